@@ -1,0 +1,67 @@
+// Helpers for the suite's tests: run installed programs as processes, make
+// scratch folders, read and write files, find the benchmark circuits.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kyp::test {
+
+// The result of a program run: `status` is the exit status, or 128+signal
+// when the process was killed by a signal (`signaled` then is true).
+struct RunResult {
+  int status = -1;
+  bool signaled = false;
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::filesystem::path cwd;                      // empty: the current folder
+  std::map<std::string, std::string> env;         // added to / replacing the environment
+  std::vector<std::string> unset_env;             // removed from the environment
+  std::string input;                              // fed to standard input
+};
+
+// Runs argv[0] (a path, or a name searched in PATH) with the arguments and
+// waits for it. Standard output and error are captured separately.
+RunResult run(const std::vector<std::string>& argv, const RunOptions& opt = {});
+
+// The installation tree the build made (KYP_ROOT for the programs).
+std::filesystem::path kyp_root();
+// The path of an installed program: kyp_root()/bin/name.
+std::string bin(const std::string& name);
+// The project's source folder (for fixtures shipped in the repo).
+std::filesystem::path source_dir();
+// The folder of the ISCAS benchmark circuits, or nothing when it is absent.
+std::optional<std::filesystem::path> circuits_dir();
+
+// A fresh empty folder, removed with its content when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& content);
+
+}  // namespace kyp::test
+
+// Skips the current test with a clear message when the benchmark circuits
+// are not there; otherwise binds `dir` to their folder.
+#define KYP_REQUIRE_CIRCUITS(dir)                                                     \
+  auto dir##_opt = ::kyp::test::circuits_dir();                                       \
+  if (!dir##_opt) GTEST_SKIP() << "benchmark circuits folder not found "              \
+                                  "(set the CMake cache variable KYP_CIRCUITS_DIR)";  \
+  const std::filesystem::path dir = *dir##_opt
