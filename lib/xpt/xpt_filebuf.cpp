@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/xpt/xpt_err.h"
+#include "lib/xpt/xpt_sf.h"
+
 
 namespace {
 
@@ -17,16 +20,16 @@ constexpr int kEtx = 3;
 char* copy_text(const char* s) {
   if (!s) return nullptr;
   const std::size_t n = std::strlen(s) + 1;
-  auto* p = static_cast<char*>(std::malloc(n));
-  if (p) std::memcpy(p, s, n);
+  auto* p = static_cast<char*>(sf_malloc(n));
+  std::memcpy(p, s, n);
   return p;
 }
 
 // Tells the user where reading stopped, so that a file that is not plain
 // text (a carriage return of DOS line ends, say) is not taken as complete.
 void report_bad_byte(const char* file_name, int line, int c) {
-  std::printf("KYP/XPT <502001> ERROR: Unexpected %s (code %d) in %s at line %d: reading stops there.\n",
-              c == '\r' ? "carriage return" : "character", c, file_name ? file_name : "(input)", line);
+  xpt_err(stdout, XPT_ERROR, 502001, "Unexpected %s (code %d) in %s at line %d: reading stops there.\n",
+          c == '\r' ? "carriage return" : "character", c, file_name ? file_name : "(input)", line);
 }
 
 bool allowed(int c) { return c >= 0x20 && c < 0x7f; }
@@ -38,15 +41,15 @@ bool grow(xpt_file_buf* b) {
     return false;
   }
   const int size = b->size + kGrowStep;
-  auto* p = static_cast<char*>(std::realloc(b->line, static_cast<std::size_t>(size) + kSlack));
-  if (!p) {
+  void* p = nullptr;
+  const std::size_t old_bytes = b->line ? static_cast<std::size_t>(b->size) + kSlack : 0;
+  if (sf_realloc(b->line, &p, old_bytes, static_cast<std::size_t>(size) + kSlack) != 0) {
     b->error = XPT_FILE_BUF_FAILED;
     return false;
   }
-  std::memset(p + b->size, 0, kGrowStep + kSlack);
-  b->line = p;
+  b->line = static_cast<char*>(p);
   b->size = size;
-  b->pos = p;
+  b->pos = b->line;
   return true;
 }
 
@@ -96,7 +99,7 @@ int read_line(xpt_file_buf* b, int term, bool zolt) {
     if (c == EOF) {
       if (r.length() == 0) return r.fail();
       // A last line without its newline: returned, and counted as a line.
-      ++b->line_num;
+      if (term == EOF) ++b->line_num;
       return r.done();
     }
     if (term != EOF && c == term) return r.done();
@@ -145,8 +148,8 @@ bool only_white(const char* s, int n) {
 }  // namespace
 
 int xpt_open_file_buf(xpt_file_buf* buf, const char* file_name, const char* mode, void* user) {
-  std::free(buf->file_name);
-  std::free(buf->mode);
+  sf_free(buf->file_name);
+  sf_free(buf->mode);
   buf->user = user;
   buf->file_name = copy_text(file_name);
   buf->mode = copy_text(mode);
@@ -165,9 +168,9 @@ int xpt_open_file_buf(xpt_file_buf* buf, const char* file_name, const char* mode
 
 int xpt_init_file_buf(xpt_file_buf* buf, const char* file_name, const char* mode, std::FILE* stream,
                       const char* first_text, void* user) {
-  std::free(buf->file_name);
-  std::free(buf->mode);
-  std::free(buf->line);
+  sf_free(buf->file_name);
+  sf_free(buf->mode);
+  sf_free(buf->line);
   buf->user = user;
   buf->file_name = copy_text(file_name);
   buf->mode = copy_text(mode);
@@ -180,7 +183,7 @@ int xpt_init_file_buf(xpt_file_buf* buf, const char* file_name, const char* mode
   if (first_text) {
     const std::size_t len = std::strlen(first_text);
     const std::size_t size = len + 1 > 8192 ? len + 1 : 8192;
-    buf->line = static_cast<char*>(std::calloc(size + kSlack, 1));
+    buf->line = static_cast<char*>(sf_malloc(size + kSlack));
     if (buf->line) {
       std::memcpy(buf->line, first_text, len);
       buf->size = static_cast<int>(size);
@@ -200,9 +203,9 @@ int xpt_close_file_buf(xpt_file_buf* buf) {
 }
 
 int xpt_free_file_buf_mem(xpt_file_buf* buf) {
-  std::free(buf->file_name);
-  std::free(buf->mode);
-  std::free(buf->line);
+  sf_free(buf->file_name);
+  sf_free(buf->mode);
+  sf_free(buf->line);
   buf->file_name = buf->mode = buf->line = buf->pos = nullptr;
   buf->size = 0;
   buf->error = 0;

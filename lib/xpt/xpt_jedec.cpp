@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstdlib>
+
+#include "lib/xpt/xpt_sf.h"
 #include <cstring>
 
 namespace {
@@ -93,7 +95,7 @@ int xpt_get_jedec_q_field_value(const char* field) {
 int xpt_get_jedec_test_vector_field(const char* field, int n, char** states) {
   if (!states || n < 0) return -1;
   const std::size_t room = static_cast<std::size_t>(n) + 1;
-  if (!*states) *states = static_cast<char*>(std::malloc(room));
+  if (!*states) *states = static_cast<char*>(sf_malloc(room));
   if (!*states) return -1;
   std::memset(*states, 0, room);
   if (!field) return -1;

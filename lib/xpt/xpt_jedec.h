@@ -22,7 +22,8 @@ int xpt_get_jedec_field_type(const char* field);
 int xpt_get_jedec_q_field_value(const char* field);
 
 // Reads a V field for a device of n pins into *states (allocated with n + 1
-// bytes when null, which the caller then frees with free(); cleared first):
+// bytes with sf_malloc when null, which the caller then frees with sf_free;
+// cleared first):
 // the states in upper case, translated as xpt_lookup_jedec_vec_state does.
 // Returns the vector number (the digits directly after the V; -1 when there
 // are none), or -1 when the field is not a V field, holds a character that is
