@@ -7,6 +7,8 @@
 
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_util.h"
+#include "lib/xpt/xpt_zolt.h"
 
 
 namespace {
@@ -95,7 +97,7 @@ int read_line(xpt_file_buf* b, int term, bool zolt) {
   if (!b || !b->fp) return -1;
   Reader r(b);
   for (;;) {
-    int c = std::fgetc(b->fp);
+    int c = getc_unlocked(b->fp);
     if (c == EOF) {
       if (r.length() == 0) return r.fail();
       // A last line without its newline: returned, and counted as a line.
@@ -113,7 +115,7 @@ int read_line(xpt_file_buf* b, int term, bool zolt) {
         if (!r.put(' ')) return r.fail();
         break;
       case '\\': {
-        const int next = std::fgetc(b->fp);
+        const int next = getc_unlocked(b->fp);
         if (next == '\n') {
           ++b->line_num;
           break;
@@ -125,7 +127,7 @@ int read_line(xpt_file_buf* b, int term, bool zolt) {
       case '{':
         if (zolt) {
           int d;
-          while ((d = std::fgetc(b->fp)) != '}') {
+          while ((d = getc_unlocked(b->fp)) != '}') {
             if (d == EOF) return r.fail();
           }
           break;
@@ -224,7 +226,7 @@ int xpt_get_jedec_field(xpt_file_buf* buf) {
   if (!buf || !buf->fp) return -1;
   Reader r(buf);
   for (;;) {
-    const int c = std::fgetc(buf->fp);
+    const int c = getc_unlocked(buf->fp);
     if (c == EOF) {
       // Text after the last field that is more than white space is a field.
       if (r.length() == 0 || only_white(buf->line, r.length())) return r.fail();
@@ -239,5 +241,38 @@ int xpt_get_jedec_field(xpt_file_buf* buf) {
     if (c != '\n' && c != '\t' && c != kEtx && !allowed(c)) return r.bad_byte(c);
     if (!r.put(c)) return r.fail();
     if (c == '*' || c == kEtx) return r.done();
+  }
+}
+
+namespace {
+
+// 1 when the line holds something other than blanks.
+bool has_text(const char* s) {
+  for (; *s; ++s) {
+    if (*s != ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int xpt_get_nocom_line(xpt_file_buf* buf, char comment_ch) {
+  for (;;) {
+    if (xpt_get_file_line(buf) != 1) return -1;
+    if (comment_ch >= 0x20 && comment_ch < 0x7f) {
+      if (char* c = std::strchr(buf->line, comment_ch)) *c = '\0';
+    }
+    xpt_str_zero_double_dash_comment(buf->line);
+    xpt_str_zero_trail_white(buf->line);
+    if (has_text(buf->line)) return 1;
+  }
+}
+
+int xpt_get_zolt_nocom_line(xpt_file_buf* buf) {
+  for (;;) {
+    if (xpt_get_zolt_line(buf) != 1) return -1;
+    xpt_str_zero_zolt_comment(buf->line);
+    xpt_str_zero_trail_white(buf->line);
+    if (has_text(buf->line)) return 1;
   }
 }
