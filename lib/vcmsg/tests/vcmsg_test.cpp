@@ -127,7 +127,10 @@ TEST(VcMsgProcess, ArenaFailurePrintsTheWholeByteCount) {
   opt.env["ASAN_OPTIONS"] = "allocator_may_return_null=1:detect_leaks=0";
   auto r = kyp::test::run({probe(), "oom", "5000000000"}, opt);
   EXPECT_EQ(r.status, 10);
-  EXPECT_EQ(r.err, "KYP/VLCC ABORT: memory allocation failed; total of 5000000000 bytes allocated\n");
+  // (AddressSanitizer may say beforehand that it refused the request.)
+  const std::string line = "KYP/VLCC ABORT: memory allocation failed; total of 5000000000 bytes allocated\n";
+  ASSERT_GE(r.err.size(), line.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line);
 }
 
 }  // namespace
