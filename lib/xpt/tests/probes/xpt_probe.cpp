@@ -8,6 +8,7 @@
 //   xpt_probe sf-fclose-full            closes /dev/full with data pending
 //   xpt_probe sf-malloc-huge            asks for an impossible block
 //   xpt_probe sf-fopen-missing          opens a file that does not exist
+//   xpt_probe rand                      three numbers of the unseeded generator
 //   xpt_probe libd <size>               xpt_getkyplibd into a buffer of size bytes
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_util.h"
 
 int main(int argc, char** argv) {
   xpt_init_xpt_env("probe", "Library Probe", KYP_RELEASE_STRING, "Runs one library operation.");
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
   if (what == "sf-fopen-missing") {
     sf_fopen("/nonexistent/dir/file", "r");
     std::printf("opened\n");
+    return 0;
+  }
+  if (what == "rand") {
+    for (int k = 0; k < 3; ++k) std::printf("%d\n", xpt_rand());
     return 0;
   }
   if (what == "libd" && argc == 3) {
