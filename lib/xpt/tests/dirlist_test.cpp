@@ -36,3 +36,5 @@ TEST(DirList, ListsEveryEntrySorted) {
   }
   EXPECT_EQ(names_of(xpt_dir_contents(big.path().c_str())), want);
 }
+
+}  // namespace
