@@ -23,6 +23,14 @@ std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
+
+// The value of a variable, or the path the build compiled in: ctest passes
+// only the first entry of a test's ENVIRONMENT list through
+// gtest_discover_tests, so the build paths are also known at compile time.
+std::string env_or(const char* name, const char* fallback) {
+  std::string v = env_or_empty(name);
+  return v.empty() ? fallback : v;
+}
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& opt) {
@@ -120,10 +128,10 @@ fs::path kyp_root() {
 
 std::string bin(const std::string& name) { return (kyp_root() / "bin" / name).string(); }
 
-fs::path source_dir() { return env_or_empty("KYP_TEST_SOURCE"); }
+fs::path source_dir() { return env_or("KYP_TEST_SOURCE", KYP_TEST_SOURCE_DEFAULT); }
 
 std::optional<fs::path> circuits_dir() {
-  std::string c = env_or_empty("KYP_TEST_CIRCUITS");
+  std::string c = env_or("KYP_TEST_CIRCUITS", KYP_TEST_CIRCUITS_DEFAULT);
   if (c.empty() || !fs::is_directory(c)) return std::nullopt;
   return fs::path(c);
 }

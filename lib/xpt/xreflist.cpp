@@ -1,0 +1,104 @@
+// Pooled circular lists: see xreflist.h.
+#include "lib/xpt/xreflist.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "lib/xpt/xpt_pool_mem.h"
+
+namespace {
+
+// The process-wide pool of free cells; null until the first use.
+xreflist* pool_head = nullptr;
+
+void link_before(xreflist* cell, xreflist* before) {
+  cell->prev = before->prev;
+  cell->next = before;
+  before->prev->next = cell;
+  before->prev = cell;
+}
+
+void unlink(xreflist* cell) {
+  cell->prev->next = cell->next;
+  cell->next->prev = cell->prev;
+}
+
+xreflist* pool() {
+  if (!pool_head) xreflist_pool_init();
+  return pool_head;
+}
+
+// Takes the pool's first free cell, refilling the pool with one block when
+// it is empty.
+xreflist* take_cell() {
+  xreflist* p = pool();
+  if (p->count == 0) {
+    auto* block = static_cast<xreflist*>(xpt_pool_block(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
+    for (int i = 0; i < XREFLIST_BLOCK_CELLS; ++i) link_before(&block[i], p);
+    p->count = XREFLIST_BLOCK_CELLS;
+  }
+  xreflist* cell = p->next;
+  unlink(cell);
+  --p->count;
+  return cell;
+}
+
+}  // namespace
+
+void xreflist_pool_init() {
+  // The head is a cell of its own; the old pool's cells are simply dropped.
+  auto* head = static_cast<xreflist*>(xpt_pool_block(sizeof(xreflist)));
+  head->count = 0;
+  head->prev = head->next = head;
+  pool_head = head;
+}
+
+const xreflist* xreflist_pool() { return pool(); }
+
+void xreflist_release_cell(xreflist* cell) {
+  xreflist* p = pool();
+  cell->value = nullptr;
+  link_before(cell, p);
+  ++p->count;
+}
+
+xreflist* xrefmakelist() {
+  xreflist* head = take_cell();
+  head->count = 0;
+  head->prev = head->next = head;
+  return head;
+}
+
+void* xreflist_insert(void* value, xreflist* before, long* count) {
+  xreflist* cell = take_cell();
+  cell->value = value;
+  link_before(cell, before);
+  ++*count;
+  return value;
+}
+
+xreflist* xreflist_delete(xreflist* cell, xreflist* head) {
+  if (cell == head) return cell;
+  unlink(cell);
+  std::free(cell->value);
+  xreflist_release_cell(cell);
+  --head->count;
+  return cell;
+}
+
+xreflist* xreflist_locate(int ch, xreflist* head) {
+  for (xreflist* c = head->next; c != head; c = c->next) {
+    if (*static_cast<const unsigned char*>(c->value) == static_cast<unsigned char>(ch)) return c;
+  }
+  return head;
+}
+
+xreflist* xreflist_locate_ci(int ch, xreflist* head) {
+  const int want = std::toupper(static_cast<unsigned char>(ch));
+  for (xreflist* c = head->next; c != head; c = c->next) {
+    if (std::toupper(*static_cast<const unsigned char*>(c->value)) == want) return c;
+  }
+  return head;
+}
+
+long xreflist_count(const xreflist* head) { return head->count; }
