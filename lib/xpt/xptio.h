@@ -210,7 +210,7 @@ int xptfPutInt(FILE* fp, const int32_t* p);
 int xptPutConstInt(int fd, int32_t value);
 int xptfPutConstInt(FILE* fp, int32_t value);
 
-// Reads a counted name into a new string (release it with free). A stored
+// Reads a counted name into a new string (release it with sf_free). A stored
 // length above 2048 or below 0 prints "Cannot load name of length %d\n", a
 // text shorter than its length by more than its pad byte prints "Expected
 // name of %d chars, found %d chars: %s\n" (both on standard error). 0 / -4.
