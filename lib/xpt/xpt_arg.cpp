@@ -1,8 +1,6 @@
 // Option declaration, command-line parsing and the common help layout.
 #include "lib/xpt/xpt_arg.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
 
 namespace {
 
@@ -23,13 +22,6 @@ std::vector<std::unique_ptr<xpt_arg>> g_args;
 
 // Destinations of the standard options.
 int g_release_given, g_help_given, g_h_given, g_debug_given, g_debug_value;
-
-char* copy_text(const char* s) {
-  const size_t n = std::strlen(s);
-  char* c = static_cast<char*>(sf_malloc(n + 1));
-  std::memcpy(c, s, n + 1);
-  return c;
-}
 
 void set_flag(int* p) {
   if (p) *p = 1;
@@ -41,13 +33,13 @@ void set_flag(int* p) {
   xpt_exit(91);
 }
 
-bool equal_nocase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool equal_nocase(const std::string& a, const char* b) { return xpt_strcaseeq(a.c_str(), b) == 1; }
 bool is_option_word(const char* w) { return w[0] == '-'; }
 
 void append_word(xpt_arg_list** head, const char* word) {
   if (!head) return;
   auto* cell = static_cast<xpt_arg_list*>(sf_malloc(sizeof(xpt_arg_list)));
-  cell->value = copy_text(word);
+  cell->value = xpt_strdup(word);
   cell->next = nullptr;
   xpt_arg_list** tail = head;
   while (*tail) tail = &(*tail)->next;
@@ -130,7 +122,7 @@ class Parser {
     std::vector<xpt_arg*> hits;
     const size_t len = std::strlen(word);
     for (const auto& a : g_args)
-      if (strncasecmp(a->name.c_str(), word, len) == 0) hits.push_back(a.get());
+      if (xpt_strncaseeq(a->name.c_str(), word, static_cast<int>(len))) hits.push_back(a.get());
     if (hits.size() == 1) return hits[0];
     if (hits.empty()) {
       error(500014, "Command-line: argument '%s' not defined.\n", word);
@@ -179,7 +171,7 @@ class Parser {
           return i + 1;
         }
         if (i + 1 == last_ && a->kind == XPT_ARG_OPT_STRING && model_expected()) return i + 1;
-        if (a->text_value) *a->text_value = copy_text(value);
+        if (a->text_value) *a->text_value = xpt_strdup(value);
         set_flag(a->value_set);
         return i + 2;
       case XPT_ARG_INT:
@@ -237,7 +229,7 @@ class Parser {
     } else if (model_taken_) {
       error(500013, "Command-line: duplicate model names found: '%s' and '%s'.\n", model_word_, word);
     } else {
-      if (model_->text_value) *model_->text_value = copy_text(word);
+      if (model_->text_value) *model_->text_value = xpt_strdup(word);
       set_flag(model_->given);
       model_taken_ = true;
       model_word_ = word;
@@ -336,7 +328,7 @@ void xpt_get_args(int argc, char** argv) {
     buffer[0] = '\0';
     xpt_get_default_modelname(buffer, sizeof buffer, "ckt");
     if (buffer[0]) {
-      *model->text_value = copy_text(buffer);
+      *model->text_value = xpt_strdup(buffer);
       xpt_err(stdout, XPT_WARNING, 500001, "Command-line: model name defaulting to '%s'.\n", buffer);
     }
   }

@@ -2,14 +2,13 @@
 // wildcard, the primitive listing, and the special net names.
 #include "lib/xpt/xpt_prim_names.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_util.h"
 #include "lib/xpt/xpt_wild.h"
 #include "lib/xpt/xudpaccess.h"
 
@@ -70,7 +69,7 @@ const char* positional_pin(int pin) {
 bool ends_with(const char* s, const char* suffix, bool ignore_case) {
   const size_t n = std::strlen(s), m = std::strlen(suffix);
   if (n < m) return false;
-  return ignore_case ? strcasecmp(s + n - m, suffix) == 0 : std::strcmp(s + n - m, suffix) == 0;
+  return ignore_case ? xpt_strcaseeq(s + n - m, suffix) : std::strcmp(s + n - m, suffix) == 0;
 }
 
 // The supply name itself, or a longer name ending in it (case counts).
@@ -99,14 +98,14 @@ int xpt_name_to_comp_type(const char* name) {
   if (!name) return -1;
   if (kyp_env.vhdl_names) {
     for (int c = AND_GATE; c <= X_GATE; ++c)
-      if (kyp_prim[c].valid && kyp_prim[c].vhdl_name && strcasecmp(kyp_prim[c].vhdl_name, name) == 0) return c;
+      if (kyp_prim[c].valid && kyp_prim[c].vhdl_name && xpt_strcaseeq(kyp_prim[c].vhdl_name, name)) return c;
     for (int c = AND_GATE; c <= X_GATE; ++c)
-      if (kyp_prim[c].valid && kyp_prim[c].verilog_name && strcasecmp(kyp_prim[c].verilog_name, name) == 0)
+      if (kyp_prim[c].valid && kyp_prim[c].verilog_name && xpt_strcaseeq(kyp_prim[c].verilog_name, name))
         return c;
     xpt_udp_load();
     if (const kyp_udp_lib* lib = kyp_env.udp_lib) {
       for (int i = 0; i < lib->count; ++i)
-        if (strcasecmp(lib->udps[i]->name, name) == 0) return KYP_UDP_FIRST + i;
+        if (xpt_strcaseeq(lib->udps[i]->name, name)) return KYP_UDP_FIRST + i;
     }
     return -1;
   }
@@ -118,7 +117,7 @@ int xpt_name_to_comp_type(const char* name) {
       if (std::strcmp(lib->udps[i]->name, name) == 0) return KYP_UDP_FIRST + i;
   }
   for (int c : {DLATCH, DFF1, RAM, MPRAM, CRAM, CMPRAM, DEL})
-    if (kyp_prim[c].verilog_name && strcasecmp(kyp_prim[c].verilog_name, name) == 0) return c;
+    if (kyp_prim[c].verilog_name && xpt_strcaseeq(kyp_prim[c].verilog_name, name)) return c;
   return -1;
 }
 
@@ -220,7 +219,7 @@ void xpt_primitives_info(FILE* stream) {
 
 int xpt_netname_is_UNUSED(const char* name) {
   if (!name) return 0;
-  if (strcasecmp(name, "UNUSED") == 0) return 1;
+  if (xpt_strcaseeq(name, "UNUSED")) return 1;
   return std::strlen(name) > 6 && ends_with(name, "UNUSED", true) ? 1 : 0;
 }
 
@@ -233,9 +232,9 @@ int xpt_netname_is_KYP_SUPPLY(const char* name) {
 
 int xpt_netname_is_notifier(const char* name) {
   if (!name) return 0;
-  if (strncasecmp(name, "notif", 5) == 0) return 1;
+  if (xpt_strncaseeq(name, "notif", 5)) return 1;
   const char* dot = std::strrchr(name, '.');
-  return dot && strncasecmp(dot + 1, "notif", 5) == 0 ? 1 : 0;
+  return dot && xpt_strncaseeq(dot + 1, "notif", 5) ? 1 : 0;
 }
 
 int xpt_add_supply_net(int net, int type) {

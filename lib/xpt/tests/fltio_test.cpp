@@ -2,12 +2,12 @@
 // lines, status names, error reports.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -283,11 +283,15 @@ TEST(XptFlt, HistoryLines) {
   OutText out;
   xpt_put_flt_topline(out.get(), 10, words);
   const std::string line = out.str();
-  const std::regex shape(
-      "--\\$ (Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-      "[0-3][0-9], [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"
-      " w1 w2 w3 w4 w5 \\\\\n--\\$    w6 w7 w8 w9 w10 \\\\\n--\\$   \n");
-  EXPECT_TRUE(std::regex_match(line, shape)) << line;
+  regex_t shape;
+  ASSERT_EQ(regcomp(&shape,
+                    "^--\\$ (Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                    "[0-3][0-9], [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"
+                    " w1 w2 w3 w4 w5 \\\\\n--\\$    w6 w7 w8 w9 w10 \\\\\n--\\$   \n$",
+                    REG_EXTENDED | REG_NOSUB),
+            0);
+  EXPECT_EQ(regexec(&shape, line.c_str(), 0, nullptr, 0), 0) << line;
+  regfree(&shape);
 
   // Copied through the header reader, a history line moves two columns right.
   xpt_set_ckt_stamp(-1, 0, 0);
