@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/xpt/xpt_wild.h"
 #include "tests/support/kyp_test.h"
 
 namespace {
@@ -35,6 +36,54 @@ TEST(DirList, ListsEveryEntrySorted) {
     want.push_back(n);
   }
   EXPECT_EQ(names_of(xpt_dir_contents(big.path().c_str())), want);
+}
+
+struct Report {
+  static inline std::vector<std::pair<std::string, std::string>> calls;
+  static int fn(const char* message, const char* expression) {
+    calls.emplace_back(message, expression ? expression : "(null)");
+    return 42;
+  }
+};
+
+std::vector<std::string> wild_all() {
+  std::vector<std::string> out;
+  while (const char* n = xpt_next_wild_file()) out.emplace_back(n);
+  EXPECT_EQ(xpt_next_wild_file(), nullptr);  // and from then on
+  return out;
+}
+
+TEST(DirList, WildcardIterationInSortedOrder) {
+  EXPECT_EQ(xpt_next_wild_file(), nullptr);  // before any set-up
+  kyp::test::TempDir dir;
+  for (const char* n : {"top.v", "alu.v", "alu.vh", "cpu.v", "notes.txt", ".v"}) kyp::test::write_file(dir / n, "");
+
+  // A wildcard name, made into an expression.
+  char* pattern = xpt_make_pattern("*.v", 0);
+  EXPECT_EQ(xpt_init_wild_file(dir.path().c_str(), pattern, Report::fn), 0);
+  xpt_free_pattern(pattern);
+  EXPECT_EQ(wild_all(), (std::vector<std::string>{".v", "alu.v", "cpu.v", "top.v"}));
+
+  // A plain expression matches anywhere in the name.
+  EXPECT_EQ(xpt_init_wild_file(dir.path().c_str(), "v", Report::fn), 0);
+  EXPECT_EQ(wild_all(), (std::vector<std::string>{".v", "alu.v", "alu.vh", "cpu.v", "top.v"}));
+
+  Report::calls.clear();
+  EXPECT_EQ(xpt_init_wild_file((dir / "missing").c_str(), "v", Report::fn), 42);
+  EXPECT_EQ(xpt_next_wild_file(), nullptr);
+  EXPECT_EQ(xpt_init_wild_file(dir.path().c_str(), "a\\{1", Report::fn), 42);
+  EXPECT_EQ(xpt_next_wild_file(), nullptr);
+  EXPECT_EQ(Report::calls, (std::vector<std::pair<std::string, std::string>>{
+                               {"directory could not be opened.", "v"}, {"xpt_regcomp error", "a\\{1"}}));
+
+  // A listing made during the iteration replaces the one iterated; the
+  // iteration goes on from the same position, inside the new listing.
+  EXPECT_EQ(xpt_init_wild_file(dir.path().c_str(), "\\.v$", Report::fn), 0);
+  EXPECT_STREQ(xpt_next_wild_file(), ".v");  // the third name
+  kyp::test::TempDir other;
+  for (const char* n : {"a.v", "b.v", "c.v"}) kyp::test::write_file(other / n, "");
+  xpt_dir_contents(other.path().c_str());
+  EXPECT_EQ(wild_all(), (std::vector<std::string>{"b.v", "c.v"}));
 }
 
 }  // namespace
