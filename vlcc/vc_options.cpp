@@ -1,8 +1,6 @@
 // The command line of vlcc (see vc_options.h).
 #include "vlcc/vc_options.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_phases.h"
 
@@ -26,7 +25,7 @@ constexpr int kMissingArgument = 500004;
 constexpr int kUnknownOption = 500014;
 
 // Option names are compared in full, ignoring the case of ASCII letters.
-bool option_is(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
+bool option_is(const char* word, const char* name) { return xpt_strcaseeq(word, name) == 1; }
 
 bool starts_with(const char* word, const char* prefix) {
   return std::strncmp(word, prefix, std::strlen(prefix)) == 0;

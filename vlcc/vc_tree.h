@@ -470,6 +470,17 @@ vc_pathdecl* make_pathdecl(vc_path* path, vc_pathdelval* delays);
 vc_ls_pathdecl* make_ls_pathdecl(vc_expr* condition, vc_path* path, vc_pathdelval* delays);
 vc_es_pathdecl* make_es_pathdecl(vc_expr* condition, std::int32_t edge, vc_expr* data,
                                  vc_path* path, vc_pathdelval* delays);
+// Identifier expression of `name`: the declaration visible from the current
+// scope; else, inside a terminal list, a new implicit scalar net of the
+// default net type (added to the module's nets); else source error 4 and a
+// new declaration of `idclass`. (Needs the scope module, vc_scope.h.)
+vc_expr* make_ident_expr(std::string_view name, std::int32_t idclass);
+// A sized constant's bit string as references to the module's supply nets
+// (declared on first use): one bit gives a kind-0 expression, or null for
+// x, z and ?; several bits a concatenation with one entry per character (0
+// and 1 entries shared, null for x, z and ?). Another character gives source
+// error 42 and null. Null for an empty string.
+vc_expr* make_sizednumber_expr(const char* bits, vc_id* module);
 // Stores master name (one arena copy shared by the statement), source line,
 // strength, delay and parameter values (from the vc_ddp list, later ones of
 // a kind overwriting earlier ones) into the vc_inst of every instance.

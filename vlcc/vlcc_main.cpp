@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 #include "lib/vcmsg/vclist.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -11,6 +10,7 @@
 #include "lib/xpt/xlist.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
 #include "vlcc/vc_dict.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_options.h"
@@ -74,7 +74,7 @@ int output_top_level(const char* name, void* value, void*) {
   put_nam(m);
   if (!sdf_file_name) {
     put_sdf(m, nullptr);
-  } else if (strcasecmp(sdf_file_name, "null") != 0) {
+  } else if (!xpt_strcaseeq(sdf_file_name, "null")) {
     put_sdf(m, sdf_file_name);
   }
   vcmsg(SEV_INFORMATION, 20, name);
