@@ -5,7 +5,10 @@
 // its operations from this file when it is built.
 #include <cstdio>
 
+#include "vlcc/vc_eval.h"
+#include "vlcc/vc_hier.h"
 #include "vlcc/vc_phases.h"
+#include "vlcc/vc_tree.h"
 
 namespace vc {
 
@@ -19,20 +22,34 @@ void vc_plus_incdir(const char*) {}
 void lexinit() {}
 int vc_parse(std::FILE*) { return 0; }
 
-void resolve_from_sources() {}
-int choose_top_levels(list_node*) { return 0; }
-int resolve_from_libraries(list_node*) { return 1; }
-void classify_instances(list_node*) {}
-int check_top_level_hierarchies() { return 0; }
+// Hierarchical references: every reference is taken as unresolved, which
+// leaves its bits unconnected (null entries of the scalar connection list).
+namespace {
+void nulls(list_node* list, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) vc::list_append(nullptr, list);
+}
+}  // namespace
+void hierid_terminal(vc_id*, vc_id*, list_node* list, const vc_expr*, std::int64_t width) {
+  nulls(list, width);
+}
+void hirebitsel_terminal(vc_id*, vc_id*, list_node* list, const vc_expr*, std::int64_t width) {
+  nulls(list, width);
+}
+void hirepartsel_terminal(vc_id*, vc_id*, list_node* list, const vc_expr*, std::int64_t width) {
+  nulls(list, width);
+}
+void prim_hierid_terminal(vc_id*, list_node* list, const vc_expr*) { nulls(list, 1); }
+void prim_hirebitsel_terminal(vc_id*, list_node* list, const vc_expr*) { nulls(list, 1); }
+void prim_hirepartsel_terminal(vc_id*, list_node* list, const vc_expr* e) {
+  const auto* ps = static_cast<const vc_portpartselect*>(e->a.p);
+  const std::int64_t d = static_cast<std::int64_t>(vc_eval_expr(ps->left)) - vc_eval_expr(ps->right);
+  nulls(list, (d < 0 ? -d : d) + 1);
+}
 
 int build_xpModInst_hierarchy(const char*, void*, void*) { return 0; }
-void scalarize_inst_pclist(vc_id*) {}
-void build_scalar_net_and_assign_net_number(vc_id*) {}
-void build_iports_fanout_and_insert_pfgates(vc_id*) {}
 int alloc_toplevel_xpModInst_nets(const char*, void*, void*) { return 0; }
 void capture_defparams(vc_toplevel*) {}
 
-int check_top_port_list(const char*, list_node*) { return 1; }
 void setHasBidirGates(int) {}
 int hasBidirGates() { return 0; }
 void flatten_design(vc_toplevel*) {}
