@@ -1,6 +1,7 @@
 // The per-program primitive checks and the connection check of a loaded
 // circuit (see sim_read_circuit.h).
 #include <cstdint>
+#include <initializer_list>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"

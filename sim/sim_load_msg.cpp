@@ -33,7 +33,17 @@ void sim_load_err(int severity, int number, const char* format, ...) {
   }
   std::string text = vformat(format, args);
   va_end(args);
-  for (size_t at; (at = text.find("\n ")) != std::string::npos;) text.replace(at, 2, " ");
+  std::string joined;
+  joined.reserve(text.size() + 1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == ' ') {
+      joined += ' ';
+      ++i;
+    } else {
+      joined += text[i];
+    }
+  }
+  text.swap(joined);
   if (text.empty() || text.back() != '\n') text += '\n';
   // The parameter-count warning ends the generator like an error.
   bool ends = severity >= 3 || number == 21512;
