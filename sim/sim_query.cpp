@@ -35,7 +35,7 @@ int net_value(const sim_net& n) {
   return n.value;
 }
 
-int active(int v) { return v >= 0 && v < LOGIC_STATE_COUNT ? ACTIVE[v] : LS_AX; }
+int active(int v) { return v >= 0 && v < LOGIC_STATE_COUNT ? ACTIVE[v] : int{LS_AX}; }
 
 // The strength classes of an element that drives with strengths, or false.
 bool drive_strengths(int el, int* s0, int* s1) {
@@ -152,7 +152,7 @@ int sim_get_net_wired_state(int net) {
     const kyp_prim_rec* p = e ? prim_of(e->type) : nullptr;
     if (p && p->wired) {
       const sim_net* out = sim_get_valid_net_ptr(sim_get_el_out_net_num(n->conn[0].el));
-      return out ? out->value : LS_AX;
+      return out ? out->value : int{LS_AX};
     }
   }
   return n->value;
@@ -175,7 +175,7 @@ int sim_assign_el_strength(int el, int value, int enabled) {
   if (e == nullptr || value < 0 || value >= LOGIC_STATE_COUNT || e->strength > 8) return value;
   const kyp_prim_rec* p = prim_of(e->type);
   if (is_udp_type(e->type) || (p && p->strength_drive)) return STRGCD[e->strength][value];
-  if (p && p->tristate) return enabled ? STRGCD[e->strength][value] : LS_FX;
+  if (p && p->tristate) return enabled ? STRGCD[e->strength][value] : int{LS_FX};
   return value;
 }
 
