@@ -67,7 +67,7 @@ void details() {
   std::printf("equivalent %ld\n", equivalent_element_count);
 }
 
-void print_vec(const char* name) {
+void show_vector(const char* name) {
   sim_symbol* s = sim_lookup_specific_type(name, SIM_SYM_VECTOR);
   std::printf("vector %s", name);
   if (s == nullptr || s->value.ptr == nullptr) {
@@ -79,7 +79,7 @@ void print_vec(const char* name) {
   std::printf("\n");
 }
 
-void print_bus(const char* name) {
+void show_bus(const char* name) {
   sim_symbol* s = sim_lookup_specific_type(name, SIM_SYM_BUS);
   std::printf("bus %s", name);
   if (s == nullptr || s->value.ptr == nullptr) {
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   if (want_dump) dump();
   if (want_details) details();
   if (want_vectors) {
-    for (const char* v : {"ALLINPUTVEC", "ALLOUTPUTVEC", "ALLBIDIRVEC", "ALLVEC", "IN", "TESTVEC"}) print_vec(v);
-    for (const char* b : {"ALLINPUT", "ALLOUTPUT", "ALLBIDIR", "ALLBIDIRIN", "ALL"}) print_bus(b);
+    for (const char* v : {"ALLINPUTVEC", "ALLOUTPUTVEC", "ALLBIDIRVEC", "ALLVEC", "IN", "TESTVEC"}) show_vector(v);
+    for (const char* b : {"ALLINPUT", "ALLOUTPUT", "ALLBIDIR", "ALLBIDIRIN", "ALL"}) show_bus(b);
   }
   return 0;
 }
