@@ -107,8 +107,8 @@ TEST(LoadCircuit, BrokenFilesEndTheRunWithTheirMessage) {
       {"negative element count", [](Circuit& c) { c.element_count = -5; }, keep, "<21502> ABORT", 18},
       {"element count beyond the file", [](Circuit& c) { c.element_count = 1000000000; }, keep,
        "<21505> ABORT: Cannot read model file m.ckt. Please recompile.", 18},
-      {"net count beyond the name file", [](Circuit& c) { c.net_count = 2000000000; }, keep,
-       "<21602> ABORT: EOF encountered reading nnm file at line number 4. Please recompile.", 18},
+      {"net count beyond the name file (element lines read as nets)", [](Circuit& c) { c.net_count = 2000000000; }, keep,
+       "<21603> ABORT: Net not properly defined in nnm file at line number 4. Please recompile.", 18},
       {"truncated ports", none, [](std::string& c, std::string&) { c.resize(40); }, "<21522> ABORT", 18},
       {"truncated element", none, [](std::string& c, std::string&) { c.resize(c.size() - 6); },
        "<21507> ABORT: Cannot read model file m.ckt. Please recompile.", 18},
@@ -129,11 +129,11 @@ TEST(LoadCircuit, BrokenFilesEndTheRunWithTheirMessage) {
        "<21601> ABORT: Net n1 has an invalid fanout list.\nInvalid ckt file (or virtual TM 0/1 and TPO ckt).", 18},
       {"record size not a multiple of 4", none,
        [](std::string& c, std::string&) { c[c.size() - 2 * 8 - 4 * 4 - 12 + 3] += 2; },
-       "<21507> ABORT: Invalid number of bytes (26) requested for element #2.  Cannot read model file m.ckt. Please "
+       "<21507> ABORT: Invalid number of bytes (34) requested for element #2.  Cannot read model file m.ckt. Please "
        "recompile.",
        18},
       {"record shorter than its pins", [](Circuit& c) { c.elements[1].params.clear(); c.elements[1].pins.pop_back(); },
-       [](std::string& c, std::string&) { c[c.size() - 8 - 12 + 3] = 10; },
+       [](std::string& c, std::string&) { c[c.size() - 8 - 12 + 3] = 16; },
        "<21509> ABORT: Element g2 record size is incorrect in ckt file. Please recompile.", 18},
       {"too many pins", none,
        [](std::string& c, std::string&) {

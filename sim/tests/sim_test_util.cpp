@@ -29,9 +29,9 @@ std::string Circuit::ckt_bytes() const {
   be16(out, static_cast<int>(out_ports.size()));
   be16(out, static_cast<int>(in_ports.size()));
   be16(out, static_cast<int>(out_ports.size() + in_ports.size()));
-  be32(out, element_count >= 0 ? element_count : static_cast<int64_t>(elements.size()));
+  be32(out, element_count ? *element_count : static_cast<int64_t>(elements.size()));
   be32(out, static_cast<int64_t>(body.size()));
-  be32(out, net_count >= 0 ? net_count : static_cast<int64_t>(nets.size()));
+  be32(out, net_count ? *net_count : static_cast<int64_t>(nets.size()));
   be32(out, 0);
   be32(out, version);
   for (auto [port, net] : out_ports) be32(out, port), be32(out, net);

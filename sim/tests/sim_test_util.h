@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct Circuit {
   std::vector<Element> elements;
   std::vector<std::pair<int, int>> out_ports, in_ports;
   // Set when the header should claim other counts than the vectors hold.
-  int32_t element_count = -1, net_count = -1;
+  std::optional<int32_t> element_count, net_count;
 
   std::string ckt_bytes() const;
   std::string nnm_text() const;
