@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "lib/xpt/xpt_err.h"
@@ -55,10 +56,15 @@ std::string last_component(const std::string& path) {
 
 const char* xpt_init_xpt_env(const char* prog_id, const char* long_name, const char* release,
                              const char* description) {
-  std::string id = prog_id ? prog_id : "";
-  kyp_env.product = "KYP";
-  kyp_env.prog_id = upper(id);
-  kyp_env.prog_id_lower = lower(id);
+  bool copied = true;
+  try {
+    std::string id = prog_id ? prog_id : "";
+    kyp_env.product = "KYP";
+    kyp_env.prog_id = upper(id);
+    kyp_env.prog_id_lower = lower(id);
+  } catch (const std::bad_alloc&) {
+    copied = false;
+  }
   kyp_env.long_name = long_name;
   kyp_env.release = release;
   kyp_env.description = description;
@@ -69,11 +75,17 @@ const char* xpt_init_xpt_env(const char* prog_id, const char* long_name, const c
   kyp_env.check_nnm_file = 0;
   kyp_env.ckt_name.clear();
   xpt_init_kyp_prim();
+  if (!copied) std::printf("ERROR: xpt_init_xpt_env out of memory (malloc)\n");
   return prog_id;
 }
 
 void xpt_set_xpt_env_ckt(const char* ckt_name, int32_t vhdl_names, int32_t vhdl_names_2) {
-  kyp_env.ckt_name = ckt_name ? ckt_name : "";
+  try {
+    kyp_env.ckt_name = ckt_name ? ckt_name : "";
+  } catch (const std::bad_alloc&) {
+    xpt_err(stdout, XPT_ERROR, 500020, "KYP_ENV INIT CKT: out of memory (malloc).\n");
+    xpt_exit(91);
+  }
   kyp_env.vhdl_names = vhdl_names;
   kyp_env.vhdl_names_2 = vhdl_names_2;
 }

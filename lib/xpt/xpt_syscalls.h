@@ -97,3 +97,18 @@ int xpt_signal_trap_break_key(int mode, xpt_signal_handler handler);
 // Adds SA_RESTART to the current action of SIGALRM, keeping its handler.
 // Returns 1 on success, 0 otherwise.
 int xpt_signal_init();
+
+// The available swap space in units of 1000 KB, from which the simulation
+// core derives its default memory limit; 0 when it cannot be measured or
+// lies outside 4..2000. Read from /proc/meminfo (SwapFree), or from the
+// system's sysinfo report when that file cannot be read.
+int xpt_get_swap_limit();
+
+// The same measure from a file in the /proc/meminfo format (its SwapFree
+// line, in kB); 0 when the file or the line is missing. Used by
+// xpt_get_swap_limit and by tests.
+int xpt_swap_limit_from_meminfo(const char* path);
+
+// The measure for a number of available kilobytes: kb / 1000 when that lies
+// within 4..2000, else 0.
+int xpt_swap_limit_from_kb(int64_t kb);

@@ -48,6 +48,15 @@ TEST(XptEnv, InitStoresIdentityAndClearsCircuitState) {
   EXPECT_EQ(kyp_env.ckt_nets, 17);  // circuit counts are left alone
 }
 
+TEST(XptEnv, CircuitNameThatCannotBeCopiedEndsTheProgram) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer cannot run under a lowered address-space limit";
+#endif
+  auto r = xpt_test::probe({"ckt-oom"});
+  EXPECT_EQ(r.status, 91);
+  EXPECT_EQ(r.out, "KYP/PROBE <500020> ERROR: KYP_ENV INIT CKT: out of memory (malloc).\n");
+}
+
 TEST(XptEnv, InstallationDirectories) {
   char buf[256];
   {

@@ -8,7 +8,12 @@
 //   xpt_probe sf-fclose-full            closes /dev/full with data pending
 //   xpt_probe sf-malloc-huge            asks for an impossible block
 //   xpt_probe sf-fopen-missing          opens a file that does not exist
+//   xpt_probe ckt-oom                   a circuit name that cannot be copied
+//   xpt_probe rand                      three numbers of the unseeded generator
 //   xpt_probe libd <size>               xpt_getkyplibd into a buffer of size bytes
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +23,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_util.h"
 
 int main(int argc, char** argv) {
   xpt_init_xpt_env("probe", "Library Probe", KYP_RELEASE_STRING, "Runs one library operation.");
@@ -62,6 +68,26 @@ int main(int argc, char** argv) {
   if (what == "sf-fopen-missing") {
     sf_fopen("/nonexistent/dir/file", "r");
     std::printf("opened\n");
+    return 0;
+  }
+  if (what == "ckt-oom") {
+    // A circuit name too big to copy under a lowered address-space limit.
+    size_t n = size_t{256} << 20;
+    std::vector<char> big(n + 1, 'a');
+    big[n] = '\0';
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 3;
+    std::fclose(statm);
+    struct rlimit rl;
+    rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (size_t{64} << 20);
+    if (setrlimit(RLIMIT_AS, &rl) != 0) return 3;
+    xpt_set_xpt_env_ckt(big.data(), 0, 0);
+    std::printf("stored\n");
+    return 0;
+  }
+  if (what == "rand") {
+    for (int k = 0; k < 3; ++k) std::printf("%d\n", xpt_rand());
     return 0;
   }
   if (what == "libd" && argc == 3) {
