@@ -1,0 +1,242 @@
+// Constant expression evaluators (see vc_eval.h).
+#include "vlcc/vc_eval.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "lib/vcmsg/vcmsg.h"
+#include "vlcc/vc_flat.h"
+#include "vlcc/vc_tree.h"
+
+namespace vc {
+
+namespace {
+
+// Parameters nested deeper than this are taken to refer to themselves.
+constexpr int kMaxParameterDepth = 4096;
+
+std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+
+// A double truncated toward zero and kept to its low 32 bits (NaN gives 0,
+// values beyond 64 bits saturate first).
+std::int32_t trunc32(double d) {
+  if (std::isnan(d)) return 0;
+  d = std::trunc(d);
+  std::int64_t v;
+  if (d >= 9.2e18) {
+    v = std::numeric_limits<std::int64_t>::max();
+  } else if (d <= -9.2e18) {
+    v = std::numeric_limits<std::int64_t>::min();
+  } else {
+    v = static_cast<std::int64_t>(d);
+  }
+  return wrap(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+bool is_parameter(const vc_id* id) {
+  return id && (id->idclass == ID_PARAMETER || id->idclass == ID_SPECPARAM);
+}
+
+const vc_expr* parameter_value(const vc_id* id) {
+  const vc_param* p = param_of(id);
+  return p ? p->value : nullptr;
+}
+
+// Bits of a reduction operand: a based number has its own width, anything
+// else is taken as 32 bits.
+void reduction_bits(const vc_expr* operand, std::int32_t value, int& ones, int& width) {
+  if (operand && operand->kind == EX_BASEDNUM && operand->text()) {
+    const char* s = operand->text();
+    width = static_cast<int>(std::strlen(s));
+    ones = 0;
+    for (const char* c = s; *c; ++c) ones += (*c == '1');
+    return;
+  }
+  width = 32;
+  ones = __builtin_popcount(u(value));
+}
+
+class IntEvaluator {
+ public:
+  std::int32_t eval(const vc_expr* e) {
+    if (!e) return 0;
+    switch (e->kind) {
+      case EX_IDENT: {
+        const vc_id* id = e->id();
+        if (!is_parameter(id)) {
+          print_beahvior_warn(" expression with variables ");
+          return 0;
+        }
+        if (depth_ >= kMaxParameterDepth) {
+          vcmsg(SEV_SOURCE_ERROR, 14,
+                std::string("parameter `") + id->name + "' depends on its own value");
+          return 0;
+        }
+        ++depth_;
+        std::int32_t v = eval(parameter_value(id));
+        --depth_;
+        return v;
+      }
+      case EX_BITSELECT:
+      case EX_PARTSELECT:
+        print_beahvior_warn(" expression with variables ");
+        std::exit(1);
+      case EX_MINTYPMAX: return e->op2() ? 0 : eval(e->op1());
+      case EX_BASEDNUM: {
+        std::uint32_t v = 0;
+        if (e->text()) {
+          for (const char* c = e->text(); *c; ++c) v = (v << 1) | (*c == '1' ? 1u : 0u);
+        }
+        return wrap(v);
+      }
+      case EX_INTEGER: return e->a.i;
+      case EX_REAL: return trunc32(e->a.r);
+      case EX_UPLUS: return eval(e->op1());
+      case EX_UMINUS: return wrap(0u - u(eval(e->op1())));
+      case EX_LNOT: return eval(e->op1()) == 0 ? 1 : 0;
+      case EX_BNOT: return wrap(~u(eval(e->op1())));
+      case EX_RAND:
+      case EX_RNAND:
+      case EX_ROR:
+      case EX_RNOR:
+      case EX_RXNOR: {
+        std::fputs("reduction on constant", stdout);
+        std::int32_t v = eval(e->op1());
+        int ones = 0, width = 32;
+        reduction_bits(e->op1(), v, ones, width);
+        switch (e->kind) {
+          case EX_RAND: return ones == width ? 1 : 0;
+          case EX_RNAND: return ones == width ? 0 : 1;
+          case EX_ROR: return ones != 0 ? 1 : 0;
+          case EX_RNOR: return ones != 0 ? 0 : 1;
+          default: return (ones & 1) ? 0 : 1;  // reduction xnor
+        }
+      }
+      case EX_LAND: return eval(e->op1()) == 0 ? 0 : (eval(e->op2()) != 0 ? 1 : 0);
+      case EX_LOR: return eval(e->op1()) != 0 ? 1 : (eval(e->op2()) != 0 ? 1 : 0);
+      case EX_COND: return eval(e->op1()) != 0 ? eval(e->op2()) : eval(e->op3());
+      case EX_ADD: case EX_SUB: case EX_MUL: case EX_DIV: case EX_MOD:
+      case EX_EQ: case EX_NE: case EX_CASEEQ: case EX_CASENE:
+      case EX_LT: case EX_LE: case EX_GT: case EX_GE:
+      case EX_BAND: case EX_BOR: case EX_BXOR: case EX_BXNOR: case EX_SHL: case EX_SHR:
+        return binary(e->kind, eval(e->op1()), eval(e->op2()));
+      default: return 0;  // concatenations, hierarchical names, strings, calls
+    }
+  }
+
+ private:
+  static std::int32_t binary(std::int32_t kind, std::int32_t a, std::int32_t b) {
+    switch (kind) {
+      case EX_ADD: return wrap(u(a) + u(b));
+      case EX_SUB: return wrap(u(a) - u(b));
+      case EX_MUL: return wrap(u(a) * u(b));
+      case EX_DIV:
+        if (b == 0) return divide_by_zero();
+        if (a == std::numeric_limits<std::int32_t>::min() && b == -1) return a;
+        return a / b;
+      case EX_MOD:
+        if (b == 0) return divide_by_zero();
+        if (b == -1) return 0;
+        return a % b;
+      case EX_EQ: case EX_CASEEQ: return a == b ? 1 : 0;
+      case EX_NE: case EX_CASENE: return a != b ? 1 : 0;
+      case EX_LT: return a < b ? 1 : 0;
+      case EX_LE: return a <= b ? 1 : 0;
+      case EX_GT: return a > b ? 1 : 0;
+      case EX_GE: return a >= b ? 1 : 0;
+      case EX_BAND: return wrap(u(a) & u(b));
+      case EX_BOR: return wrap(u(a) | u(b));
+      case EX_BXOR: return wrap(u(a) ^ u(b));
+      case EX_BXNOR: return wrap(~(u(a) ^ u(b)));
+      case EX_SHL: return wrap(u(a) << (u(b) & 31u));
+      case EX_SHR: return a >> (u(b) & 31u);
+      default: return 0;
+    }
+  }
+
+  static std::int32_t divide_by_zero() {
+    print_beahvior_warn("division by zero in constant expression");
+    return 0;
+  }
+
+  int depth_ = 0;
+};
+
+class DelayEvaluator {
+ public:
+
+  double eval(const xpModInst* ctx, const vc_expr* e) {
+    if (!e) return 0.0;
+    switch (e->kind) {
+      case EX_INTEGER: return e->a.i;
+      case EX_REAL: return e->a.r;
+      case EX_IDENT: {
+        const vc_id* id = e->id();
+        if (!is_parameter(id)) return unsupported(ctx);
+        if (depth_ >= kMaxParameterDepth) return unsupported(ctx);
+        ++depth_;
+        double v;
+        const vc_oparam* o =
+            ctx && ctx->parameters ? static_cast<const vc_oparam*>(dict_get(id->name, ctx->parameters))
+                                   : nullptr;
+        if (o) {
+          v = eval(o->context, o->value);
+        } else {
+          v = eval(ctx, parameter_value(id));
+        }
+        --depth_;
+        return v;
+      }
+      case EX_MINTYPMAX: return e->op2() ? 0.0 : eval(ctx, e->op1());
+      case EX_UPLUS: return eval(ctx, e->op1());
+      case EX_UMINUS: return -eval(ctx, e->op1());
+      case EX_ADD: return eval(ctx, e->op1()) + eval(ctx, e->op2());
+      case EX_SUB: return eval(ctx, e->op1()) - eval(ctx, e->op2());
+      case EX_MUL: return eval(ctx, e->op1()) * eval(ctx, e->op2());
+      case EX_DIV: {
+        double a = eval(ctx, e->op1());
+        double b = eval(ctx, e->op2());
+        if (b == 0.0) return unsupported(ctx);
+        return a / b;
+      }
+      case EX_MOD: {
+        std::int32_t a = trunc32(eval(ctx, e->op1()));
+        std::int32_t b = trunc32(eval(ctx, e->op2()));
+        if (b == 0) return unsupported(ctx);
+        if (b == -1) return 0.0;
+        return a % b;
+      }
+      case EX_COND:
+        return eval(ctx, e->op1()) != 0.0 ? eval(ctx, e->op2()) : eval(ctx, e->op3());
+      default: return unsupported(ctx);
+    }
+  }
+
+ private:
+  // Error 7 naming the module that the context instance instantiates.
+  double unsupported(const xpModInst* ctx) {
+    const char* module = "";
+    if (ctx && ctx->instance) {
+      const vc_inst* inst = inst_of(ctx->instance);
+      if (inst && inst->master && inst->master->name) module = inst->master->name;
+    }
+    vcmsg(SEV_ERROR, 7, module);
+    return 0.0;
+  }
+
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::int32_t vc_eval_expr(const vc_expr* e) { return IntEvaluator().eval(e); }
+
+double vc_eval_delexpr(const xpModInst* context, const vc_expr* e) {
+  return DelayEvaluator().eval(context, e);
+}
+
+}  // namespace vc

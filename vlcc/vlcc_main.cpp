@@ -1,0 +1,165 @@
+// The Verilog compiler's main sequence (see vlcc_main.h).
+#include "vlcc/vlcc_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lib/vcmsg/vclist.h"
+#include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/dict.h"
+#include "lib/xpt/xlist.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
+#include "vlcc/vc_dict.h"
+#include "vlcc/vc_globals.h"
+#include "vlcc/vc_options.h"
+#include "vlcc/vc_phases.h"
+#include "vlcc/vc_tree.h"
+
+namespace vc {
+
+namespace {
+
+constexpr const char* kLogName = "vlcc.log";
+
+// Step 6: reads every source file (kind-0 node) in command-line order.
+void parse_sources() {
+  for (mdo* node = sourceList; node; node = node->next) {
+    if (node->kind != MDO_SOURCE) continue;
+    current_ifile = node;
+    current_input_file = mdo_path(node);
+    vcmsg(SEV_INFORMATION, 0, current_input_file);
+    yylineno = 1;
+    std::FILE* in = std::fopen(current_input_file.c_str(), "r");
+    if (!in) vcabort(3, current_input_file);
+    lexinit();
+    vc_parse(in);
+    if (std::fclose(in) != 0) vcabort(4, current_input_file);
+  }
+}
+
+// dict_operate callbacks over topleveltab.
+int capture_defparams_of(const char*, void* toplevel, void*) {
+  capture_defparams(static_cast<vc_toplevel*>(toplevel));
+  return 0;
+}
+
+// The output step of one top level.
+int output_top_level(const char* name, void* value, void*) {
+  auto* top = static_cast<vc_toplevel*>(value);
+  vc_id* m = top->module;
+  reset_error_counts();
+  if (!check_top_port_list(m->name, module_of(m)->ports)) {
+    vcmsg(SEV_INFORMATION, 10, name);
+    vcabort(15);
+  }
+  vcmsg(SEV_INFORMATION, 19, name);
+  setHasBidirGates(0);
+  flatten_design(top);
+  insert_resolution_functions(m);
+  std::int32_t nets = assignNetNumbers(m);
+  if (hasBidirGates()) {
+    if (!std::getenv("KYP_ENABLE_TRANIF")) vcabort(18);
+    iTranifToGate(m, nets, tranif_fanout_limit);
+  }
+  if (get_hard_error_count() > 0) {
+    vcmsg(SEV_INFORMATION, 10, name);
+    vcabort(15);
+  }
+  if (circuit_uses_udps(m)) put_prm(name, m);
+  put_nnm(m);
+  put_ckt(m);
+  put_ins(m);
+  put_nam(m);
+  if (!sdf_file_name) {
+    put_sdf(m, nullptr);
+  } else if (!xpt_strcaseeq(sdf_file_name, "null")) {
+    put_sdf(m, sdf_file_name);
+  }
+  vcmsg(SEV_INFORMATION, 20, name);
+  return 0;
+}
+
+}  // namespace
+
+int vlcc_main(int argc, char** argv) {
+  // 1. Identity, lists and dictionaries, scanner and gate tables.
+  xpt_init_xpt_env(VLCC_PROG_ID, VLCC_TITLE, KYP_RELEASE_STRING, VLCC_DESCRIPTION);
+  list_init();
+  dict_init();
+  init_scanner();
+  init_gatetab();
+  init_kypgatetab();
+
+  // 2. Shared tables, the time unit, directive state, the global scope.
+  udptab = makedict();
+  moduletab = makedict();
+  topleveltab = makedict();
+  hierreftab = makedict();
+  notfoundtab = makedict();
+  timescale = 100.0;
+  empty_list = vc::makelist();
+  incdirs = vc::makelist();
+  libext = vc::makelist();
+  init_compdirs();
+  init_globalscope();
+
+  // 3. The command line.
+  vlcc_scan_options(argc, argv);
+
+  // 4. Banner (standard error only: the log is not open yet).
+  vcmsg(SEV_INFORMATION, 13, KYP_RELEASE_STRING, xpt_ctime(xpt_time()));
+
+  // 5. The log.
+  log_file = std::fopen(kLogName, "w");
+  if (!log_file) vcabort(5, kLogName);
+
+  // 6. Parse the source files.
+  parse_sources();
+
+  // 7. Resolve masters from the sources.
+  nerror_after_comp = get_hard_error_count();
+  resolve_from_sources();
+
+  // 8. Top levels.
+  list_node* worklist = vc::makelist();
+  int ntop = choose_top_levels(worklist);
+  if (top_selected && ntop == 0) vcabort(11, top_name);
+  if (ntop == 0) vcabort(nerror_after_comp > 0 ? 15 : 16);
+
+  // 9. Masters from the libraries, then the instance classes.
+  if (!resolve_from_libraries(worklist)) vcabort(13);
+  classify_instances(worklist);
+
+  // 10. Hierarchies free of modules parsed with errors.
+  if (check_top_level_hierarchies() > 0) vcabort(12);
+
+  // 11. Instance trees.
+  reset_error_counts();
+  dict_operate(topleveltab, build_xpModInst_hierarchy, nullptr);
+
+  // 12. Scalarisation and port-fault gates of every module to elaborate.
+  for (list_node* c = worklist->next; c != worklist; c = c->next) {
+    auto* id = static_cast<vc_id*>(c->value);
+    if (id->idclass != ID_MODULE) continue;
+    scalarize_inst_pclist(id);
+    build_scalar_net_and_assign_net_number(id);
+    if (!no_port_gates_selected && (id->flags & MODFLAG_SUPPRESS_FAULTS) &&
+        (id->flags & MODFLAG_ENABLE_PORTFAULTS)) {
+      build_iports_fanout_and_insert_pfgates(id);
+    }
+  }
+  nerror_postcompile = get_hard_error_count();
+  if (nerror_postcompile != 0) vcabort(14);
+
+  // 13. Per top level: nets of the instance tree, defparams, output files.
+  dict_operate(topleveltab, alloc_toplevel_xpModInst_nets, nullptr);
+  dict_operate(topleveltab, capture_defparams_of, nullptr);
+  dict_operate(topleveltab, output_top_level, nullptr);
+
+  // 14.
+  return 0;
+}
+
+}  // namespace vc
