@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
@@ -20,6 +21,33 @@ namespace {
 // The shared pin symbol that every successful pin resolution overwrites.
 sim_symbol pin_symbol = {};
 
+// The lookup index: 2^index_bits chain heads keyed by the full name hash,
+// grown so that chains stay about one symbol long.
+std::vector<sim_symbol*> index_heads;
+int index_bits = 0;
+size_t index_count = 0;
+
+size_t index_slot(uint32_t hash) {
+  return index_bits == 0 ? 0 : (hash * 0x9E3779B1u) >> (32 - index_bits);
+}
+
+// Rebuilds the index at twice its size. Each bucket chain is entered oldest
+// first at the heads, so symbols of equal hash keep their newest-first order.
+void grow_index() {
+  index_bits = index_bits == 0 ? 16 : index_bits + 1;
+  index_heads.assign(size_t{1} << index_bits, nullptr);
+  std::vector<sim_symbol*> chain;
+  for (int b = 0; b < SIM_HASH_BUCKETS; ++b) {
+    chain.clear();
+    for (sim_symbol* s = hashtab[b]; s != nullptr; s = s->next) chain.push_back(s);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      sim_symbol*& head = index_heads[index_slot((*it)->hash)];
+      (*it)->next_in_index = head;
+      head = *it;
+    }
+  }
+}
+
 // Net and element names ignore case only in circuits compiled from VHDL;
 // every other kind always ignores case. Both rules skip backslashes.
 bool names_match(const sim_symbol* s, const char* name) {
@@ -29,10 +57,10 @@ bool names_match(const sim_symbol* s, const char* name) {
 }
 
 // The newest symbol of that kind and name. Names equal by either rule hash
-// alike, so the stored hash rejects almost every other symbol of the chain
-// without touching its name.
+// alike, so they share a bucket and an index chain, in the same order; the
+// stored hash rejects almost every other symbol without touching its name.
 sim_symbol* find(const char* name, uint32_t hash, int kind) {
-  for (sim_symbol* s = hashtab[sim_hash_bucket(hash)]; s != nullptr; s = s->next)
+  for (sim_symbol* s = sim_symtab_index_chain(hash); s != nullptr; s = s->next_in_index)
     if (s->hash == hash && s->kind == kind && names_match(s, name)) return s;
   return nullptr;
 }
@@ -115,6 +143,26 @@ void sim_symtab_link_head(sim_symbol* symbol) {
   sim_symbol*& head = hashtab[sim_hash_bucket(symbol->hash)];
   symbol->next = head;
   head = symbol;
+  if (++index_count > index_heads.size()) {
+    grow_index();  // the new symbol is entered with the rest
+    return;
+  }
+  sim_symbol*& index_head = index_heads[index_slot(symbol->hash)];
+  symbol->next_in_index = index_head;
+  index_head = symbol;
+}
+
+sim_symbol* sim_symtab_index_chain(uint32_t hash) {
+  return index_heads.empty() ? nullptr : index_heads[index_slot(hash)];
+}
+
+void sim_symtab_unlink(sim_symbol** link) {
+  sim_symbol* symbol = *link;
+  *link = symbol->next;
+  sim_symbol** in_index = &index_heads[index_slot(symbol->hash)];
+  while (*in_index != symbol) in_index = &(*in_index)->next_in_index;
+  *in_index = symbol->next_in_index;
+  --index_count;
 }
 
 sim_symbol* sim_install(const char* name, int kind, sim_symbol_value value) {
@@ -141,8 +189,8 @@ sim_symbol* sim_lookup_specific_type(const char* name, int kind) {
 sim_symbol* sim_lookup_any_type(const char* name) {
   if (name == nullptr) return nullptr;
   uint32_t hash = sim_symbol_hash(name);
-  for (sim_symbol* s = hashtab[sim_hash_bucket(hash)]; s != nullptr; s = s->next)
-    if (s->hash == hash && names_match(s, name)) return s;
+  for (sim_symbol* s = sim_symtab_index_chain(hash); s != nullptr; s = s->next_in_index)
+      if (s->hash == hash && names_match(s, name)) return s;
   return sim_lookup_pin_symbol(name);
 }
 

@@ -7,6 +7,14 @@
 // compiled from Verilog and ignoring case in circuits compiled from VHDL;
 // every other kind always ignores case. Pins have no symbols of their own:
 // a name element.pin resolves on demand into one shared pin symbol.
+//
+// The 65537 bucket chains (`hashtab`, newest symbol first) fix the order in
+// which symbols are iterated. With millions of names those chains grow long,
+// so lookups go through a second index that grows with the table: every
+// symbol is also on a short chain keyed by its full name hash, in the same
+// newest-first order, so a lookup finds exactly the symbol the bucket walk
+// would find. Symbols enter and leave the table only through
+// `sim_symtab_link_head` and `sim_symtab_unlink`, which keep both in step.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +54,7 @@ struct sim_symbol {
   uint16_t pin;            // pin number, kind 7 only
   int16_t spare;           // -1 when made; set later by the symbol's owner
   uint32_t hash;           // full name hash (sim_symbol_hash), set when the symbol is linked
+  sim_symbol* next_in_index;  // next symbol of the same lookup-index chain
 };
 
 // Number of buckets; `hashtab` has one slot more.
@@ -69,6 +78,16 @@ int sim_hash_bucket(uint32_t hash);
 // existing one, setting its hash field from its name. The hierarchy-name
 // reader enters its symbols this way.
 void sim_symtab_link_head(sim_symbol* symbol);
+
+// The first symbol of the lookup-index chain that holds every symbol whose
+// full name hash is `hash`, newest first; walk it through `next_in_index`
+// and compare `hash` (the chain also holds symbols of other hashes).
+sim_symbol* sim_symtab_index_chain(uint32_t hash);
+
+// Takes a symbol out of the table (its bucket chain and the lookup index);
+// `link` is the pointer that points to it in its bucket chain (the bucket
+// head or the previous symbol's next). The caller frees the symbol.
+void sim_symtab_unlink(sim_symbol** link);
 
 // Installs a new symbol (own copy of the name, spare -1) unless one of that
 // kind and name exists: then warning 20107 (not for unused-net names) and

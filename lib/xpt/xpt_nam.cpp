@@ -434,7 +434,7 @@ void xpt_free_nam_hash() {
     sim_symbol** link = &hashtab[b];
     while (sim_symbol* s = *link) {
       if (s->kind == SIM_SYM_NAM_MODEL || s->kind == SIM_SYM_NAM_COMP) {
-        *link = s->next;
+        sim_symtab_unlink(link);
         sf_free(s->name);
         sf_free(s);
       } else {

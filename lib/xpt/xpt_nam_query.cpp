@@ -27,7 +27,7 @@ bool names_equal(const char* a, const char* b, int ignore_case) {
 // The value of the newest symbol of a kind whose name matches, or -1.
 int64_t find_symbol(const char* name, int kind, int ignore_case) {
   uint32_t hash = sim_symbol_hash(name);
-  for (sim_symbol* s = hashtab[sim_hash_bucket(hash)]; s != nullptr; s = s->next)
+  for (sim_symbol* s = sim_symtab_index_chain(hash); s != nullptr; s = s->next_in_index)
     if (s->hash == hash && s->kind == kind && names_equal(s->name, name, ignore_case))
       return s->value.num;
   return -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_util.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ sim_symbol* net_syms[10];
 class SimSymtab : public ::testing::Test {
  protected:
   void SetUp() override {
+    xpt_init_xpt_env("symtest", "Symbol Table Test", KYP_RELEASE_STRING, "Tests the symbol table.");
     sim_links_reset();
     kyp_env.vhdl_names = 0;
     sim_cmd_in_vector_cmd_flag = 0;
@@ -223,6 +228,66 @@ TEST_F(SimSymtab, IterationVisitsEveryVectorOnceBucketByBucket) {
   }
   EXPECT_EQ(seen, installed);
   EXPECT_EQ(sim_get_next_symbol(nullptr, SIM_SYM_PIN), nullptr);
+}
+
+// The lookup index must answer exactly as a walk of the bucket chain does,
+// across its growth (past 65536 symbols), with duplicate names, and after
+// the hierarchy symbols are taken out again.
+sim_symbol* bucket_walk(const char* name, int kind) {
+  for (sim_symbol* s = hashtab[hash_str(name)]; s; s = s->next) {
+    if (s->kind != kind) continue;
+    bool exact = (kind == SIM_SYM_NET || kind == SIM_SYM_ELEMENT) && !kyp_env.vhdl_names;
+    if (exact ? xpt_nameeq(s->name, name) : xpt_namecaseeq(s->name, name)) return s;
+  }
+  return nullptr;
+}
+
+TEST_F(SimSymtab, LookupIndexAgreesWithTheBucketWalk) {
+  const int kinds[] = {SIM_SYM_NET, SIM_SYM_ELEMENT, SIM_SYM_VECTOR};
+  // Two rounds of the same names and kinds: the newer symbol must win, also
+  // after the index grew past 262144 symbols in the second round.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 140000; ++i) {
+      std::string name = "grow_" + std::to_string(i % 70000) + (i % 3 ? "" : "_X");
+      sim_blind_install(name.c_str(), kinds[i % 3], round * 1000000 + i);
+    }
+  }
+  for (int i = 0; i < 3000; ++i) {
+    auto* s = static_cast<sim_symbol*>(sf_malloc(sizeof(sim_symbol)));
+    std::string name = "grow_" + std::to_string(i * 7);
+    s->name = static_cast<char*>(sf_malloc(name.size() + 1));
+    std::memcpy(s->name, name.c_str(), name.size() + 1);
+    s->kind = SIM_SYM_NAM_COMP;
+    s->value = sim_symbol_value(int64_t{i});
+    sim_symtab_link_head(s);
+  }
+  auto agree = [&](bool with_hierarchy) {
+    for (int i = 0; i < 70000; i += 7) {
+      for (std::string name : {"grow_" + std::to_string(i), "GROW_" + std::to_string(i) + "_x",
+                               "\\grow_" + std::to_string(i)}) {
+        for (int kind : {SIM_SYM_NET, SIM_SYM_ELEMENT, SIM_SYM_VECTOR, SIM_SYM_NAM_COMP}) {
+          sim_symbol* expected = bucket_walk(name.c_str(), kind);
+          sim_symbol* found = sim_lookup_specific_type(name.c_str(), kind);
+          ASSERT_EQ(found, expected) << name << " " << kind;
+          if (found && kind != SIM_SYM_NAM_COMP) {
+            ASSERT_GE(found->value.num, 1000000) << name;
+          }
+          if (kind == SIM_SYM_NAM_COMP) {
+            bool present = with_hierarchy && i < 21000 && name.find("_x") == std::string::npos;
+            ASSERT_EQ(expected != nullptr, present) << name;
+          }
+        }
+      }
+    }
+  };
+  agree(true);
+  kyp_env.vhdl_names = 1;
+  agree(true);
+  kyp_env.vhdl_names = 0;
+  kyp_env.nam_loaded = 1;
+  xpt_free_nam_hash();
+  kyp_env.nam_loaded = 0;
+  agree(false);
 }
 
 }  // namespace
