@@ -78,12 +78,15 @@ void read_ports(std::FILE* ckt, const std::string& ckt_name) {
 // Reads the element records, connects their pins and applies their
 // parameters. Returns the highest user-defined primitive type seen (0: none).
 int read_elements(std::FILE* ckt, const std::string& ckt_name, int64_t file_size, sim_param_state& params) {
+  // Bytes of the file read so far: the header and the port records.
+  int64_t offset = KYP_CKT_HEADER_SIZE + 8 * (static_cast<int64_t>(in_pin_count) + out_pin_count);
   std::vector<int32_t> buffer(kInitialBuffer / sizeof(int32_t));
   int max_udp = 0;
   for (int n = 1; n <= element_count; ++n) {
     kyp_ckt_element h{};
     if (xptfGetCktElement(ckt, &h) != 0)
       sim_load_err(4, 21505, "Cannot read model file %s. Please recompile.", ckt_name.c_str());
+    offset += 12;
     const int pins = h.pins;
     const int64_t size = h.size;
     if (pins > kMaxPins)
@@ -119,12 +122,24 @@ int read_elements(std::FILE* ckt, const std::string& ckt_name, int64_t file_size
     if (size < 12 + 8 * static_cast<int64_t>(pins))
       sim_load_err(4, 21509, "Element %s record size is incorrect in ckt file. Please recompile.", sim_get_el_name(n));
     // A body larger than what is left of the file cannot be read whole.
-    int64_t left = file_size - static_cast<int64_t>(std::ftell(ckt));
-    if (body > left) sim_load_err(4, 21507, "Cannot read model file %s. Please recompile.", ckt_name.c_str());
+    if (body > file_size - offset)
+      sim_load_err(4, 21507, "Cannot read model file %s. Please recompile.", ckt_name.c_str());
+    offset += body;
     size_t body_words = static_cast<size_t>(body / 4);
     if (body_words > buffer.size()) buffer.resize(body_words);
     if (body_words > 0 && xptfGetWordArray(ckt, buffer.data(), static_cast<int>(body_words)) != 0)
       sim_load_err(4, 21507, "Cannot read model file %s. Please recompile.", ckt_name.c_str());
+    // The nets of a large circuit are spread over memory: fetch all of this
+    // element's net records and connection lists before connecting.
+    for (int p = 1; p <= pins; ++p) {
+      int32_t net = buffer[2 * (p - 1) + 1];
+      if (net >= 1 && net <= net_count) __builtin_prefetch(&net_array[net]);
+    }
+    for (int p = 1; p <= pins; ++p) {
+      int32_t net = buffer[2 * (p - 1) + 1];
+      if (net >= 1 && net <= net_count && net_array[net].conn)
+        __builtin_prefetch(&net_array[net].conn[net_array[net].fanout_cursor]);
+    }
     for (int p = 1; p <= pins; ++p) {
       int32_t dir = buffer[2 * (p - 1)] & ~KYP_CKT_PIN_NOFAULT;
       int32_t net = buffer[2 * (p - 1) + 1];

@@ -44,7 +44,9 @@ NnmText& text_of(std::FILE* fp) {
   return text;
 }
 
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// The white space of formatted input: blank, tab, newline, vertical tab,
+// form feed, carriage return.
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // One field in the manner of formatted input. Results: 1 converted,
 // 0 matching failure, -1 end of input.
