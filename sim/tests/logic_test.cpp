@@ -56,7 +56,13 @@ bool floating_only(int s) {
     if (p.second != 2) return false;
   return true;
 }
-int L(char c) { return static_cast<int>(kLetters.find(c)); }
+// The state of a letter.
+int L(char c) {
+  for (int i = 0; i < 23; ++i)
+    if (kLetters[i] == c) return i;
+  ADD_FAILURE() << "no state letter " << c;
+  return 0;
+}
 
 Points resolve(Point p, Point q, int dominant) {
   if (p.second != q.second) return {p.second < q.second ? p : q};
