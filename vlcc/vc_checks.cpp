@@ -7,7 +7,7 @@
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "vlcc/vc_eval.h"
-#include "vlcc/vc_gatetab.h"
+#include "vlcc/vc_gates.h"
 #include "vlcc/vc_parse.h"
 #include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"

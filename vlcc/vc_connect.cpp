@@ -7,7 +7,8 @@
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "vlcc/vc_eval.h"
-#include "vlcc/vc_gatetab.h"
+#include "vlcc/vc_flat.h"
+#include "vlcc/vc_gates.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_hier.h"
 #include "vlcc/vc_phases.h"
@@ -291,7 +292,7 @@ void scalarize_module_instance(const Site& s, vc_id* master) {
 void supply_output_rule(const Site& s, const char* type_name) {
   if (list_isempty(s.out)) return;
   list_node* first = s.out->next;
-  if (is_supply(static_cast<const snet*>(first->value)) && !is_bidir_gate_name(type_name)) {
+  if (is_supply(static_cast<const snet*>(first->value)) && !bIsItBidirGate(type_name)) {
     vcmsg(SEV_WARNING, 5, s.instance->name, s.module->name);
     first->value = nullptr;
   }
@@ -485,11 +486,6 @@ void append_single_adjusted(list_node* out, void* snet, std::int64_t width,
   vc::list_append(snet, out);
 }
 
-int is_bidir_gate_name(const char* name) {
-  if (!name) return 0;
-  return std::strncmp(name, "vc_tranif", 9) == 0 || std::strncmp(name, "vc_rtran", 8) == 0 ? 1 : 0;
-}
-
 void scalarize_inst_pclist(vc_id* module) {
   vc_module* m = module_of(module);
   for (list_node* c = m->module_instances->next; c != m->module_instances; c = c->next) {
@@ -526,12 +522,6 @@ void scalarize_inst_pclist(vc_id* module) {
 
 namespace {
 
-// "PORTFAULT_GATE_" or "PORTFAULT_NET_" followed by the incremented counter.
-std::string portfault_name(const char* prefix, std::int32_t& counter) {
-  ++counter;
-  return std::string(prefix) + std::to_string(counter);
-}
-
 void record_fanout(list_node* instances) {
   for (list_node* c = instances->next; c != instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
@@ -559,12 +549,12 @@ void build_iports_fanout_and_insert_pfgates(vc_id* module) {
   for (list_node* c = m->in_snets->next; c != m->in_snets; c = c->next) {
     auto* in = static_cast<snet*>(c->value);
     if (!in || list_element_count(in->fanout) <= 1) continue;
-    vc_id* gate = declare_ident(m->scope, portfault_name("PORTFAULT_GATE_", gate_counter),
+    vc_id* gate = declare_ident(m->scope, get_portfault_gate_name(&gate_counter),
                                 ID_GATE_INSTANCE);
     vc::list_append(gate, m->pf_instances);
     vc_inst* inst = inst_of(gate);
     inst->master_name = del_name;
-    vc_id* net = declare_implicit_net(portfault_name("PORTFAULT_NET_", net_counter), NET_WIRE,
+    vc_id* net = declare_implicit_net(get_portfault_net_name(&net_counter), NET_WIRE,
                                       m->scope);
     snet* pf = scalar_of(decl_of(net));
     vc::list_append(pf, m->pf_nets);

@@ -41,8 +41,4 @@ void append_width_adjusted(list_node* out, list_node* snets, std::int64_t width,
 void append_single_adjusted(list_node* out, void* snet, std::int64_t width,
                             const vc_id* instance, const vc_id* module);
 
-// 1 when the gate type name is a bidirectional switch ("vc_tranif...",
-// "vc_rtran..."), which may drive a supply net.
-int is_bidir_gate_name(const char* name);
-
 }  // namespace vc

@@ -13,8 +13,6 @@
 namespace vc {
 
 void init_scanner() {}
-void init_gatetab() {}
-void init_kypgatetab() {}
 void init_globalscope() {}
 void vc_plus_define(const char*) {}
 void vc_plus_incdir(const char*) {}
@@ -46,22 +44,9 @@ void prim_hirepartsel_terminal(vc_id*, list_node* list, const vc_expr* e) {
   nulls(list, (d < 0 ? -d : d) + 1);
 }
 
-int build_xpModInst_hierarchy(const char*, void*, void*) { return 0; }
-int alloc_toplevel_xpModInst_nets(const char*, void*, void*) { return 0; }
 void capture_defparams(vc_toplevel*) {}
 
-void setHasBidirGates(int) {}
-int hasBidirGates() { return 0; }
-void flatten_design(vc_toplevel*) {}
-void insert_resolution_functions(vc_id*) {}
-std::int32_t assignNetNumbers(vc_id*) { return 0; }
 std::int32_t iTranifToGate(vc_id*, std::int32_t, std::int32_t) { return 0; }
-int circuit_uses_udps(vc_id*) { return 0; }
-void put_prm(const char*, vc_id*) {}
-void put_nnm(vc_id*) {}
-void put_ckt(vc_id*) {}
-void put_ins(vc_id*) {}
-void put_nam(vc_id*) {}
 void put_sdf(vc_id*, const char*) {}
 
 }  // namespace vc

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vlcc/tests/vc_build.h"
-#include "vlcc/vc_gatetab.h"
+#include "vlcc/vc_gates.h"
 
 namespace {
 
