@@ -3,6 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -301,38 +305,90 @@ bool conflicts_in_concat(const vc_portexpr* p, list_node* members) {
 
 }  // namespace
 
+namespace {
+
+// Where a name occurs in a port list: the position of the port, and the
+// list cell that holds it (the port itself, or a member of a concatenation).
+struct Occurrence {
+  std::size_t pos;
+  list_node* cell;
+  bool member;
+};
+using NameIndex = std::unordered_map<std::string_view, std::vector<Occurrence>>;
+
+void index_members(list_node* members, std::size_t pos, NameIndex& index) {
+  for (list_node* c = members->next; c != members; c = c->next) {
+    const auto* q = static_cast<const vc_portexpr*>(c->value);
+    if (!q) continue;
+    if (q->kind == 3) {
+      index_members(static_cast<list_node*>(q->value), pos, index);
+    } else if (const char* n = name_of(q)) {
+      index[n].push_back({pos, c, true});
+    }
+  }
+}
+
+}  // namespace
+
+// Only ports of the same name can conflict, so every port is compared with
+// the later occurrences of its own name (in list order, concatenation
+// members in written order), which keeps long port lists linear.
 list_node* check_port_list(list_node* ports) {
   if (!ports || list_element_count(ports) < 2) return ports;
+  std::vector<list_node*> cells;
+  NameIndex index;
   for (list_node* c = ports->next; c != ports; c = c->next) {
-    const vc_portexpr* p = port_expr_of(static_cast<const vc_port*>(c->value));
+    const std::size_t pos = cells.size();
+    cells.push_back(c);
+    const vc_portexpr* q = port_expr_of(static_cast<const vc_port*>(c->value));
+    if (!q) continue;
+    if (q->kind == 3) {
+      index_members(static_cast<list_node*>(q->value), pos, index);
+    } else if (const char* n = name_of(q)) {
+      index[n].push_back({pos, c, false});
+    }
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const vc_portexpr* p = port_expr_of(static_cast<const vc_port*>(cells[i]->value));
     if (!p || p->kind > 2) continue;  // blank, empty or a concatenation: no check
+    const auto it = index.find(name_of(p));
+    if (it == index.end()) continue;
     bool conflict = false;
-    for (list_node* d = c->next; d != ports; d = d->next) {
-      const vc_portexpr* q = port_expr_of(static_cast<const vc_port*>(d->value));
-      if (!q) continue;
-      if (q->kind == 3) {
-        if (conflicts_in_concat(p, static_cast<list_node*>(q->value))) conflict = true;
-      } else if (q->kind <= 2 && conflicts(p, q, false)) {
-        d->value = nullptr;
+    for (const Occurrence& o : it->second) {
+      if (o.pos <= i) continue;
+      const vc_portexpr* q = o.member ? static_cast<const vc_portexpr*>(o.cell->value)
+                                      : port_expr_of(static_cast<const vc_port*>(o.cell->value));
+      if (q && conflicts(p, q, o.member)) {
+        o.cell->value = nullptr;
         conflict = true;
       }
     }
-    if (conflict) c->value = nullptr;
+    if (conflict) cells[i]->value = nullptr;
   }
   return ports;
 }
 
 int check_top_port_list(const char* module_name, list_node* ports) {
   if (!ports || list_element_count(ports) < 2) return 1;
+  std::unordered_map<std::string_view, std::vector<list_node*>> by_name;
+  for (list_node* c = ports->next; c != ports; c = c->next) {
+    const vc_portexpr* p = port_expr_of(static_cast<const vc_port*>(c->value));
+    if (p && p->kind == 0) by_name[static_cast<const char*>(p->value)].push_back(c);
+  }
   int ok = 1;
   for (list_node* c = ports->next; c != ports; c = c->next) {
     const vc_portexpr* p = port_expr_of(static_cast<const vc_port*>(c->value));
     if (!p || p->kind != 0) continue;
     const char* name = static_cast<const char*>(p->value);
+    const std::vector<list_node*>& same_name = by_name[name];
+    bool later = false;
     bool repeated = false;
-    for (list_node* d = c->next; d != ports; d = d->next) {
-      const vc_portexpr* q = port_expr_of(static_cast<const vc_port*>(d->value));
-      if (!q || q->kind != 0 || !same(name, static_cast<const char*>(q->value))) continue;
+    for (list_node* d : same_name) {
+      if (d == c) {
+        later = true;
+        continue;
+      }
+      if (!later || !d->value) continue;
       vcmsg(SEV_ERROR, 12, name, module_name ? module_name : "");
       d->value = nullptr;
       repeated = true;
@@ -347,16 +403,21 @@ int check_top_port_list(const char* module_name, list_node* ports) {
 
 list_node* check_named_port_connection_list(list_node* connections) {
   if (!connections || list_element_count(connections) < 2) return connections;
+  // Which elements have a later element with the same formal: found walking
+  // backwards, reported in list order.
+  std::vector<const vc_named_port_connect*> elements;
   for (list_node* c = connections->next; c != connections; c = c->next) {
-    const auto* a = static_cast<const vc_named_port_connect*>(c->value);
+    elements.push_back(static_cast<const vc_named_port_connect*>(c->value));
+  }
+  std::vector<bool> repeated(elements.size(), false);
+  std::unordered_set<std::string_view> later;
+  for (std::size_t i = elements.size(); i-- > 0;) {
+    const vc_named_port_connect* a = elements[i];
     if (!a || !a->formal) continue;
-    for (list_node* d = c->next; d != connections; d = d->next) {
-      const auto* b = static_cast<const vc_named_port_connect*>(d->value);
-      if (b && same(a->formal, b->formal)) {
-        vcmsg(SEV_SOURCE_ERROR, 31, a->formal);
-        break;
-      }
-    }
+    if (!later.insert(a->formal).second) repeated[i] = true;
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (repeated[i]) vcmsg(SEV_SOURCE_ERROR, 31, elements[i]->formal);
   }
   return connections;
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -222,6 +224,38 @@ const vc_named_port_connect* find_formal(const Site& s, const list_node* named, 
   return nullptr;
 }
 
+// The named connections of one instance by formal, the first of each name.
+// Long lists (a block instantiated with thousands of named connections) are
+// indexed; short ones, the usual cell instance, are searched in place. The
+// list holds no missing entries (the formal check has passed).
+class FormalIndex {
+ public:
+  explicit FormalIndex(const list_node* named) : named_(named) {
+    if (list_element_count(named) <= kLinearLimit) return;
+    for (const list_node* c = named->next; c != named; c = c->next) {
+      const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
+      if (npc && npc->formal) index_.emplace(npc->formal, npc);
+    }
+  }
+  const vc_named_port_connect* find(const char* formal) const {
+    if (!formal) return nullptr;
+    if (list_element_count(named_) > kLinearLimit) {
+      const auto it = index_.find(formal);
+      return it == index_.end() ? nullptr : it->second;
+    }
+    for (const list_node* c = named_->next; c != named_; c = c->next) {
+      const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
+      if (npc && npc->formal && std::strcmp(npc->formal, formal) == 0) return npc;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr std::int32_t kLinearLimit = 16;
+  const list_node* named_;
+  std::unordered_map<std::string_view, const vc_named_port_connect*> index_;
+};
+
 const char* portexpr_name(const vc_portexpr* pe) {
   switch (pe->kind) {
     case 0: return static_cast<const char*>(pe->value);
@@ -253,6 +287,7 @@ void scalarize_module_instance(const Site& s, vc_id* master) {
     if (!conns || !check_formals_in_named_port_connection(s, conns, module_of(master)->scope)) {
       return;
     }
+    const FormalIndex formals(conns);
     for (const list_node* p = ports->next; p != ports; p = p->next) {
       const auto* port = static_cast<const vc_port*>(p->value);
       const vc_portexpr* pe = port_expr(port);
@@ -264,8 +299,7 @@ void scalarize_module_instance(const Site& s, vc_id* master) {
       const char* name = port->kind == 1 ? static_cast<const vc_named_port*>(port->value)->name
                                          : portexpr_name(pe);
       const std::int64_t w = get_port_width(port, master);
-      bool broken = false;
-      const vc_named_port_connect* npc = find_formal(s, conns, name, &broken);
+      const vc_named_port_connect* npc = formals.find(name);
       if (!npc) {
         append_nulls(s.out, w);
       } else {

@@ -103,6 +103,34 @@ TEST_F(VcConnect, NamedConnections) {
   EXPECT_EQ(vc::get_hard_error_count(), 0);
 }
 
+TEST_F(VcConnect, LongNamedListsMatchEveryPort) {
+  // More named connections than are searched in place: they are indexed.
+  std::vector<std::string> n;
+  for (int i = 0; i < 40; ++i) n.push_back("p" + std::to_string(i));
+  vc::vc_declare_module("wide");
+  list_node* ports = vc::module_of(vc::current_module_id)->ports;
+  for (const std::string& p : n) vc::list_append(port(p.c_str()), ports);
+  for (const std::string& p : n) input({p.c_str()});
+  end();
+  module("top", {});
+  vc_id* u = vc::declare_ident(vc::currentscope, "u", vc::ID_INSTANCE);
+  list_node* named_list = vc::makelist();
+  for (int i = 39; i >= 0; --i) {  // written in reverse order, every other one
+    if (i % 2) continue;
+    const std::string net = "n" + std::to_string(i);
+    vc::list_append(vc::make_named_port_connect(n[i], id(net.c_str())), named_list);
+  }
+  vc::list_append(vc::make_named_port_connect("p0", id("late")), named_list);  // a second p0
+  vc::inst_of(u)->connections = vc::make_port_connect_list(1, named_list);
+  vc::component_instantiation("wide", vc::makelist(), list_of({u}), 1);
+  vc::list_append(u, vc::module_of(vc::current_module_id)->instances);
+  end();
+  elaborate();
+  Names expect;
+  for (int i = 0; i < 40; ++i) expect.push_back(i % 2 ? "-" : "n" + std::to_string(i));
+  EXPECT_EQ(conns(u), expect);  // the first p0 wins
+}
+
 TEST_F(VcConnect, BadConnectionsAreErrors) {
   master_m();
   module("top", {});
