@@ -1,0 +1,63 @@
+// The gate tables (see vc_gatetab.h).
+#include "vlcc/vc_gatetab.h"
+
+#include "lib/xpt/dict.h"
+
+namespace vc {
+
+vc_dict gatetab = nullptr;
+vc_dict kypgatetab = nullptr;
+
+namespace {
+
+// The Verilog gates, in the order of the grammar's gate types.
+const vc_gate_descr kGates[VC_GATE_COUNT] = {
+    {"vc_and", 16, 2, 2, 0, 1, -1, 0, 0},      {"vc_nand", 17, 2, 2, 0, 1, -1, 0, 0},
+    {"vc_or", 18, 2, 2, 0, 1, -1, 0, 0},       {"vc_nor", 19, 2, 2, 0, 1, -1, 0, 0},
+    {"vc_xor", 24, 2, 2, 0, 1, -1, 0, 0},      {"vc_xnor", 25, 2, 2, 0, 1, -1, 0, 0},
+    {"vc_buf", 22, 2, 2, 0, 1, 1, 0, 0},       {"vc_bufif0", 42, 3, 2, 0, 1, 2, 0, 0},
+    {"vc_bufif1", 43, 3, 2, 0, 1, 2, 0, 0},    {"vc_not", 23, 2, 2, 0, 1, 1, 0, 0},
+    {"vc_notif0", 44, 3, 2, 0, 1, 2, 0, 0},    {"vc_notif1", 45, 3, 2, 0, 1, 2, 0, 0},
+    {"vc_pulldown", 104, 0, 1, 0, 1, 0, 0, 0}, {"vc_pullup", 103, 0, 1, 0, 1, 0, 0, 0},
+    {"vc_nmos", 90, 3, 0, 0, 1, 2, 0, 0},      {"vc_pmos", 91, 3, 0, 0, 1, 2, 0, 0},
+    {"vc_rnmos", 92, 3, 0, 0, 1, 2, 0, 0},     {"vc_rpmos", 93, 3, 0, 0, 1, 2, 0, 0},
+    {"vc_cmos", 98, 3, 0, 0, 1, 3, 0, 0},      {"vc_rcmos", 99, 3, 0, 0, 1, 3, 0, 0},
+    {"vc_tran", 70, 0, 0, 0, 0, 0, 2, 0},      {"vc_rtran", 71, 3, 0, 0, 0, 0, 2, 0},
+    {"vc_tranif0", 91, 3, 0, 0, 0, 1, 2, 0},   {"vc_rtranif0", 93, 3, 0, 0, 0, 1, 2, 0},
+    {"vc_tranif1", 90, 3, 0, 0, 0, 1, 2, 0},   {"vc_rtranif1", 92, 3, 0, 0, 0, 1, 2, 0},
+};
+
+// The suite's own primitives, all unidirectional without bidirectional
+// terminals.
+const vc_gate_descr kKypGates[] = {
+    {"wired_bus", 35, 3, 0, 0, 1, -1, 0, 0}, {"wired_or", 34, 3, 0, 0, 1, -1, 0, 0},
+    {"wired_and", 33, 3, 0, 0, 1, -1, 0, 0}, {"wired_reg", 37, 3, 0, 0, 1, -1, 0, 0},
+    {"wired_tri0", 40, 3, 0, 0, 1, -1, 0, 0}, {"wired_tri1", 41, 3, 0, 0, 1, -1, 0, 0},
+    {"ram", 65, 2, 2, 0, 1, -1, 0, 0},       {"mpram", 66, 2, 2, 0, 1, -1, 0, 0},
+    {"cram", 67, 2, 2, 0, 1, -1, 0, 0},      {"cmpram", 68, 2, 2, 0, 1, -1, 0, 0},
+    {"dlatch", 48, 2, 2, 0, 1, 4, 0, 0},     {"dff1", 49, 2, 2, 0, 1, 4, 0, 0},
+    {"del", 36, 3, 0, 0, 1, 1, 0, 0},        {"tsi", 32, 3, 2, 0, 1, 2, 0, 0},
+    {"tsb", 31, 3, 2, 0, 1, 2, 0, 0},        {"memcell", 50, 2, 2, 0, 1, 1, 0, 0},
+};
+
+vc_dict build(const vc_gate_descr* entries, int n) {
+  vc_dict d = makedict();
+  for (int i = 0; i < n; ++i) {
+    dict_insert(entries[i].name, d, const_cast<vc_gate_descr*>(&entries[i]));
+  }
+  return d;
+}
+
+}  // namespace
+
+void init_gatetab() { gatetab = build(kGates, VC_GATE_COUNT); }
+
+void init_kypgatetab() {
+  kypgatetab = build(kKypGates, static_cast<int>(sizeof kKypGates / sizeof kKypGates[0]));
+}
+
+const vc_gate_descr* get_gate(int n) {
+  return n >= 0 && n < VC_GATE_COUNT ? &kGates[n] : nullptr;
+}
+
+}  // namespace vc
