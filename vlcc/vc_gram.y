@@ -1103,6 +1103,8 @@ tc_constant
 udp
     : udp_head udp_decls udp_initial_opt udp_table VT_ENDPRIMITIVE
         { vc::act_udp_end($4); }
+    | udp_head error VT_ENDPRIMITIVE
+        { yyerrok; vc::act_udp_recover(); }
     | udp_start error VT_ENDPRIMITIVE
         { yyerrok; vc::act_udp_recover(); }
     | VT_PRIMITIVE error VT_ENDPRIMITIVE

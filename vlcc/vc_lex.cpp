@@ -251,6 +251,7 @@ void include_file(int first) {
       continue;
     }
     if (c == '\n' || c == END) {
+      lexin::unget(c);  // the message quotes the line of the directive
       vcmsg(SEV_SOURCE_ERROR, 40);
       stop(39);
     }
@@ -338,7 +339,13 @@ void conditional_in_table(const std::string& name) {
 // when scanning goes on.
 int backquoted(const std::string& name, std::size_t depth) {
   if (name == "define") {
-    define_macro(define_body(), 0);
+    // Messages about the definition quote the line of the directive.
+    const int line = yylineno;
+    const std::string body = define_body();
+    const int after = yylineno;
+    yylineno = line;
+    define_macro(body, 0);
+    yylineno = after;
     return 0;
   }
   if (name == "ifdef" || name == "ifndef" || name == "elsif") {

@@ -81,7 +81,7 @@ void define_macro(std::string_view text, std::int32_t origin) {
   }
   // The body starts after the one blank that ends the name or the formals.
   if (i < text.size() && is_blank(text[i])) ++i;
-  const std::string_view body = i < text.size() ? text.substr(i) : std::string_view();
+  const std::string_view body = i < text.size() ? text.substr(i) : std::string_view("");
 
   auto* old = static_cast<vc_macro*>(dict_get(name.c_str(), macrotab));
   if (old && origin == 0) {
