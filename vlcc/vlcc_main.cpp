@@ -77,18 +77,7 @@ int output_top_level(const char* name, void* value, void*) {
   }
   // The files of the top level are written as one set (vc_outfiles.h):
   // renamed into place together once all of them were written.
-  const std::string model = name;
-  if (circuit_uses_udps(m)) {
-    put_prm(name, m);
-  } else {
-    vc_output_remove_at_commit(model + ".prm");
-  }
-  put_nnm(m);
-  put_ckt(m);
-  if (!uname_flg) vc_output_remove_at_commit(model + ".kypunm");
-  put_ins(m);
-  put_nam(m);
-  put_flt(m);
+  write_model_files(m);
   if (!sdf_file_name) {
     put_sdf(m, nullptr);
   } else if (!xpt_strcaseeq(sdf_file_name, "null")) {
