@@ -60,9 +60,8 @@ bool check_inputs(int n) {
     case CMOS: case RCMOS: return require(in == 3, 1);
     default:
       if (is_udp(e.type)) {
-        if (sim_setup_udp(n) == 1) return false;
-        equivalent_element_count += 1;
-        return true;
+        // The descriptor check prints nothing itself: report the element here.
+        return require(sim_setup_udp(n) == 0, 1);
       }
       if (e.type >= 1 && e.type <= 127)
         sim_xpt_err(3, 21613, "Primitive type (%d) is out of range for element %s. Please recompile.", e.type, name);

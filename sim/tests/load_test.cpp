@@ -374,3 +374,53 @@ TEST(LoadCircuit, CorruptedFilesNeverCrash) {
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << "variant " << i << "\n" << r.err;
   }
 }
+
+namespace {
+// A primitive library with one combinational UDP of two inputs, written
+// byte by byte: header, UDP header, counted names, one table row.
+std::string one_udp_library() {
+  std::string out;
+  auto be32 = [&](int v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+  };
+  auto name = [&](const std::string& s) {
+    size_t len = (s.size() + 1) / 2 * 2;
+    out += static_cast<char>(len >> 8);
+    out += static_cast<char>(len & 0xff);
+    out += s;
+    out.append(len - s.size(), '\0');
+  };
+  be32(0), be32(1), be32(1);
+  be32(2), be32(1), be32(1), be32(1), be32(3);  // inputs, combinational, init, rows, width
+  name("myudp"), name("out"), name("a"), name("b");
+  out += std::string("\x02\x03\x03", 3);  // 0 1 -> 1
+  return out;
+}
+}  // namespace
+
+TEST(LoadCircuit, UserDefinedPrimitives) {
+  TempDir dir;
+  Circuit c = sim_test::small_circuit();
+  c.elements[1].type = 4097;
+  c.elements[1].pins.push_back({2, 1});  // the UDP has two inputs
+  sim_test::count_connections(c);
+  c.write(dir.path(), "m");
+  RunResult r = sim_test::load(dir.path(), "m");
+  EXPECT_EQ(r.status, 18);
+  EXPECT_TRUE(has(r, "<22221> ABORT: Unable to load the User Defined Primitive library.")) << r.out;
+  kyp::test::write_file(dir / "m.prm", one_udp_library());
+  r = sim_test::load(dir.path(), "m", {"--details"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r, "el g2 type 4097 strength 0 ")) << r.out;
+  c.elements[1].pins.pop_back();  // one input only
+  sim_test::count_connections(c);
+  c.write(dir.path(), "m");
+  r = sim_test::load(dir.path(), "m");
+  EXPECT_EQ(r.status, 18);
+  EXPECT_TRUE(has(r, "<21698> ERROR: Invalid number of input pins at element g2. Please recompile.")) << r.out;
+  c.elements[1].type = 4098;  // not in the library
+  c.write(dir.path(), "m");
+  r = sim_test::load(dir.path(), "m");
+  EXPECT_EQ(r.status, 18);
+  EXPECT_TRUE(has(r, "<22222> ABORT: Element g2 has an invalid UDP type.")) << r.out;
+}

@@ -15,6 +15,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/sim_control_settings.h"
+#include "sim/sim_dff.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -364,4 +365,14 @@ TEST_F(ModelTest, NumberAndPinConditionLists) {
   EXPECT_EQ(sim_count_pin_cond_list_length(pc), 2);
   EXPECT_EQ(sim_count_pin_cond_entry(6, pc), 1);
   EXPECT_NE(sim_get_pin_cond_entry(6, pc), nullptr);
+}
+
+TEST(Dff1State, InitialStates) {
+  const int data[] = {0x20, 0x60, 0xA0}, clock[] = {0x80, 0x90, 0xA0};
+  for (int v = 0; v < 3; ++v) {
+    EXPECT_EQ(sim_get_dff1_init_state(2, v), data[v]);
+    EXPECT_EQ(sim_get_dff1_init_state(3, v), clock[v]);
+  }
+  EXPECT_EQ(sim_get_dff1_init_state(0, 2), 0xA0);
+  EXPECT_EQ(sim_get_dff1_init_state(3, 8), 0xA0);
 }
