@@ -4,7 +4,6 @@
 // checked with Icarus Verilog.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,11 +23,12 @@ TEST(KypLib, BlocksNameSuitePrimitivesAndCoverTheGateTable) {
   std::set<std::string> named;
   int open = 0;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, std::regex("`kypprimitive ([a-z0-9_]+)"))) {
+    const std::string directive = "`kypprimitive ";
+    if (line.rfind(directive, 0) == 0) {
+      const std::string name = line.substr(directive.size());
       EXPECT_EQ(open, 0) << "nested block at " << line;
-      EXPECT_TRUE(vc::find_kypgate(m[1].str().c_str())) << m[1];
-      named.insert(m[1]);
+      EXPECT_TRUE(vc::find_kypgate(name.c_str())) << name;
+      named.insert(name);
       ++open;
     } else if (line == "`endkypprimitive") {
       EXPECT_EQ(open, 1);
@@ -50,10 +50,15 @@ TEST(KypLib, ModelsSimulateAsThePrimitives) {
     GTEST_SKIP() << "Icarus Verilog is not installed";
   }
   kyp::test::TempDir dir;
-  std::string lib = library();
-  lib = std::regex_replace(lib, std::regex("`(end)?kypprimitive[^\n]*\n"), "\n");
-  // Icarus Verilog does not model trireg nets.
-  lib = std::regex_replace(lib, std::regex("trireg Z;"), "wire Z;");
+  // The library without its directives; Icarus Verilog does not model
+  // trireg nets, so the wired_reg model reads as a plain wire there.
+  std::string lib;
+  std::istringstream in(library());
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("`kypprimitive", 0) == 0 || line == "`endkypprimitive") continue;
+    if (line == "  trireg Z;") line = "  wire Z;";
+    lib += line + "\n";
+  }
   kyp::test::write_file(dir / "lib.v", lib);
   // Clocked capture, asynchronous set and clear (active at 0), transparent
   // latch, memory cell holding on a floating input, wired-and.
