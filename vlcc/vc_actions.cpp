@@ -11,7 +11,7 @@
 #include "vlcc/vc_assign.h"
 #include "vlcc/vc_checks.h"
 #include "vlcc/vc_decl.h"
-#include "vlcc/vc_gatetab.h"
+#include "vlcc/vc_gates.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_lex.h"
 #include "vlcc/vc_parse.h"
@@ -76,7 +76,7 @@ void act_timescale(vc_expr* unit, vc_token* unit_text, vc_expr* prec, vc_token* 
 void act_kypprimitive(vc_token* name) {
   std::string lowered = name->text;
   utol(lowered.data());
-  kyp_seq_prim = static_cast<const vc_gate_descr*>(dict_get(lowered.c_str(), kypgatetab));
+  kyp_seq_prim = find_kypgate(lowered.c_str());
   if (!kyp_seq_prim) vcmsg(SEV_SOURCE_ERROR, 22, lowered);
 }
 

@@ -1,6 +1,15 @@
-// Records of the flattened circuit of one top level that the front end
-// already refers to: the module instance node `xpModInst` of the instance
-// tree (its parameter dictionary serves delay evaluation).
+// The flat circuit of one top level: the records that elaboration builds for
+// every top-level module and that all later stages (wired-net resolution,
+// net numbering, switch conversion and the writers of the model files)
+// share. One `ckthead` per top level holds the port nets, the internal nets,
+// the elements and the tree of module instances (`xpModInst`); each module
+// instance owns one flat net (`xpnet`) per internal bit net of its module
+// and one element slot (`xpInst`) per gate and primitive instance.
+//
+// Every record comes zero-filled from the arena and lives until the program
+// exits. Lists are the compilers' lists (vclist.h, insertion order); the
+// driver, load and instance-port lists of a net are made on first use and
+// are null while empty.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +20,16 @@
 namespace vc {
 
 struct vc_id;
+struct vc_delay;
+struct snet;
+struct vc_gate_descr;
 struct xpnet;
 struct xpInst;
+struct xpModInst;
 
 // One port of a module instance node: the connected flat net and its
-// direction (1 output, 2 input, 3 inout).
+// direction (1 output, 2 input, 3 inout; 0 for a port position without a
+// port bit).
 struct xpModInstPort {
   xpnet* net;
   std::int32_t direction;
@@ -24,7 +38,7 @@ struct xpModInstPort {
 // One module instance in the tree of a top level.
 struct xpModInst {
   vc_id* instance;  // the module instance (for the root: "top_instance")
-  std::int32_t component_number;
+  std::int32_t component_number;  // 0 until flattened, then 1, 2, ... in completion order
   xpnet* nets;             // one per internal snet and port-fault net of the module
   xpModInst** children;    // one per entry of the module's module_instances
   vc_dict child_names;     // instance name -> child xpModInst
@@ -35,6 +49,166 @@ struct xpModInst {
   xpModInstPort* ports;    // one per entry of the module's port_snets
   xpModInst* parent;       // null for the root
   list_node* added_nets;   // xpnet made for this instance
+  std::int32_t net_count;      // entries of `nets`
+  std::int32_t gate_count;     // entries of `gate_elements`
+  std::int32_t primitive_count;  // entries of `primitive_elements`
 };
+
+// An element pin as a net's driver or load: {element, pin index}.
+struct xpNC {
+  xpInst* element;
+  std::int32_t pin;
+};
+
+// A module-instance port on a net: {instance, port index}.
+struct xpModInstNC {
+  xpModInst* instance;
+  std::int32_t port;
+};
+
+// Flag bit of xpnet::flags: the net is on a port of an instance whose
+// module has port faults enabled (its element pins keep their faults).
+inline constexpr std::uint8_t XPNET_PORTFAULT = 1;
+
+// A flat net.
+struct xpnet {
+  char* name;               // local name ("a", "a[3]", generated names)
+  std::uint8_t net_type;    // NET_* code of the parse tree
+  std::uint8_t charge;      // trireg: 0 small, 1 medium, 2 large
+  vc_delay* delay;          // of the declaration, or null
+  char initial_state;       // 0 none, else the state character
+  std::uint8_t flags;       // XPNET_PORTFAULT
+  std::int32_t net_number;
+  list_node* drivers;       // xpNC, or null when none
+  list_node* loads;         // xpNC, or null when none
+  list_node* instance_ports;  // xpModInstNC, or null when none
+  snet* sn;                 // the bit net it realises; null for generated nets
+  xpModInst* owner;
+  xpnet* alias;             // the net it was merged into, null while it survives
+};
+
+// Pin flag of xpPin::flags: the pin keeps its faults even when the element
+// is fault-ignored.
+inline constexpr std::uint8_t XPPIN_KEEP_FAULTS = 4;
+
+// One pin of an element (pin 0 is the output).
+struct xpPin {
+  xpnet* net;
+  std::uint8_t flags;
+};
+
+// Element kinds.
+enum : std::uint8_t {
+  XP_GATE = 0,   // gate or suite primitive
+  XP_UDP = 1,    // user-defined-primitive instance
+  XP_WIRE = 2,   // wire gate of a wired net
+  XP_DELAY = 3,  // delay element inserted by the flattener
+};
+
+// Flag bit of xpInst::flags: the element's faults are ignored.
+inline constexpr std::uint8_t XPINST_FAULT_IGNORED = 1;
+
+// A flat element.
+struct xpInst {
+  std::uint8_t kind;              // XP_* kind
+  std::uint8_t flags;             // XPINST_FAULT_IGNORED
+  std::int32_t element_number;    // given by the name-file writer, from 1
+  const vc_gate_descr* gate;      // descriptor of kinds 0, 2 and 3
+  vc_id* udp;                     // the primitive of kind 1
+  std::int32_t pin_count;
+  xpPin* pins;
+  std::int32_t* params;           // parameter words: delays first, strengths last
+  std::int32_t param_count;
+  xpModInst* owner;
+  vc_id* instance;                // the instance, or a name record (class 128) of a generated element
+};
+
+// The flat circuit of one top level.
+struct ckthead {
+  list_node* output_nets;       // xpnet of the scalar output port bits, in port order
+  list_node* input_nets;        // xpnet of the input port bits
+  list_node* inout_nets;        // xpnet of the inout port bits
+  list_node* inout_input_nets;  // the "___I" net of each inout bit, same order
+  list_node* internal_nets;     // every other net, in creation order
+  list_node* elements;          // xpInst written as records of the compiled circuit
+  list_node* udp_instances;     // the kind-1 elements
+  list_node* udps;              // vc_id of the primitives in type-number order
+  list_node* models;            // module vc_id, each once, in order of first flattening
+  list_node* module_instances;  // xpModInst in completion order (the root last)
+  vc_dict primitive_names;      // primitive name -> vc_id
+  vc_dict port_numbers;         // port net name -> port number (int32 stored in the pointer)
+  vc_dict model_names;          // module name -> module vc_id
+  xpModInst* top_instance;
+};
+
+// ---------------------------------------------------------------------------
+// The instance tree of a top level.
+
+// Builds the instance tree of one top level (a dict_operate callback over
+// topleveltab: key the top name, value its vc_toplevel): the root
+// "top_instance" node and, depth first, one node per module instance with
+// its parameter assignments. Called once per top level before
+// scalarisation. Returns 0; -1 after information 10 when hard errors were
+// counted, the top level then being removed from topleveltab.
+int build_xpModInst_hierarchy(const char* top_name, void* toplevel, void* arg);
+// Sizes the net and element arrays of every node of one top level's tree
+// (a dict_operate callback over topleveltab); called after scalarisation
+// and port-fault insertion. Returns 0.
+int alloc_toplevel_xpModInst_nets(const char* top_name, void* toplevel, void* arg);
+// The same for one node and its subtree.
+void alloc_xpModInst_nets(xpModInst* m);
+
+// The hierarchical path of m: empty for the root, the instance names below
+// the root joined by ".". The text stays valid until the next call.
+const char* xpmodinst_name(const xpModInst* m);
+// The root of m's tree.
+xpModInst* toplevel_of(const xpModInst* m);
+// The module that the node instantiates.
+vc_id* xpmodinst_module(const xpModInst* m);
+
+// A zero-filled element (taken from blocks of 16).
+xpInst* alloc_xpInst();
+xpNC* make_xpNC(xpInst* element, std::int32_t pin);
+xpModInstNC* make_xpModInstNC(xpModInst* instance, std::int32_t port);
+// A name record for a generated element or net: a vc_id of class 128 with
+// an arena copy of the name and nothing else.
+vc_id* make_name_record(const char* name);
+
+// The net at the end of net's alias chain, and its number.
+xpnet* xpnet_final(xpnet* net);
+std::int32_t find_netnum(xpnet* net);
+
+// Driver and load lists of a net (made on first use).
+void xpnet_add_driver(xpnet* net, xpInst* element, std::int32_t pin);
+void xpnet_add_load(xpnet* net, xpInst* element, std::int32_t pin);
+void xpnet_add_instance_port(xpnet* net, xpModInst* instance, std::int32_t port);
+std::int32_t xpnet_driver_count(const xpnet* net);
+std::int32_t xpnet_load_count(const xpnet* net);
+// Moves every cell of `from` to the end of `*to` (made when null); `from`
+// becomes null.
+void xpnet_move_list(list_node** to, list_node** from);
+
+// The module's time unit in picoseconds, or 100 when it is below 1e-5.
+double get_module_timescale(const vc_id* module);
+
+// The per-top-level flag that bidirectional switch gates are present.
+void setHasBidirGates(int value);
+int hasBidirGates();
+
+// Increments *counter and returns a new arena string "PORTFAULT_GATE_<n>"
+// or "PORTFAULT_NET_<n>" with the incremented value.
+char* get_portfault_gate_name(std::int32_t* counter);
+char* get_portfault_net_name(std::int32_t* counter);
+
+// Run-wide counters of generated names (never reset between top levels).
+extern std::int32_t vc_bidir_gate_count;   // BIDIR_GATE___<n>
+extern std::int32_t vc_wire_gate_count;    // WIRE_GATE_<n>
+extern std::int32_t vc_wire_net_count;     // WIRE_NET_<n>
+extern std::int32_t vc_unused_net_count;   // <name>_<n>UNUSED
+
+// Model and component counters of the top level being flattened (reset by
+// flatten_design).
+extern std::int32_t vc_model_count;
+extern std::int32_t vc_component_count;
 
 }  // namespace vc

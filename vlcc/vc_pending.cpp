@@ -36,26 +36,13 @@ int resolve_from_libraries(list_node*) { return 1; }
 void classify_instances(list_node*) {}
 int check_top_level_hierarchies() { return 0; }
 
-int build_xpModInst_hierarchy(const char*, void*, void*) { return 0; }
 void scalarize_inst_pclist(vc_id*) {}
 void build_scalar_net_and_assign_net_number(vc_id*) {}
 void build_iports_fanout_and_insert_pfgates(vc_id*) {}
-int alloc_toplevel_xpModInst_nets(const char*, void*, void*) { return 0; }
 void capture_defparams(vc_toplevel*) {}
 
 int check_top_port_list(const char*, list_node*) { return 1; }
-void setHasBidirGates(int) {}
-int hasBidirGates() { return 0; }
-void flatten_design(vc_toplevel*) {}
-void insert_resolution_functions(vc_id*) {}
-std::int32_t assignNetNumbers(vc_id*) { return 0; }
 std::int32_t iTranifToGate(vc_id*, std::int32_t, std::int32_t) { return 0; }
-int circuit_uses_udps(vc_id*) { return 0; }
-void put_prm(const char*, vc_id*) {}
-void put_nnm(vc_id*) {}
-void put_ckt(vc_id*) {}
-void put_ins(vc_id*) {}
-void put_nam(vc_id*) {}
 void put_sdf(vc_id*, const char*) {}
 
 }  // namespace vc

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "lib/vcmsg/vclist.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -14,9 +16,11 @@
 #include "vlcc/vc_dict.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_options.h"
+#include "vlcc/vc_outfiles.h"
 #include "vlcc/vc_parse.h"
 #include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
+#include "vlcc/vc_writers.h"
 
 namespace vc {
 
@@ -55,6 +59,9 @@ int output_top_level(const char* name, void* value, void*) {
     vcmsg(SEV_INFORMATION, 10, name);
     vcabort(15);
   }
+  // The files are named after the top level: a name that is a path is
+  // refused.
+  if (std::strchr(name, '/')) vcabort(5, std::string(name) + ".ckt");
   vcmsg(SEV_INFORMATION, 19, name);
   setHasBidirGates(0);
   flatten_design(top);
@@ -64,20 +71,20 @@ int output_top_level(const char* name, void* value, void*) {
     if (!std::getenv("KYP_ENABLE_TRANIF")) vcabort(18);
     iTranifToGate(m, nets, tranif_fanout_limit);
   }
+  check_ckt_limits(m);
   if (get_hard_error_count() > 0) {
     vcmsg(SEV_INFORMATION, 10, name);
     vcabort(15);
   }
-  if (circuit_uses_udps(m)) put_prm(name, m);
-  put_nnm(m);
-  put_ckt(m);
-  put_ins(m);
-  put_nam(m);
+  // The files of the top level are written as one set (vc_outfiles.h):
+  // renamed into place together once all of them were written.
+  write_model_files(m);
   if (!sdf_file_name) {
     put_sdf(m, nullptr);
   } else if (!xpt_strcaseeq(sdf_file_name, "null")) {
     put_sdf(m, sdf_file_name);
   }
+  vc_commit_outputs();
   vcmsg(SEV_INFORMATION, 20, name);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/xpt/xpt_pool_mem.h"
+#include "lib/xpt/xpt_sf.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ xreflist* find_cell(const dict* node, int ch, bool ci) {
 
 // Links a new entry {ch, value} at the front of the node.
 dict_entry* add_entry(dict* node, int ch, void* value) {
-  auto* e = static_cast<dict_entry*>(xpt_pool_block(sizeof(dict_entry)));
+  auto* e = static_cast<dict_entry*>(sf_malloc(sizeof(dict_entry)));
   e->key = static_cast<char>(ch);
   e->value = value;
   xreflist_insert(e, node->next, &node->count);

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/xpt/xpt_pool_mem.h"
+#include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_syscalls.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void** probe(void** slots, int size, hashTableEqualFn equal, int h, void* key) {
   return &slots[i];
 }
 
-void** new_slots(int size) { return static_cast<void**>(xpt_pool_block(sizeof(void*) * size)); }
+void** new_slots(int size) { return static_cast<void**>(sf_malloc(sizeof(void*) * size)); }
 
 void grow(hashTable* t) {
   const int size = t->size < 100 ? 200 : t->size < 1000 ? 2 * t->size
@@ -32,11 +33,11 @@ void grow(hashTable* t) {
     if (*slot) {
       std::printf("Clash on rehash\n");
       std::fflush(stdout);
-      std::exit(1);
+      xpt_exit(1);
     }
     *slot = item;
   }
-  std::free(t->slots);
+  sf_free(t->slots);
   t->slots = slots;
   t->size = size;
 }
@@ -45,7 +46,7 @@ void grow(hashTable* t) {
 
 hashTable* newHashTable(int n, hashTableHashFn hash, hashTableEqualFn equal) {
   if (n < 1) n = 1;
-  auto* t = static_cast<hashTable*>(xpt_pool_block(sizeof(hashTable)));
+  auto* t = static_cast<hashTable*>(sf_malloc(sizeof(hashTable)));
   t->hash = hash;
   t->equal = equal;
   t->count = 0;
@@ -56,8 +57,8 @@ hashTable* newHashTable(int n, hashTableHashFn hash, hashTableEqualFn equal) {
 
 void hashTableFree(hashTable* table) {
   if (!table) return;
-  std::free(table->slots);
-  std::free(table);
+  sf_free(table->slots);
+  sf_free(table);
 }
 
 int hashTableInsert(hashTable* table, void* item) {

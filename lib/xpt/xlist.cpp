@@ -1,7 +1,7 @@
 // Simple lists: see xlist.h.
 #include "lib/xpt/xlist.h"
 
-#include "lib/xpt/xpt_pool_mem.h"
+#include "lib/xpt/xpt_sf.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ xreflist* pool() {
 xreflist* take_cell() {
   xreflist* p = pool();
   if (p->count == 0) {
-    auto* block = static_cast<xreflist*>(xpt_pool_block(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
+    auto* block = static_cast<xreflist*>(sf_malloc(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
     for (int i = 0; i < XREFLIST_BLOCK_CELLS; ++i) link_before(&block[i], p);
     p->count = XREFLIST_BLOCK_CELLS;
   }
@@ -46,7 +46,7 @@ void give_cell(xreflist* cell) {
 }  // namespace
 
 long list_init(long word) {
-  auto* head = static_cast<xreflist*>(xpt_pool_block(sizeof(xreflist)));
+  auto* head = static_cast<xreflist*>(sf_malloc(sizeof(xreflist)));
   head->count = 0;
   head->prev = head->next = head;
   pool_head = head;

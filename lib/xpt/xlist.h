@@ -8,9 +8,11 @@
 // Values belong to the caller: no list operation frees a value.
 //
 // These are the base library's global functions. The compilers' list
-// library (namespace vc) has functions of the same names over the same cell
-// layout; inside namespace vc its own names are found first, and lists of
-// either library can be passed to the functions of the other.
+// library has functions of the same names (makelist, list_insert, list_dup)
+// in namespace vc: the symbols differ, code inside namespace vc finds the vc
+// ones first, and ::makelist names these. When the vc lists are built from
+// xreflist cells too, the functions here (list_concat, list_delete,
+// list_isempty) work on them as well.
 #pragma once
 
 #include "lib/xpt/xreflist.h"

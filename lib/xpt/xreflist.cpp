@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "lib/xpt/xpt_pool_mem.h"
+#include "lib/xpt/xpt_sf.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ xreflist* pool() {
 xreflist* take_cell() {
   xreflist* p = pool();
   if (p->count == 0) {
-    auto* block = static_cast<xreflist*>(xpt_pool_block(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
+    auto* block = static_cast<xreflist*>(sf_malloc(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
     for (int i = 0; i < XREFLIST_BLOCK_CELLS; ++i) link_before(&block[i], p);
     p->count = XREFLIST_BLOCK_CELLS;
   }
@@ -47,7 +47,7 @@ xreflist* take_cell() {
 
 void xreflist_pool_init() {
   // The head is a cell of its own; the old pool's cells are simply dropped.
-  auto* head = static_cast<xreflist*>(xpt_pool_block(sizeof(xreflist)));
+  auto* head = static_cast<xreflist*>(sf_malloc(sizeof(xreflist)));
   head->count = 0;
   head->prev = head->next = head;
   pool_head = head;
@@ -80,7 +80,7 @@ void* xreflist_insert(void* value, xreflist* before, long* count) {
 xreflist* xreflist_delete(xreflist* cell, xreflist* head) {
   if (cell == head) return cell;
   unlink(cell);
-  std::free(cell->value);
+  sf_free(cell->value);
   xreflist_release_cell(cell);
   --head->count;
   return cell;

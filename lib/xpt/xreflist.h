@@ -45,7 +45,7 @@ xreflist* xrefmakelist();
 void* xreflist_insert(void* value, xreflist* before, long* count);
 
 // Unlinks the data cell `cell` from the list `head`, frees the element it
-// points to (the element must come from the C allocator), returns the cell
+// points to (with sf_free: elements come from sf_malloc), returns the cell
 // to the pool and lowers the head's count. The head itself is left alone.
 // Returns the cell.
 xreflist* xreflist_delete(xreflist* cell, xreflist* head);

@@ -468,6 +468,36 @@ TEST_F(VcGram, AssignmentsAndDefparams) {
   EXPECT_EQ(dp[1]->value->kind, vc::EX_MINTYPMAX);
 }
 
+TEST_F(VcGram, ALibraryFileFilesItsModulesInItsOwnDictionary) {
+  // The suite's primitive library as installed: every model parses without
+  // a message into the library node's dictionary, none into the source
+  // tables, and each stands for its suite primitive.
+  vc::mdo lib{};
+  lib.kind = vc::MDO_LIBFILE;
+  vc::current_ifile = &lib;
+  const auto path = kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver";
+  EXPECT_EQ(parse(kyp::test::read_file(path), "kyplib.ver"), 0);
+  EXPECT_EQ(messages, "");
+  ASSERT_NE(lib.first, nullptr);
+  auto* dff = static_cast<vc_id*>(dict_get("kyp_dff1", static_cast<vc::vc_dict>(lib.first)));
+  ASSERT_NE(dff, nullptr);
+  ASSERT_EQ(dff->idclass, vc::ID_UDP);
+  ASSERT_NE(vc::udp_of(dff)->primitive, nullptr);
+  EXPECT_EQ(vc::udp_of(dff)->primitive->type, 49);
+  EXPECT_EQ(dict_isempty(vc::moduletab), 1);
+  EXPECT_EQ(dict_isempty(vc::udptab), 1);
+  // A master named in a library file is not looked up in the source tables.
+  parse("module top; endmodule\n", "src.v");
+  vc::current_ifile = &lib;
+  parse("module user; top t (); endmodule\n", "lib.v");
+  vc_id* user = static_cast<vc_id*>(dict_get("user", static_cast<vc::vc_dict>(lib.first)));
+  ASSERT_NE(user, nullptr);
+  vc::vc_inst* t = vc::inst_of(items<vc_id>(vc::module_of(user)->instances)[0]);
+  EXPECT_STREQ(t->master_name, "top");
+  EXPECT_EQ(t->master, nullptr);
+  vc::current_ifile = nullptr;
+}
+
 TEST_F(VcGram, EveryIscas85NetlistParsesWithoutAMessage) {
   KYP_REQUIRE_CIRCUITS(dir);
   int files = 0;

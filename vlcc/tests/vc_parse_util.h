@@ -12,7 +12,7 @@
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
 #include "vlcc/tests/vc_test_util.h"
-#include "vlcc/vc_gatetab.h"
+#include "vlcc/vc_gates.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_lex.h"
 #include "vlcc/vc_parse.h"

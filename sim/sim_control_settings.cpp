@@ -1,0 +1,19 @@
+// Initial values of the settings the model reads (see sim_control_settings.h).
+#include "sim/sim_control_settings.h"
+
+#include "sim/sim_model.h"
+
+char* modelname = nullptr;
+char* out_modelname = nullptr;
+int8_t debug = 0;
+int ps_precision = 100;
+int half_ps_precision = 50;
+int sim_mintypmax_delay_option = 2;
+int atpg_flag = 0;
+int KYP_VAVAVU = 0;
+timepl* sim_timepl_ptr = nullptr;
+
+timepl_chan* sim_get_net_timepl_chan_ptr(int net) {
+  if (sim_timepl_ptr == nullptr || net < 0 || net > net_count || net_array == nullptr) return nullptr;
+  return net_array[net].chan;
+}

@@ -1,0 +1,10 @@
+// How the circuit loader reports: through the core's numbered messages in
+// every program, except in the IDDQ fault-model generator (KYP_VAVAVU),
+// where its errors are plain text on standard output and end the program
+// with status 0, and its warnings are plain text after "WARNING! ".
+#pragma once
+
+// Reports one message of the loader's own steps (header, ports, elements,
+// parameters, connection check) by the rule above. Severity 4 does not
+// return; severity 3 does not return under KYP_VAVAVU.
+void sim_load_err(int severity, int number, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,249 @@
+// The instance tree of a top level and the small services of the flat
+// circuit (see vc_flat.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/vcmsg/vcmalloc.h"
+#include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/dict.h"
+#include "vlcc/vc_flat.h"
+#include "vlcc/vc_globals.h"
+#include "vlcc/vc_tree.h"
+
+namespace vc {
+
+std::int32_t vc_bidir_gate_count = 0;
+std::int32_t vc_wire_gate_count = 0;
+std::int32_t vc_wire_net_count = 0;
+std::int32_t vc_unused_net_count = 0;
+std::int32_t vc_model_count = 0;
+std::int32_t vc_component_count = 0;
+
+namespace {
+
+int has_bidir_gates = 0;
+
+// A tree node for instance `inst` of `module` below `parent`: appended to
+// the module's instance nodes, with its child and primitive-element arrays,
+// its dictionaries and its added-net list.
+xpModInst* make_node(vc_id* inst, vc_id* module, xpModInst* parent) {
+  auto* m = vcnew<xpModInst>();
+  m->instance = inst;
+  m->parent = parent;
+  vc_module* mod = module_of(module);
+  vc::list_append(m, mod->instance_nodes);
+  const std::int32_t nchildren = list_element_count(mod->module_instances);
+  if (nchildren > 0) {
+    m->children = static_cast<xpModInst**>(vcmalloc(sizeof(xpModInst*) * nchildren));
+  }
+  m->primitive_count = list_element_count(mod->udp_instances);
+  if (m->primitive_count > 0) {
+    m->primitive_elements = static_cast<xpInst*>(vcmalloc(sizeof(xpInst) * m->primitive_count));
+  }
+  m->child_names = makedict();
+  m->parameters = makedict();
+  m->added_nets = vc::makelist();
+  return m;
+}
+
+// Builds the children of m (module `module`), depth first.
+void add_xpmodinst(xpModInst* m, vc_id* module) {
+  vc_module* mod = module_of(module);
+  int index = 0;
+  for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
+    auto* inst = static_cast<vc_id*>(c->value);
+    vc_inst* detail = inst_of(inst);
+    vc_id* master = detail->master;
+    if (!master || !(master->idclass & ID_MODULE)) {
+      m->children[index++] = nullptr;
+      continue;
+    }
+    xpModInst* child = make_node(inst, master, m);
+    m->children[index++] = child;
+    // The instance's #(...) values paired with the master's parameters in order.
+    list_node* values = detail->parameter_values;
+    list_node* params = module_of(master)->parameters;
+    if (values && params) {
+      list_node* v = values->next;
+      list_node* p = params->next;
+      for (; v != values && p != params; v = v->next, p = p->next) {
+        auto* param = static_cast<vc_id*>(p->value);
+        dict_insert(param->name, child->parameters,
+                    make_oparam(m, static_cast<vc_expr*>(v->value)));
+      }
+    }
+    dict_insert(inst->name, m->child_names, child);
+    add_xpmodinst(child, master);
+  }
+}
+
+}  // namespace
+
+int build_xpModInst_hierarchy(const char* top_name, void* toplevel, void*) {
+  auto* top = static_cast<vc_toplevel*>(toplevel);
+  reset_error_counts();
+  vc_id* module = top->module;
+  vc_id* root_id = makeid("top_instance", ID_MODULE_INSTANCE);
+  vc_inst* root_inst = inst_of(root_id);
+  root_inst->master = module;
+  root_inst->master_name = module->name;
+  root_inst->scalar_connections = module_of(module)->port_snets;
+  xpModInst* root = make_node(root_id, module, nullptr);
+  top->root = root;
+  add_xpmodinst(root, module);
+  if (get_hard_error_count() != 0) {
+    vcmsg(SEV_INFORMATION, 10, top_name);
+    dict_delete(top_name, topleveltab);
+    return -1;
+  }
+  return 0;
+}
+
+void alloc_xpModInst_nets(xpModInst* m) {
+  vc_module* mod = module_of(xpmodinst_module(m));
+  m->net_count = list_element_count(mod->internal_snets) + list_element_count(mod->pf_nets);
+  if (m->net_count > 0) m->nets = static_cast<xpnet*>(vcmalloc(sizeof(xpnet) * m->net_count));
+  m->gate_count =
+      list_element_count(mod->gate_instances) + list_element_count(mod->pf_instances);
+  if (m->gate_count > 0) {
+    m->gate_elements = static_cast<xpInst*>(vcmalloc(sizeof(xpInst) * m->gate_count));
+  }
+  const std::int32_t nchildren = list_element_count(mod->module_instances);
+  for (std::int32_t i = 0; i < nchildren; ++i) {
+    if (m->children[i]) alloc_xpModInst_nets(m->children[i]);
+  }
+}
+
+int alloc_toplevel_xpModInst_nets(const char*, void* toplevel, void*) {
+  auto* top = static_cast<vc_toplevel*>(toplevel);
+  if (top->root) alloc_xpModInst_nets(top->root);
+  return 0;
+}
+
+const char* xpmodinst_name(const xpModInst* m) {
+  static std::string path;
+  path.clear();
+  // Collect the instance names from m up to (not including) the root.
+  std::vector<const char*> names;
+  for (const xpModInst* n = m; n && n->parent; n = n->parent) names.push_back(n->instance->name);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '.';
+    path += *it;
+  }
+  return path.c_str();
+}
+
+xpModInst* toplevel_of(const xpModInst* m) {
+  while (m && m->parent) m = m->parent;
+  return const_cast<xpModInst*>(m);
+}
+
+vc_id* xpmodinst_module(const xpModInst* m) { return inst_of(m->instance)->master; }
+
+xpInst* alloc_xpInst() {
+  static xpInst* block = nullptr;
+  static int used = 16;
+  if (used == 16) {
+    block = static_cast<xpInst*>(vcmalloc(sizeof(xpInst) * 16));
+    used = 0;
+  }
+  return &block[used++];
+}
+
+xpNC* make_xpNC(xpInst* element, std::int32_t pin) {
+  auto* nc = vcnew<xpNC>();
+  nc->element = element;
+  nc->pin = pin;
+  return nc;
+}
+
+xpModInstNC* make_xpModInstNC(xpModInst* instance, std::int32_t port) {
+  auto* nc = vcnew<xpModInstNC>();
+  nc->instance = instance;
+  nc->port = port;
+  return nc;
+}
+
+vc_id* make_name_record(const char* name) {
+  auto* id = vcnew<vc_id>();
+  id->idclass = ID_INSTANCE;
+  id->name = vcstrdup(name);
+  return id;
+}
+
+xpnet* xpnet_final(xpnet* net) {
+  while (net && net->alias) net = net->alias;
+  return net;
+}
+
+std::int32_t find_netnum(xpnet* net) {
+  xpnet* f = xpnet_final(net);
+  return f ? f->net_number : 0;
+}
+
+namespace {
+void append_to(list_node** list, void* value) {
+  if (!*list) *list = vc::makelist();
+  vc::list_append(value, *list);
+}
+}  // namespace
+
+void xpnet_add_driver(xpnet* net, xpInst* element, std::int32_t pin) {
+  append_to(&net->drivers, make_xpNC(element, pin));
+}
+
+void xpnet_add_load(xpnet* net, xpInst* element, std::int32_t pin) {
+  append_to(&net->loads, make_xpNC(element, pin));
+}
+
+void xpnet_add_instance_port(xpnet* net, xpModInst* instance, std::int32_t port) {
+  append_to(&net->instance_ports, make_xpModInstNC(instance, port));
+}
+
+std::int32_t xpnet_driver_count(const xpnet* net) {
+  return net->drivers ? list_element_count(net->drivers) : 0;
+}
+
+std::int32_t xpnet_load_count(const xpnet* net) {
+  return net->loads ? list_element_count(net->loads) : 0;
+}
+
+void xpnet_move_list(list_node** to, list_node** from) {
+  if (!*from) return;
+  if (list_isempty(*from)) {
+    *from = nullptr;
+    return;
+  }
+  if (!*to) {
+    *to = *from;
+  } else {
+    list_concat(*to, *from);
+  }
+  *from = nullptr;
+}
+
+double get_module_timescale(const vc_id* module) {
+  const double t = module_of(module)->timescale;
+  return t < 1e-5 ? 100.0 : t;
+}
+
+void setHasBidirGates(int value) { has_bidir_gates = value; }
+int hasBidirGates() { return has_bidir_gates; }
+
+namespace {
+char* numbered_name(const char* prefix, std::int32_t* counter) {
+  ++*counter;
+  return vcstrdup(std::string(prefix) + std::to_string(*counter));
+}
+}  // namespace
+
+char* get_portfault_gate_name(std::int32_t* counter) {
+  return numbered_name("PORTFAULT_GATE_", counter);
+}
+
+char* get_portfault_net_name(std::int32_t* counter) {
+  return numbered_name("PORTFAULT_NET_", counter);
+}
+
+}  // namespace vc

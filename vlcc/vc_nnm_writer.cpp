@@ -1,0 +1,115 @@
+// The net and element name file <model>.nnm and the initial-state file
+// <model>.ins (see vc_writers.h).
+#include <cstring>
+#include <string>
+
+#include "lib/vcmsg/vcmsg.h"
+#include "vlcc/vc_flatten.h"
+#include "vlcc/vc_outfiles.h"
+#include "vlcc/vc_tree.h"
+#include "vlcc/vc_writers.h"
+
+namespace vc {
+
+namespace {
+
+bool qualified(const xpModInst* owner) { return owner && owner->parent; }
+
+// Characters that make a name need the escape of the SET command.
+bool needs_escape(const char* name) {
+  static const char kSpecial[] = "!@#%^&*()-+=|\\`~{}:;\"'<>?,./";
+  for (const char* p = name; *p; ++p) {
+    if (std::strchr(kSpecial, *p)) return true;
+  }
+  return false;
+}
+
+void net_line(std::FILE* fp, const xpnet* n) {
+  const int kind = v2kypntype(n);
+  if (!qualified(n->owner) || std::strncmp(n->name, "WIRE_NET_", 9) == 0) {
+    std::fprintf(fp, "%5d\t%5d %5d %5d\t%s\n", n->net_number, xpnet_driver_count(n),
+                 xpnet_load_count(n), kind, n->name);
+  } else {
+    std::fprintf(fp, "%5d\t%5d %5d %5d\t%s%c%s\n", n->net_number, xpnet_driver_count(n),
+                 xpnet_load_count(n), kind, xpmodinst_name(n->owner), '.', n->name);
+  }
+}
+
+}  // namespace
+
+int v2kypntype(const xpnet* net) {
+  switch (net->net_type) {
+    case NET_WIRE: case NET_TRI: return 0;
+    case NET_WOR: case NET_TRIOR: return 1;
+    case NET_WAND: case NET_TRIAND: return 2;
+    case NET_TRIREG:
+      if (net->charge <= 2) return 3 + net->charge;
+      vcmsg(SEV_ERROR, 13, "illegal charge strength in function v2kypntype()");
+      return 4;
+    case NET_TRI0: return 6;
+    case NET_TRI1: return 7;
+    case NET_SUPPLY0: return 8;
+    case NET_SUPPLY1: return 9;
+    default:
+      vcmsg(SEV_ERROR, 13, "illegal net type in function v2kypntype()");
+      return 0;
+  }
+}
+
+std::string written_net_name(const xpnet* net) {
+  if (!qualified(net->owner) || std::strncmp(net->name, "WIRE_NET_", 9) == 0) return net->name;
+  return std::string(xpmodinst_name(net->owner)) + "." + net->name;
+}
+
+void put_nnm(vc_id* module) {
+  ckthead* ckt = module_of(module)->circuit;
+  vc_outfile* out = vc_open_output(std::string(module->name) + ".nnm");
+  std::FILE* fp = out->fp;
+  std::int32_t number = 0;
+  for (list_node* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
+                          ckt->internal_nets}) {
+    for (list_node* c = list->next; c != list; c = c->next) {
+      auto* n = static_cast<xpnet*>(c->value);
+      if (n->alias) continue;
+      n->net_number = ++number;
+      net_line(fp, n);
+    }
+  }
+  std::int32_t j = 0;
+  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+    auto* e = static_cast<xpInst*>(c->value);
+    e->element_number = ++j;
+    if (qualified(e->owner)) {
+      std::fprintf(fp, "%5d  %s%c%s\n", j, xpmodinst_name(e->owner), '.', e->instance->name);
+    } else {
+      std::fprintf(fp, "%5d  %s\n", j, e->instance->name);
+    }
+  }
+  vc_close_output(out);
+}
+
+void print_ins(std::FILE* fp, list_node* nets) {
+  for (list_node* c = nets->next; c != nets; c = c->next) {
+    auto* n = static_cast<xpnet*>(c->value);
+    if (!n->initial_state) continue;
+    std::fputs("SET\t", fp);
+    if (needs_escape(n->name)) std::fputc('\\', fp);
+    if (qualified(n->owner)) {
+      std::fprintf(fp, "%s%c%s\t%c\n", xpmodinst_name(n->owner), '.', n->name, n->initial_state);
+    } else {
+      std::fprintf(fp, "%s\t%c\n", n->name, n->initial_state);
+    }
+  }
+}
+
+void put_ins(vc_id* module) {
+  ckthead* ckt = module_of(module)->circuit;
+  vc_outfile* out = vc_open_output(std::string(module->name) + ".ins");
+  for (list_node* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
+                          ckt->internal_nets}) {
+    print_ins(out->fp, list);
+  }
+  vc_close_output(out);
+}
+
+}  // namespace vc

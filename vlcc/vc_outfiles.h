@@ -1,0 +1,46 @@
+// The output files of one top level, written as one set. Each file is
+// written under a temporary name beside its final name; only when every
+// file of the set was written and closed without error are they renamed
+// into place, so a failed run never leaves new files mixed with old ones.
+// Any write error (a full disk, a file size limit) ends the program with
+// abort 6 naming the file, and temporary files are removed when the program
+// ends without committing them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vc {
+
+// One output file being written.
+struct vc_outfile {
+  std::FILE* fp;
+  std::string final_name;
+  std::string temp_name;
+  bool failed;  // a write failed
+};
+
+// Opens a new temporary file for `final_name` in the same folder; abort 5
+// ("Cannot open output file") naming final_name when that fails.
+vc_outfile* vc_open_output(const std::string& final_name);
+// Marks the file as failed when `ok` is false (the failure is reported when
+// the file is closed).
+inline void vc_output_check(vc_outfile* f, bool ok) {
+  if (!ok) f->failed = true;
+}
+// Flushes and closes the file; abort 6 ("Cannot close output file") naming
+// its final name when any write or the close failed.
+void vc_close_output(vc_outfile* f);
+// The temporary name under which the file of the current set with final
+// name `final_name` is being written; empty when there is none.
+std::string vc_output_temp_name(const std::string& final_name);
+// A file of the set that this run does not write (a primitive library of a
+// circuit without user-defined primitives): a file of that name left by an
+// earlier run is removed when the set is committed.
+void vc_output_remove_at_commit(const std::string& final_name);
+// Renames every closed file of the set to its final name and removes the
+// stale files named by vc_output_remove_at_commit; a failed rename gives
+// abort 6. The next file opened starts a new set.
+void vc_commit_outputs();
+
+}  // namespace vc
