@@ -92,6 +92,7 @@ Source convert_rhs(vc_expr*& rhs, vc_id* module) {
         src.S = vnet2snetlist(v);
       } else {
         src.Q = own_scalar(id);
+        if (!src.Q) src.done = true;  // a name declared after an error, without bits
       }
       break;
     }

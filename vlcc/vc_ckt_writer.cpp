@@ -148,6 +148,21 @@ void check_ckt_limits(vc_id* module) {
   }
 }
 
+void write_model_files(vc_id* module) {
+  const std::string model = module->name;
+  if (circuit_uses_udps(module)) {
+    put_prm(module->name, module);
+  } else {
+    vc_output_remove_at_commit(model + ".prm");
+  }
+  put_nnm(module);
+  put_ckt(module);
+  if (!uname_flg) vc_output_remove_at_commit(model + ".kypunm");
+  put_ins(module);
+  put_nam(module);
+  put_flt(module);
+}
+
 void put_ckt(vc_id* module) {
   ckthead* ckt = module_of(module)->circuit;
   const std::string model = module->name;

@@ -33,7 +33,11 @@ void make_pins(xpInst* e, vc_id* g, xpModInst* m) {
   for (list_node* c = conns ? conns->next : nullptr; c && c != conns; c = c->next, ++i) {
     auto* s = static_cast<snet*>(c->value);
     xpnet* net = nullptr;
-    if (!s) {
+    if (s && s->flattened && s->flattened->owner == m) {
+      // A net of this very instance (the common case): a bit net of
+      // another scope never has one.
+      net = s->flattened;
+    } else if (!s) {
       net = make_unused_xpnet(g->name);
       adopt_net(net, m);
     } else if (is_foreign_snet(s, xpmodinst_module(m))) {
@@ -115,7 +119,7 @@ const vc_gate_descr* master_primitive(const vc_id* master) {
 
 }  // namespace
 
-xpInst* make_xpinst(vc_id* g, xpModInst* m, xpInst* slot) {
+xpInst* make_xpinst(vc_id* g, xpModInst* m, xpInst* slot, const vc_gate_descr* known) {
   xpInst* e = slot ? slot : alloc_xpInst();
   e->instance = g;
   e->owner = m;
@@ -130,7 +134,7 @@ xpInst* make_xpinst(vc_id* g, xpModInst* m, xpInst* slot) {
     }
     make_generics(e, m, 2, 2, delay, d->strength, nullptr);
   } else {
-    const vc_gate_descr* desc = find_gate(d->master_name);
+    const vc_gate_descr* desc = known ? known : find_gate(d->master_name);
     if (!desc) desc = find_kypgate(d->master_name);
     if (!desc) {
       vcmsg(SEV_ERROR, 13, "unable to find type for instance in make_xpint()");
@@ -180,7 +184,7 @@ void realize_xpgates_and_pfgates(xpModInst* m, vc_id* module, const vc_gate_desc
     }
     xpInst* slot = a < m->gate_count ? &m->gate_elements[a] : nullptr;
     const vc_gate_descr* primitive = master_primitive(d->master);
-    xpInst* e = primitive ? make_xpkypinst(g, primitive, m, slot) : make_xpinst(g, m, slot);
+    xpInst* e = primitive ? make_xpkypinst(g, primitive, m, slot) : make_xpinst(g, m, slot, known);
     add_element(e);
   }
   for (list_node* c = mod->pf_instances->next; c != mod->pf_instances; c = c->next, ++a) {

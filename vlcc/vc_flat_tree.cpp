@@ -122,7 +122,12 @@ int alloc_toplevel_xpModInst_nets(const char*, void* toplevel, void*) {
 }
 
 const char* xpmodinst_name(const xpModInst* m) {
+  // Consecutive calls mostly ask for the same node (the nets and elements of
+  // one instance are written together); a node's path never changes.
   static std::string path;
+  static const xpModInst* last = nullptr;
+  if (m && m == last) return path.c_str();
+  last = m;
   path.clear();
   // Collect the instance names from m up to (not including) the root.
   std::vector<const char*> names;

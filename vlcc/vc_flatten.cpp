@@ -23,7 +23,9 @@ void append(list_node* list, void* value) { vc::list_append(value, list); }
 
 // Fills net n from bit net s (name, type, charge, delay, initial state).
 void fill_from_snet(xpnet* n, snet* s) {
-  n->name = vcstrdup(snet_name(s));
+  // A scalar's net shares the declaration's name (arena strings live until
+  // the program ends); a bit of a vector gets "name[bit]".
+  n->name = s->bit < 0 && s->owner && s->owner->name ? s->owner->name : vcstrdup(snet_name(s));
   const vc_decl* d = s->owner ? decl_of(s->owner) : nullptr;
   if (d) {
     n->net_type = d->net_type;

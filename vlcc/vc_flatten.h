@@ -101,8 +101,9 @@ void xpnet_alias_driver_fanout(xpnet* n);
 // Makes the elements of module M's gate instances and port-fault gates in
 // m's gate-element slots (tran gates are merged instead).
 void realize_xpgates_and_pfgates(xpModInst* m, vc_id* module, const vc_gate_descr* del);
-// The element of a gate or user-defined-primitive instance.
-xpInst* make_xpinst(vc_id* g, xpModInst* m, xpInst* slot);
+// The element of a gate or user-defined-primitive instance; `known` is the
+// gatetab entry of a gate's type when the caller already looked it up.
+xpInst* make_xpinst(vc_id* g, xpModInst* m, xpInst* slot, const vc_gate_descr* known = nullptr);
 // The element of instance g as suite primitive d.
 xpInst* make_xpkypinst(vc_id* g, const vc_gate_descr* d, xpModInst* m, xpInst* slot);
 // A delay from a #(...) value list of 1 to 3 values (null for none).

@@ -387,16 +387,4 @@ int check_top_level_hierarchies() {
   return affected;
 }
 
-std::FILE* search_incdirs(const char* name) {
-  if (!incdirs || !name) return nullptr;
-  for (list_node* c = incdirs->next; c != incdirs; c = c->next) {
-    std::string path = static_cast<const char*>(c->value);
-    path += '/';
-    path += name;
-    if (!is_regular_file(path)) continue;
-    if (std::FILE* f = std::fopen(path.c_str(), "r")) return f;
-  }
-  return nullptr;
-}
-
 }  // namespace vc

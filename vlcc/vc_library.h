@@ -55,10 +55,6 @@ vc_id* circularSearchOtherLibs(const char* name, mdo* from);
 // The first definition of `name` among all library nodes of `sourceList`.
 vc_id* searchOtherLibsInOrder(const char* name);
 
-// The include file `name` opened for reading from the first directory of
-// `incdirs` that holds it as a regular file; null when none does.
-std::FILE* search_incdirs(const char* name);
-
 // The file name of an input node as messages quote it: the path of a
 // source or library file; dir/name+ext for a library-directory file.
 std::string mdo_file_name(const mdo* node);

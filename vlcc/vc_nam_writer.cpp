@@ -58,48 +58,62 @@ class NamWriter {
 
   ModelNodes model(vc_id* module) {
     vc_module* mod = module_of(module);
-    std::vector<std::string> ports, comps, nodes;
-    for (list_node* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
-      ports.push_back(c->value ? snet_name(static_cast<snet*>(c->value)) : "");
-    }
-    for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
-      comps.push_back(static_cast<vc_id*>(c->value)->name);
-    }
-    for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
-      auto* g = static_cast<vc_id*>(c->value);
-      if (!is_tran_gate(g)) comps.push_back(g->name);
-    }
-    for (list_node* list : {mod->pf_instances, mod->udp_instances}) {
-      for (list_node* c = list->next; c != list; c = c->next) {
-        comps.push_back(static_cast<vc_id*>(c->value)->name);
-      }
-    }
-    for (list_node* c = mod->elements->next; c != mod->elements; c = c->next) {
-      comps.push_back(static_cast<xpInst*>(c->value)->instance->name);
-    }
+    // The nodes: the bit nets whose net (in the instance flattened last) was
+    // not merged away, then the unmerged nets of the flatten list.
     ModelNodes sel;
     std::int32_t index = 0;
     for (list_node* list : {mod->internal_snets, mod->pf_nets}) {
       for (list_node* c = list->next; c != list; c = c->next, ++index) {
         auto* s = static_cast<snet*>(c->value);
-        if (s->flattened && s->flattened->alias) continue;
-        sel.slots.push_back(index);
-        nodes.push_back(snet_name(s));
+        if (!(s->flattened && s->flattened->alias)) sel.slots.push_back(index);
+      }
+    }
+    for (list_node* c = mod->flatten_list->next; c != mod->flatten_list; c = c->next) {
+      if (!static_cast<xpnet*>(c->value)->alias) ++sel.added;
+    }
+    std::int32_t comps = count(mod->module_instances) + count(mod->pf_instances) +
+                         count(mod->udp_instances) + count(mod->elements);
+    for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
+      if (!is_tran_gate(static_cast<vc_id*>(c->value))) ++comps;
+    }
+    check(xptfPutName(fp_, module->name) == 0);
+    kyp_nam_model rec{model_flags(module), count(mod->port_snets), comps,
+                      static_cast<std::int32_t>(sel.slots.size()) + sel.added};
+    check(xptfPutNamModel(fp_, &rec) == 0);
+    // Port names.
+    for (list_node* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
+      put_snet_name(static_cast<snet*>(c->value));
+    }
+    // Component names.
+    for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
+      put_name(static_cast<vc_id*>(c->value)->name);
+    }
+    for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
+      auto* g = static_cast<vc_id*>(c->value);
+      if (!is_tran_gate(g)) put_name(g->name);
+    }
+    for (list_node* list : {mod->pf_instances, mod->udp_instances}) {
+      for (list_node* c = list->next; c != list; c = c->next) {
+        put_name(static_cast<vc_id*>(c->value)->name);
+      }
+    }
+    for (list_node* c = mod->elements->next; c != mod->elements; c = c->next) {
+      put_name(static_cast<xpInst*>(c->value)->instance->name);
+    }
+    // Node names.
+    index = 0;
+    std::size_t next = 0;
+    for (list_node* list : {mod->internal_snets, mod->pf_nets}) {
+      for (list_node* c = list->next; c != list; c = c->next, ++index) {
+        if (next < sel.slots.size() && sel.slots[next] == index) {
+          put_snet_name(static_cast<snet*>(c->value));
+          ++next;
+        }
       }
     }
     for (list_node* c = mod->flatten_list->next; c != mod->flatten_list; c = c->next) {
       auto* n = static_cast<xpnet*>(c->value);
-      if (n->alias) continue;
-      ++sel.added;
-      nodes.push_back(n->name);
-    }
-    check(xptfPutName(fp_, module->name) == 0);
-    kyp_nam_model rec{model_flags(module), static_cast<std::int32_t>(ports.size()),
-                      static_cast<std::int32_t>(comps.size()),
-                      static_cast<std::int32_t>(nodes.size())};
-    check(xptfPutNamModel(fp_, &rec) == 0);
-    for (const auto* names : {&ports, &comps, &nodes}) {
-      for (const std::string& n : *names) check(xptfPutName(fp_, n.c_str()) == 0);
+      if (!n->alias) put_name(n->name);
     }
     return sel;
   }
@@ -144,6 +158,18 @@ class NamWriter {
   }
 
  private:
+  void put_name(const char* name) { check(xptfPutName(fp_, name) == 0); }
+  // "name" or "name[bit]"; a port position without a bit net has an empty
+  // name.
+  void put_snet_name(const snet* s) {
+    if (!s) {
+      put_name("");
+    } else if (s->bit < 0 && s->owner) {
+      put_name(s->owner->name);
+    } else {
+      put_name(snet_name(s).c_str());
+    }
+  }
   void put_element(const xpInst* e) { check(xptfPutConstInt(fp_, e ? e->element_number : 0) == 0); }
   void check(bool ok) { vc_output_check(out_, ok); }
 

@@ -1,5 +1,6 @@
 // The net and element name file <model>.nnm and the initial-state file
 // <model>.ins (see vc_writers.h).
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -24,15 +25,34 @@ bool needs_escape(const char* name) {
   return false;
 }
 
-void net_line(std::FILE* fp, const xpnet* n) {
-  const int kind = v2kypntype(n);
-  if (!qualified(n->owner) || std::strncmp(n->name, "WIRE_NET_", 9) == 0) {
-    std::fprintf(fp, "%5d\t%5d %5d %5d\t%s\n", n->net_number, xpnet_driver_count(n),
-                 xpnet_load_count(n), kind, n->name);
-  } else {
-    std::fprintf(fp, "%5d\t%5d %5d %5d\t%s%c%s\n", n->net_number, xpnet_driver_count(n),
-                 xpnet_load_count(n), kind, xpmodinst_name(n->owner), '.', n->name);
+// Appends v as printf's "%5d" would.
+void put_number(std::string& line, long v) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  const auto len = static_cast<std::size_t>(end - digits);
+  if (len < 5) line.append(5 - len, ' ');
+  line.append(digits, len);
+}
+
+// Writes the net line "%5d\t%5d %5d %5d\t<name>\n" (formatted here: the
+// file has a line per net of circuits with millions of nets).
+void net_line(std::FILE* fp, std::string& line, const xpnet* n) {
+  line.clear();
+  put_number(line, n->net_number);
+  line += '\t';
+  put_number(line, xpnet_driver_count(n));
+  line += ' ';
+  put_number(line, xpnet_load_count(n));
+  line += ' ';
+  put_number(line, v2kypntype(n));
+  line += '\t';
+  if (qualified(n->owner) && std::strncmp(n->name, "WIRE_NET_", 9) != 0) {
+    line += xpmodinst_name(n->owner);
+    line += '.';
   }
+  line += n->name;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), fp);
 }
 
 }  // namespace
@@ -65,6 +85,7 @@ void put_nnm(vc_id* module) {
   ckthead* ckt = module_of(module)->circuit;
   vc_outfile* out = vc_open_output(std::string(module->name) + ".nnm");
   std::FILE* fp = out->fp;
+  std::string line;
   std::int32_t number = 0;
   for (list_node* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
                           ckt->internal_nets}) {
@@ -72,18 +93,24 @@ void put_nnm(vc_id* module) {
       auto* n = static_cast<xpnet*>(c->value);
       if (n->alias) continue;
       n->net_number = ++number;
-      net_line(fp, n);
+      net_line(fp, line, n);
     }
   }
+  // Element lines "%5d  <name>\n".
   std::int32_t j = 0;
   for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     e->element_number = ++j;
+    line.clear();
+    put_number(line, j);
+    line += "  ";
     if (qualified(e->owner)) {
-      std::fprintf(fp, "%5d  %s%c%s\n", j, xpmodinst_name(e->owner), '.', e->instance->name);
-    } else {
-      std::fprintf(fp, "%5d  %s\n", j, e->instance->name);
+      line += xpmodinst_name(e->owner);
+      line += '.';
     }
+    line += e->instance->name;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), fp);
   }
   vc_close_output(out);
 }

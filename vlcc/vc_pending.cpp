@@ -1,8 +1,9 @@
 // Phases of the compiler that are not built yet. Each operation gives the
-// result it has for a design in which nothing was read: the parser reads
-// nothing, so no module is defined and the run ends at the choice of the top
-// levels (abort 16, or abort 11 with -top). Every phase's own module removes
-// its operations from this file when it is built.
+// result it has for a design in which nothing more is done: the modules and
+// UDPs are parsed and filed in their dictionaries, but no top level is
+// chosen, so a run ends at the choice of the top levels (abort 16, or 15
+// after errors, or 11 with -top). Every phase's own module removes its
+// operations from this file when it is built.
 #include <cstdio>
 
 #include "vlcc/vc_eval.h"
@@ -12,13 +13,6 @@
 
 namespace vc {
 
-void init_scanner() {}
-void init_globalscope() {}
-void vc_plus_define(const char*) {}
-void vc_plus_incdir(const char*) {}
-
-void lexinit() {}
-int vc_parse(std::FILE*) { return 0; }
 
 // Hierarchical references: every reference is taken as unresolved, which
 // leaves its bits unconnected (null entries of the scalar connection list).

@@ -21,6 +21,13 @@ struct vc_udpsymbol;
 struct xpnet;
 struct ckthead;
 
+// Writes the files of the flattened top level in their order (.prm when
+// the circuit has user-defined primitives, .nnm, .ckt with .kypunm under
+// -uname, .ins, .nam, .flt) into the current output set; a .prm or .kypunm
+// left by an earlier run that this run does not write is removed when the
+// set is committed (vc_outfiles.h).
+void write_model_files(vc_id* module);
+
 // Numbers the nets from 1: output, input, inout and inout-input port nets,
 // then the internal nets that were not merged away. Returns the highest
 // number given.

@@ -17,6 +17,7 @@
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_options.h"
 #include "vlcc/vc_outfiles.h"
+#include "vlcc/vc_parse.h"
 #include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 #include "vlcc/vc_writers.h"
@@ -77,18 +78,7 @@ int output_top_level(const char* name, void* value, void*) {
   }
   // The files of the top level are written as one set (vc_outfiles.h):
   // renamed into place together once all of them were written.
-  const std::string model = name;
-  if (circuit_uses_udps(m)) {
-    put_prm(name, m);
-  } else {
-    vc_output_remove_at_commit(model + ".prm");
-  }
-  put_nnm(m);
-  put_ckt(m);
-  if (!uname_flg) vc_output_remove_at_commit(model + ".kypunm");
-  put_ins(m);
-  put_nam(m);
-  put_flt(m);
+  write_model_files(m);
   if (!sdf_file_name) {
     put_sdf(m, nullptr);
   } else if (!xpt_strcaseeq(sdf_file_name, "null")) {
@@ -150,8 +140,11 @@ int vlcc_main(int argc, char** argv) {
   if (!resolve_from_libraries(worklist)) vcabort(13);
   classify_instances(worklist);
 
-  // 10. Hierarchies free of modules parsed with errors.
-  if (check_top_level_hierarchies() > 0) vcabort(12);
+  // 10. Hierarchies free of modules parsed with errors. A syntax error that
+  // no module or UDP could be charged with (between descriptions, or in a
+  // header before the name) may have cost any module, the intended top
+  // level included: the run fails as well.
+  if (check_top_level_hierarchies() > 0 || vc_outer_syntax_errors > 0) vcabort(12);
 
   // 11. Instance trees.
   reset_error_counts();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -226,10 +227,29 @@ int xpt_put_flt(FILE* stream, const xpt_flt_rec* recs, int n) {
       break;
     }
     const bool has_text = r.text && r.text[0] != '\0';
-    std::fprintf(stream, "%d\t%d\t%d\t%d", r.element, r.pin, r.type, r.status);
-    if (r.weight != 1 || has_text) std::fprintf(stream, "\t%d", r.weight);
-    if (has_text) std::fprintf(stream, "\t%s", r.text);
-    std::fputc('\n', stream);
+    // The numbers are formatted here rather than with fprintf: programs
+    // write lists of millions of records.
+    // Five numbers of at most 11 characters and their separators fit in
+    // the first 64 bytes.
+    char line[80];
+    std::size_t n = 0;
+    const auto field = [&](long v) {
+      n = static_cast<std::size_t>(std::to_chars(line + n, line + 64, v).ptr - line);
+    };
+    field(r.element);
+    line[n++] = '\t';
+    field(r.pin);
+    line[n++] = '\t';
+    field(r.type);
+    line[n++] = '\t';
+    field(r.status);
+    if (r.weight != 1 || has_text) {
+      line[n++] = '\t';
+      field(r.weight);
+    }
+    if (!has_text) line[n++] = '\n';
+    std::fwrite(line, 1, n, stream);
+    if (has_text) std::fprintf(stream, "\t%s\n", r.text);
   }
   return handled;
 }

@@ -46,6 +46,25 @@ TEST_F(VcDecl, PortDeclarationsAgainstThePortList) {
   EXPECT_EQ(vc::check_port_decl("d", vc::makelist(), nullptr), 0);
 }
 
+TEST_F(VcDecl, LongPortListsAreCheckedPortByPort) {
+  // More ports than are searched in place: every declaration still finds
+  // its ports, selects inside concatenations included.
+  vc::vc_declare_module("wide");
+  list_node* ports = vc::module_of(vc::current_module_id)->ports;
+  std::vector<std::string> n;
+  for (int i = 0; i < 30; ++i) n.push_back("p" + std::to_string(i));
+  for (const std::string& p : n) vc::list_append(port(p.c_str()), ports);
+  vc::list_append(port(pcat({pbit("v", 9), pname("w")})), ports);
+  for (const std::string& p : n) input({p.c_str()});
+  input({"v"}, 3, 0);
+  input({"w", "extra"});
+  vc_id* m = end();
+  EXPECT_EQ(count("not in port list"), 1);
+  EXPECT_TRUE(logged("WARNING: input `extra' not in port list"));
+  EXPECT_TRUE(logged("ERROR: port bit select v[9] not within range of `v'"));
+  EXPECT_TRUE(m->flags & vc::MODFLAG_ERRORS);
+}
+
 TEST_F(VcDecl, NetAndRegRedeclarationsOfPorts) {
   module("m", {port("a"), port("o"), port("s")});
   input({"a"}, 3, 0);

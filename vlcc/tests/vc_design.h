@@ -213,13 +213,7 @@ inline int compile_top(vc::vc_id* top) {
   vc::check_ckt_limits(top);
   const int errors = vc::get_hard_error_count();
   if (errors) return errors;
-  const std::string model = top->name;
-  if (vc::circuit_uses_udps(top)) vc::put_prm(top->name, top);
-  vc::put_nnm(top);
-  vc::put_ckt(top);
-  vc::put_ins(top);
-  vc::put_nam(top);
-  vc::put_flt(top);
+  vc::write_model_files(top);
   vc::vc_commit_outputs();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "lib/vcmsg/vcmalloc.h"
 #include "tests/support/kyp_test.h"
 #include "vlcc/tests/vc_build.h"
+#include "vlcc/vc_preproc.h"
 
 namespace {
 

@@ -3,7 +3,10 @@
 // primitive library, unique-name map and initial fault list.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <map>
 #include <set>
@@ -418,6 +421,57 @@ TEST_F(Writers, FaultSuppressedInstancesMarkPinsAndLeaveFaultsOut) {
   for (int k = 0; k < 3; ++k) be.name();
   EXPECT_EQ(be.name(), "cell");
   EXPECT_EQ(be.i32(), 6);
+}
+
+// A chain of n inverters from input a to output y.
+vc::vc_id* chain(const char* name, int n) {
+  vc::vc_id* m = module(name);
+  auto* a = input(m, "a");
+  auto* y = output(m, "y");
+  auto* w = wire(m, "w", n);
+  vc::snet* prev = sn(a);
+  for (int i = 0; i < n; ++i) {
+    vc::snet* out = i + 1 == n ? sn(y) : sn(w, i);
+    gate(m, "vc_not", ("inv" + std::to_string(i)).c_str(), {out, prev});
+    prev = out;
+  }
+  return m;
+}
+
+std::set<std::string> folder(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(Writers, FailedWriteKeepsTheOldFilesAndLeavesNoTemporaries) {
+  kyp::test::write_file(path("chain.ckt"), "old circuit");
+  kyp::test::write_file(path("chain.nnm"), "old names");
+  vc::vc_id* m = chain("chain", 400);
+  // A file size limit of 4 KB makes the writes fail as on a full disk.
+  auto run_limited = [m] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    compile_top(m);
+    std::exit(0);
+  };
+  EXPECT_EXIT(run_limited(), testing::ExitedWithCode(6), "KYP/VLCC ABORT: Cannot close output file `chain\\.[a-z]+'");
+  EXPECT_EQ(folder(dir_.path()), (std::set<std::string>{"chain.ckt", "chain.nnm"}));
+  EXPECT_EQ(kyp::test::read_file(path("chain.ckt")), "old circuit");
+}
+
+TEST_F(Writers, StaleLibraryAndMapOfAnEarlierRunAreRemoved) {
+  kyp::test::write_file(path("chain.prm"), "old primitives");
+  kyp::test::write_file(path("chain.kypunm"), "old map");
+  kyp::test::write_file(path("other.prm"), "another model");
+  ASSERT_EQ(compile_top(chain("chain", 3)), 0);
+  EXPECT_EQ(folder(dir_.path()),
+            (std::set<std::string>{"chain.ckt", "chain.nnm", "chain.ins", "chain.nam", "chain.flt",
+                                   "other.prm"}));
 }
 
 }  // namespace
