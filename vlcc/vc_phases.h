@@ -31,8 +31,12 @@ void vc_plus_incdir(const char* word);
 // Puts the scanner back into its normal start state; called before each file.
 void lexinit();
 // Parses the whole of `in` (the current input, current_input_file and
-// yylineno already set) into the parse tree; 0 when the whole file was read.
+// yylineno already set) into the parse tree; 0 when the whole file was read
+// (see vc_parse.h).
 int vc_parse(std::FILE* in);
+// Fills the port snet lists of a module that ended without errors (called
+// at its `endmodule`).
+void scalarize_port_list(vc_id* module);
 
 // --- Libraries and top levels ----------------------------------------------
 // Counts the instantiations of every source module and resolves instance

@@ -17,6 +17,7 @@
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_options.h"
 #include "vlcc/vc_outfiles.h"
+#include "vlcc/vc_parse.h"
 #include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 #include "vlcc/vc_writers.h"
@@ -139,8 +140,11 @@ int vlcc_main(int argc, char** argv) {
   if (!resolve_from_libraries(worklist)) vcabort(13);
   classify_instances(worklist);
 
-  // 10. Hierarchies free of modules parsed with errors.
-  if (check_top_level_hierarchies() > 0) vcabort(12);
+  // 10. Hierarchies free of modules parsed with errors. A syntax error that
+  // no module or UDP could be charged with (between descriptions, or in a
+  // header before the name) may have cost any module, the intended top
+  // level included: the run fails as well.
+  if (check_top_level_hierarchies() > 0 || vc_outer_syntax_errors > 0) vcabort(12);
 
   // 11. Instance trees.
   reset_error_counts();

@@ -66,7 +66,7 @@ void* med_alloc(std::size_t n) { return vcmalloc(n); }
 
 char* vcstrdup(std::string_view s) {
   char* p = take(s.size() + 1);
-  std::memcpy(p, s.data(), s.size());
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
   p[s.size()] = '\0';
   return p;
 }

@@ -141,7 +141,7 @@ TEST(VlccCli, MissingOptionArgumentIsReportedAndTheNextWordConsumed) {
   }
 }
 
-TEST(VlccCli, WithoutAParserNoTopLevelIsFound) {
+TEST(VlccCli, AnEmptySourceDefinesNoTopLevel) {
   Vlcc v;
   kyp::test::write_file(v.dir / "a.v", "");
   RunResult r = v.run({"a.v"});
