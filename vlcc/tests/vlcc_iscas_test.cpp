@@ -17,12 +17,20 @@ namespace fs = std::filesystem;
 using kyp::test::run;
 
 // A library that maps the ISCAS flip-flop module onto the suite's D
-// flip-flop (set and clear inactive).
+// flip-flop (set and clear inactive); and one for the netlists whose
+// flip-flops have no clock connection (s1196: dff (Q, D)), whose clock is
+// tied to 0.
 constexpr const char* kDffLibrary =
     "module dff (CK, Q, D);\n"
     "  input CK, D;\n"
     "  output Q;\n"
     "  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\n"
+    "endmodule\n";
+constexpr const char* kDffLibraryNoClock =
+    "module dff (Q, D);\n"
+    "  input D;\n"
+    "  output Q;\n"
+    "  kyp_dff1 ff (Q, D, 1'b0, 1'b1, 1'b1);\n"
     "endmodule\n";
 
 kyp::test::RunResult vlcc(const fs::path& dir, const std::vector<std::string>& args) {
@@ -117,7 +125,9 @@ TEST_P(Iscas89, CompilesAndMatchesTheNetlist) {
     dff = "switch";
   } else {
     text = without_module(text, "dff");
-    kyp::test::write_file(dir / "dff_lib.v", kDffLibrary);
+    const bool clocked = text.find("dff DFF_0(CK,") != std::string::npos;
+    kyp::test::write_file(dir / "dff_lib.v", clocked ? kDffLibrary : kDffLibraryNoClock);
+    if (!clocked) dff = "mapped-noclock";
     args = {name + ".v", "-v", "dff_lib.v"};
   }
   kyp::test::write_file(dir / (name + ".v"), text);
