@@ -10,8 +10,7 @@ them against the netlist. DFF tells how a `dff` instance is compiled:
 "switch" (the switch-level module of the file: two nmos and three not gates,
 four internal nets), "mapped" (a library module holding one kyp_dff1
 instance with set and clear tied to 1'b1: one DFF1 element and the module's
-supply1 net), "mapped-noclock" (the same with the clock tied to 1'b0: the
-module's supply0 net as well) or "none". Prints every mismatch and exits 1 when there is one.
+supply1 net) or "none". Prints every mismatch and exits 1 when there is one.
 """
 import collections
 import re
@@ -126,9 +125,9 @@ def main():
         want[90] += 2 * len(dffs)
         want[23] += 3 * len(dffs)
         per_dff_nets = 4
-    elif dff in ("mapped", "mapped-noclock"):
+    elif dff == "mapped":
         want[49] += len(dffs)
-        per_dff_nets = 1 if dff == "mapped" else 2
+        per_dff_nets = 1
     got = collections.Counter(e[1] for e in els)
     check(got == want, "element types %s, expected %s" % (dict(got), dict(want)))
     check(hdr["elements"] == len(els), "element count")
