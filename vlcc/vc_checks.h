@@ -1,5 +1,8 @@
-// Checks on declarations and instances that the grammar runs while it
-// builds the parse tree.
+// Checks on declarations, instances and port lists. The grammar runs them
+// while it builds the parse tree; the main sequence checks the port list of
+// every top-level module once more before flattening it (check_top_port_list,
+// declared in vc_phases.h). Every failed check reports through vcmsg; source
+// errors count as hard errors, which make the module faulty.
 #pragma once
 
 #include <cstdint>
@@ -20,20 +23,37 @@ int vc_is_vector_net(const vc_id* id);
 // range (in either order), or of its second declaration's range; else 0.
 int vc_is_bitnum_in_range(const vc_id* id, std::int32_t bit);
 
-// Checks of a gate statement: the strengths and delays (`ddps`, a list of
-// vc_ddp) against the gate, and every instance's terminal count; a missing
-// strength half is filled in and pull gates get their second terminal.
+// Checks one gate statement: its strengths and delays (`ddps`, vc_ddp in
+// source order) against the gate type `gate`, and the number of terminals of
+// every instance of `instances` (vc_id). A strength given for one half of a
+// two-strength gate gets the other half from it (source warning 14); every
+// pullup or pulldown instance with one terminal gets a second one, the
+// current module's supply1 or supply0 net. Call at the ";" of the statement,
+// before component_instantiation.
 void gate_decl_check(const vc_gate_descr* gate, list_node* ddps, list_node* instances);
-// Checks one terminal of a gate instance (a 0 or 1 becomes a one-bit number).
-void check_gate_terminal(vc_expr* terminal);
-// Checks one connection of a module or UDP instance (likewise).
-void check_module_terminal(vc_expr* terminal);
-// Checks the port list of a module header for ports written twice or
-// overlapping; conflicting ports are blanked. Returns the list.
+
+// Checks one terminal of a gate instance: identifiers (not memories, not
+// names of other classes), bit selects and sized numbers are accepted; the
+// integers 0 and 1 become one-bit sized numbers in place; anything else is
+// source error 11. A null expression is passed over.
+void check_gate_terminal(vc_expr* e);
+
+// The same for one connection of a module or UDP instance, which may also
+// be a part select or a concatenation.
+void check_module_terminal(vc_expr* e);
+
+// Checks the port list of a module header (vc_port, null for an empty
+// position): a name given again as a select of itself, or bit and part
+// selects that overlap, are source errors 29 and 30, and both occurrences
+// are blanked (set to null). Returns the list.
 list_node* check_port_list(list_node* ports);
-// Reports formals written twice in a named connection list; returns it.
+
+// Reports every formal named twice in a named connection list
+// (vc_named_port_connect; source error 31, once per element). Returns the
+// list unchanged.
 list_node* check_named_port_connection_list(list_node* connections);
-// Warns about a min:typ:max triple out of order.
+
+// Warns about a min:typ:max triple out of order (source warnings 8 and 9).
 void check_mintypmax(vc_expr* min, vc_expr* typ, vc_expr* max);
 
 }  // namespace vc

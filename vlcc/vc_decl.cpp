@@ -2,6 +2,9 @@
 #include "vlcc/vc_decl.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
@@ -263,19 +266,80 @@ list_node* declare_reg_list(list_node* regvars, vc_range* range) {
   return ids;
 }
 
+namespace {
+
+const vc_portexpr* port_expr_of_cell(const list_node* c) {
+  const auto* port = static_cast<const vc_port*>(c->value);
+  if (!port) return nullptr;
+  if (port->kind == 0) return static_cast<const vc_portexpr*>(port->value);
+  if (port->kind == 1 && port->value) return static_cast<const vc_named_port*>(port->value)->expr;
+  return nullptr;
+}
+
+void collect_names(const vc_portexpr* pe, std::vector<std::string_view>& out) {
+  if (!pe) return;
+  switch (pe->kind) {
+    case 0: out.emplace_back(static_cast<const char*>(pe->value)); break;
+    case 1: out.emplace_back(static_cast<const vc_portbitselect*>(pe->value)->name); break;
+    case 2: out.emplace_back(static_cast<const vc_portpartselect*>(pe->value)->name); break;
+    case 3: {
+      const auto* members = static_cast<const list_node*>(pe->value);
+      for (const list_node* c = members->next; c != members; c = c->next) {
+        collect_names(static_cast<const vc_portexpr*>(c->value), out);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// The ports of one long port list by the names they mention, so that the
+// declaration of each port looks at its own ports only and a module with
+// many ports is not checked in quadratic time. Built for the port list of
+// the module being parsed and rebuilt when another list is checked.
+struct PortNameIndex {
+  const list_node* ports = nullptr;
+  std::int32_t count = -1;
+  std::unordered_map<std::string_view, std::vector<const list_node*>> cells;
+
+  const std::vector<const list_node*>* find(const list_node* list, std::string_view name) {
+    if (list != ports || list_element_count(list) != count) {
+      ports = list;
+      count = list_element_count(list);
+      cells.clear();
+      std::vector<std::string_view> names;
+      for (const list_node* c = list->next; c != list; c = c->next) {
+        names.clear();
+        collect_names(port_expr_of_cell(c), names);
+        for (std::string_view n : names) {
+          std::vector<const list_node*>& v = cells[n];
+          if (v.empty() || v.back() != c) v.push_back(c);
+        }
+      }
+    }
+    const auto it = cells.find(name);
+    return it == cells.end() ? nullptr : &it->second;
+  }
+};
+
+constexpr std::int32_t kIndexedPortLists = 16;
+
+}  // namespace
+
 int check_port_decl(std::string_view name, list_node* ports, const vc_range* range) {
   if (!ports || list_isempty(ports)) return 0;
   int found = 0;
-  for (list_node* c = ports->next; c != ports; c = c->next) {
-    const auto* port = static_cast<const vc_port*>(c->value);
-    if (!port) continue;
-    const vc_portexpr* pe = nullptr;
-    if (port->kind == 0) {
-      pe = static_cast<const vc_portexpr*>(port->value);
-    } else if (port->kind == 1 && port->value) {
-      pe = static_cast<const vc_named_port*>(port->value)->expr;
+  if (list_element_count(ports) > kIndexedPortLists) {
+    static PortNameIndex index;
+    if (const auto* cells = index.find(ports, name)) {
+      for (const list_node* c : *cells) {
+        if (check_portexpr(name, port_expr_of_cell(c), range)) found = 1;
+      }
     }
-    if (check_portexpr(name, pe, range)) found = 1;
+    return found;
+  }
+  for (list_node* c = ports->next; c != ports; c = c->next) {
+    if (check_portexpr(name, port_expr_of_cell(c), range)) found = 1;
   }
   return found;
 }

@@ -6,42 +6,40 @@
 // operations from this file when it is built.
 #include <cstdio>
 
-#include "vlcc/vc_assign.h"
-#include "vlcc/vc_checks.h"
+#include "vlcc/vc_eval.h"
+#include "vlcc/vc_hier.h"
 #include "vlcc/vc_phases.h"
+#include "vlcc/vc_tree.h"
 
 namespace vc {
 
-// Checks the grammar runs on gates, instances, port lists and min:typ:max
-// triples: for now they accept everything as written.
-void gate_decl_check(const vc_gate_descr*, list_node*, list_node*) {}
-void check_gate_terminal(vc_expr*) {}
-void check_module_terminal(vc_expr*) {}
-list_node* check_port_list(list_node* ports) { return ports; }
-list_node* check_named_port_connection_list(list_node* connections) { return connections; }
-void check_mintypmax(vc_expr*, vc_expr*, vc_expr*) {}
 
-// Port snet lists of a module (done at its endmodule).
-void scalarize_port_list(vc_id*) {}
+// Hierarchical references: every reference is taken as unresolved, which
+// leaves its bits unconnected (null entries of the scalar connection list).
+namespace {
+void nulls(list_node* list, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) vc::list_append(nullptr, list);
+}
+}  // namespace
+void hierid_terminal(vc_id*, vc_id*, list_node* list, const vc_expr*, std::int64_t width) {
+  nulls(list, width);
+}
+void hirebitsel_terminal(vc_id*, vc_id*, list_node* list, const vc_expr*, std::int64_t width) {
+  nulls(list, width);
+}
+void hirepartsel_terminal(vc_id*, vc_id*, list_node* list, const vc_expr*, std::int64_t width) {
+  nulls(list, width);
+}
+void prim_hierid_terminal(vc_id*, list_node* list, const vc_expr*) { nulls(list, 1); }
+void prim_hirebitsel_terminal(vc_id*, list_node* list, const vc_expr*) { nulls(list, 1); }
+void prim_hirepartsel_terminal(vc_id*, list_node* list, const vc_expr* e) {
+  const auto* ps = static_cast<const vc_portpartselect*>(e->a.p);
+  const std::int64_t d = static_cast<std::int64_t>(vc_eval_expr(ps->left)) - vc_eval_expr(ps->right);
+  nulls(list, (d < 0 ? -d : d) + 1);
+}
 
-// Initial states, continuous and net declaration assignments: the records
-// are built by the grammar and kept nowhere yet.
-void process_initial(vc_stmt*) {}
-void process_cont_assign_list(vc_drive_strength*, vc_delay*, list_node*, vc_id*) {}
-void process_netdecl_assign(vc_id*, vc_expr*, vc_id*, vc_drive_strength*, vc_delay*) {}
-
-void resolve_from_sources() {}
-int choose_top_levels(list_node*) { return 0; }
-int resolve_from_libraries(list_node*) { return 1; }
-void classify_instances(list_node*) {}
-int check_top_level_hierarchies() { return 0; }
-
-void scalarize_inst_pclist(vc_id*) {}
-void build_scalar_net_and_assign_net_number(vc_id*) {}
-void build_iports_fanout_and_insert_pfgates(vc_id*) {}
 void capture_defparams(vc_toplevel*) {}
 
-int check_top_port_list(const char*, list_node*) { return 1; }
 std::int32_t iTranifToGate(vc_id*, std::int32_t, std::int32_t) { return 0; }
 void put_sdf(vc_id*, const char*) {}
 

@@ -80,7 +80,7 @@ const MsgEntry abort_msg_table[19] = {
     {18, "tranif0/1 gates have been detected in your design.\nFunctionality to process these devices is currently experimental.\nTo allow tranif's, please set environment variable KYP_ENABLE_TRANIF."},
 };
 
-const MsgEntry vc_warning_msg_table[15] = {
+const MsgEntry vc_warning_msg_table[16] = {
     {0, "%s `%s' not in port list"},
     {1, "time precision %d%s different from time unit %d%s - time precision ignored"},
     {2, "%s not supported - ignored"},
@@ -96,6 +96,7 @@ const MsgEntry vc_warning_msg_table[15] = {
     {12, "macro `%s' redefined - replaced with new definition"},
     {13, "macro `%s' overidden by command-line +define"},
     {14, "missing drive strength specification for `%s'"},
+    {15, "`%s' left undriven: its continuous assignment was ignored"},
 };
 
 const MsgEntry vc_error_msg_table[44] = {

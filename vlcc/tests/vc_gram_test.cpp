@@ -108,7 +108,7 @@ TEST_F(VcGram, PortListsAndNamedPorts) {
 TEST_F(VcGram, PortDeclarationsAgainstThePortList) {
   parse("module m(a[5:3]); input [7:4] a; endmodule\n"
         "module n(b[1]); input b; endmodule\n"
-        "module o(c); input d; endmodule\n");
+        "module o(c); input c, d; endmodule\n");
   EXPECT_EQ(messages,
             "`t.v', line 1, ERROR: port part select a[5:3] not within range of `a'\n"
             "`t.v', line 2, ERROR: port identifier `b' not a vector\n"
@@ -222,12 +222,17 @@ TEST_F(VcGram, StrengthsAndDelaysOfGates) {
         " buf (strong0) #2 (weak1) b1 (y, a);\n"
         " and (strong1, pull0) #(1, 2, 3) (y, a, a);\n"
         "endmodule\n");
-  EXPECT_EQ(messages, "");
+  // Each one-sided strength of a buf is completed from its given half; an
+  // and takes two delays at most.
+  EXPECT_EQ(messages,
+            "`t.v', line 2, WARNING: missing drive strength specification for `buf'\n"
+            "`t.v', line 2, WARNING: missing drive strength specification for `buf'\n"
+            "`t.v', line 3, ERROR: only up to TWO delays with `and'\n");
   std::vector<vc_id*> g = items<vc_id>(mod("m")->gate_instances);
   ASSERT_EQ(g.size(), 2u);
   vc::vc_inst* b1 = vc::inst_of(g[0]);
   ASSERT_NE(b1->strength, nullptr);
-  EXPECT_EQ(b1->strength->strength0, -1);  // the later strength wins
+  EXPECT_EQ(b1->strength->strength0, 3);  // the later strength wins
   EXPECT_EQ(b1->strength->strength1, 3);
   EXPECT_EQ(vc::vc_eval_expr(b1->delay->rise), 2);
   vc::vc_inst* a2 = vc::inst_of(g[1]);
@@ -270,6 +275,8 @@ TEST_F(VcGram, InitialAndBehaviouralStatements) {
         " #5 $display(\"x\", q);\n"
         "endmodule\n");
   EXPECT_EQ(messages,
+            "`t.v', line 2, WARNING: rhs of blocking assignment other than sized number, 0 or 1 "
+            "not supported - ignored\n"
             "`t.v', line 4, WARNING: Construct 'always' not supported - ignored\n"
             "`t.v', line 5, WARNING: Construct 'always' not supported - ignored\n"
             "`t.v', line 5, WARNING: Construct 'if' not supported - ignored\n"
@@ -293,7 +300,9 @@ TEST_F(VcGram, SyntaxErrorsAreRecoveredFromAtTheNextEndmodule) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(messages,
             "`src.v', line 1, SYNTAX ERROR at or near token =\n"
-            "`src.v', line 5, SYNTAX ERROR at or near token input\n");
+            "`src.v', line 5, SYNTAX ERROR at or near token input\n"
+            "`src.v', line 6, ERROR: illegal number of terminals - there should be one or more "
+            "than one input pins for `and'\n");
   ASSERT_NE(module("a"), nullptr);
   EXPECT_NE(module("a")->flags & vc::MODFLAG_ERRORS, 0);
   ASSERT_NE(module("b"), nullptr);
@@ -454,13 +463,14 @@ TEST_F(VcGram, SpecifyBlocks) {
 
 TEST_F(VcGram, AssignmentsAndDefparams) {
   parse("module m(y, a); output y; input a;\n"
-        " wire [3:0] w = a, v = {a, a};\n"
+        " wire [3:0] w = {a, a, a, a}, v = 4'b0101;\n"
         " assign (strong0, strong1) #1 y = a, y = 1'b0;\n"
         " defparam u.p = 3, u.q = 1:2:3;\n"
         "endmodule\n");
   EXPECT_EQ(messages, "");
   vc::vc_module* m = mod("m");
-  EXPECT_EQ(names(m->nets), (std::vector<std::string>{"w", "v"}));
+  // The supply nets of the constant are declared while its value is read.
+  EXPECT_EQ(names(m->nets), (std::vector<std::string>{"KYP_SUPPLY0", "KYP_SUPPLY1", "w", "v"}));
   EXPECT_EQ(vc::vector_of(vc::decl_of(decl(module("m"), "w")))->width(), 4);
   std::vector<vc::vc_defparam*> dp = items<vc::vc_defparam>(m->defparams);
   ASSERT_EQ(dp.size(), 2u);

@@ -98,6 +98,19 @@ TEST_F(Writers, C17CompiledCircuit) {
   EXPECT_FALSE(std::filesystem::exists(path("c17.kypunm")));
 }
 
+// The same files checked by the independent decoder of the end-to-end
+// tests against the ISCAS-85 netlist c17.v.
+TEST_F(Writers, C17MatchesTheNetlistForTheIndependentDecoder) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  ASSERT_EQ(compile_top(c17()), 0);
+  std::filesystem::copy_file(circuits / "iscas85" / "c17.v", path("c17.v"));
+  const auto script = kyp::test::source_dir() / "vlcc" / "tests" / "data" / "check_ckt.py";
+  kyp::test::RunOptions opt;
+  opt.cwd = dir_.path();
+  auto r = kyp::test::run({"python3", script.string(), "c17.v", "c17", "none"}, opt);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 TEST_F(Writers, C17FaultListAndHierarchyNames) {
   vc::vc_id* m = c17();
   ASSERT_EQ(compile_top(m), 0);

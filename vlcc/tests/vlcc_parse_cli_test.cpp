@@ -52,7 +52,7 @@ TEST(VlccParse, NestedIncludesThroughTheSecondIncdir) {
           "module m; `DECL i; endmodule\n"
           "`endif\n");
   RunResult r = v.run({"-all_warnings", "+incdir+d1", "+incdir+d2", "a.v"});
-  EXPECT_NE(r.status, 0);  // no top level yet
+  EXPECT_EQ(r.status, 0) << v.log();  // m is compiled as the top level
   EXPECT_TRUE(in_order(v.log(),
                        {"Compiling source file `a.v'\n",
                         "`leaf.vh', line 2, WARNING: time precision 1ps different from time unit "

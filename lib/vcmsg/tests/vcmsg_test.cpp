@@ -22,7 +22,7 @@ TEST(VcMsg, TablesHoldTheirSizesAndNumbers) {
   check(vc::warning_msg_table, 10);
   check(vc::error_msg_table, 14);
   check(vc::abort_msg_table, 19);
-  check(vc::vc_warning_msg_table, 15);
+  check(vc::vc_warning_msg_table, 16);
   check(vc::vc_error_msg_table, 44);
 }
 

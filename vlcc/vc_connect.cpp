@@ -1,0 +1,603 @@
+// Instance connections and port-fault gates (see vc_connect.h).
+#include "vlcc/vc_connect.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "lib/vcmsg/vcmalloc.h"
+#include "lib/vcmsg/vcmsg.h"
+#include "vlcc/vc_eval.h"
+#include "vlcc/vc_flat.h"
+#include "vlcc/vc_gates.h"
+#include "vlcc/vc_globals.h"
+#include "vlcc/vc_hier.h"
+#include "vlcc/vc_phases.h"
+#include "vlcc/vc_scope.h"
+#include "vlcc/vc_snet.h"
+#include "vlcc/vc_tree.h"
+
+namespace vc {
+
+namespace {
+
+// The instance being scalarised and the module that holds it.
+struct Site {
+  vc_id* module;
+  vc_id* instance;
+  list_node* out;  // the instance's scalar connection list
+};
+
+vc_vector* own_vector(const vc_id* id) {
+  if (!has_net_decl(id)) return nullptr;
+  const vc_decl* d = decl_of(id);
+  return d->is_vector == 1 ? vector_of(d) : nullptr;
+}
+
+snet* own_scalar(const vc_id* id) {
+  if (!has_net_decl(id)) return nullptr;
+  const vc_decl* d = decl_of(id);
+  return d->is_vector == 0 ? scalar_of(d) : nullptr;
+}
+
+std::int64_t abs_diff(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
+
+void append_nulls(list_node* out, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) vc::list_append(nullptr, out);
+}
+
+std::int64_t count(const list_node* l) { return l ? list_element_count(l) : 0; }
+
+const vc_portexpr* port_expr(const vc_port* port) {
+  if (!port) return nullptr;
+  switch (port->kind) {
+    case 0: return static_cast<const vc_portexpr*>(port->value);
+    case 1: return static_cast<const vc_named_port*>(port->value)->expr;
+    default:
+      vcmsg(SEV_ERROR, 13, "illegal port class in port2portexpr()");
+      return static_cast<const vc_portexpr*>(port->value);
+  }
+}
+
+// Width of an identifier port expression; `found` tells whether it exists.
+std::int64_t ident_width(const char* name, vc_id* master, bool* found) {
+  vc_id* id = finddecl(name ? name : "", module_of(master)->scope);
+  *found = id != nullptr;
+  if (!id) {
+    vcmsg(SEV_ERROR, 5, name ? name : "", master->name);
+    return 1;
+  }
+  if (!has_net_decl(id)) return 1;
+  const vc_decl* d = decl_of(id);
+  if (d->is_vector == 1) return vector_of(d)->width();
+  if (d->is_vector == 0) return 1;
+  vcmsg(SEV_ERROR, 13, "invalid width class for port in get_port_width()");
+  return 1;
+}
+
+std::int64_t part_width(const vc_portpartselect* ps) {
+  return abs_diff(vc_eval_expr(ps->left), vc_eval_expr(ps->right)) + 1;
+}
+
+std::int64_t portexpr_width(const vc_portexpr* pe, vc_id* master) {
+  if (!pe) return 0;
+  switch (pe->kind) {
+    case 0: {
+      bool found = false;
+      return ident_width(static_cast<const char*>(pe->value), master, &found);
+    }
+    case 1: return 1;
+    case 2: return part_width(static_cast<const vc_portpartselect*>(pe->value));
+    case 3: {
+      const auto* members = static_cast<const list_node*>(pe->value);
+      std::int64_t w = 0;
+      bool missing = false;
+      for (const list_node* c = members->next; c != members; c = c->next) {
+        const auto* m = static_cast<const vc_portexpr*>(c->value);
+        if (!m) continue;
+        switch (m->kind) {
+          case 0: {
+            bool found = false;
+            w += ident_width(static_cast<const char*>(m->value), master, &found);
+            if (!found) missing = true;
+            break;
+          }
+          case 1: w += 1; break;
+          case 2: w += part_width(static_cast<const vc_portpartselect*>(m->value)); break;
+          default:
+            vcmsg(SEV_ERROR, 13, "invalid port expression class in get_pexpr_concat_width()");
+            break;
+        }
+      }
+      return missing ? 1 : w;
+    }
+    default:
+      vcmsg(SEV_ERROR, 13, "invalid port expression class in get_port_width()");
+      return 1;
+  }
+}
+
+bool is_supply(const snet* s) {
+  if (!s || !has_net_decl(s->owner)) return false;
+  const std::uint8_t t = decl_of(s->owner)->net_type;
+  return t == NET_SUPPLY0 || t == NET_SUPPLY1;
+}
+
+void unsupported(const Site& s) { vcmsg(SEV_ERROR, 6, s.instance->name, s.module->name); }
+
+// A sized number as snets of the module's supply nets: a single snet (or
+// null for an x, z or ? bit) when `single` comes back true, else a list.
+list_node* sized_number(const vc_expr* e, vc_id* module, snet** single, bool* is_single) {
+  vc_expr* c = make_sizednumber_expr(e->text(), module);
+  *is_single = !c || c->kind == EX_IDENT;
+  *single = c && c->kind == EX_IDENT ? own_scalar(c->id()) : nullptr;
+  return c && c->kind == EX_CONCAT ? pc_concat2snetlist(c->list(), module) : nullptr;
+}
+
+// One connection of a module instance to a port `w` bits wide.
+void module_connection(const Site& s, const vc_expr* e, std::int64_t w) {
+  if (!e) {
+    append_nulls(s.out, w);
+    return;
+  }
+  switch (e->kind) {
+    case EX_IDENT: {
+      vc_id* id = e->id();
+      if (!has_net_decl(id)) {
+        unsupported(s);
+      } else if (vc_vector* v = own_vector(id)) {
+        append_width_adjusted(s.out, vnet2snetlist(v), w, s.instance, s.module);
+      } else {
+        append_single_adjusted(s.out, own_scalar(id), w, s.instance, s.module);
+      }
+      return;
+    }
+    case EX_BITSELECT:
+      append_single_adjusted(s.out, bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), w,
+                             s.instance, s.module);
+      return;
+    case EX_PARTSELECT:
+      if (!e->a.p) {
+        append_nulls(s.out, w);
+        return;
+      }
+      append_width_adjusted(s.out, partsel2snetlist(static_cast<const vc_partselect*>(e->a.p)), w,
+                            s.instance, s.module);
+      return;
+    case EX_CONCAT:
+      append_width_adjusted(s.out, pc_concat2snetlist(e->list(), s.module), w, s.instance,
+                            s.module);
+      return;
+    case EX_HIERNAME: hierid_terminal(s.module, s.instance, s.out, e, w); return;
+    case EX_HIERBITSELECT: hirebitsel_terminal(s.module, s.instance, s.out, e, w); return;
+    case EX_HIERPARTSELECT: hirepartsel_terminal(s.module, s.instance, s.out, e, w); return;
+    case EX_BASEDNUM: {
+      snet* one = nullptr;
+      bool single = false;
+      list_node* bits = sized_number(e, s.module, &one, &single);
+      if (single) {
+        // An x, z or ? bit is one unconnected bit, padded like any single bit
+        // so that the list keeps the port's width.
+        append_single_adjusted(s.out, one, w, s.instance, s.module);
+      } else {
+        append_width_adjusted(s.out, bits, w, s.instance, s.module);
+      }
+      return;
+    }
+    default: unsupported(s); return;
+  }
+}
+
+// Error 3 for the formals of a named list that are missing or not declared
+// in `scope`; true when all are fine.
+bool check_formals_in_named_port_connection(const Site& s, const list_node* named,
+                                            const vc_scope* scope) {
+  bool ok = true;
+  for (const list_node* c = named->next; c != named; c = c->next) {
+    const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
+    if (!npc) {
+      vcmsg(SEV_ERROR, 3, "null element", s.instance->name, s.module->name);
+      ok = false;
+    } else if (!finddecl(npc->formal ? npc->formal : "", scope)) {
+      vcmsg(SEV_ERROR, 3, std::string("`") + (npc->formal ? npc->formal : "") + "' not a formal port",
+            s.instance->name, s.module->name);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// The first named connection for `formal`; `broken` is set when a missing
+// entry was passed on the way (error 3).
+const vc_named_port_connect* find_formal(const Site& s, const list_node* named, const char* formal,
+                                         bool* broken) {
+  for (const list_node* c = named->next; c != named; c = c->next) {
+    const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
+    if (!npc) {
+      vcmsg(SEV_ERROR, 3, "null element", s.instance->name, s.module->name);
+      *broken = true;
+      continue;
+    }
+    if (npc->formal && formal && std::strcmp(npc->formal, formal) == 0) return npc;
+  }
+  return nullptr;
+}
+
+// The named connections of one instance by formal, the first of each name.
+// Long lists (a block instantiated with thousands of named connections) are
+// indexed; short ones, the usual cell instance, are searched in place. The
+// list holds no missing entries (the formal check has passed).
+class FormalIndex {
+ public:
+  explicit FormalIndex(const list_node* named) : named_(named) {
+    if (list_element_count(named) <= kLinearLimit) return;
+    for (const list_node* c = named->next; c != named; c = c->next) {
+      const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
+      if (npc && npc->formal) index_.emplace(npc->formal, npc);
+    }
+  }
+  const vc_named_port_connect* find(const char* formal) const {
+    if (!formal) return nullptr;
+    if (list_element_count(named_) > kLinearLimit) {
+      const auto it = index_.find(formal);
+      return it == index_.end() ? nullptr : it->second;
+    }
+    for (const list_node* c = named_->next; c != named_; c = c->next) {
+      const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
+      if (npc && npc->formal && std::strcmp(npc->formal, formal) == 0) return npc;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr std::int32_t kLinearLimit = 16;
+  const list_node* named_;
+  std::unordered_map<std::string_view, const vc_named_port_connect*> index_;
+};
+
+const char* portexpr_name(const vc_portexpr* pe) {
+  switch (pe->kind) {
+    case 0: return static_cast<const char*>(pe->value);
+    case 1: return static_cast<const vc_portbitselect*>(pe->value)->name;
+    case 2: return static_cast<const vc_portpartselect*>(pe->value)->name;
+    default: return nullptr;
+  }
+}
+
+void count_warnings(const Site& s, std::int64_t connections, std::int64_t ports) {
+  if (connections > ports) {
+    vcmsg(SEV_WARNING, 1, s.instance->name, s.module->name);
+  } else if (connections < ports && all_warnings_selected) {
+    vcmsg(SEV_WARNING, 2, s.instance->name, s.module->name);
+  }
+}
+
+list_node* written_list(const vc_inst* inst, std::int32_t* kind) {
+  *kind = inst->connections ? inst->connections->kind : 0;
+  return inst->connections ? inst->connections->list : nullptr;
+}
+
+void scalarize_module_instance(const Site& s, vc_id* master) {
+  const vc_inst* inst = inst_of(s.instance);
+  const list_node* ports = module_of(master)->ports;
+  std::int32_t kind = 0;
+  list_node* conns = written_list(inst, &kind);
+  if (kind == 1) {
+    if (!conns || !check_formals_in_named_port_connection(s, conns, module_of(master)->scope)) {
+      return;
+    }
+    const FormalIndex formals(conns);
+    for (const list_node* p = ports->next; p != ports; p = p->next) {
+      const auto* port = static_cast<const vc_port*>(p->value);
+      const vc_portexpr* pe = port_expr(port);
+      if (!pe) continue;
+      if (pe->kind == 3) {
+        vcmsg(SEV_ERROR, 3, "unsupported identifier port", s.instance->name, s.module->name);
+        continue;
+      }
+      const char* name = port->kind == 1 ? static_cast<const vc_named_port*>(port->value)->name
+                                         : portexpr_name(pe);
+      const std::int64_t w = get_port_width(port, master);
+      const vc_named_port_connect* npc = formals.find(name);
+      if (!npc) {
+        append_nulls(s.out, w);
+      } else {
+        module_connection(s, npc->actual, w);
+      }
+    }
+    return;
+  }
+  count_warnings(s, count(conns), count(ports));
+  const list_node* p = ports->next;
+  if (conns) {
+    for (const list_node* c = conns->next; c != conns && p != ports; c = c->next, p = p->next) {
+      module_connection(s, static_cast<const vc_expr*>(c->value),
+                        get_port_width(static_cast<const vc_port*>(p->value), master));
+    }
+  }
+  for (; p != ports; p = p->next) {
+    append_nulls(s.out, get_port_width(static_cast<const vc_port*>(p->value), master));
+  }
+}
+
+// Supply-output rule: a gate or UDP whose output would drive a supply net
+// loses that output.
+void supply_output_rule(const Site& s, const char* type_name) {
+  if (list_isempty(s.out)) return;
+  list_node* first = s.out->next;
+  if (is_supply(static_cast<const snet*>(first->value)) && !bIsItBidirGate(type_name)) {
+    vcmsg(SEV_WARNING, 5, s.instance->name, s.module->name);
+    first->value = nullptr;
+  }
+}
+
+// One terminal of a UDP instance; a kind that a UDP terminal cannot take is
+// error 6 and adds nothing. Named connections take no hierarchical names.
+void udp_terminal(const Site& s, const vc_expr* e, bool named) {
+  if (!e) {
+    vc::list_append(nullptr, s.out);
+    return;
+  }
+  switch (e->kind) {
+    case EX_IDENT:
+      if (!has_net_decl(e->id())) break;
+      if (vc_vector* v = own_vector(e->id())) {
+        list_concat(s.out, vnet2snetlist(v));
+      } else {
+        vc::list_append(own_scalar(e->id()), s.out);
+      }
+      return;
+    case EX_BITSELECT:
+      vc::list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), s.out);
+      return;
+    case EX_BASEDNUM: {
+      snet* one = nullptr;
+      bool single = false;
+      list_node* bits = sized_number(e, s.module, &one, &single);
+      if (single) {
+        vc::list_append(one, s.out);
+      } else {
+        list_concat(s.out, bits);
+      }
+      return;
+    }
+    case EX_HIERNAME:
+      if (named) break;
+      prim_hierid_terminal(s.module, s.out, e);
+      return;
+    case EX_HIERBITSELECT:
+      if (named) break;
+      prim_hirebitsel_terminal(s.module, s.out, e);
+      return;
+    case EX_HIERPARTSELECT:
+      if (named) break;
+      prim_hirepartsel_terminal(s.module, s.out, e);
+      return;
+    default: break;
+  }
+  unsupported(s);
+}
+
+void scalarize_udp_instance(const Site& s, vc_id* master) {
+  const vc_inst* inst = inst_of(s.instance);
+  const vc_udp* udp = udp_of(master);
+  const list_node* terms = udp->terminals;
+  std::int32_t kind = 0;
+  list_node* conns = written_list(inst, &kind);
+  count_warnings(s, count(conns), count(terms));
+  if (kind == 1) {
+    if (!conns || !check_formals_in_named_port_connection(s, conns, udp->scope)) return;
+    if (!terms) return;
+    for (const list_node* t = terms->next; t != terms; t = t->next) {
+      const auto* term = static_cast<const vc_id*>(t->value);
+      bool broken = false;
+      const vc_named_port_connect* npc = find_formal(s, conns, term ? term->name : nullptr, &broken);
+      if (broken) return;
+      if (!npc) {
+        vc::list_append(nullptr, s.out);
+      } else {
+        udp_terminal(s, npc->actual, true);
+      }
+    }
+    return;
+  }
+  const list_node* t = terms ? terms->next : nullptr;
+  if (conns && terms) {
+    for (const list_node* c = conns->next; c != conns && t != terms; c = c->next, t = t->next) {
+      udp_terminal(s, static_cast<const vc_expr*>(c->value), false);
+    }
+  }
+  if (terms) {
+    for (; t != terms; t = t->next) vc::list_append(nullptr, s.out);
+  }
+  supply_output_rule(s, inst->master_name);
+}
+
+// One terminal of a gate instance.
+void gate_terminal(const Site& s, const vc_expr* e) {
+  if (!e) {
+    vc::list_append(nullptr, s.out);
+    return;
+  }
+  switch (e->kind) {
+    case EX_IDENT:
+      if (!has_net_decl(e->id())) break;
+      list_concat(s.out, vnet2snetlistdbl(e->id()));
+      return;
+    case EX_BITSELECT:
+      vc::list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), s.out);
+      return;
+    case EX_PARTSELECT:
+      if (e->a.p) list_concat(s.out, partsel2snetlist(static_cast<const vc_partselect*>(e->a.p)));
+      return;
+    case EX_CONCAT: list_concat(s.out, pc_concat2snetlist(e->list(), s.module)); return;
+    case EX_HIERNAME: prim_hierid_terminal(s.module, s.out, e); return;
+    case EX_HIERBITSELECT: prim_hirebitsel_terminal(s.module, s.out, e); return;
+    case EX_HIERPARTSELECT: prim_hirepartsel_terminal(s.module, s.out, e); return;
+    case EX_BASEDNUM: {
+      snet* one = nullptr;
+      bool single = false;
+      list_node* bits = sized_number(e, s.module, &one, &single);
+      if (single) {
+        vc::list_append(one, s.out);
+      } else {
+        list_concat(s.out, bits);
+      }
+      return;
+    }
+    default: break;
+  }
+  unsupported(s);
+}
+
+void scalarize_gate_instance(const Site& s) {
+  const vc_inst* inst = inst_of(s.instance);
+  std::int32_t kind = 0;
+  list_node* conns = written_list(inst, &kind);
+  if (kind == 1) {
+    vcmsg(SEV_ERROR, 4, s.instance->name, s.module->name);
+    return;
+  }
+  const vc_id* master = inst->master;
+  const vc_gate_descr* primitive = nullptr;
+  std::int64_t limit = -1;  // connections used; -1 all
+  if (master) {
+    const list_node* ports = master->idclass == ID_MODULE ? module_of(master)->ports
+                                                          : udp_of(master)->terminals;
+    primitive = master->idclass == ID_MODULE ? module_of(master)->primitive
+                                             : udp_of(master)->primitive;
+    limit = count(ports);
+    count_warnings(s, count(conns), limit);
+  }
+  std::int64_t used = 0;
+  if (conns) {
+    for (const list_node* c = conns->next; c != conns && (limit < 0 || used < limit);
+         c = c->next, ++used) {
+      gate_terminal(s, static_cast<const vc_expr*>(c->value));
+    }
+  }
+  if (master && primitive && primitive->inputs != -1 && used < limit) {
+    append_nulls(s.out, limit - used);
+  }
+  supply_output_rule(s, inst->master_name);
+}
+
+}  // namespace
+
+std::int64_t get_port_width(const vc_port* port, vc_id* master) {
+  return portexpr_width(port_expr(port), master);
+}
+
+void append_width_adjusted(list_node* out, list_node* snets, std::int64_t width,
+                           const vc_id* instance, const vc_id* module) {
+  const std::int64_t n = count(snets);
+  if (n > width) {
+    vcmsg(SEV_WARNING, 3, instance->name, module->name);
+    std::int64_t skip = n - width;
+    for (list_node* c = snets->next; c != snets; c = c->next) {
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      vc::list_append(c->value, out);
+    }
+    return;
+  }
+  if (n < width) {
+    vcmsg(SEV_WARNING, 4, instance->name, module->name);
+    append_nulls(out, width - n);
+  }
+  if (snets) list_concat(out, snets);
+}
+
+void append_single_adjusted(list_node* out, void* snet, std::int64_t width,
+                            const vc_id* instance, const vc_id* module) {
+  if (width > 1) {
+    vcmsg(SEV_WARNING, 4, instance->name, module->name);
+    append_nulls(out, width - 1);
+  }
+  vc::list_append(snet, out);
+}
+
+void scalarize_inst_pclist(vc_id* module) {
+  vc_module* m = module_of(module);
+  for (list_node* c = m->module_instances->next; c != m->module_instances; c = c->next) {
+    auto* inst_id = static_cast<vc_id*>(c->value);
+    vc_inst* inst = inst_of(inst_id);
+    Site s{module, inst_id, inst->scalar_connections};
+    vc_id* master = inst->master;
+    if (!master) continue;
+    if (master->idclass == ID_MODULE && module_of(master)->primitive) {
+      scalarize_gate_instance(s);
+      continue;
+    }
+    scalarize_module_instance(s, master);
+    // The written connections are not needed any more.
+    if (inst->connections && inst->connections->list) {
+      freelist(inst->connections->list);
+      inst->connections->list = nullptr;
+    }
+  }
+  for (list_node* c = m->gate_instances->next; c != m->gate_instances; c = c->next) {
+    auto* inst_id = static_cast<vc_id*>(c->value);
+    scalarize_gate_instance(Site{module, inst_id, inst_of(inst_id)->scalar_connections});
+  }
+  for (list_node* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
+    auto* inst_id = static_cast<vc_id*>(c->value);
+    vc_inst* inst = inst_of(inst_id);
+    if (!inst->master) continue;
+    scalarize_udp_instance(Site{module, inst_id, inst->scalar_connections}, inst->master);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Port-fault gates.
+
+namespace {
+
+void record_fanout(list_node* instances) {
+  for (list_node* c = instances->next; c != instances; c = c->next) {
+    auto* inst_id = static_cast<vc_id*>(c->value);
+    list_node* conns = inst_of(inst_id)->scalar_connections;
+    for (list_node* p = conns->next; p != conns; p = p->next) {
+      auto* s = static_cast<snet*>(p->value);
+      if (s && s->owner && (s->owner->idclass & ID_INPUT)) {
+        vc::list_append(make_vcNC(inst_id, p), s->fanout);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void build_iports_fanout_and_insert_pfgates(vc_id* module) {
+  vc_module* m = module_of(module);
+  record_fanout(m->module_instances);
+  record_fanout(m->gate_instances);
+  record_fanout(m->udp_instances);
+  std::int32_t gate_counter = 0;
+  std::int32_t net_counter = 0;
+  static char* del_name = nullptr;
+  if (!del_name) del_name = vcstrdup("del");
+  for (list_node* c = m->in_snets->next; c != m->in_snets; c = c->next) {
+    auto* in = static_cast<snet*>(c->value);
+    if (!in || list_element_count(in->fanout) <= 1) continue;
+    vc_id* gate = declare_ident(m->scope, get_portfault_gate_name(&gate_counter),
+                                ID_GATE_INSTANCE);
+    vc::list_append(gate, m->pf_instances);
+    vc_inst* inst = inst_of(gate);
+    inst->master_name = del_name;
+    vc_id* net = declare_implicit_net(get_portfault_net_name(&net_counter), NET_WIRE,
+                                      m->scope);
+    snet* pf = scalar_of(decl_of(net));
+    vc::list_append(pf, m->pf_nets);
+    vc::list_append(pf, inst->scalar_connections);
+    vc::list_append(in, inst->scalar_connections);
+    for (list_node* f = in->fanout->next; f != in->fanout; f = f->next) {
+      static_cast<vc_NC*>(f->value)->position->value = pf;
+    }
+  }
+}
+
+}  // namespace vc
