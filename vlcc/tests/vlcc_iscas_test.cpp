@@ -4,6 +4,7 @@
 // program's handling of output files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -24,6 +25,26 @@ constexpr const char* kDffLibrary =
     "  output Q;\n"
     "  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\n"
     "endmodule\n";
+// For netlists whose dff instances have no clock terminal (s1196: "dff
+// DFF_0(G29,G502)", output then input): the clock is tied to the module's
+// supply1 net, which the set and reset pins share.
+constexpr const char* kDffLibraryQD =
+    "module dff (Q, D);\n"
+    "  input D;\n"
+    "  output Q;\n"
+    "  kyp_dff1 ff (Q, D, 1'b1, 1'b1, 1'b1);\n"
+    "endmodule\n";
+
+// True when the first dff instance of the netlist has two connections.
+bool dff_without_clock(const std::string& text) {
+  const std::size_t at = text.find("\n  dff ");
+  if (at == std::string::npos) return false;
+  const std::size_t open = text.find('(', at);
+  const std::size_t close = text.find(')', open);
+  if (open == std::string::npos || close == std::string::npos) return false;
+  return std::count(text.begin() + static_cast<std::ptrdiff_t>(open),
+                    text.begin() + static_cast<std::ptrdiff_t>(close), ',') == 1;
+}
 
 kyp::test::RunResult vlcc(const fs::path& dir, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {kyp::test::bin("vlcc")};
@@ -117,7 +138,7 @@ TEST_P(Iscas89, CompilesAndMatchesTheNetlist) {
     dff = "switch";
   } else {
     text = without_module(text, "dff");
-    kyp::test::write_file(dir / "dff_lib.v", kDffLibrary);
+    kyp::test::write_file(dir / "dff_lib.v", dff_without_clock(text) ? kDffLibraryQD : kDffLibrary);
     args = {name + ".v", "-v", "dff_lib.v"};
   }
   kyp::test::write_file(dir / (name + ".v"), text);
