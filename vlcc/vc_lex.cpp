@@ -36,8 +36,13 @@ constexpr std::size_t kExpansionLimit = std::size_t{1} << 24;
 int mode = LEX_NORMAL;
 std::string yytext;
 
-const std::unordered_map<std::string_view, int>& keywords() {
-  static const std::unordered_map<std::string_view, int> table = {
+struct Keyword {
+  std::string_view name;
+  int token;
+};
+
+const std::vector<Keyword>& keyword_list() {
+  static const std::vector<Keyword> table = {
       {"always", VT_ALWAYS},       {"and", VT_AND},           {"assign", VT_ASSIGN},
       {"begin", VT_BEGIN},         {"buf", VT_BUF},           {"bufif0", VT_BUFIF0},
       {"bufif1", VT_BUFIF1},       {"case", VT_CASE},         {"casex", VT_CASEX},
@@ -74,6 +79,23 @@ const std::unordered_map<std::string_view, int>& keywords() {
       {"xnor", VT_XNOR},           {"xor", VT_XOR},
   };
   return table;
+}
+
+// The keyword token of `name`, or 0. Keywords are looked up among those of
+// the same length and first letter, which keeps the test cheap for the
+// millions of names of a netlist.
+int keyword(std::string_view name) {
+  constexpr std::size_t kLongest = 12;
+  static const auto buckets = [] {
+    std::vector<std::vector<Keyword>> b((kLongest + 1) * 26);
+    for (const Keyword& k : keyword_list()) b[k.name.size() * 26 + (k.name[0] - 'a')].push_back(k);
+    return b;
+  }();
+  if (name.size() > kLongest || name[0] < 'a' || name[0] > 'z') return 0;
+  for (const Keyword& k : buckets[name.size() * 26 + (name[0] - 'a')]) {
+    if (k.name == name) return k.token;
+  }
+  return 0;
 }
 
 const std::unordered_map<std::string_view, int>& timing_checks() {
@@ -720,10 +742,9 @@ int scan_normal(int c) {
     if (in_edge_descriptor && (name == "x1" || name == "x0")) {
       return name == "x1" ? VT_EDGE_X1 : VT_EDGE_X0;
     }
-    auto it = keywords().find(name);
-    if (it != keywords().end()) {
-      if (it->second == VT_TABLE) mode = LEX_TABLE;
-      return it->second;
+    if (const int token = keyword(name)) {
+      if (token == VT_TABLE) mode = LEX_TABLE;
+      return token;
     }
     return identifier_token(name, 0, line);
   }

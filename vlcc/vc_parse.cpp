@@ -45,7 +45,9 @@ int vc_parse(std::FILE* in) {
   lexin::begin(in);
   in_terminal_list = 0;
   in_edge_descriptor = 0;
-  const int result = vcyyparse();
+  // The generated parser gives 2 after a stack overflow; the result is 1
+  // for every parse that gave up.
+  const int result = vcyyparse() != 0 ? 1 : 0;
   // A module or UDP that the parse left open (the input ended inside it, or
   // the parser gave up) is ended as it stands, so that it counts as faulty
   // and its scope is closed before the next file.

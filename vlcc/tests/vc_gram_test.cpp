@@ -478,6 +478,31 @@ TEST_F(VcGram, AssignmentsAndDefparams) {
   EXPECT_EQ(dp[1]->value->kind, vc::EX_MINTYPMAX);
 }
 
+TEST_F(VcGram, ParseStackOverflow) {
+  // More than 300 nested entries: reported as a syntax error, the parse
+  // ends, and the module it stopped in is closed as faulty.
+  std::string deep(400, '(');
+  EXPECT_EQ(parse("module m; parameter p = " + deep + "1; endmodule\nmodule n; endmodule\n"), 1);
+  EXPECT_EQ(messages, "`t.v', line 1, SYNTAX ERROR at or near token (\n");
+  ASSERT_NE(module("m"), nullptr);
+  EXPECT_NE(module("m")->flags & vc::MODFLAG_ERRORS, 0);
+  EXPECT_EQ(module("n"), nullptr);
+  EXPECT_EQ(vc::currentscope, vc::globalscope);
+  // Nesting well below the limit is fine.
+  parse("module k; parameter p = " + std::string(60, '(') + "1" + std::string(60, ')') + "; endmodule\n");
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(VcGram, SpecifyTerminalWarnings) {
+  vc::all_warnings_selected = 1;
+  parse("module m(y, a); output y; input a; wire w;\n specify (y => a) = 1; $hold(w, a, 1); "
+        "endspecify\nendmodule\n");
+  EXPECT_EQ(messages,
+            "`t.v', line 2, WARNING: Specify input terminal descriptor y is not an input or inout\n"
+            "`t.v', line 2, WARNING: Specify output terminal descriptor a is not an output or inout\n"
+            "`t.v', line 2, WARNING: Specify terminal descriptor w is not an input, output, or inout\n");
+}
+
 TEST_F(VcGram, ALibraryFileFilesItsModulesInItsOwnDictionary) {
   // The suite's primitive library as installed: every model parses without
   // a message into the library node's dictionary, none into the source
