@@ -8,6 +8,5 @@
 namespace vc {
 
 std::int32_t iTranifToGate(vc_id*, std::int32_t, std::int32_t) { return 0; }
-void put_sdf(vc_id*, const char*) {}
 
 }  // namespace vc
