@@ -1,7 +1,5 @@
 // The operations that the compiler's main sequence (vlcc_main.cpp) calls, one
-// group per phase, in the order they run. Operations of phases that are not
-// built yet are defined in vc_pending.cpp with the result they give for a
-// design in which nothing was read; each phase's own module replaces them.
+// group per phase, in the order they run.
 #pragma once
 
 #include <cstdint>
@@ -84,7 +82,10 @@ void flatten_design(vc_toplevel* toplevel);
 void insert_resolution_functions(vc_id* module);
 // Numbers the nets; returns the highest number given.
 std::int32_t assignNetNumbers(vc_id* module);
-// Converts the bidirectional switches; returns the copies made so far.
+// Converts the bidirectional switches of the flattened top level into
+// unidirectional switch elements (vc_tranif.h); returns the copies made in
+// the run so far. Ends the run with abort 17 when the switch network cannot
+// be converted.
 std::int32_t iTranifToGate(vc_id* module, std::int32_t net_count, std::int32_t fanout_limit);
 // 1 when the flattened circuit of the module uses user-defined primitives.
 int circuit_uses_udps(vc_id* module);
