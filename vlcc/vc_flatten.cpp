@@ -255,10 +255,13 @@ void flatten_xpmodinst(xpModInst* m) {
   vc_id* module = xpmodinst_module(m);
   vc_module* mod = module_of(module);
   // 1. The model number, the first time the module is met in this top level.
+  // Its flatten list starts empty in every top level: the list of an earlier
+  // top level names nets of another circuit.
   if (!dict_get(module->name, ckt->model_names)) {
     mod->model_number = ++vc_model_count;
     append(ckt->models, module);
     dict_insert(module->name, ckt->model_names, module);
+    mod->flatten_list = vc::makelist();
   }
   // 2.
   if (m->port_count != list_element_count(mod->port_snets)) {

@@ -51,7 +51,7 @@ std::string FmtArg::as_text() const {
 namespace {
 
 // Prints one numeric or character conversion through snprintf with a
-// specification rebuilt from the parsed flags, width and precision and the
+// conversion text rebuilt from the parsed flags, width and precision and the
 // C type that matches the captured argument.
 template <class T>
 void append_c(std::string& out, const std::string& spec, T value) {

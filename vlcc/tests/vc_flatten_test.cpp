@@ -8,6 +8,8 @@
 
 #include "vlcc/tests/vc_design.h"
 
+using vc::toplevel_of;
+
 namespace {
 
 using namespace vctest;
@@ -371,6 +373,46 @@ TEST_F(Flatten, HierarchicalReferenceResolvedForEveryInstance) {
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[0]->pins[1].net, net(top, "u1.k.n"));
   EXPECT_EQ(e[2]->pins[1].net, net(top, "u2.k.n"));
+}
+
+TEST_F(Flatten, UpwardAndAbsoluteReferencesResolvedForEveryInstance) {
+  // leaf reads "mid.n" (the net n of the enclosing mid instance) and
+  // "top.g" (the top's own net g); the table names the targets only for
+  // the first leaf instance.
+  vc::vc_id* leaf = module("leaf");
+  auto* y = output(leaf, "y");
+  auto* z = output(leaf, "z");
+  vc::vc_id* mid = module("mid");
+  auto* n = wire(mid, "n");
+  auto* my = output(mid, "y", 2);
+  instance(mid, leaf, "l", {sn(my, 1), sn(my, 0)});
+  vc::vc_id* top = module("top");
+  auto* a = input(top, "a");
+  auto* g = wire(top, "g");
+  auto* o = output(top, "o", 4);
+  gate(top, "vc_buf", "bg", {sn(g), sn(a)});
+  instance(top, mid, "m1", {sn(o, 3), sn(o, 2)});
+  instance(top, mid, "m2", {sn(o, 1), sn(o, 0)});
+  gate(leaf, "vc_buf", "up", {sn(y), sn(n)});
+  gate(leaf, "vc_buf", "abs", {sn(z), sn(g)});
+  vc::reset_error_counts();
+  vc::vc_toplevel* t = vc::make_toplevel(top, nullptr);
+  dict_insert("top", vc::topleveltab, t);
+  vc::build_xpModInst_hierarchy("top", t, nullptr);
+  auto* first = static_cast<vc::xpModInst*>(vc::module_of(leaf)->instance_nodes->next->value);
+  ::dict* inner = makedict();
+  vc::pdict_insert(sn(n), inner, first->parent);     // mid.n: the enclosing m1
+  vc::pdict_insert(sn(g), inner, toplevel_of(first));  // top.g: the root
+  vc::pdict_insert(first, vc::hierreftab, inner);
+  vc::alloc_toplevel_xpModInst_nets("top", t, nullptr);
+  vc::flatten_design(t);
+  ASSERT_EQ(vc::get_hard_error_count(), 0);
+  auto e = elements(top);
+  ASSERT_EQ(e.size(), 5u);  // bg, m1.l.up, m1.l.abs, m2.l.up, m2.l.abs
+  EXPECT_EQ(e[1]->pins[1].net, net(top, "m1.n"));
+  EXPECT_EQ(e[2]->pins[1].net, net(top, "g"));
+  EXPECT_EQ(e[3]->pins[1].net, net(top, "m2.n"));
+  EXPECT_EQ(e[4]->pins[1].net, net(top, "g"));
 }
 
 TEST_F(Flatten, ModelAndComponentNumbers) {

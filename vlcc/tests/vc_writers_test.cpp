@@ -436,6 +436,36 @@ TEST_F(Writers, FaultSuppressedInstancesMarkPinsAndLeaveFaultsOut) {
   EXPECT_EQ(be.i32(), 6);
 }
 
+// A module used by two top levels lists, in each hierarchy name file, the
+// nets added to its instance in that top level.
+TEST_F(Writers, SharedModuleListsItsOwnAddedNetsPerTopLevel) {
+  vc::vc_id* cell = module("cell");
+  auto* a = input(cell, "a");
+  gate(cell, "vc_and", "g", {nullptr, sn(a), sn(a)});
+  vc::vc_id* tops[2];
+  for (int k = 0; k < 2; ++k) {
+    tops[k] = module(k == 0 ? "one" : "two");
+    auto* i = input(tops[k], "i");
+    instance(tops[k], cell, "u", {sn(i)});
+  }
+  ASSERT_EQ(compile_top(tops[0]), 0);
+  ASSERT_EQ(compile_top(tops[1]), 0);
+  Be be(kyp::test::read_file(path("two.nam")));
+  for (int k = 0; k < 3; ++k) be.i32();
+  EXPECT_EQ(be.name(), "two");
+  for (int k = 0; k < 4; ++k) be.i32();
+  EXPECT_EQ(be.name(), "i");
+  EXPECT_EQ(be.name(), "u");
+  EXPECT_EQ(be.name(), "cell");
+  be.i32();
+  EXPECT_EQ(be.i32(), 1);  // port a
+  EXPECT_EQ(be.i32(), 1);  // component g
+  EXPECT_EQ(be.i32(), 1);  // node: the net of g's unconnected output
+  EXPECT_EQ(be.name(), "a");
+  EXPECT_EQ(be.name(), "g");
+  EXPECT_EQ(be.name(), "g_2UNUSED");
+}
+
 // A chain of n inverters from input a to output y.
 vc::vc_id* chain(const char* name, int n) {
   vc::vc_id* m = module(name);

@@ -38,7 +38,7 @@ TEST(Jedec, FixtureFieldsReadAndClassified) {
   xpt_free_file_buf_mem(&buf);
   sf_free(states);
 
-  // STX, the design specification (no identifier), N, QP, QF, QV, G, F, L,
+  // STX, the design description field (no identifier), N, QP, QF, QV, G, F, L,
   // three V, C, ETX.
   EXPECT_EQ(types, (std::vector<int>{81, 0, 14, 32, 31, 33, 7, 6, 12, 22, 22, 22, 3, 82}));
   EXPECT_EQ(qvalues, (std::vector<int>{4, 16, 3}));
