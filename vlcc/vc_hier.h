@@ -1,10 +1,14 @@
-// Hierarchical references in terminal lists: a connection that names a net
+// Hierarchical names: instance paths (`u1.u2`, `top2.u1`, `mod.u3`) seen
+// from a node of an instance tree, as defparams and hierarchical references
+// use them; and references in terminal lists, where a connection names a net
 // of another module instance by its dotted name (`top.u1.n`, `u2.bus[3]`,
-// `u2.bus[7:4]`). Scalarising the instance connections calls these for
-// expression kinds 5 (name), 6 (bit select) and 7 (part select); they append
-// the referenced snets to `list` and record which module instance each snet
-// belongs to in `hierreftab`. An unresolvable reference appends null
-// entries: `width` of them for the module forms.
+// `u2.bus[7:4]`). Scalarising the instance connections calls the terminal
+// operations for expression kinds 5 (name), 6 (bit select) and 7 (part
+// select); they append the referenced snets to `list` and record which
+// module instance each snet belongs to in `hierreftab`. A reference is
+// resolved from the first instance node of the module that holds it. An
+// unresolvable reference appends null entries (`width` of them for the
+// module forms) and reports nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +19,19 @@ namespace vc {
 
 struct vc_id;
 struct vc_expr;
+struct snet;
+struct xpModInst;
+
+// The node that the dotted instance path names, seen from node x: the first
+// piece is a child of x, else the name of a top level (its root), else the
+// module name of x or of its nearest ancestor with that module; every
+// further piece names a child. Null when a piece cannot be resolved.
+xpModInst* xpmodinst_by_name(xpModInst* x, const char* path);
+
+// Records in hierreftab that, for references made from `context`, bit net
+// `s` belongs to instance `target`; an entry already present for s keeps
+// its first target.
+void update_hierreftab(xpModInst* context, snet* s, xpModInst* target);
 
 // Module forms, for a module instance's connection to a port `width` bits
 // wide (width-adjusted with warnings 3 and 4).

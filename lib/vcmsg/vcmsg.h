@@ -40,10 +40,10 @@ struct MsgEntry {
   const char* text;
 };
 
-// The six tables (information 0-20, warning 0-9, error 0-13, abort 0-18,
+// The six tables (information 0-20, warning 0-10, error 0-13, abort 0-18,
 // source warning 0-15, source error 0-43).
 extern const MsgEntry information_msg_table[21];
-extern const MsgEntry warning_msg_table[10];
+extern const MsgEntry warning_msg_table[11];
 extern const MsgEntry error_msg_table[14];
 extern const MsgEntry abort_msg_table[19];
 extern const MsgEntry vc_warning_msg_table[16];

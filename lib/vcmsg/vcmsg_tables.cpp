@@ -28,7 +28,7 @@ const MsgEntry information_msg_table[21] = {
     {20, ">>>>>>>>>>>>>>>> output files generated for top level module `%s'\n"},
 };
 
-const MsgEntry warning_msg_table[10] = {
+const MsgEntry warning_msg_table[11] = {
     {0, "Net type of external net is the resulting net type from port collapsing"},
     {1, "instance connection list longer than module port list (inst %s in module %s) - extra instance connection list elements ignored"},
     {2, "instance connection list shorter than module port list (inst %s in module %s) - remaining module port list elements unconnected"},
@@ -39,6 +39,7 @@ const MsgEntry warning_msg_table[10] = {
     {7, "`%s' in terminal list of module instance `%s' is declared as input/output/inout but is not in port list of parent module - treated as internal net"},
     {8, "vlcc internal warning: %s"},
     {9, "processing of the tranif's in your design is \ncurrently experimental; not all tranif configurations are supported.\n"},
+    {10, "SDF file `%s' already holds the delays of top level `%s' - delays of top level `%s' written to `%s'"},
 };
 
 const MsgEntry error_msg_table[14] = {

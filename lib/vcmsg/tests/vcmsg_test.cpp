@@ -19,7 +19,7 @@ TEST(VcMsg, TablesHoldTheirSizesAndNumbers) {
     for (int i = 0; i < n; ++i) EXPECT_EQ(t[i].code, i);
   };
   check(vc::information_msg_table, 21);
-  check(vc::warning_msg_table, 10);
+  check(vc::warning_msg_table, 11);
   check(vc::error_msg_table, 14);
   check(vc::abort_msg_table, 19);
   check(vc::vc_warning_msg_table, 16);
