@@ -19,4 +19,8 @@ if [ -x "$KYP_ROOT/bin/vlcc" ]; then
   echo "== vlcc fulladd.v"
   "$KYP_ROOT/bin/vlcc" fulladd.v
   ls -l
+  echo "== fulladd.nnm (nets: number, drivers, fanouts, type, name; then elements)"
+  cat fulladd.nnm
+  echo "== fulladd.flt (initial fault list)"
+  cat fulladd.flt
 fi

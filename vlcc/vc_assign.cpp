@@ -20,18 +20,6 @@ constexpr const char* kUnsupportedRhs =
 constexpr const char* kNotInitialAssign =
     "statement other than non blocking assignment in initial statement";
 
-vc_vector* own_vector(const vc_id* id) {
-  if (!has_net_decl(id)) return nullptr;
-  const vc_decl* d = decl_of(id);
-  return d->is_vector == 1 ? vector_of(d) : nullptr;
-}
-
-snet* own_scalar(const vc_id* id) {
-  if (!has_net_decl(id)) return nullptr;
-  const vc_decl* d = decl_of(id);
-  return d->is_vector == 0 ? scalar_of(d) : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Dummy gates.
 

@@ -29,18 +29,6 @@ struct Site {
   list_node* out;  // the instance's scalar connection list
 };
 
-vc_vector* own_vector(const vc_id* id) {
-  if (!has_net_decl(id)) return nullptr;
-  const vc_decl* d = decl_of(id);
-  return d->is_vector == 1 ? vector_of(d) : nullptr;
-}
-
-snet* own_scalar(const vc_id* id) {
-  if (!has_net_decl(id)) return nullptr;
-  const vc_decl* d = decl_of(id);
-  return d->is_vector == 0 ? scalar_of(d) : nullptr;
-}
-
 std::int64_t abs_diff(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
 void append_nulls(list_node* out, std::int64_t n) {

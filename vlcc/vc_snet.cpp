@@ -18,18 +18,6 @@ namespace {
 constexpr std::int32_t kDeclBits = ID_INPUT | ID_OUTPUT | ID_INOUT | ID_NET | ID_REG;
 constexpr std::int32_t kPortBits = ID_INPUT | ID_OUTPUT | ID_INOUT;
 
-vc_vector* own_vector(const vc_id* id) {
-  if (!has_net_decl(id)) return nullptr;
-  const vc_decl* d = decl_of(id);
-  return d && d->is_vector == 1 ? vector_of(d) : nullptr;
-}
-
-snet* own_scalar(const vc_id* id) {
-  if (!has_net_decl(id)) return nullptr;
-  const vc_decl* d = decl_of(id);
-  return d && d->is_vector == 0 ? scalar_of(d) : nullptr;
-}
-
 bool in_range(const vc_range* r, std::int64_t bit) {
   const std::int64_t lo = r->left_value < r->right_value ? r->left_value : r->right_value;
   const std::int64_t hi = r->left_value < r->right_value ? r->right_value : r->left_value;
@@ -103,6 +91,18 @@ void append_concat(const list_node* elements, vc_id* module, list_node* out) {
 }  // namespace
 
 int has_net_decl(const vc_id* id) { return id && (id->idclass & kDeclBits) && id->detail ? 1 : 0; }
+
+vc_vector* own_vector(const vc_id* id) {
+  if (!has_net_decl(id)) return nullptr;
+  const vc_decl* d = decl_of(id);
+  return d && d->is_vector == 1 ? vector_of(d) : nullptr;
+}
+
+snet* own_scalar(const vc_id* id) {
+  if (!has_net_decl(id)) return nullptr;
+  const vc_decl* d = decl_of(id);
+  return d && d->is_vector == 0 ? scalar_of(d) : nullptr;
+}
 
 list_node* vnet2snetlist(const vc_vector* v) {
   list_node* out = vc::makelist();

@@ -27,6 +27,12 @@ struct vc_partselect;
 // inout, net or reg), so that its bits can be asked for.
 int has_net_decl(const vc_id* id);
 
+// The vector of an identifier declared as a vector, else null.
+vc_vector* own_vector(const vc_id* id);
+
+// The scalar net of an identifier declared as a scalar, else null.
+snet* own_scalar(const vc_id* id);
+
 // The snets of a vector, element 0 first.
 list_node* vnet2snetlist(const vc_vector* v);
 

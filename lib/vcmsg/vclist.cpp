@@ -2,6 +2,7 @@
 #include "lib/vcmsg/vclist.h"
 
 #include "lib/vcmsg/vcmalloc.h"
+#include "lib/xpt/xreflist_cells.h"
 
 namespace vc {
 
@@ -12,26 +13,9 @@ namespace {
 // are meant to change it, and these are list functions.
 list_node* pool() { return const_cast<list_node*>(::list_pool()); }
 
-void link_before(list_node* cell, list_node* before) {
-  cell->prev = before->prev;
-  cell->next = before;
-  before->prev->next = cell;
-  before->prev = cell;
-}
+using xreflist_cells::link_before;
 
-list_node* take_cell() {
-  list_node* p = pool();
-  if (p->next == p) {
-    auto* block = static_cast<list_node*>(vcmalloc(sizeof(list_node) * VC_LIST_BLOCK_CELLS));
-    for (int i = 0; i < VC_LIST_BLOCK_CELLS; ++i) link_before(&block[i], p);
-    p->count = VC_LIST_BLOCK_CELLS;
-  }
-  list_node* cell = p->next;
-  cell->prev->next = cell->next;
-  cell->next->prev = cell->prev;
-  --p->count;
-  return cell;
-}
+list_node* take_cell() { return xreflist_cells::take(pool(), VC_LIST_BLOCK_CELLS, vcmalloc); }
 
 }  // namespace
 

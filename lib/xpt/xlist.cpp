@@ -2,46 +2,23 @@
 #include "lib/xpt/xlist.h"
 
 #include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xreflist_cells.h"
 
 namespace {
 
+using xreflist_cells::link_before;
+using xreflist_cells::unlink;
+
 xreflist* pool_head = nullptr;
-
-void link_before(xreflist* cell, xreflist* before) {
-  cell->prev = before->prev;
-  cell->next = before;
-  before->prev->next = cell;
-  before->prev = cell;
-}
-
-void unlink(xreflist* cell) {
-  cell->prev->next = cell->next;
-  cell->next->prev = cell->prev;
-}
 
 xreflist* pool() {
   if (!pool_head) list_init();
   return pool_head;
 }
 
-xreflist* take_cell() {
-  xreflist* p = pool();
-  if (p->count == 0) {
-    auto* block = static_cast<xreflist*>(sf_malloc(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
-    for (int i = 0; i < XREFLIST_BLOCK_CELLS; ++i) link_before(&block[i], p);
-    p->count = XREFLIST_BLOCK_CELLS;
-  }
-  xreflist* cell = p->next;
-  unlink(cell);
-  --p->count;
-  return cell;
-}
+xreflist* take_cell() { return xreflist_cells::take(pool(), XREFLIST_BLOCK_CELLS, sf_malloc); }
 
-void give_cell(xreflist* cell) {
-  xreflist* p = pool();
-  link_before(cell, p);
-  ++p->count;
-}
+void give_cell(xreflist* cell) { xreflist_cells::give(pool(), cell); }
 
 }  // namespace
 

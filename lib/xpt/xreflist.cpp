@@ -5,23 +5,15 @@
 #include <cstdlib>
 
 #include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xreflist_cells.h"
 
 namespace {
 
 // The process-wide pool of free cells; null until the first use.
 xreflist* pool_head = nullptr;
 
-void link_before(xreflist* cell, xreflist* before) {
-  cell->prev = before->prev;
-  cell->next = before;
-  before->prev->next = cell;
-  before->prev = cell;
-}
-
-void unlink(xreflist* cell) {
-  cell->prev->next = cell->next;
-  cell->next->prev = cell->prev;
-}
+using xreflist_cells::link_before;
+using xreflist_cells::unlink;
 
 xreflist* pool() {
   if (!pool_head) xreflist_pool_init();
@@ -30,18 +22,7 @@ xreflist* pool() {
 
 // Takes the pool's first free cell, refilling the pool with one block when
 // it is empty.
-xreflist* take_cell() {
-  xreflist* p = pool();
-  if (p->count == 0) {
-    auto* block = static_cast<xreflist*>(sf_malloc(sizeof(xreflist) * XREFLIST_BLOCK_CELLS));
-    for (int i = 0; i < XREFLIST_BLOCK_CELLS; ++i) link_before(&block[i], p);
-    p->count = XREFLIST_BLOCK_CELLS;
-  }
-  xreflist* cell = p->next;
-  unlink(cell);
-  --p->count;
-  return cell;
-}
+xreflist* take_cell() { return xreflist_cells::take(pool(), XREFLIST_BLOCK_CELLS, sf_malloc); }
 
 }  // namespace
 

@@ -88,4 +88,23 @@ TEST_F(Load, EveryKindOfElement) {
   EXPECT_EQ(r.out.substr(0, 7), "loaded\n") << r.out;
 }
 
+// The tri-state drivers carry three delays and two strengths (five words,
+// eleven with min:typ:max delays): the loader must take both forms.
+TEST_F(Load, TriStateDrivers) {
+  if (!have_probe()) GTEST_SKIP() << "the circuit loader's probe is not built";
+  vc::vc_id* top = module("tri");
+  auto* a = input(top, "a");
+  auto* en = input(top, "en");
+  auto* y = output(top, "y");
+  auto* z = output(top, "z");
+  gate(top, "tsb", "t1", {sn(y), sn(en), sn(a)});
+  auto* t2 = gate(top, "tsi", "t2", {sn(z), sn(en), sn(a)});
+  vc::inst_of(t2)->delay =
+      vc::makedelay(tri(vc::EX_MINTYPMAX, num(1), num(2), num(3)), num(2), num(4));
+  ASSERT_EQ(compile_top(top), 0);
+  auto r = load("tri", {"--details"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.substr(0, 7), "loaded\n") << r.out;
+}
+
 }  // namespace

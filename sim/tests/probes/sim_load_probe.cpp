@@ -7,6 +7,10 @@
 //     --details    per element: type, strength code, delays, state, pin counts;
 //                  per net: port kind, flags, net type
 //     --vectors    the standard vectors and buses with their nets
+//     --nam        the hierarchy of the model's .nam file through the
+//                  hierarchy queries: every instance with its model, its
+//                  ports and nodes by flat net name and its flat elements
+//     --netname N  the flat net that the hierarchical net name N denotes
 //     --debug N    debug level;  --atpg  test-generator identity
 //     --vavavu     IDDQ fault-model generator identity
 //     --delay min|typ|max;  --ps N  picoseconds per time unit
@@ -20,6 +24,8 @@
 
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_nam.h"
+#include "lib/xpt/xpt_nam_query.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -91,6 +97,32 @@ void show_bus(const char* name) {
   std::printf("\n");
 }
 
+// Every component of the hierarchy, found again by its instance path (the
+// root by the empty path), with its ports, nodes and flat elements.
+void show_hierarchy() {
+  const int models = xpt_get_nam_smodel_count();
+  const int comps = xpt_get_nam_scomp_count();
+  std::printf("nam version %d models %d components %d\n", get_nam_file_version_number(), models, comps);
+  for (int m = 1; m <= models; ++m)
+    std::printf("model %d %s flag %d\n", m, xpt_get_nam_smodel_name(m), xpt_get_nam_model_flag(m));
+  for (int c = 1; c <= comps; ++c) {
+    const char* path = xpt_get_nam_scomp_name(c);
+    const int found = xpt_get_one_inst_comp_num(path ? path : "", 0);
+    xpt_nam_inst* inst = get_one_inst_struct(path ? path : "", 1, 0);
+    std::printf("inst %s comp %d found %d model %s\n", path ? path : "-", c, found,
+                inst ? inst->model_name : "(none)");
+    if (inst == nullptr) continue;
+    for (const xpt_nam_port* p = inst->ports; p; p = p->next)
+      std::printf("  port %s %s\n", p->name, sim_get_net_name(p->net));
+    for (const xpt_nam_node* n = inst->nodes; n; n = n->next)
+      std::printf("  node %s %s\n", n->name, sim_get_net_name(n->net));
+    std::printf("  gates");
+    for (const xpt_nam_gate* g = inst->gates; g; g = g->next) std::printf(" %s", sim_get_el_name(g->element));
+    std::printf("\n");
+    xpt_free_nam_inst(inst);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,12 +130,15 @@ int main(int argc, char** argv) {
   xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "Loads a circuit.");
   kyp_env.check_nnm_file = std::getenv("KYP_CHECK_NNM_FILE") ? 1 : 0;
   modelname = argv[1];
-  bool want_dump = false, want_details = false, want_vectors = false;
+  bool want_dump = false, want_details = false, want_vectors = false, want_nam = false;
+  std::vector<std::string> netnames;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dump") want_dump = true;
     else if (a == "--details") want_details = true;
     else if (a == "--vectors") want_vectors = true;
+    else if (a == "--nam") want_nam = true;
+    else if (a == "--netname" && i + 1 < argc) netnames.push_back(argv[++i]);
     else if (a == "--atpg") atpg_flag = 1;
     else if (a == "--vavavu") KYP_VAVAVU = 1;
     else if (a == "--debug" && i + 1 < argc) debug = static_cast<int8_t>(std::atoi(argv[++i]));
@@ -120,6 +155,11 @@ int main(int argc, char** argv) {
   if (want_vectors) {
     for (const char* v : {"ALLINPUTVEC", "ALLOUTPUTVEC", "ALLBIDIRVEC", "ALLVEC", "IN", "TESTVEC"}) show_vector(v);
     for (const char* b : {"ALLINPUT", "ALLOUTPUT", "ALLBIDIR", "ALLBIDIRIN", "ALL"}) show_bus(b);
+  }
+  if (want_nam) show_hierarchy();
+  for (const std::string& n : netnames) {
+    const int net = get_netnum_from_netname(n.c_str(), 0);
+    std::printf("netname %s %d %s\n", n.c_str(), net, net > 0 ? sim_get_net_name(net) : "-");
   }
   return 0;
 }
