@@ -372,6 +372,24 @@ def messages(env):
         check(len(env.read("nar.flt").recs) == 1, "bad line %r: the record before it kept" % line)
         st, _, e = env.tool("restatus", "-s", "det", "-t", "und", "-f", "narrow.flt", "-o", "nr.flt")
         check(st == 4, "restatus: bad line %r" % line)
+    # Compiled circuits whose counts do not fit the file or their pins.
+    import struct
+    ckt = open(env.path(env.model + ".ckt"), "rb").read()
+    outs, ins = struct.unpack(">hh", ckt[2:6])
+    first = 28 + 8 * (outs + ins)
+    bad_ckts = [
+        ckt[:first + 8] + struct.pack(">i", -1) + ckt[first + 12:],           # negative pin count
+        ckt[:first] + struct.pack(">i", 16) + ckt[first + 4:],                # record too small for its pins
+        ckt[:first] + struct.pack(">i", 30) + ckt[first + 4:],                # not a multiple of 4
+        ckt[:8] + struct.pack(">i", 2000000000) + ckt[12:],                   # more elements than the file holds
+    ]
+    for k, data in enumerate(bad_ckts):
+        with open(env.path("bad%d.ckt" % k), "wb") as fh:
+            fh.write(data)
+        st, _, e = env.tool("joinfaults", "bad%d" % k, "-o", "bj.flt", "ten")
+        check(st == 1 and e.endswith("error reading .ckt file\n"), "joinfaults bad circuit %d: %d %r" % (k, st, e))
+        st, _, e = env.tool("dropfaults", "bad%d" % k, "-f", "ten", "-o", "bd.flt")
+        check(st == 1 and e.endswith("error reading .ckt file\n"), "dropfaults bad circuit %d: %d %r" % (k, st, e))
     # EQUIVALENT-only faults are written as EQUIVALENT.
     env.write("eq.flt", [Rec(r.e, r.p, r.t, 11, 2, None) for r in recs[:4]])
     st, _, e = env.tool("joinfaults", env.model, "-o", "eqo.flt", "eq", "eq")

@@ -140,6 +140,16 @@ def importz(env):
           and not os.path.exists(env.path("none.flt")), "no faults compiled")
     st, out, err = env.tool("importz", "top", "-fog_file", "missing.fog")
     check(st == 99 and "Can not open file missing.fog.\n" in err, "missing fog file")
+    # Name-file numbers outside the circuit; names of any length.
+    nnm = open(env.path("top.nnm")).read()
+    shutil.copy(env.path("top.ckt"), env.path("bn.ckt"))
+    env.put("bn.nnm", nnm.replace("    1  n1\n", "  999  n1\n"))
+    st, out, err = env.tool("importz", "bn", "-fog_file", "top.fog", "-fault_file", "bn.flt")
+    check(st == 99 and "Bad element line 1 in .nnm file.\n" in err, "element number outside: %d %r" % (st, err))
+    env.put("bn.nnm", nnm.replace("    1  n1\n", "    1  " + "n" * 5000 + "\n"))
+    env.put("long.fog", "/" + "n" * 5000 + "/Out 0 o D\n")
+    st, out, err = env.tool("importz", "bn", "-fog_file", "long.fog", "-fault_file", "bn.flt")
+    check(st == 0 and env.recs("bn.flt") == [(e["n1"], 1, 0, 1, 1, None)], "a 5000-character name")
     st, out, err = env.tool("importz", "nomodel")
     check(st == 99 and "Can not open file nomodel.ckt.\n" in err, "missing circuit")
     # An output that cannot be written leaves the old one.
@@ -272,6 +282,13 @@ def fusevec(env):
         st, out, err = env.tool("fusevec", "m", "-vector_file", "v.vec", "-jedec_out_file", "o.jvc")
         check(st == status and msg in err, "fusevec %r %r: %d %r" % (jtext[:30], vtext, st, err))
         check(open(env.path("o.jvc")).read() == "previous\n", "failed run leaves the old output (%r)" % jtext[:20])
+    # Without V fields the end of text closes the head; it still ends the output.
+    env.put("n.jed", "\x02S*\nQP6*\nL0000 01*\n\x03AB12\n")
+    env.put("v.vec", "010101\n")
+    st, out, err = env.tool("fusevec", "m", "-jedec_in_file", "n.jed", "-vector_file", "v.vec", "-jedec_out_file",
+                            "n.jvc")
+    check(st == 0 and open(env.path("n.jvc")).read() == "\x02S*\nQP6*\nL0000 01*\nQV1*\n\nV0001 010101*\n\n\x030000\n",
+          "JEDEC without V fields: %d %r" % (st, open(env.path("n.jvc")).read() if st == 0 else err))
     os.remove(env.path("m.vec"))
     env.put("m.jed", jed)
     st, out, err = env.tool("fusevec", "m")
