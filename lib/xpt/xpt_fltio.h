@@ -76,7 +76,8 @@ int xpt_read_flt_header(FILE* stream, FILE* history);
 
 // Reads up to n records into recs; returns the number read. Comment lines
 // between records are skipped; the end of file, a blank or short line, a
-// fault type above 3 or a status above 11 stops with error -1 (that record
+// fault type outside 0..3, a status outside 0..11 or a pin outside 16 bits
+// (checked on the values read) stops with error -1 (that record
 // is not counted).
 int xpt_read_flt(FILE* stream, xpt_flt_rec* recs, int n);
 

@@ -1,0 +1,111 @@
+// Complete-or-absent output files, the name-or-extension openers, and the
+// fault-list reader's range checks on the values read.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_outfile.h"
+#include "tests/support/kyp_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kyp::test::read_file;
+using kyp::test::write_file;
+
+size_t entries(const fs::path& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(XptOutfile, CommitReplacesTheTargetAtOnce) {
+  kyp::test::TempDir dir;
+  const std::string target = (dir / "x.flt").string();
+  write_file(target, "old\n");
+  xpt_outfile out;
+  ASSERT_TRUE(out.open(target));
+  std::fputs("new\n", out.fp());
+  EXPECT_EQ(read_file(target), "old\n");  // untouched while being written
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(read_file(target), "new\n");
+  EXPECT_EQ(entries(dir.path()), 1u);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(XptOutfile, AbandonAndDestructionLeaveTheTarget) {
+  kyp::test::TempDir dir;
+  const std::string target = (dir / "x.flt").string();
+  write_file(target, "old\n");
+  {
+    xpt_outfile out;
+    ASSERT_TRUE(out.open(target));
+    std::fputs("partial", out.fp());
+  }
+  EXPECT_EQ(read_file(target), "old\n");
+  EXPECT_EQ(entries(dir.path()), 1u);
+  xpt_outfile missing;
+  EXPECT_FALSE(missing.open((dir / "no" / "x.flt").string()));
+  EXPECT_FALSE(missing.commit());
+}
+
+TEST(XptOutfile, AFailedWriteIsReportedAndLeavesTheTarget) {
+  kyp::test::TempDir dir;
+  const std::string target = (dir / "x.flt").string();
+  write_file(target, "old\n");
+  struct rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  xpt_outfile out;
+  ASSERT_TRUE(out.open(target));
+  for (int i = 0; i < 1000; ++i) std::fputs("0123456789\n", out.fp());
+  const bool ok = out.commit();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(read_file(target), "old\n");
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(XptOutfile, OpenersTryTheNameThenTheExtension) {
+  kyp::test::TempDir dir;
+  write_file(dir / "a.flt", "with extension\n");
+  std::string used;
+  std::FILE* fp = fopen_ext((dir / "a").string(), ".flt", "r", &used);
+  ASSERT_NE(fp, nullptr);
+  std::fclose(fp);
+  EXPECT_EQ(used, (dir / "a.flt").string());
+  write_file(dir / "a", "as written\n");
+  const int fd = fdopen_ext((dir / "a").string(), ".flt", O_RDONLY, &used);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(used, (dir / "a").string());
+  EXPECT_EQ(fopen_ext((dir / "b").string(), ".flt", "r"), nullptr);
+}
+
+TEST(XptFltRanges, ValuesAreCheckedBeforeNarrowing) {
+  const char* lines[] = {"1 65537 256 257\n", "1 1 256 1\n", "1 1 0 268\n", "1 -40000 0 0\n", "1 1 -1 0\n"};
+  for (const char* line : lines) {
+    std::string text = std::string("1 1 0 1\n") + line;
+    std::FILE* in = fmemopen(text.data(), text.size(), "r");
+    xpt_flt_rec recs[2] = {};
+    EXPECT_EQ(xpt_read_flt(in, recs, 2), 1) << line;
+    std::fclose(in);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Output files written under a temporary name and renamed into place.
+#include "lib/xpt/xpt_outfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// Temporary files not yet committed: removed when the program ends through
+// exit() before its output is complete.
+std::set<std::string>& live_temporaries() {
+  static auto* names = new std::set<std::string>();
+  return *names;
+}
+
+void remove_live_temporaries() {
+  for (const std::string& name : live_temporaries()) ::unlink(name.c_str());
+  live_temporaries().clear();
+}
+
+void register_cleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(remove_live_temporaries); });
+}
+
+mode_t creation_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+xpt_outfile::~xpt_outfile() { abandon(); }
+
+bool xpt_outfile::open(const std::string& target) {
+  abandon();
+  register_cleanup();
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string templ = dir + "." + base + ".XXXXXX";
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) return false;
+  live_temporaries().insert(templ);
+  if (::fchmod(fd, creation_mode()) != 0 || !(fp_ = ::fdopen(fd, "w"))) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(templ.c_str());
+    live_temporaries().erase(templ);
+    errno = saved;
+    return false;
+  }
+  target_ = target;
+  temp_ = templ;
+  return true;
+}
+
+bool xpt_outfile::commit() {
+  if (!fp_) return false;
+  bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  if (std::fclose(fp_) != 0) ok = false;
+  fp_ = nullptr;
+  if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_.c_str());
+  live_temporaries().erase(temp_);
+  temp_.clear();
+  return ok;
+}
+
+void xpt_outfile::abandon() {
+  if (fp_) std::fclose(fp_);
+  fp_ = nullptr;
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    live_temporaries().erase(temp_);
+    temp_.clear();
+  }
+}
+
+std::FILE* fopen_ext(const std::string& name, const char* ext, const char* mode, std::string* opened) {
+  std::FILE* fp = std::fopen(name.c_str(), mode);
+  std::string used = name;
+  if (!fp && ext) {
+    used = name + ext;
+    fp = std::fopen(used.c_str(), mode);
+  }
+  if (fp && opened) *opened = used;
+  return fp;
+}
+
+int fdopen_ext(const std::string& name, const char* ext, int flags, std::string* opened) {
+  int fd = ::open(name.c_str(), flags, 0666);
+  std::string used = name;
+  if (fd < 0 && ext) {
+    used = name + ext;
+    fd = ::open(used.c_str(), flags, 0666);
+  }
+  if (fd >= 0 && opened) *opened = used;
+  return fd;
+}

@@ -1,0 +1,61 @@
+// Output files that are complete or absent.
+//
+// A program that writes a file (a new fault list, one that replaces its own
+// input, a converted JEDEC file) writes it under a temporary name in the
+// target's folder and renames it into place only once every write, the
+// flush and the close succeeded. A failure at any point removes the
+// temporary file and leaves the target as it was; so does a program that
+// ends (exit, an error status) before committing. The new file gets mode
+// 0666 minus the umask, as a file created by fopen would.
+//
+//     xpt_outfile out;
+//     if (!out.open("x.flt")) { ...report "cannot open"...; }
+//     write to out.fp() ...
+//     if (!out.commit()) { ...report a write error...; }
+//
+// The helper prints nothing: each program reports through its own messages
+// and exit statuses.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class xpt_outfile {
+ public:
+  xpt_outfile() = default;
+  ~xpt_outfile();  // abandons a file that was not committed
+  xpt_outfile(const xpt_outfile&) = delete;
+  xpt_outfile& operator=(const xpt_outfile&) = delete;
+
+  // Creates the temporary file beside `target` and opens it for writing.
+  // Returns false (errno tells why) when it cannot be created.
+  bool open(const std::string& target);
+
+  // The stream to write to (null unless open).
+  std::FILE* fp() const { return fp_; }
+  // The final name given to open.
+  const std::string& target() const { return target_; }
+  bool is_open() const { return fp_ != nullptr; }
+
+  // Flushes and closes the stream and renames the file onto the target.
+  // Returns false when any write, the flush, the close or the rename failed;
+  // the temporary file is then removed and the target left unchanged.
+  bool commit();
+
+  // Closes and removes the temporary file; the target stays as it was.
+  void abandon();
+
+ private:
+  std::FILE* fp_ = nullptr;
+  std::string target_;
+  std::string temp_;
+};
+
+// Opens `name` as written, or, when that fails, `name` followed by `ext`
+// (".flt", ".ckt"), with the stdio `mode`. Stores the name that was opened
+// in *opened when given. Null when neither can be opened.
+std::FILE* fopen_ext(const std::string& name, const char* ext, const char* mode,
+                     std::string* opened = nullptr);
+
+// The same with open(2) and its `flags`; -1 when neither can be opened.
+int fdopen_ext(const std::string& name, const char* ext, int flags, std::string* opened = nullptr);

@@ -1,0 +1,192 @@
+// dropfaults: removes from a fault list every fault that a control list
+// names (the control list's statuses and weights do not matter). The input
+// is laid into the circuit's per-pin fault table, so the output comes out
+// in circuit order.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lib/xpt/xpt_arg.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_sf.h"
+#include "tools/faults/fault_table.h"
+
+namespace {
+
+[[noreturn]] void option_error(const char* text) {
+  std::fprintf(stderr, "****error: %s\n", text);
+  std::exit(3);
+}
+
+// Reads a fault list's header and records, handing each record's entry to
+// `apply`. False after a read error or a record outside the circuit (the
+// messages written; the records read so far stay applied).
+template <typename Apply>
+bool read_list(FaultTable* table, std::FILE* in, const std::string& name, int internal_line, Apply apply) {
+  const int count = xpt_read_flt_header(in, nullptr);
+  if (count < 0) {
+    switch (count) {
+      case XPT_FLT_ERR_FORMAT: std::fputs("Dropfaults: unknown fault file format.\n", stderr); break;
+      case XPT_FLT_ERR_INPUT: std::fputs("Dropfaults: I/O error reading fault file.\n", stderr); break;
+      case XPT_FLT_ERR_STAMP: std::fputs("Dropfaults: fault file does not match circuit file.\n", stderr); break;
+      default: std::fprintf(stderr, "Dropfaults: internal error at line %d\n", internal_line); break;
+    }
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    xpt_flt_rec rec{};
+    if (xpt_read_flt(in, &rec, 1) != 1) {
+      std::fputs("Dropfaults: I/O error reading fault file.\n", stderr);
+      return false;
+    }
+    FaultEntry* f = locate_record(table, rec, "Dropfaults", name);
+    if (!f) {
+      sf_free(rec.text);
+      return false;
+    }
+    apply(f, &rec);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  xpt_init_xpt_env("DROPFAULTS", "Fault Management", KYP_RELEASE_STRING,
+                   "DROPFAULTS - Removes fault records from a fault file.");
+  std::fputs("KYP/DROPFAULTS\n", stderr);
+
+  char* model = nullptr;
+  char* input = nullptr;
+  char* control = nullptr;
+  char* output = nullptr;
+  int f_given = 0, f_set = 0, d_given = 0, d_set = 0, o_given = 0, o_set = 0;
+  xpt_init_arg("<model_name>", "Specifies model name of the circuit. This is required", "Specifies model name",
+               XPT_ARG_MODEL, nullptr, nullptr, &model, nullptr, nullptr);
+  xpt_init_arg("-f", "Specifies input fault file. This is required.", "Specifies input fault file", XPT_ARG_STRING,
+               &f_given, &f_set, &input, nullptr, nullptr);
+  xpt_init_arg("-d",
+               "Specifies control fault file. This is required. Faults in the \n"
+               "               control fault file are removed from the input file fault set.",
+               "Specifies control fault file", XPT_ARG_STRING, &d_given, &d_set, &control, nullptr, nullptr);
+  xpt_init_arg("-o",
+               "Specifies output fault file. In the absence of this option,\n"
+               "               the input fault file is updated.",
+               "Specifies output fault file", XPT_ARG_OPT_STRING, &o_given, &o_set, &output, nullptr, nullptr);
+  xpt_get_args(argc, argv);
+
+  if (!f_set || !input) option_error("input fault file not specified");
+  const std::string input_name = input;
+  std::FILE* in = fopen_ext(input_name, ".flt", "r");
+  if (!in) option_error("Cannot open input file");
+  const bool update_mode = !o_given || !o_set || !output;
+  if (!model || !*model) option_error(" Must specify <model_name>. Usage: dropfaults <model_name> [options]");
+
+  const int fd = fdopen_ext(model, ".ckt", O_RDONLY);
+  std::FILE* ckt = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (!ckt) {
+    std::fprintf(stderr, "Can not open .ckt file %s\n", model);
+    return 1;
+  }
+  xpt_set_ckt_stamp(fd, 0, 1);
+  FaultTable table;
+  int32_t version = 0;
+  switch (table.load(ckt, xpt_dup_strip_sysfile(model, "ckt"), &version)) {
+    case FaultTable::Load::kOk: break;
+    case FaultTable::Load::kHeaderUnreadable:
+      std::fprintf(stderr, "error reading %s.ckt file.  Please recompile.\n", model);
+      return 1;
+    case FaultTable::Load::kBadVersion:
+      std::fprintf(stderr, "%s.ckt file did not expand correctly. Wrong <model_name> or wrong version.\n", model);
+      std::fprintf(stderr, "VER: %d\n", version);
+      return 1;
+    case FaultTable::Load::kElementUnreadable:
+      std::fputs("error reading .ckt file\n", stderr);
+      return 1;
+  }
+  std::fclose(ckt);
+
+  const std::string output_name = update_mode ? input_name : std::string(output);
+  xpt_outfile out;
+  if (!update_mode) {
+    if (!out.open(output_name)) {
+      std::fprintf(stderr, "Can not open output file %s\n", output_name.c_str());
+      return 1;
+    }
+    xpt_put_flt_topline(out.fp(), argc, argv);
+  }
+
+  bool had_errors = false;
+  // A later record for a fault replaces an earlier one.
+  const bool input_ok = read_list(&table, in, input_name, 400, [](FaultEntry* f, xpt_flt_rec* rec) {
+    f->status = rec->status;
+    f->weight = rec->weight;
+    FaultTable::set_text(f, rec->text);
+    rec->text = nullptr;
+  });
+  if (!input_ok) {
+    std::fprintf(stderr, "Warning: .flt file %s had errors\n", input_name.c_str());
+    had_errors = true;
+  }
+  if (std::fclose(in) != 0) {
+    std::fprintf(stderr, "Close for %s failed. Aborting.\n", input_name.c_str());
+    return 16;
+  }
+
+  if (d_set && control && *control) {
+    std::FILE* ctl = fopen_ext(control, ".flt", "r");
+    if (!ctl) {
+      std::fprintf(stderr, "Warning: can not open .flt file %s, skipping\n", control);
+      had_errors = true;
+    } else {
+      const bool ok = read_list(&table, ctl, control, 452, [](FaultEntry* f, xpt_flt_rec* rec) {
+        f->weight = 0;
+        sf_free(rec->text);
+        rec->text = nullptr;
+      });
+      if (!ok) {
+        std::fprintf(stderr, "Warning: .flt file %s had errors\n", control);
+        had_errors = true;
+      }
+      if (std::fclose(ctl) != 0) {
+        std::fprintf(stderr, "Close for %s failed. Aborting.\n", control);
+        return 16;
+      }
+    }
+  } else {
+    std::fputs("Warning: No control file specified\n", stderr);
+  }
+
+  const int status = had_errors ? 1 : 0;
+  const int64_t count = table.count_weighted();
+  if (count == 0) {
+    std::fputs("DROPFAULTS: Warning: no faults left to write\n", stderr);
+    return status;
+  }
+  if (update_mode) {
+    // The input is replaced only by a result made from complete lists.
+    if (had_errors) {
+      std::fprintf(stderr, "DROPFAULTS: Warning: input errors, %s not updated\n", output_name.c_str());
+      return status;
+    }
+    if (!out.open(output_name)) {
+      std::fprintf(stderr, "Can not open output file %s\n", output_name.c_str());
+      return 1;
+    }
+    xpt_put_flt_topline(out.fp(), argc, argv);
+  }
+  xpt_put_flt_header(out.fp(), static_cast<int>(count));
+  if (!table.write(out.fp()) || std::fflush(out.fp()) != 0) {
+    std::fputs("DROPFAULTS: error writing output file\n", stderr);
+    return 7;
+  }
+  if (!out.commit()) {
+    std::fprintf(stderr, "Close for %s failed. Aborting.\n", output_name.c_str());
+    return 16;
+  }
+  return status;
+}

@@ -1,0 +1,252 @@
+// joinfaults: merges fault lists of one circuit into one, each fault taking
+// the status the merge table ranks highest; can leave out faults of given
+// statuses. The records are laid into the circuit's per-pin fault table, so
+// the output is in circuit order whatever the order of the inputs.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_err.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
+#include "tools/faults/fault_table.h"
+#include "tools/faults/fltstat.h"
+
+namespace {
+
+// Weight mismatches reported before the warnings stop.
+constexpr int k_weight_warnings = 10;
+constexpr const char* k_weight_warning = "Joinfaults: warning: fault weight mismatch higher value will be used\n";
+
+struct Merger {
+  FaultTable table;
+  MergeTable merge{};
+  bool keep_lower_wt = false;
+  int weight_mismatches = 0;
+};
+
+void usage(const char* prog) {
+  std::fprintf(stderr, "%s: <model> [-h] [-d <fault status>] [-o <output file>] list_of_files\n", prog);
+  std::fputs("\t-h:\tPrint command line synopsis and exit.\n", stderr);
+  std::fputs("\t-d:\tCompress <fault status> out of output file. Can be used multiple times.\n", stderr);
+  std::fputs("\t-lw:\tKeep lower weight, the default is to keep the higher weight.\n", stderr);
+  std::fputs("\t-o:\tWrite merged output to this file; if absent then\n", stderr);
+  std::fputs("\t\tthe output file is the first file in list_of_files.\n", stderr);
+  std::fputs("\tList_of_files: all fault files in the list are merged.  All\n", stderr);
+  std::fputs("\t\tof the files must have been built from the same <model>.ckt file.\n", stderr);
+  std::fputs("\n\tNOTE: The first argument must be <model> name.\n\t      No options are permitted after list of files.\n",
+             stderr);
+}
+
+// Merges one record into its entry.
+void merge_record(Merger* m, FaultEntry* f, xpt_flt_rec* rec) {
+  const int before = f->status;
+  f->status = static_cast<uint8_t>(m->merge[rec->status][before]);
+  if (f->weight == 0) {
+    f->weight = rec->weight;
+  } else if (f->weight != rec->weight) {
+    if (m->keep_lower_wt) {
+      if (rec->weight < f->weight) f->weight = rec->weight;
+    } else {
+      if (rec->weight > f->weight) f->weight = rec->weight;
+      ++m->weight_mismatches;
+      if (m->weight_mismatches < k_weight_warnings) {
+        std::fputs(k_weight_warning, stderr);
+      } else if (m->weight_mismatches == k_weight_warnings) {
+        std::fprintf(stderr, "%s ....... More weight mismatch warnings will not be printed \n", k_weight_warning);
+      }
+    }
+  }
+  // The text goes with the record that changed the status.
+  if (rec->status != before) {
+    FaultTable::set_text(f, rec->text);
+  } else {
+    sf_free(rec->text);
+  }
+  rec->text = nullptr;
+}
+
+// Merges one fault list; 0, or 1 after an error (the records merged so far stay).
+int merge_one_file(Merger* m, std::FILE* in, std::FILE* out, const std::string& name) {
+  const int count = xpt_read_flt_header(in, out);
+  if (count < 0) {
+    switch (count) {
+      case XPT_FLT_ERR_STAMP: std::fputs("Joinfaults: fault file does not match circuit file.\n", stderr); break;
+      case XPT_FLT_ERR_FORMAT: std::fputs("Joinfaults: unknown fault file format.\n", stderr); break;
+      case XPT_FLT_ERR_INPUT: std::fputs("Joinfaults: I/O error reading fault file.\n", stderr); break;
+      default: std::fprintf(stderr, "Joinfaults: internal error at line %d\n", 618); break;
+    }
+    return 1;
+  }
+  for (int i = 0; i < count; ++i) {
+    xpt_flt_rec rec{};
+    if (xpt_read_flt(in, &rec, 1) != 1) {
+      std::fputs("Joinfaults: I/O error reading fault file.\n", stderr);
+      return 1;
+    }
+    FaultEntry* f = locate_record(&m->table, rec, "Joinfaults", name);
+    if (!f) {
+      sf_free(rec.text);
+      return 1;
+    }
+    merge_record(m, f, &rec);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  xpt_init_xpt_env("JOINFAULTS", "Fault List Merger", KYP_RELEASE_STRING,
+                   "JOINFAULTS - merges two or more fault list files into a single fault list file.");
+  if (!xpt_getenv("KYP_NOBANNER")) std::fprintf(stderr, "KYP/JOINFAULTS -- %s\n", KYP_RELEASE_STRING);
+
+  // The model comes first; a first word beginning with "-" leaves the
+  // program's own name in its place.
+  std::string model = argv[0];
+  int i = 1;
+  if (argc > 1 && argv[1][0] != '-') model = argv[i++];
+  Merger m;
+  bool drop[FLT_MERGE_SIZE] = {};
+  bool had_errors = false;
+  std::string output;
+  bool output_given = false;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    const char* word = argv[i];
+    switch (word[1]) {
+      case 'd':
+        if (i + 1 < argc) {
+          const int code = lookup_fault_status(argv[++i]);
+          if (code < 0) {
+            std::string upper = argv[i];
+            xpt_str_toupper(upper.data());
+            std::fprintf(stderr, "Unknown fault status: %s\n", upper.c_str());
+            had_errors = true;
+          } else {
+            drop[code] = true;
+          }
+        }
+        break;
+      case 'l': m.keep_lower_wt = true; break;
+      case 'o':
+        if (i + 1 < argc) {
+          output = argv[++i];
+          output_given = true;
+        }
+        break;
+      case 'h': usage(argv[0]); return 0;
+      default:
+        std::fprintf(stderr, "Unkown option: %s\n", word);
+        usage(argv[0]);
+        return 1;
+    }
+  }
+  std::vector<std::string> files(argv + i, argv + argc);
+  if (files.empty()) {
+    std::fputs("File name required:\n", stderr);
+    usage(argv[0]);
+    return 1;
+  }
+  if (!output_given) output = files.front();
+  bool update_mode = false;
+  for (const std::string& f : files) update_mode = update_mode || f == output;
+
+  const int fd = fdopen_ext(model, ".ckt", O_RDONLY);
+  std::FILE* ckt = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (!ckt) {
+    std::fprintf(stderr, "Can not open %s.ckt file \n", model.c_str());
+    return 1;
+  }
+  xpt_set_ckt_stamp(fd, 0, 1);
+  int32_t version = 0;
+  switch (m.table.load(ckt, xpt_dup_strip_sysfile(model.c_str(), "ckt"), &version)) {
+    case FaultTable::Load::kOk: break;
+    case FaultTable::Load::kHeaderUnreadable:
+      xpt_err(stderr, XPT_ERROR, 36017, "I/O error reading .ckt file.\n");
+      return 1;
+    case FaultTable::Load::kBadVersion:
+      std::fputs("joinfaults: CKT file did not expand correctly or is the wrong version.\n", stderr);
+      std::fprintf(stderr, "VER: %d\n", version);
+      return 1;
+    case FaultTable::Load::kElementUnreadable:
+      std::fputs("error reading .ckt file\n", stderr);
+      return 1;
+  }
+  std::fclose(ckt);
+
+  // A separate output is started now, so that the inputs' history lines
+  // are copied into it; it replaces its target only once complete.
+  xpt_outfile out;
+  if (!update_mode) {
+    if (!out.open(output)) {
+      std::fprintf(stderr, "Can not open output file %s\n", output.c_str());
+      return 1;
+    }
+    xpt_put_flt_topline(out.fp(), argc, argv);
+  }
+  init_merge_table(m.merge);
+
+  for (const std::string& name : files) {
+    std::FILE* in = fopen_ext(name, ".flt", "r");
+    if (!in) {
+      std::fprintf(stderr, "Warning: can not open .flt file %s, skipping\n", name.c_str());
+      had_errors = true;
+      continue;
+    }
+    if (merge_one_file(&m, in, out.fp(), name) != 0) {
+      std::fprintf(stderr, "Warning: .flt file %s had errors\n", name.c_str());
+      had_errors = true;
+    }
+    if (std::fclose(in) != 0) {
+      std::fprintf(stderr, "Close for %s failed. Aborting.\n", name.c_str());
+      return 16;
+    }
+  }
+
+  const int status = had_errors ? 1 : 0;
+  for (int32_t e = 1; e <= m.table.num_comps(); ++e)
+    for (int32_t p = 1;; ++p) {
+      FaultEntry* first = m.table.entry(e, p, 0);
+      if (!first) break;
+      for (int t = 0; t < 4; ++t) {
+        FaultEntry* f = first + t;
+        if (drop[f->status]) f->weight = 0;
+      }
+    }
+  const int64_t count = m.table.count_weighted();
+  if (count == 0) {
+    std::fputs("JOINFAULTS: Warning: no faults left to write\n", stderr);
+    return status;
+  }
+  if (update_mode) {
+    // An input that could not be merged whole must not be replaced by a
+    // partial merge.
+    if (had_errors) {
+      std::fprintf(stderr, "JOINFAULTS: Warning: input errors, %s not updated\n", output.c_str());
+      return status;
+    }
+    if (!out.open(output)) {
+      std::fprintf(stderr, "Can not open output file %s\n", output.c_str());
+      return 1;
+    }
+    xpt_put_flt_topline(out.fp(), argc, argv);
+  }
+  xpt_put_flt_header(out.fp(), static_cast<int>(count));
+  if (!m.table.write(out.fp()) || std::fflush(out.fp()) != 0) {
+    std::fputs("JOINFAULTS: error writing output file\n", stderr);
+    return 7;
+  }
+  if (!out.commit()) {
+    std::fprintf(stderr, "Close for %s failed. Aborting.\n", output.c_str());
+    return 16;
+  }
+  return status;
+}

@@ -1,0 +1,226 @@
+// splitfaults: divides one fault list into several (-m, -n, -p) or draws a
+// random sample from it (-%). Records are copied unchanged; only their
+// grouping into files changes. The random draws use the base library's
+// generator, so a seed gives the same files on every platform.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_util.h"
+#include "tools/faults/flt_records.h"
+
+namespace {
+
+const char* g_prog = "splitfaults";
+
+void usage() {
+  const char* p = g_prog;
+  std::fprintf(stderr, "%s -h\n", p);
+  std::fprintf(stderr, "%s -%% <frac> <seed> <infile> <outfile>\n", p);
+  std::fprintf(stderr, "%s -p <divisor> <seed> <infile> [<outfile base>]\n", p);
+  std::fprintf(stderr, "%s -m <max> <infile> [<outfile base>]\n", p);
+  std::fprintf(stderr, "%s -n <divisor> <infile> [<outfile base>]\n", p);
+  std::fputs("\t(all options are mutually exclusive)\n", stderr);
+  std::fputs("\n", stderr);
+  std::fputs("-h\tprint help and exit\n", stderr);
+  std::fputs("-%\trandom sample of <frac>%, using <seed>\n", stderr);
+  std::fputs("-p\tcreates <divisor> files of randomly selected faults, note\n", stderr);
+  std::fputs("\tthat random selection may create files of unequal sizes\n", stderr);
+  std::fputs("-m\tcreates files of no more than <max> faults\n", stderr);
+  std::fputs("-n\tcreates <divisor> files of approximately equal size\n", stderr);
+  std::fputs("\n", stderr);
+  std::fputs("Notes:\t-m, -n, and -p construct files names of the form:\n", stderr);
+  std::fputs("\t<outfile base>.<n>.flt, where <n>=0,1,2...\n", stderr);
+  std::fputs("\t<infile> is used for <outfile base> by default\n", stderr);
+}
+
+[[noreturn]] void arg_error(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  usage();
+  std::exit(1);
+}
+
+// The value of the leading digits of `text` (the atoi rule); false when the
+// text does not begin with a digit or the number does not fit an int.
+bool leading_number(const char* text, int* out) {
+  if (*text < '0' || *text > '9') return false;
+  long long v = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    v = v * 10 + (*text - '0');
+    if (v > INT_MAX) return false;
+  }
+  *out = static_cast<int>(v);
+  return true;
+}
+
+int number_arg(const char* arg, const char* which) {
+  int v = 0;
+  if (!leading_number(arg, &v))
+    arg_error(std::string("ERROR: ") + g_prog + " numeric " + which + " argument, but found '" + arg + "'.\n");
+  return v;
+}
+
+[[noreturn]] void io_error(const char* what, const std::string& name, int status) {
+  std::fprintf(stderr, "Error %s fault file %s at line %d\n", what, name.c_str(), xpt_fault_file_line);
+  std::exit(status);
+}
+
+// Writes one output: top line, optional partition comment, header with the
+// records actually written, the records. Earlier files stay when a later
+// one fails; a failing file is never left behind partly written.
+void write_output(const std::string& name, bool partition, const FltRecords& all, const std::vector<int>& idx,
+                  int argc, char** argv) {
+  xpt_outfile out;
+  if (!out.open(name)) {
+    if (partition) {
+      std::fprintf(stderr, "Error opening output file %s\n", name.c_str());
+    } else {
+      std::fprintf(stderr, "ERROR: cannot open output file %s\n", name.c_str());
+    }
+    std::exit(1);
+  }
+  xpt_put_flt_topline(out.fp(), argc, argv);
+  if (partition) xpt_put_flt_comment(out.fp(), ("$ (Partition: " + name + ")").c_str());
+  xpt_put_flt_header(out.fp(), count_written(all, &idx));
+  if (!write_flt_records(out.fp(), all, &idx) || !out.commit()) io_error("writing", name, 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_prog = argv[0];
+  xpt_init_xpt_env("SPLITFAULTS", "Fault File Partitioner", KYP_RELEASE_STRING,
+                   "SPLITFAULTS - partition a fault list file into one or more fault list files.");
+  std::fprintf(stderr, "KYP/SPLITFAULTS -- %s\n", KYP_RELEASE_STRING);
+  if (argc < 2 || std::strlen(argv[1]) < 2) {
+    std::fputs("Usage:\n", stderr);
+    usage();
+    return 0;
+  }
+  const char mode = argv[1][1];
+  const int nargs = argc - 2;
+  auto count_error = [&](const char* need) {
+    arg_error(std::string("ERROR: ") + g_prog + " " + argv[1] + " requires " + need + " arguments\n");
+  };
+  int number = 0, seed = 0;
+  const char* infile = nullptr;
+  const char* outarg = nullptr;
+  switch (mode) {
+    case 'h': usage(); return 0;
+    case '%':
+      if (nargs != 4) count_error("4");
+      seed = number_arg(argv[3], "third");
+      number = number_arg(argv[2], "second");
+      if (number < 1 || number > 100) arg_error("ERROR: percentage must be from 1 to 100\n");
+      infile = argv[4];
+      outarg = argv[5];
+      break;
+    case 'p':
+      if (nargs != 3 && nargs != 4) count_error("3 or 4");
+      seed = number_arg(argv[3], "third");
+      number = number_arg(argv[2], "second");
+      if (number < 1) arg_error("ERROR: partition parameter must be positive and non-zero\n");
+      infile = argv[4];
+      outarg = nargs == 4 ? argv[5] : nullptr;
+      break;
+    case 'm':
+    case 'n':
+      if (nargs != 2 && nargs != 3) count_error("2 or 3");
+      number = number_arg(argv[2], "second");
+      if (number < 1) arg_error("ERROR: partition parameter must be positive and non-zero\n");
+      infile = argv[3];
+      outarg = nargs == 3 ? argv[4] : nullptr;
+      break;
+    default: arg_error("ERROR: illegal option\n");
+  }
+
+  std::string base = outarg ? outarg : infile;
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".flt") == 0) base.resize(base.size() - 4);
+
+  xpt_set_ckt_stamp(-1, 0, 0);
+  std::FILE* in = fopen_ext(infile, ".flt", "r");
+  if (!in) {
+    std::fprintf(stderr, "ERROR: can not open .flt file %s\n", infile);
+    return 1;
+  }
+  const int declared = xpt_read_flt_header(in, nullptr);
+  if (declared < 0) io_error("reading", infile, 2);
+  if (declared == 0) {
+    std::fputs("ERROR: no faults in input file\n", stderr);
+    return 20;
+  }
+  FltRecords all;
+  if (!read_flt_records(in, declared, &all)) io_error("reading", infile, 2);
+  std::fclose(in);
+  const int count = declared;
+
+  if ((mode == 'p' || mode == 'n') && count < number) {
+    std::fputs("ERROR: partition size greater than number of faults in the input file\n", stderr);
+    return 1;
+  }
+
+  if (mode == '%') {
+    const int threshold = static_cast<int>(number * 256.0 / 100.0);
+    int target = static_cast<int>(static_cast<double>(count) * number / 100.0);
+    if (target < 1) target = 1;
+    xpt_srand(seed);
+    std::vector<char> chosen(static_cast<size_t>(count), 0);
+    int taken = 0;
+    while (taken < target) {
+      for (int i = 0; i < count && taken < target; ++i) {
+        const int draw = xpt_rand() & 0xff;
+        if (draw < threshold && !chosen[static_cast<size_t>(i)]) {
+          chosen[static_cast<size_t>(i)] = 1;
+          ++taken;
+        }
+      }
+    }
+    std::vector<int> idx;
+    idx.reserve(static_cast<size_t>(target));
+    for (int i = 0; i < count; ++i)
+      if (chosen[static_cast<size_t>(i)]) idx.push_back(i);
+    write_output(base + ".flt", false, all, idx, argc, argv);
+    return 0;
+  }
+
+  auto part_name = [&](long n) { return base + "." + std::to_string(n) + ".flt"; };
+  if (mode == 'p') {
+    // One draw per record, then the records are grouped by partition in
+    // one counting pass (input order kept inside each partition).
+    xpt_srand(seed);
+    std::vector<uint32_t> part(static_cast<size_t>(count));
+    std::vector<int> first(static_cast<size_t>(number) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+      part[static_cast<size_t>(i)] = static_cast<uint32_t>(xpt_rand() % number);
+      ++first[part[static_cast<size_t>(i)] + 1];
+    }
+    for (int p = 0; p < number; ++p) first[static_cast<size_t>(p) + 1] += first[static_cast<size_t>(p)];
+    std::vector<int> order(static_cast<size_t>(count));
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(fill[part[static_cast<size_t>(i)]]++)] = i;
+    for (int p = 0; p < number; ++p) {
+      std::vector<int> idx(order.begin() + first[static_cast<size_t>(p)],
+                           order.begin() + first[static_cast<size_t>(p) + 1]);
+      write_output(part_name(p), true, all, idx, argc, argv);
+    }
+    return 0;
+  }
+
+  // -m and -n: consecutive runs of `size` records.
+  const long size = mode == 'm' ? number : (static_cast<long>(count) + number - 1) / number;
+  long next = 0;
+  for (long n = 0; next < count; ++n) {
+    const long end = std::min<long>(count, next + size);
+    std::vector<int> idx;
+    idx.reserve(static_cast<size_t>(end - next));
+    for (long i = next; i < end; ++i) idx.push_back(static_cast<int>(i));
+    write_output(part_name(n), true, all, idx, argc, argv);
+    next = end;
+  }
+  return 0;
+}
