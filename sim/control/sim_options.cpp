@@ -36,7 +36,6 @@ int hypertrophic_limit = -1;
 int hyperactive_limit = 500;
 int detection_threshold = 1;
 int probable_threshold = 5;
-uint64_t sim_mem_limit_value = 0;
 int tester_detects_z = 1;
 int ignore_strg_detect = 0;
 int resim_probables = 0;

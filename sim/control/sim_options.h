@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/xpt_arg.h"
 
 // Declares, parses and checks the options; returns only when every check
@@ -79,7 +80,7 @@ extern int hypertrophic_limit;            // -hypertrophic [-1, automatic]
 extern int hyperactive_limit;             // -hyperactive [500]
 extern int detection_threshold;           // -hard [1]
 extern int probable_threshold;            // -probable [5]
-extern uint64_t sim_mem_limit_value;      // -mem_limit, megabytes [0]
+// -mem_limit sets sim_mem_limit_value (lib/xpt/sim_alloc.h), megabytes [0].
 extern int tester_detects_z;              // -no_detect_highz clears [1]
 extern int ignore_strg_detect;            // -no_detect_strength [0]
 extern int resim_probables;               // -resim_probable [0]

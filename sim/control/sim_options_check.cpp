@@ -250,7 +250,7 @@ void sim_check_vozo_args(int* error) {
       sim_cmd_mem_limit_selected = 0;
       sim_mem_limit_value = 0;
     } else {
-      sim_mem_limit_value = static_cast<uint64_t>(sim_mem_limit_arg);
+      sim_mem_limit_value = static_cast<unsigned long>(sim_mem_limit_arg);
     }
   }
   if (sim_cmd_no_detect_highz_selected) tester_detects_z = 0;
