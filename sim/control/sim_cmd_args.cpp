@@ -130,13 +130,11 @@ int get_token(const char** cursor, std::string& token, int bracket_flag) {
   const bool vhdl = kyp_env.vhdl_names != 0;
   const char open = vhdl ? '(' : '[', close = vhdl ? ')' : ']';
   if (is_name_char(*p)) {
+    bool escaped = false;  // after a backslash every printable non-blank character belongs
     while (*p != '\0') {
       const char c = *p;
-      if (c == '\\' && is_escapable(p[1])) {
-        token += c;
-        token += p[1];
-        p += 2;
-      } else if (is_name_char(c) || (bracket_flag && (c == open || c == close))) {
+      if (c == '\\') escaped = true;
+      if (is_name_char(c) || (escaped && is_escapable(c)) || (bracket_flag && (c == open || c == close))) {
         token += c;
         ++p;
       } else {
