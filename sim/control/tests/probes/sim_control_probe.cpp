@@ -86,9 +86,13 @@ void models_cmd(char*) {
   for (int e = 1; e <= element_count; ++e) {
     std::fprintf(sim_stdout, "element %d %s", e, sim_get_el_name(e));
     for (int p = 1; p <= el_array[e].outputs + el_array[e].inputs; ++p)
-      std::fprintf(sim_stdout, " %s", xpt_name_of_pin(el_array[e].type, p));
+      std::fprintf(sim_stdout, " %s:%s", xpt_name_of_pin(el_array[e].type, p),
+                   sim_get_net_name(sim_get_el_pin_net_num(e, p)));
     std::fprintf(sim_stdout, "\n");
   }
+  for (int kind : {SIM_SYM_VECTOR, SIM_SYM_BUS, SIM_SYM_TIMEPLATE})
+    for (sim_symbol* s = sim_get_next_symbol(nullptr, kind); s != nullptr; s = sim_get_next_symbol(s, kind))
+      std::fprintf(sim_stdout, "symbol %d %s\n", kind, s->name);
 }
 
 const char* text_or_null(const char* s) { return s != nullptr ? s : "(null)"; }
