@@ -124,7 +124,7 @@ void define_cmd(char* args) {
   }
   const char* cursor = name.c_str();
   cmd_entry* e = lookup_cmd(&cursor, cmdlist, "", -1);
-  if (e != nullptr && e->cmd_class != SIM_HELP_USER) {
+  if (e != nullptr && (e->cmd_class != SIM_HELP_USER || e->handler != nullptr)) {
     sim_xpt_err(2, 20716, "Built-in command '%s' cannot be redefined.", name.c_str());
     return;
   }
@@ -139,7 +139,7 @@ void define_cmd(char* args) {
   // The entry may have been replaced while the body was read; find it again.
   for (e = cmdlist; e != nullptr && !xpt_strcaseeq(e->name.c_str(), name.c_str()); e = e->next) {
   }
-  if (e != nullptr && e->cmd_class == SIM_HELP_USER) free_command_lines(&e->body);
+  if (e != nullptr && e->cmd_class == SIM_HELP_USER && e->handler == nullptr) free_command_lines(&e->body);
   if (body == nullptr)
     remove_cmd(name.c_str(), &cmdlist);
   else
@@ -159,7 +159,7 @@ void document_cmd(char* args) {
   const char* cursor = name.c_str();
   cmd_entry* e = lookup_cmd(&cursor, cmdlist, "", 0);
   if (e == nullptr) return;
-  if (e->cmd_class != SIM_HELP_USER || e->body == nullptr) {
+  if (e->cmd_class != SIM_HELP_USER || e->handler != nullptr || e->body == nullptr) {
     sim_xpt_err(2, 20719, "Command '%s' is not a user 'define' command.", name.c_str());
     return;
   }

@@ -123,8 +123,8 @@ void register_commands() {
   add_com("sim", 0, sim_run_cmd, "Simulate the vectors (to the end, or for a time)");
   add_com_alias("run", "sim", 0, 0);
   add_com_alias("r", "sim", 0, 1);
-  add_com("define", 13, define_cmd, "Define a new command.\nEnd the definition with a line containing just 'end'.");
-  add_com("document", 13, document_cmd, "Document a user-defined command.");
+  add_com("define", 8, define_cmd, "Define a new command.\nEnd the definition with a line containing just 'end'.");
+  add_com("document", 8, document_cmd, "Document a user-defined command.");
   add_com("include", 8, sim_source_cmd, "Execute the commands of a file.");
   add_com_alias("source", "include", 8, 1);
   add_com("echocmd", 8, echocmd_cmd, "Echo each command into the echo file.");
