@@ -319,4 +319,12 @@ TEST(ControlMain, BatchInteractiveAndDistributedRoles) {
   EXPECT_EQ(master.status, 1);
 }
 
+TEST(ControlMain, AdvisorLoopNotesStandardInputAndEchoesIntoItsLog) {
+  Probe p;
+  auto r = p.run("step", {"--dft", "m"}, "show x\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "(step) show[x]\n(step) ");
+  EXPECT_EQ(p.read("m.rurizir"), "Commands executed from standard input.\n(echo) show x\n");
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 //                  errors print), "atg" the test generator after start-up
 //   --simcontrol   hand the run to simcontrol() itself (batch run, -i loop,
 //                  distributed roles through their stand-ins)
+//   --dft          after the log, the testability advisor's command loop
+//                  (name "step": the advisor's step identity)
 //
 // Without --simcontrol: options, the log (<outmodel>.log, or -log_file;
 // "stdout" and "null" keep none), the circuit when <model>.ckt exists, the
@@ -157,8 +159,13 @@ void set_identity(const char* name) {
   if (starts_nocase(base, "kyp_iddq") || starts_nocase(base, "iddq")) iddq_flag = 1, id = "IDDQ";
   if (xpt_strcaseeq(base, "tap")) tap_flag = 1, dfta_flag = 1, id = "VAV";
   if (xpt_strcaseeq(base, "atg")) atpg_flag = 1, sim_init_env_setup = 1, id = "ATG";
+  if (xpt_strcaseeq(base, "step")) dfta_flag = 1, kyp_duve_flag = 1, id = "VEZI";
   xpt_init_xpt_env(id, "Simulator", KYP_RELEASE_STRING, "Simulates a compiled circuit.");
-  sim_prompt = iddq_flag ? "(iddq) " : fault_sim_flag ? "(vozo) " : atpg_flag ? "(atg) " : "(lsim) ";
+  sim_prompt = iddq_flag         ? "(iddq) "
+               : fault_sim_flag  ? "(vozo) "
+               : atpg_flag       ? "(atg) "
+               : kyp_duve_flag   ? "(step) "
+                                 : "(lsim) ";
 }
 
 void open_log() {
@@ -180,10 +187,11 @@ int main(int argc, char** argv) {
   set_identity(argv[1]);
   if (const char* n = std::getenv("PROBE_SECOND_FATAL")) second_fatal = std::atoi(n);
   register_commands();
-  bool use_simcontrol = argc > 2 && std::strcmp(argv[2], "--simcontrol") == 0;
+  const bool use_simcontrol = argc > 2 && std::strcmp(argv[2], "--simcontrol") == 0;
+  const bool dft_loop = argc > 2 && std::strcmp(argv[2], "--dft") == 0;
   // The options see the probe's name in slot 0.
-  simmain_argc = argc - (use_simcontrol ? 2 : 1);
-  simmain_argv = argv + (use_simcontrol ? 2 : 1);
+  simmain_argc = argc - (use_simcontrol || dft_loop ? 2 : 1);
+  simmain_argv = argv + (use_simcontrol || dft_loop ? 2 : 1);
   simmain_argv[0] = argv[0];
   if (use_simcontrol) simcontrol();
 
@@ -193,6 +201,7 @@ int main(int argc, char** argv) {
   sim_parse_args(simmain_argc, simmain_argv);
   open_log();
   if (modelname != nullptr && xpt_read_access(kyp_sysfile(modelname, "ckt").c_str())) read_circuit();
+  if (dft_loop) sim_dft_command_loop();
   sim_source_startup_file();
   if (!interactive_mode) exit_simulation(0);
   sim_command_loop();
