@@ -59,7 +59,9 @@ void sim_control_vmessage(int severity, int number, const char* format, va_list 
   if (sim_stdout != nullptr && sim_stdout != stdout) print_message(sim_stdout, severity, number, format, args);
   std::fflush(stdout);
   if (spt_file != nullptr && spt_file != sim_stdout) std::fflush(spt_file);
-  if (log_file != nullptr && log_file != sim_stdout) print_message(log_file, severity, number, format, args);
+  // The log copy; a log kept on standard output already has the message.
+  if (log_file != nullptr && log_file != sim_stdout && log_file != stdout)
+    print_message(log_file, severity, number, format, args);
   if (severity != 4) return;
   if (fatal_error_flag) {
     // A fatal message while the first one ends the run: stop at once. The

@@ -90,8 +90,10 @@ TEST(ControlMessages, OnceOnTheTerminalOnceInTheRedirectionFileOnceInTheLog) {
   EXPECT_EQ(p.read("m.log"), "\n" + w1 + "\nKYP/LSIM <20999> WARNING: Probe warning 'two'.\n");
   // With the log on standard output a message prints once.
   Probe q;
-  auto s = session(q, "warn three\n");
+  auto s = session(q, "warn three\nwarn four > g.txt\n");
   EXPECT_EQ(count(s.out, "Probe warning 'three'"), 1) << s.out;
+  EXPECT_EQ(count(s.out, "Probe warning 'four'"), 1) << s.out;
+  EXPECT_EQ(count(q.read("g.txt"), "Probe warning 'four'"), 1);
 }
 
 TEST(ControlMessages, TestabilityNumbersPrintOnlyErrors) {
