@@ -3,7 +3,6 @@
 // and the option list that -help prints for each identity.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +28,15 @@ struct Case {
 // The "<number> SEVERITY" of every numbered message in the output.
 std::vector<std::string> message_ids(const std::string& out) {
   std::vector<std::string> ids;
-  static const std::regex re("<([0-9]+)> ([A-Z]+):");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
-    ids.push_back("<" + (*it)[1].str() + "> " + (*it)[2].str());
+  for (size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+    const size_t close = out.find("> ", at);
+    if (close == std::string::npos) break;
+    const std::string number = out.substr(at + 1, close - at - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const size_t colon = out.find(':', close);
+    if (colon == std::string::npos) break;
+    ids.push_back("<" + number + "> " + out.substr(close + 2, colon - close - 2));
+  }
   return ids;
 }
 

@@ -255,6 +255,12 @@ TEST_F(CommandTable, CastsAndThePlaceholder) {
   EXPECT_EQ(messages[1].second, "Unexpected cast operator 'net' ignored.");
   p = "   ";
   EXPECT_EQ(parse_exp(&p, 0), nullptr);
+  // Names of any length: no fixed buffers.
+  const std::string longname(5000, 'q');
+  p = longname.c_str();
+  s = parse_exp(&p, SIM_SYM_NET);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->name), longname);
 }
 
 TEST_F(CommandTable, VectorFileCommandBlocksRedirectOnlyToPlainNames) {
