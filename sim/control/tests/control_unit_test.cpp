@@ -173,6 +173,25 @@ TEST_F(CommandTable, HelpHidesAliasesAndStopsOnTheInterruptFlag) {
   sim_interrupt_trapped_flag = 0;
 }
 
+// The base library's default message body ends a second fatal message with
+// the number's low byte, and with 18 when that byte is 0.
+int second_fatal_number = 0;
+void raise_second_fatal(int) { sim_xpt_err(4, second_fatal_number, "second"); }
+
+TEST(DefaultMessages, SecondFatalNeverExitsWithZero) {
+  for (auto [number, status] : {std::pair{20721, 241}, std::pair{21504, 18}}) {
+    EXPECT_EXIT(
+        {
+          sim_links_reset();
+          second_fatal_number = number;
+          sim_links.exit_simulation = raise_second_fatal;
+          sim_xpt_err(4, 20000, "first");
+        },
+        testing::ExitedWithCode(status), "")
+        << number;
+  }
+}
+
 TEST(CommandArgs, Tokens) {
   kyp_env.vhdl_names = 0;
   struct Case {
