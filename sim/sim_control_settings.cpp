@@ -3,12 +3,6 @@
 
 #include "sim/sim_model.h"
 
-char* modelname = nullptr;
-char* out_modelname = nullptr;
-int8_t debug = 0;
-int ps_precision = 100;
-int half_ps_precision = 50;
-int sim_mintypmax_delay_option = 2;
 int atpg_flag = 0;
 int KYP_VAVAVU = 0;
 timepl* sim_timepl_ptr = nullptr;

@@ -1,27 +1,14 @@
 // Process-wide settings and identity flags that the circuit model reads but
-// that other parts of the core own: the simulator control sets the model
-// name, debug level, time precision and delay choice from the command line;
-// the program entries set their identity flags; the run control keeps the
-// current timeplate. They are defined here, with their initial values, until
-// their owners take them over.
+// that other parts of the core own: the program entries set their identity
+// flags; the run control keeps the current timeplate. They are defined here,
+// with their initial values, until their owners take them over.
 #pragma once
 
 #include <cstdint>
 
-// The model name (the positional argument or -model) and the root name of
-// the output files; null until the command line is parsed.
-extern char* modelname;
-extern char* out_modelname;
-
-// The debug level (-debug and the debug command); 0 by default.
-extern int8_t debug;
-
-// Picoseconds per simulation time unit (default 100) and half of it.
-extern int ps_precision;
-extern int half_ps_precision;
-
-// The delay choice of Verilog min:typ:max delays: 1 min, 2 typ (default), 3 max.
-extern int sim_mintypmax_delay_option;
+// The model name, output model name, debug level, time precision and delay
+// choice are the simulator options' (sim/control/sim_options.h).
+#include "sim/control/sim_options.h"
 
 // Program identity: the test generator sets atpg_flag; the IDDQ fault-model
 // generator sets KYP_VAVAVU, which makes the circuit loader report its

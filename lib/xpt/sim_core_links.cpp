@@ -10,6 +10,8 @@
 #include "lib/xpt/xpt_err.h"
 
 int fault_sim_flag = 0;
+int slave_fault_sim_flag = 0;
+int iddq_flag = 0;
 int dfta_flag = 0;
 int sim_cmd_in_vector_cmd_flag = 0;
 
@@ -26,7 +28,9 @@ void default_vmessage(int severity, int number, const char* format, va_list args
   std::fputs("\n", stdout);
   std::fflush(stdout);
   if (severity != 4) return;
-  if (fatal_in_progress) std::exit(number);
+  // The system passes on only the low byte of the status: a number whose
+  // low byte is 0 would report success, so it ends with 18 instead.
+  if (fatal_in_progress) std::exit((number & 0xff) != 0 ? (number & 0xff) : 18);
   fatal_in_progress = true;
   sim_links.exit_simulation(18);
   std::exit(18);  // an exit_simulation that returned still ends the run

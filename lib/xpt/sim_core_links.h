@@ -24,7 +24,8 @@ struct sim_core_links {
   // ends the run. Default: a newline, the numbered message (`vxpt_err`) and
   // a newline on standard output, flushed; severity 4 calls `exit_simulation`
   // with 18, and a second severity-4 message while that runs exits at once
-  // with the message number as status.
+  // with the low byte of the message number as status (18 when that byte is
+  // 0, so that a fatal message never reports success).
   void (*vmessage)(int severity, int number, const char* format, va_list args);
 
   // Ends a simulation run with the given exit status; must not return.
@@ -66,8 +67,10 @@ void sim_links_reset();
 
 // Program identity flags that the core parts read. The entry routine of a
 // program sets them before anything else runs.
-extern int fault_sim_flag;  // the run is a fault simulation
-extern int dfta_flag;       // testability advisor or testability-number program
+extern int fault_sim_flag;        // the run is a fault simulation
+extern int slave_fault_sim_flag;  // distributed fault-simulation worker
+extern int iddq_flag;             // IDDQ simulator
+extern int dfta_flag;             // testability advisor or testability-number program
 
 // 1 while the vector command runs (net lookups of element names then print a
 // mapping warning).

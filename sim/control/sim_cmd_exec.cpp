@@ -1,0 +1,248 @@
+// Line reader, executor and redirection (see sim_cmd_exec.h).
+#include "sim/control/sim_cmd_exec.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
+#include "sim/control/control_pending.h"
+#include "sim/control/sim_cmd_table.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_wild_iter.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/stimulus_standins2.h"
+
+FILE* sim_stdin = stdin;
+int include_level = 0;
+int user_cmd_line_count = 0;
+int echo_log_command_flag = 0;
+int echo_command_echo_file = 0;
+int sim_reading_init_file = 0;
+int continue_cmd_executed = 0;
+
+namespace {
+
+// The line being read, shared by all readers.
+std::string cmd_line_buf;
+
+// The command output streams: standard output, then the file of the
+// command being redirected.
+std::vector<FILE*> sim_stdout_stack{stdout};
+
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads one line from `sim_stdin` into cmd_line_buf; false when there is no
+// line (end of input, or a non-ASCII character).
+bool read_into_buffer() {
+  cmd_line_buf.clear();
+  if (sim_stdin == nullptr) return false;
+  int c = xpt_fgetc(sim_stdin);
+  if (c == EOF) return false;
+  for (;;) {
+    if (c == EOF || c == '\n') break;
+    if (c < 0 || c > 127) {
+      sim_xpt_err(3, 20713, "Unexpected non-ascii character (0x%x) in command input.", static_cast<unsigned>(c));
+      if (sim_stdin != stdin) {
+        std::fclose(sim_stdin);
+        sim_stdin = nullptr;
+      }
+      cmd_line_buf.clear();
+      return false;
+    }
+    if (c == '\t') {
+      cmd_line_buf += ' ';
+    } else if (c == '\\') {
+      const int d = xpt_fgetc(sim_stdin);
+      if (d == '\n') {
+        c = xpt_fgetc(sim_stdin);
+        continue;
+      }
+      cmd_line_buf += '\\';
+      c = d;  // read again as the next character
+      continue;
+    } else {
+      cmd_line_buf += static_cast<char>(c);
+    }
+    c = xpt_fgetc(sim_stdin);
+  }
+  xpt_str_zero_double_dash_comment(cmd_line_buf.data());
+  cmd_line_buf.resize(std::strlen(cmd_line_buf.c_str()));
+  return true;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// The directory part of the output model name ("" when it has none).
+std::string out_model_dir() {
+  if (out_modelname == nullptr) return "";
+  const char* slash = std::strrchr(out_modelname, '/');
+  return slash == nullptr ? std::string() : std::string(out_modelname, static_cast<size_t>(slash + 1 - out_modelname));
+}
+
+void run_user_command(cmd_entry* e, const char* line, const char* rest) {
+  if (*rest != '\0') {
+    sim_xpt_err(2, 20705,
+                "Invalid user-defined command name, or arguments are\npresent. Arguments are not allowed with "
+                "user-defined commands.\nCommand '%s' ignored.",
+                line);
+    return;
+  }
+  // The body stays alive while it runs, even when one of its lines
+  // redefines or removes this command.
+  cmd_line* body = e->body;
+  sim_cmd_body_run_begin(body);
+  for (cmd_line* l = body; l != nullptr; l = l->next) {
+    if (++user_cmd_line_count >= 20) sim_xpt_err(4, 20706, "Possible recursion in user command. Command '%s'.", line);
+    execute_command(l->text);
+  }
+  user_cmd_line_count = 0;
+  sim_cmd_body_run_end(body);
+}
+
+}  // namespace
+
+void sim_reset_command_output() {
+  sim_stdout_stack.assign(1, stdout);
+  sim_stdout = stdout;
+}
+
+const char* sim_current_prompt() {
+  if (pscan_struct.full_scan && atpg_flag) return atg_fscan_prompt;
+  if (interactive_lsim_mode) return atg_logic_prompt;
+  if (interactive_debug_atg_mode) return atg_debug_prompt;
+  return sim_prompt;
+}
+
+char* read_line() {
+  if (sim_stdin == stdin) {
+    std::fputs(sim_current_prompt(), sim_stdout);
+    std::fflush(sim_stdout);
+  }
+  if (!read_into_buffer()) return nullptr;
+  return cmd_line_buf.data();
+}
+
+cmd_line* read_command_lines() {
+  cmd_line* head = nullptr;
+  cmd_line** tail = &head;
+  while (read_into_buffer()) {
+    const std::string text = trim(cmd_line_buf);
+    if (xpt_strcaseeq(text.c_str(), "end")) break;
+    if (text.empty()) continue;
+    auto* l = new cmd_line;
+    l->text = new char[text.size() + 1];
+    std::memcpy(l->text, text.c_str(), text.size() + 1);
+    *tail = l;
+    tail = &l->next;
+  }
+  return head;
+}
+
+int sim_redirect_output(char* args) {
+  if (args == nullptr) return 0;
+  char* op = nullptr;
+  bool escaped = false;
+  for (char* p = args; *p != '\0'; ++p) {
+    if (*p == '\\') escaped = true;
+    else if (is_blank(*p)) escaped = false;
+    else if (*p == '>' && !escaped) {
+      op = p;
+      break;
+    }
+  }
+  if (op == nullptr) return 0;
+  const bool append = op[1] == '>';
+  char* name = op + (append ? 2 : 1);
+  char* cut = op;
+  while (cut > args && is_blank(cut[-1])) --cut;
+  while (*name != '\0' && is_blank(*name)) ++name;
+  // The file name and what follows it, before the argument text is cut.
+  const char* name_end = name;
+  while (*name_end != '\0' && !is_blank(*name_end)) ++name_end;
+  const std::string file(name, static_cast<size_t>(name_end - name));
+  std::string extra(name_end);
+  extra = trim(extra);
+  *cut = '\0';
+  if (file.empty()) {
+    sim_xpt_err(2, 20707, "File name needed for redirection (output not redirected).");
+    return 0;
+  }
+  const bool plain = file[0] != '.' && file.find('/') == std::string::npos;
+  if (sim_reading_vector_cmd_block && !plain) {
+    // A vector file's commands may only write plain file names into the
+    // output directory.
+    sim_xpt_err(2, 21851, "Redirection to '%s' refused in a vector file command block (output not redirected).",
+                file.c_str());
+    return 0;
+  }
+  std::string path = file;
+  if (plain && !xpt_streq(out_modelname, modelname)) path = out_model_dir() + file;
+  FILE* f = std::fopen(path.c_str(), append ? "a" : "w");
+  if (f == nullptr) {
+    sim_xpt_err(2, 20708, "Cannot open file '%s' (output not redirected).", path.c_str());
+    return 0;
+  }
+  sim_stdout_stack.push_back(f);
+  sim_stdout = f;
+  if (!extra.empty()) sim_xpt_err(2, 20709, "Extra input '%s' in command is ignored.", extra.c_str());
+  return 1;
+}
+
+void execute_command(const char* line_in) {
+  continue_cmd_executed = 0;
+  sim_interrupt_trapped_flag = 0;
+  if (line_in == nullptr) return;
+  // Own copy: the handler may read further lines into the shared buffer.
+  const std::string line_copy(line_in);
+  const char* line = line_copy.c_str();
+  while (*line != '\0' && is_blank(*line)) ++line;
+  if (*line == '\0') {
+    sim_clear_wild_symbol(&sim_wild_a);
+    sim_interrupt_trapped_flag = 0;
+    return;
+  }
+  if (echo_log_command_flag)
+    sim_print_alog("(echo) %s\n", line);
+  else if (dfta_flag && log_file != nullptr && log_file != sim_stdout)
+    std::fprintf(log_file, "%s %s\n", "(echo)", line);
+  if (echo_command_echo_file) sim_print_echo_file("%s\n", line);
+
+  const char* cursor = line;
+  cmd_entry* e = lookup_cmd(&cursor, cmdlist, "", 0);
+  if (e == nullptr) return;
+  if (e->handler == nullptr && e->body == nullptr) {
+    sim_xpt_err(2, 20704, "That is not a command, just a help topic.");
+    return;
+  }
+  if (e->cmd_class == SIM_HELP_USER && e->body != nullptr) {
+    run_user_command(e, line, cursor);
+  } else {
+    sim_cmd_func handler = e->handler;
+    std::string args(cursor);
+    int redirected = 0;
+    if (args.empty()) {
+      handler(nullptr);
+    } else {
+      redirected = sim_redirect_output(args.data());
+      args.resize(std::strlen(args.c_str()));
+      handler(args.empty() ? nullptr : args.data());
+    }
+    if (redirected) {
+      FILE* f = sim_stdout_stack.back();
+      sim_stdout_stack.pop_back();
+      sim_stdout = sim_stdout_stack.back();
+      std::fclose(f);
+    }
+  }
+  sim_clear_wild_symbol(&sim_wild_a);
+  sim_interrupt_trapped_flag = 0;
+}

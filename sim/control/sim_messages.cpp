@@ -1,0 +1,109 @@
+// Numbered messages, log copies and the echo file (see sim_messages.h).
+#include "sim/control/sim_messages.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_err.h"
+#include "sim/control/control_pending.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/stimulus_standins2.h"
+
+FILE* sim_stdout = stdout;
+FILE* log_file = nullptr;
+FILE* echo_file = nullptr;
+char* echo_file_name = nullptr;
+int fatal_error_flag = 0;
+
+namespace {
+
+void print_message(FILE* stream, int severity, int number, const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  std::fputs("\n", stream);
+  vxpt_err(stream, severity, number, format, copy);
+  std::fputs("\n", stream);
+  std::fflush(stream);
+  va_end(copy);
+}
+
+void exit_simulation_link(int status) { exit_simulation(status); }
+
+// sim_print_alog and sim_print_log: the text on the command output, then
+// the same text in a separate log.
+void print_with_log(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  std::vfprintf(sim_stdout, format, copy);
+  va_end(copy);
+  std::fflush(sim_stdout);
+  if (log_file != nullptr && log_file != sim_stdout) {
+    std::vfprintf(log_file, format, args);
+    std::fflush(log_file);
+  }
+}
+
+}  // namespace
+
+void sim_control_install_links() {
+  sim_links.vmessage = sim_control_vmessage;
+  sim_links.exit_simulation = exit_simulation_link;
+}
+
+void sim_control_vmessage(int severity, int number, const char* format, va_list args) {
+  if (tap_flag && severity != 3 && severity != 4) return;
+  if (sim_stdout != nullptr) std::fflush(sim_stdout);
+  print_message(stdout, severity, number, format, args);
+  if (sim_stdout != nullptr && sim_stdout != stdout) print_message(sim_stdout, severity, number, format, args);
+  std::fflush(stdout);
+  if (spt_file != nullptr && spt_file != sim_stdout) std::fflush(spt_file);
+  // The log copy; a log kept on standard output already has the message.
+  if (log_file != nullptr && log_file != sim_stdout && log_file != stdout)
+    print_message(log_file, severity, number, format, args);
+  if (severity != 4) return;
+  if (fatal_error_flag) {
+    // A fatal message while the first one ends the run: stop at once. The
+    // system passes on only the low byte of the status; a number whose low
+    // byte is 0 would report success, so it ends with 18 instead.
+    std::fflush(nullptr);
+    const int low = number & 0xff;
+    std::_Exit(low != 0 ? low : 18);
+  }
+  fatal_error_flag = 1;
+  if (atpg_flag && sim_init_env_setup) call_atg_terminate(18);
+  sim_links.exit_simulation(18);
+  std::exit(18);  // an end of run that returned still ends the process
+}
+
+void sim_print_alog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  print_with_log(format, args);
+  va_end(args);
+}
+
+void sim_print_log(const char* format, ...) {
+  if (dfta_flag) return;
+  va_list args;
+  va_start(args, format);
+  print_with_log(format, args);
+  va_end(args);
+}
+
+void sim_print_echo_file(const char* format, ...) {
+  if (echo_file == nullptr) {
+    if (echo_file_name != nullptr) return;
+    echo_file_name = strsave(kyp_sysfile(out_modelname, "ech").c_str());
+    echo_file = std::fopen(echo_file_name, "w");
+    if (echo_file == nullptr) {
+      sim_xpt_err(2, 21700, "Cannot open output file %s (echo disabled).", echo_file_name);
+      return;
+    }
+  }
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(echo_file, format, args);
+  va_end(args);
+}

@@ -1,0 +1,43 @@
+// Runs the simulator control's probe program (probes/sim_control_probe.cpp)
+// as a process in a folder of its own, with HOME at an empty folder.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+namespace control_test {
+
+struct Probe {
+  kyp::test::TempDir dir;   // working folder
+  kyp::test::TempDir home;  // HOME
+
+  // Runs `sim_control_probe <name> args...` with `input` on standard input.
+  kyp::test::RunResult run(const std::string& name, std::vector<std::string> args, const std::string& input = "",
+                           std::map<std::string, std::string> env = {}) const {
+    auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    args.insert(args.begin(), name);
+    args.insert(args.begin(), (self / "sim_control_probe").string());
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    opt.input = input;
+    opt.env = std::move(env);
+    opt.env["HOME"] = home.path().string();
+    return kyp::test::run(args, opt);
+  }
+
+  void write(const std::string& name, const std::string& text) const { kyp::test::write_file(dir / name, text); }
+  std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
+};
+
+// Number of times `needle` occurs in `text`.
+inline int count(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + needle.size())) ++n;
+  return n;
+}
+
+}  // namespace control_test
