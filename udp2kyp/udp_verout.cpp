@@ -67,6 +67,10 @@ void vDeinitVerOut() {
 
 int iGetNmbInst() { return w.iNmbInst; }
 
+void vClearInpFlag(int k, int bits) {
+  if (k >= 0 && k < static_cast<int>(w.piInpFlags.size())) w.piInpFlags[static_cast<size_t>(k)] &= ~bits;
+}
+
 void vWriteComment(const std::string& text) { vPutLine(text + "\n"); }
 
 void vWriteInst(const std::string& gate, const std::string& base, const std::string& out,

@@ -50,6 +50,10 @@ void vWriteInst(const std::string& gate, const std::string& base, const std::str
 std::string pcInvInp(const NameLink& inputs, int k);
 std::string pcBufInp(const NameLink& inputs, int k);
 
+// Clears flag bits of input k (a body that wrote the input's inverter or
+// buffer itself, so the input section does not write it again).
+void vClearInpFlag(int k, int bits);
+
 // Instance count of the library so far (for builders that must know whether
 // they wrote a gate).
 int iGetNmbInst();
