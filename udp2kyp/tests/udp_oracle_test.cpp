@@ -1,0 +1,181 @@
+// The converted modules against the original primitives, simulated side by
+// side with Icarus Verilog (tests/data/udp_oracle.py), and the converted
+// libraries compiled with the suite's compiler and loaded by the circuit
+// loader.
+#include <regex>
+#include <set>
+
+#include "udp2kyp/tests/udp_run.h"
+
+namespace {
+
+using namespace udptest;
+using kyp::test::read_file;
+using kyp::test::TempDir;
+using kyp::test::write_file;
+
+struct Fixture {
+  std::string file;                 // under data/ or the shared folder
+  bool shared;
+  std::vector<std::string> oracle;  // options of the oracle
+};
+
+const char* kPg = "sky130_fd_sc_hd__udp_dff$P_pp$PG$N";
+const char* kGfFf = "gf180mcu_fd_sc_mcu7t5v0__udp_hn_iq_ff";
+const char* kGfLatch = "gf180mcu_fd_sc_mcu7t5v0__udp_hn_iq_latch";
+
+std::vector<Fixture> fixtures() {
+  // Kept out of the claims (reported): u_lat_s and u_class2 (see README).
+  std::vector<Fixture> f = {
+      {"hand.v", false, {"--skip", "u_lat_s", "--skip", "u_class2", "--excl", "u_class0:s=0,r=0"}},
+  };
+  for (const char* s : {"sky130_fd_sc_hd/sky130_fd_sc_hd__udp_mux_2to1_n.v", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_pr.v",
+                        "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_ps.v", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_nsr.v",
+                        "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dlatch_p.v"}) {
+    f.push_back({s, true, {}});
+  }
+  // Power pins at their on-levels, the notifier held.
+  f.push_back({"sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v", true,
+               {"--hold", std::string(kPg) + ":NOTIFIER=0", "--hold", std::string(kPg) + ":VPWR=1", "--hold",
+                std::string(kPg) + ":VGND=0"}});
+  f.push_back({"gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_ff.v", true,
+               {"--hold", std::string(kGfFf) + ":N=0", "--excl", std::string(kGfFf) + ":C=0,P=0"}});
+  f.push_back({"gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_latch.v", true,
+               {"--hold", std::string(kGfLatch) + ":N=0", "--excl", std::string(kGfLatch) + ":C=0,P=0"}});
+  return f;
+}
+
+// Copies a fixture into `dir` as lib.v (without `default_nettype lines).
+bool place(const Fixture& f, const fs::path& dir) {
+  const fs::path src = f.shared ? shared_udp_dir() / f.file : data_dir() / f.file;
+  if (!fs::exists(src)) return false;
+  write_file(dir / "lib.v", without_nettype(read_file(src)));
+  return true;
+}
+
+std::vector<std::string> module_names(const std::string& lib) {
+  std::vector<std::string> names;
+  static const std::regex re(R"(^module (\S+) \()", std::regex::multiline);
+  for (std::sregex_iterator it(lib.begin(), lib.end(), re), end; it != end; ++it) {
+    names.push_back((*it)[1]);
+  }
+  return names;
+}
+
+TEST(Oracle, ConvertedModulesBehaveAsThePrimitives) {
+  if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
+    GTEST_SKIP() << "Icarus Verilog or Python is not installed";
+  }
+  const std::string kyplib = (kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver").string();
+  for (const Fixture& f : fixtures()) {
+    for (const std::string mode : {"", "-accur", "-combbuf"}) {
+      SCOPED_TRACE(f.file + " " + mode);
+      TempDir dir;
+      if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
+      std::vector<std::string> args;
+      if (!mode.empty()) args.push_back(mode);
+      args.insert(args.end(), {"-v", "lib.v"});
+      auto r = udp2kyp(dir.path(), args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      bool skipLatch = mode == "-accur" && f.file.find("iq_latch") != std::string::npos;
+      if (skipLatch) continue;  // enable and data change together (reported)
+      // One run with 0/1 inputs only, one with x injected.
+      for (const std::string xprob : {"0", "0.05"}) {
+        std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v",
+                                        "lib.v.kypatg", kyplib, "--xprob", xprob, "--seed", "7"};
+        if (!mode.empty()) cmd.push_back("-" + mode);
+        cmd.insert(cmd.end(), f.oracle.begin(), f.oracle.end());
+        auto o = run_in(dir.path(), cmd);
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("checked "), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(Oracle, ClassesOfTheFixtures) {
+  TempDir dir;
+  ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
+  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string out = read_file(dir / "lib.v.kypatg");
+  const std::vector<std::pair<std::string, std::string>> expect = {
+      {"u_and", "//COMBINATORIAL"},           {"u_xor", "//COMBINATORIAL"},
+      {"u_dff_r", "//ONE DFF SINGLE CLK"},    {"u_dff_f", "//ONE DFF SINGLE CLK"},
+      {"u_dff_sc", "//ONE DFF SINGLE CLK"},   {"u_dff_ntf", "//ONE DFF SINGLE CLK"},
+      {"u_dff_2ck", "//ONE DFF MERGED CLK"},  {"u_class2", "//TWO DFF"},
+      {"u_mixedck", "//NONCONVERTABLE"},      {"u_lat_h", "//DLATCH"},
+      {"u_lat_l", "//DLATCH"},                {"u_lat_or", "//DLATCH"},
+      {"u_class0", "//DLATCH"},               {"u_class4", "//NONCONVERTABLE"},
+  };
+  for (const auto& [name, cls] : expect) {
+    SCOPED_TRACE(name);
+    const std::string m = module_text(out, name);
+    ASSERT_FALSE(m.empty());
+    const size_t at = out.find("module " + name + " (");
+    const std::string around = out.substr(at >= 30 ? at - 30 : 0, 30) + m;
+    EXPECT_NE(around.find(cls), std::string::npos) << around;
+  }
+  EXPECT_NE(read_file(dir / "udp2kyp.log").find("UDP not converted:\nu_mixedck u_class4 \n"), std::string::npos);
+}
+
+// Every converted module compiles with the suite's compiler as a top level
+// and loads with the circuit loader; a library compiled under a cell that
+// instantiates a primitive by position, its notifier before the power pins.
+TEST(Compile, ConvertedLibrariesCompileAndLoad) {
+  const bool probe = fs::exists(probe_path());
+  std::vector<Fixture> all = fixtures();
+  for (const Fixture& f : all) {
+    SCOPED_TRACE(f.file);
+    TempDir dir;
+    if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
+    for (const std::string mode : {"", "-accur"}) {
+      std::vector<std::string> args;
+      if (!mode.empty()) args.push_back(mode);
+      args.insert(args.end(), {"-v", "lib.v"});
+      ASSERT_EQ(udp2kyp(dir.path(), args).status, 0);
+      const std::string lib = read_file(dir / "lib.v.kypatg");
+      const std::vector<std::string> names = module_names(lib);
+      EXPECT_FALSE(names.empty());
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name + " " + mode);
+        auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "-top", name, "lib.v.kypatg"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        if (probe) {
+          auto l = run_in(dir.path(), {probe_path().string(), name});
+          EXPECT_EQ(l.status, 0) << l.out << l.err;
+        }
+      }
+    }
+  }
+}
+
+TEST(Compile, CellInstantiatesByPositionAndInitialValueIsSet) {
+  TempDir dir;
+  const fs::path pg = shared_udp_dir() / "sky130_fd_sc_hd" / "sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v";
+  if (!fs::exists(pg)) GTEST_SKIP() << "shared primitives not found";
+  write_file(dir / "lib.v", without_nettype(read_file(pg)));
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "lib.v"}).status, 0);
+  write_file(dir / "cell.v",
+             "module cell (Q, D, CLK, VPWR, VGND);\n  output Q;\n  input D, CLK, VPWR, VGND;\n"
+             "  wire notifier;\n  sky130_fd_sc_hd__udp_dff$P_pp$PG$N u (Q, D, CLK, notifier, VPWR, VGND);\n"
+             "endmodule\n");
+  auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "cell.v", "-v", "lib.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  if (fs::exists(probe_path())) {
+    auto l = run_in(dir.path(), {probe_path().string(), "cell", "--dump"});
+    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    // VPWR reaches the data gate: the pins are wired in port order.
+    EXPECT_NE(l.out.find("net VPWR"), std::string::npos) << l.out;
+  }
+  // A module with an initial statement, compiled as top, sets its output.
+  write_file(dir / "ff.v",
+             "primitive ff (q, d, c);\n output q; reg q; input d, c;\n initial q = 1;\n"
+             " table 0 r : ? : 0 ; 1 r : ? : 1 ; ? f : ? : - ; * ? : ? : - ; endtable\nendprimitive\n");
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "ff.v"}).status, 0);
+  r = run_in(dir.path(), {kyp::test::bin("vlcc"), "ff.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(read_file(dir / "ff.ins").find("SET\tq\t1"), std::string::npos);
+}
+
+}  // namespace
