@@ -192,6 +192,42 @@ TEST(Writers, ExampleModules) {
   }
 }
 
+// Tables beyond the set and clock limits are written as not converted
+// and the run goes on.
+TEST(Writers, LimitsMakeAPrimitiveNonConvertible) {
+  // 21 set inputs (one set row each) and a hold row.
+  std::string ports = "q", set, hold;
+  for (int i = 0; i < 21; ++i) {
+    ports += ", s" + std::to_string(i);
+    std::string r;
+    for (int j = 0; j < 21; ++j) r += j == i ? "0 " : "? ";
+    set += "    " + r + ": ? : 1 ;\n";
+    hold += "1 ";
+  }
+  // 22 clock inputs.
+  std::string clk = "q", clkRows;
+  for (int i = 0; i < 23; ++i) clk += ", c" + std::to_string(i);
+  for (int i = 0; i < 22; ++i) {
+    std::string r;
+    for (int j = 0; j < 23; ++j) r += j == i ? "r " : (j == 22 ? "1 " : "0 ");
+    clkRows += "    " + r + ": ? : 1 ;\n";
+  }
+  auto c = convert(prim("wide (" + ports + ")", set + "    " + hold + ": ? : - ;\n", true) +
+                   prim("clocks (" + clk + ")", clkRows, true) + prim("after (q, a)", "    0 : 1 ;\n    1 : 0 ;\n"));
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_NE(c.log.find("UDP not converted:\nwide clocks \n"), std::string::npos) << c.log;
+  EXPECT_NE(c.out.find("module after (q,a);"), std::string::npos);
+}
+
+// A latch whose data rows show one output value gets that constant as data.
+TEST(Writers, LatchDataOfOneValue) {
+  auto c = convert(prim("p (q, d, e1, e2)", "    1 1 ? : ? : 1 ;\n    1 ? 1 : ? : 1 ;\n    ? 0 0 : ? : - ;\n", true));
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(body(c.out),
+            "//D-input logic\n//En-input logic\n  or DLATCH_EN_INST (DLATCH_EN,e1,e2);\n//DLATCH instance\n"
+            "  kyp_dlatch q_INST (q,1'b1,DLATCH_EN,1'b1,1'b1);\n//Input invertors and buffers\n");
+}
+
 // A row whose input count differs from the primitive's is reported and the
 // primitive is listed as not converted.
 TEST(Writers, RowOfWrongLengthIsReported) {

@@ -106,7 +106,7 @@ TEST(Oracle, ClassesOfTheFixtures) {
       {"u_dff_2ck", "//ONE DFF MERGED CLK"},  {"u_class2", "//TWO DFF"},
       {"u_mixedck", "//NONCONVERTABLE"},      {"u_lat_h", "//DLATCH"},
       {"u_lat_l", "//DLATCH"},                {"u_lat_or", "//DLATCH"},
-      {"u_class0", "//DLATCH"},               {"u_class4", "//NONCONVERTABLE"},
+      {"u_class0", "//DLATCH"},               {"u_lat_one", "//DLATCH"},               {"u_class4", "//NONCONVERTABLE"},
   };
   for (const auto& [name, cls] : expect) {
     SCOPED_TRACE(name);

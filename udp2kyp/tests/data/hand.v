@@ -201,6 +201,16 @@ primitive u_lat_or (q, d, e1, e2);
   endtable
 endprimitive
 
+// Data rows of one output value, no single enable: the data is constant.
+primitive u_lat_one (q, d, e1, e2);
+  output q; reg q; input d, e1, e2;
+  table
+    1 1 ? : ? : 1 ;
+    1 ? 1 : ? : 1 ;
+    ? 0 0 : ? : - ;
+  endtable
+endprimitive
+
 // Every input a clock (class 0): set on a rising s, reset on a rising r,
 // kept while both are 0.
 primitive u_class0 (q, s, r);

@@ -56,6 +56,30 @@ def modules(text):
     return res
 
 
+def net_faults(name, text):
+    """Instance names written twice and nets read but driven by nothing."""
+    faults = []
+    m = re.search(r"module \S+ \((.*?)\);", text, re.S)
+    ports = set(p.strip() for p in m.group(1).split(",")) if m else set()
+    seen, driven, read = set(), set(), []
+    for g in re.finditer(r"^  (\w+) (\S+) \((.*)\);$", text, re.M):
+        if g.group(1) in ("output", "input", "initial"):
+            continue
+        inst = g.group(2)
+        if inst in seen:
+            faults.append("%s: instance %s written twice" % (name, inst))
+        seen.add(inst)
+        conns = [c.strip() for c in g.group(3).split(",")]
+        if g.group(1) in ("kyp_dff1", "kyp_dlatch", "and", "or", "nand", "nor", "not", "buf", "bufif1"):
+            driven.add(conns[0])
+            read.extend(conns[1:])
+    for n in read:
+        if n in ports or n in driven or n.startswith("1'b") or n == "UNKNOWN":
+            continue
+        faults.append("%s: net %s is read but not driven" % (name, n))
+    return faults
+
+
 def kyp_models(kyplib):
     text = open(kyplib).read()
     blocks = []
@@ -155,6 +179,7 @@ def main():
             bad.append("%s: no module written" % name)
             continue
         mtext, convertible = mods[name]
+        bad.extend(net_faults(name, mtext))
         if not convertible:
             if name in a.require:
                 bad.append("%s: written as not convertible" % name)
