@@ -54,7 +54,7 @@ std::string show(const TermLink& l) {
   return s;
 }
 
-TEST(TableModel, SymbolLookup) {
+TEST(UdpTableModel, SymbolLookup) {
   const std::vector<std::pair<std::string, UdpSymb>> cases = {
       {"R", LH},  {"(0X)", LX}, {"*", AA},  {"(?\?)", AA}, {"F", HL}, {"n", N},  {"P", P},   {"B", B},
       {"(b1)", BH}, {"(1b)", HB}, {"-", S}, {"(00)", L},  {"(11)", H}, {"(xx)", X}, {"(q1)", ERR}, {"", ERR},
@@ -88,7 +88,7 @@ UdpInp& feed(const std::vector<std::string>& rowsText, int nInps, bool seq) {
   return *held;
 }
 
-TEST(TableModel, StoringRows) {
+TEST(UdpTableModel, StoringRows) {
   UdpInp& u = feed({"1 0 : ? : -", "1 0 : 0 : -", "p 0 : ? : 1", "n (0X) : ? : 0", "R * : ? : 1"}, 2, true);
   EXPECT_EQ(show(u.pTerms),
             "1 0 : 0 : 0\n1 0 : 1 : 1\n1 0 : 0 : 0\nr 0 : ? : 1\nn (0x) : ? : 0\nr * : ? : 1\n");
@@ -99,7 +99,7 @@ TEST(TableModel, StoringRows) {
   EXPECT_EQ(pGetTermByInd(c.pTerms, 2), nullptr);
 }
 
-TEST(RowQueries, Table) {
+TEST(UdpRowQueries, Table) {
   const TermRec r = row("1 ? 0 : ? : 1");
   EXPECT_EQ(iGetFirstEdgSymbIndex(r, nullptr), 3);
   UdpSymb s = ERR;
@@ -127,7 +127,7 @@ TEST(RowQueries, Table) {
   EXPECT_TRUE(bTermsCoverAll(TermLink{any}, 3));
 }
 
-TEST(TermAlgebra, CoverAndSwallow) {
+TEST(UdpTermAlgebra, CoverAndSwallow) {
   EXPECT_EQ(eGetInterVal(row("0 1 : ? : 1"), row("? 1 : ? : 1")), 2);
   EXPECT_EQ(eGetInterVal(row("1 ? : ? : 1"), row("1 1 : 0 : 1")), 3);
   EXPECT_EQ(eGetInterVal(row("1 1 : ? : 1"), row("1 1 : 0 : 1")), 0);
@@ -156,7 +156,7 @@ TEST(TermAlgebra, CoverAndSwallow) {
   EXPECT_EQ(u.iNmbLevSetTerms, 1);
 }
 
-TEST(TermAlgebra, SplitNotifierEdgesHold) {
+TEST(UdpTermAlgebra, SplitNotifierEdgesHold) {
   UdpInp u;
   u.pInpNames = {"a", "b"};
   u.pTerms = rows({"b b : ? : 1"});
@@ -208,7 +208,7 @@ int classify(std::initializer_list<const char*> table, int n) {
   return iClassifySeq(u);
 }
 
-TEST(Classes, Table) {
+TEST(UdpClasses, Table) {
   EXPECT_EQ(classify({"0 1 : ? : 0", "1 1 : ? : 1", "? 0 : ? : -"}, 2), 3);
   EXPECT_EQ(classify({"0 (01) : ? : 0", "1 (01) : ? : 1", "? (10) : ? : -", "(?\?) ? : ? : -"}, 2), 1);
   EXPECT_EQ(classify({"0 (01) 0 : ? : 0", "1 (10) 0 : ? : 1", "0 0 r : ? : 0"}, 3), 2);
@@ -229,7 +229,7 @@ TEST(Classes, Table) {
 }
 
 // Limits that make a primitive non-convertible instead of ending the run.
-TEST(Classes, Limits) {
+TEST(UdpClasses, Limits) {
   UdpInp u;
   u.bSeq = 1;
   TermRec t;

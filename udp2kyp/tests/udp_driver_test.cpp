@@ -48,7 +48,7 @@ struct Case {
   bool converted;         // lib.v.kypatg is created
 };
 
-TEST(Driver, CommandLineTable) {
+TEST(UdpDriver, CommandLineTable) {
   const std::vector<Case> cases = {
       {"no libraries", {}, 0, "", "", "\nKYP/UDP2KYP     Library Tool KYP Release 7.0", true, false},
       {"upper-case -V", {"-V", "lib.v"}, 0, "", "", "Scanning library file `lib.v'", true, true},
@@ -107,7 +107,7 @@ TEST(Driver, CommandLineTable) {
   }
 }
 
-TEST(Driver, MissingLibraryLeavesItsEmptyOutput) {
+TEST(UdpDriver, MissingLibraryLeavesItsEmptyOutput) {
   TempDir dir;
   auto r = udp2kyp(dir.path(), {"-v", "nofile.v"});
   EXPECT_EQ(r.status, 3);
@@ -116,7 +116,7 @@ TEST(Driver, MissingLibraryLeavesItsEmptyOutput) {
   EXPECT_NE(read_file(dir / "udp2kyp.log").find("ABORT: Cannot open input file `nofile.v'"), std::string::npos);
 }
 
-TEST(Driver, LogThatCannotBeOpenedIsAbortFive) {
+TEST(UdpDriver, LogThatCannotBeOpenedIsAbortFive) {
   TempDir dir;
   fs::create_directory(dir / "udp2kyp.log");
   auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
@@ -124,7 +124,7 @@ TEST(Driver, LogThatCannotBeOpenedIsAbortFive) {
   EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot open output file `udp2kyp.log'\n"), std::string::npos);
 }
 
-TEST(Driver, DirectoryRules) {
+TEST(UdpDriver, DirectoryRules) {
   TempDir dir;
   fs::create_directory(dir / "lib");
   write_file(dir / "lib" / "a.v", kLib);
@@ -147,7 +147,7 @@ TEST(Driver, DirectoryRules) {
   EXPECT_EQ(log.find("Number of UDPs in input library=1\n"), log.rfind("Number of UDPs in input library=1\n"));
 }
 
-TEST(Driver, SameFileTwiceIsConvertedTwice) {
+TEST(UdpDriver, SameFileTwiceIsConvertedTwice) {
   TempDir dir;
   write_file(dir / "lib.v", kLib);
   auto r = udp2kyp(dir.path(), {"-v", "lib.v", "-v", "lib.v"});
@@ -158,7 +158,7 @@ TEST(Driver, SameFileTwiceIsConvertedTwice) {
 
 // An output name that is the library itself (a link) would be truncated
 // before it is read: the library is passed over and stays unchanged.
-TEST(Driver, OutputLinkedToTheLibraryIsPassedOver) {
+TEST(UdpDriver, OutputLinkedToTheLibraryIsPassedOver) {
   TempDir dir;
   write_file(dir / "lib.v", kLib);
   fs::create_symlink("lib.v", dir / "lib.v.kypatg");
@@ -173,7 +173,7 @@ TEST(Driver, OutputLinkedToTheLibraryIsPassedOver) {
 }
 
 // Paths beyond any fixed buffer work.
-TEST(Driver, LongPaths) {
+TEST(UdpDriver, LongPaths) {
   TempDir dir;
   fs::path deep = dir.path();
   std::string rel;

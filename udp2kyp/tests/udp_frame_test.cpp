@@ -34,7 +34,7 @@ std::string prim(const std::string& head, const std::string& rows, bool seq = fa
 
 // A primitive that cannot be converted, with an initial value: the eight
 // lines of the frame.
-TEST(Frame, NonConvertibleModuleHasEightLines) {
+TEST(UdpFrame, NonConvertibleModuleHasEightLines) {
   // One clock active on both edges with one data value each: class 4.
   const std::string lib = prim("p (q, a, b)", "    r ? : ? : 1 ;\n    f ? : ? : 0 ;\n", true,
                                "  initial q = 1'b1;\n");
@@ -59,7 +59,7 @@ TEST(Frame, NonConvertibleModuleHasEightLines) {
             "Expention factor=0.00\n");
 }
 
-TEST(Frame, StatisticsPerLibrary) {
+TEST(UdpFrame, StatisticsPerLibrary) {
   const std::string bad = prim("nc (q, a, b)", "    r ? : ? : 1 ;\n    f ? : ? : 0 ;\n", true);
   // A module of three instances: or of two and-terms.
   const std::string ao = prim("ao (y, a, b, c, d)",
@@ -84,7 +84,7 @@ TEST(Frame, StatisticsPerLibrary) {
 
 // Escaped names keep their backslash and are followed by a blank, so the
 // punctuation after them stays a token of its own.
-TEST(Frame, EscapedNames) {
+TEST(UdpFrame, EscapedNames) {
   auto c = convert(prim("\\p[0] (\\q$ , \\a[0] , b)", "    0 ? : 1 ;\n    1 ? : 0 ;\n"));
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(c.out,
@@ -100,7 +100,7 @@ TEST(Frame, EscapedNames) {
 
 // The notifier leaves the table but keeps its place among the ports:
 // cells instantiate primitives by position.
-TEST(Frame, NotifierKeepsItsPortPlace) {
+TEST(UdpFrame, NotifierKeepsItsPortPlace) {
   auto c = convert(prim("ff (q, d, ntf, clk)",
                         "    0 ? r : ? : 0 ;\n    1 ? r : ? : 1 ;\n    ? ? f : ? : - ;\n"
                         "    * ? ? : ? : - ;\n    ? * ? : ? : x ;\n",
@@ -131,7 +131,7 @@ std::string body(const std::string& out) {
   return out.substr(b + 6, e - b - 6);
 }
 
-TEST(Writers, ExampleModules) {
+TEST(UdpWriters, ExampleModules) {
   const std::string ff = "    0 (01) : ? : 0 ;\n    1 (01) : ? : 1 ;\n    ? (10) : ? : - ;\n    (?\?) ? : ? : - ;\n";
   const std::string ffn = "    0 (10) : ? : 0 ;\n    1 (10) : ? : 1 ;\n    ? (01) : ? : - ;\n    (?\?) ? : ? : - ;\n";
   const std::vector<Body> cases = {
@@ -167,6 +167,12 @@ TEST(Writers, ExampleModules) {
       {"dff accurate", prim("p (q, d, clk)", ff, true), {"-accur"},
        "  buf clk_BUF_INST (clk_BUF,clk);\n//DFF1 instance\n  kyp_dff1 q_INST (q,d,clk_BUF,1'b1,1'b1);\n"
        "//Input invertors and buffers\n"},
+      // The set logic uses the inverted clock too: its inverter is written once.
+      {"falling clock shared", prim("p (q, d, clk, s)",
+                                    "    ? 1 0 : ? : 1 ;\n    0 f 1 : ? : 0 ;\n    1 f 1 : ? : 1 ;\n"
+                                    "    ? r ? : ? : - ;\n    * ? ? : ? : - ;\n", true), {},
+       "  or LOG_SET_INST (LOG_SET,clk_INV,s);\n  not clk_INV_INST (clk_INV,clk);\n//DFF1 instance\n"
+       "  kyp_dff1 q_INST (q,d,clk_INV,LOG_SET,1'b1);\n//Input invertors and buffers\n"},
       {"latch", prim("p (q, d, en)", "    0 1 : ? : 0 ;\n    1 1 : ? : 1 ;\n    ? 0 : ? : - ;\n", true), {},
        "//DLATCH instance\n  kyp_dlatch q_INST (q,d,en,1'b1,1'b1);\n//Input invertors and buffers\n"},
       {"latch active low", prim("p (q, d, en)", "    0 0 : ? : 0 ;\n    1 0 : ? : 1 ;\n    ? 1 : ? : - ;\n", true), {},
@@ -194,7 +200,7 @@ TEST(Writers, ExampleModules) {
 
 // Tables beyond the set and clock limits are written as not converted
 // and the run goes on.
-TEST(Writers, LimitsMakeAPrimitiveNonConvertible) {
+TEST(UdpWriters, LimitsMakeAPrimitiveNonConvertible) {
   // 21 set inputs (one set row each) and a hold row.
   std::string ports = "q", set, hold;
   for (int i = 0; i < 21; ++i) {
@@ -220,7 +226,7 @@ TEST(Writers, LimitsMakeAPrimitiveNonConvertible) {
 }
 
 // A latch whose data rows show one output value gets that constant as data.
-TEST(Writers, LatchDataOfOneValue) {
+TEST(UdpWriters, LatchDataOfOneValue) {
   auto c = convert(prim("p (q, d, e1, e2)", "    1 1 ? : ? : 1 ;\n    1 ? 1 : ? : 1 ;\n    ? 0 0 : ? : - ;\n", true));
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(body(c.out),
@@ -230,7 +236,7 @@ TEST(Writers, LatchDataOfOneValue) {
 
 // A row whose input count differs from the primitive's is reported and the
 // primitive is listed as not converted.
-TEST(Writers, RowOfWrongLengthIsReported) {
+TEST(UdpWriters, RowOfWrongLengthIsReported) {
   auto c = convert(prim("p (q, a, b)", "    1 1 : 1 ;\n    0 : 0 ;\n    ? 0 : 0 ;\n"));
   EXPECT_EQ(c.status, 12);
   EXPECT_NE(c.err.find("`lib.v', line 6, ERROR: UDP input list length (1) in table entry different from "

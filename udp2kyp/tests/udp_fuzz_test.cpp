@@ -47,14 +47,14 @@ void run_batch(const std::vector<std::string>& texts, const std::string& what) {
 
 std::string fixture() { return read_file(data_dir() / "all_kinds.v"); }
 
-TEST(Fuzz, EveryTruncation) {
+TEST(UdpFuzz, EveryTruncation) {
   const std::string full = fixture();
   std::vector<std::string> texts;
   for (size_t n = 0; n <= full.size(); ++n) texts.push_back(full.substr(0, n));
   run_batch(texts, "truncation");
 }
 
-TEST(Fuzz, SeededMutations) {
+TEST(UdpFuzz, SeededMutations) {
   const std::string full = fixture();
   std::mt19937 rng(20261217);
   const std::string alphabet = "01xXbB?-rRfFpPnN*():;,=/ \n\\'`\"aeiprtlmo\x80\xff";
@@ -75,7 +75,7 @@ TEST(Fuzz, SeededMutations) {
   run_batch(texts, "mutation");
 }
 
-TEST(Fuzz, OversizeInputs) {
+TEST(UdpFuzz, OversizeInputs) {
   std::string deep;
   for (int i = 0; i < 1000; ++i) deep += "/*";
   for (int i = 0; i < 1000; ++i) deep += "*/";

@@ -62,7 +62,7 @@ std::vector<std::string> module_names(const std::string& lib) {
   return names;
 }
 
-TEST(Oracle, ConvertedModulesBehaveAsThePrimitives) {
+TEST(UdpOracle, ConvertedModulesBehaveAsThePrimitives) {
   if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
     GTEST_SKIP() << "Icarus Verilog or Python is not installed";
   }
@@ -93,7 +93,7 @@ TEST(Oracle, ConvertedModulesBehaveAsThePrimitives) {
   }
 }
 
-TEST(Oracle, ClassesOfTheFixtures) {
+TEST(UdpOracle, ClassesOfTheFixtures) {
   TempDir dir;
   ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
   auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
@@ -102,7 +102,7 @@ TEST(Oracle, ClassesOfTheFixtures) {
   const std::vector<std::pair<std::string, std::string>> expect = {
       {"u_and", "//COMBINATORIAL"},           {"u_xor", "//COMBINATORIAL"},
       {"u_dff_r", "//ONE DFF SINGLE CLK"},    {"u_dff_f", "//ONE DFF SINGLE CLK"},
-      {"u_dff_sc", "//ONE DFF SINGLE CLK"},   {"u_dff_ntf", "//ONE DFF SINGLE CLK"},
+      {"u_dff_sc", "//ONE DFF SINGLE CLK"},   {"u_dff_fs", "//ONE DFF SINGLE CLK"},   {"u_dff_ntf", "//ONE DFF SINGLE CLK"},
       {"u_dff_2ck", "//ONE DFF MERGED CLK"},  {"u_class2", "//TWO DFF"},
       {"u_mixedck", "//NONCONVERTABLE"},      {"u_lat_h", "//DLATCH"},
       {"u_lat_l", "//DLATCH"},                {"u_lat_or", "//DLATCH"},
@@ -122,7 +122,7 @@ TEST(Oracle, ClassesOfTheFixtures) {
 // Every converted module compiles with the suite's compiler as a top level
 // and loads with the circuit loader; a library compiled under a cell that
 // instantiates a primitive by position, its notifier before the power pins.
-TEST(Compile, ConvertedLibrariesCompileAndLoad) {
+TEST(UdpCompile, ConvertedLibrariesCompileAndLoad) {
   const bool probe = fs::exists(probe_path());
   std::vector<Fixture> all = fixtures();
   for (const Fixture& f : all) {
@@ -150,7 +150,7 @@ TEST(Compile, ConvertedLibrariesCompileAndLoad) {
   }
 }
 
-TEST(Compile, CellInstantiatesByPositionAndInitialValueIsSet) {
+TEST(UdpCompile, CellInstantiatesByPositionAndInitialValueIsSet) {
   TempDir dir;
   const fs::path pg = shared_udp_dir() / "sky130_fd_sc_hd" / "sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v";
   if (!fs::exists(pg)) GTEST_SKIP() << "shared primitives not found";

@@ -60,7 +60,7 @@ void expect_copied(const std::string& input, const std::vector<std::string>& opt
   EXPECT_EQ(out.find("dropped"), std::string::npos);
 }
 
-TEST(Scanner, CopyThroughIsByteExact) {
+TEST(UdpScanner, CopyThroughIsByteExact) {
   const std::string nul("\0", 1);
   const std::vector<std::string> inputs = {
       "",
@@ -84,7 +84,7 @@ TEST(Scanner, CopyThroughIsByteExact) {
   expect_copied(inputs[4], {"-accur", "-combbuf"});
 }
 
-TEST(Scanner, LongCommentsAndNamesAreWrittenWhole) {
+TEST(UdpScanner, LongCommentsAndNamesAreWrittenWhole) {
   const std::string comment = "/*" + std::string(20000, 'c') + "*/\n";
   const std::string nested = std::string(1000 * 2, ' ');
   std::string deep;
@@ -102,7 +102,7 @@ TEST(Scanner, LongCommentsAndNamesAreWrittenWhole) {
   EXPECT_NE(out.find("module " + name + " (q,a,b);\n"), std::string::npos);
 }
 
-TEST(Scanner, SyntaxErrorEndsTheFileWithStatus12AndTheNextFileStartsClean) {
+TEST(UdpScanner, SyntaxErrorEndsTheFileWithStatus12AndTheNextFileStartsClean) {
   TempDir dir;
   // The table is cut in the middle of a row: the next library must still
   // start in the copy state with a fresh row.
@@ -125,7 +125,7 @@ TEST(Scanner, SyntaxErrorEndsTheFileWithStatus12AndTheNextFileStartsClean) {
             std::string::npos);
 }
 
-TEST(Scanner, ConstructsOutsideTheGrammarAreSyntaxErrors) {
+TEST(UdpScanner, ConstructsOutsideTheGrammarAreSyntaxErrors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"directive", "primitive p (q, a);\n`ifdef X\n output q; input a;\n table 0 : 1 ; endtable\nendprimitive\n"},
       {"output reg", "primitive p (q, a);\n output reg q; input a;\n table 0 : ? : 1 ; endtable\nendprimitive\n"},
@@ -143,7 +143,7 @@ TEST(Scanner, ConstructsOutsideTheGrammarAreSyntaxErrors) {
   }
 }
 
-TEST(Scanner, UnterminatedCommentAndOversizeTokenEndTheRun) {
+TEST(UdpScanner, UnterminatedCommentAndOversizeTokenEndTheRun) {
   TempDir dir;
   write_file(dir / "c.v", "// x\n/* open\n\n");
   auto r = udp2kyp(dir.path(), {"-v", "c.v"});

@@ -102,6 +102,18 @@ primitive u_dff_sc (q, d, clk, sn, cn);
   endtable
 endprimitive
 
+// Falling clock whose inverted net the set logic also uses: one inverter.
+primitive u_dff_fs (q, d, clk, s);
+  output q; reg q; input d, clk, s;
+  table
+    ? 1 0 : ? : 1 ;
+    0 f 1 : ? : 0 ;
+    1 f 1 : ? : 1 ;
+    ? r ? : ? : - ;
+    * ? ? : ? : - ;
+  endtable
+endprimitive
+
 // Notifier at the second port.
 primitive u_dff_ntf (q, d, ntf, clk);
   output q; reg q; input d, ntf, clk;
