@@ -2,7 +2,6 @@
 // side with Icarus Verilog (tests/data/udp_oracle.py), and the converted
 // libraries compiled with the suite's compiler and loaded by the circuit
 // loader.
-#include <regex>
 #include <set>
 
 #include "udp2kyp/tests/udp_run.h"
@@ -54,10 +53,16 @@ bool place(const Fixture& f, const fs::path& dir) {
 }
 
 std::vector<std::string> module_names(const std::string& lib) {
+  // Lines "module NAME (".
   std::vector<std::string> names;
-  static const std::regex re(R"(^module (\S+) \()", std::regex::multiline);
-  for (std::sregex_iterator it(lib.begin(), lib.end(), re), end; it != end; ++it) {
-    names.push_back((*it)[1]);
+  for (size_t p = 0; p < lib.size();) {
+    size_t e = lib.find('\n', p);
+    if (e == std::string::npos) e = lib.size();
+    const std::string line = lib.substr(p, e - p);
+    if (line.rfind("module ", 0) == 0 && line.find(" (", 7) != std::string::npos) {
+      names.push_back(line.substr(7, line.find(" (", 7) - 7));
+    }
+    p = e + 1;
   }
   return names;
 }

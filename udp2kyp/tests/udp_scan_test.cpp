@@ -1,8 +1,6 @@
 // The copying scanner and the parser, run as a process: everything outside
 // primitives is copied byte for byte, each primitive's module stands at its
 // place, syntax errors are reported with their line and end the file.
-#include <regex>
-
 #include "udp2kyp/tests/udp_run.h"
 
 namespace {
