@@ -172,6 +172,18 @@ TEST(UdpDriver, OutputLinkedToTheLibraryIsPassedOver) {
   EXPECT_EQ(read_file(dir / "lib.v"), kLib);
 }
 
+// A converted library that cannot be written completely is an abort, not
+// a silent success.
+TEST(UdpDriver, FailedWriteIsAbortSix) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  write_file(dir / "lib.v", kLib);
+  fs::create_symlink("/dev/full", dir / "lib.v.kypatg");
+  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot close output file `lib.v.kypatg'\n"), std::string::npos) << r.err;
+}
+
 // Paths beyond any fixed buffer work.
 TEST(UdpDriver, LongPaths) {
   TempDir dir;
