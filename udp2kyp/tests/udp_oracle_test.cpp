@@ -98,6 +98,42 @@ TEST(UdpOracle, ConvertedModulesBehaveAsThePrimitives) {
   }
 }
 
+// Mismatches the conversion rules themselves produce, each on a minimal
+// table (kept out of the claims above): the oracle must still see them, so
+// a change of behaviour shows up here.
+TEST(UdpOracle, KnownLimitsOnMinimalTables) {
+  if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
+    GTEST_SKIP() << "Icarus Verilog or Python is not installed";
+  }
+  const std::string kyplib = (kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver").string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // One flip-flop, one data row, no set or hold rows: data, set and
+      // clear are all wired to the clock, so the captured 0 reads as 1.
+      {"sd", "primitive sd (q, d, clk);\n output q; reg q; input d, clk;\n table ? r : ? : 0 ; ? f : ? : - ;"
+             " endtable\nendprimitive\n"},
+      // A clock active on both edges: the two flip-flops capture on one.
+      {"u_class2", ""},
+      // A latch whose enable also selects the data: zero-delay race when the
+      // enable falls.
+      {"u_lat_s", ""},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    if (text.empty()) {
+      ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
+    } else {
+      write_file(dir / "lib.v", text);
+    }
+    ASSERT_EQ(udp2kyp(dir.path(), {"-v", "lib.v"}).status, 0);
+    std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v", "lib.v.kypatg",
+                                    kyplib, "--xprob", "0", "--seed", "7", "--steps", "300", "--only", name};
+    auto o = run_in(dir.path(), cmd);
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find(name + ": step"), std::string::npos) << o.out;
+  }
+}
+
 TEST(UdpOracle, ClassesOfTheFixtures) {
   TempDir dir;
   ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));

@@ -152,6 +152,7 @@ def main():
     ap.add_argument("--hold", action="append", default=[])
     ap.add_argument("--excl", action="append", default=[])
     ap.add_argument("--skip", action="append", default=[])
+    ap.add_argument("--only", action="append", default=[], help="check only these primitives")
     ap.add_argument("--require", action="append", default=[],
                     help="NAME that must be converted")
     a = ap.parse_args()
@@ -173,7 +174,7 @@ def main():
     checks = []  # (tag, name, sequential, vectors)
     bad = []
     for idx, (name, out, ins, seq, src) in enumerate(primitives(orig)):
-        if name in a.skip:
+        if name in a.skip or (a.only and name not in a.only):
             continue
         if name not in mods:
             bad.append("%s: no module written" % name)
