@@ -1,6 +1,9 @@
 // Read-only queries on rows, row lists and primitives.
 #include "udp2kyp/udp_algebra.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace udp {
 
 namespace {
@@ -244,7 +247,11 @@ std::int64_t iGetPower(std::int64_t a, int n) {
 
 bool bTermsCoverAll(const TermLink& l, int nInps) {
   if (nInps > kMaxCoverInps) return false;
-  const std::vector<RowMask> m = vRowMasks(l);
+  std::vector<RowMask> m = vRowMasks(l);
+  // The most general rows first: most assignments find their row at once.
+  std::stable_sort(m.begin(), m.end(), [](const RowMask& a, const RowMask& b) {
+    return std::popcount(a.care) < std::popcount(b.care);
+  });
   const std::uint64_t n = std::uint64_t{1} << nInps;
   for (std::uint64_t i = 0; i < n; ++i) {
     if (!bCovered(m, i)) return false;
