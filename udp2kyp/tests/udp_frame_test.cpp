@@ -75,6 +75,20 @@ TEST(UdpFrame, StatisticsPerLibrary) {
                        "Expention factor=4.00\n"),
             std::string::npos)
       << c.log << c.out;
+  // Two libraries in one run: one block each.
+  {
+    TempDir dir;
+    write_file(dir / "a.v", ao);
+    write_file(dir / "b.v", "// none\n");
+    ASSERT_EQ(udp2kyp(dir.path(), {"-v", "a.v", "-v", "b.v"}).status, 0);
+    EXPECT_EQ(read_file(dir / "udp2kyp.log"),
+              "Scanning library file `a.v'\nNumber of UDPs in input library=1\n"
+              "Number of UDPs successfully converted=1\nNumber of UDP instantiations=3\n"
+              "Expention factor=3.00\n"
+              "Scanning library file `b.v'\nNumber of UDPs in input library=0\n"
+              "Number of UDPs successfully converted=0\nNumber of UDP instantiations=0\n"
+              "Expention factor=0.00\n");
+  }
   c = convert("// nothing\n");
   EXPECT_EQ(c.log,
             "Scanning library file `lib.v'\nNumber of UDPs in input library=0\n"

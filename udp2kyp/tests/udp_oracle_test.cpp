@@ -186,6 +186,19 @@ TEST(UdpCompile, ConvertedLibrariesCompileAndLoad) {
           auto l = run_in(dir.path(), {probe_path().string(), name});
           EXPECT_EQ(l.status, 0) << l.out << l.err;
         }
+        // Under a cell that instantiates it by position, from the library.
+        const std::string m = module_text(lib, name);
+        const std::string ports = m.substr(m.find('(') + 1, m.find(')') - m.find('(') - 1);
+        const std::string first = ports.substr(0, ports.find(','));
+        write_file(dir / "cell.v", "module cell (" + ports + ");\n  output " + first + ";\n  input " +
+                                       ports.substr(ports.find(',') + 1) + ";\n  " + name + " u (" + ports +
+                                       ");\nendmodule\n");
+        r = run_in(dir.path(), {kyp::test::bin("vlcc"), "cell.v", "-v", "lib.v.kypatg"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err << read_file(dir / "cell.v");
+        if (probe) {
+          auto l = run_in(dir.path(), {probe_path().string(), "cell"});
+          EXPECT_EQ(l.status, 0) << l.out << l.err;
+        }
       }
     }
   }
