@@ -170,7 +170,7 @@ TEST(UdpCompile, ConvertedLibrariesCompileAndLoad) {
     SCOPED_TRACE(f.file);
     TempDir dir;
     if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
-    for (const std::string mode : {"", "-accur"}) {
+    for (const std::string mode : {"", "-accur", "-combbuf"}) {
       std::vector<std::string> args;
       if (!mode.empty()) args.push_back(mode);
       args.insert(args.end(), {"-v", "lib.v"});
