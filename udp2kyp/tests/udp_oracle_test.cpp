@@ -222,6 +222,15 @@ TEST(UdpCompile, CellInstantiatesByPositionAndInitialValueIsSet) {
     // VPWR reaches the data gate: the pins are wired in port order.
     EXPECT_NE(l.out.find("net VPWR"), std::string::npos) << l.out;
   }
+  // Escaped names compile under a cell.
+  write_file(dir / "esc.v",
+             "primitive \\lat[0] (\\q$ , \\d[1] , en);\n output \\q$ ; reg \\q$ ; input \\d[1] , en;\n"
+             " table 0 0 : ? : 0 ; 1 0 : ? : 1 ; ? 1 : ? : - ; endtable\nendprimitive\n");
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "esc.v"}).status, 0);
+  write_file(dir / "ecell.v", "module ecell (q, d, e);\n output q; input d, e;\n \\lat[0]  u (q, d, e);\nendmodule\n");
+  r = run_in(dir.path(), {kyp::test::bin("vlcc"), "ecell.v", "-v", "esc.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "ecell.ckt"));
   // A module with an initial statement, compiled as top, sets its output.
   write_file(dir / "ff.v",
              "primitive ff (q, d, c);\n output q; reg q; input d, c;\n initial q = 1;\n"
