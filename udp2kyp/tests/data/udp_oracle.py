@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Independent check of converted primitives with Icarus Verilog.
+
+For every primitive of a Verilog library, a bench instantiates the original
+primitive (renamed NAME__udp) and the module udp2kyp wrote for it side by
+side, drives both with the same inputs and compares the outputs:
+
+  combinational: every {0,1}^n vector, and every {0,1,x}^n vector up to n = 6;
+  sequential:    a seeded random sequence of steps, one input changed per step.
+
+Claims (a module written as not convertible claims nothing):
+  - inputs 0/1: wherever the primitive's output is 0 or 1 the module's equals it;
+  - with --accur, a combinational module is x exactly where the primitive is x;
+  - inputs with x: never 0 on one side and 1 on the other.
+
+Options per primitive (NAME:...): held inputs (--hold NAME:PORT=V) that stay
+at one level, rest levels of inputs of which at most one may be away from
+rest at a time (--excl NAME:PORT=V,PORT=V), and --skip NAME.
+
+Usage: udp_oracle.py ORIGINAL CONVERTED KYPLIB [--accur] [--steps N] [--seed S] [options]
+Prints one line per violation and "checked N" at the end; exit 1 on a violation.
+"""
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    return re.sub(r"//[^\n]*", " ", text)
+
+
+def primitives(text):
+    """(name, output, inputs, sequential, source text) for every primitive."""
+    clean = strip_comments(text)
+    out = []
+    for m in re.finditer(r"(?<![\w$`])primitive\s+(\S+?)\s*\((.*?)\)\s*;(.*?)endprimitive", clean, re.S):
+        name = m.group(1)
+        ports = [p.strip() for p in m.group(2).split(",")]
+        body = m.group(3)
+        seq = re.search(r"\breg\b", body) is not None
+        src = m.group(0)
+        out.append((name, ports[0], ports[1:], seq, src))
+    return out
+
+
+def modules(text):
+    """name -> (module text, convertible) of the converted library."""
+    res = {}
+    for m in re.finditer(r"(//NONCONVERTABLE type model\n)?module (\S+) \((.*?)^endmodule\n", text, re.S | re.M):
+        res[m.group(2)] = (m.group(0), m.group(1) is None)
+    return res
+
+
+def net_faults(name, text):
+    """Instance names written twice and nets read but driven by nothing."""
+    faults = []
+    m = re.search(r"module \S+ \((.*?)\);", text, re.S)
+    ports = set(p.strip() for p in m.group(1).split(",")) if m else set()
+    seen, driven, read = set(), set(), []
+    for g in re.finditer(r"^  (\w+) (\S+) \((.*)\);$", text, re.M):
+        if g.group(1) in ("output", "input", "initial"):
+            continue
+        inst = g.group(2)
+        if inst in seen:
+            faults.append("%s: instance %s written twice" % (name, inst))
+        seen.add(inst)
+        conns = [c.strip() for c in g.group(3).split(",")]
+        if g.group(1) in ("kyp_dff1", "kyp_dlatch", "and", "or", "nand", "nor", "not", "buf", "bufif1"):
+            driven.add(conns[0])
+            read.extend(conns[1:])
+    for n in read:
+        if n in ports or n in driven or n.startswith("1'b") or n == "UNKNOWN":
+            continue
+        faults.append("%s: net %s is read but not driven" % (name, n))
+    return faults
+
+
+def kyp_models(kyplib):
+    text = open(kyplib).read()
+    blocks = []
+    for name in ("kyp_dff1", "kyp_dlatch"):
+        m = re.search(r"primitive %s .*?endprimitive\n" % name, text, re.S)
+        blocks.append(m.group(0))
+    return "\n".join(blocks)
+
+
+def drop_initial(text):
+    return re.sub(r"^\s*initial\b[^;]*;\s*$", "", text, flags=re.M)
+
+
+def vname(n):
+    return n + " " if n.startswith("\\") else n
+
+
+def comb_vectors(n, rnd):
+    vecs = []
+    if n <= 14:
+        for i in range(1 << n):
+            vecs.append(["1" if (i >> j) & 1 else "0" for j in range(n)])
+    else:
+        for _ in range(4096):
+            vecs.append([rnd.choice("01") for _ in range(n)])
+    if n <= 6:
+        for i in range(3 ** n):
+            v, k = [], i
+            for _ in range(n):
+                v.append("01x"[k % 3])
+                k //= 3
+            if "x" in v:
+                vecs.append(v)
+    return vecs
+
+
+def seq_vectors(n, steps, rnd, held, excl, xprob):
+    """Random walk: one free input changed per step."""
+    free = [j for j in range(n) if j not in held]
+    cur = [held.get(j, rnd.choice("01")) for j in range(n)]
+    for j, rest in excl.items():
+        cur[j] = rest
+    vecs = [list(cur)]
+    if not free:
+        return vecs
+    for _ in range(steps):
+        j = rnd.choice(free)
+        if j in excl:
+            away = [k for k, r in excl.items() if cur[k] != r and k != j]
+            if away and cur[j] == excl[j]:
+                continue  # another member of the group is away from rest
+        choices = [c for c in "01" if c != cur[j]]
+        if xprob > 0 and rnd.random() < xprob and j not in excl:
+            choices = ["x"]
+        cur[j] = rnd.choice(choices)
+        vecs.append(list(cur))
+    return vecs
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("original")
+    ap.add_argument("converted")
+    ap.add_argument("kyplib")
+    ap.add_argument("--accur", action="store_true")
+    ap.add_argument("--combbuf", action="store_true", help="accepted; claims as without it")
+    ap.add_argument("--steps", type=int, default=2000)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--xprob", type=float, default=0.05)
+    ap.add_argument("--hold", action="append", default=[])
+    ap.add_argument("--excl", action="append", default=[])
+    ap.add_argument("--skip", action="append", default=[])
+    ap.add_argument("--only", action="append", default=[], help="check only these primitives")
+    ap.add_argument("--require", action="append", default=[],
+                    help="NAME that must be converted")
+    a = ap.parse_args()
+
+    orig = open(a.original, encoding="latin-1").read()
+    conv = open(a.converted, encoding="latin-1").read()
+    mods = modules(conv)
+    holds, excls = {}, {}
+    for h in a.hold:
+        name, rest = h.rsplit(":", 1)
+        port, val = rest.split("=")
+        holds.setdefault(name, {})[port] = val
+    for e in a.excl:
+        name, rest = e.rsplit(":", 1)
+        excls[name] = dict(p.split("=") for p in rest.split(","))
+
+    rnd = random.Random(a.seed)
+    parts = [kyp_models(a.kyplib)]
+    checks = []  # (tag, name, sequential, vectors)
+    bad = []
+    for idx, (name, out, ins, seq, src) in enumerate(primitives(orig)):
+        if name in a.skip or (a.only and name not in a.only):
+            continue
+        if name not in mods:
+            bad.append("%s: no module written" % name)
+            continue
+        mtext, convertible = mods[name]
+        bad.extend(net_faults(name, mtext))
+        if not convertible:
+            if name in a.require:
+                bad.append("%s: written as not convertible" % name)
+            continue
+        n = len(ins)
+        held = {ins.index(p): v for p, v in holds.get(name, {}).items()}
+        excl = {ins.index(p): v for p, v in excls.get(name, {}).items()}
+        udp_name = name + "__udp"
+        parts.append(drop_initial(src.replace(name, udp_name, 1)))
+        parts.append(drop_initial(mtext))
+        if seq:
+            vecs = seq_vectors(n, a.steps, rnd, held, excl, a.xprob)
+        else:
+            vecs = comb_vectors(n, rnd)
+            vecs = [v for v in vecs if all(v[j] == val for j, val in held.items())]
+        tag = "t%d" % idx
+        lines = ["module %s;" % tag, "  reg [%d:0] i;" % max(n - 1, 0), "  wire u, m;"]
+        conn = ", ".join("i[%d]" % j for j in range(n))
+        lines.append("  %s U (u, %s);" % (vname(udp_name), conn))
+        lines.append("  %s M (m, %s);" % (vname(name), conn))
+        lines.append("  initial begin")
+        for s, v in enumerate(vecs):
+            bits = "".join(reversed(v))
+            lines.append("    i = %d'b%s; #1 $display(\"%s %d %%b %%b\", u, m);" % (max(n, 1), bits, tag, s))
+        lines.append("  end")
+        lines.append("endmodule")
+        parts.append("\n".join(lines))
+        checks.append((tag, name, seq, vecs))
+
+    checked = 0
+    if checks:
+        with tempfile.TemporaryDirectory() as d:
+            src = os.path.join(d, "bench.v")
+            with open(src, "w", encoding="latin-1") as f:
+                f.write("`timescale 1ns/1ns\n" + "\n\n".join(parts) + "\n")
+            exe = os.path.join(d, "bench.vvp")
+            r = subprocess.run(["iverilog", "-o", exe, src], capture_output=True, text=True)
+            if r.returncode != 0:
+                print("iverilog failed:\n" + r.stdout + r.stderr)
+                return 2
+            r = subprocess.run(["vvp", "-n", exe], capture_output=True, text=True)
+            results = {}
+            for line in r.stdout.splitlines():
+                p = line.split()
+                if len(p) == 4:
+                    results[(p[0], int(p[1]))] = (p[2], p[3])
+        for tag, name, seq, vecs in checks:
+            seen_x = False
+            for s, v in enumerate(vecs):
+                got = results.get((tag, s))
+                if got is None:
+                    bad.append("%s: step %d not simulated" % (name, s))
+                    break
+                u, m = got
+                checked += 1
+                known = "x" not in v
+                seen_x = seen_x or not known
+                if seq and seen_x:
+                    known = False  # the state may carry an x the gates spread
+                if u in "01" and m in "01" and u != m:
+                    bad.append("%s: step %d inputs %s: primitive %s module %s" % (name, s, "".join(v), u, m))
+                elif known and u in "01" and m != u and not (seq and s == 0):
+                    bad.append("%s: step %d inputs %s: primitive %s module %s" % (name, s, "".join(v), u, m))
+                elif a.accur and known and not seq and u == "x" and m != "x":
+                    bad.append("%s: inputs %s: primitive x module %s (accurate)" % (name, "".join(v), m))
+    for b in bad[:40]:
+        print(b)
+    print("checked %d" % checked)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,244 @@
+// The converted modules against the original primitives, simulated side by
+// side with Icarus Verilog (tests/data/udp_oracle.py), and the converted
+// libraries compiled with the suite's compiler and loaded by the circuit
+// loader.
+#include <set>
+
+#include "udp2kyp/tests/udp_run.h"
+
+namespace {
+
+using namespace udptest;
+using kyp::test::read_file;
+using kyp::test::TempDir;
+using kyp::test::write_file;
+
+struct Fixture {
+  std::string file;                 // under data/ or the shared folder
+  bool shared;
+  std::vector<std::string> oracle;  // options of the oracle
+};
+
+const char* kPg = "sky130_fd_sc_hd__udp_dff$P_pp$PG$N";
+const char* kGfFf = "gf180mcu_fd_sc_mcu7t5v0__udp_hn_iq_ff";
+const char* kGfLatch = "gf180mcu_fd_sc_mcu7t5v0__udp_hn_iq_latch";
+
+std::vector<Fixture> fixtures() {
+  // Kept out of the claims (reported): u_lat_s and u_class2 (see README).
+  std::vector<Fixture> f = {
+      {"hand.v", false, {"--skip", "u_lat_s", "--skip", "u_class2", "--excl", "u_class0:s=0,r=0"}},
+  };
+  for (const char* s : {"sky130_fd_sc_hd/sky130_fd_sc_hd__udp_mux_2to1_n.v", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_pr.v",
+                        "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_ps.v", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_nsr.v",
+                        "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dlatch_p.v"}) {
+    f.push_back({s, true, {}});
+  }
+  // Power pins at their on-levels, the notifier held.
+  f.push_back({"sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v", true,
+               {"--hold", std::string(kPg) + ":NOTIFIER=0", "--hold", std::string(kPg) + ":VPWR=1", "--hold",
+                std::string(kPg) + ":VGND=0"}});
+  f.push_back({"gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_ff.v", true,
+               {"--hold", std::string(kGfFf) + ":N=0", "--excl", std::string(kGfFf) + ":C=0,P=0"}});
+  f.push_back({"gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_latch.v", true,
+               {"--hold", std::string(kGfLatch) + ":N=0", "--excl", std::string(kGfLatch) + ":C=0,P=0"}});
+  return f;
+}
+
+// Copies a fixture into `dir` as lib.v (without `default_nettype lines).
+bool place(const Fixture& f, const fs::path& dir) {
+  const fs::path src = f.shared ? shared_udp_dir() / f.file : data_dir() / f.file;
+  if (!fs::exists(src)) return false;
+  write_file(dir / "lib.v", without_nettype(read_file(src)));
+  return true;
+}
+
+std::vector<std::string> module_names(const std::string& lib) {
+  // Lines "module NAME (".
+  std::vector<std::string> names;
+  for (size_t p = 0; p < lib.size();) {
+    size_t e = lib.find('\n', p);
+    if (e == std::string::npos) e = lib.size();
+    const std::string line = lib.substr(p, e - p);
+    if (line.rfind("module ", 0) == 0 && line.find(" (", 7) != std::string::npos) {
+      names.push_back(line.substr(7, line.find(" (", 7) - 7));
+    }
+    p = e + 1;
+  }
+  return names;
+}
+
+TEST(UdpOracle, ConvertedModulesBehaveAsThePrimitives) {
+  if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
+    GTEST_SKIP() << "Icarus Verilog or Python is not installed";
+  }
+  const std::string kyplib = (kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver").string();
+  for (const Fixture& f : fixtures()) {
+    for (const std::string mode : {"", "-accur", "-combbuf"}) {
+      SCOPED_TRACE(f.file + " " + mode);
+      TempDir dir;
+      if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
+      std::vector<std::string> args;
+      if (!mode.empty()) args.push_back(mode);
+      args.insert(args.end(), {"-v", "lib.v"});
+      auto r = udp2kyp(dir.path(), args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      bool skipLatch = mode == "-accur" && f.file.find("iq_latch") != std::string::npos;
+      if (skipLatch) continue;  // enable and data change together (reported)
+      // One run with 0/1 inputs only, one with x injected.
+      for (const std::string xprob : {"0", "0.05"}) {
+        std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v",
+                                        "lib.v.kypatg", kyplib, "--xprob", xprob, "--seed", "7"};
+        if (!mode.empty()) cmd.push_back("-" + mode);
+        cmd.insert(cmd.end(), f.oracle.begin(), f.oracle.end());
+        auto o = run_in(dir.path(), cmd);
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("checked "), std::string::npos);
+      }
+    }
+  }
+}
+
+// Mismatches the conversion rules themselves produce, each on a minimal
+// table (kept out of the claims above): the oracle must still see them, so
+// a change of behaviour shows up here.
+TEST(UdpOracle, KnownLimitsOnMinimalTables) {
+  if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
+    GTEST_SKIP() << "Icarus Verilog or Python is not installed";
+  }
+  const std::string kyplib = (kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver").string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // One flip-flop, one data row, no set or hold rows: data, set and
+      // clear are all wired to the clock, so the captured 0 reads as 1.
+      {"sd", "primitive sd (q, d, clk);\n output q; reg q; input d, clk;\n table ? r : ? : 0 ; ? f : ? : - ;"
+             " endtable\nendprimitive\n"},
+      // A clock active on both edges: the two flip-flops capture on one.
+      {"u_class2", ""},
+      // A latch whose enable also selects the data: zero-delay race when the
+      // enable falls.
+      {"u_lat_s", ""},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    if (text.empty()) {
+      ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
+    } else {
+      write_file(dir / "lib.v", text);
+    }
+    ASSERT_EQ(udp2kyp(dir.path(), {"-v", "lib.v"}).status, 0);
+    std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v", "lib.v.kypatg",
+                                    kyplib, "--xprob", "0", "--seed", "7", "--steps", "300", "--only", name};
+    auto o = run_in(dir.path(), cmd);
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find(name + ": step"), std::string::npos) << o.out;
+  }
+}
+
+TEST(UdpOracle, ClassesOfTheFixtures) {
+  TempDir dir;
+  ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
+  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string out = read_file(dir / "lib.v.kypatg");
+  const std::vector<std::pair<std::string, std::string>> expect = {
+      {"u_and", "//COMBINATORIAL"},           {"u_xor", "//COMBINATORIAL"},
+      {"u_dff_r", "//ONE DFF SINGLE CLK"},    {"u_dff_f", "//ONE DFF SINGLE CLK"},
+      {"u_dff_sc", "//ONE DFF SINGLE CLK"},   {"u_dff_fs", "//ONE DFF SINGLE CLK"},   {"u_dff_ntf", "//ONE DFF SINGLE CLK"},
+      {"u_dff_2ck", "//ONE DFF MERGED CLK"},  {"u_class2", "//TWO DFF"},
+      {"u_mixedck", "//NONCONVERTABLE"},      {"u_lat_h", "//DLATCH"},
+      {"u_lat_l", "//DLATCH"},                {"u_lat_or", "//DLATCH"},
+      {"u_class0", "//DLATCH"},               {"u_lat_one", "//DLATCH"},               {"u_class4", "//NONCONVERTABLE"},
+  };
+  for (const auto& [name, cls] : expect) {
+    SCOPED_TRACE(name);
+    const std::string m = module_text(out, name);
+    ASSERT_FALSE(m.empty());
+    const size_t at = out.find("module " + name + " (");
+    const std::string around = out.substr(at >= 30 ? at - 30 : 0, 30) + m;
+    EXPECT_NE(around.find(cls), std::string::npos) << around;
+  }
+  EXPECT_NE(read_file(dir / "udp2kyp.log").find("UDP not converted:\nu_mixedck u_class4 \n"), std::string::npos);
+}
+
+// Every converted module compiles with the suite's compiler as a top level
+// and loads with the circuit loader; a library compiled under a cell that
+// instantiates a primitive by position, its notifier before the power pins.
+TEST(UdpCompile, ConvertedLibrariesCompileAndLoad) {
+  const bool probe = fs::exists(probe_path());
+  std::vector<Fixture> all = fixtures();
+  for (const Fixture& f : all) {
+    SCOPED_TRACE(f.file);
+    TempDir dir;
+    if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
+    for (const std::string mode : {"", "-accur", "-combbuf"}) {
+      std::vector<std::string> args;
+      if (!mode.empty()) args.push_back(mode);
+      args.insert(args.end(), {"-v", "lib.v"});
+      ASSERT_EQ(udp2kyp(dir.path(), args).status, 0);
+      const std::string lib = read_file(dir / "lib.v.kypatg");
+      const std::vector<std::string> names = module_names(lib);
+      EXPECT_FALSE(names.empty());
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name + " " + mode);
+        auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "-top", name, "lib.v.kypatg"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        if (probe) {
+          auto l = run_in(dir.path(), {probe_path().string(), name});
+          EXPECT_EQ(l.status, 0) << l.out << l.err;
+        }
+        // Under a cell that instantiates it by position, from the library.
+        const std::string m = module_text(lib, name);
+        const std::string ports = m.substr(m.find('(') + 1, m.find(')') - m.find('(') - 1);
+        const std::string first = ports.substr(0, ports.find(','));
+        write_file(dir / "cell.v", "module cell (" + ports + ");\n  output " + first + ";\n  input " +
+                                       ports.substr(ports.find(',') + 1) + ";\n  " + name + " u (" + ports +
+                                       ");\nendmodule\n");
+        r = run_in(dir.path(), {kyp::test::bin("vlcc"), "cell.v", "-v", "lib.v.kypatg"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err << read_file(dir / "cell.v");
+        if (probe) {
+          auto l = run_in(dir.path(), {probe_path().string(), "cell"});
+          EXPECT_EQ(l.status, 0) << l.out << l.err;
+        }
+      }
+    }
+  }
+}
+
+TEST(UdpCompile, CellInstantiatesByPositionAndInitialValueIsSet) {
+  TempDir dir;
+  const fs::path pg = shared_udp_dir() / "sky130_fd_sc_hd" / "sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v";
+  if (!fs::exists(pg)) GTEST_SKIP() << "shared primitives not found";
+  write_file(dir / "lib.v", without_nettype(read_file(pg)));
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "lib.v"}).status, 0);
+  write_file(dir / "cell.v",
+             "module cell (Q, D, CLK, VPWR, VGND);\n  output Q;\n  input D, CLK, VPWR, VGND;\n"
+             "  wire notifier;\n  sky130_fd_sc_hd__udp_dff$P_pp$PG$N u (Q, D, CLK, notifier, VPWR, VGND);\n"
+             "endmodule\n");
+  auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "cell.v", "-v", "lib.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  if (fs::exists(probe_path())) {
+    auto l = run_in(dir.path(), {probe_path().string(), "cell", "--dump"});
+    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    // VPWR reaches the data gate: the pins are wired in port order.
+    EXPECT_NE(l.out.find("net VPWR"), std::string::npos) << l.out;
+  }
+  // Escaped names compile under a cell.
+  write_file(dir / "esc.v",
+             "primitive \\lat[0] (\\q$ , \\d[1] , en);\n output \\q$ ; reg \\q$ ; input \\d[1] , en;\n"
+             " table 0 0 : ? : 0 ; 1 0 : ? : 1 ; ? 1 : ? : - ; endtable\nendprimitive\n");
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "esc.v"}).status, 0);
+  write_file(dir / "ecell.v", "module ecell (q, d, e);\n output q; input d, e;\n \\lat[0]  u (q, d, e);\nendmodule\n");
+  r = run_in(dir.path(), {kyp::test::bin("vlcc"), "ecell.v", "-v", "esc.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "ecell.ckt"));
+  // A module with an initial statement, compiled as top, sets its output.
+  write_file(dir / "ff.v",
+             "primitive ff (q, d, c);\n output q; reg q; input d, c;\n initial q = 1;\n"
+             " table 0 r : ? : 0 ; 1 r : ? : 1 ; ? f : ? : - ; * ? : ? : - ; endtable\nendprimitive\n");
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "ff.v"}).status, 0);
+  r = run_in(dir.path(), {kyp::test::bin("vlcc"), "ff.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(read_file(dir / "ff.ins").find("SET\tq\t1"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// The term algebra: reductions and rewrites of a primitive's rows.
+#include "udp2kyp/udp_algebra.h"
+
+#include <utility>
+
+namespace udp {
+
+namespace {
+
+// Relation of one position (first symbol f, second s): 1 equal, 2 the
+// second is more general, 3 the first is, 0 unrelated.
+int iPosRel(UdpSymb f, UdpSymb s) {
+  if (f == s) return 1;
+  if (bIsEdg(f) || bIsEdg(s)) return 0;
+  if (s == A) return 2;
+  if (f == A) return 3;
+  if (s == B) return 2;
+  if (f == B) return 3;
+  return 0;
+}
+
+// Step 1 of the cover relation over the inputs only.
+int iInpRel(const TermRec& a, const TermRec& b) {
+  int res = 1;
+  const int n = a.nInps() < b.nInps() ? a.nInps() : b.nInps();
+  for (int i = 0; i < n; ++i) {
+    const int p = iPosRel(a.peInpSymbs[static_cast<size_t>(i)], b.peInpSymbs[static_cast<size_t>(i)]);
+    if (p == 1 || p == res) continue;
+    if (res == 1) {
+      res = p;
+      continue;
+    }
+    return 0;
+  }
+  return res;
+}
+
+void vErase(TermLink& l, int i) { l.erase(l.begin() + i); }
+
+// Swallowing of [first, first+count). `laterStays`: relation (j, i), the
+// later of two identical rows stays; otherwise relation (i, j), the earlier
+// stays. Returns the rows removed.
+int iSwallRange(TermLink& l, int first, int count, bool laterStays) {
+  int end = first + count;
+  if (end > static_cast<int>(l.size())) end = static_cast<int>(l.size());
+  const int end0 = end;
+  int i = first;
+  while (i < end - 1) {
+    bool removed = false;
+    for (int j = i + 1; j < end; ++j) {
+      const TermRec& ri = l[static_cast<size_t>(i)];
+      const TermRec& rj = l[static_cast<size_t>(j)];
+      if (laterStays) {
+        const int r = eGetInterVal(rj, ri);
+        if (r == 2) {
+          vErase(l, j);
+        } else if (r == 1 || r == 3) {
+          vErase(l, i);
+        } else {
+          continue;
+        }
+      } else {
+        const int r = eGetInterVal(ri, rj);
+        if (r == 2) {
+          vErase(l, i);
+        } else if (r == 1 || r == 3) {
+          vErase(l, j);
+        } else {
+          continue;
+        }
+      }
+      --end;
+      removed = true;
+      break;
+    }
+    if (!removed) ++i;
+  }
+  return end0 - end;
+}
+
+void vGroup(TermLink& l, int f, int n) {
+  for (int i = 0; i + 1 < n; ++i) {
+    const int at = f + i;
+    for (int j = at + 1; j < f + n; ++j) {
+      if (bEqTermByStateOutVal(l[static_cast<size_t>(j)], l[static_cast<size_t>(at)])) {
+        if (j != at + 1) vReplTerms(l[static_cast<size_t>(j)], l[static_cast<size_t>(at + 1)]);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int eGetInterVal(const TermRec& a, const TermRec& b) {
+  int res = iInpRel(a, b);
+  if (res == 0) return 0;
+  if (a.eStateVal != b.eStateVal) {
+    if (bIsEdg(a.eStateVal) || bIsEdg(b.eStateVal)) return 0;
+    int q;
+    if (b.eStateVal == A) q = 2;
+    else if (a.eStateVal == A) q = 3;
+    else if (b.eStateVal == B) q = 2;
+    else if (a.eStateVal == B) q = 3;
+    else q = 0;
+    if (q != res) res = 0;
+  }
+  if (a.eOutVal != b.eOutVal) return 0;
+  return res;
+}
+
+int iTermsSwall(UdpInp& u, int first, int count) { return iSwallRange(u.pTerms, first, count, true); }
+
+int iTermsSwallow(UdpInp& u) {
+  int total = 0;
+  int r = iSwallRange(u.pTerms, u.iLevSetFirst, u.iNmbLevSetTerms, true);
+  u.iNmbLevSetTerms -= r;
+  if (u.iNmbEdgDataTerms > 0) u.iEdgDataFirst -= r;
+  if (u.iNmbHoldTerms > 0) u.iHoldFirst -= r;
+  total += r;
+  r = iSwallRange(u.pTerms, u.iEdgDataFirst, u.iNmbEdgDataTerms, true);
+  u.iNmbEdgDataTerms -= r;
+  if (u.iNmbHoldTerms > 0) u.iHoldFirst -= r;
+  total += r;
+  r = iSwallRange(u.pTerms, u.iHoldFirst, u.iNmbHoldTerms, true);
+  u.iNmbHoldTerms -= r;
+  total += r;
+  return total;
+}
+
+int iSwallTerms(TermLink& l) { return iSwallRange(l, 0, static_cast<int>(l.size()), false); }
+
+int iSortTerms(UdpInp& u) {
+  TermLink& l = u.pTerms;
+  const int n = static_cast<int>(l.size());
+  int i = 0;
+  for (int j = 0; j < n; ++j) {
+    if (bIsItLevSetTerm(l[static_cast<size_t>(j)])) {
+      if (i != j) vReplTerms(l[static_cast<size_t>(i)], l[static_cast<size_t>(j)]);
+      ++i;
+    }
+  }
+  u.iLevSetFirst = 0;
+  u.iNmbLevSetTerms = i;
+  const int nLev = i;
+  for (int j = nLev; j < n; ++j) {
+    if (bIsItEdgDataTerm(l[static_cast<size_t>(j)])) {
+      if (i != j) vReplTerms(l[static_cast<size_t>(i)], l[static_cast<size_t>(j)]);
+      ++i;
+    }
+  }
+  u.iNmbEdgDataTerms = i - nLev;
+  u.iEdgDataFirst = u.iNmbEdgDataTerms > 0 ? nLev : 0;
+  u.iHoldFirst = i;
+  u.iNmbHoldTerms = n - i;
+  vSortTermsByStateOut(u);
+  return n;
+}
+
+void vSortTermsByStateOut(UdpInp& u) {
+  if (u.iNmbLevSetTerms > 0) vGroup(u.pTerms, u.iLevSetFirst, u.iNmbLevSetTerms);
+  if (u.iNmbEdgDataTerms > 0) vGroup(u.pTerms, u.iEdgDataFirst, u.iNmbEdgDataTerms);
+  if (u.iNmbHoldTerms > 0) vGroup(u.pTerms, u.iHoldFirst, u.iNmbHoldTerms);
+}
+
+int iMultTermsB(UdpInp& u) {
+  TermLink& l = u.pTerms;
+  for (int k = 0; k < u.nInps(); ++k) {
+    for (;;) {
+      int r = -1;
+      for (int i = 0; i < static_cast<int>(l.size()); ++i) {
+        if (l[static_cast<size_t>(i)].peInpSymbs[static_cast<size_t>(k)] == B) {
+          r = i;
+          break;
+        }
+      }
+      if (r < 0) break;
+      if (static_cast<int>(l.size()) >= kMaxSplitRows) return -1;
+      l[static_cast<size_t>(r)].peInpSymbs[static_cast<size_t>(k)] = L;
+      TermRec copy = l[static_cast<size_t>(r)];
+      l.push_back(std::move(copy));
+      l[static_cast<size_t>(r)].peInpSymbs[static_cast<size_t>(k)] = H;
+    }
+  }
+  return static_cast<int>(l.size());
+}
+
+bool bDelNotif(UdpInp& u) {
+  const int p = iGetNtfTerm(u.pTerms);
+  if (p < 0) return false;
+  const int k = iGetFirstEdgSymbIndex(u.pTerms[static_cast<size_t>(p)], nullptr);
+  if (k >= u.nInps()) return false;
+  if (iGetNmbEdgTermsByInpInd(u.pTerms, k, 0, 0) != 1) return false;
+  vErase(u.pTerms, p);
+  vDelTermsSymb(u.pTerms, k);
+  u.pcNtfName = u.pInpNames[static_cast<size_t>(k)];
+  u.pInpNames.erase(u.pInpNames.begin() + k);
+  return true;
+}
+
+void vEdg2Lev(TermRec& t, int kept) {
+  for (int i = 0; i < t.nInps(); ++i) {
+    UdpSymb& x = t.peInpSymbs[static_cast<size_t>(i)];
+    switch (x) {
+      case AA: case XA: x = A; break;
+      case BA: x = B; break;
+      case LA: x = H; break;
+      case HA: x = L; break;
+      case AB: case BB: case LB: case XB: case HB: x = B; break;
+      case AL: case BL: case XL: case HL: case N: case F:
+        if (i != kept) x = L;
+        break;
+      case AH: case BH: case LH: case XH: case P: case R:
+        if (i != kept) x = H;
+        break;
+      case AX: case BX: case LX: case HX: x = X; break;
+      default: break;
+    }
+  }
+}
+
+void vEdg2LevTerms(TermLink& l) {
+  const size_t n0 = l.size();
+  for (size_t r = 0; r < n0; ++r) {
+    const int n = l[r].nInps();
+    for (int i = 0; i < n; ++i) {
+      UdpSymb x = l[r].peInpSymbs[static_cast<size_t>(i)];
+      switch (x) {
+        case AA: case BA: case LA: case HA: case XA: x = A; break;
+        case AB: case BB: case LB: case XB: case HB: {
+          TermRec copy = l[r];
+          copy.peInpSymbs[static_cast<size_t>(i)] = L;
+          l.push_back(std::move(copy));
+          x = H;
+          break;
+        }
+        case AL: case BL: case XL: case HL: case N: case F: x = L; break;
+        case AH: case BH: case LH: case XH: case P: case R: x = H; break;
+        case AX: case BX: case LX: case HX: x = X; break;
+        default: break;
+      }
+      l[r].peInpSymbs[static_cast<size_t>(i)] = x;
+    }
+  }
+}
+
+bool bGetEdg2LevTerms(UdpInp& u, bool edgesStay, int kept) {
+  if (u.iNmbLevSetTerms == 0 && u.iNmbEdgDataTerms == 0) return false;
+  TermLink l1, l2, l3;
+  iCpyTerms(l1, u.pTerms, u.iLevSetFirst, u.iNmbLevSetTerms, ERR, A, A);
+  if (edgesStay) {
+    iCpyTerms(l2, u.pTerms, u.iEdgDataFirst, u.iNmbEdgDataTerms, ERR, A, A);
+  } else {
+    for (int i = u.iEdgDataFirst; i < u.iEdgDataFirst + u.iNmbEdgDataTerms; ++i) {
+      TermRec t = u.pTerms[static_cast<size_t>(i)];
+      vEdg2Lev(t, kept);
+      if (!pGetTermByStamp(l2, t.eOutVal, t.eStateVal, &t.peInpSymbs)) l2.push_back(std::move(t));
+    }
+  }
+  for (int i = u.iHoldFirst; i < u.iHoldFirst + u.iNmbHoldTerms; ++i) {
+    TermRec t = u.pTerms[static_cast<size_t>(i)];
+    vEdg2Lev(t, kept);
+    if (!pGetTermByStamp(l3, t.eOutVal, t.eStateVal, &t.peInpSymbs)) l3.push_back(std::move(t));
+  }
+  if (!l2.empty() && !l3.empty()) bInterTerms(l2, l3);
+  const int n1 = static_cast<int>(l1.size()), n2 = static_cast<int>(l2.size()),
+            n3 = static_cast<int>(l3.size());
+  u.pTerms.clear();
+  vAddTermsSubset(u.pTerms, l1);
+  vAddTermsSubset(u.pTerms, l2);
+  vAddTermsSubset(u.pTerms, l3);
+  u.iNmbLevSetTerms = n1;
+  u.iEdgDataFirst = n1 + u.iLevSetFirst;
+  u.iNmbEdgDataTerms = n2;
+  u.iHoldFirst = n1 + n2;
+  u.iNmbHoldTerms = n3;
+  return true;
+}
+
+bool bInterTerms(const TermLink& edg, TermLink& hold) {
+  for (const TermRec& e : edg) {
+    for (size_t h = 0; h < hold.size(); ++h) {
+      if (hold[h].peInpSymbs == e.peInpSymbs) {
+        if (hold[h].eOutVal != e.eOutVal) return true;
+        hold.erase(hold.begin() + static_cast<long>(h));
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+bool bCompHoldTerms(const TermRec& a, const TermRec& b) {
+  for (int i = 0; i < a.nInps() && i < b.nInps(); ++i) {
+    const UdpSymb x = a.peInpSymbs[static_cast<size_t>(i)], y = b.peInpSymbs[static_cast<size_t>(i)];
+    if (x != y && x != A && y != A) return false;
+  }
+  return true;
+}
+
+void vInterHoldTerms(TermRec& a, const TermRec& b) {
+  for (int i = 0; i < a.nInps() && i < b.nInps(); ++i) {
+    if (b.peInpSymbs[static_cast<size_t>(i)] != A) a.peInpSymbs[static_cast<size_t>(i)] = b.peInpSymbs[static_cast<size_t>(i)];
+  }
+}
+
+TermLink& pInterHoldSetTerms(TermLink& hold, const TermLink& set) {
+  for (const TermRec& s : set) {
+    for (TermRec& h : hold) {
+      if (iInpRel(s, h) != 2) continue;
+      for (int i = 0; i < h.nInps() && i < s.nInps(); ++i) {
+        if (h.peInpSymbs[static_cast<size_t>(i)] != s.peInpSymbs[static_cast<size_t>(i)]) {
+          h.peInpSymbs[static_cast<size_t>(i)] = s.peInpSymbs[static_cast<size_t>(i)] == L ? H : L;
+        }
+      }
+    }
+  }
+  iSwallTerms(hold);
+  return hold;
+}
+
+int iCpyTerms(TermLink& dst, const TermLink& src, int first, int count, UdpSymb excl,
+              UdpSymb stateF, UdpSymb outF) {
+  for (int i = first; i < first + count && i < static_cast<int>(src.size()); ++i) {
+    const TermRec& t = src[static_cast<size_t>(i)];
+    const bool outOk = (outF == A && t.eOutVal != X) || t.eOutVal == outF;
+    const bool stateOk = stateF == A || t.eStateVal == stateF;
+    const bool exclOk = excl == ERR || iGetFirstSpecSymbInd(t, excl) < 0;
+    if (outOk && stateOk && exclOk) dst.push_back(t);
+  }
+  return count;
+}
+
+int iCpyEdgTerms(TermLink& dst, const TermLink& src, int first, int count, int clk, UdpSymb excl) {
+  for (int i = first; i < first + count && i < static_cast<int>(src.size()); ++i) {
+    const TermRec& t = src[static_cast<size_t>(i)];
+    if (iGetFirstSpecSymbInd(t, excl) >= 0 || t.eOutVal == excl) continue;
+    if (clk != -1) {
+      if (clk >= t.nInps()) continue;
+      const UdpSymb c = t.peInpSymbs[static_cast<size_t>(clk)];
+      if (c < AL || c > R) continue;
+    }
+    dst.push_back(t);
+  }
+  return count;
+}
+
+TermLink& pGetTermsByVal(const UdpInp& u, TermLink& dst, int first, int count, UdpSymb excl,
+                         UdpSymb out, UdpSymb state, int clk, UdpSymb clkSymb) {
+  for (int i = first; i < first + count && i < static_cast<int>(u.pTerms.size()); ++i) {
+    const TermRec& t = u.pTerms[static_cast<size_t>(i)];
+    if (iGetFirstSpecSymbInd(t, excl) >= 0 || iGetFirstSpecSymbInd(t, X) >= 0) continue;
+    if (t.eStateVal != state || t.eOutVal != out) continue;
+    if (clk == -1) {
+      dst.push_back(t);
+      continue;
+    }
+    if (clk >= t.nInps() || t.peInpSymbs[static_cast<size_t>(clk)] != clkSymb) continue;
+    TermRec c = t;
+    vSubstInpVal(c, clkSymb, A);
+    dst.push_back(std::move(c));
+  }
+  return dst;
+}
+
+TermLink pSelCombTerms(const UdpInp& u) {
+  TermLink l;
+  for (const TermRec& t : u.pTerms) {
+    if (iGetFirstSpecSymbInd(t, X) < 0) l.push_back(t);
+  }
+  return l;
+}
+
+void vUpdTermsInpVal(TermLink& l, int first, int k, UdpSymb s) {
+  if (k < 0) return;
+  for (size_t i = static_cast<size_t>(first); i < l.size(); ++i) {
+    if (k < l[i].nInps()) l[i].peInpSymbs[static_cast<size_t>(k)] = s;
+  }
+}
+
+void vUpdTermsEdgInpVal(TermLink& l, int first, int k, UdpSymb s) {
+  if (k < 0) return;
+  for (size_t i = static_cast<size_t>(first); i < l.size(); ++i) {
+    if (bIsItEdgTermByInp(l[i], k)) l[i].peInpSymbs[static_cast<size_t>(k)] = s;
+  }
+}
+
+void vUpdTermsOutVal(TermLink& l, UdpSymb s) {
+  for (TermRec& t : l) t.eOutVal = s;
+}
+
+void vSubstInpVal(TermRec& t, UdpSymb s, UdpSymb r) {
+  for (UdpSymb& x : t.peInpSymbs) {
+    if (x == s) x = r;
+  }
+}
+
+void vDelTermsSymb(TermLink& l, int k) {
+  for (TermRec& t : l) {
+    if (k >= 0 && k < t.nInps()) t.peInpSymbs.erase(t.peInpSymbs.begin() + k);
+  }
+}
+
+void vMaskSetInps(TermLink& data, const TermLink& set, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (iGetNmbTermsByInpAndSymbVal(set, k, A) < static_cast<int>(set.size())) {
+      vUpdTermsInpVal(data, 0, k, A);
+    }
+  }
+}
+
+void vDelUndefTerms(TermLink& l) {
+  for (size_t i = 0; i < l.size();) {
+    if (!bHasDefSymb(l[i])) {
+      l.erase(l.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace udp

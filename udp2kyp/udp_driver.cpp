@@ -1,0 +1,223 @@
+// The driver of udp2kyp: options, banner, log and the library loop.
+#include "udp2kyp/udp_driver.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "lib/vcmsg/vcmalloc.h"
+#include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/xpt_dirlist.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_err.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
+#include "lib/xpt/xlist.h"
+#include "udp2kyp/udp_model.h"
+#include "udp2kyp/udp_parse.h"
+#include "udp2kyp/udp_scan.h"
+
+namespace udp {
+
+namespace {
+
+constexpr const char* kLogName = "udp2kyp.log";
+constexpr const char* kOutSuffix = ".kypatg";
+
+void vIdentityLine() {
+  std::printf("KYP/%-10s  %s %s\n", kyp_env.prog_id.c_str(), kyp_env.long_name, kyp_env.release);
+}
+
+void vShortHelp() {
+  vIdentityLine();
+  std::fputs("Command-line options:\n", stdout);
+  for (const char* o : {"    -release", "    -help", "    -h", "    -v", "    -y"}) {
+    std::printf("%s\n", o);
+  }
+  std::fputs("\nFor more information, try the '-help' command-line option.\n", stdout);
+}
+
+void vLongHelp() {
+  vIdentityLine();
+  std::printf("\n%s\n", kyp_env.description);
+  std::fputs("\nCommand-line option names have to be specified in full,\n", stdout);
+  std::fputs("and the case of characters in the option name is ignored.\n", stdout);
+  std::fputs("\nCommand-line options:\n", stdout);
+  std::fputs("    -release\n            -- Display program release number.\n", stdout);
+  std::fputs("    -help\n            -- Display long help message.\n", stdout);
+  std::fputs("    -h\n            -- Display short help message.\n", stdout);
+  std::fputs("    -v [file name]\n            -- Specify Verilog library file.\n", stdout);
+  std::fputs("    -y [directory name]\n            -- Specify Verilog library directory.\n",
+             stdout);
+}
+
+[[noreturn]] void vEnd(int status) {
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+// Memory exhaustion anywhere ends the run with abort 10, so no primitive
+// can be lost silently.
+void vOutOfMemory() {
+  std::set_new_handler(nullptr);
+  vc::vcabort(10, vc::nbytes_vcmalloc);
+}
+
+// True when `out` names the same file as `in` (a link): opening it for
+// writing would destroy the library before it is read.
+bool bSameFile(const std::string& in, const std::string& out) {
+  std::error_code ec;
+  return std::filesystem::equivalent(in, out, ec) && !ec;
+}
+
+// Steps 3 to 8 of one library file whose output is already open.
+void vConvertOne(const std::string& name, const std::string& outName, std::FILE* out,
+                 const Options& opt) {
+  vInitUdp2Kyp(out, vc::log_file, opt.iCombBuf, opt.iAccur, 0);
+  vc::current_input_file = name;
+  vc::yylineno = 1;
+  std::FILE* in = std::fopen(name.c_str(), "rb");
+  if (!in) {
+    std::fclose(out);
+    vc::vcmsg(vc::SEV_ABORT, 3, name);
+  }
+  vStartScanFile(in, out);
+  if (iParseLibrary() != 0) {
+    // The primitive interrupted by the error is dropped whole.
+    vResetUdpConv();
+  }
+  vStartScanFile(nullptr, nullptr);
+  if (std::fclose(in) != 0) vc::vcmsg(vc::SEV_ABORT, 4, name);
+  vDeinitUdp2Kyp();
+  const bool bad = std::ferror(out) != 0;
+  if (std::fclose(out) != 0 || bad) vc::vcmsg(vc::SEV_ABORT, 6, outName);
+}
+
+// Opens the converted library of `name` for writing; null when it cannot be
+// created or would be the library itself.
+std::FILE* pOpenOutput(const std::string& name, const std::string& outName) {
+  if (bSameFile(name, outName)) return nullptr;
+  return std::fopen(outName.c_str(), "wb");
+}
+
+}  // namespace
+
+void parse_command_line(int argc, char** argv, Options& opt) {
+  int i = 1;
+  while (i < argc) {
+    const char* a = argv[i];
+    if (a[0] != '-') {
+      ++i;
+      continue;
+    }
+    if (xpt_strcaseeq(a, "-v") || xpt_strcaseeq(a, "-y")) {
+      const bool file = xpt_strcaseeq(a, "-v");
+      if (i + 1 >= argc || argv[i + 1][0] == '-') {
+        xpt_err(stdout, XPT_ERROR, 500004,
+                file ? "Command-line: library file name expected after '%s'.\n"
+                     : "Command-line: library directory name expected after '%s'.\n",
+                a);
+      } else {
+        auto* e = vc::vcnew<lib_entry>();
+        e->kind = file ? 0 : 1;
+        e->name = vc::vcstrdup(argv[i + 1]);
+        vc::list_append(e, opt.liblist);
+      }
+      i += 2;
+      continue;
+    }
+    if (xpt_strcaseeq(a, "-combbuf")) {
+      opt.iCombBuf = 1;
+    } else if (xpt_strcaseeq(a, "-accur")) {
+      opt.iAccur = 1;
+    } else if (xpt_strcaseeq(a, "-release")) {
+      vIdentityLine();
+      vEnd(0);
+    } else if (xpt_strcaseeq(a, "-h")) {
+      vShortHelp();
+      vEnd(0);
+    } else if (xpt_strcaseeq(a, "-help")) {
+      vLongHelp();
+      vEnd(0);
+    } else {
+      xpt_err(stdout, XPT_ERROR, 500014, "Command-line: argument '%s' not defined.\n", a);
+      vShortHelp();
+      vEnd(0);
+    }
+    ++i;
+  }
+}
+
+void convert_libraries(const Options& opt) {
+  for (vc::list_node* c = vc::list_first(opt.liblist); c != opt.liblist; c = c->next) {
+    const lib_entry& le = *vc::list_value<lib_entry>(c);
+    const struct {
+      int kind;
+      std::string name;
+    } e{le.kind, le.name};
+    if (e.kind == 0) {
+      const std::string outName = e.name + kOutSuffix;
+      std::FILE* out = pOpenOutput(e.name, outName);
+      if (!out) continue;
+      vc::vcmsg(vc::SEV_INFORMATION, 1, e.name);
+      vConvertOne(e.name, outName, out, opt);
+      continue;
+    }
+    vc::vcmsg(vc::SEV_INFORMATION, 2, e.name);
+    const std::string prefix = e.name + "/";
+    char** list = xpt_dir_contents(e.name.c_str());
+    if (!list) vc::vcmsg(vc::SEV_ABORT, 9, e.name);
+    std::vector<std::string> entries;
+    for (char** p = list; *p; ++p) entries.emplace_back(*p);
+    for (const std::string& entry : entries) {
+      if (entry.find(kOutSuffix) != std::string::npos) continue;
+      const std::string path = prefix + entry;
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (std::FILE* trial = std::fopen(path.c_str(), "rb")) {
+        std::fclose(trial);
+      } else {
+        continue;
+      }
+      const std::string outName = path + kOutSuffix;
+      std::FILE* out = pOpenOutput(path, outName);
+      if (!out) continue;
+      vc::vcmsg(vc::SEV_INFORMATION, 3, path);
+      vConvertOne(path, outName, out, opt);
+    }
+  }
+}
+
+int udp2kyp_main(int argc, char** argv) {
+  xpt_init_xpt_env("udp2kyp", "UDP to KYP primitive conversion program", KYP_RELEASE_STRING,
+                   "udp2kyp - Converts UDP definitions to module definitions in terms of "
+                   "interconnections of KYP primitives.");
+  std::set_new_handler(vOutOfMemory);
+  vc::set_token_text_source(pcTokenText);
+  list_init();
+  lexinit();
+  Options opt;
+  opt.liblist = vc::makelist();
+  parse_command_line(argc, argv, opt);
+  vc::vcmsg(vc::SEV_INFORMATION, 12, KYP_RELEASE_STRING, xpt_ctime(xpt_time()));
+  vc::log_file = std::fopen(kLogName, "w");
+  if (!vc::log_file) vc::vcmsg(vc::SEV_ABORT, 5, kLogName);
+  convert_libraries(opt);
+  const int nerror_after_comp = vc::get_hard_error_count();
+  if (nerror_after_comp > 0) {
+    // A library was cut at a syntax error: the run must not look clean.
+    vc::vcmsg(vc::SEV_ABORT, 12);
+  }
+  std::fclose(vc::log_file);
+  vc::log_file = nullptr;
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace udp
