@@ -7,9 +7,11 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/control_standins.h"
-#include "sim/kernel/partner_pending.h"
+#include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_latch.h"
+#include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
-#include "sim/sim_dff.h"
+
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
