@@ -109,7 +109,9 @@ inline Strobes run_iverilog(const fs::path& dir, const std::string& top, const s
   tb << ");\n  initial begin\n    $readmemb(\"kyp_tb.mem\", kyp_vec);\n";
   tb << "    for (kyp_k = 0; kyp_k < " << v.lines.size() << "; kyp_k = kyp_k + 1) begin\n      {";
   for (size_t i = 0; i < w; ++i) tb << (i ? ", " : "") << v.inputs[i];
-  tb << "} = kyp_vec[kyp_k];\n      #" << period << ";\n      $display(\"strobe %0d %b\", kyp_k + 1, {";
+  // The display waits (#0) until the events of the strobe time are done,
+  // as the kernel strobes after them.
+  tb << "} = kyp_vec[kyp_k];\n      #" << period << ";\n      #0; #0; #0; #0;\n      $display(\"strobe %0d %b\", kyp_k + 1, {";
   for (size_t i = 0; i < outputs.size(); ++i) tb << (i ? ", " : "") << outputs[i];
   tb << "});\n    end\n    $finish;\n  end\nendmodule\n";
   kyp::test::write_file(dir / "kyp_tb.v", tb.str());
