@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xudpaccess.h"
+#include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_vals.h"
+#include "sim/kernel/sim_latch.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_udp_table.h"
 #include "sim/sim_fault.h"
@@ -142,6 +145,11 @@ class Udp : public ::testing::Test {
 
   void load(const std::string& top) {
     ASSERT_NO_FATAL_FAILURE(compile(dir_, top));
+    load_compiled(top);
+  }
+  // Loads the library of a circuit compiled into dir_ and builds the
+  // descriptors.
+  void load_compiled(const std::string& top) {
     ASSERT_EQ(udpLoad((dir_ / top).c_str(), &lib_), 0);
     kyp_env.udp_lib = lib_;
     element_count = lib_->count;
@@ -326,8 +334,9 @@ TEST_F(Udp, LevelRowsWinOverEdgeRows) {
   EXPECT_EQ(st, edge_state(t, {1, 1, 0, 0}));
 }
 
-TEST_F(Udp, TheKyplibBodiesOfTheStoragePrimitives) {
-  // The library's UDP bodies of DFF1, DLATCH and MEMCELL as plain UDPs.
+// The UDP bodies of DFF1, DLATCH and MEMCELL in kyplib.ver, compiled as
+// plain UDPs (kyp_dff1, kyp_dlatch, kyp_memcell) into `dir`.
+void compile_storage_bodies(const TempDir& dir) {
   std::string text = kyp::test::read_file(kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver");
   std::string bodies;
   for (const char* name : {"kyp_dff1", "kyp_dlatch", "kyp_memcell"}) {
@@ -339,26 +348,74 @@ TEST_F(Udp, TheKyplibBodiesOfTheStoragePrimitives) {
   bodies +=
       "module storage_udps (q1, q2, q3, d, ck, s, c);\n  output q1, q2, q3;\n  input d, ck, s, c;\n"
       "  kyp_dff1 f (q1, d, ck, s, c);\n  kyp_dlatch l (q2, d, ck, s, c);\n  kyp_memcell m (q3, d);\nendmodule\n";
-  kyp::test::write_file(dir_ / "storage_udps.v", bodies);
+  kyp::test::write_file(dir / "storage_udps.v", bodies);
   kyp::test::RunOptions opt;
-  opt.cwd = dir_.path();
+  opt.cwd = dir.path();
+  // The plain bodies replace the library, so that they stay UDPs.
   RunResult r = kyp::test::run({kyp::test::bin("vlcc"), "storage_udps.v", "-kyplib", "storage_udps.v"}, opt);
-  if (r.status != 0) r = kyp::test::run({kyp::test::bin("vlcc"), "storage_udps.v"}, opt);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  ASSERT_EQ(udpLoad((dir_ / "storage_udps").c_str(), &lib_), 0);
-  kyp_env.udp_lib = lib_;
-  element_count = lib_->count;
-  el_array = static_cast<sim_el*>(m_alloc(sizeof(sim_el) * static_cast<size_t>(lib_->count + 1)));
-  for (int i = 0; i < lib_->count; ++i) {
-    sim_el& e = el_array[i + 1];
-    e.type = static_cast<int16_t>(KYP_UDP_FIRST + i);
-    e.inputs = static_cast<int16_t>(lib_->udps[i]->inputs);
-    e.pins = alloc_pin_array(e.inputs + 1);
-    e.pins[0].net = 1;
-  }
-  sim_build_udp_types(KYP_UDP_FIRST + lib_->count - 1);
+}
+
+TEST_F(Udp, TheKyplibBodiesOfTheStoragePrimitives) {
+  ASSERT_NO_FATAL_FAILURE(compile_storage_bodies(dir_));
+  ASSERT_NO_FATAL_FAILURE(load_compiled("storage_udps"));
   ASSERT_EQ(lib_->count, 3);
   for (int i = 0; i < lib_->count; ++i) check_exhaustively(i);
+}
+
+// The built-in DFF1, DLATCH and MEMCELL against the Verilog rules applied to
+// their kyplib.ver bodies, on random walks of single-input changes where
+// both must agree: clock, enable, set and clear at 0 or 1; data at 0, 1 or
+// X (MEMCELL: 0, 1 or Z, since a strong X is where the body and the
+// primitive differ).
+TEST_F(Udp, StoragePrimitivesAgreeWithTheirLibraryBodies) {
+  ASSERT_NO_FATAL_FAILURE(compile_storage_bodies(dir_));
+  ASSERT_NO_FATAL_FAILURE(load_compiled("storage_udps"));
+  const int saved_vector = vector_count;
+  std::mt19937 rng(2024);
+  struct Kind {
+    const char* udp;
+    int type, inputs;
+  };
+  for (const Kind k : {Kind{"kyp_dff1", DFF1, 4}, Kind{"kyp_dlatch", DLATCH, 4}, Kind{"kyp_memcell", MEMCELL, 1}}) {
+    SCOPED_TRACE(k.udp);
+    const kyp_udp& u = *lib_->udps[index_of(k.udp)];
+    std::vector<sim_el_pin> pins(static_cast<size_t>(k.inputs + 1));
+    pins[0].net = 1;
+    sim_el el{};
+    el.type = static_cast<int16_t>(k.type);
+    el.inputs = static_cast<int16_t>(k.inputs);
+    el.state = sim_get_dff1_init_state(0, 2);
+    // Start cleared (CLR 0), evaluated once at the first vector.
+    std::vector<int> in = k.inputs == 4 ? std::vector<int>{0, 0, 1, 0} : std::vector<int>{0};
+    auto run = [&]() {
+      for (int p = 0; p < k.inputs; ++p) {
+        const int level = in[static_cast<size_t>(p)];
+        pins[static_cast<size_t>(p + 1)].value =
+            static_cast<uint8_t>(level == 2 ? (k.type == MEMCELL ? LS_FX : LS_AX) : level);
+      }
+      return k.type == DFF1 ? dff1(pins.data(), &el) : k.type == DLATCH ? dlatch(pins.data()) : memcell(pins.data());
+    };
+    nets_[1].pending_value = LS_AX;
+    vector_count = 1;
+    int q = run();
+    EXPECT_EQ(q, reference(u, in, 2, -1, 0));
+    vector_count = 2;
+    for (int n = 0; n < 20000; ++n) {
+      nets_[1].pending_value = static_cast<uint8_t>(q);
+      const int c = static_cast<int>(rng() % static_cast<unsigned>(k.inputs));
+      const int from = in[static_cast<size_t>(c)];
+      const int choices = c == 0 ? 3 : 2;  // only the data input takes X
+      int to = from;
+      while (to == from) to = static_cast<int>(rng() % static_cast<unsigned>(choices));
+      in[static_cast<size_t>(c)] = to;
+      const int want = reference(u, in, q, c, from);
+      const int got = run();
+      ASSERT_EQ(got, want) << "step " << n << " input " << c << " " << from << "->" << to << " Q " << q;
+      q = got;
+    }
+  }
+  vector_count = saved_vector;
 }
 
 TEST_F(Udp, ContradictingRowsFirstRowWins) {
