@@ -1,7 +1,8 @@
 // Edge-sensitive UDPs: a rising-edge flip-flop with an active-low clear
 // (edge rows on every input), and one with an enable and a synchronous
 // reset whose edge rows name only the clock and the data input (the other
-// inputs get empty edge tables).
+// inputs get empty edge tables). Its level row "? ? 0 0" (hold while
+// disabled) takes precedence over the edge row "1 r 0 0" (load 1).
 primitive udp_dffr (q, d, ck, cn);
   output q;
   reg q;
@@ -33,7 +34,8 @@ primitive udp_dffe (q, d, ck, en, rst);
       ?  r    ?  1   : ? : 0 ;
       0  r    1  0   : ? : 0 ;
       1  r    1  0   : ? : 1 ;
-      ?  r    0  0   : ? : - ;
+      1  r    0  0   : ? : 1 ;
+      0  r    0  0   : ? : - ;
       ?  n    ?  ?   : ? : - ;
       *  ?    ?  ?   : ? : - ;
       ?  ?    0  0   : ? : - ;
