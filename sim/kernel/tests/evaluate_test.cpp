@@ -302,3 +302,38 @@ TEST(RunSim, OverflowEventExecutesAtItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wired net on the output side of a split bidirectional port: an unknown
+// that is not floating-only becomes the level the tester drives.
+TEST(Bidirectional, TesterDriveResolvesUnknownWiredOutputs) {
+  KernelModel m(3);
+  m.add(WIRED_BUS, {1, 2, 3});
+  m.connect();
+  timepl_chan chan{1, LOGIC_STATE_NONE, 1};
+  sim_net* out = m.net(1);
+  out->chan = &chan;
+  out->port_kind = SIM_PORT_OUTPUT;
+  out->flags |= SIM_NET_SPLIT_BIDIR;
+  out->value = out->pending_value = LS_U;
+  m.el(1)->pins[1].value = LS_A0;
+  m.el(1)->pins[2].value = LS_A1;
+  evaluate(m.el(1));
+  EXPECT_EQ(out->pending_value, LS_C);  // the rule is off
+  sim_supply_bidir = 1;
+  evaluate(m.el(1));
+  EXPECT_EQ(out->pending_value, LS_A1);
+  chan.driven = LOGIC_STATE_NONE;  // the tester does not drive
+  evaluate(m.el(1));
+  EXPECT_EQ(out->pending_value, LS_C);
+  sim_supply_bidir = 0;
+  chan.driven = 0;
+  EXPECT_EQ(get_bid_driven_value(out, LS_AX), LS_A0);
+  EXPECT_EQ(get_bid_driven_value(out, LS_FX), LS_FX);  // floating-only stays
+  EXPECT_EQ(get_bid_driven_value(out, LS_P1), LS_P1);
+  out->flags = 0;
+  EXPECT_EQ(get_bid_driven_value(out, LS_AX), LS_AX);
+}
+
+}  // namespace

@@ -17,6 +17,9 @@
 #include "sim/sim_query.h"
 #include "sim/stimulus/stimulus_standins.h"
 #include "sim/testmode/testmode_standins.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_fault.h"
+#include "tests/support/kyp_test.h"
 
 namespace {
 
@@ -437,6 +440,81 @@ TEST(SetToX, EndOfCycleCleansEverySlotAndTheQueue) {
   EXPECT_NE(out.find("There are 3 events still pending."), std::string::npos) << out;
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(pending(m.net(n)), "") << n;
   EXPECT_EQ(events_created, events_deleted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Scheduling, WheelSizeFollowsTheTimePrecision) {
+  const int saved = ps_precision;
+  ps_precision = 10;
+  sim_alloc_time_wheel();
+  EXPECT_EQ(SIM_TIME_WHEEL_SIZE, 1000000);
+  ps_precision = 100;
+  sim_alloc_time_wheel();
+  EXPECT_EQ(SIM_TIME_WHEEL_SIZE, 100000);
+  ps_precision = 1000;  // coarser: never fewer than 100000 slots
+  sim_alloc_time_wheel();
+  EXPECT_EQ(SIM_TIME_WHEEL_SIZE, 100000);
+  ps_precision = saved;
+  sim_alloc_time_wheel();
+}
+
+// Fault events are dropped at the delta limit, and at the end of a cycle
+// only when the setting says so; a trial simulation never touches them.
+TEST(SetToX, FaultEventsDroppedWhereTheSettingsSay) {
+  struct Case {
+    int at_delta_limit, drop_setting, trial;
+    bool dropped;
+  };
+  for (const Case& c : {Case{1, 0, 0, true}, Case{0, 1, 0, true}, Case{0, 0, 0, false}, Case{1, 1, 1, false}}) {
+    KernelModel m(1);
+    m.connect();
+    fault_origin origin{};
+    origin.id = make_fault_id(1, 0);
+    event_link* e = alloc_event_link(1, LS_A1);
+    e->owner = &origin;
+    e->owner_kind = 1;
+    origin.pending = e;
+    insert_event_in_tq(e, 0);
+    ASSERT_EQ(fault_lists_created, 1);
+    unstable_drop_fault_events = c.drop_setting;
+    trial_lsimg = static_cast<int8_t>(c.trial);
+    testing::internal::CaptureStdout();
+    set_to_x(c.at_delta_limit);
+    testing::internal::GetCapturedStdout();
+    trial_lsimg = 0;
+    unstable_drop_fault_events = 1;
+    EXPECT_EQ(origin.pending == nullptr, c.dropped) << c.at_delta_limit << c.drop_setting << c.trial;
+    EXPECT_EQ(time_wheel[0].fault == nullptr, c.dropped);
+    EXPECT_EQ(fault_events_executed, c.dropped ? 1u : 0u);
+    EXPECT_EQ(fault_lists_deleted, c.dropped ? 1 : 0);
+    time_wheel[0].fault = nullptr;
+  }
+}
+
+TEST(InitCircuit, RunsTheInitialStateFile) {
+  KernelModel m(1);
+  m.connect();
+  kyp::test::TempDir dir;
+  const std::string file = (dir / "init.ins").string();
+  kyp::test::write_file(file, "set n1 1\n");
+  ins_file_name = const_cast<char*>(file.c_str());
+  testing::internal::CaptureStdout();
+  init_circuit();
+  const std::string out = testing::internal::GetCapturedStdout();
+  ins_file_name = nullptr;
+  EXPECT_NE(out.find("<21103> INFORMATION: Reading net initial states from file " + file + "."), std::string::npos)
+      << out;
+  EXPECT_EQ(sim_reading_ins_file, 0);
+  // An empty file is not run.
+  kyp::test::write_file(file, "");
+  ins_file_name = const_cast<char*>(file.c_str());
+  testing::internal::CaptureStdout();
+  init_circuit();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ins_file_name = nullptr;
 }
 
 }  // namespace
