@@ -201,9 +201,6 @@ void run_sim() {
     }
     sim_el* list = evaluation_list;
     evaluation_list = nullptr;
-    // The output nets of the listed elements are scattered: ask for them
-    // all before the evaluations need them.
-    for (const sim_el* el = list; el != nullptr; el = el->next_eval) __builtin_prefetch(&net_array[el->pins[0].net]);
     while (list != nullptr) {
       sim_el* next = list->next_eval;
       evaluate(list);
