@@ -162,7 +162,7 @@ TEST_P(DesignOracle, AgreesWithIverilog) {
 INSTANTIATE_TEST_SUITE_P(
     Designs, DesignOracle,
     testing::Values(Design{"switches", "", kSwitches, "switches", "ddddd", 8, 100, false, 1, false},
-                    Design{"delays", "", kDelays, "delays", "ddd", 0, 1, false, 12, false},
+                    Design{"delays", "", kDelays, "delays", "ddd", 8, 1, false, 12, false},
                     Design{"storage", "storage.v", "", "storage", "dccaa", 0, 100, true, 4, true},
                     Design{"udp_comb", "udp_comb.v", "", "udp_comb", "dddd", 10, 100, false, 1, false},
                     Design{"udp_level", "udp_level.v", "", "udp_level", "dca", 5, 100, false, 4, true},
