@@ -15,7 +15,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/sim_control_settings.h"
-#include "sim/sim_dff.h"
+#include "sim/kernel/sim_dff.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"

@@ -1,5 +1,5 @@
 // UDP descriptors of the loaded circuit (see sim_udp.h).
-#include "sim/sim_udp.h"
+#include "sim/kernel/sim_udp.h"
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
@@ -7,6 +7,9 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xudpaccess.h"
+#include "sim/kernel/sim_fault_vals.h"
+#include "sim/kernel/sim_udp_table.h"
+#include "sim/sim_fault.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -46,6 +49,19 @@ void sim_build_udp_type(int el, udp_type* t) {
   t->has_state = u->kind == KYP_UDP_COMBINATIONAL ? 0 : 1;
   t->init_output = u->init_value == KYP_UDP_SYM_0 ? 0 : u->init_value == KYP_UDP_SYM_1 ? 1 : LOGIC_STATE_NONE;
   t->row_width = u->inputs + 1 + t->has_state;
+  udp_build_tables(*u, t, sim_get_el_name(el));
+}
+
+// The levels of the edge-table inputs of `t` in base 3, from the pins' own
+// values, with pin `stuck_pin` (0: none) at `stuck_value`.
+uint8_t edge_state_of(const udp_type* t, const sim_el& e, int stuck_pin, int stuck_value) {
+  int s = 0;
+  for (int k = 0, w = 1; k < t->edge_tables; ++k, w *= 3) {
+    const int pin = t->edge[k].column + 2;
+    const int v = pin == stuck_pin ? stuck_value : e.pins[pin - 1].value;
+    s += ACTIVE[v] * w;
+  }
+  return static_cast<uint8_t>(s);
 }
 
 const udp_type* descriptor_of(int el) {
@@ -88,4 +104,46 @@ int sim_setup_udp(int el) {
 int sim_udp_el_has_state(int el) {
   const udp_type* t = descriptor_of(el);
   return t != nullptr && t->has_state ? 1 : 0;
+}
+
+int udp_gate(const sim_el_pin* pins, sim_el* el) {
+  const int index = el->type - KYP_UDP_FIRST;
+  if (index < 0 || index >= udp_type_ptr_count || udp_type_ptr_array[index] == nullptr) return LS_AX;
+  const udp_type* t = udp_type_ptr_array[index];
+  const int S = ACTIVE[net_array[pins[0].net].pending_value];
+  el->saved_state = el->state;
+  uint8_t levels[18];
+  for (int i = 0; i < t->inputs; ++i) levels[i] = ACTIVE[pins[i + 1].value];
+  levels[t->inputs] = static_cast<uint8_t>(S);
+  return udp_eval_levels(t, levels, S, &el->state);
+}
+
+int fault_udp_gate(uint8_t* state, const sim_el* el) {
+  const int index = el->type - KYP_UDP_FIRST;
+  if (index < 0 || index >= udp_type_ptr_count || udp_type_ptr_array[index] == nullptr) return LS_AX;
+  const udp_type* t = udp_type_ptr_array[index];
+  const uint8_t* v = fault_val_array.data();
+  const int S = ACTIVE[v[0]];
+  uint8_t levels[18];
+  for (int i = 0; i < t->inputs; ++i) levels[i] = ACTIVE[v[i + 1]];
+  levels[t->inputs] = static_cast<uint8_t>(S);
+  return udp_eval_levels(t, levels, S, state);
+}
+
+void sim_initialize_udp(int el, int* init_value, int* flag) {
+  const udp_type* t = descriptor_of(el);
+  if (t == nullptr) return;
+  if (t->init_output != LOGIC_STATE_NONE && init_value != nullptr) {
+    *init_value = t->init_output;
+    if (flag != nullptr) *flag = 1;
+  }
+  if (t->edge_tables > 0) el_array[el].state = edge_state_of(t, el_array[el], 0, 0);
+}
+
+void sim_initialize_udp_foa(int el, fault_origin* origin) {
+  const udp_type* t = descriptor_of(el);
+  if (t == nullptr || origin == nullptr) return;
+  if (t->init_output != LOGIC_STATE_NONE && origin->pin != 1)
+    origin->new_faulty_output = static_cast<uint8_t>(t->init_output);
+  if (t->edge_tables > 0) origin->faulty_state = edge_state_of(t, el_array[el], origin->pin, origin->stuck_at);
 }

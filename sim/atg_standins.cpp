@@ -1,0 +1,5 @@
+// Stand-ins of the test generator (see atg_standins.h).
+#include "sim/atg_standins.h"
+
+int8_t trial_lsimg = 0;
+int8_t trial_dbug = 0;

@@ -1,0 +1,230 @@
+// Gate evaluation (see sim_evaluate.h).
+#include "sim/kernel/sim_evaluate.h"
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "sim/atg_standins.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_latch.h"
+#include "sim/kernel/sim_udp.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+uint64_t evaluation_count = 0;
+int sim_supply_bidir = 0;
+
+namespace {
+
+constexpr int kNoValue = -1;  // the element's type has no rule
+
+inline bool floating_only(int v) { return v == LS_F0 || v == LS_F1 || v == LS_FX; }
+
+// Folds a two-input table over the inputs after pin 2 (p[1] is pin 2).
+inline int fold(const logic_table& table, int start, const sim_el_pin* p, int inputs) {
+  int l = start;
+  for (int i = 2; i <= inputs; ++i) l = table[l][p[i].value];
+  return l;
+}
+
+int bidir_rule(sim_net* net, int c) {
+  if (!sim_supply_bidir || ACTIVE[c] != LS_AX || floating_only(c)) return c;
+  const timepl_chan* ch = net->chan;
+  if (ch == nullptr || net->port_kind != SIM_PORT_OUTPUT || !(net->flags & SIM_NET_SPLIT_BIDIR)) return c;
+  if (ch->driven == 0 || ch->driven == 1) return ch->driven;
+  return c;
+}
+
+// A tri-state output: drives `on` when the enable level is `active`, Z at
+// the other level, the range of both at X.
+inline int tristate(int en, int active, int on) {
+  const int l = ACTIVE[en];
+  if (l == LS_AX) return STRG_RANGE[on][LS_FX];
+  return l == active ? on : LS_FX;
+}
+
+// A switch passing S when its gate is at the conducting level.
+inline int mos(int s, int g, int conducting, int off) {
+  const int l = ACTIVE[g];
+  if (l == LS_AX) return STRG_RANGE[s][off];
+  return l == conducting ? s : off;
+}
+
+int cmos(int s, int ng, int pg, int off) {
+  const int n = ACTIVE[ng], p = ACTIVE[pg];
+  if (n == LS_A1 && p == LS_A0) return s;
+  if (n == LS_A0 && p == LS_A1) return off;
+  if ((n == LS_A1 && p != LS_A0) || (p == LS_A0 && n != LS_A1))
+    return weak_cmos_x_bhvr_flag ? WEAK_CMOS_X_TABLE[s] : s;
+  return STRG_RANGE[s][off];
+}
+
+// The new output of the element by its type, kNoValue for types without a rule.
+int compute(sim_el* el, sim_net* out) {
+  sim_el_pin* p = el->pins;  // p[0] pin 1 (the output), p[1] pin 2, ...
+  const int n = el->inputs;
+  const int s = el->strength;
+  const auto& drive = STRGCD[s];
+  const auto& idrive = INV_STRGCD[s];
+  const int in1 = n >= 1 ? p[1].value : static_cast<int>(LS_AX);
+  switch (el->type) {
+    case AND_GATE: return drive[fold(AND_TABLE, ACTIVE[in1], p, n)];
+    case OR_GATE: return drive[fold(OR_TABLE, ACTIVE[in1], p, n)];
+    case XOR_GATE: return drive[fold(XOR_TABLE, ACTIVE[in1], p, n)];
+    case NAND_GATE: return idrive[fold(AND_TABLE, in1, p, n)];
+    case NOR_GATE: return idrive[fold(OR_TABLE, in1, p, n)];
+    case XNOR_GATE: return idrive[fold(XOR_TABLE, in1, p, n)];
+    case BUF: return drive[in1];
+    case INV: return idrive[in1];
+    case TSB: return tristate(in1, LS_A1, drive[p[2].value]);
+    case TSI: return tristate(in1, LS_A0, drive[p[2].value]);
+    case BUFIF1: return tristate(p[2].value, LS_A1, drive[in1]);
+    case BUFIF0: return tristate(p[2].value, LS_A0, drive[in1]);
+    case NOTIF1: return tristate(p[2].value, LS_A1, idrive[in1]);
+    case NOTIF0: return tristate(p[2].value, LS_A0, idrive[in1]);
+    case WIRED_AND: return bidir_rule(out, fold(WIRED_AND_TABLE, in1, p, n));
+    case WIRED_OR: return bidir_rule(out, fold(WIRED_OR_TABLE, in1, p, n));
+    case WIRED_BUS: return bidir_rule(out, fold(WIRED_BUS_TABLE, in1, p, n));
+    case WIRED_REG: {
+      const int c = fold(WIRED_REG_TABLE, in1, p, n);
+      if (floating_only(c)) return FLOAT[p[0].value];
+      return bidir_rule(out, c);
+    }
+    case WIRED_F0: return bidir_rule(out, fold(WIRED_F0_TABLE, WIRED_F0_TABLE[in1][in1], p, n));
+    case WIRED_F1: return bidir_rule(out, fold(WIRED_F1_TABLE, WIRED_F1_TABLE[in1][in1], p, n));
+    case WIRED_TRI0: return bidir_rule(out, fold(WIRED_TRI0_TABLE, WIRED_TRI0_TABLE[in1][in1], p, n));
+    case WIRED_TRI1: return bidir_rule(out, fold(WIRED_TRI1_TABLE, WIRED_TRI1_TABLE[in1][in1], p, n));
+    case DEL: return in1;
+    case NAND_LATCH: return drive[nand_latch(p, el)];
+    case NOR_LATCH: return drive[nor_latch(p, el)];
+    case DLATCH: return drive[dlatch(p)];
+    case DFF1: return drive[dff1(p, el)];
+    case MEMCELL: return drive[memcell(p)];
+    case RAM: case CRAM: return drive[ram_gate(p, el)];
+    case MPRAM: case CMPRAM: return drive[mpram_gate(p, el)];
+    case NMOS: case PMOS: case RNMOS: case RPMOS: {
+      const int off = s ? FLOAT[p[0].value] : static_cast<int>(LS_FX);
+      const int src = (el->type == RNMOS || el->type == RPMOS) ? RMOS_TABLE[in1] : in1;
+      return mos(src, p[2].value, (el->type == NMOS || el->type == RNMOS) ? LS_A1 : LS_A0, off);
+    }
+    case CMOS: case RCMOS: {
+      const int off = s ? FLOAT[p[0].value] : static_cast<int>(LS_FX);
+      const int c = cmos(in1, p[2].value, p[3].value, off);
+      return el->type == RCMOS ? RMOS_TABLE[c] : c;
+    }
+    case BUFF: return BUFF_STRGCD[s][in1];
+    case INVF: return BUFF_STRGCD[s][INVSTRG_TABLE[in1]];
+    case PULLUP: return drive[LS_A1];
+    case PULLDOWN: return drive[LS_A0];
+    default:
+      if (el->type >= 4097 && el->type <= 6144) return drive[udp_gate(p, el)];
+      return kNoValue;
+  }
+}
+
+// The oscillation watch; returns true when the evaluation is replaced by
+// driving X.
+bool oscillation_watch(sim_el* el, sim_net* out) {
+  const int n = static_cast<int>(el - el_array);
+  if (n < 1 || n > element_count) return false;
+  ++el->osc_count;
+  if (el->osc_count <= osc_threshold) return false;
+  unstable_flag = 1;
+  if (!trial_lsimg && el->osc_count == osc_threshold + 1) {
+    sim_print_log("\nDuring vector %d at time %6.0f. Gate name: %s\n", vector_count, wheel_timestep, sim_get_el_name(n));
+    if (oscillation_set_to_x_flag)
+      sim_print_log("Oscillation counter = %d. Gate output set_to_x.\n", el->osc_count);
+    else
+      sim_print_log("Oscillation counter = %d\n", el->osc_count);
+    const int pins = el->outputs + el->inputs;
+    for (int i = 0; i < pins; ++i) {
+      const int net = el->pins[i].net;
+      const int v = net >= 0 && net <= net_count ? net_array[net].value : static_cast<int>(LS_AX);
+      sim_print_log("Pin %-3s is at %3s, and is connected to net %s\n", xpt_name_of_pin(el->type, i + 1),
+                    logic_state_str[v < LOGIC_STATE_COUNT ? v : static_cast<int>(LS_AX)], sim_get_net_name(net));
+    }
+  }
+  if (oscillation_set_to_x_flag) {
+    assign_net(out, LS_AX, 0);
+    return true;
+  }
+  if (!trial_lsimg && max_oscillations != 0 && el->osc_count > max_oscillations) {
+    sim_print_log("Number of oscillations exceeds oscillation limit = %d\n", max_oscillations);
+    sim_links.exit_simulation(18);
+  }
+  return false;
+}
+
+}  // namespace
+
+void evaluate(sim_el* el) {
+  ++evaluation_count;
+  if (el->pins == nullptr) return;  // an element without pins has no output
+  sim_net* out = &net_array[el->pins[0].net];
+  el->pending_output = out->pending_value;
+  if (oscillation_flag && osc_threshold != 0 && oscillation_watch(el, out)) return;
+  const int c = compute(el, out);
+  if (c == kNoValue) return;
+  if (c == out->value || el->pp_delays == nullptr) {
+    assign_net(out, c, el->delay[DELAY_TABLE[c]]);
+  } else if (out->pending != nullptr && out->pending->value == c) {
+    // already on its way
+  } else {
+    assign_net(out, c, pin_to_pin_delay(el, out, c));
+  }
+}
+
+int get_bid_driven_value(sim_net* net, int v) {
+  const timepl_chan* ch = net->chan;
+  if (ch == nullptr || ACTIVE[v] != LS_AX || floating_only(v)) return v;
+  if (net->port_kind != SIM_PORT_OUTPUT || !(net->flags & SIM_NET_SPLIT_BIDIR)) return v;
+  if (ch->driven == 0 || ch->driven == 1) return ch->driven;
+  return v;
+}
+
+uint32_t pin_to_pin_delay(sim_el* el, sim_net* net, int c) {
+  const int k = PP_DELAY_TABLE12[PP_DELAY_STATE_TABLE[c]][PP_DELAY_STATE_TABLE[net->value]];
+  if (k == 12 || el->pp_delays == nullptr) return 0;
+  uint32_t u = SIM_PP_NO_DELAY, a0d = SIM_PP_NO_DELAY, a0t = SIM_PP_NO_DELAY, a1d = SIM_PP_NO_DELAY,
+           a1t = SIM_PP_NO_DELAY;
+  bool a0_true = false, a0_default = false, a1_true = false, a1_default = false;
+  for (const pp_delay_path* r = el->pp_delays; r != nullptr; r = r->next) {
+    if (r->source_net < 0 || r->source_net > net_count) continue;
+    if (net_array[r->source_net].change_time != wheel_timestep) continue;
+    const uint32_t d = r->delay[k];
+    const bool added = (r->kind & 0xC0) != 0;
+    if (r->cond == nullptr) {
+      if (d < u) u = d;
+    } else if (r->cond->type == PP_COND_ELSE) {
+      if (added) {
+        a1d = d;
+        a1_default = true;
+      } else {
+        a0d = d;
+        a0_default = true;
+      }
+    } else if (sim_is_pp_cond_true(r->cond)) {
+      if (added) {
+        if (d < a1t) a1t = d;
+        a1_true = true;
+      } else {
+        if (d < a0t) a0t = d;
+        a0_true = true;
+      }
+    }
+  }
+  const uint32_t e = a1_true ? a1t : (a1_default ? a1d : 0);
+  uint32_t result;
+  if (a0_true)
+    result = (u < a0t ? u : a0t) + e;
+  else if (a0_default)
+    result = (u < a0d ? u : a0d) + e;
+  else
+    result = u;
+  return result == SIM_PP_NO_DELAY ? 0 : result;
+}

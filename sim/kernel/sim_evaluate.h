@@ -1,0 +1,35 @@
+// Gate evaluation: the new good-machine output of one element from the
+// values on its pins, scheduled on its output net (assign_net, inertial).
+// Each primitive type has its rule, built from the tables of sim_logic.h;
+// storage, memory and user-defined primitives compute the level in their
+// own evaluators and get their drive strength here. The delay is the
+// element's delay for the new value's kind, or the pin-to-pin delay of a
+// delay file. The oscillation watch counts the evaluations of each element
+// per clock cycle.
+#pragma once
+
+#include <cstdint>
+
+struct sim_el;
+struct sim_net;
+
+// Evaluations done.
+extern uint64_t evaluation_count;
+// The tester resolves unknown values on split bidirectional output ports.
+extern int sim_supply_bidir;
+
+// Marker of "no candidate" in the pin-to-pin delay choice.
+inline constexpr uint32_t SIM_PP_NO_DELAY = 4026531839u;
+
+// Evaluates the element and schedules its new output. Called by the run
+// loops for every element taken off the evaluation list.
+void evaluate(sim_el* el);
+
+// The value a net with a timeplate channel shows once the tester's drive
+// is taken into account: an X that is not floating-only becomes the
+// driven level on a split bidirectional output port; else v unchanged.
+int get_bid_driven_value(sim_net* net, int v);
+
+// The delay of the element's pin-to-pin records for the output net
+// changing to c at the current time; 0 when none applies.
+uint32_t pin_to_pin_delay(sim_el* el, sim_net* net, int c);

@@ -1,0 +1,111 @@
+// Executing one good-machine event: the net takes the value, its driver's
+// output pin and its fanout pins follow, and every sensitive fanout element
+// goes on the evaluation list. Toggle counting happens here too.
+#include "sim/atg_standins.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_model.h"
+#include "sim/stimulus/stimulus_standins.h"
+#include "sim/testmode/testmode_standins.h"
+#include "lib/xpt/sim_core_links.h"
+
+const uint8_t toggle_state_table[23] = {0, 1, 2, 0, 1, 2, 8, 8, 8, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+
+namespace {
+
+void count_toggle(int n, int value) {
+  const uint8_t v = toggle_state_table[value];
+  if (v == LS_AX || !net_array[n].toggle_monitored) return;
+  if (sim_no_toggle_strobe_option.enabled && sim_nv_option_is_active(&sim_no_toggle_strobe_option, 0)) return;
+  if (sim_toggle_strobe_option.enabled && !sim_nv_option_is_active(&sim_toggle_strobe_option, 0)) return;
+  sim_net_supp& s = net_supp_array[n];
+  const uint8_t w = s.last_toggle;
+  if (v == w) return;
+  if (w == LS_AX) {
+    if (v != LS_FX) s.last_toggle = v;  // a first known value is no toggle
+    return;
+  }
+  s.last_toggle = v;
+  if (v == LS_FX) return;
+  if (s.toggles0 == 0 && s.toggles1 == 0) ++total_net_toggled;
+  if (v == LS_A0) {
+    ++total_toggle_count_zero;
+    ++s.toggles0;
+  } else {
+    ++total_toggle_count_one;
+    ++s.toggles1;
+  }
+}
+
+// In fault simulation a sensitive fanout's element is brought up to date
+// even when the net did not change.
+inline bool counting_fault_inputs() { return fault_sim_flag && !trial_lsimg; }
+
+}  // namespace
+
+void update_pins(event_link* event) {
+  ++events_executed;
+  const int n = event->net;
+  sim_net* net = &net_array[n];
+  if (net->pending == event) {
+    net->pending = event->next_pending;
+  } else {
+    for (event_link* p = net->pending; p != nullptr; p = p->next_pending)
+      if (p->next_pending == event) {
+        p->next_pending = event->next_pending;
+        break;
+      }
+  }
+  event->next_pending = nullptr;
+  const uint8_t value = event->value;
+  const bool frozen = (net->flags & SIM_NET_FROZEN) != 0;
+  const bool change = !frozen && (value != net->value || (net->flags & SIM_NET_FORCED));
+  if (!change) {
+    net->pending_value = net->pending != nullptr ? net->pending->value : net->value;
+    net->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
+    if (fault_sim_flag) {
+      const bool count = !trial_lsimg;
+      for (int i = 0; i < net->fanouts; ++i) {
+        sim_el* el = &el_array[net->conn[i].el];
+        if (!el->pins[net->conn[i].pin - 1].sensitive) continue;
+        if (!el->on_list) {
+          el->on_list = 1;
+          el->next_eval = evaluation_list;
+          evaluation_list = el;
+        }
+        if (count) ++el->pending_fault_events;
+      }
+    }
+    return;
+  }
+  net->pending_value = net->pending != nullptr ? net->pending->value : value;
+  net->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
+  if (output_all_changes && (net->flags & SIM_NET_PRINTED)) output_change = 1;
+  if (break_on_to_unknown) test_break_on_to_unknown(event);
+  if (toggle_count_option) count_toggle(n, value);
+  net->prev_value = net->value;
+  net->value = value;
+  net->change_time = wheel_timestep;
+  if (vcd_file != nullptr && (net->flags & SIM_NET_VCD)) sim_print_vcd_event(n, value);
+
+  const sim_net_conn* conn = net->conn;
+  const int fanouts = net->fanouts;
+  if (net->drivers) {
+    const sim_net_conn& d = conn[fanouts];
+    if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
+  }
+  const bool count = counting_fault_inputs();
+  for (int i = 0; i < fanouts; ++i) {
+    sim_el* el = &el_array[conn[i].el];
+    sim_el_pin& pin = el->pins[conn[i].pin - 1];
+    if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
+    if (!pin.sensitive) continue;
+    if (!el->on_list) {
+      el->on_list = 1;
+      el->next_eval = evaluation_list;
+      evaluation_list = el;
+    }
+    if (count) ++el->pending_fault_events;
+  }
+}

@@ -1,0 +1,117 @@
+// The event wheel of the simulation kernel: scheduled value changes of nets
+// (event_link, lib/xpt/sim_pools.h) wait in a time wheel or, when they lie
+// a wheel length or more ahead, in a sorted overflow queue.
+//
+// Time is an f64 count of time units of ps_precision picoseconds; element
+// delays are u32 counts. The wheel has SIM_TIME_WHEEL_SIZE slots; the slot
+// of time t is (int) fmod(t, size). Every event in the wheel lies before
+// floor(wheel_timestep) + size, so a slot never holds two different times.
+// Each slot (and each overflow node) keeps two last-in first-out lists: the
+// good-machine events and the fault events. The overflow queue holds one
+// node per distinct time in increasing order and always ends with a closing
+// node at 9e15; no queued time exceeds 9e15.
+//
+// Scheduling keeps, per net, its pending good events in time order
+// (net->pending) with the first one's value in net->pending_value:
+// assign_net keeps at most one (inertial), assign_multi_event_net and
+// assignBehave keep a list. The counters below are exact: nothing is
+// pending when events_created == events_deleted and fault_lists_created ==
+// fault_lists_deleted.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/xpt/sim_pools.h"
+
+struct sim_net;
+struct sim_el;
+
+// The latest time anything may be scheduled at.
+inline constexpr double SIM_MAX_TIME = 9e15;
+
+struct wheel_slot {
+  event_link* good;
+  event_link* fault;
+};
+
+extern wheel_slot* time_wheel;
+extern int SIM_TIME_WHEEL_SIZE;
+extern upd_link* macro_tq_hd;          // the overflow queue, ending with the closing node
+extern uint64_t macro_tq_event_count;  // insertions into and look-ups of the queue
+extern double wheel_timestep;          // current time in time units
+extern double timestep;                // current time in picoseconds
+extern int delta_count;                // deltas executed at the current time
+extern double cycle_stable_time;       // time of the last good-machine activity
+extern sim_el* evaluation_list;        // elements waiting for evaluation
+extern int unstable_flag;              // set when a circuit did not settle
+
+extern uint64_t events_created, events_deleted, events_canceled, events_altered, events_executed;
+extern uint64_t zero_delay_events, non_zero_delay_events, fault_events_created, fault_events_executed;
+extern int32_t fault_lists_created, fault_lists_deleted;
+
+// Per state code: the value a toggle count sees, "01X01XZZZ010101XXXXXXXX".
+extern const uint8_t toggle_state_table[23];
+
+// Creates the overflow queue with its closing node at 9e15 (once, at start).
+void sim_create_overflow_queue();
+// Allocates the wheel: 100000 slots, or 100000 x 100 / ps_precision when the
+// precision is finer than 100 ps. Time starts at 0 with nothing pending.
+void sim_alloc_time_wheel();
+
+// 1 while good events or fault-event lists are pending anywhere.
+inline bool sim_events_pending() {
+  return events_created != events_deleted || fault_lists_created != fault_lists_deleted;
+}
+
+// Queues an allocated event (owner and value set) at wheel_timestep +
+// delay (delay >= 0). A time beyond 9e15 sets stop reason 10 and the event
+// is kept at 9e15.
+void insert_event_in_tq(event_link* event, double delay);
+
+// Inertial scheduling of a net: at most one pending event.
+void assign_net(sim_net* net, int value, uint32_t delay);
+// Scheduling with a time-ordered list of pending events (stimulus and
+// timeplates); keep = 1 keeps later events, keep = 0 replaces them.
+void assign_multi_event_net(sim_net* net, int value, double delay, int keep);
+// The assignment of behavioural code; ignores a net outside net_array and
+// maps values outside 0..22 and U to 0.
+void assignBehave(sim_net* net, int value, uint32_t delay);
+// assign_net, then records the value as the net's timeplate stimulus state.
+void assign_net_and_timepl(sim_net* net, int value, uint32_t delay);
+
+// Deletes the good event of the net at exactly that time (from the wheel
+// or the overflow queue); an event that is not queued is ignored.
+void delete_event(int net, double time);
+// Deletes every pending good event of the net.
+void delete_all_events(int net);
+
+// Moves every overflow node earlier than floor(wheel_timestep) + size into
+// the wheel, appending its lists after those already in the slot.
+void update_tq();
+// The overflow node for that time, created in order when absent; its two
+// lists are the node's good_events and fault_events.
+upd_link* find_mtq(double time);
+
+// Executes one good event onto its net, the driver's output pin and the
+// fanout pins, putting sensitive fanout elements on the evaluation list.
+void update_pins(event_link* event);
+
+// Forces and assigns every supply net (0 or 1, delay 0).
+void force_supply_nets();
+// Sets the force flag of a net, so its next assignment schedules an event.
+void sim_setup_force_schedule_event(int net);
+
+// The sensitive flag of one pin.
+void sensitize(sim_el* el, int pin);
+void desensitize(sim_el* el, int pin);
+
+// The initial state at time 0: every net forced, undriven nets Z, supply
+// nets 0 and 1, every element's initial output scheduled; then the
+// initial-state file when one is named.
+void init_circuit();
+
+// Cleans up a circuit that does not settle: at the delta limit (1) the
+// current slot, at the end of a clock cycle (0) every slot and overflow
+// node; pending good events are deleted and fault events dropped as the
+// settings say.
+void set_to_x(int at_delta_limit);

@@ -1,0 +1,339 @@
+// Gate evaluation: the type table, the pin-to-pin delay choice, the
+// oscillation watch, and the good-machine run loop on small circuits (delta
+// limit, overflow events across wheel wraps).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/xpt/xpt_prim.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/tests/kernel_model.h"
+#include "sim/sim_logic.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+namespace {
+
+using kernel_test::KernelModel;
+
+int state_of(char letter) {
+  for (int s = 0; s < LOGIC_STATE_COUNT; ++s)
+    if (logic_state_chr[s] == letter) return s;
+  ADD_FAILURE() << "no state letter " << letter;
+  return LS_AX;
+}
+
+struct TypeCase {
+  const char* name;
+  int type;
+  int strength;      // drive strength code, or the charge flag of a switch
+  const char* in;    // input pin values, pin 2 first
+  char out;          // the output pin's present value
+  bool weak_cmos;
+  char want;         // '-' when nothing is scheduled
+};
+
+class TypeTable : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeTable, Evaluate) {
+  const TypeCase& c = GetParam();
+  const int inputs = static_cast<int>(std::string(c.in).size());
+  KernelModel m(inputs + 1);
+  std::vector<int> pins = {1};
+  for (int i = 0; i < inputs; ++i) pins.push_back(i + 2);
+  m.add(c.type, pins, c.strength);
+  m.connect();
+  sim_el* el = m.el(1);
+  for (int i = 0; i < inputs; ++i) el->pins[i + 1].value = static_cast<uint8_t>(state_of(c.in[i]));
+  el->pins[0].value = static_cast<uint8_t>(state_of(c.out));
+  m.net(1)->value = m.net(1)->pending_value = LS_U;  // every result differs from it
+  weak_cmos_x_bhvr_flag = c.weak_cmos;
+  evaluate(el);
+  weak_cmos_x_bhvr_flag = 0;
+  EXPECT_EQ(evaluation_count, 1u);
+  if (c.want == '-') {
+    EXPECT_EQ(m.net(1)->pending, nullptr);
+    return;
+  }
+  ASSERT_NE(m.net(1)->pending, nullptr);
+  EXPECT_EQ(logic_state_chr[m.net(1)->pending_value], c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeTable,
+    testing::Values(
+        TypeCase{"and_one_input_L", AND_GATE, 0, "L", 'Z', false, '0'},
+        TypeCase{"nand_one_input_H", NAND_GATE, 0, "H", 'Z', false, '0'},
+        TypeCase{"and_0_dominates_X", AND_GATE, 0, "X0H", 'Z', false, '0'},
+        TypeCase{"and_unknown", AND_GATE, 0, "11Z", 'Z', false, 'X'},
+        TypeCase{"or_1_dominates", OR_GATE, 0, "XL1", 'Z', false, '1'},
+        TypeCase{"nor_pull_strengths", NOR_GATE, 4, "00", 'Z', false, 'H'},
+        TypeCase{"xor_three", XOR_GATE, 0, "1H1", 'Z', false, '1'},
+        TypeCase{"xnor", XNOR_GATE, 0, "10", 'Z', false, '0'},
+        TypeCase{"buf_of_Z", BUF, 0, "Z", 'Z', false, 'X'},
+        TypeCase{"inv_of_L", INV, 0, "L", 'Z', false, '1'},
+        TypeCase{"tsb_enable_X", TSB, 0, "X1", 'Z', false, 'T'},
+        TypeCase{"tsb_enabled", TSB, 0, "10", 'Z', false, '0'},
+        TypeCase{"tsb_disabled", TSB, 0, "01", 'Z', false, 'Z'},
+        TypeCase{"tsi_enabled_low", TSI, 0, "01", 'Z', false, '1'},
+        TypeCase{"tsi_disabled", TSI, 0, "11", 'Z', false, 'Z'},
+        TypeCase{"bufif1_on", BUFIF1, 0, "11", 'Z', false, '1'},
+        TypeCase{"bufif1_off", BUFIF1, 0, "10", 'Z', false, 'Z'},
+        TypeCase{"bufif1_enable_X", BUFIF1, 0, "0X", 'Z', false, 'B'},
+        TypeCase{"bufif0_on", BUFIF0, 0, "10", 'Z', false, '1'},
+        TypeCase{"notif1_on", NOTIF1, 0, "11", 'Z', false, '0'},
+        TypeCase{"notif0_enable_X", NOTIF0, 0, "0X", 'Z', false, 'T'},
+        TypeCase{"wired_bus_strong_wins", WIRED_BUS, 0, "L1", 'Z', false, '1'},
+        TypeCase{"wired_bus_conflict", WIRED_BUS, 0, "01", 'Z', false, 'C'},
+        TypeCase{"wired_bus_one_driver", WIRED_BUS, 0, "ZZ0", 'Z', false, '0'},
+        TypeCase{"wired_reg_keeps_charge", WIRED_REG, 0, "ZZ", '1', false, 'A'},
+        TypeCase{"wired_tri1_floating", WIRED_TRI1, 0, "ZZ", 'Z', false, 'H'},
+        TypeCase{"wired_tri0_floating", WIRED_TRI0, 0, "Z", 'Z', false, 'L'},
+        TypeCase{"wired_f0_floating", WIRED_F0, 0, "Z", 'Z', false, 'V'},
+        TypeCase{"wired_tri1_driven", WIRED_TRI1, 0, "Z0", 'Z', false, '0'},
+        TypeCase{"del_passes", DEL, 0, "L", 'Z', false, 'L'},
+        TypeCase{"nmos_gate_X", NMOS, 0, "0X", 'Z', false, 'B'},
+        TypeCase{"nmos_gate_X_charge", NMOS, 1, "0X", '0', false, 'G'},
+        TypeCase{"nmos_on", NMOS, 0, "11", 'Z', false, '1'},
+        TypeCase{"nmos_off", NMOS, 0, "10", '1', false, 'Z'},
+        TypeCase{"nmos_off_charge", NMOS, 1, "10", '1', false, 'A'},
+        TypeCase{"pmos_on", PMOS, 0, "10", 'Z', false, '1'},
+        TypeCase{"rnmos_on", RNMOS, 0, "11", 'Z', false, 'H'},
+        TypeCase{"cmos_on", CMOS, 0, "110", 'Z', false, '1'},
+        TypeCase{"cmos_off", CMOS, 0, "101", 'Z', false, 'Z'},
+        TypeCase{"cmos_half_on_passes", CMOS, 0, "111", 'Z', false, '1'},
+        TypeCase{"cmos_half_on_weak_x", CMOS, 0, "111", 'Z', true, 'X'},
+        TypeCase{"cmos_unknown", CMOS, 0, "1XX", 'Z', false, 'T'},
+        TypeCase{"rcmos_on", RCMOS, 0, "010", 'Z', false, 'L'},
+        TypeCase{"buff_keeps_floating", BUFF, 0, "Z", 'Z', false, 'Z'},
+        TypeCase{"invf", INVF, 0, "1", 'Z', false, '0'},
+        TypeCase{"pullup", PULLUP, 0, "", 'Z', false, '1'},
+        TypeCase{"pulldown_pull", PULLDOWN, 4, "", 'Z', false, 'L'},
+        TypeCase{"x_gate_nothing", X_GATE, 0, "1", 'Z', false, '-'}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
+
+// ---- pin-to-pin delays ----
+
+struct Path {
+  int source;     // net; 3 changed at the current time, 4 did not
+  int cond;       // -1 none, else the condition root's type (0 holds, 39 else, others fail here)
+  bool added;     // an INCREMENT record
+  uint32_t d;     // its 0->1 delay
+};
+
+struct PathCase {
+  const char* name;
+  std::vector<Path> paths;
+  uint32_t want;
+};
+
+class PinToPin : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PinToPin, Delay) {
+  const PathCase& c = GetParam();
+  KernelModel m(4);
+  m.add(AND_GATE, {1, 3, 4});
+  m.connect();
+  wheel_timestep = 40;
+  m.net(1)->value = LS_A0;
+  m.net(3)->change_time = 40;
+  m.net(4)->change_time = 12;
+  std::vector<pp_delay_path> records(c.paths.size());
+  std::vector<pp_cond_node> conds(c.paths.size());
+  for (size_t i = 0; i < c.paths.size(); ++i) {
+    pp_delay_path& r = records[i];
+    r = pp_delay_path{};
+    r.next = i + 1 < records.size() ? &records[i + 1] : nullptr;
+    r.source_net = c.paths[i].source;
+    conds[i].type = static_cast<uint8_t>(c.paths[i].cond < 0 ? 0 : c.paths[i].cond);
+    r.cond = c.paths[i].cond < 0 ? nullptr : &conds[i];
+    r.kind = c.paths[i].added ? 0x40 : 0;
+    for (uint32_t& d : r.delay) d = 1000;  // every other transition
+    r.delay[0] = c.paths[i].d;             // 01
+  }
+  m.el(1)->pp_delays = records.empty() ? nullptr : records.data();
+  EXPECT_EQ(pin_to_pin_delay(m.el(1), m.net(1), LS_A1), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PinToPin,
+    testing::Values(
+        PathCase{"no_records", {}, 0},
+        PathCase{"source_not_changed", {{4, -1, false, 7}}, 0},
+        PathCase{"unconditional_minimum", {{3, -1, false, 7}, {3, -1, false, 5}, {4, -1, false, 1}}, 5},
+        PathCase{"true_condition_beats_unconditional", {{3, -1, false, 5}, {3, 0, false, 3}}, 3},
+        PathCase{"false_condition_ignored", {{3, -1, false, 5}, {3, 12, false, 1}}, 5},
+        PathCase{"default_only_with_unconditional", {{3, -1, false, 5}, {3, 39, false, 9}}, 5},
+        PathCase{"later_default_replaces", {{3, 39, false, 2}, {3, 39, false, 9}}, 9},
+        PathCase{"added_default_on_alternative", {{3, -1, false, 5}, {3, 39, false, 9}, {3, 39, true, 2}}, 7},
+        PathCase{"added_true_before_added_default", {{3, 39, false, 9}, {3, 39, true, 2}, {3, 0, true, 4}}, 13},
+        PathCase{"added_without_alternative_not_added", {{3, -1, false, 5}, {3, 0, true, 4}}, 5},
+        PathCase{"minimum_is_unsigned", {{3, 0, false, 0xFFFFFFF0u}, {3, -1, false, 6}}, 6}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST(PinToPinDelay, NoClassChangeGivesZeroAndEvaluateUsesIt) {
+  KernelModel m(3);
+  m.add(BUF, {1, 3});
+  m.connect();
+  pp_delay_path r{};
+  r.source_net = 3;
+  for (uint32_t& d : r.delay) d = 25;
+  m.el(1)->pp_delays = &r;
+  m.el(1)->delay[LS_DELAY_RISE] = 3;
+  EXPECT_EQ(pin_to_pin_delay(m.el(1), m.net(1), LS_FX), 0u);  // Z to Z
+  m.net(1)->value = m.net(1)->pending_value = LS_A0;
+  m.net(3)->change_time = 0;
+  m.el(1)->pins[1].value = LS_A1;
+  evaluate(m.el(1));
+  ASSERT_NE(m.net(1)->pending, nullptr);
+  EXPECT_EQ(m.net(1)->pending->time, 25);  // the path, not the element's rise delay
+  // An evaluation back to the current value cancels it (inertial).
+  m.el(1)->pins[1].value = LS_A0;
+  evaluate(m.el(1));
+  EXPECT_EQ(m.net(1)->pending, nullptr);
+}
+
+// ---- the oscillation watch ----
+
+TEST(Oscillation, LogsOncePerCycleAndDrivesXWhenAsked) {
+  KernelModel m(2);
+  m.add(BUF, {1, 2});
+  m.connect();
+  oscillation_flag = 1;
+  osc_threshold = 5;
+  max_oscillations = 0;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 5; ++i) evaluate(m.el(1));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  testing::internal::CaptureStdout();
+  evaluate(m.el(1));
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("Gate name: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Oscillation counter = 6\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Pin "), std::string::npos) << log;
+  EXPECT_EQ(unstable_flag, 1);
+  testing::internal::CaptureStdout();
+  evaluate(m.el(1));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // With set_to_x the output is driven to X instead of being evaluated.
+  oscillation_set_to_x_flag = 1;
+  m.el(1)->pins[1].value = LS_A1;
+  evaluate(m.el(1));
+  ASSERT_NE(m.net(1)->pending, nullptr);
+  EXPECT_EQ(m.net(1)->pending_value, LS_AX);
+  oscillation_set_to_x_flag = 0;
+  oscillation_flag = 0;
+  osc_threshold = 0;
+}
+
+TEST(OscillationDeathTest, AboveTheLimitEndsWithStatus18) {
+  EXPECT_EXIT(
+      {
+        KernelModel m(2);
+        m.add(BUF, {1, 2});
+        m.connect();
+        oscillation_flag = 1;
+        osc_threshold = 2;
+        max_oscillations = 4;
+        for (int i = 0; i < 5; ++i) evaluate(m.el(1));
+      },
+      testing::ExitedWithCode(18), "");
+}
+
+// ---- the run loop ----
+
+// A zero-delay inverter feeding itself never settles once it is driven to
+// a known value: the delta limit cleans the slot and the run goes on, or,
+// with the events kept, stops with reason 7.
+TEST(RunSim, DeltaLimit) {
+  for (int keep : {0, 1}) {
+    KernelModel m(1);
+    m.add(INV, {1, 1});
+    m.connect();
+    init_circuit();
+    max_delta = 10;
+    unstable_cancel_good_events = keep ? 0 : 1;
+    sim_vector_table t;
+    t.nets = {1};
+    t.lines = {"0", "0"};
+    std::vector<int> strobes;
+    t.strobe = [&](int v) { strobes.push_back(v); };
+    sim_install_vector_table(std::move(t));
+    testing::internal::CaptureStdout();
+    run_sim();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("<21104>"), std::string::npos) << out;
+    if (keep) {
+      EXPECT_EQ(sim_stop_flag, SIM_STOP_DELTA_LIMIT);
+      EXPECT_EQ(wheel_timestep, 0);
+    } else {
+      EXPECT_EQ(sim_stop_flag, SIM_STOP_NO_MORE_VECTORS);
+      EXPECT_EQ(strobes, (std::vector<int>{1, 2}));
+    }
+    max_delta = 2000;
+    unstable_cancel_good_events = 1;
+  }
+}
+
+// A buffer whose delay exceeds the wheel: its event waits in the overflow
+// queue, is moved into the wheel at a wrap and executes at its own time.
+TEST(RunSim, OverflowEventExecutesAtItsTime) {
+  KernelModel m(2);
+  m.add(BUF, {2, 1});
+  m.connect();
+  m.el(1)->delay[LS_DELAY_RISE] = 150000;
+  m.el(1)->delay[LS_DELAY_FALL] = 150000;
+  init_circuit();
+  sim_vector_table t;
+  t.nets = {1};
+  t.lines.assign(1502, "1");
+  t.period = 100;
+  std::string seen;
+  t.strobe = [&](int v) {
+    if (v >= 1499) seen += std::to_string(v) + ":" + logic_state_chr[m.net(2)->value] + " ";
+  };
+  sim_install_vector_table(std::move(t));
+  run_sim();
+  EXPECT_EQ(sim_stop_flag, SIM_STOP_NO_MORE_VECTORS);
+  // The initial output (X: Z at strong drive) until time 150000, then 1.
+  EXPECT_EQ(seen, "1499:X 1500:1 1501:1 1502:1 ");
+  EXPECT_EQ(events_created, events_deleted);
+}
+
+}  // namespace
+
+namespace {
+
+// A wired net on the output side of a split bidirectional port: an unknown
+// that is not floating-only becomes the level the tester drives.
+TEST(Bidirectional, TesterDriveResolvesUnknownWiredOutputs) {
+  KernelModel m(3);
+  m.add(WIRED_BUS, {1, 2, 3});
+  m.connect();
+  timepl_chan chan{1, LOGIC_STATE_NONE, 1};
+  sim_net* out = m.net(1);
+  out->chan = &chan;
+  out->port_kind = SIM_PORT_OUTPUT;
+  out->flags |= SIM_NET_SPLIT_BIDIR;
+  out->value = out->pending_value = LS_U;
+  m.el(1)->pins[1].value = LS_A0;
+  m.el(1)->pins[2].value = LS_A1;
+  evaluate(m.el(1));
+  EXPECT_EQ(out->pending_value, LS_C);  // the rule is off
+  sim_supply_bidir = 1;
+  evaluate(m.el(1));
+  EXPECT_EQ(out->pending_value, LS_A1);
+  chan.driven = LOGIC_STATE_NONE;  // the tester does not drive
+  evaluate(m.el(1));
+  EXPECT_EQ(out->pending_value, LS_C);
+  sim_supply_bidir = 0;
+  chan.driven = 0;
+  EXPECT_EQ(get_bid_driven_value(out, LS_AX), LS_A0);
+  EXPECT_EQ(get_bid_driven_value(out, LS_FX), LS_FX);  // floating-only stays
+  EXPECT_EQ(get_bid_driven_value(out, LS_P1), LS_P1);
+  out->flags = 0;
+  EXPECT_EQ(get_bid_driven_value(out, LS_AX), LS_AX);
+}
+
+}  // namespace
