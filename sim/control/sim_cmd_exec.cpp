@@ -14,7 +14,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_wild_iter.h"
 #include "sim/sim_control_settings.h"
-#include "sim/stimulus/stimulus_standins2.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 FILE* sim_stdin = stdin;
 int include_level = 0;

@@ -14,7 +14,7 @@
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/kernel/kernel_standins2.h"
+#include "sim/control/control_standins.h"
 #include "sim/sim_control_settings.h"
 
 namespace {

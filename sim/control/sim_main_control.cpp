@@ -8,7 +8,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "lib/xpt/sim_core_links.h"
-#include "sim/stimulus/stimulus_standins2.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 void sim_command_loop() {
   for (;;) {

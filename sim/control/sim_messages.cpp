@@ -9,7 +9,7 @@
 #include "lib/xpt/xpt_err.h"
 #include "sim/control/control_pending.h"
 #include "sim/sim_control_settings.h"
-#include "sim/stimulus/stimulus_standins2.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 FILE* sim_stdout = stdout;
 FILE* log_file = nullptr;

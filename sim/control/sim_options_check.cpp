@@ -11,7 +11,7 @@
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/control_pending.h"
 #include "sim/control/sim_options.h"
-#include "sim/stimulus/stimulus_standins2.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 extern int sim_mem_limit_arg;
 

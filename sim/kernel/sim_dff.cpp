@@ -5,12 +5,9 @@
 #include "sim/kernel/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 int32_t vl_bhvr_flag = 0;
-
-// The run control defines the vector counter; this weak definition stands in
-// for it in programs and tests that link the kernel without a run control.
-__attribute__((weak)) int vector_count = 0;
 
 uint8_t sim_get_dff1_init_state(int pin, int value) {
   int level = (value == 0 || value == 1) ? value : 2;

@@ -77,3 +77,19 @@ void sim_put_net_timepl_in_vec_state(int net, int value, int flag);
 
 // The interrupt menu: the stand-in stops the run (reason 4).
 void sim_interrupt_handler();
+
+// ---- Used by the simulator control ----
+
+// Ends the run with the given exit status; never returns. Stand-in: flushes
+// the command output, the log and standard output, then exits.
+[[noreturn]] void exit_simulation(int status);
+
+
+// 1 while the command block of a vector file runs (commands typed by the
+// file's author); output redirection then accepts plain file names only.
+extern int sim_reading_vector_cmd_block;
+
+// The logic state of a state word ("0", "1", "X", "Z" by first character,
+// the state names A0 ... PAX, "SA0", "SA1", then the first 21 state
+// letters); -1 when it is no state (U and C are not accepted).
+int sim_get_value(const char* word);

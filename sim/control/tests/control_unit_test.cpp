@@ -17,7 +17,7 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
-#include "sim/stimulus/stimulus_standins2.h"
+#include "sim/stimulus/stimulus_standins.h"
 #include "tests/support/kyp_test.h"
 
 namespace {
