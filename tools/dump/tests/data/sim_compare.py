@@ -4,7 +4,8 @@ the same seeded random input sequence and compares their outputs.
 
 Usage: sim_compare.py WORKDIR SOURCE.v PRINTED.v TOP SEED STEPS
 
-The ports are taken from the printed file's "input"/"output" declarations.
+Net delays are dropped from the printed file (Icarus has none). The ports
+are taken from the printed file's "input"/"output" declarations.
 Each step changes one input (so no two input edges coincide), waits long
 enough for every delay to settle and prints the outputs. Exits 0 and prints
 "same outputs over N steps" when both runs print the same lines.
@@ -56,9 +57,19 @@ def simulate(workdir, tb, design, tag):
     return [l for l in r.stdout.splitlines() if not l.startswith("VCD") and "$finish" not in l]
 
 
+def without_net_delays(text):
+    """Icarus Verilog has no net delays: the delays of folded wired gates
+    are dropped from the net declarations (the tests' wired gates have none)."""
+    return re.sub(r"^((?:wire|wand|wor|tri0|tri1|trireg \(\w+\))\s+)#\([^)]*\)", r"\1", text, flags=re.M)
+
+
 def main():
     workdir, source, printed, top, seed, steps = sys.argv[1:7]
-    ins, outs = ports(open(printed).read(), top)
+    text = open(printed).read()
+    ins, outs = ports(text, top)
+    printed = os.path.join(workdir, "sim_printed.v")
+    with open(printed, "w") as f:
+        f.write(without_net_delays(text))
     tb = os.path.join(workdir, "sim_tb.v")
     with open(tb, "w") as f:
         f.write(bench(top, ins, outs, int(seed), int(steps)))
