@@ -1,5 +1,6 @@
 // Loading a compiled circuit and its names into the printers' tables.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -173,6 +174,18 @@ void input(int fd) {
       prt_ckt_fail("port record %d: port number %d outside 1..%d", k + 1, p.port, prt.port_count);
     if (p.net < 0 || p.net > h.nets)
       prt_ckt_fail("port record %d: net %d outside 0..%d", k + 1, p.net, h.nets);
+  }
+  // The counts must fit the files before anything is allocated for them.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<long long>(h.elem_size) > static_cast<long long>(st.st_size) - 28 - 8LL * h.ports)
+    prt_ckt_fail("short element section");
+  struct stat nst {};
+  if (prt.nnm_file && ::fstat(fileno(prt.nnm_file), &nst) == 0 && S_ISREG(nst.st_mode) &&
+      10LL * h.nets > static_cast<long long>(nst.st_size)) {
+    std::fprintf(stderr, "%s: %s: %d net lines cannot fit its %lld bytes\n", prt.prog.c_str(),
+                 sysfile(prt.modelname, "nnm").c_str(), h.nets, static_cast<long long>(nst.st_size));
+    std::exit(PRT_EXIT_USAGE);
   }
   const size_t words = static_cast<size_t>(h.elem_size) / 4;
   if (words != 0) {

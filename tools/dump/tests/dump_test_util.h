@@ -42,7 +42,8 @@ inline RunResult python(const fs::path& dir, const std::string& name, const std:
 
 // Writes <model>.ckt and <model>.nnm from a JSON description (ckt_write.py).
 inline void write_ckt(const fs::path& dir, const std::string& model, const std::string& json) {
-  const RunResult r = python(dir, "ckt_write.py", {dir.string(), model, json});
+  kyp::test::write_file(dir / (model + ".json"), json);
+  const RunResult r = python(dir, "ckt_write.py", {dir.string(), model, "@" + (dir / (model + ".json")).string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 }
 

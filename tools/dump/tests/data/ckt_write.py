@@ -2,7 +2,7 @@
 """Writes a compiled circuit (.ckt, big-endian, format version 4) and its
 names file (.nnm) from a JSON description, for the printers' tests.
 
-Usage: ckt_write.py DIR MODEL JSON
+Usage: ckt_write.py DIR MODEL JSON|@FILE
 
 JSON keys:
   flags      header flag word (0x100: compiled from Verilog; clear: VHDL)
@@ -22,6 +22,8 @@ import sys
 
 def main():
     out_dir, model, text = sys.argv[1:4]
+    if text.startswith("@"):
+        text = open(text[1:]).read()
     d = json.loads(text)
     body = b""
     for e in d["elements"]:
