@@ -25,14 +25,15 @@ def main():
     if text.startswith("@"):
         text = open(text[1:]).read()
     d = json.loads(text)
-    body = b""
+    parts = []
     for e in d["elements"]:
         pins, words = e["pins"], e.get("words", [])
         size = 12 + 8 * len(pins) + 4 * len(words)
-        body += struct.pack(">iii", size, e["type"], len(pins))
+        parts.append(struct.pack(">iii", size, e["type"], len(pins)))
         for p in pins:
-            body += struct.pack(">ii", p[0], p[1])
-        body += struct.pack(">%di" % len(words), *words)
+            parts.append(struct.pack(">ii", p[0], p[1]))
+        parts.append(struct.pack(">%di" % len(words), *words))
+    body = b"".join(parts)
     ports = d.get("ports", [])
     head = struct.pack(">hhhhiiiii", d.get("flags", 0), d.get("outputs", 0), d.get("inputs", 0),
                        len(ports), len(d["elements"]), len(body), len(d["nets"]), 0, 4)
