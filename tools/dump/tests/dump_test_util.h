@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,14 @@ inline void write_ckt(const fs::path& dir, const std::string& model, const std::
 
 // The printed text with its time line masked.
 inline std::string mask_time(const std::string& text) {
-  static const std::regex time_line("((?://|--) Time   : )[^\n]*\n");
-  return std::regex_replace(text, time_line, "$1<time>\n");
+  std::string out = text;
+  for (const char* head : {"// Time   : ", "-- Time   : "}) {
+    const size_t at = out.find(head);
+    if (at == std::string::npos) continue;
+    const size_t from = at + std::char_traits<char>::length(head);
+    out.replace(from, out.find('\n', from) - from, "<time>");
+  }
+  return out;
 }
 
 // A library mapping the ISCAS flip-flop module onto the suite's D flip-flop
@@ -73,12 +79,14 @@ inline fs::path compile_iscas(const fs::path& circuits, const fs::path& dir, con
   if (seq) {
     const size_t b = text.find("module dff");
     if (b != std::string::npos) text.erase(b, text.find("endmodule", b) + 9 - b);
-    const std::smatch m = [&] {
-      std::smatch s;
-      std::regex_search(text, s, std::regex("\\n\\s*dff\\s+\\S+\\s*\\(([^)]*)\\)"));
-      return s;
-    }();
-    const bool qd = !m.empty() && std::count(m[1].first, m[1].second, ',') == 1;
+    // The first dff instance: a clock terminal makes three connections.
+    bool qd = false;
+    const size_t inst = text.find("\n  dff ");
+    if (inst != std::string::npos) {
+      const size_t open = text.find('(', inst), close = text.find(')', open);
+      qd = std::count(text.begin() + static_cast<std::ptrdiff_t>(open), text.begin() + static_cast<std::ptrdiff_t>(close),
+                      ',') == 1;
+    }
     kyp::test::write_file(dir / "dff_lib.v", qd ? kDffLibraryQD : kDffLibrary);
     args = {name + ".v", "-v", "dff_lib.v"};
   }
