@@ -49,17 +49,34 @@ std::string smosGetNetName(smos_pair& h, size_t comp, size_t pin, int language) 
   const smo_component& c = h.smo.components[comp];
   const int32_t n = c.pins[pin].net;
   const int32_t ports = h.smo.header.total_ports;
+  const bool assoc = pin < c.assocs.size();
   std::string net;
   if (n > ports) {
     const std::string& name = h.sms.nets[static_cast<size_t>(n - ports - 1)].name.text;
-    if (xpt_netname_is_UNUSED(name.c_str())) return language == SMOS_VHDL ? "OPEN" : "";
-    if (xpt_strcaseeq(name.c_str(), "KYP_SUPPLY1")) return language == SMOS_VHDL ? "'1'" : "1'b1";
-    if (xpt_strcaseeq(name.c_str(), "KYP_SUPPLY0")) return language == SMOS_VHDL ? "'0'" : "1'b0";
+    std::string special;
+    if (xpt_netname_is_UNUSED(name.c_str())) {
+      // Verilog leaves an unconnected pin out of the list.
+      if (language == SMOS_VERILOG) return "";
+      special = "OPEN";
+    } else if (xpt_strcaseeq(name.c_str(), "KYP_SUPPLY1")) {
+      special = language == SMOS_VHDL ? "'1'" : "1'b1";
+    } else if (xpt_strcaseeq(name.c_str(), "KYP_SUPPLY0")) {
+      special = language == SMOS_VHDL ? "'0'" : "1'b0";
+    }
+    if (!special.empty()) {
+      // In a list of name associations a positional text would be invalid:
+      // the value is associated with its formal.
+      if (!assoc) return special;
+      if (language == SMOS_VERILOG) return "." + escaped_name(c.assocs[pin].text) + "(" + special + ")";
+      std::string formal = c.assocs[pin].text, base;
+      long index = 0;
+      if (SMOS_GetVectorName(formal, base, index)) SMOS_ConvertVhdlArrayElem(formal);
+      return formal + "=>" + special;
+    }
     net = name;
   } else {
     net = smosPortName(h, h.smo.ports[static_cast<size_t>(n - 1)].first);
   }
-  const bool assoc = pin < c.assocs.size();
   if (language == SMOS_VHDL) {
     if (!assoc) return net;
     // A formal that is a vector element names it in the VHDL form.

@@ -163,6 +163,8 @@ class sg_output {
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void put(const std::string& text);
   void commit();
+  // Removes the partial files of every output not committed yet.
+  static void remove_pending();
 
  private:
   [[noreturn]] void fail();

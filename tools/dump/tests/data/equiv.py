@@ -2,8 +2,12 @@
 """Equivalence oracle for the circuit printers' tests.
 
 Usage:
-  equiv.py verilog WORKDIR SOURCE.v TOP PRINTED.v
-  equiv.py vhdl    WORKDIR SOURCE.v TOP PRINTED.vhd
+  equiv.py verilog WORKDIR SOURCE.v TOP PRINTED.v[,MORE.v...]
+  equiv.py vhdl    WORKDIR SOURCE.v TOP PRINTED.vhd[,SUB.vhd...] [DECLS.vhc,...]
+
+Several printed files (a design and its sub-designs) are given joined by
+commas; for VHDL the sub-designs' component declarations (.vhc) join the
+package of primitive components.
 
 SOURCE.v is an ISCAS netlist (its own dff module, if any, is replaced here by
 the test's flip-flop model); PRINTED is the printer's output for the circuit
@@ -68,6 +72,8 @@ VHDL_GATES = {
     "XNOR_GATE": ("xor", True, "'0'"),
     "BUF": (None, False, "'0'"),
     "INV": (None, True, "'0'"),
+    "BUF_GATE": (None, False, "'0'"),
+    "INV_GATE": (None, True, "'0'"),
 }
 
 
@@ -108,7 +114,7 @@ def prove(workdir, a, b, sequential):
 def check_supplies(printed):
     """SET and CLR of every KYP_DFF1 instance sit on supply1 nets."""
     supply1 = set(re.findall(r"^supply1\s+(\S+(?: )?);", printed, flags=re.M))
-    supply1 = {s.strip() for s in supply1}
+    supply1 = {s.strip() for s in supply1} | {"1'b1"}
     body = printed.replace("\n", " ")
     for m in re.finditer(r"KYP_DFF1\b[^;]*?\(([^()]*)\);", body):
         pins = [p.strip() for p in m.group(1).split(",")]
@@ -118,10 +124,13 @@ def check_supplies(printed):
                 sys.exit(1)
 
 
-def write_package(workdir, vhd_text):
+def write_package(workdir, vhd_text, declarations=""):
     used = {}
-    for m in re.finditer(r"^\S+\s*:\s*(\w+)\s.*?port map \((.*?)\);", vhd_text, flags=re.M | re.S):
+    declared = set(re.findall(r"component\s+(\w+)", declarations))
+    for m in re.finditer(r":\s*(\w+)\s+(?:generic map\s*\([^)]*\)\s*)?port map\s*\(([^;]*)\);", vhd_text):
         name = m.group(1)
+        if name in declared:
+            continue
         pins = m.group(2).count(",") + 1
         used[name] = max(used.get(name, 0), pins)
     comps, ents = [], []
@@ -144,7 +153,8 @@ def write_package(workdir, vhd_text):
             expr = "not (%s)" % expr
         ents.append("library ieee; use ieee.std_logic_1164.all;\nentity %s is\n%send %s;\n"
                     "architecture rtl of %s is begin Z <= %s; end rtl;\n" % (name, decl, name, name, expr))
-    pkg = "library ieee; use ieee.std_logic_1164.all;\npackage kyp_prims is\n%send kyp_prims;\n" % "".join(comps)
+    pkg = "library ieee; use ieee.std_logic_1164.all;\npackage kyp_prims is\n%s%s\nend kyp_prims;\n" % (
+        "".join(comps), declarations)
     with open(os.path.join(workdir, "kyp_prims.vhd"), "w") as f:
         f.write(pkg + "\n" + "\n".join(ents))
 
@@ -155,17 +165,25 @@ def main():
     with open(os.path.join(workdir, "oracle_src.v"), "w") as f:
         f.write(src_text)
     blif(workdir, ["oracle_src.v"], top, "oracle_a.blif")
-    printed_text = open(printed).read()
+    printed_files = printed.split(",")
+    printed_text = "".join(open(p).read() for p in printed_files)
     if mode == "verilog":
         check_supplies(printed_text)
         with open(os.path.join(workdir, "oracle_models.v"), "w") as f:
             f.write(KYP_DFF1)
-        blif(workdir, [printed, "oracle_models.v"], top, "oracle_b.blif")
+        blif(workdir, printed_files + ["oracle_models.v"], top, "oracle_b.blif")
     else:
-        write_package(workdir, printed_text)
-        with open(os.path.join(workdir, "oracle_top.vhd"), "w") as f:
-            f.write("library ieee; use ieee.std_logic_1164.all; use work.kyp_prims.all;\n" + printed_text)
-        run(["ghdl", "-a", "--std=08", "kyp_prims.vhd", "oracle_top.vhd"], workdir)
+        decls = ""
+        if len(sys.argv) > 6 and sys.argv[6]:
+            decls = "".join(open(p).read() for p in sys.argv[6].split(","))
+        write_package(workdir, printed_text, decls)
+        units = []
+        for k, p in enumerate(reversed(printed_files)):
+            unit = "oracle_unit%d.vhd" % k
+            with open(os.path.join(workdir, unit), "w") as f:
+                f.write("library ieee; use ieee.std_logic_1164.all; use work.kyp_prims.all;\n" + open(p).read())
+            units.append(unit)
+        run(["ghdl", "-a", "--std=08", "kyp_prims.vhd"] + units, workdir)
         synth = run(["ghdl", "--synth", "--std=08", "--out=verilog", top], workdir)
         # GHDL declares the black box itself: the test's model replaces it.
         synth = re.sub(r"module DFF1\b.*?endmodule", "", synth, flags=re.S)
