@@ -20,31 +20,11 @@
 #include <random>
 #include <string>
 
+#include "tools/dump/bench/bench_child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs argv in dir with standard output to /dev/null; returns the peak RSS
-// in kB (-1 on failure).
-long run_child(const fs::path& dir, const std::vector<std::string>& argv) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::setenv("KYP_ROOT", KYP_BENCH_ROOT, 1);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage ru {};
-  if (::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return ru.ru_maxrss;
-}
 
 std::string bin(const char* name) { return std::string(KYP_BENCH_ROOT) + "/bin/" + name; }
 

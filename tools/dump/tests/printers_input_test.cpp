@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "tools/dump/prt_circuit.h"
 #include "tools/dump/prt_messages.h"
 #include "tools/dump/tests/dump_test_util.h"
 
@@ -210,6 +211,21 @@ TEST(PrintersInput, FuzzedFilesEndWithAStatus) {
       c[at] = static_cast<char>(c[at] ^ (1 << (rng() % 8)));
     check(c, nnm, "round " + std::to_string(round));
   }
+}
+
+// The primitive-library reader stops at a field that does not scan instead
+// of waiting for an end of file.
+TEST(PrintersMessages, PrimitiveLibraryReaderStopsAtABadField) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "BLIB", "130 counter 1 2 OII LLL 4 DEFAULT TTL ECL CMOS 0\n"
+                                      "131 shifter 1 1 OI LL 4 DEFAULT TTL ECL CMOS 1 a b\n"
+                                      "x32 broken 1 1\n133 never 0 0 O L 0 0\n");
+  prt.modelnames.clear();
+  read_plib(std::fopen((dir / "BLIB").c_str(), "r"));
+  ASSERT_EQ(prt.modelnames.size(), 2u);
+  EXPECT_EQ(prt.modelnames[0].number, 130);
+  EXPECT_EQ(prt.modelnames[0].name, "counter");
+  EXPECT_EQ(prt.modelnames[1].name, "shifter");
 }
 
 // The closing summary of the message layer.

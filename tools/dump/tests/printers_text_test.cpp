@@ -247,4 +247,20 @@ TEST(PrintersText, VhdlExtendedIdentifiers) {
   EXPECT_NE(v.out.find("port map (1abc, signal, a__b, x_open, t_);"), std::string::npos) << v.out;
 }
 
+// Net 0, which the circuit loader accepts and names "$", is declared and
+// printed under that name.
+TEST(PrintersText, NetZero) {
+  constexpr const char* json = R"({"flags": 256, "nets": [["a", 0]],
+    "elements": [{"name": "g", "type": 23, "pins": [[1, 0], [2, 1]], "words": [1, 2, 6, 6]}]})";
+  kyp::test::TempDir dir;
+  dumptest::write_ckt(dir.path(), "z", json);
+  const auto v = dumptest::tool(dir.path(), "vlogdump", {"z"});
+  ASSERT_EQ(v.status, 0) << v.err;
+  EXPECT_NE(v.out.find("wire        \\$ ;\nwire        a;\n"), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("g  (\\$ , a);"), std::string::npos) << v.out;
+  const auto h = dumptest::tool(dir.path(), "vhdump", {"z"});
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_NE(h.out.find("signal    \\_\\ ,a : std_logic;"), std::string::npos) << h.out;
+}
+
 }  // namespace

@@ -338,3 +338,26 @@ TEST(Srcgen, FuzzedFilesEndWithAListedStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// Primitives without a descriptor (MEMCELL, RCMOS) print their VHDL-style
+// names; DEL prints DEL_GATE; a vector pending when the last internal net is
+// skipped is declared.
+TEST(Srcgen, VhdlEdgeCases) {
+  kyp::test::TempDir dir;
+  fixture(dir.path(), "edge");
+  const auto r = tool(dir.path(), "srcgen", {"-vhdl", "edge"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kyp::test::read_file(dir / "edge.vhd"),
+            "\nentity edge is port(\n\to : out std_logic;\n\ta : in std_logic);\nend edge;\n\n"
+            "architecture structure of edge is\n"
+            "\tsignal n1 :  std_logic;\n\tsignal v :  std_logic_vector(1 downto 0);\n"
+            "begin\n"
+            "\tm: MEMCELL  port map(o, a);\n"
+            "\tr: RCMOS  port map(n1, a, v(1), v(0));\n"
+            "\td: DEL_GATE  port map(v(1), '1');\n"
+            "end structure;\n");
+}
+
+}  // namespace

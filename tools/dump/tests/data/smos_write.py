@@ -215,6 +215,13 @@ def fixture(kind):
         return {"name": "wide", "out": ["o"], "in": ins, "inout": [], "number": number, "nets": [], "models": [],
                 "generics": [], "components": [{"name": "g", "type": 16, "pins": [[1, "o"]] + [[2, i] for i in ins],
                                                 "generics": []}]}
+    if kind == "edge":
+        return {"name": "edge", "out": ["o"], "in": ["a"], "inout": [], "number": {"o": 1, "a": 2},
+                "nets": ["n1", "v__1", "v__0", "KYP_SUPPLY1"], "models": [], "generics": [],
+                "components": [
+                    {"name": "m", "type": 50, "pins": [[1, "o"], [2, "a"]], "generics": []},
+                    {"name": "r", "type": 99, "pins": [[1, "n1"], [2, "a"], [2, "v__1"], [2, "v__0"]], "generics": []},
+                    {"name": "d", "type": 36, "pins": [[1, "v__1"], [2, "KYP_SUPPLY1"]], "generics": []}]}
     if kind == "plain":
         return {"name": "noports", "out": [], "in": [], "inout": [], "number": {}, "nets": [], "models": [],
                 "generics": [], "components": []}
