@@ -247,6 +247,22 @@ TEST(PrintersText, VhdlExtendedIdentifiers) {
   EXPECT_NE(v.out.find("port map (1abc, signal, a__b, x_open, t_);"), std::string::npos) << v.out;
 }
 
+// A circuit without ports: a complete module header, no empty VHDL port
+// clause.
+TEST(PrintersText, NoPorts) {
+  constexpr const char* json = R"({"flags": 256, "nets": [["a", 0], ["b", 0]],
+    "elements": [{"name": "g", "type": 23, "pins": [[1, 2], [2, 1]], "words": [1, 2, 6, 6]}]})";
+  kyp::test::TempDir dir;
+  dumptest::write_ckt(dir.path(), "e", json);
+  const auto v = dumptest::tool(dir.path(), "vlogdump", {"e"});
+  ASSERT_EQ(v.status, 0) << v.err;
+  EXPECT_NE(v.out.find("`timescale 1ps / 1ps \n\nmodule e();\n\nwire        a;\n"), std::string::npos) << v.out;
+  const auto h = dumptest::tool(dir.path(), "vhdump", {"e"});
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_NE(h.out.find("--\n--\n\nentity  e is \nend e ;\n\narchitecture STRUCTURE of e is\n"), std::string::npos)
+      << h.out;
+}
+
 // Net 0, which the circuit loader accepts and names "$", is declared and
 // printed under that name.
 TEST(PrintersText, NetZero) {
