@@ -198,7 +198,9 @@ void check_pair(const reader& smo_r, const reader& sms_r, smos_pair& p) {
     const smo_component& c = p.smo.components[i];
     const std::string which = "component " + std::to_string(i + 1) + ": ";
     if (c.type <= 0) smo_r.corrupt(which + "type code " + std::to_string(c.type));
-    if ((c.type >= 128 && c.type <= 1024 && c.type - 128 >= models) || (c.type >= 1025 && c.type - 1025 >= models))
+    if (c.type > 6144) smo_r.corrupt(which + "type code " + std::to_string(c.type));
+    if ((c.type >= 128 && c.type <= 1024 && c.type - 128 >= models) ||
+        (c.type >= 1025 && c.type <= 4096 && c.type - 1025 >= models))
       smo_r.corrupt(which + "type code " + std::to_string(c.type) + " names a model past the " +
                     std::to_string(models) + " of the names file");
     for (size_t k = 0; k < c.pins.size(); ++k)

@@ -28,6 +28,7 @@ std::string& smosPortName(smos_pair& h, int32_t number) {
 std::string smosGetComponentTypeName(const smos_pair& h, int32_t type) {
   if (type <= 127) return xpt_comp_type_name(type);
   if (type <= 1024) return "";
+  if (type > 4096) return xpt_comp_type_name(type);  // a user-defined primitive
   return h.sms.models[static_cast<size_t>(type - 1025)].name.text;
 }
 

@@ -8,8 +8,9 @@
 // 255 as for a short read, anything the writers could not follow: negative
 // counts and name lengths, counts larger than the rest of the file, record
 // sizes below the bytes read, port numbers outside 1..port count, pin nets
-// outside 1..ports + internal nets, type codes of 0 or below or naming a
-// model past the model list. Output files are written under a temporary
+// outside 1..ports + internal nets, type codes of 0 or below, above 6144, or
+// naming a model past the model list (128..1024 and 1025..4096; 4097..6144
+// are user-defined primitives). Output files are written under a temporary
 // name and renamed into place only when complete.
 #pragma once
 

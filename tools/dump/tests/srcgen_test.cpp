@@ -257,6 +257,8 @@ TEST(Srcgen, RefusesCorruptFiles) {
       {"type code 0", [](std::string& m, std::string&) { put32(m, comp1 + 4, 0); }, "component 1: type code 0"},
       {"model past the list", [](std::string& m, std::string&) { put32(m, comp1 + 4, 1025); },
        "type code 1025 names a model past the 0"},
+      {"type code above the primitive libraries", [](std::string& m, std::string&) { put32(m, comp1 + 4, 7000); },
+       "component 1: type code 7000"},
       {"behaviour model past the list", [](std::string& m, std::string&) { put32(m, comp1 + 4, 130); },
        "type code 130 names a model past the 0"},
       {"port number outside the ports", [](std::string&, std::string& s) { put32(s, 18, 10); },
