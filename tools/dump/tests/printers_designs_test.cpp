@@ -1,0 +1,165 @@
+// Small Verilog designs through vlcc and back through vlogdump: wired nets
+// folded with -r, strengths, min:typ:max delays, tri-state gates, pull
+// gates, and user-defined primitives printed with -u. Each printed netlist
+// recompiles to the same .ckt, .nnm (and .prm) bytes, and Icarus Verilog
+// gives the same outputs for the source and the printed netlist over seeded
+// random input sequences.
+#include "tools/dump/tests/dump_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Design {
+  const char* name;
+  const char* source;
+  std::vector<std::string> options;
+  bool simulate;
+};
+
+const Design kDesigns[] = {
+    {"wired",
+     "module wired(a, b, c, en, y, w, t, p, q);\n"
+     "  input a, b, c, en;\n  output y, w, t, p, q;\n  wand w;\n  wor o;\n  tri t;\n"
+     "  and (weak0, strong1) #(1, 2) g1 (y, a, b);\n"
+     "  nand #(1:2:3, 4:5:6) g2 (n1, a, c);\n"
+     "  or (strong0, strong1) #(3, 4) g3 (w, a, n1);\n"
+     "  xor g4 (w, b, c);\n"
+     "  bufif1 #(1, 2, 3) g5 (t, a, en);\n"
+     "  notif0 (pull0, pull1) #(1:2:3, 4:5:6, 7:8:9) g6 (t, b, en);\n"
+     "  buf g7 (o, a);\n  not g8 (o, b);\n  xnor g9 (p, o, c);\n"
+     "  pullup (weak1) pu (q);\n  nor g10 (q, a, b);\n"
+     "endmodule\n",
+     {"-r"},
+     true},
+    {"tris",
+     "module tris(a, b, en, y, z);\n"
+     "  input a, b, en;\n  output y, z;\n  wor y;\n"
+     "  bufif0 (weak0, weak1) #(2, 3, 4) t1 (y, a, en);\n"
+     "  notif1 #(1, 1, 1) t2 (y, b, en);\n"
+     "  pulldown (pull0) pd (z);\n  nmos #(1, 2, 3) m1 (z, a, en);\n"
+     "endmodule\n",
+     {"-r"},
+     true},
+    {"udps",
+     "primitive mux2 (y, s, a, b);\n  output y;\n  input s, a, b;\n  table\n"
+     "    0 0 ? : 0;\n    0 1 ? : 1;\n    1 ? 0 : 0;\n    1 ? 1 : 1;\n    x 0 0 : 0;\n    x 1 1 : 1;\n"
+     "  endtable\nendprimitive\n"
+     "primitive lat (q, d, clk, rst);\n  output q; reg q;\n  input d, clk, rst;\n  initial q = 1'b0;\n"
+     "  table\n    ? ? 1 : ? : 0;\n    ? (01) 0 : ? : -;\n    0 (10) 0 : ? : 0;\n    1 (10) 0 : ? : 1;\n"
+     "    ? (1x) 0 : ? : x;\n    * ? 0 : ? : -;\n    ? (?" "?) 0 : ? : -;\n  endtable\nendprimitive\n"
+     "module udps(s, a, b, clk, rst, y, q);\n  input s, a, b, clk, rst;\n  output y, q;\n"
+     "  mux2 #(1, 2) m (y, s, a, b);\n  lat l (q, y, clk, rst);\nendmodule\n",
+     {"-u"},
+     true},
+};
+
+TEST(PrintersDesigns, RoundTripAndSimulation) {
+  for (const Design& d : kDesigns) {
+    SCOPED_TRACE(d.name);
+    kyp::test::TempDir dir;
+    const std::string name = d.name;
+    kyp::test::write_file(dir / (name + ".v"), d.source);
+    auto r = dumptest::tool(dir.path(), "vlcc", {name + ".v"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> args = d.options;
+    args.push_back(name);
+    r = dumptest::print_to(dir.path(), "vlogdump", args, dir / "printed.v");
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::create_directory(dir / "again");
+    fs::copy_file(dir / "printed.v", dir / "again" / (name + ".v"));
+    r = dumptest::tool(dir / "again", "vlcc", {name + ".v"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* ext : {".ckt", ".nnm", ".prm"}) {
+      if (!fs::exists(dir / (name + ext))) continue;
+      EXPECT_EQ(kyp::test::read_file(dir / "again" / (name + ext)), kyp::test::read_file(dir / (name + ext)))
+          << name << ext << " differs after the round trip";
+    }
+    if (d.simulate) {
+      for (const char* seed : {"1", "2", "3"}) {
+        auto s = dumptest::python(dir.path(), "sim_compare.py",
+                                  {dir.path().string(), (dir / (name + ".v")).string(),
+                                   (dir / "printed.v").string(), name, seed, "400"});
+        EXPECT_EQ(s.status, 0) << s.out << s.err;
+      }
+    }
+  }
+}
+
+// Without -r the wired gates are printed as instances; with -r their
+// delays move to the net declarations.
+TEST(PrintersDesigns, WiredGatesFoldIntoNetDeclarations) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "wired.v", kDesigns[0].source);
+  ASSERT_EQ(dumptest::tool(dir.path(), "vlcc", {"wired.v"}).status, 0);
+  const auto plain = dumptest::tool(dir.path(), "vlogdump", {"wired"});
+  const auto folded = dumptest::tool(dir.path(), "vlogdump", {"-r", "wired"});
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(folded.status, 0);
+  EXPECT_NE(plain.out.find("WIRED_AND"), std::string::npos);
+  EXPECT_NE(plain.out.find("wand        WIRE_NET_3;"), std::string::npos) << plain.out;
+  EXPECT_EQ(folded.out.find("WIRED_"), std::string::npos) << folded.out;
+  EXPECT_EQ(folded.out.find("WIRE_NET"), std::string::npos) << folded.out;
+  EXPECT_NE(folded.out.find("wand        #( 0,  0,  0) w;\n"), std::string::npos) << folded.out;
+  EXPECT_NE(folded.out.find("wor         #( 0,  0,  0) o;\n"), std::string::npos) << folded.out;
+}
+
+// A wired gate whose input net has no driver stays in place with -r.
+TEST(PrintersDesigns, WiredGateWithUndrivenInputStays) {
+  constexpr const char* json = R"({"flags": 256, "outputs": 1, "inputs": 1, "ports": [[1, 1], [2, 2]],
+    "nets": [["w", 2], ["a", 0], ["WIRE_NET_1", 2], ["WIRE_NET_2", 2]],
+    "elements": [{"name": "g", "type": 22, "pins": [[1, 3], [2, 2]], "words": [0, 0, 6, 6]},
+                 {"name": "WIRE_GATE_1", "type": 33, "pins": [[1, 1], [2, 3], [2, 4]], "words": [1, 2, 3]}]})";
+  kyp::test::TempDir dir;
+  dumptest::write_ckt(dir.path(), "u", json);
+  const auto r = dumptest::tool(dir.path(), "vlogdump", {"-r", "u"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("wired gate WIRE_GATE_1 left in place: its input net WIRE_NET_2 has no driver"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("WIRED_AND      #( 1,  2,  3)     WIRE_GATE_1  (\nw, WIRE_NET_1, WIRE_NET_2);"),
+            std::string::npos)
+      << r.out;
+}
+
+// The whole text of c17 from both printers (time lines masked).
+TEST(PrintersDesigns, C17Texts) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  kyp::test::TempDir dir;
+  dumptest::compile_iscas(circuits, dir.path(), "c17");
+  const auto v = dumptest::tool(dir.path(), "vlogdump", {"c17"});
+  ASSERT_EQ(v.status, 0);
+  EXPECT_EQ(dumptest::mask_time(v.out),
+            "\n//\n//\n// VLOGDUMP \n// Version:  KYP Release 7.0 06/29/07 - sun4 SunOS5 (b)\n//\n"
+            "// Module : c17\n// Time   : <time>\n//\n//\n\n`timescale 1ps / 1ps \n\n"
+            "module c17(N1, N2, N3, N6, N7, N22, N23);\n\n"
+            "input       N1;\ninput       N2;\ninput       N3;\ninput       N6;\ninput       N7;\n"
+            "output      N22;\noutput      N23;\n\n"
+            "wire        N10;\nwire        N11;\nwire        N16;\nwire        N19;\n\n\n"
+            "nand      #( 0,  0)     NAND2_1  (N10, N1, N3);\n"
+            "nand      #( 0,  0)     NAND2_2  (\nN11, N3, N6);\n"
+            "nand      #( 0,  0)     NAND2_3  (N16, N2, N11);\n"
+            "nand      #(\n 0,  0)     NAND2_4  (N19, N11, N7);\n"
+            "nand      #( 0,  0)     NAND2_5  (\nN22, N10, N16);\n"
+            "nand      #( 0,  0)     NAND2_6  (N23, N16, N19);\n"
+            "\n\nendmodule\n");
+  const auto h = dumptest::tool(dir.path(), "vhdump", {"c17"});
+  ASSERT_EQ(h.status, 0);
+  EXPECT_EQ(dumptest::mask_time(h.out),
+            "\n--\n--\n-- VHDUMP \n-- Version:  KYP Release 7.0 06/29/07 - sun4 SunOS5 (b)\n--\n"
+            "-- Module : c17\n-- Time   : <time>\n--\n--\n\n"
+            "entity  c17 is         port (\n"
+            "            N1 : in std_logic;\n            N2 : in std_logic;\n            N3 : in std_logic;\n"
+            "            N6 : in std_logic;\n            N7 : in std_logic;\n            N22 : out std_logic;\n"
+            "            N23 : out std_logic\n            ) ;\nend c17 ;\n\n"
+            "architecture STRUCTURE of c17 is\n\nsignal    N10 ,N11 ,N16 ,N19 : std_logic;\n\n\nbegin\n\n"
+            "NAND2_1 : NAND_GATE  generic map (0, 0, 0, 0, 0, 0, 0) port map (N10, N1, N3);\n"
+            "NAND2_2 : NAND_GATE  generic map (0, 0, 0, 0, 0, 0, 0) port map (N11, N3, N6);\n"
+            "NAND2_3 : NAND_GATE  generic map (0, 0, 0, 0, 0, 0, 0) port map (N16, N2, N11);\n"
+            "NAND2_4 : NAND_GATE  generic map (0, 0, 0, 0, 0, 0, 0) port map (N19, N11, N7);\n"
+            "NAND2_5 : NAND_GATE  generic map (0, 0, 0, 0, 0, 0, 0) port map (N22, N10, N16);\n"
+            "NAND2_6 : NAND_GATE  generic map (0, 0, 0, 0, 0, 0, 0) port map (N23, N16, N19);\n"
+            "\n\nend STRUCTURE;\n");
+}
+
+}  // namespace

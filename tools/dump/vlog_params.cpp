@@ -1,0 +1,112 @@
+// vlogdump's strength and delay rules.
+#include "tools/dump/vlog_params.h"
+
+#include <algorithm>
+
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+constexpr const char* kStrength0[8] = {"highz0  ", "small0  ", "medium0 ", "weak0   ",
+                                       "large0  ", "pull0   ", "strong0 ", "supply0 "};
+constexpr const char* kStrength1[8] = {"highz1  ", "small1  ", "medium1 ", "weak1   ",
+                                       "large1  ", "pull1   ", "strong1 ", "supply1 "};
+
+bool gate_group(int32_t t) {
+  switch (t) {
+    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case BUF: case INV:
+    case XOR_GATE: case XNOR_GATE: case DLATCH: case DFF1: case RAM: case MPRAM: case CRAM:
+    case CMPRAM:
+      return true;
+    default:
+      return t >= 4097 && t <= 6144;
+  }
+}
+
+bool bufif_group(int32_t t) { return t == BUFIF0 || t == BUFIF1 || t == NOTIF0 || t == NOTIF1; }
+
+bool switch_group(int32_t t) {
+  return t == NMOS || t == PMOS || t == RNMOS || t == RPMOS || t == CMOS || t == RCMOS;
+}
+
+bool wired_group(int32_t t) {
+  return t == WIRED_AND || t == WIRED_OR || t == WIRED_BUS || t == WIRED_REG || t == WIRED_TRI0 ||
+         t == WIRED_TRI1 || t == DEL;
+}
+
+}  // namespace
+
+const char* vlog_strength0(int32_t code) { return code >= 0 && code < 8 ? kStrength0[code] : "?"; }
+const char* vlog_strength1(int32_t code) { return code >= 0 && code < 8 ? kStrength1[code] : "?"; }
+
+vlog_plan vlog_plan_of(const comp_rec& c, bool vhdl_circuit) {
+  vlog_plan p;
+  const int32_t t = c.type();
+  const int32_t n = std::min(c.nparams(), PRT_MAX_PARAMS);
+  int32_t w[PRT_MAX_PARAMS + 1] = {};  // w[1] .. w[14], 0 beyond n
+  for (int32_t k = 0; k < n; ++k) w[k + 1] = c.params()[k];
+  auto pair = [&](bool always) {
+    if (n < 2) return;
+    if (!always && w[n - 1] + w[n] == 12) return;
+    p.strength = vlog_plan::STRENGTH_PAIR;
+    p.s0 = w[n - 1];
+    p.s1 = w[n];
+  };
+  auto take = [&](vlog_plan::Delay d, std::initializer_list<int> idx) {
+    p.delay = d;
+    for (int k : idx) p.values.push_back(w[k]);
+  };
+  if (vhdl_circuit) {
+    if (t == BUFF || t == INVF) pair(true);
+    if (n == 0) return p;
+    p.delay = vlog_plan::DELAY_LIST;
+    if (t == TSB || t == TSI) {
+      p.values = {std::max(w[1], w[9]), std::max(w[2], w[7]), std::max(w[6], w[8])};
+    } else if (n >= 5 && n <= 7) {
+      p.values = {w[1], w[2]};
+    } else {
+      p.values.assign(w + 1, w + 1 + n);
+    }
+    return p;
+  }
+  if (gate_group(t)) {
+    if (n == 2) take(vlog_plan::DELAY_TWO, {1, 2});
+    if (n == 4) { pair(false); take(vlog_plan::DELAY_TWO, {1, 2}); }
+    if (n == 6) take(vlog_plan::DELAY_TWO_MTM, {1, 2, 3, 4, 5, 6});
+    if (n == 8) { pair(false); take(vlog_plan::DELAY_TWO_MTM, {1, 2, 3, 4, 5, 6}); }
+  } else if (bufif_group(t)) {
+    p.three_estimate = 10;
+    if (n == 3) take(vlog_plan::DELAY_THREE, {1, 2, 3});
+    if (n == 5) { pair(false); take(vlog_plan::DELAY_THREE, {1, 2, 3}); }
+    if (n == 9) take(vlog_plan::DELAY_THREE_MTM, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    if (n == 11) { pair(false); take(vlog_plan::DELAY_THREE_MTM, {1, 2, 3, 4, 5, 6, 7, 8, 9}); }
+  } else if (switch_group(t) || wired_group(t)) {
+    p.three_estimate = switch_group(t) ? 12 : 13;
+    if (n == 3) take(vlog_plan::DELAY_THREE, {1, 2, 3});
+    if (n == 9) take(vlog_plan::DELAY_THREE_MTM, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  } else if (t == PULLUP && n >= 1) {
+    p.strength = vlog_plan::STRENGTH_PULL1;
+    p.s1 = w[n];
+  } else if (t == PULLDOWN && n >= 1) {
+    p.strength = vlog_plan::STRENGTH_PULL0;
+    p.s0 = w[n];
+  } else if (t == BUFF || t == INVF) {
+    pair(true);
+  }
+  return p;
+}
+
+void vlog_check_params() {
+  prt_check_param_counts();
+  for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
+    const comp_rec& c = prt.comps[static_cast<size_t>(i)];
+    if (!prt_has_params(c.type())) continue;
+    const vlog_plan p = vlog_plan_of(c, prt.vhdl_ckt_file_flag != 0);
+    const bool bad0 = (p.strength == vlog_plan::STRENGTH_PAIR || p.strength == vlog_plan::STRENGTH_PULL0) &&
+                      (p.s0 < 0 || p.s0 > 7);
+    const bool bad1 = (p.strength == vlog_plan::STRENGTH_PAIR || p.strength == vlog_plan::STRENGTH_PULL1) &&
+                      (p.s1 < 0 || p.s1 > 7);
+    if (bad0 || bad1)
+      prt_ckt_fail("element %d %s: strength code %d outside 0..7", i, c.name.c_str(), bad0 ? p.s0 : p.s1);
+  }
+}

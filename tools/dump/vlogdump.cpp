@@ -1,0 +1,369 @@
+// vlogdump: prints a compiled, flattened circuit (<model>.ckt and
+// <model>.nnm) as one structural Verilog module on standard output, with
+// optional definitions of the circuit's user-defined primitives.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xudpaccess.h"
+#include "tools/dump/prt_circuit.h"
+#include "tools/dump/prt_output.h"
+#include "tools/dump/vlog_params.h"
+
+namespace {
+
+constexpr const char* kKindWords[10] = {"wire    ",       "wor     ",        "wand    ",
+                                        "trireg (small)", "trireg (medium)", "trireg (large)",
+                                        "tri0    ",       "tri1    ",        "supply0 ",
+                                        "supply1 "};
+
+// Symbols of the primitive-library value codes (code 24 is "(??)").
+constexpr const char* kUdpSymbols[25] = {"NVLD", " ",    "0",    "1",    "x",    "HZ",   "b",
+                                         "?",    "-",    "r",    "f",    "p",    "n",    "*",
+                                         "(0x)", "(0?)", "(1x)", "(1?)", "(x0)", "(x1)", "(x?)",
+                                         "(?0)", "(?1)", "(?x)", "(?" "?)"};
+
+const char* udp_symbol(int code) { return code >= 0 && code < 25 ? kUdpSymbols[code] : "NVLD"; }
+
+bool do_wired = false;
+bool do_udp = false;
+
+void usage(const char* prog) {
+  std::fprintf(stderr, "Usage : %s [-h] [-d] [-r] [-s] [-u]  <model>\n", prog);
+  std::fprintf(stderr, "        -h   -- print the help message.\n");
+  std::fprintf(stderr, "        -d   -- add net and element numbers to the names.\n");
+  std::fprintf(stderr, "        -r   -- remove wired gates from the output.\n");
+  std::fprintf(stderr, "        -s   -- print internally generated short names. \n");
+  std::fprintf(stderr, "        -u   -- print user defined primitives (UDPs).\n");
+}
+
+// Adds an estimate to the column count; at the limit a newline.
+void bump(int n) {
+  prt.len_str += n;
+  if (prt.len_str >= prt.dump_len_str) {
+    out("\n");
+    prt.len_str = 0;
+  }
+}
+
+void dump_udp() {
+  const kyp_udp_lib* lib = kyp_env.udp_lib;
+  if (!lib) return;
+  for (int32_t u = 0; u < lib->count; ++u) {
+    const kyp_udp& p = *lib->udps[u];
+    out("\nprimitive %s(%s", p.name, p.out_name);
+    for (int32_t i = 0; i < p.inputs; ++i) out(", %s", p.in_names[i]);
+    out(");\n");
+    out("  output  %s;", p.out_name);
+    if (p.kind == KYP_UDP_SEQUENTIAL) out(" reg %s;", p.out_name);
+    out("\n");
+    if (p.inputs > 0) {
+      out("  input %s ", p.in_names[0]);
+      for (int32_t i = 1; i < p.inputs; ++i) out(", %s", p.in_names[i]);
+      out(";\n");
+    }
+    if (p.init_value != 1) out("  initial %s = 1'b%s;\n", p.out_name, udp_symbol(p.init_value));
+    out("\n");
+    out("   table \n");
+    out("//");
+    for (int32_t i = 0; i < p.inputs; ++i) out("%5s", p.in_names[i]);
+    out(" : %5s", p.out_name);
+    if (p.kind == KYP_UDP_SEQUENTIAL) out(" : %5s+", p.out_name);
+    out("\n\n");
+    for (int32_t r = 0; r < p.rows; ++r) {
+      const unsigned char* row = p.table + static_cast<size_t>(r) * static_cast<size_t>(p.width);
+      for (int32_t c = 0; c < p.width; ++c) out(c < p.inputs ? "%5s" : " : %5s", udp_symbol(row[c]));
+      out(" ;\n");
+    }
+    out("   endtable\n");
+    out("endprimitive\n\n");
+  }
+}
+
+void dump_ent() {
+  out("module %s", prt_base_name(prt.modelname).c_str());
+  out("(");
+  prt.len_str = static_cast<int32_t>(prt.modelname.size()) + 8;
+  if (prt.port_count == 0) out(");\n\n");
+  for (int32_t k = 1; k <= prt.port_count; ++k) {
+    const std::string& name = *prt.gport_ls[static_cast<size_t>(k)].name;
+    if (k == prt.port_count) {
+      out("%s);\n\n", name.c_str());
+      break;
+    }
+    out("%s, ", name.c_str());
+    prt.len_str += static_cast<int32_t>(name.size()) + 2;
+    if (prt.len_str >= 100) {
+      out("\n");
+      prt.len_str = 0;
+    }
+    if (prt.len_str == 0) {
+      out("        ");
+      prt.len_str = 8;
+    }
+  }
+  prt.len_str = 0;
+  for (int32_t k = 1; k <= prt.port_count; ++k) {
+    const port_desc& d = prt.gport_ls[static_cast<size_t>(k)];
+    out("%8s", get_port_mode(k));
+    out("    %s", d.name->c_str());
+    if (prt.do_debug_names) out("(n:%d)", d.net);
+    out(k == prt.port_count ? ";\n\n" : ";\n");
+  }
+  for (int32_t k = 1; k <= prt.port_count; ++k) {
+    const port_desc& d = prt.gport_ls[static_cast<size_t>(k)];
+    const net_rec& n = prt.nets[static_cast<size_t>(d.net)];
+    if (n.kind != 0)
+      prt.signal_ls.insert(prt.signal_ls.begin(), signal_rec{get_sig_name(d.net), n.kind, d.net});
+  }
+}
+
+void dump_signals() {
+  for (const signal_rec& s : prt.signal_ls) {
+    if (s.name == "UNUSED") continue;
+    out("%s    ", kKindWords[s.kind]);
+    const std::vector<int32_t>& d = prt.nets[static_cast<size_t>(s.net)].delays;
+    if (d.size() == 3) {
+      out("#(%2d, %2d, %2d) ", d[0], d[1], d[2]);
+    } else if (d.size() == 9) {
+      out("#(%2d:%2d:%2d, %2d:%2d:%2d, %2d:%2d:%2d) ", d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7],
+          d[8]);
+    }
+    out("%s;\n", s.name.c_str());
+  }
+  out("\n\n");
+}
+
+// Folds every wired gate into its net: the drivers of its input nets drive
+// the wired net directly, and its delays move to the net.
+void rem_wire_gates() {
+  for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
+    comp_rec& c = prt.comps[static_cast<size_t>(i)];
+    if (!prt_is_wired_gate(c.type()) || c.pins() < 1) continue;
+    const int32_t wired = c.pin(0)[1];
+    // Every input net needs a driver whose first pin is on it.
+    int32_t undriven = -1;
+    for (int32_t k = 1; k < c.pins() && undriven < 0; ++k) {
+      const net_rec& m = prt.nets[static_cast<size_t>(c.pin(k)[1])];
+      if (m.driver_list.empty() || m.driver_list.back().comp->pins() < 1 ||
+          m.driver_list.back().comp->pin(0)[1] != c.pin(k)[1])
+        undriven = c.pin(k)[1];
+    }
+    if (undriven >= 0) {
+      std::fprintf(stderr, "%s: wired gate %s left in place: its input net %s has no driver\n",
+                   prt.prog.c_str(), c.name.c_str(), prt.nets[static_cast<size_t>(undriven)].name.c_str());
+      continue;
+    }
+    for (int32_t k = 1; k < c.pins(); ++k) {
+      net_rec& m = prt.nets[static_cast<size_t>(c.pin(k)[1])];
+      if (m.drivers > 0) --m.drivers;
+      if (m.loads > 0) --m.loads;
+      m.driver_list.back().comp->pin(0)[1] = wired;
+    }
+    prt.nets[static_cast<size_t>(wired)].delays.assign(c.params(), c.params() + c.nparams());
+    c.flag1 = 1;  // folded: not printed
+  }
+}
+
+void print_strengths(const vlog_plan& p) {
+  switch (p.strength) {
+    case vlog_plan::STRENGTH_PAIR:
+      out("  (%s, ", vlog_strength0(p.s0));
+      out("%s) ", vlog_strength1(p.s1));
+      bump(16);
+      break;
+    case vlog_plan::STRENGTH_PULL1:
+      out("(%s) ", vlog_strength1(p.s1));
+      bump(16);
+      break;
+    case vlog_plan::STRENGTH_PULL0:
+      out("(%s) ", vlog_strength0(p.s0));
+      bump(16);
+      break;
+    default:
+      break;
+  }
+}
+
+void print_delays(const vlog_plan& p) {
+  const std::vector<int32_t>& v = p.values;
+  switch (p.delay) {
+    case vlog_plan::DELAY_NONE:
+      return;
+    case vlog_plan::DELAY_TWO:
+      out("     #(");
+      bump(14);
+      out("%2d, %2d)", v[0], v[1]);
+      bump(12);
+      return;
+    case vlog_plan::DELAY_THREE:
+      out("     #(");
+      bump(14);
+      out("%2d, %2d, %2d)", v[0], v[1], v[2]);
+      bump(p.three_estimate);
+      return;
+    case vlog_plan::DELAY_TWO_MTM:
+      out("     #(");
+      bump(14);
+      out("%2d:%2d:%2d,", v[0], v[1], v[2]);
+      bump(18);
+      out("%2d:%2d:%2d)", v[3], v[4], v[5]);
+      bump(18);
+      return;
+    case vlog_plan::DELAY_THREE_MTM:
+      out("     #(");
+      bump(14);
+      out("%2d:%2d:%2d, ", v[0], v[1], v[2]);
+      bump(18);
+      out("%2d:%2d:%2d, ", v[3], v[4], v[5]);
+      bump(18);
+      out("%2d:%2d:%2d)", v[6], v[7], v[8]);
+      bump(18);
+      return;
+    case vlog_plan::DELAY_LIST:
+      out("     #(");
+      bump(14);
+      for (size_t k = 0; k < v.size(); ++k) {
+        out(k + 1 < v.size() ? "%2d, " : "%2d)", v[k]);
+        bump(6);
+      }
+      return;
+  }
+}
+
+void dump_arc(bool wired) {
+  prt.len_str = 0;
+  if (prt.do_signals) dump_signals();
+  for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
+    comp_rec& c = prt.comps[static_cast<size_t>(i)];
+    if (prt.len_str >= prt.dump_len_str) {
+      out("\n");
+      prt.len_str = 0;
+    }
+    const int32_t type = c.type();
+    if (wired && prt_is_wired_gate(type) && c.flag1 == 1) continue;
+    switch (type) {
+      case TSB: out("bufif1 "); break;
+      case TSI: out("bufif0 "); break;
+      case DEL: out("KYP_DEL "); break;
+      case BUFF: out("buf "); break;
+      case INVF: out("not "); break;
+      default: out("%s ", xpt_comp_type_name(type)); break;
+    }
+    const size_t name_len = std::strlen(xpt_comp_type_name(type));
+    if (name_len == 3) out(" ");
+    if (name_len == 2) out("  ");
+    if (prt_has_params(type)) {
+      const vlog_plan p = vlog_plan_of(c, prt.vhdl_ckt_file_flag != 0);
+      print_strengths(p);
+      print_delays(p);
+    }
+    if (prt.do_short_names) {
+      const std::string label = "COMP_" + std::to_string(i);
+      out("     %s (", label.c_str());
+      bump(static_cast<int>(label.size()));
+    } else {
+      out("     %s", c.name.c_str());
+      int len = static_cast<int>(c.name.size());
+      if (prt.do_debug_names) {
+        out("(e:%d)", i);
+        len += static_cast<int>(std::to_string(i).size());
+      }
+      out("  (");
+      bump(len);
+    }
+    bump(11);
+    bump(13);
+    if ((type == TSB || type == TSI) && c.pins() >= 3) std::swap(c.pin(1)[1], c.pin(2)[1]);
+    if ((type == TSB || type == TSI) && c.pins() >= 3) std::swap(c.pin(1)[0], c.pin(2)[0]);
+    const int32_t shown = (type == PULLUP || type == PULLDOWN) ? std::min<int32_t>(1, c.pins()) : c.pins();
+    if (shown == 0) out(");\n");
+    for (int32_t k = 0; k < shown; ++k) {
+      const int32_t* pin = c.pin(k);
+      if (prt.print_pin_mode) out("# %x # ", static_cast<unsigned>(pin[0]));
+      const std::string name = get_sig_name(pin[1]);
+      outs(name);
+      if (prt.do_debug_names) out("(n:%d)", pin[1]);
+      if (k + 1 == shown) {
+        out(");\n");
+      } else {
+        out(", ");
+        prt.len_str += static_cast<int32_t>(name.size()) + 2;
+        if (prt.len_str >= prt.dump_len_str) {
+          out("\n        ");
+          prt.len_str = 8;
+        }
+      }
+    }
+  }
+  out("\n\nendmodule\n");
+}
+
+void dump_vlog(bool wired, bool udp) {
+  if (udp) dump_udp();
+  dump_ent();
+  dump_arc(wired);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  xpt_init_xpt_env("VLOGDUMP", "Display Compiled Circuit", KYP_RELEASE_STRING,
+                   "VLOGDUMP - prints Verilog source for a compiled and flattened circuit.");
+  const char* prog = argv[0];
+  if (argc < 2) {
+    std::fprintf(stderr, "%s: No modelname specified\n", prog);
+    return PRT_EXIT_USAGE;
+  }
+  for (int i = argc - 2; i >= 1; --i) {
+    switch (prt_option_letter(prog, argv[i])) {
+      case 'h': usage(prog); return PRT_EXIT_USAGE;
+      case 'd': prt.do_debug_names = 1; break;
+      case 'r': do_wired = true; break;
+      case 's': prt.do_short_names = 1; break;
+      case 'u': do_udp = true; break;
+      case 'j': prt.print_pin_mode = 1; break;
+      case 'z': prt.do_signals = 0; break;
+      case 0: usage(prog); return PRT_EXIT_USAGE;
+      default:
+        std::fprintf(stderr, "%s: %c Illegal Option\n", prog, argv[i][1]);
+        usage(prog);
+        return PRT_EXIT_USAGE;
+    }
+  }
+  const char* model = argv[argc - 1];
+  if (std::strcmp(model, "-h") == 0 || std::strcmp(model, "-help") == 0) {
+    usage(prog);
+    return PRT_EXIT_USAGE;
+  }
+  init(prog, model);
+  xpt_set_xpt_env_ckt(model, 0, 0);
+  input(prt.ckt);
+  ::close(prt.ckt);
+  read_nnm();
+  vlog_check_params();
+  const char* now = xpt_ctime(xpt_time());
+  std::fprintf(stderr, "KYP/%s   Network Utility Version %s %s", "VLOGDUMP", KYP_RELEASE_STRING, now);
+  prt_prepare_output();
+  out("\n//\n//\n");
+  out("// VLOGDUMP \n");
+  out("// Version:  %s\n//\n", KYP_RELEASE_STRING);
+  out("// Module : %s\n", prt.modelname.c_str());
+  out("// Time   : %s", now);
+  out("//\n//\n\n");
+  if (prt.vhdl_ckt_file_flag)
+    out("`timescale 100ps / 100ps \n\n");
+  else
+    out("`timescale 1ps / 1ps \n\n");
+  if (do_wired) rem_wire_gates();
+  cons_vhdl(0);
+  dump_vlog(do_wired, do_udp);
+  prt_close_output();
+  return PRT_EXIT_OK;
+}
