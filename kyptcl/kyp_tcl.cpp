@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,9 +140,9 @@ int KypCktCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) 
   if (sub == "dumptree") {
     if (argc < 3) return fail(interp, cat({argv[0], " ", argv[1], " - missing filename"}));
     xpt_outfile out;
-    if (!out.open(argv[2])) return fail(interp, cat({"Can't write ", argv[2], ": ", Tcl_ErrnoMsg(errno)}));
+    if (!out.open(argv[2])) return fail(interp, cat({"Can't write ", argv[2], ": ", std::strerror(errno)}));
     cktTreeDump(tree, out.fp());
-    if (!out.commit()) return fail(interp, cat({"Can't write ", argv[2], ": ", Tcl_ErrnoMsg(errno)}));
+    if (!out.commit()) return fail(interp, cat({"Can't write ", argv[2], ": ", std::strerror(errno)}));
     return TCL_OK;
   }
   if (sub == "loadtree") {

@@ -289,7 +289,7 @@ MESSAGES = [
     ("$c findnet", "ckt_top findnet - missing name"),
     ("$c findnet nosuch", "nosuch - no such net"),
     ("$c dumptree", "ckt_top dumptree - missing filename"),
-    ("$c dumptree nodir/x.mi", "Can't write nodir/x.mi: no such file or directory"),
+    ("$c dumptree nodir/x.mi", "Can't write nodir/x.mi: No such file or directory"),
     ("$c loadtree", "ckt_top loadtree - missing filename"),
     ("$c loadtree top.flt", "file top.flt is not a Module index or is corrupted"),
     ("$f faults -deepest", "ff_top.flt faults - qualifier -deepest not recognized"),
@@ -394,7 +394,7 @@ def scenario_samples(env):
     ckt, netnames, elems, recs, stamp = make_design(env)
     n = len(recs)
     perm = O.permutation(n)
-    portions = [5, 0, 7, 1000]
+    portions = [5, 0, 7, 1000, 3]  # the last one from an empty pool
     script = ["set c [kyp circuit load top]", "set f [kyp faultfile load top.flt -circuit $c]",
               "set r [$f randomized]", "set r2 [$f randomized]"]
     for i, k in enumerate(portions):
