@@ -355,7 +355,7 @@ def scenario_messages(env):
     eq(p.stdout, "1.0\nkyp\n", "package require kyp " + p.stderr)
     p = subprocess.run(["tclsh8.6"], input="puts [load %s Kyp]\n" % env.lib, cwd=env.work, env=env.tcl_env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    eq(p.returncode, 0, "load " + p.stderr)
+    eq((p.returncode, p.stdout), (0, "Loaded Demo library\n"), "load " + p.stderr)
 
 
 LIFETIMES = [
