@@ -97,8 +97,11 @@ class Env:
 
     def tcl(self, script):
         """Runs a script in tclsh after loading the library; (status, out, err)."""
-        full = "load %s Kyp\n%s\n" % (self.lib, script)
-        p = subprocess.run(["tclsh8.6"], input=full, cwd=self.work, env=self.tcl_env, stdout=subprocess.PIPE,
+        self.scripts = getattr(self, "scripts", 0) + 1
+        name = self.path("script%d.tcl" % self.scripts)
+        with open(name, "w") as fh:
+            fh.write("load %s Kyp\n%s\n" % (self.lib, script))
+        p = subprocess.run(["tclsh8.6", name], cwd=self.work, env=self.tcl_env, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, text=True, errors="replace")
         check("Sanitizer" not in p.stderr and "runtime error" not in p.stderr,
               "sanitizer report: " + p.stderr[-3000:])
