@@ -32,6 +32,7 @@ TEST(Browser, CommandMessagesAndLoading) { scenario("messages"); }
 TEST(Browser, ObjectLifetimes) { scenario("lifetimes"); }
 TEST(Browser, RandomSamples) { scenario("samples"); }
 TEST(Browser, CorruptInputsAndFailedOutputs) { scenario("mends"); }
+TEST(Browser, OutputsUnderAFileSizeLimit) { scenario("limits"); }
 TEST(Browser, VcdLookupsOnAnIcarusDump) { scenario("vcd"); }
 TEST(Browser, Console) { scenario("console"); }
 

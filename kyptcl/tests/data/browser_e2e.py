@@ -524,6 +524,49 @@ puts "IDS\\t[kyp faultfile ids]"
     eq(got.get("Ilp"), "5000", "index path of 5000 characters")
 
 
+def scenario_limits(env):
+    """Outputs that cannot be written completely (a file-size limit of 100
+    bytes) fail with a message and leave the existing file as it was."""
+    ckt, netnames, elems, recs, stamp = make_design(env)
+    keep = "do not touch\n"
+    for name in ("keep.flt", "keep.mi"):
+        open(env.path(name), "w").write(keep)
+    script = r"""
+set c [kyp circuit load top]
+set f [kyp faultfile load top.flt -circuit $c]
+set r [$f randomized]
+catch {$f dump keep.flt} m; puts "D\t[string map {\n <NL>} $m]"
+catch {$c dumptree keep.mi} m; puts "T\t[string range $m 0 18]"
+catch {$r extract 50 keep.flt} m; puts "X\t[string map {\n <NL>} $m] [$r count]"
+"""
+    before = sorted(os.listdir(env.work))
+    import resource
+
+    import signal
+
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write beyond the limit fails instead
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+    name = env.path("limits.tcl")
+    open(name, "w").write("load %s Kyp\n%s\n" % (env.lib, script))
+    before = sorted(os.listdir(env.work))
+    p = subprocess.run(["tclsh8.6", name], cwd=env.work, env=env.tcl_env, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, text=True, preexec_fn=limit)
+    eq(p.returncode, 0, "limits script " + p.stderr)
+    got = tcl_list_lines(p.stdout)
+    eq(got.get("D"), "Error writing fault file keep.flt.<NL>", "dump under the limit")
+    eq(got.get("T"), "Can't write keep.mi", "dumptree under the limit")
+    eq(got.get("X"), "extract - Error writing fault file keep.flt.<NL> %d" % len(recs), "extract under the limit")
+    p = subprocess.run([os.path.join(env.bin, "kyp_varezive"), "top", "top.flt"], input="list keep.flt\n",
+                       cwd=env.work, env=env.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                       preexec_fn=limit)
+    eq(p.returncode, 0, "console under the limit")
+    check("\n> Error writing fault file keep.flt.\n\n> " in p.stdout, "console list message: %r" % p.stdout[-200:])
+    for name in ("keep.flt", "keep.mi"):
+        eq(open(env.path(name)).read(), keep, name + " untouched")
+    eq(sorted(os.listdir(env.work)), before, "no temporary file left behind")
+
+
 def struct_unpack_ports(data):
     return int.from_bytes(data[2:4], "big"), int.from_bytes(data[4:6], "big")
 
@@ -599,7 +642,7 @@ def scenario_vcd(env):
 
 CONSOLE_CMDS = ["su", "c x", "s", "b", "f", "cd l1", "summary", "cd ..", "cd ..", "cd zz", "sx", "cdx", "e", "ex",
                 "list", "l top_all.flt", "cd u1", "li u1.flt", "list nodir/u1.flt", "full", "cd", "blocks", "exi",
-                "summary"]
+                "cd " + "z" * 3000, "summary"]
 
 
 def console_expect(top, by, recs, cmds, ckt):
@@ -713,7 +756,7 @@ def scenario_console(env):
 
 SCENARIOS = {"tree": scenario_tree, "udp_names": scenario_udp_names, "messages": scenario_messages,
              "lifetimes": scenario_lifetimes, "samples": scenario_samples, "mends": scenario_mends,
-             "vcd": scenario_vcd, "console": scenario_console}
+             "vcd": scenario_vcd, "limits": scenario_limits, "console": scenario_console}
 
 if __name__ == "__main__":
     name, root, work, sanitized = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
