@@ -351,6 +351,9 @@ def scenario_messages(env):
     eq(got.get("OK7"), "No event found after 20", "vcd next at the end")
     _, et, _, w = O.counts(recs, by[""].start, by[""].end)
     eq(got.get("OK8"), " ".join(map(str, [et] + w)), "faults -equivalent of the top block")
+    # Built against the stubs: the library does not depend on a libtcl.
+    p = subprocess.run(["readelf", "-d", env.lib], stdout=subprocess.PIPE, text=True)
+    check("(NEEDED)" in p.stdout and "libtcl" not in p.stdout, "NEEDED entries: " + p.stdout)
     # Loading by package require, the package index in the installation tree.
     p = subprocess.run(["tclsh8.6"], input="lappend auto_path %s\nputs [package require kyp]\nputs [info commands kyp]\n"
                        % os.path.dirname(env.lib), cwd=env.work, env=env.tcl_env, stdout=subprocess.PIPE,
