@@ -77,12 +77,14 @@ std::string cat(std::initializer_list<std::string> parts) {
   return s;
 }
 
-// A whole decimal integer word; false for anything else.
+// A word read as a decimal integer (leading blanks, a sign, digits; what
+// follows the digits is not looked at); false when it does not begin with
+// a number or the number does not fit 64 bits.
 bool parseWide(const char* word, long long* out) {
   char* end = nullptr;
   errno = 0;
   const long long v = std::strtoll(word, &end, 10);
-  if (end == word || *end != '\0' || errno == ERANGE) return false;
+  if (end == word || errno == ERANGE) return false;
   *out = v;
   return true;
 }

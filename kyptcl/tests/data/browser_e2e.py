@@ -596,6 +596,7 @@ endmodule
 
 
 def scenario_vcd(env):
+    vcd_piece_files(env)
     open(env.path("tb.v"), "w").write(VCD_TB % ())
     p = subprocess.run(["iverilog", "-o", "tb.vvp", "tb.v"], cwd=env.work, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, text=True)
@@ -641,6 +642,28 @@ def scenario_vcd(env):
                     n2 = vcd.next_after(i1 + 1, k, tt)
                     want = "-" if n2 is None else "%d {%s %d} {%s %d}" % (tt, n1[0], n1[1], n2[0], n2[1])
             eq(got.get("S|%d|%d" % (keys.index(k), t)), want, "seek %d then next %s twice" % (t, k))
+
+
+def vcd_piece_files(env):
+    """Two files on which a reader that takes pieces of lines for lines goes
+    wrong: lines longer than 500 characters whose tail looks like a change
+    or a time line, and an index landing point inside the line "1#5" (a
+    change of the identifier "#5") 1,000,000 bytes after the first stamp."""
+    long_lines = "#10\n0!\n#20\nb" + "0" * 498 + "1!\nb" + "0" * 498 + "#25\n#30\n"
+    open(env.path("long.vcd"), "w").write(long_lines)
+    head = "$var wire 1 ! a $end\n$var wire 1 #5 b $end\n$enddefinitions $end\n#0\n0!\n"
+    land = len(head) - 3 + 1000000  # 1,000,000 bytes after the end of the "#0" line
+    body = head
+    while len(body) + 3 < land - 1 - 3:
+        body += "0?\n"
+    body += "0" + "?" * (land - 1 - len(body) - 2) + "\n"
+    assert len(body) == land - 1  # "1#5" starts just before the landing point
+    body += "1#5\n#100\n1!\n#200\n0!\n"
+    open(env.path("land.vcd"), "w").write(body)
+    script = ["set l [kyp vcd load long.vcd]", "set d [kyp vcd load land.vcd]",
+              'puts "V\\t[$l lookup ! 25] [$l seek 21] [$d seek 5] [$d lookup ! 150] [$d seek 101]"']
+    st, out, err = env.tcl("\n".join(script))
+    eq(tcl_list_lines(out).get("V"), "0 10 30 100 1 100 200", "no piece of a line taken for a line " + err)
 
 
 CONSOLE_CMDS = ["su", "c x", "s", "b", "f", "cd l1", "summary", "cd ..", "cd ..", "cd zz", "sx", "cdx", "e", "ex",
