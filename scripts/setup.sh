@@ -19,6 +19,7 @@ have_cmd ghdl    || need+=(ghdl)
 have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
 have_file /usr/include/benchmark/benchmark.h || need+=(libbenchmark-dev)
 have_file /usr/include/tcl8.6/tcl.h || need+=(tcl-dev)
+have_cmd tclsh8.6 || need+=(tcl8.6)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
