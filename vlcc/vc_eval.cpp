@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "lib/vcmsg/vcmsg.h"
 #include "vlcc/vc_flat.h"
@@ -17,6 +18,22 @@ namespace {
 
 // Parameters nested deeper than this are taken to refer to themselves.
 constexpr int kMaxParameterDepth = 4096;
+// Operators nested deeper than this (a chain of 100,000 additions) are not
+// evaluated: the evaluators recurse on the operands.
+constexpr int kMaxOperatorDepth = 10000;
+
+// Counts the nesting of one evaluator's calls.
+class Nesting {
+ public:
+  explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  bool too_deep() const { return depth_ > kMaxOperatorDepth; }
+
+ private:
+  int& depth_;
+};
 
 std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
@@ -64,6 +81,16 @@ class IntEvaluator {
  public:
   std::int32_t eval(const vc_expr* e) {
     if (!e) return 0;
+    const Nesting nesting(nesting_);
+    if (nesting.too_deep()) {
+      if (!reported_) {
+        vcmsg(SEV_SOURCE_ERROR, 12,
+              "constant expression nested deeper than " + std::to_string(kMaxOperatorDepth) + " operators",
+              "value taken as 0");
+      }
+      reported_ = true;
+      return 0;
+    }
     switch (e->kind) {
       case EX_IDENT: {
         const vc_id* id = e->id();
@@ -164,6 +191,8 @@ class IntEvaluator {
   }
 
   int depth_ = 0;
+  int nesting_ = 0;
+  bool reported_ = false;
 };
 
 class DelayEvaluator {
@@ -171,6 +200,12 @@ class DelayEvaluator {
 
   double eval(const xpModInst* ctx, const vc_expr* e) {
     if (!e) return 0.0;
+    const Nesting nesting(nesting_);
+    if (nesting.too_deep()) {
+      if (reported_) return 0.0;
+      reported_ = true;
+      return unsupported(ctx);
+    }
     switch (e->kind) {
       case EX_INTEGER: return e->a.i;
       case EX_REAL: return e->a.r;
@@ -229,6 +264,8 @@ class DelayEvaluator {
   }
 
   int depth_ = 0;
+  int nesting_ = 0;
+  bool reported_ = false;
 };
 
 }  // namespace

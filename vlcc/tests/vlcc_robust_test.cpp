@@ -75,4 +75,70 @@ TEST(VlccRobust, NestedMacrosThatDoNotRecurseExpand) {
   EXPECT_TRUE(v.exists("m.ckt"));
 }
 
+// A chain of `levels` modules, m0 the top, each instantiating the next.
+std::string module_chain(int levels) {
+  std::string s = "module m" + std::to_string(levels - 1) + "(a, y); input a; output y; not g(y, a); endmodule\n";
+  for (int i = levels - 2; i >= 0; --i) {
+    s += "module m" + std::to_string(i) + "(a, y); input a; output y; m" + std::to_string(i + 1) +
+         " u(a, y); endmodule\n";
+  }
+  return s;
+}
+
+// Instance trees up to the depth limit compile; deeper ones (50,000 levels
+// used to overflow the stack) end with error 8 naming the instance below
+// the limit, status 12, and no output files.
+TEST(VlccRobust, DeepHierarchiesEndWithAnErrorNotASignal) {
+  for (int levels : {1000, 1001, 50000}) {
+    Vlcc v;
+    v.write("chain.v", module_chain(levels));
+    auto r = run_limited(v, {"chain.v", "-kyplib", "null"});
+    ASSERT_FALSE(r.signaled) << levels;
+    if (levels <= 1000) {
+      EXPECT_EQ(r.status, 0) << levels << "\n" << r.err;
+      EXPECT_TRUE(v.exists("m0.ckt")) << levels;
+      continue;
+    }
+    EXPECT_EQ(r.status, 12) << levels << "\n" << r.err;
+    EXPECT_TRUE(has(v.file("vlcc.log"), "ERROR: instance hierarchy of top level `m0' deeper than 1000 levels "
+                                        "(inst `u' in module `m999')"))
+        << levels << "\n" << v.file("vlcc.log");
+    EXPECT_FALSE(v.exists("m0.ckt")) << levels;
+  }
+}
+
+// An operator chain of 100,000 terms in a parameter used as a delay, in a
+// range and in a specify parameter: an error naming the module or the line,
+// never a stack overflow; a shorter chain is evaluated.
+TEST(VlccRobust, LongOperatorChainsEndWithAnError) {
+  auto sum = [](int terms) {
+    std::string s = "1";
+    for (int i = 1; i < terms; ++i) s += "+1";
+    return s;
+  };
+  struct Case {
+    std::string body;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"parameter P = " + sum(100000) + ";\nbuf #(P) g(y, a);\n", 15,
+       "ERROR: unsupported delay expression (in module `m')"},
+      {"wire [" + sum(100000) + ":0] w;\nbuf g(y, a);\n", 12,
+       "`m.v', line 2, ERROR: constant expression nested deeper than 10000 operators not supported"},
+      {"parameter P = " + sum(5000) + ";\nwire [P:0] w;\nbuf #(P) g(y, a);\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Vlcc v;
+    v.write("m.v", "module m(a, y); input a; output y;\n" + c.body + "endmodule\n");
+    auto r = run_limited(v, {"m.v", "-kyplib", "null"});
+    ASSERT_FALSE(r.signaled);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has(v.file("vlcc.log"), c.message)) << v.file("vlcc.log");
+    }
+    EXPECT_EQ(v.exists("m.ckt"), c.status == 0);
+  }
+}
+
 }  // namespace
