@@ -99,7 +99,7 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
       std::fprintf(fp, "%s ", static_cast<const vc_named_port_connect*>(c->value)->formal);
     } else {
       const auto* s = static_cast<const snet*>(c->value);
-      if (s->bit >= 0) {
+      if (!s->scalar) {
         std::fprintf(fp, "%s[%d] ", s->owner->name, s->bit);
       } else {
         std::fprintf(fp, "%s ", s->owner->name);

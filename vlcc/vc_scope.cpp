@@ -142,7 +142,8 @@ snet* make_scalar_snet(vc_id* owner) {
   auto* s = vcnew<snet>();
   s->fanout = vc::makelist();
   s->owner = owner;
-  s->bit = -1;
+  s->scalar = 1;
+  s->bit = 0;
   return s;
 }
 

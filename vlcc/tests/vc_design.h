@@ -67,7 +67,7 @@ inline vc::vc_id* declare(vc::vc_id* m, const char* name, std::int32_t cls, int 
   } else {
     auto* s = vc::vcnew<vc::snet>();
     s->owner = id;
-    s->bit = -1;
+    s->scalar = 1;
     s->fanout = vc::makelist();
     d->bits = s;
     bits.push_back(s);

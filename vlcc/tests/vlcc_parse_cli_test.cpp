@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vlcc/tests/vc_loads.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ struct Vlcc {
     args.insert(args.begin(), kyp::test::bin("vlcc"));
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
-    return kyp::test::run(args, opt);
+    RunResult r = kyp::test::run(args, opt);
+    vctest::expect_circuits_load(dir.path(), r.status);
+    return r;
   }
   void write(const std::string& name, const std::string& text) {
     std::filesystem::create_directories((dir / name).parent_path());

@@ -141,4 +141,102 @@ TEST(VlccRobust, LongOperatorChainsEndWithAnError) {
   }
 }
 
+// Terminals whose bits the circuit loader would refuse ("Please
+// recompile"): each is a source error at the instance's file and line,
+// status 14, and the top level is not written. Their neighbours that count
+// right compile, and (like every run of these helpers) load.
+TEST(VlccRobust, TerminalBitsTheLoaderRefusesAreSourceErrors) {
+  struct Case {
+    const char* what;
+    std::string body;  // module t(a, y); input a; output y; ... endmodule
+    std::string message;  // empty: compiles and loads
+  };
+  const std::string udp =
+      "primitive u2(o, a, b); output o; input a, b; table 0 0 : 0; 1 1 : 1; endtable endprimitive\n";
+  const std::vector<Case> cases = {
+      {"vector input of not", "wire [1:0] w;\nnot g(y, w);\n",
+       "ERROR: illegal number of terminals - there should be 2 terminals for `not'"},
+      {"vector output of buf", "wire [1:0] w;\nbuf g(w, a);\n",
+       "ERROR: illegal number of terminals - there should be 2 terminals for `buf'"},
+      {"part select on bufif1", "wire [3:0] w;\nbufif1 g(y, w[2:1], a);\n",
+       "ERROR: illegal number of terminals - there should be 3 terminals for `bufif1'"},
+      {"two-bit number on nmos", "nmos g(y, a, 2'b10);\n",
+       "ERROR: illegal number of terminals - there should be 3 terminals for `nmos'"},
+      {"vector on pullup", "wire [1:0] w;\npullup p(w);\n",
+       "ERROR: illegal number of terminals - there should be 1 terminals for `pullup'"},
+      {"unresolved hierarchical select", "not g(y, nowhere.v[3:0]);\n",
+       "ERROR: illegal number of terminals - there should be 2 terminals for `not'"},
+      {"vector on a UDP terminal", "wire [1:0] w;\nu2 g(y, w, a);\n",
+       "ERROR: illegal number of terminals - there should be 3 terminals for `u2'"},
+      {"vector on a scalar port of kyp_dff1", "wire [1:0] w;\nkyp_dff1 f(y, w, a, a, a);\n",
+       "ERROR: illegal number of terminals - there should be 5 terminals for `kyp_dff1'"},
+      {"kyp_mpram with 2 address bits", "kyp_mpram m(y, a, a, a, a, a, {a, a});\n",
+       "ERROR: 2 address bits on `kyp_mpram' not supported - a multi-port memory takes 3 to 90 "
+       "address bits, a multiple of 3"},
+      {"kyp_ram with 31 address bits", "wire [30:0] w;\nkyp_ram m(y, a, a, w);\n",
+       "ERROR: 31 address bits on `kyp_ram' not supported - a memory takes 1 to 30 address bits"},
+      {"and over a vector", "wire [1:0] w;\nand g(y, w);\n", ""},
+      {"kyp_mpram with 6 address bits", "wire [5:0] w;\nkyp_mpram m(y, a, a, a, a, a, w);\n", ""},
+      {"kyp_ram from an unresolved name", "kyp_ram m(y, a, a, nowhere.addr);\n", ""},
+      {"UDP with scalars", "u2 g(y, a, 1'b1);\n", ""},
+      {"pullup", "pullup p(y);\n", ""},
+  };
+  for (const Case& c : cases) {
+    Vlcc v;
+    v.write("t.v", udp + "module t(a, y); input a; output y;\n" + c.body + "endmodule\n");
+    auto r = run_limited(v, {"t.v", "-kyplib"});  // the installed primitive library
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+      EXPECT_TRUE(v.exists("t.ckt")) << c.what;
+      expect_circuits_load(v.dir.path(), r.status);
+      continue;
+    }
+    EXPECT_EQ(r.status, 14) << c.what << "\n" << r.err;
+    // The instance is the last line of the body.
+    const std::string where = "`t.v', line " + std::to_string(2 + occurrences(c.body, "\n")) + ", ";
+    EXPECT_TRUE(has(v.file("vlcc.log"), where + c.message)) << c.what << "\n" << v.file("vlcc.log");
+    EXPECT_FALSE(v.exists("t.ckt")) << c.what;
+  }
+}
+
+// A UDP with more inputs than the loader evaluates is refused where it is
+// declared.
+TEST(VlccRobust, UdpWithSeventeenInputsIsRefused) {
+  std::string ins;
+  std::string row;
+  for (int i = 0; i < 17; ++i) {
+    ins += ", i" + std::to_string(i);
+    row += "1 ";
+  }
+  Vlcc v;
+  v.write("t.v", "primitive big(o" + ins + ");\noutput o; input " + ins.substr(2) + ";\ntable " + row +
+                     ": 1; endtable endprimitive\nmodule t(a, y); input a; output y; big g(y" +
+                     std::string(ins.size() / 5, ',') + ");\nendmodule\n");
+  auto r = run_limited(v, {"t.v", "-kyplib", "null"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(has(v.file("vlcc.log"),
+                  "`t.v', line 1, ERROR: UDP `big' with 17 inputs not supported - at most 16 inputs are supported"))
+      << v.file("vlcc.log");
+  EXPECT_FALSE(v.exists("t.ckt"));
+}
+
+// Negative bit indices are bits like any other: w[-1] is one net of its
+// own (the index used to double as the scalar marker, so that an
+// assignment to w[-1] drove the whole vector and two nets shared a name).
+TEST(VlccRobust, NegativeBitIndicesAreNetsOfTheirOwn) {
+  Vlcc v;
+  v.write("t.v",
+          "module t(a, y); input a; output y;\nwire [-2:1] w;\nassign w[-1] = a;\nbuf g(y, w[-1]);\n"
+          "endmodule\n");
+  auto r = run_limited(v, {"t.v", "-kyplib", "null"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Dump d = v.dump("t");
+  ASSERT_TRUE(d.ok) << d.error;
+  for (const char* n : {"w[-2]", "w[-1]", "w[0]", "w[1]"}) EXPECT_EQ(d.nets.count(n), 1u) << n;
+  EXPECT_EQ(d.nets.count("w"), 0u);
+  EXPECT_EQ(d.nets["w[-1]"].drivers, 1);
+  EXPECT_EQ(d.nets["w[-2]"].drivers, 0);
+  EXPECT_EQ(d.element("g").pins, (std::vector<std::string>{"y", "w[-1]"}));
+}
+
 }  // namespace
