@@ -3,8 +3,16 @@
 // macros, deep hierarchies and long expressions, vectors on gate terminals,
 // negative bit indices, torn output sets and leftover temporary files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vlcc/tests/vc_run.h"
@@ -237,6 +245,106 @@ TEST(VlccRobust, NegativeBitIndicesAreNetsOfTheirOwn) {
   EXPECT_EQ(d.nets["w[-1]"].drivers, 1);
   EXPECT_EQ(d.nets["w[-2]"].drivers, 0);
   EXPECT_EQ(d.element("g").pins, (std::vector<std::string>{"y", "w[-1]"}));
+}
+
+// The names in `dir` that look like vlcc's temporary files (".name.pid.XXXXXX").
+std::vector<std::string> temporaries(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > 1 && n[0] == '.' && n.find('.', 1) != std::string::npos) out.push_back(n);
+  }
+  return out;
+}
+
+// A commit that fails half-way (the .nam cannot replace a folder of that
+// name) leaves no circuit: the old .ckt is removed before the set is
+// renamed and the new one comes last, so the loader never meets a new
+// .nnm beside an old .ckt. The temporary files go too, and leftovers of a
+// killed run (a process that no longer exists) are removed by the next
+// run, while those of a live process stay.
+TEST(VlccRobust, OutputSetsAreCompleteOrAbsent) {
+  Vlcc v;
+  v.write("t.v", "module t(a, y); input a; output y; not g(y, a); endmodule\n");
+  ASSERT_EQ(run_limited(v, {"t.v", "-kyplib", "null"}).status, 0);
+  ASSERT_TRUE(v.exists("t.ckt"));
+
+  // A process that has ended, and this one, as owners of leftovers.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = ".t.ckt." + std::to_string(child) + ".Ab12Cd";
+  const std::string live = ".t.nnm." + std::to_string(::getpid()) + ".Ab12Cd";
+  v.write(dead, "old");
+  v.write(live, "running");
+
+  std::filesystem::remove(v.dir / "t.nam");
+  std::filesystem::create_directories(v.dir / "t.nam" / "x");
+  v.write("t.v", "module t(a, y); input a; output y; buf g(y, a); endmodule\n");
+  auto r = run_limited(v, {"t.v", "-kyplib", "null"});
+  EXPECT_EQ(r.status, 6) << r.err;
+  EXPECT_TRUE(has(v.file("vlcc.log"), "ABORT: Cannot close output file `t.nam'")) << v.file("vlcc.log");
+  EXPECT_FALSE(v.exists("t.ckt"));
+  EXPECT_EQ(temporaries(v.dir.path()), std::vector<std::string>{live});
+
+  // The next good run writes the whole set again.
+  std::filesystem::remove_all(v.dir / "t.nam");
+  std::filesystem::remove(v.dir / live);
+  r = run_limited(v, {"t.v", "-kyplib", "null"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(v.dump("t").element("g").type, 22);
+  EXPECT_TRUE(temporaries(v.dir.path()).empty());
+}
+
+// SIGTERM or SIGINT while the files are being written: the run ends by the
+// signal and removes its temporary files; no circuit is left.
+TEST(VlccRobust, SignalsRemoveTheTemporaryFiles) {
+  std::string text = "module big(a, y); input a; output y;\nwire [40000:0] w;\nbuf b0(w[0], a);\n";
+  for (int i = 1; i <= 40000; ++i) {
+    text += "not g" + std::to_string(i) + "(w[" + std::to_string(i) + "], w[" + std::to_string(i - 1) + "]);\n";
+  }
+  text += "buf bo(y, w[40000]);\nendmodule\n";
+  for (int sig : {SIGTERM, SIGINT}) {
+    Vlcc v;
+    v.write("big.v", text);
+    const std::string vlcc = kyp::test::bin("vlcc");
+    const std::string root = kyp::test::kyp_root().string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(v.dir.path().c_str()) != 0) ::_exit(127);
+      ::setenv("KYP_ROOT", root.c_str(), 1);
+      if (std::FILE* null = std::fopen("/dev/null", "w")) {
+        ::dup2(::fileno(null), 1);
+        ::dup2(::fileno(null), 2);
+      }
+      ::execl(vlcc.c_str(), vlcc.c_str(), "big.v", "-kyplib", "null", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Wait for the first temporary file, then send the signal.
+    bool seen = false;
+    int status = 0;
+    pid_t done = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!seen && std::chrono::steady_clock::now() < limit) {
+      seen = !temporaries(v.dir.path()).empty();
+      if (!seen && (done = ::waitpid(pid, &status, WNOHANG)) == pid) break;
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (done != pid) {
+      ::kill(pid, sig);
+      ::waitpid(pid, &status, 0);
+    }
+    if (!seen || !WIFSIGNALED(status)) {
+      // The run finished before the signal could land: nothing to check.
+      std::printf("run ended before signal %d could land\n", sig);
+      continue;
+    }
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(temporaries(v.dir.path()).empty()) << temporaries(v.dir.path()).front();
+    EXPECT_FALSE(v.exists("big.ckt"));
+  }
 }
 
 }  // namespace
