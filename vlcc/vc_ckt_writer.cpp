@@ -192,6 +192,7 @@ void put_ckt(vc_id* module) {
     if (map) unique_name_line(map->fp, e, j);
     if (e->param_count > kMaxGenerics) {
       std::fputs("Out of space for generics (lim=500)\n", stderr);
+      if (log_file) std::fputs("Out of space for generics (lim=500)\n", log_file);
       std::exit(33);
     }
     const bool wire_ignored = e->kind == XP_WIRE && wgate_is_flt_ignored(e);

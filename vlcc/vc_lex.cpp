@@ -146,9 +146,16 @@ bool digit_(int c) { return digit(c) || c == '_'; }
   std::exit(status);
 }
 
+// Writes the text of a message that stops the run to `stream` and to the
+// log.
+void say(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  if (log_file) std::fputs(text.c_str(), log_file);
+}
+
 void add(std::string& s, int c) {
   if (s.size() >= kTokenLimit) {
-    std::printf("Input string too long, limit %d\n", static_cast<int>(kTokenLimit));
+    say(stdout, "Input string too long, limit " + std::to_string(kTokenLimit) + "\n");
     stop(1);
   }
   s.push_back(static_cast<char>(c));
@@ -167,9 +174,8 @@ void block_comment() {
   int c = lexin::get();
   for (;;) {
     if (c == END) {
-      std::string msg = "incomplete comment (" + std::to_string(yylineno) + ")\n";
-      std::fprintf(stderr, "Fatal error: file %s, line %d\n%s\n", "vc_lex.cpp", __LINE__,
-                   msg.c_str());
+      say(stderr, "Fatal error: file vc_lex.cpp, line " + std::to_string(__LINE__) + "\nincomplete comment (" +
+                      std::to_string(yylineno) + ")\n\n");
       stop(EXIT_FAILURE);
     }
     if (c == '*') {

@@ -347,4 +347,38 @@ TEST(VlccRobust, SignalsRemoveTheTemporaryFiles) {
   }
 }
 
+// Memory running out anywhere (the arena, the dictionaries, the standard
+// containers) is abort 10 with its message in the log, never a crash or
+// another status; tried at several address-space limits so that the
+// failure lands in different phases.
+TEST(VlccRobust, ExhaustedMemoryIsAbortTen) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#else
+  std::string text = "module big(a, y); input a; output y;\nwire [100000:0] w;\nbuf b0(w[0], a);\n";
+  for (int i = 1; i <= 100000; ++i) {
+    text += "not g" + std::to_string(i) + "(w[" + std::to_string(i) + "], w[" + std::to_string(i - 1) + "]);\n";
+  }
+  text += "buf bo(y, w[100000]);\nendmodule\n";
+  Vlcc v;
+  v.write("big.v", text);
+  for (int kbytes : {30000, 45000, 60000, 80000}) {
+    const std::string command =
+        "ulimit -v " + std::to_string(kbytes) + " && exec '" + kyp::test::bin("vlcc") + "' big.v -kyplib null";
+    kyp::test::RunOptions opt;
+    opt.cwd = v.dir.path();
+    auto r = kyp::test::run({"sh", "-c", command}, opt);
+    EXPECT_FALSE(r.signaled) << kbytes;
+    EXPECT_EQ(r.status, 10) << kbytes << "\n" << r.out << r.err;
+    EXPECT_TRUE(has(r.err, "KYP/VLCC ABORT: memory allocation failed; total of ")) << kbytes;
+    // (The smallest limit is met before the log is opened.)
+    if (kbytes > 30000) {
+      EXPECT_TRUE(has(v.file("vlcc.log"), "KYP/VLCC ABORT: memory allocation failed; total of ")) << kbytes;
+    }
+    std::filesystem::remove(v.dir / "vlcc.log");
+    EXPECT_TRUE(temporaries(v.dir.path()).empty()) << kbytes;
+  }
+#endif
+}
+
 }  // namespace
