@@ -192,6 +192,11 @@ int xpt_read_flt(FILE* stream, xpt_flt_rec* recs, int n) {
     const Num weight = scan_number(line, &after, INT_MIN, INT_MAX, &v[4]);
     if (weight == Num::kOverflow) return stop();
     if (weight == Num::kOk) pos = after;
+    // Ranges are checked on the values read: narrowing first would let
+    // "1 65537 256 257" pass as pin 1, type 0, status 1.
+    if (v[1] < INT16_MIN || v[1] > INT16_MAX || v[2] < 0 || v[2] > 3 || v[3] < 0 ||
+        v[3] >= XPT_FLT_STATUS_COUNT)
+      return stop();
 
     xpt_flt_rec& r = recs[done];
     r.element = static_cast<int32_t>(v[0]);
