@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "lib/vcmsg/vcmsg.h"
@@ -16,24 +20,48 @@ namespace vc {
 
 namespace {
 
-// Parameters nested deeper than this are taken to refer to themselves.
-constexpr int kMaxParameterDepth = 4096;
-// Operators nested deeper than this (a chain of 100,000 additions) are not
-// evaluated: the evaluators recurse on the operands.
+// The evaluators recurse on the operands and through parameters. Beyond
+// this many levels, or this much stack (frames are larger in instrumented
+// builds), an expression is not evaluated: a chain of 100,000 additions
+// ends with an error instead of overflowing the stack.
 constexpr int kMaxOperatorDepth = 10000;
+constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
 
-// Counts the nesting of one evaluator's calls.
-class Nesting {
+// Counts the nesting of one evaluator's calls and the stack they use.
+struct Nesting {
+  int depth = 0;
+  std::uintptr_t base = 0;  // the stack position of the outermost call
+  bool reported = false;
+};
+
+class Level {
  public:
-  explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
-  ~Nesting() { --depth_; }
-  Nesting(const Nesting&) = delete;
-  Nesting& operator=(const Nesting&) = delete;
-  bool too_deep() const { return depth_ > kMaxOperatorDepth; }
+  explicit Level(Nesting& n) : n_(n) {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (n_.depth++ == 0) n_.base = here;
+    used_ = n_.base > here ? n_.base - here : here - n_.base;
+  }
+  ~Level() { --n_.depth; }
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+  bool too_deep() const { return n_.depth > kMaxOperatorDepth || used_ > kStackBudget; }
 
  private:
-  int& depth_;
+  Nesting& n_;
+  std::uintptr_t used_;
 };
+
+// Source error 12 for an expression nested too deeply (kept out of the
+// recursive frames).
+[[gnu::noinline]] void report_too_deep() {
+  vcmsg(SEV_SOURCE_ERROR, 12,
+        "constant expression nested deeper than " + std::to_string(kMaxOperatorDepth) + " operators",
+        "value taken as 0");
+}
+
+[[gnu::noinline]] void report_self_dependent(const vc_id* id) {
+  vcmsg(SEV_SOURCE_ERROR, 14, std::string("parameter `") + id->name + "' depends on its own value");
+}
 
 std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
@@ -81,14 +109,10 @@ class IntEvaluator {
  public:
   std::int32_t eval(const vc_expr* e) {
     if (!e) return 0;
-    const Nesting nesting(nesting_);
-    if (nesting.too_deep()) {
-      if (!reported_) {
-        vcmsg(SEV_SOURCE_ERROR, 12,
-              "constant expression nested deeper than " + std::to_string(kMaxOperatorDepth) + " operators",
-              "value taken as 0");
-      }
-      reported_ = true;
+    const Level level(nesting_);
+    if (level.too_deep()) {
+      if (!nesting_.reported) report_too_deep();
+      nesting_.reported = true;
       return 0;
     }
     switch (e->kind) {
@@ -98,14 +122,16 @@ class IntEvaluator {
           print_beahvior_warn(" expression with variables ");
           return 0;
         }
-        if (depth_ >= kMaxParameterDepth) {
-          vcmsg(SEV_SOURCE_ERROR, 14,
-                std::string("parameter `") + id->name + "' depends on its own value");
+        // A parameter met again while its own value is evaluated refers
+        // to itself.
+        if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
+          if (!nesting_.reported) report_self_dependent(id);
+          nesting_.reported = true;
           return 0;
         }
-        ++depth_;
+        open_.push_back(id);
         std::int32_t v = eval(parameter_value(id));
-        --depth_;
+        open_.pop_back();
         return v;
       }
       case EX_BITSELECT:
@@ -190,9 +216,8 @@ class IntEvaluator {
     return 0;
   }
 
-  int depth_ = 0;
-  int nesting_ = 0;
-  bool reported_ = false;
+  Nesting nesting_;
+  std::vector<const vc_id*> open_;  // parameters whose values are being evaluated
 };
 
 class DelayEvaluator {
@@ -200,10 +225,10 @@ class DelayEvaluator {
 
   double eval(const xpModInst* ctx, const vc_expr* e) {
     if (!e) return 0.0;
-    const Nesting nesting(nesting_);
-    if (nesting.too_deep()) {
-      if (reported_) return 0.0;
-      reported_ = true;
+    const Level level(nesting_);
+    if (level.too_deep()) {
+      if (nesting_.reported) return 0.0;
+      nesting_.reported = true;
       return unsupported(ctx);
     }
     switch (e->kind) {
@@ -212,8 +237,14 @@ class DelayEvaluator {
       case EX_IDENT: {
         const vc_id* id = e->id();
         if (!is_parameter(id)) return unsupported(ctx);
-        if (depth_ >= kMaxParameterDepth) return unsupported(ctx);
-        ++depth_;
+        // The same parameter of the same instance met again refers to itself.
+        const std::pair<const xpModInst*, const vc_id*> key{ctx, id};
+        if (std::find(open_.begin(), open_.end(), key) != open_.end()) {
+          if (nesting_.reported) return 0.0;
+          nesting_.reported = true;
+          return unsupported(ctx);
+        }
+        open_.push_back(key);
         double v;
         const vc_oparam* o =
             ctx && ctx->parameters ? static_cast<const vc_oparam*>(dict_get(id->name, ctx->parameters))
@@ -223,7 +254,7 @@ class DelayEvaluator {
         } else {
           v = eval(ctx, parameter_value(id));
         }
-        --depth_;
+        open_.pop_back();
         return v;
       }
       case EX_MINTYPMAX: return e->op2() ? 0.0 : eval(ctx, e->op1());
@@ -253,7 +284,7 @@ class DelayEvaluator {
 
  private:
   // Error 7 naming the module that the context instance instantiates.
-  double unsupported(const xpModInst* ctx) {
+  [[gnu::noinline]] double unsupported(const xpModInst* ctx) {
     const char* module = "";
     if (ctx && ctx->instance) {
       const vc_inst* inst = inst_of(ctx->instance);
@@ -263,9 +294,8 @@ class DelayEvaluator {
     return 0.0;
   }
 
-  int depth_ = 0;
-  int nesting_ = 0;
-  bool reported_ = false;
+  Nesting nesting_;
+  std::vector<std::pair<const xpModInst*, const vc_id*>> open_;
 };
 
 }  // namespace

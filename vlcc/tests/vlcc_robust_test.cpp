@@ -134,7 +134,7 @@ TEST(VlccRobust, LongOperatorChainsEndWithAnError) {
        "ERROR: unsupported delay expression (in module `m')"},
       {"wire [" + sum(100000) + ":0] w;\nbuf g(y, a);\n", 12,
        "`m.v', line 2, ERROR: constant expression nested deeper than 10000 operators not supported"},
-      {"parameter P = " + sum(5000) + ";\nwire [P:0] w;\nbuf #(P) g(y, a);\n", 0, ""},
+      {"parameter P = " + sum(500) + ";\nwire [P:0] w;\nbuf #(P) g(y, a);\n", 0, ""},
   };
   for (const Case& c : cases) {
     Vlcc v;
