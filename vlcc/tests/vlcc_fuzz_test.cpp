@@ -188,6 +188,9 @@ TEST(VlccFuzz, MutatedInputsNeverCrashHangOrWriteWhatTheLoaderRefuses) {
   kyp::test::TempDir dir;
   kyp::test::write_file(dir / "inc.vh", "`define INC 1\nwire inc_net;\n");
   int compiled = 0;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "allocator_may_return_null=1";
   for (int i = 0; i < count; ++i) {
     const std::string& base = inputs[static_cast<std::size_t>(i) % inputs.size()];
     const std::string text = mutate(base, rng);
@@ -199,6 +202,9 @@ TEST(VlccFuzz, MutatedInputsNeverCrashHangOrWriteWhatTheLoaderRefuses) {
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
     opt.env["KYP_ENABLE_TRANIF"] = "1";
+    // A range of 2^31 bits asks for more memory than there is: under the
+    // address sanitizer that must fail as it does without (abort 10).
+    opt.env["ASAN_OPTIONS"] = asan_options;
     auto r = kyp::test::run({"timeout", "-s", "KILL", "20", kyp::test::bin("vlcc"), "f.v"}, opt);
     const std::string where = "input " + std::to_string(i) + " (kept as fuzz_failure.v)";
     const bool bad = r.signaled || r.status > 43 || r.err.find("Sanitizer") != std::string::npos ||
