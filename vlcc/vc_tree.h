@@ -19,6 +19,7 @@
 namespace vc {
 
 struct vc_scope;
+struct vc_nametab;
 struct vc_id;
 struct vc_expr;
 struct vc_range;
@@ -375,7 +376,7 @@ struct vc_scope {
   vc_scope* enclosing;
   std::int16_t level;
   vc_id* owner;
-  vc_dict declarations;  // name -> vc_id
+  vc_nametab* declarations;  // name -> vc_id (vc_nametab.h)
 };
 
 // Token: one slot of the ring of 4096 that the scanner fills. A token stays
