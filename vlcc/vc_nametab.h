@@ -2,7 +2,8 @@
 // its identifier record. Open addressing with linear probing over slots
 // that keep each name's hash, so a lookup mostly touches one slot and one
 // key; it replaces a character trie whose scattered nodes made name lookup
-// the largest cost of parsing a big netlist. Keys are arena copies; the
+// the largest cost of parsing a big netlist. Names of up to 16 characters
+// are kept in the slots, longer ones as arena copies; the
 // slot array grows by doubling and is never shrunk.
 #pragma once
 
