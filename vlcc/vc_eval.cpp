@@ -24,7 +24,7 @@ namespace {
 // this many levels, or this much stack (frames are larger in instrumented
 // builds), an expression is not evaluated: a chain of 100,000 additions
 // ends with an error instead of overflowing the stack.
-constexpr int kMaxOperatorDepth = 10000;
+constexpr int kMaxOperatorDepth = 12000;
 constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
 
 // Counts the nesting of one evaluator's calls and the stack they use.
@@ -169,19 +169,43 @@ class IntEvaluator {
           default: return (ones & 1) ? 0 : 1;  // reduction xnor
         }
       }
-      case EX_LAND: return eval(e->op1()) == 0 ? 0 : (eval(e->op2()) != 0 ? 1 : 0);
-      case EX_LOR: return eval(e->op1()) != 0 ? 1 : (eval(e->op2()) != 0 ? 1 : 0);
       case EX_COND: return eval(e->op1()) != 0 ? eval(e->op2()) : eval(e->op3());
+      case EX_LAND: case EX_LOR:
       case EX_ADD: case EX_SUB: case EX_MUL: case EX_DIV: case EX_MOD:
       case EX_EQ: case EX_NE: case EX_CASEEQ: case EX_CASENE:
       case EX_LT: case EX_LE: case EX_GT: case EX_GE:
       case EX_BAND: case EX_BOR: case EX_BXOR: case EX_BXNOR: case EX_SHL: case EX_SHR:
-        return binary(e->kind, eval(e->op1()), eval(e->op2()));
+        return chain(e);
       default: return 0;  // concatenations, hierarchical names, strings, calls
     }
   }
 
  private:
+  static bool is_binary(std::int32_t kind) {
+    return kind == EX_LAND || kind == EX_LOR || (kind >= EX_ADD && kind <= EX_SHR);
+  }
+
+  // A binary operator and the binary operators down its left operands,
+  // folded from the leftmost operand up without recursing on the left:
+  // a chain of additions takes no stack for its length.
+  std::int32_t chain(const vc_expr* e) {
+    std::vector<const vc_expr*> spine;
+    const vc_expr* x = e;
+    for (; x && is_binary(x->kind); x = x->op1()) spine.push_back(x);
+    std::int32_t v = eval(x);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+      const vc_expr* n = *it;
+      if (n->kind == EX_LAND) {
+        v = v == 0 ? 0 : (eval(n->op2()) != 0 ? 1 : 0);
+      } else if (n->kind == EX_LOR) {
+        v = v != 0 ? 1 : (eval(n->op2()) != 0 ? 1 : 0);
+      } else {
+        v = binary(n->kind, v, eval(n->op2()));
+      }
+    }
+    return v;
+  }
+
   static std::int32_t binary(std::int32_t kind, std::int32_t a, std::int32_t b) {
     switch (kind) {
       case EX_ADD: return wrap(u(a) + u(b));
@@ -260,22 +284,11 @@ class DelayEvaluator {
       case EX_MINTYPMAX: return e->op2() ? 0.0 : eval(ctx, e->op1());
       case EX_UPLUS: return eval(ctx, e->op1());
       case EX_UMINUS: return -eval(ctx, e->op1());
-      case EX_ADD: return eval(ctx, e->op1()) + eval(ctx, e->op2());
-      case EX_SUB: return eval(ctx, e->op1()) - eval(ctx, e->op2());
-      case EX_MUL: return eval(ctx, e->op1()) * eval(ctx, e->op2());
-      case EX_DIV: {
-        double a = eval(ctx, e->op1());
-        double b = eval(ctx, e->op2());
-        if (b == 0.0) return unsupported(ctx);
-        return a / b;
-      }
-      case EX_MOD: {
-        std::int32_t a = trunc32(eval(ctx, e->op1()));
-        std::int32_t b = trunc32(eval(ctx, e->op2()));
-        if (b == 0) return unsupported(ctx);
-        if (b == -1) return 0.0;
-        return a % b;
-      }
+      case EX_ADD:
+      case EX_SUB:
+      case EX_MUL:
+      case EX_DIV:
+      case EX_MOD: return chain(ctx, e);
       case EX_COND:
         return eval(ctx, e->op1()) != 0.0 ? eval(ctx, e->op2()) : eval(ctx, e->op3());
       default: return unsupported(ctx);
@@ -283,6 +296,37 @@ class DelayEvaluator {
   }
 
  private:
+  static bool is_arithmetic(std::int32_t kind) { return kind >= EX_ADD && kind <= EX_MOD; }
+
+  // + - * / % and the same operators down the left operands, folded from
+  // the leftmost operand up (no recursion on the left).
+  double chain(const xpModInst* ctx, const vc_expr* e) {
+    std::vector<const vc_expr*> spine;
+    const vc_expr* x = e;
+    for (; x && is_arithmetic(x->kind); x = x->op1()) spine.push_back(x);
+    double v = eval(ctx, x);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+      const vc_expr* n = *it;
+      const double b = eval(ctx, n->op2());
+      switch (n->kind) {
+        case EX_ADD: v = v + b; break;
+        case EX_SUB: v = v - b; break;
+        case EX_MUL: v = v * b; break;
+        case EX_DIV:
+          if (b == 0.0) return unsupported(ctx);
+          v = v / b;
+          break;
+        default: {  // EX_MOD
+          const std::int32_t ia = trunc32(v);
+          const std::int32_t ib = trunc32(b);
+          if (ib == 0) return unsupported(ctx);
+          v = ib == -1 ? 0.0 : static_cast<double>(ia % ib);
+        }
+      }
+    }
+    return v;
+  }
+
   // Error 7 naming the module that the context instance instantiates.
   [[gnu::noinline]] double unsupported(const xpModInst* ctx) {
     const char* module = "";

@@ -16,9 +16,10 @@ struct xpModInst;
 // parameters are followed to their value expressions; another identifier
 // gives source warning 2 and 0; a bit or part select gives the warning and
 // ends the program with status 1. A parameter whose value depends on itself
-// gives source error 14 and 0; an expression nested deeper than 10,000
-// operators (or than the evaluator's stack budget) gives source error 12
-// and 0.
+// gives source error 14 and 0; nesting deeper than 12,000 levels or than
+// the evaluator's stack budget (parameters referring to one another) gives
+// source error 12 and 0. Chains of binary operators down the left operands
+// are folded without recursion.
 std::int32_t vc_eval_expr(const vc_expr* e);
 
 // Value of the delay expression `e` in the context of instance `context`

@@ -257,6 +257,7 @@ struct vc_saved_token {
 // Expression: a kind and up to three operands, each one pointer wide.
 struct vc_expr {
   std::int32_t kind;
+  std::int32_t depth;  // operators nested in it (0 for an operand); set by the grammar
   union {
     void* p;
     std::int32_t i;  // kind 9

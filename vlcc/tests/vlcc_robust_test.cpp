@@ -115,38 +115,69 @@ TEST(VlccRobust, DeepHierarchiesEndWithAnErrorNotASignal) {
   }
 }
 
-// An operator chain of 100,000 terms in a parameter used as a delay, in a
-// range and in a specify parameter: an error naming the module or the line,
-// never a stack overflow; a shorter chain is evaluated.
-TEST(VlccRobust, LongOperatorChainsEndWithAnError) {
-  auto sum = [](int terms) {
-    std::string s = "1";
-    for (int i = 1; i < terms; ++i) s += "+1";
+// Operator chains of 100,000 terms (they used to overflow the stack in
+// constant and delay evaluation and in the delay file writer) are a source
+// error on their line, once; chains of 9,999 terms are compiled, in a
+// delay, a range, a continuous assignment and a specify path alike.
+TEST(VlccRobust, LongOperatorChains) {
+  auto chain = [](int terms, const char* operand, const char* op) {
+    std::string s = operand;
+    for (int i = 1; i < terms; ++i) s += std::string(op) + operand;
     return s;
   };
+  const std::string too_deep =
+      "`m.v', line 2, ERROR: expression nested deeper than 10000 operators not supported - rest of the "
+      "expression ignored";
   struct Case {
     std::string body;
     int status;
-    std::string message;
   };
   const std::vector<Case> cases = {
-      {"parameter P = " + sum(100000) + ";\nbuf #(P) g(y, a);\n", 15,
-       "ERROR: unsupported delay expression (in module `m')"},
-      {"wire [" + sum(100000) + ":0] w;\nbuf g(y, a);\n", 12,
-       "`m.v', line 2, ERROR: constant expression nested deeper than 10000 operators not supported"},
-      {"parameter P = " + sum(500) + ";\nwire [P:0] w;\nbuf #(P) g(y, a);\n", 0, ""},
+      {"parameter P = " + chain(100000, "1", "+") + ";\nbuf #(P) g(y, a);\n", 12},
+      {"wire [" + chain(100000, "0", "+") + ":0] w;\nbuf g(y, a);\n", 12},
+      {"assign y = " + chain(100000, "a", "|") + ";\n", 12},
+      {"buf g(y, a);\nspecify specparam S = " + chain(100000, "1", "+") + "; (a => y) = S; endspecify\n", 12},
+      {"parameter P = " + chain(9999, "1", "+") + ";\nwire [P:0] w;\nbuf #(P) g(y, a);\n", 0},
+      {"wire [" + chain(9999, "0", "+") + ":0] w;\nbuf g(y, a);\n", 0},
+      {"assign y = " + chain(9999, "a", "|") + ";\n", 0},
+      {"buf g(y, a);\nspecify specparam S = " + chain(9999, "1", "+") + "; (a => y) = S; endspecify\n", 0},
   };
   for (const Case& c : cases) {
     Vlcc v;
     v.write("m.v", "module m(a, y); input a; output y;\n" + c.body + "endmodule\n");
     auto r = run_limited(v, {"m.v", "-kyplib", "null"});
     ASSERT_FALSE(r.signaled);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    if (!c.message.empty()) {
-      EXPECT_TRUE(has(v.file("vlcc.log"), c.message)) << v.file("vlcc.log");
+    EXPECT_EQ(r.status, c.status) << c.body.substr(0, 40) << "\n" << r.err.substr(0, 2000);
+    EXPECT_FALSE(has(r.err, "Sanitizer")) << c.body.substr(0, 40);
+    const std::string log = v.file("vlcc.log");
+    EXPECT_EQ(occurrences(log, "ERROR"), c.status == 0 ? 0 : 1) << c.body.substr(0, 40) << "\n" << log;
+    if (c.status != 0) {
+      // The error stands on the line of the chain.
+      const int line = 2 + (c.body.rfind("buf g(y, a);\nspecify", 0) == 0 ? 1 : 0);
+      std::string where = too_deep;
+      where.replace(where.find("line 2"), 6, "line " + std::to_string(line));
+      EXPECT_TRUE(has(log, where)) << log;
     }
     EXPECT_EQ(v.exists("m.ckt"), c.status == 0);
   }
+}
+
+// Parameters that depend on each other through a long chain are evaluated;
+// a parameter in its own value is error 14 at once.
+TEST(VlccRobust, ParameterChains) {
+  std::string params = "parameter P0 = 1;\n";
+  for (int i = 1; i < 1000; ++i) {
+    params += "parameter P" + std::to_string(i) + " = P" + std::to_string(i - 1) + " + 1;\n";
+  }
+  Vlcc v;
+  v.write("m.v", "module m(a, y); input a; output y;\n" + params + "wire [P999:0] w;\nbuf #(P999) g(y, a);\nendmodule\n");
+  auto r = run_limited(v, {"m.v", "-kyplib", "null"});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  Vlcc self;
+  self.write("m.v", "module m(a, y); input a; output y;\nparameter P = P + 1;\nwire [P:0] w;\nbuf g(y, a);\nendmodule\n");
+  r = run_limited(self, {"m.v", "-kyplib", "null"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(occurrences(self.file("vlcc.log"), "depends on its own value"), 1) << self.file("vlcc.log");
 }
 
 // Terminals whose bits the circuit loader would refuse ("Please
