@@ -612,6 +612,10 @@ void scalarize_inst_pclist(vc_id* module) {
     if (!master) continue;
     if (master->idclass == ID_MODULE && module_of(master)->primitive) {
       scalarize_gate_instance(s);
+      if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
+        freelist(inst->connections->list);
+        inst->connections->list = nullptr;
+      }
       continue;
     }
     scalarize_module_instance(s, master);
@@ -623,7 +627,15 @@ void scalarize_inst_pclist(vc_id* module) {
   }
   for (list_node* c = m->gate_instances->next; c != m->gate_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
-    scalarize_gate_instance(Site{module, inst_id, inst_of(inst_id)->scalar_connections});
+    vc_inst* inst = inst_of(inst_id);
+    scalarize_gate_instance(Site{module, inst_id, inst->scalar_connections});
+    // An ordered connection list is not read again (a named one names the
+    // pins in the unique-name map); its cells go back to the pool for the
+    // lists of the flat circuit.
+    if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
+      freelist(inst->connections->list);
+      inst->connections->list = nullptr;
+    }
   }
   for (list_node* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
