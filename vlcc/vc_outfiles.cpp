@@ -67,9 +67,7 @@ void remove_temporaries() {
 // On a signal: unlink (async-signal-safe) the temporary files, then end as
 // the signal would have.
 extern "C" void remove_temporaries_on_signal(int sig) {
-  for (auto& f : pending()) {
-    if (!f->temp_name.empty()) ::unlink(f->temp_name.c_str());
-  }
+  vc_unlink_output_temporaries();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -131,6 +129,12 @@ mode_t creation_mode() {
 }
 
 }  // namespace
+
+void vc_unlink_output_temporaries() {
+  for (auto& f : pending()) {
+    if (!f->temp_name.empty()) ::unlink(f->temp_name.c_str());
+  }
+}
 
 vc_outfile* vc_open_output(const std::string& final_name) {
   ensure_cleanup_registered();

@@ -48,6 +48,7 @@ void reserve_for_out_of_memory() { reserve = std::malloc(std::size_t{1} << 20); 
     if (::write(2, kBare, sizeof kBare - 1) < 0) {
       // nothing more can be done
     }
+    vc_unlink_output_temporaries();
     ::_exit(10);
   }
   busy = true;
