@@ -657,6 +657,7 @@ void record_fanout(list_node* instances) {
     for (list_node* p = conns->next; p != conns; p = p->next) {
       auto* s = static_cast<snet*>(p->value);
       if (s && s->owner && (s->owner->idclass & ID_INPUT)) {
+        if (!s->fanout) s->fanout = vc::makelist();
         vc::list_append(make_vcNC(inst_id, p), s->fanout);
       }
     }
@@ -676,7 +677,7 @@ void build_iports_fanout_and_insert_pfgates(vc_id* module) {
   if (!del_name) del_name = vcstrdup("del");
   for (list_node* c = m->in_snets->next; c != m->in_snets; c = c->next) {
     auto* in = static_cast<snet*>(c->value);
-    if (!in || list_element_count(in->fanout) <= 1) continue;
+    if (!in || !in->fanout || list_element_count(in->fanout) <= 1) continue;
     vc_id* gate = declare_ident(m->scope, get_portfault_gate_name(&gate_counter),
                                 ID_GATE_INSTANCE);
     vc::list_append(gate, m->pf_instances);

@@ -134,7 +134,6 @@ vc_id* declare_dummy_instance() {
 
 snet* make_scalar_snet(vc_id* owner) {
   auto* s = vcnew<snet>();
-  s->fanout = vc::makelist();
   s->owner = owner;
   s->scalar = 1;
   s->bit = 0;

@@ -163,7 +163,7 @@ struct vc_decl {
 struct snet {
   std::uint8_t initial_state;  // 0 none, else the state character
   std::uint8_t scalar;         // 1 for the net of a scalar, 0 for a bit of a vector
-  list_node* fanout;           // vc_NC entries (input ports only)
+  list_node* fanout;           // vc_NC entries (input ports only; null until the first)
   vc_id* owner;
   std::int32_t bit;  // bit index of a vector's bit (any value, negative ones too)
   xpnet* flattened;  // net of the instance being flattened
