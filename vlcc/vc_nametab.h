@@ -1,10 +1,10 @@
 // The declarations of one scope: a table from a name (case-sensitive) to
-// its identifier record. Open addressing with linear probing over slots
-// that keep each name's hash, so a lookup mostly touches one slot and one
-// key; it replaces a character trie whose scattered nodes made name lookup
-// the largest cost of parsing a big netlist. Names of up to 16 characters
-// are kept in the slots, longer ones as arena copies; the
-// slot array grows by doubling and is never shrunk.
+// its identifier record, by open addressing with linear probing. A slot
+// keeps the name's hash and, up to 16 characters, the name itself (longer
+// ones are arena copies), so a lookup mostly touches one slot; a character
+// trie's scattered nodes had made name lookup the largest cost of parsing
+// a big netlist. The slots grow by doubling, never shrink, and large slot
+// arrays are offered to the kernel as huge pages.
 #pragma once
 
 #include <cstddef>
