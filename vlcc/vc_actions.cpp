@@ -466,6 +466,13 @@ void act_udp_terminals() {
   u->terminals = decl_list;
   u->input_count = list_element_count(decl_list) - 1;
   decl_list = nullptr;
+  // The circuit loader evaluates UDP tables of at most 16 inputs.
+  constexpr std::int32_t kMaxUdpInputs = 16;
+  if (u->input_count > kMaxUdpInputs) {
+    vcmsg(SEV_SOURCE_ERROR, 12, "UDP `" + std::string(current_UDP_id->name) + "' with " +
+          std::to_string(u->input_count) + " inputs",
+          "at most " + std::to_string(kMaxUdpInputs) + " inputs are supported");
+  }
 }
 
 void act_udp_output(vc_token* name) {

@@ -25,7 +25,7 @@ constexpr const char* kNotInitialAssign =
 
 // The connection expression of one snet: its owner, or a bit select of it.
 vc_expr* snet_expr(const snet* s) {
-  if (s->bit == -1) return makeexpr(EX_IDENT, 0, 0.0, s->owner, nullptr, nullptr);
+  if (s->scalar) return makeexpr(EX_IDENT, 0, 0.0, s->owner, nullptr, nullptr);
   vc_bitselect* bs = makebitselect(s->owner, make_int_expr(s->bit));
   return makeexpr(EX_BITSELECT, 0, 0.0, bs, nullptr, nullptr);
 }

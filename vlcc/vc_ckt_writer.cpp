@@ -99,7 +99,7 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
       std::fprintf(fp, "%s ", static_cast<const vc_named_port_connect*>(c->value)->formal);
     } else {
       const auto* s = static_cast<const snet*>(c->value);
-      if (s->bit >= 0) {
+      if (!s->scalar) {
         std::fprintf(fp, "%s[%d] ", s->owner->name, s->bit);
       } else {
         std::fprintf(fp, "%s ", s->owner->name);
@@ -192,6 +192,7 @@ void put_ckt(vc_id* module) {
     if (map) unique_name_line(map->fp, e, j);
     if (e->param_count > kMaxGenerics) {
       std::fputs("Out of space for generics (lim=500)\n", stderr);
+      if (log_file) std::fputs("Out of space for generics (lim=500)\n", log_file);
       std::exit(33);
     }
     const bool wire_ignored = e->kind == XP_WIRE && wgate_is_flt_ignored(e);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -13,6 +14,7 @@
 #include "vlcc/vc_gates.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_hier.h"
+#include "vlcc/vc_library.h"
 #include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
 #include "vlcc/vc_snet.h"
@@ -253,6 +255,86 @@ const char* portexpr_name(const vc_portexpr* pe) {
   }
 }
 
+// Most pins of one element the circuit loader accepts.
+constexpr std::int64_t kMaxElementPins = 32767;
+constexpr std::int32_t kTypeRam = 65;
+constexpr std::int32_t kTypeMpram = 66;
+constexpr std::int32_t kTypeCram = 67;
+constexpr std::int32_t kTypeCmpram = 68;
+
+// A source error reported at the line of the instance, in the file of the
+// module that holds it (the scanner's place is long gone by now).
+template <typename... A>
+void error_at_instance(const Site& s, int code, const A&... args) {
+  const std::string file = current_input_file;
+  const int line = yylineno;
+  const vc_module* m = module_of(s.module);
+  if (m && m->source) current_input_file = mdo_file_name(m->source);
+  yylineno = inst_of(s.instance)->line;
+  vcmsg(SEV_SOURCE_ERROR, code, args...);
+  current_input_file = file;
+  yylineno = line;
+}
+
+// The name of a gate as messages write it: without its "vc_" prefix.
+const char* gate_name(const vc_gate_descr* g) {
+  const char* n = g->name ? g->name : "";
+  return std::strncmp(n, "vc_", 3) == 0 ? n + 3 : n;
+}
+
+// The scalar terminals of a gate, switch or pull gate, counted in bits (a
+// vector terminal gives one per bit): the element it becomes must have the
+// pins the circuit loader accepts. A pull gate carries the supply terminal
+// added to it.
+void check_gate_bits(const Site& s, const vc_gate_descr* g) {
+  const std::int64_t bits = count(s.out);
+  const bool pull = g->type == VC_TYPE_PULLDOWN || g->type == VC_TYPE_PULLUP;
+  if (g->inputs == -1) {
+    if (bits <= 1 || bits > kMaxElementPins) error_at_instance(s, 16, gate_name(g));
+    return;
+  }
+  const std::int64_t expected = (g->unidirectional ? 1 : 0) + g->inputs + g->bidirectional;
+  if (bits != expected + (pull ? 1 : 0)) error_at_instance(s, 15, expected, gate_name(g));
+}
+
+// The same for an instance of a suite primitive: one bit on every scalar
+// port; on the variable port that ends the list of a wired gate or memory
+// at least one, and for memories the address widths the loader supports
+// (1 to 30 bits, a multiple of 3 up to 90 for the multi-port ones).
+void check_primitive_bits(const Site& s, const vc_gate_descr* g, const vc_id* master, std::int64_t nports,
+                          const std::vector<std::int64_t>& bits) {
+  const bool variable = g->inputs == -1;
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    total += bits[i];
+    const bool last = static_cast<std::int64_t>(i) + 1 == nports;
+    if (!(variable && last) && bits[i] != 1) {
+      error_at_instance(s, 15, nports, master->name);
+      return;
+    }
+  }
+  if (!variable) return;
+  const std::int64_t tail = static_cast<std::int64_t>(bits.size()) == nports ? bits.back() : 0;
+  const bool multiport = g->type == kTypeMpram || g->type == kTypeCmpram;
+  const bool memory = multiport || g->type == kTypeRam || g->type == kTypeCram;
+  if (memory) {
+    const bool ok = multiport ? tail >= 3 && tail <= 90 && tail % 3 == 0 : tail >= 1 && tail <= 30;
+    if (!ok) {
+      error_at_instance(s, 12, std::to_string(tail) + " address bits on `" + master->name + "'",
+                        multiport ? "a multi-port memory takes 3 to 90 address bits, a multiple of 3"
+                                  : "a memory takes 1 to 30 address bits");
+    }
+    return;
+  }
+  if (tail < 1 || total > kMaxElementPins) error_at_instance(s, 15, nports, master->name);
+}
+
+// The same for a UDP instance: one bit per terminal of the UDP.
+void check_udp_bits(const Site& s, vc_id* master) {
+  const std::int64_t expected = count(udp_of(master)->terminals);
+  if (count(s.out) != expected) error_at_instance(s, 15, expected, master->name);
+}
+
 void count_warnings(const Site& s, std::int64_t connections, std::int64_t ports) {
   if (connections > ports) {
     vcmsg(SEV_WARNING, 1, s.instance->name, s.module->name);
@@ -399,6 +481,7 @@ void scalarize_udp_instance(const Site& s, vc_id* master) {
   if (terms) {
     for (; t != terms; t = t->next) vc::list_append(nullptr, s.out);
   }
+  check_udp_bits(s, master);
   supply_output_rule(s, inst->master_name);
 }
 
@@ -459,14 +542,25 @@ void scalarize_gate_instance(const Site& s) {
     count_warnings(s, count(conns), limit);
   }
   std::int64_t used = 0;
+  std::vector<std::int64_t> bits;  // per connection
   if (conns) {
     for (const list_node* c = conns->next; c != conns && (limit < 0 || used < limit);
          c = c->next, ++used) {
+      const std::int64_t before = count(s.out);
       gate_terminal(s, static_cast<const vc_expr*>(c->value));
+      bits.push_back(count(s.out) - before);
     }
   }
   if (master && primitive && primitive->inputs != -1 && used < limit) {
     append_nulls(s.out, limit - used);
+    bits.resize(static_cast<std::size_t>(limit), 1);
+  }
+  if (master && primitive) {
+    check_primitive_bits(s, primitive, master, limit, bits);
+  } else if (!master && inst->master_name) {
+    const vc_gate_descr* g = find_gate(inst->master_name);
+    if (!g) g = find_kypgate(inst->master_name);
+    if (g) check_gate_bits(s, g);
   }
   supply_output_rule(s, inst->master_name);
 }
@@ -518,6 +612,10 @@ void scalarize_inst_pclist(vc_id* module) {
     if (!master) continue;
     if (master->idclass == ID_MODULE && module_of(master)->primitive) {
       scalarize_gate_instance(s);
+      if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
+        freelist(inst->connections->list);
+        inst->connections->list = nullptr;
+      }
       continue;
     }
     scalarize_module_instance(s, master);
@@ -529,7 +627,15 @@ void scalarize_inst_pclist(vc_id* module) {
   }
   for (list_node* c = m->gate_instances->next; c != m->gate_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
-    scalarize_gate_instance(Site{module, inst_id, inst_of(inst_id)->scalar_connections});
+    vc_inst* inst = inst_of(inst_id);
+    scalarize_gate_instance(Site{module, inst_id, inst->scalar_connections});
+    // An ordered connection list is not read again (a named one names the
+    // pins in the unique-name map); its cells go back to the pool for the
+    // lists of the flat circuit.
+    if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
+      freelist(inst->connections->list);
+      inst->connections->list = nullptr;
+    }
   }
   for (list_node* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
@@ -551,6 +657,7 @@ void record_fanout(list_node* instances) {
     for (list_node* p = conns->next; p != conns; p = p->next) {
       auto* s = static_cast<snet*>(p->value);
       if (s && s->owner && (s->owner->idclass & ID_INPUT)) {
+        if (!s->fanout) s->fanout = vc::makelist();
         vc::list_append(make_vcNC(inst_id, p), s->fanout);
       }
     }
@@ -570,7 +677,7 @@ void build_iports_fanout_and_insert_pfgates(vc_id* module) {
   if (!del_name) del_name = vcstrdup("del");
   for (list_node* c = m->in_snets->next; c != m->in_snets; c = c->next) {
     auto* in = static_cast<snet*>(c->value);
-    if (!in || list_element_count(in->fanout) <= 1) continue;
+    if (!in || !in->fanout || list_element_count(in->fanout) <= 1) continue;
     vc_id* gate = declare_ident(m->scope, get_portfault_gate_name(&gate_counter),
                                 ID_GATE_INSTANCE);
     vc::list_append(gate, m->pf_instances);

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
+#include <string>
 
 #include "lib/vcmsg/vcmsg.h"
 #include "vlcc/vc_flat.h"
@@ -15,8 +20,48 @@ namespace vc {
 
 namespace {
 
-// Parameters nested deeper than this are taken to refer to themselves.
-constexpr int kMaxParameterDepth = 4096;
+// The evaluators recurse on the operands and through parameters. Beyond
+// this many levels, or this much stack (frames are larger in instrumented
+// builds), an expression is not evaluated: a chain of 100,000 additions
+// ends with an error instead of overflowing the stack.
+constexpr int kMaxOperatorDepth = 12000;
+constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
+
+// Counts the nesting of one evaluator's calls and the stack they use.
+struct Nesting {
+  int depth = 0;
+  std::uintptr_t base = 0;  // the stack position of the outermost call
+  bool reported = false;
+};
+
+class Level {
+ public:
+  explicit Level(Nesting& n) : n_(n) {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (n_.depth++ == 0) n_.base = here;
+    used_ = n_.base > here ? n_.base - here : here - n_.base;
+  }
+  ~Level() { --n_.depth; }
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+  bool too_deep() const { return n_.depth > kMaxOperatorDepth || used_ > kStackBudget; }
+
+ private:
+  Nesting& n_;
+  std::uintptr_t used_;
+};
+
+// Source error 12 for an expression nested too deeply (kept out of the
+// recursive frames).
+[[gnu::noinline]] void report_too_deep() {
+  vcmsg(SEV_SOURCE_ERROR, 12,
+        "constant expression nested deeper than " + std::to_string(kMaxOperatorDepth) + " operators",
+        "value taken as 0");
+}
+
+[[gnu::noinline]] void report_self_dependent(const vc_id* id) {
+  vcmsg(SEV_SOURCE_ERROR, 14, std::string("parameter `") + id->name + "' depends on its own value");
+}
 
 std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
@@ -64,6 +109,12 @@ class IntEvaluator {
  public:
   std::int32_t eval(const vc_expr* e) {
     if (!e) return 0;
+    const Level level(nesting_);
+    if (level.too_deep()) {
+      if (!nesting_.reported) report_too_deep();
+      nesting_.reported = true;
+      return 0;
+    }
     switch (e->kind) {
       case EX_IDENT: {
         const vc_id* id = e->id();
@@ -71,14 +122,16 @@ class IntEvaluator {
           print_beahvior_warn(" expression with variables ");
           return 0;
         }
-        if (depth_ >= kMaxParameterDepth) {
-          vcmsg(SEV_SOURCE_ERROR, 14,
-                std::string("parameter `") + id->name + "' depends on its own value");
+        // A parameter met again while its own value is evaluated refers
+        // to itself.
+        if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
+          if (!nesting_.reported) report_self_dependent(id);
+          nesting_.reported = true;
           return 0;
         }
-        ++depth_;
+        open_.push_back(id);
         std::int32_t v = eval(parameter_value(id));
-        --depth_;
+        open_.pop_back();
         return v;
       }
       case EX_BITSELECT:
@@ -116,19 +169,43 @@ class IntEvaluator {
           default: return (ones & 1) ? 0 : 1;  // reduction xnor
         }
       }
-      case EX_LAND: return eval(e->op1()) == 0 ? 0 : (eval(e->op2()) != 0 ? 1 : 0);
-      case EX_LOR: return eval(e->op1()) != 0 ? 1 : (eval(e->op2()) != 0 ? 1 : 0);
       case EX_COND: return eval(e->op1()) != 0 ? eval(e->op2()) : eval(e->op3());
+      case EX_LAND: case EX_LOR:
       case EX_ADD: case EX_SUB: case EX_MUL: case EX_DIV: case EX_MOD:
       case EX_EQ: case EX_NE: case EX_CASEEQ: case EX_CASENE:
       case EX_LT: case EX_LE: case EX_GT: case EX_GE:
       case EX_BAND: case EX_BOR: case EX_BXOR: case EX_BXNOR: case EX_SHL: case EX_SHR:
-        return binary(e->kind, eval(e->op1()), eval(e->op2()));
+        return chain(e);
       default: return 0;  // concatenations, hierarchical names, strings, calls
     }
   }
 
  private:
+  static bool is_binary(std::int32_t kind) {
+    return kind == EX_LAND || kind == EX_LOR || (kind >= EX_ADD && kind <= EX_SHR);
+  }
+
+  // A binary operator and the binary operators down its left operands,
+  // folded from the leftmost operand up without recursing on the left:
+  // a chain of additions takes no stack for its length.
+  std::int32_t chain(const vc_expr* e) {
+    std::vector<const vc_expr*> spine;
+    const vc_expr* x = e;
+    for (; x && is_binary(x->kind); x = x->op1()) spine.push_back(x);
+    std::int32_t v = eval(x);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+      const vc_expr* n = *it;
+      if (n->kind == EX_LAND) {
+        v = v == 0 ? 0 : (eval(n->op2()) != 0 ? 1 : 0);
+      } else if (n->kind == EX_LOR) {
+        v = v != 0 ? 1 : (eval(n->op2()) != 0 ? 1 : 0);
+      } else {
+        v = binary(n->kind, v, eval(n->op2()));
+      }
+    }
+    return v;
+  }
+
   static std::int32_t binary(std::int32_t kind, std::int32_t a, std::int32_t b) {
     switch (kind) {
       case EX_ADD: return wrap(u(a) + u(b));
@@ -163,7 +240,8 @@ class IntEvaluator {
     return 0;
   }
 
-  int depth_ = 0;
+  Nesting nesting_;
+  std::vector<const vc_id*> open_;  // parameters whose values are being evaluated
 };
 
 class DelayEvaluator {
@@ -171,14 +249,26 @@ class DelayEvaluator {
 
   double eval(const xpModInst* ctx, const vc_expr* e) {
     if (!e) return 0.0;
+    const Level level(nesting_);
+    if (level.too_deep()) {
+      if (nesting_.reported) return 0.0;
+      nesting_.reported = true;
+      return unsupported(ctx);
+    }
     switch (e->kind) {
       case EX_INTEGER: return e->a.i;
       case EX_REAL: return e->a.r;
       case EX_IDENT: {
         const vc_id* id = e->id();
         if (!is_parameter(id)) return unsupported(ctx);
-        if (depth_ >= kMaxParameterDepth) return unsupported(ctx);
-        ++depth_;
+        // The same parameter of the same instance met again refers to itself.
+        const std::pair<const xpModInst*, const vc_id*> key{ctx, id};
+        if (std::find(open_.begin(), open_.end(), key) != open_.end()) {
+          if (nesting_.reported) return 0.0;
+          nesting_.reported = true;
+          return unsupported(ctx);
+        }
+        open_.push_back(key);
         double v;
         const vc_oparam* o =
             ctx && ctx->parameters ? static_cast<const vc_oparam*>(dict_get(id->name, ctx->parameters))
@@ -188,28 +278,17 @@ class DelayEvaluator {
         } else {
           v = eval(ctx, parameter_value(id));
         }
-        --depth_;
+        open_.pop_back();
         return v;
       }
       case EX_MINTYPMAX: return e->op2() ? 0.0 : eval(ctx, e->op1());
       case EX_UPLUS: return eval(ctx, e->op1());
       case EX_UMINUS: return -eval(ctx, e->op1());
-      case EX_ADD: return eval(ctx, e->op1()) + eval(ctx, e->op2());
-      case EX_SUB: return eval(ctx, e->op1()) - eval(ctx, e->op2());
-      case EX_MUL: return eval(ctx, e->op1()) * eval(ctx, e->op2());
-      case EX_DIV: {
-        double a = eval(ctx, e->op1());
-        double b = eval(ctx, e->op2());
-        if (b == 0.0) return unsupported(ctx);
-        return a / b;
-      }
-      case EX_MOD: {
-        std::int32_t a = trunc32(eval(ctx, e->op1()));
-        std::int32_t b = trunc32(eval(ctx, e->op2()));
-        if (b == 0) return unsupported(ctx);
-        if (b == -1) return 0.0;
-        return a % b;
-      }
+      case EX_ADD:
+      case EX_SUB:
+      case EX_MUL:
+      case EX_DIV:
+      case EX_MOD: return chain(ctx, e);
       case EX_COND:
         return eval(ctx, e->op1()) != 0.0 ? eval(ctx, e->op2()) : eval(ctx, e->op3());
       default: return unsupported(ctx);
@@ -217,8 +296,39 @@ class DelayEvaluator {
   }
 
  private:
+  static bool is_arithmetic(std::int32_t kind) { return kind >= EX_ADD && kind <= EX_MOD; }
+
+  // + - * / % and the same operators down the left operands, folded from
+  // the leftmost operand up (no recursion on the left).
+  double chain(const xpModInst* ctx, const vc_expr* e) {
+    std::vector<const vc_expr*> spine;
+    const vc_expr* x = e;
+    for (; x && is_arithmetic(x->kind); x = x->op1()) spine.push_back(x);
+    double v = eval(ctx, x);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+      const vc_expr* n = *it;
+      const double b = eval(ctx, n->op2());
+      switch (n->kind) {
+        case EX_ADD: v = v + b; break;
+        case EX_SUB: v = v - b; break;
+        case EX_MUL: v = v * b; break;
+        case EX_DIV:
+          if (b == 0.0) return unsupported(ctx);
+          v = v / b;
+          break;
+        default: {  // EX_MOD
+          const std::int32_t ia = trunc32(v);
+          const std::int32_t ib = trunc32(b);
+          if (ib == 0) return unsupported(ctx);
+          v = ib == -1 ? 0.0 : static_cast<double>(ia % ib);
+        }
+      }
+    }
+    return v;
+  }
+
   // Error 7 naming the module that the context instance instantiates.
-  double unsupported(const xpModInst* ctx) {
+  [[gnu::noinline]] double unsupported(const xpModInst* ctx) {
     const char* module = "";
     if (ctx && ctx->instance) {
       const vc_inst* inst = inst_of(ctx->instance);
@@ -228,7 +338,8 @@ class DelayEvaluator {
     return 0.0;
   }
 
-  int depth_ = 0;
+  Nesting nesting_;
+  std::vector<std::pair<const xpModInst*, const vc_id*>> open_;
 };
 
 }  // namespace

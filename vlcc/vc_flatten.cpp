@@ -25,7 +25,7 @@ void append(list_node* list, void* value) { vc::list_append(value, list); }
 void fill_from_snet(xpnet* n, snet* s) {
   // A scalar's net shares the declaration's name (arena strings live until
   // the program ends); a bit of a vector gets "name[bit]".
-  n->name = s->bit < 0 && s->owner && s->owner->name ? s->owner->name : vcstrdup(snet_name(s));
+  n->name = s->scalar && s->owner && s->owner->name ? s->owner->name : vcstrdup(snet_name(s));
   const vc_decl* d = s->owner ? decl_of(s->owner) : nullptr;
   if (d) {
     n->net_type = d->net_type;
@@ -84,7 +84,7 @@ std::int32_t port_direction(const snet* ps) {
 
 std::string snet_name(const snet* s) {
   std::string name = s->owner && s->owner->name ? s->owner->name : "";
-  if (s->bit >= 0) name += "[" + std::to_string(s->bit) + "]";
+  if (!s->scalar) name += "[" + std::to_string(s->bit) + "]";
   return name;
 }
 

@@ -56,6 +56,7 @@ int bIsItBidirGate(const char* name);
 // Type codes the flattener tests for.
 inline constexpr std::int32_t VC_TYPE_TRAN = 70;
 inline constexpr std::int32_t VC_TYPE_RTRAN = 71;
+inline constexpr std::int32_t VC_TYPE_PULLUP = 103;
 inline constexpr std::int32_t VC_TYPE_PULLDOWN = 104;
 
 // 1 for a tri-state driver type (bufif0, bufif1, notif0, notif1: 42 to 45).

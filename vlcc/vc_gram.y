@@ -13,6 +13,7 @@
 
 %{
 #include <cstdint>
+#include <string>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vclist.h"
@@ -43,8 +44,31 @@ vc::list_node* append(vc::list_node* list, void* value) {
   vc::list_append(value, list);
   return list;
 }
+// Binary operators nest without bound in the grammar (a chain of 100,000
+// additions is one expression), and every later walk over an expression
+// recurses on its operands: deeper chains are a source error, reported
+// once per line, and grow no further.
+constexpr std::int32_t kMaxOperatorNesting = 10000;
+
 vc::vc_expr* binary(int kind, vc::vc_expr* a, vc::vc_expr* b) {
-  return vc::makeexpr(kind, 0, 0.0, a, b, nullptr);
+  const std::int32_t da = a ? a->depth : 0;
+  const std::int32_t db = b ? b->depth : 0;
+  const std::int32_t depth = 1 + (da > db ? da : db);
+  if (depth > kMaxOperatorNesting) {
+    static int reported_line = -1;
+    static std::string reported_file;
+    if (reported_line != vc::yylineno || reported_file != vc::current_input_file) {
+      vc::vcmsg(vc::SEV_SOURCE_ERROR, 12,
+                "expression nested deeper than " + std::to_string(kMaxOperatorNesting) + " operators",
+                "rest of the expression ignored");
+      reported_line = vc::yylineno;
+      reported_file = vc::current_input_file;
+    }
+    return da >= db ? a : b;
+  }
+  vc::vc_expr* e = vc::makeexpr(kind, 0, 0.0, a, b, nullptr);
+  e->depth = depth;
+  return e;
 }
 
 }  // namespace

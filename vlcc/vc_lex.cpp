@@ -1,6 +1,7 @@
 // The scanner (see vc_lex.h).
 #include "vlcc/vc_lex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -28,10 +29,12 @@ using lexin::END;
 
 // Longest token text.
 constexpr std::size_t kTokenLimit = 8192;
-// Deepest include nesting, and most characters macro expansions may hold
-// at once.
+// Deepest include nesting, most characters macro expansions may hold at
+// once, and most characters one outermost macro use may expand to in all
+// (nested uses included: a chain of doubling macros ends here).
 constexpr std::size_t kIncludeLimit = 200;
 constexpr std::size_t kExpansionLimit = std::size_t{1} << 24;
+constexpr std::size_t kUseExpansionLimit = std::size_t{1} << 22;
 
 int mode = LEX_NORMAL;
 std::string yytext;
@@ -143,9 +146,16 @@ bool digit_(int c) { return digit(c) || c == '_'; }
   std::exit(status);
 }
 
+// Writes the text of a message that stops the run to `stream` and to the
+// log.
+void say(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  if (log_file) std::fputs(text.c_str(), log_file);
+}
+
 void add(std::string& s, int c) {
   if (s.size() >= kTokenLimit) {
-    std::printf("Input string too long, limit %d\n", static_cast<int>(kTokenLimit));
+    say(stdout, "Input string too long, limit " + std::to_string(kTokenLimit) + "\n");
     stop(1);
   }
   s.push_back(static_cast<char>(c));
@@ -164,9 +174,8 @@ void block_comment() {
   int c = lexin::get();
   for (;;) {
     if (c == END) {
-      std::string msg = "incomplete comment (" + std::to_string(yylineno) + ")\n";
-      std::fprintf(stderr, "Fatal error: file %s, line %d\n%s\n", "vc_lex.cpp", __LINE__,
-                   msg.c_str());
+      say(stderr, "Fatal error: file vc_lex.cpp, line " + std::to_string(__LINE__) + "\nincomplete comment (" +
+                      std::to_string(yylineno) + ")\n\n");
       stop(EXIT_FAILURE);
     }
     if (c == '*') {
@@ -295,11 +304,12 @@ void include_file(int first) {
   lexin::push_include(f, name);
 }
 
-// A macro use: `name` was read after the grave accent, while `depth`
-// expansions were being read.
-void use_macro(vc_macro* macro, const std::string& name, std::size_t depth) {
-  if (lexin::expansion_active(macro, depth)) {
+// A macro use: `name` was read after the grave accent, met inside the
+// expansions of `chain`.
+void use_macro(vc_macro* macro, const std::string& name, const lexin::ExpansionChain& chain) {
+  if (std::find(chain.begin(), chain.end(), macro) != chain.end()) {
     vcmsg(SEV_SOURCE_ERROR, 38, "recursive use of macro `" + name + "'");
+    lexin::abandon_expansions();
     return;
   }
   std::vector<std::string> actuals;
@@ -345,11 +355,14 @@ void use_macro(vc_macro* macro, const std::string& name, std::size_t depth) {
     }
   }
   std::string text = expand_macro(macro, actuals);
-  if (lexin::pushback_size() + text.size() > kExpansionLimit) {
+  const std::size_t total = chain.empty() ? 0 : lexin::expanded_total();
+  if (lexin::pushback_size() + text.size() > kExpansionLimit ||
+      total + text.size() > kUseExpansionLimit) {
     vcmsg(SEV_SOURCE_ERROR, 38, "expansion of macro `" + name + "' too long");
+    lexin::abandon_expansions();
     return;
   }
-  lexin::push_expansion(text, macro);
+  lexin::push_expansion(text, macro, chain);
 }
 
 // The directives of conditional compilation met inside a UDP table.
@@ -359,7 +372,7 @@ void conditional_in_table(const std::string& name) {
 
 // What a grave accent followed by `name` does. Returns a token code, or 0
 // when scanning goes on.
-int backquoted(const std::string& name, std::size_t depth) {
+int backquoted(const std::string& name, const lexin::ExpansionChain& chain) {
   if (name == "define") {
     // Messages about the definition quote the line of the directive.
     const int line = yylineno;
@@ -410,7 +423,7 @@ int backquoted(const std::string& name, std::size_t depth) {
     return '`';
   }
   if (auto* macro = static_cast<vc_macro*>(dict_get(name.c_str(), macrotab))) {
-    use_macro(macro, name, depth);
+    use_macro(macro, name, chain);
     return 0;
   }
   if (void* token = dict_get(name.c_str(), cdtab)) {
@@ -422,7 +435,7 @@ int backquoted(const std::string& name, std::size_t depth) {
 }
 
 // A grave accent was read: the directive or macro it names.
-int grave_accent(std::size_t depth) {
+int grave_accent(const lexin::ExpansionChain& chain) {
   int c = lexin::get();
   if (!ident_start(c)) {
     lexin::unget(c);
@@ -431,7 +444,7 @@ int grave_accent(std::size_t depth) {
   }
   std::string name(1, static_cast<char>(c));
   read_ident_rest(name);
-  return backquoted(name, depth);
+  return backquoted(name, chain);
 }
 
 // In skip mode: discards the text up to the next conditional directive.
@@ -701,7 +714,7 @@ int scan_normal(int c) {
       yytext = "/";
       return '/';
     }
-    case '`': return grave_accent(lexin::active_expansions());
+    case '`': return grave_accent(lexin::expansion_chain());
     case '"': return string_token();
     case '\\': {
       std::string name;
@@ -784,7 +797,7 @@ int scan_table(int c) {
       break;
     }
     case '`': {
-      int t = grave_accent(lexin::active_expansions());
+      int t = grave_accent(lexin::expansion_chain());
       if (t == 0) return 0;
       return t;
     }

@@ -31,7 +31,10 @@ struct Frame {
 
 Stream current;
 std::vector<int> pushback;                 // read from the back
-std::vector<const void*> expansions;       // macros whose text is being read
+// Expansions whose text is being read, innermost last; each keeps the
+// chain of macros it was used inside, itself included.
+std::vector<ExpansionChain> expansions;
+std::size_t expanded = 0;                  // characters of the current outermost use
 std::vector<Frame> include_file_stack;
 bool outer_ended = false;
 
@@ -93,19 +96,32 @@ void push_text(std::string_view text) {
   for (auto it = text.rbegin(); it != text.rend(); ++it) unget(static_cast<unsigned char>(*it));
 }
 
-void push_expansion(std::string_view text, const void* macro) {
+ExpansionChain expansion_chain() { return expansions.empty() ? ExpansionChain{} : expansions.back(); }
+
+void push_expansion(std::string_view text, const void* macro, const ExpansionChain& chain) {
+  if (chain.empty()) expanded = 0;
+  expanded += text.size();
   pushback.push_back(kExpansionEnd);
-  expansions.push_back(macro);
+  ExpansionChain own = chain;
+  own.push_back(macro);
+  expansions.push_back(std::move(own));
   push_text(text);
 }
 
-std::size_t active_expansions() { return expansions.size(); }
+std::size_t expanded_total() { return expanded; }
 
-bool expansion_active(const void* macro, std::size_t depth) {
-  for (std::size_t i = 0; i < depth && i < expansions.size(); ++i) {
-    if (expansions[i] == macro) return true;
+void abandon_expansions() {
+  std::size_t marks = expansions.size();
+  while (marks > 0 && !pushback.empty()) {
+    const int c = pushback.back();
+    pushback.pop_back();
+    if (c == kExpansionEnd) {
+      --marks;
+    } else if (c == '\n') {
+      ++yylineno;  // its newlines were counted back when pushed
+    }
   }
-  return false;
+  expansions.clear();
 }
 
 std::size_t pushback_size() { return pushback.size(); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vc::lexin {
 
@@ -27,13 +28,24 @@ int get();
 void unget(int c);
 // Pushes `text` back so that it is read next, in order.
 void push_text(std::string_view text);
-// Pushes a macro expansion: its text, then a mark that pops the expansion
-// off the active list when the reader passes it.
-void push_expansion(std::string_view text, const void* macro);
-// The number of macro expansions whose text is still being read, and
-// whether `macro` is among the first `depth` of them.
-std::size_t active_expansions();
-bool expansion_active(const void* macro, std::size_t depth);
+// The macros whose expansions the text now being read comes from: the
+// innermost expansion still being read and every expansion it came from
+// (kept even when an outer expansion's text has been read to its end, so
+// that a use in the tail of a body still counts as nested). Call it at the
+// grave accent of a macro use, before the name is read.
+using ExpansionChain = std::vector<const void*>;
+ExpansionChain expansion_chain();
+// Pushes the expansion of `macro`, used inside the expansions of `chain`:
+// its text, then a mark that pops the expansion off the active list when
+// the reader passes it. An empty chain starts a new outermost use and
+// resets `expanded_total`.
+void push_expansion(std::string_view text, const void* macro, const ExpansionChain& chain);
+// Characters expanded since the outermost macro use now being read began
+// (bounds the total work of nested expansions, not only the pushback).
+std::size_t expanded_total();
+// Forgets every macro expansion still being read, with the text left of it;
+// characters returned to the input before the outermost one stay.
+void abandon_expansions();
 // Characters in the pushback (guards against runaway expansions).
 std::size_t pushback_size();
 

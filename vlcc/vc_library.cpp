@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -315,21 +317,26 @@ namespace {
 constexpr std::uint8_t kClean = MODFLAG_HIERARCHY_CLEAN;
 constexpr std::uint8_t kBad = MODFLAG_ERRORS;
 
+using Heights = std::unordered_map<const vc_id*, int>;
+
 // Examines the hierarchy below module `top` depth first, without recursion:
 // a module is bad when it was parsed with errors or instantiates a bad
 // module or UDP (error 43 for the first such instance), clean otherwise. A
 // module met again while it is still being examined instantiates itself;
 // that instance is reported (error 8) and makes the module bad.
-void examine_hierarchy(vc_id* top) {
+// `heights` receives, for every clean module, the number of module levels
+// of its deepest instance path (1 for a module without module instances).
+void examine_hierarchy(vc_id* top, Heights& heights) {
   struct Frame {
     vc_id* module;
     list_node* cell;  // the instance being looked at
+    int height;       // of the instances looked at so far
   };
   std::vector<Frame> stack;
   std::unordered_set<const vc_id*> open;
   auto push = [&](vc_id* m) {
     list_node* insts = module_of(m)->instances;
-    stack.push_back({m, insts->next});
+    stack.push_back({m, insts->next, 1});
     open.insert(m);
   };
   auto mark = [&](vc_id* m, std::uint8_t flags) {
@@ -342,6 +349,7 @@ void examine_hierarchy(vc_id* top) {
     Frame& f = stack.back();
     list_node* insts = module_of(f.module)->instances;
     if (f.cell == insts) {
+      heights[f.module] = f.height;
       mark(f.module, kClean);
       continue;
     }
@@ -366,25 +374,65 @@ void examine_hierarchy(vc_id* top) {
       push(master);  // f is not advanced: the instance is looked at again when master is settled
       continue;
     }
+    if (is_module(master)) {
+      auto h = heights.find(master);
+      if (h != heights.end()) f.height = std::max(f.height, h->second + 1);
+    }
     f.cell = f.cell->next;
   }
+}
+
+// A clean top level whose instance tree is deeper than kMaxHierarchyDepth
+// levels is reported (error 8, naming the first instance below the limit
+// on its deepest path) and made bad: the phases after this one walk the
+// tree recursively.
+void check_depth(vc_id* top, const Heights& heights) {
+  auto at = heights.find(top);
+  if (at == heights.end() || at->second <= kMaxHierarchyDepth) return;
+  vc_id* module = top;
+  vc_id* inst = nullptr;
+  for (int level = 1; level <= kMaxHierarchyDepth; ++level) {
+    const int want = heights.at(module) - 1;
+    list_node* insts = module_of(module)->instances;
+    for (list_node* c = insts->next; c != insts; c = c->next) {
+      auto* i = static_cast<vc_id*>(c->value);
+      vc_id* master = i && !is_gate_instance(i) ? inst_of(i)->master : nullptr;
+      if (!master || !is_module(master)) continue;
+      auto h = heights.find(master);
+      if (h != heights.end() && h->second == want) {
+        inst = i;
+        break;
+      }
+    }
+    if (level < kMaxHierarchyDepth) module = inst_of(inst)->master;
+  }
+  vcmsg(SEV_ERROR, 8,
+        "instance hierarchy of top level `" + std::string(top->name) + "' deeper than " +
+            std::to_string(kMaxHierarchyDepth) + " levels",
+        inst->name, module->name);
+  top->flags |= kBad;
 }
 
 }  // namespace
 
 // Step 10.
 int check_top_level_hierarchies() {
-  int affected = 0;
+  struct State {
+    int affected = 0;
+    Heights heights;
+  } state;
   dict_operate(
       topleveltab,
       [](const char*, void* value, void* arg) -> int {
+        auto* st = static_cast<State*>(arg);
         vc_id* top = static_cast<vc_toplevel*>(value)->module;
-        if (!(top->flags & kBad) && !(top->flags & kClean)) examine_hierarchy(top);
-        if (top->flags & kBad) ++*static_cast<int*>(arg);
+        if (!(top->flags & kBad) && !(top->flags & kClean)) examine_hierarchy(top, st->heights);
+        if (!(top->flags & kBad)) check_depth(top, st->heights);
+        if (top->flags & kBad) ++st->affected;
         return 0;
       },
-      &affected);
-  return affected;
+      &state);
+  return state.affected;
 }
 
 }  // namespace vc

@@ -164,7 +164,7 @@ class NamWriter {
   void put_snet_name(const snet* s) {
     if (!s) {
       put_name("");
-    } else if (s->bit < 0 && s->owner) {
+    } else if (s->scalar && s->owner) {
       put_name(s->owner->name);
     } else {
       put_name(snet_name(s).c_str());

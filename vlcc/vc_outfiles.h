@@ -38,6 +38,9 @@ std::string vc_output_temp_name(const std::string& final_name);
 // circuit without user-defined primitives): a file of that name left by an
 // earlier run is removed when the set is committed.
 void vc_output_remove_at_commit(const std::string& final_name);
+// Unlinks the temporary files of the set without closing or freeing
+// anything (async-signal-safe): for a program that ends with _exit.
+void vc_unlink_output_temporaries();
 // Renames every closed file of the set to its final name and removes the
 // stale files named by vc_output_remove_at_commit; a failed rename gives
 // abort 6. The next file opened starts a new set.

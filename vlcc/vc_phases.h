@@ -52,7 +52,9 @@ int resolve_from_libraries(list_node* worklist);
 // or UDP instance.
 void classify_instances(list_node* worklist);
 // Checks the hierarchy of every top level for modules and UDPs parsed with
-// errors; returns the number of top levels affected.
+// errors, and for instance trees deeper than kMaxHierarchyDepth module
+// levels (error 8); returns the number of top levels affected.
+inline constexpr int kMaxHierarchyDepth = 1000;
 int check_top_level_hierarchies();
 
 // --- Elaboration -----------------------------------------------------------

@@ -117,8 +117,10 @@ void put_udp(vc_id* udp_id, std::FILE* fp) {
       row.push_back(udpsym2char(static_cast<vc_udpsymbol*>(s->value)));
     }
     if (static_cast<int>(row.size()) != h.width) {
-      std::fprintf(stderr, "Expected %d udp fields on row %d, got %d\n", h.width, index,
-                   static_cast<int>(row.size()));
+      for (std::FILE* out : {stderr, log_file}) {
+        if (out) std::fprintf(out, "Expected %d udp fields on row %d, got %d\n", h.width, index,
+                              static_cast<int>(row.size()));
+      }
       std::exit(1);
     }
     check(xptfPutUDPdata(fp, row.data(), h.width) == 0);

@@ -7,6 +7,7 @@
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
+#include "vlcc/vc_nametab.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {
@@ -24,19 +25,12 @@ constexpr std::size_t kEscapeRoom = 8;
 std::int32_t unnamed_instance_counter = 0;
 std::int32_t dummy_instance_counter = 0;
 
-// The dictionaries take NUL-terminated keys.
-const char* key(std::string_view name) {
-  static std::string buf;
-  buf.assign(name);
-  return buf.c_str();
-}
-
 vc_scope* make_scope(vc_scope* enclosing, vc_id* owner) {
   auto* s = vcnew<vc_scope>();
   s->enclosing = enclosing;
   s->level = static_cast<std::int16_t>(enclosing ? enclosing->level + 1 : 0);
   s->owner = owner;
-  s->declarations = makedict();
+  s->declarations = make_nametab();
   return s;
 }
 
@@ -89,7 +83,7 @@ void leave_old_scope() {
 
 vc_id* finddecl_in_scope(std::string_view name, const vc_scope* scope) {
   if (!scope) return nullptr;
-  return static_cast<vc_id*>(dict_get(key(name), scope->declarations));
+  return nametab_get(scope->declarations, name);
 }
 
 vc_id* finddecl(std::string_view name, const vc_scope* scope) {
@@ -114,7 +108,7 @@ vc_id* declare_ident(vc_scope* scope, std::string_view name, std::int32_t idclas
       keep_old = true;
     } else {
       vcmsg(SEV_SOURCE_ERROR, 5, name);
-      dict_delete(key(name), scope->declarations);
+      nametab_remove(scope->declarations, name);
       old = nullptr;
     }
   }
@@ -126,7 +120,7 @@ vc_id* declare_ident(vc_scope* scope, std::string_view name, std::int32_t idclas
     old->second = id;
     return old;
   }
-  dict_insert(key(name), scope->declarations, id);
+  nametab_put(scope->declarations, name, id);
   return id;
 }
 
@@ -140,9 +134,9 @@ vc_id* declare_dummy_instance() {
 
 snet* make_scalar_snet(vc_id* owner) {
   auto* s = vcnew<snet>();
-  s->fanout = vc::makelist();
   s->owner = owner;
-  s->bit = -1;
+  s->scalar = 1;
+  s->bit = 0;
   return s;
 }
 

@@ -563,13 +563,11 @@ std::int32_t iGetNmbFanouts(const xpnet* net) { return net ? xpnet_load_count(ne
 void* pTranifMalloc(std::size_t size) {
   if (size == 0) {
     std::fputs("Tranif module: Size of allocated momory < 0\n", stdout);
+    if (log_file) std::fputs("Tranif module: Size of allocated momory < 0\n", log_file);
     std::exit(1);
   }
   void* p = std::calloc(1, size);
-  if (!p) {
-    std::fputs("Tranif malloc: out of memory\n", stdout);
-    std::exit(1);
-  }
+  if (!p) vcabort(10, nbytes_vcmalloc);
   return p;
 }
 

@@ -53,7 +53,6 @@ vc_vector* make_vector(vc_id* owner, std::int32_t vectored, vc_range* range) {
     snet& b = v->bits[i];
     b.bit = static_cast<std::int32_t>(up ? left + i : left - i);
     b.owner = owner;
-    b.fanout = makelist();
   }
   return v;
 }

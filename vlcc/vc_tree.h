@@ -19,6 +19,7 @@
 namespace vc {
 
 struct vc_scope;
+struct vc_nametab;
 struct vc_id;
 struct vc_expr;
 struct vc_range;
@@ -161,9 +162,10 @@ struct vc_decl {
 // One bit of a declared net, reg or port.
 struct snet {
   std::uint8_t initial_state;  // 0 none, else the state character
-  list_node* fanout;           // vc_NC entries (input ports only)
+  std::uint8_t scalar;         // 1 for the net of a scalar, 0 for a bit of a vector
+  list_node* fanout;           // vc_NC entries (input ports only; null until the first)
   vc_id* owner;
-  std::int32_t bit;  // bit index, -1 for a scalar
+  std::int32_t bit;  // bit index of a vector's bit (any value, negative ones too)
   xpnet* flattened;  // net of the instance being flattened
 };
 
@@ -255,6 +257,7 @@ struct vc_saved_token {
 // Expression: a kind and up to three operands, each one pointer wide.
 struct vc_expr {
   std::int32_t kind;
+  std::int32_t depth;  // operators nested in it (0 for an operand); set by the grammar
   union {
     void* p;
     std::int32_t i;  // kind 9
@@ -374,7 +377,7 @@ struct vc_scope {
   vc_scope* enclosing;
   std::int16_t level;
   vc_id* owner;
-  vc_dict declarations;  // name -> vc_id
+  vc_nametab* declarations;  // name -> vc_id (vc_nametab.h)
 };
 
 // Token: one slot of the ring of 4096 that the scanner fills. A token stays

@@ -1,16 +1,21 @@
 // The Verilog compiler's main sequence (see vlcc_main.h).
 #include "vlcc/vlcc_main.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "lib/vcmsg/vclist.h"
+#include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
 #include "lib/xpt/xlist.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "vlcc/vc_dict.h"
@@ -27,6 +32,30 @@ namespace vc {
 namespace {
 
 constexpr const char* kLogName = "vlcc.log";
+
+// Memory set aside at start-up and given back when memory runs out, so that
+// the abort message can still be formatted and written.
+void* reserve = nullptr;
+
+void reserve_for_out_of_memory() { reserve = std::malloc(std::size_t{1} << 20); }
+
+// Abort 10 when an allocation fails anywhere. Failing again while the
+// message is made ends the program with the bare message.
+[[noreturn]] void out_of_memory() {
+  static bool busy = false;
+  if (busy) {
+    static const char kBare[] = "KYP/VLCC ABORT: memory allocation failed\n";
+    if (::write(2, kBare, sizeof kBare - 1) < 0) {
+      // nothing more can be done
+    }
+    vc_unlink_output_temporaries();
+    ::_exit(10);
+  }
+  busy = true;
+  std::free(reserve);
+  reserve = nullptr;
+  vcabort(10, nbytes_vcmalloc);
+}
 
 // Step 6: reads every source file (kind-0 node) in command-line order.
 void parse_sources() {
@@ -92,6 +121,10 @@ int output_top_level(const char* name, void* value, void*) {
 }  // namespace
 
 int vlcc_main(int argc, char** argv) {
+  // Exhausted memory, wherever it is met, is abort 10.
+  reserve_for_out_of_memory();
+  sf_set_exhausted_handler([](std::size_t) { out_of_memory(); });
+  std::set_new_handler(out_of_memory);
   // 1. Identity, lists and dictionaries, scanner and gate tables.
   xpt_init_xpt_env(VLCC_PROG_ID, VLCC_TITLE, KYP_RELEASE_STRING, VLCC_DESCRIPTION);
   list_init();

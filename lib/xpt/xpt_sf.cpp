@@ -6,10 +6,17 @@
 
 #include "lib/xpt/xpt_syscalls.h"
 
+namespace {
+sf_exhausted_handler exhausted_handler = nullptr;
+}  // namespace
+
+void sf_set_exhausted_handler(sf_exhausted_handler handler) { exhausted_handler = handler; }
+
 void* sf_malloc(size_t size) {
   if (size == 0) return nullptr;
   void* p = std::calloc(1, size);
   if (!p) {
+    if (exhausted_handler) exhausted_handler(size);
     std::printf("Attempt to allocate %zu bytes failed.\n", size);
     xpt_exit(1);
   }

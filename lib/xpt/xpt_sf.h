@@ -9,9 +9,17 @@
 #include <cstdio>
 
 // A zero-filled block of `size` bytes; null for size 0. When memory is
-// exhausted prints "Attempt to allocate %d bytes failed.\n" on standard
-// output and exits with status 1.
+// exhausted calls the handler set by sf_set_exhausted_handler, or without
+// one prints "Attempt to allocate %d bytes failed.\n" on standard output
+// and exits with status 1.
 void* sf_malloc(size_t size);
+
+// A program that reports exhausted memory its own way (its own message and
+// exit status) sets a handler that does not return; it receives the size
+// that could not be allocated. Null restores the default. Call it at
+// start-up.
+using sf_exhausted_handler = void (*)(size_t size);
+void sf_set_exhausted_handler(sf_exhausted_handler handler);
 
 // Resizes `block` (null: a new block) to `new_size` bytes, stores the new
 // pointer through `out` and clears the bytes from `old_size` up to

@@ -13,7 +13,15 @@
 //
 // CompileNetlist writes the netlist as a Verilog file and runs the
 // installed vlcc on it: wall time and the process's peak memory of the
-// whole compilation, parsing included.
+// whole compilation, parsing included, printed beside the figures measured
+// before the name table replaced the scope tries ("before_s",
+// "before_MB", same machine and files).
+//
+// OtherFrontEnds runs, on the same file in the same run, vlcc, Icarus
+// Verilog (iverilog -o /dev/null) and Yosys (read_verilog; hierarchy) when
+// they are installed, and prints each one's time and peak memory and how
+// many times slower than vlcc they are. Yosys is run on 10^6 gates only
+// with VLCC_BENCH_YOSYS_BIG set (it needs about 10 GB there).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -230,34 +238,110 @@ void write_verilog(const Netlist& n, const std::filesystem::path& file) {
   std::fclose(f);
 }
 
+// One run of a program in `dir` with its output thrown away: wall time in
+// seconds and peak memory in MB, or a negative time when it failed.
+struct Run {
+  double seconds = -1;
+  double peak_MB = 0;
+};
+
+Run run_in(const std::filesystem::path& dir, const std::vector<std::string>& argv) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::filesystem::current_path(dir);
+    ::setenv("KYP_ROOT", VLCC_KYP_ROOT, 1);
+    std::FILE* out = std::freopen("/dev/null", "w", stdout);
+    std::FILE* err = std::freopen("/dev/null", "w", stderr);
+    (void)out;
+    (void)err;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  ::wait4(pid, &status, 0, &ru);
+  Run r;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.peak_MB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  }
+  return r;
+}
+
+// The figures of BM_CompileNetlist before the name table (10^5 and 10^6
+// gates, this benchmark, one run): seconds and peak MB.
+struct Before {
+  int gates;
+  double seconds;
+  double peak_MB;
+};
+constexpr Before kBefore[] = {{100000, 0.645, 145.1}, {1000000, 9.37, 1400.2}};
+
 void BM_CompileNetlist(benchmark::State& state) {
-  const Netlist n = make_netlist(static_cast<int>(state.range(0)));
+  const int gates = static_cast<int>(state.range(0));
+  const Netlist n = make_netlist(gates);
   const auto dir = scratch("vlcc");
   write_verilog(n, dir / "big.v");
-  double peak = 0;
+  Run r;
   for (auto _ : state) {
     std::filesystem::remove(dir / "big.ckt");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::filesystem::current_path(dir);
-      ::setenv("KYP_ROOT", VLCC_KYP_ROOT, 1);
-      std::FILE* null = std::freopen("/dev/null", "w", stderr);
-      (void)null;
-      ::execl(VLCC_KYP_ROOT "/bin/vlcc", "vlcc", "big.v", "-sdf_file", "null", nullptr);
-      std::_Exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(dir / "big.ckt")) {
+    r = run_in(dir, {VLCC_KYP_ROOT "/bin/vlcc", "big.v", "-sdf_file", "null"});
+    if (r.seconds < 0 || !std::filesystem::exists(dir / "big.ckt")) {
       state.SkipWithError("vlcc did not compile the netlist");
       break;
     }
-    peak = static_cast<double>(ru.ru_maxrss) / 1024.0;
   }
-  state.counters["peak_rss_MB"] = peak;
+  state.counters["peak_rss_MB"] = r.peak_MB;
+  state.counters["bytes_per_gate"] = r.peak_MB * 1048576.0 / gates;
+  for (const Before& b : kBefore) {
+    if (b.gates != gates) continue;
+    state.counters["before_s"] = b.seconds;
+    state.counters["before_MB"] = b.peak_MB;
+  }
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CompileNetlist)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+bool installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+void BM_OtherFrontEnds(benchmark::State& state) {
+  const int gates = static_cast<int>(state.range(0));
+  const Netlist n = make_netlist(gates);
+  const auto dir = scratch("fe");
+  write_verilog(n, dir / "big.v");
+  for (auto _ : state) {
+    const Run v = run_in(dir, {VLCC_KYP_ROOT "/bin/vlcc", "big.v", "-sdf_file", "null"});
+    if (v.seconds < 0) {
+      state.SkipWithError("vlcc did not compile the netlist");
+      break;
+    }
+    state.counters["vlcc_s"] = v.seconds;
+    state.counters["vlcc_MB"] = v.peak_MB;
+    if (installed("iverilog")) {
+      const Run i = run_in(dir, {"iverilog", "-o", "/dev/null", "big.v"});
+      if (i.seconds >= 0) {
+        state.counters["iverilog_s"] = i.seconds;
+        state.counters["iverilog_MB"] = i.peak_MB;
+        state.counters["iverilog_x"] = i.seconds / v.seconds;
+      }
+    }
+    if (installed("yosys") && (gates <= 100000 || std::getenv("VLCC_BENCH_YOSYS_BIG"))) {
+      const Run y = run_in(dir, {"yosys", "-q", "-p", "read_verilog big.v; hierarchy -top big"});
+      if (y.seconds >= 0) {
+        state.counters["yosys_s"] = y.seconds;
+        state.counters["yosys_MB"] = y.peak_MB;
+        state.counters["yosys_x"] = y.seconds / v.seconds;
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OtherFrontEnds)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

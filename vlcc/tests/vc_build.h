@@ -261,7 +261,7 @@ inline vc_id* gate(const char* type, const char* name, std::initializer_list<vc_
 inline std::string snet_name(const vc::snet* s) {
   if (!s) return "-";
   std::string n = s->owner->name;
-  if (s->bit != -1) n += "[" + std::to_string(s->bit) + "]";
+  if (!s->scalar) n += "[" + std::to_string(s->bit) + "]";
   return n;
 }
 inline std::vector<std::string> names(const list_node* l) {

@@ -1,5 +1,6 @@
 // Instance, port-list and value checks.
 #include "vlcc/vc_checks.h"
+#include "vlcc/vc_nametab.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class VcChecks : public ElabFixture {
     std::string before = log();
     vc_id* g = gate(vc::get_gate(n)->name, "g", terms);
     vc::gate_decl_check(vc::get_gate(n), ddps ? ddps : vc::makelist(), list_of({g}));
-    ::dict_delete("g", vc::currentscope->declarations);
+    vc::nametab_remove(vc::currentscope->declarations, "g");
     if (made) *made = g;
     return log().substr(before.size());
   }

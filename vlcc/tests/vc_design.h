@@ -26,6 +26,7 @@
 #include "vlcc/vc_flat.h"
 #include "vlcc/vc_flatten.h"
 #include "vlcc/vc_gates.h"
+#include "vlcc/vc_nametab.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_outfiles.h"
 #include "vlcc/vc_tree.h"
@@ -40,7 +41,7 @@ inline vc::vc_id* module(const char* name, std::uint8_t flags = 0) {
   m->flags = flags;
   auto* scope = vc::vcnew<vc::vc_scope>();
   scope->owner = m;
-  scope->declarations = makedict();
+  scope->declarations = vc::make_nametab();
   vc::module_of(m)->scope = scope;
   if (vc::moduletab) dict_insert(name, vc::moduletab, m);
   return m;
@@ -54,7 +55,7 @@ inline vc::vc_id* declare(vc::vc_id* m, const char* name, std::int32_t cls, int 
   vc::vc_module* mod = vc::module_of(m);
   vc::vc_id* id = vc::makeid(name, cls);
   id->scope = mod->scope;
-  dict_insert(name, mod->scope->declarations, id);
+  vc::nametab_put(mod->scope->declarations, name, id);
   vc::vc_decl* d = vc::decl_of(id);
   d->net_type = net_type;
   d->charge = 1;
@@ -67,7 +68,7 @@ inline vc::vc_id* declare(vc::vc_id* m, const char* name, std::int32_t cls, int 
   } else {
     auto* s = vc::vcnew<vc::snet>();
     s->owner = id;
-    s->bit = -1;
+    s->scalar = 1;
     s->fanout = vc::makelist();
     d->bits = s;
     bits.push_back(s);

@@ -75,7 +75,7 @@ TEST_F(VcGram, AGateLevelModule) {
   EXPECT_EQ(t[2]->id(), decl(m, "N3"));
   EXPECT_EQ(decl(m, "N1")->idclass, vc::ID_INPUT);
   EXPECT_EQ(vc::decl_of(decl(m, "N1"))->is_vector, 0);
-  EXPECT_EQ(vc::scalar_of(vc::decl_of(decl(m, "N1")))->bit, -1);
+  EXPECT_EQ(vc::scalar_of(vc::decl_of(decl(m, "N1")))->scalar, 1);
   // The module's scope is closed again.
   EXPECT_EQ(vc::currentscope, vc::globalscope);
 }

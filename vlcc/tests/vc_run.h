@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vlcc/tests/vc_loads.h"
 
 namespace vctest {
 
@@ -74,7 +75,9 @@ struct Vlcc {
     opt.cwd = dir.path();
     opt.env = env;
     opt.unset_env = unset_env;
-    return kyp::test::run(args, opt);
+    auto r = kyp::test::run(args, opt);
+    expect_circuits_load(dir.path(), r.status);
+    return r;
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
   std::string file(const std::string& name) const { return kyp::test::read_file(dir / name); }

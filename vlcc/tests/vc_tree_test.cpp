@@ -103,7 +103,7 @@ TEST_F(VcTree, VectorBitsRunFromTheLeftBound) {
   vc::vc_vector* v = vc::make_vector_reg(r, vc::makerange(num(2), num(1)));
   EXPECT_EQ(v->vectored, 0);
   EXPECT_EQ(v->bits[0].owner, r);
-  EXPECT_EQ(list_isempty(v->bits[1].fanout), 1);
+  EXPECT_EQ(v->bits[1].fanout, nullptr);  // made with the first entry
   EXPECT_EQ(v->bits[1].initial_state, 0);
   EXPECT_EQ(v->bits[1].flattened, nullptr);
   EXPECT_EQ(vc::make_vector_net(r, 1, vc::makerange(num(0), num(0)))->vectored, 1);

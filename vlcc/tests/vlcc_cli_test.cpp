@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vlcc/tests/vc_loads.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ struct Vlcc {
     args.insert(args.begin(), kyp::test::bin("vlcc"));
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
-    return kyp::test::run(args, opt);
+    RunResult r = kyp::test::run(args, opt);
+    vctest::expect_circuits_load(dir.path(), r.status);
+    return r;
   }
   bool has_log() const { return std::filesystem::exists(dir / "vlcc.log"); }
   std::string log() const { return kyp::test::read_file(dir / "vlcc.log"); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vlcc/tests/vc_loads.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ struct Vlcc {
     args.insert(args.begin(), kyp::test::bin("vlcc"));
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
-    return kyp::test::run(args, opt);
+    RunResult r = kyp::test::run(args, opt);
+    vctest::expect_circuits_load(dir.path(), r.status);
+    return r;
   }
   std::string log() const { return kyp::test::read_file(dir / "vlcc.log"); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }

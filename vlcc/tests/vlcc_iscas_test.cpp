@@ -11,6 +11,7 @@
 
 #include "tests/support/kyp_test.h"
 #include "vlcc/tests/vc_design.h"
+#include "vlcc/tests/vc_loads.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ kyp::test::RunResult vlcc(const fs::path& dir, const std::vector<std::string>& a
   argv.insert(argv.end(), args.begin(), args.end());
   kyp::test::RunOptions opt;
   opt.cwd = dir;
-  return run(argv, opt);
+  auto r = run(argv, opt);
+  vctest::expect_circuits_load(dir, r.status);
+  return r;
 }
 
 // True when this build's vlcc parses Verilog (the scanner and grammar are

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vlcc/tests/vc_loads.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ struct Vlcc {
     args.insert(args.begin(), kyp::test::bin("vlcc"));
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
-    return kyp::test::run(args, opt);
+    RunResult r = kyp::test::run(args, opt);
+    vctest::expect_circuits_load(dir.path(), r.status);
+    return r;
   }
   void write(const std::string& name, const std::string& text) {
     std::filesystem::create_directories((dir / name).parent_path());
@@ -129,10 +132,15 @@ TEST(VlccParse, FatalScannerErrors) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(in_order(r.err, {"Fatal error: file vc_lex.cpp, line ", "\nincomplete comment (3)\n\n"}))
       << r.err;
+  // The log has every message too.
+  EXPECT_TRUE(in_order(v.log(), {"Fatal error: file vc_lex.cpp, line ", "\nincomplete comment (3)\n\n"}))
+      << v.log();
   v.write("long.v", "module m; wire " + std::string(9000, 'w') + "; endmodule\n");
   r = v.run({"long.v"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Input string too long, limit 8192\n");
+  EXPECT_TRUE(in_order(v.log(), {"Compiling source file `long.v'\n", "Input string too long, limit 8192\n"}))
+      << v.log();
   // Names up to the limit of the output files are fine.
   v.write("name.v", "module m; wire " + std::string(2040, 'w') + "; endmodule\n");
   r = v.run({"name.v"});

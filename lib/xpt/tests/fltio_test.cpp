@@ -226,6 +226,12 @@ TEST(XptFlt, ReadingRecords) {
       {"1 1 0 0\n\n2 1 0 0\n", 3, 1},          // a blank line
       {"1 1 0 0\n", 2, 1},                     // end of file
       {"99999999999 1 0 0\n", 1, 0},           // a number beyond int
+      // Values are checked as read, before they are narrowed.
+      {"1 70000 0 0\n", 1, 0},                 // pin 70000 (4464 in 16 bits)
+      {"1 1 256 0\n", 1, 0},                   // fault type 256 (0 in 8 bits)
+      {"1 1 0 256\n", 1, 0},                   // status 256 (0 in 8 bits)
+      {"1 1 0 -1\n", 1, 0},                    // status -1
+      {"1 32767 3 11\n", 2, 1},                // the largest values that fit (then the end)
   };
   for (const auto& c : cases) {
     InText bad(c.text);

@@ -1,0 +1,156 @@
+// The declarations of one scope (see vc_nametab.h).
+#include "vlcc/vc_nametab.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "lib/vcmsg/vcmalloc.h"
+#include "lib/vcmsg/vcmsg.h"
+
+namespace vc {
+
+namespace {
+
+// Names up to this long are kept in the slot itself, so that a lookup
+// compares them without touching other memory; longer ones are arena
+// copies.
+constexpr std::uint32_t kInline = 16;
+constexpr std::uint32_t kNeverUsed = 0xffffffffu;
+
+struct Slot {
+  std::uint32_t hash;
+  std::uint32_t size;  // kNeverUsed for a slot never used
+  vc_id* value;        // null in a used slot: removed
+  union {
+    char text[kInline];
+    const char* ptr;
+  } key;
+
+  bool used() const { return size != kNeverUsed; }
+  const char* key_text() const { return size <= kInline ? key.text : key.ptr; }
+};
+
+constexpr std::size_t kFirstCapacity = 8;
+
+std::uint32_t hash_of(std::string_view name) {
+  // FNV-1a: names are short, and their digits differ at the end.
+  std::uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+struct vc_nametab {
+  Slot* slots;
+  std::size_t capacity;  // a power of two
+  std::size_t used;      // slots with a key (live or removed)
+  std::size_t live;
+};
+
+namespace {
+
+// Slot arrays of 2 MiB and more are aligned to 2 MiB and offered to the
+// kernel as huge pages: lookups land anywhere in them, and with small
+// pages nearly every one misses the address translation cache.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+Slot* allocate(std::size_t n) {
+  const std::size_t bytes = n * sizeof(Slot);
+  Slot* s = nullptr;
+  if (bytes >= kHugePage) {
+    s = static_cast<Slot*>(std::aligned_alloc(kHugePage, bytes));
+    if (s) ::madvise(s, bytes, MADV_HUGEPAGE);
+  } else {
+    s = static_cast<Slot*>(std::malloc(bytes));
+  }
+  if (!s) vcabort(10, nbytes_vcmalloc);
+  for (std::size_t i = 0; i < n; ++i) s[i].size = kNeverUsed;
+  return s;
+}
+
+// The slot of `name`, or the first never-used slot where it would go.
+Slot* probe(const vc_nametab* t, std::string_view name, std::uint32_t h) {
+  const std::size_t mask = t->capacity - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot* s = &t->slots[i];
+    if (!s->used()) return s;
+    if (s->hash == h && s->size == name.size() && std::memcmp(s->key_text(), name.data(), name.size()) == 0) {
+      return s;
+    }
+  }
+}
+
+// Doubles the slots (dropping removed entries) when they are 3/4 used.
+void grow_if_full(vc_nametab* t) {
+  if (4 * (t->used + 1) <= 3 * t->capacity) return;
+  Slot* old = t->slots;
+  const std::size_t old_capacity = t->capacity;
+  t->capacity = 2 * t->live + 2 > old_capacity ? 2 * old_capacity : old_capacity;
+  t->slots = allocate(t->capacity);
+  t->used = t->live;
+  const std::size_t mask = t->capacity - 1;
+  for (std::size_t i = 0; i < old_capacity; ++i) {
+    const Slot& s = old[i];
+    if (!s.used() || !s.value) continue;
+    std::size_t j = s.hash & mask;
+    while (t->slots[j].used()) j = (j + 1) & mask;
+    t->slots[j] = s;
+  }
+  std::free(old);
+}
+
+}  // namespace
+
+vc_nametab* make_nametab() {
+  auto* t = vcnew<vc_nametab>();
+  t->capacity = kFirstCapacity;
+  t->slots = allocate(kFirstCapacity);
+  return t;
+}
+
+vc_id* nametab_get(const vc_nametab* t, std::string_view name) {
+  if (!t) return nullptr;
+  const Slot* s = probe(t, name, hash_of(name));
+  return s->used() ? s->value : nullptr;
+}
+
+void nametab_put(vc_nametab* t, std::string_view name, vc_id* id) {
+  if (!t || !id) return;
+  const std::uint32_t h = hash_of(name);
+  Slot* s = probe(t, name, h);
+  if (s->used()) {
+    if (!s->value) ++t->live;
+    s->value = id;
+    return;
+  }
+  grow_if_full(t);
+  s = probe(t, name, h);
+  if (name.size() <= kInline) {
+    std::memcpy(s->key.text, name.data(), name.size());
+  } else {
+    s->key.ptr = vcstrdup(name);
+  }
+  s->size = static_cast<std::uint32_t>(name.size());
+  s->hash = h;
+  s->value = id;
+  ++t->used;
+  ++t->live;
+}
+
+bool nametab_remove(vc_nametab* t, std::string_view name) {
+  if (!t) return false;
+  Slot* s = probe(t, name, hash_of(name));
+  if (!s->used() || !s->value) return false;
+  s->value = nullptr;  // the key stays, so that later entries stay reachable
+  --t->live;
+  return true;
+}
+
+std::size_t nametab_size(const vc_nametab* t) { return t ? t->live : 0; }
+
+}  // namespace vc
