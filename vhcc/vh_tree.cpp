@@ -2,6 +2,7 @@
 // the compiler's object representation.
 #include "vhcc/vh_tree.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -177,15 +178,17 @@ const char* idclass_cName(int id_class) {
 }
 
 void* ealloc(std::size_t size) {
-  size = (size + 3) & ~static_cast<std::size_t>(3);
+  void* p = nullptr;
   if (size > EALLOC_BLOCK) {
-    void* p = std::malloc(size);
+    // A size that cannot be rounded up is more than any system gives.
+    if (size <= SIZE_MAX - 3) p = std::malloc((size + 3) & ~static_cast<std::size_t>(3));
     if (!p) {
       yyerror(" Internal memory exhuasted");
       xpt_exit(1);
     }
     return p;
   }
+  size = (size + 3) & ~static_cast<std::size_t>(3);
   // Compare remaining room rather than pointers past the block's end; a
   // request that would fill the block exactly takes a new block.
   if (!ealloc_position || static_cast<std::size_t>(ealloc_end - ealloc_position) <= size) {
@@ -197,7 +200,7 @@ void* ealloc(std::size_t size) {
     ealloc_position = block;
     ealloc_end = block + EALLOC_BLOCK;
   }
-  void* p = ealloc_position;
+  p = ealloc_position;
   ealloc_position += size;
   return p;
 }

@@ -186,5 +186,12 @@ TEST(VhEalloc, RoundsAndTakesBlocks) {
   EXPECT_TRUE(r < f || r >= f + EALLOC_BLOCK);
 }
 
+// A request the system cannot serve ends the program through yyerror with
+// status 1.
+TEST(VhEalloc, ExhaustionEndsWithStatusOne) {
+  EXPECT_EXIT(ealloc(SIZE_MAX - 1), ::testing::ExitedWithCode(1),
+              "vhcc:  Internal memory exhuasted\\.\n.*abort: Internal compiler error");
+}
+
 }  // namespace
 }  // namespace vh
