@@ -59,7 +59,7 @@ int collect(id_record* id) {
 TEST_F(VhScope, RandomTreeOperationsAgainstAMap) {
   std::mt19937 rng(7);
   std::vector<std::string> pool;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     std::string s;
     int len = 1 + static_cast<int>(rng() % 8);
     for (int j = 0; j < len; ++j) s.push_back("abcdefgXYZ_09"[rng() % 13]);
@@ -127,11 +127,9 @@ TEST_F(VhScope, RandomTreeOperationsAgainstAMap) {
     for (std::size_t i = 0; i < in_order.size(); ++i, ++m) ASSERT_EQ(in_order[i], m->second);
     for (std::size_t i = 1; i < in_order.size(); ++i)
       ASSERT_LT(compare_names(in_order[i - 1]->name, in_order[i]->name), 0);
-    if (step % 97 == 0) {
-      walked.clear();
-      ASSERT_EQ(avl_operate(scope->ids, collect), 0);
-      ASSERT_EQ(walked, in_order);
-    }
+    walked.clear();
+    ASSERT_EQ(avl_operate(scope->ids, collect), 0);
+    ASSERT_EQ(walked, in_order);
   }
 }
 
