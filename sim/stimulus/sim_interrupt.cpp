@@ -221,6 +221,7 @@ void exit_simulation(int status) {
   xpt_signal_trap_break_key(1, nullptr);
   sim_interrupt_trapped_flag = 0;
   shutting_down = 1;
+  sim_free_foa_base_sort_array();
   sim_free_mem_pool_reserve();
   // 2. The command output.
   if (sim_stdout == nullptr) sim_stdout = stdout;

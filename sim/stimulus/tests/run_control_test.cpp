@@ -339,6 +339,21 @@ TEST(EndOfRun, ProgramErrorSignals) {
   EXPECT_TRUE(has(late.out, "Simulation terminating at timestep")) << late.out;
 }
 
+// query: the first character counts, an empty line or another answer asks
+// again, end of input is yes.
+TEST(EndOfRun, QueryAnswers) {
+  Session s;
+  s.compile("chain.v", kChain);
+  s.vectors("a\n1\n");
+  auto r = s.probe("chain", {}, "ask\nmaybe\n\nyes please\nask\nN\nask\n0\nask\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(count(r.out, "Go on with the run? (y or n) "), 6) << r.out;
+  EXPECT_EQ(count(r.out, "Please answer y or n.\n"), 2) << r.out;
+  EXPECT_TRUE(has(r.out, "answer 1\n(lsim) ")) << r.out;
+  EXPECT_EQ(count(r.out, "answer 0\n"), 2) << r.out;
+  EXPECT_EQ(count(r.out, "answer 1\n"), 2) << r.out;
+}
+
 // The vector output must never be the input vector file, however it is
 // spelled; the check happens before anything is written.
 TEST(EndOfRun, VectorOutputNamedLikeTheInputAborts) {

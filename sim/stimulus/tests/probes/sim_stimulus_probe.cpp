@@ -24,7 +24,7 @@
 // Commands: stop, when, delete, info breakpoints, break_unknown; run [n]
 // (the run command: a time count, continue inside a when body, the stop
 // report and the cleared reasons); value <net>...: "name=<state letter>"
-// per net; time: "time <t> vector <v> delta <d> reason <r> settle <s>"
+// per net; ask: query "Go on with the run?" and print "answer <0|1>"; time: "time <t> vector <v> delta <d> reason <r> settle <s>"
 // (s: the longest settling time, min_clock_cycle_needed).
 #include <csignal>
 #include <cstdio>
@@ -114,6 +114,8 @@ void time_cmd(char*) {
                delta_count, sim_stop_flag, min_clock_cycle_needed);
 }
 
+void ask_cmd(char*) { std::fprintf(sim_stdout, "answer %d\n", query("Go on with %s?", "the run")); }
+
 void raise_segv_at_exit() { std::raise(SIGSEGV); }
 
 }  // namespace
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
   add_com("run", SIM_HELP_CONTROL, run_cmd, "Run the simulation.");
   add_com("value", SIM_HELP_CONTROL, value_cmd, "Net values.");
   add_com("time", SIM_HELP_CONTROL, time_cmd, "Time, vector, delta and stop reason.");
+  add_com("ask", SIM_HELP_CONTROL, ask_cmd, "A yes-or-no question.");
   if (segv) std::raise(SIGSEGV);
   std::printf("ready\n");
   std::fflush(stdout);
