@@ -28,9 +28,13 @@ struct Session {
 
   void vectors(const std::string& text) { kyp::test::write_file(dir / "t.vec", text); }
 
-  kyp::test::RunResult probe(const std::string& model, std::vector<std::string> args, const std::string& input) {
+  // Runs the probe; with `interrupt_after` seconds, the interrupt key
+  // (SIGINT) reaches it then (through timeout(1)).
+  kyp::test::RunResult probe(const std::string& model, std::vector<std::string> args, const std::string& input,
+                             int interrupt_after = 0) {
     auto self = fs::read_symlink("/proc/self/exe").parent_path();
     args.insert(args.begin(), {(self / "sim_stimulus_probe").string(), model, "t.vec"});
+    if (interrupt_after > 0) args.insert(args.begin(), {"timeout", "--preserve-status", "-s", "INT", "-k", "60", std::to_string(interrupt_after)});
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
     opt.input = input;
@@ -157,6 +161,22 @@ TEST(RunLoop, DeltaLimitStopsAndStays) {
   }
 }
 
+// With no delta limit a zero-delay loop runs until the interrupt key: the
+// menu's b stops it with reason 4 far beyond 2000 deltas.
+TEST(RunLoop, NoDeltaLimitRunsUntilInterrupted) {
+  Session s;
+  s.compile("loop.v", kLoop);
+  s.vectors("a\n0\n1\n");
+  auto r = s.probe("loop", {"--keep", "--maxdelta", "0"}, "run\nb\nr\ntime\n", 2);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "Setting a breakpoint at    100\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "because of user interrupt.\nSimulation stopping during vector 2.\n")) << r.out;
+  const size_t at = r.out.find("time 100 vector 2 delta ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_GT(std::stol(r.out.substr(at + 24)), 2001) << r.out;
+  EXPECT_FALSE(has(r.out, "<21104>")) << r.out;
+}
+
 // The breakpoint commands: listing, numbering, errors, when bodies and
 // break_unknown, one script per case.
 TEST(Breakpoints, CommandsTable) {
@@ -214,6 +234,10 @@ TEST(Breakpoints, CommandsTable) {
        {"a=1\nn1=", "because of time breakpoint (# 1)."}, {"(# 2)"}},
       {"stop 300\nwhen 1\nvalue n1\nrun\nend\nstop 400\nrun\ntime\n",
        {"n1=", "because of time breakpoint (# 2).", "time 400 vector 1"}, {"(# 1)"}},
+      // A body that deletes its own breakpoint still runs to its end.
+      {"stop 500\nwhen 1\ndelete 1\nvalue a\nend\nrun\nstop\n",
+       {"a=1\n", "because of time breakpoint (# 1).", "\nNumber  Type               (Increment)\n(lsim) "},
+       {" # 1 "}},
       // A vector breakpoint for the second vector; "delete 0" removes an
       // internal breakpoint and nothing else.
       {"stop on 2\nrun\ntime\ndelete 0\nstop\n",
