@@ -22,7 +22,7 @@ sim_pscan_rec pscan_struct;
 sim_tm_control_rec tm_control_struct;
 sim_serialize_rec sim_serialize;
 
-void sim_init_circuit() {}
+void sim_init_circuit() { sim_install_signal_traps(); }
 
 void sim_cmd(char*) {}
 

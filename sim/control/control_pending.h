@@ -10,7 +10,8 @@
 // --- core start-up ---
 
 // Reads the circuit, the fault list and the start-up files and opens the
-// vector source. Stand-in: does nothing.
+// vector source. Stand-in: only installs the signal traps (the interrupt
+// key and the program-error signals, sim_install_signal_traps).
 void sim_init_circuit();
 
 // 1 once the test generator's start-up is complete.
