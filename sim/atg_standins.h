@@ -8,3 +8,8 @@
 extern int8_t trial_lsimg;
 // When set, the unsettled events of a trial simulation are printed.
 extern int8_t trial_dbug;
+// 1 while the test generator validates its target faults (the detected-fault
+// list says so, and the end of run validates the last detection).
+extern int atg_target_validation_flag;
+// Checks that the target fault was detected by the last vector.
+void sim_atg_rtest_validate_detection();

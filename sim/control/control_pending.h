@@ -10,7 +10,8 @@
 // --- core start-up ---
 
 // Reads the circuit, the fault list and the start-up files and opens the
-// vector source. Stand-in: does nothing.
+// vector source. Stand-in: only installs the signal traps (the interrupt
+// key and the program-error signals, sim_install_signal_traps).
 void sim_init_circuit();
 
 // 1 once the test generator's start-up is complete.
@@ -72,3 +73,58 @@ extern sim_serialize_rec sim_serialize;
 // The worker's handshake with its master, run between the two option
 // passes. Stand-in: a message on standard error and status 1.
 void sim_slave_handshake();
+
+// --- per-run outputs, reports and checks of the run control ---
+
+struct sim_vec;
+
+// The vector output file (written per vector) and its name ("null": none).
+extern FILE* tvc_file;
+extern char* tvc_file_name;
+// The detected-fault list of a fault simulation and its name.
+extern FILE* dct_file;
+extern char* dct_file_name;
+// Set when the print order changed; the print-file header is printed again.
+extern int print_vec_change_flag;
+// The stable_conflict settings: option 0 off, 1 bidirectional ports, 2 all
+// nets; report 0 report, 1 break, 2 abort.
+extern int stable_conflict_option;
+extern int stable_conflict_report;
+
+// Writes a table's column header to the stream (nothing for null).
+// Stand-in: writes nothing.
+void sim_pr_names_to_file(FILE* stream, sim_vec* vec, int line_type, int time_flag);
+// The print file's header and one line of it at a time. Stand-ins: nothing.
+void sim_print_spt_header();
+void sim_print_spt_file(double time);
+// Writes the current vector to the vector output file. Stand-in: nothing.
+void sim_print_tvc_file();
+// One line of the fault coverage curve (final 1 on the last call).
+// Stand-in: nothing.
+void sim_print_stt_file(int final);
+// The time table, the statistics report, the fault coverage summary and
+// the lists appended to the detected-fault list. Stand-ins: nothing.
+void print_timing_info(FILE* stream);
+void print_stat(FILE* stream);
+void print_fault_stat(FILE* stream, int final);
+void print_probable_detects(FILE* stream);
+void print_suspended_faults(FILE* stream);
+void print_oscillating_faults(FILE* stream);
+void print_hyperactive_faults(FILE* stream);
+// Settles the final fault statuses. Stand-in: nothing.
+void determine_final_fault_status();
+// Writes the output fault list <outmodel>.out.flt. Stand-in: nothing.
+void print_new_flt_file();
+// Counts (and with mode 2 lists) the nets breaking the rules of a state
+// listing kind. Stand-in: 0.
+int sim_print_unknowns(int kind, int mode);
+// A distributed worker reports how its run ended. Stand-in: nothing.
+void send_done_msg(int status);
+// The advisor's per-vector data hook. Stand-in: nothing.
+void dft_collect_data();
+// The test generator's interrupt-menu hook (choice and the rest of the
+// line); returns 0. Stand-in: "Unrecognized response!" as outside the
+// test generator.
+int atg_interrupt_option(int choice, char* rest);
+// The program banner line (the menu's u). Stand-in: the program's name.
+void sim_print_banner();

@@ -39,3 +39,11 @@ int sim_is_pp_cond_true(const pp_cond_node* cond);
 // The memory primitives' output level; X here.
 int ram_gate(sim_el_pin* pins, sim_el* el);
 int mpram_gate(sim_el_pin* pins, sim_el* el);
+
+struct sim_bus;
+// The number of faults whose faulty value is visible at an element, or at
+// the drivers of a bus's nets (the visible-fault monitor). 0 here.
+int sim_get_el_num_visible_faults(int el);
+int sim_get_bus_num_visible_faults(sim_bus* bus);
+// Faults suspended by automatic repartition (the end of run exits 9 then).
+extern long repartition_suspended_faults;

@@ -1,8 +1,14 @@
-// Stand-ins for the run control's services that the simulation kernel uses:
-// the good-machine run loop `run_sim`, the breakpoints (here: one line of a
-// vector table per period, installed by a driver), the stop reasons, the
-// interrupt handling and the timeplate channel of a net. The run control
-// replaces them when it is built.
+// Stand-ins for what later issues of the stimulus subsystem own, used by the
+// run control and the kernel: the vector input and the timeplates (current
+// timeplate, applying a vector, strobing), the event-vector (BVC) input and
+// the serial scan-in. They carry their final names and signatures and
+// neutral behaviour; the owners replace them.
+//
+// Until the vector readers exist, a test or benchmark drives the run with a
+// vector table (sim_install_vector_table): the stand-in vector input applies
+// one line per period of a stand-in timeplate, and the stand-in strobe hands
+// each period's end to a callback. Everything else goes through the real
+// run loop and breakpoint execution (sim_run.h, sim_breakpnt.h).
 #pragma once
 
 #include <cstdint>
@@ -10,21 +16,12 @@
 #include <string>
 #include <vector>
 
-struct event_link;
+// The run control's own names, for the files that include this header.
+#include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
 
-// Stop reasons of the run loops (sim_stop_flag).
-enum sim_stop_reason : int {
-  SIM_RUNNING = 0, SIM_STOP_RUN_TIME = 1, SIM_STOP_NO_MORE_VECTORS = 2, SIM_STOP_TIME_BREAK = 3,
-  SIM_STOP_INTERRUPT = 4, SIM_STOP_VECTOR_BREAK = 5, SIM_STOP_NO_VECTORS = 6, SIM_STOP_DELTA_LIMIT = 7,
-  SIM_STOP_NOT_STABLE = 8, SIM_STOP_TO_X = 9, SIM_STOP_TIME_OVERFLOW = 10, SIM_STOP_VECTOR_DONE = 11,
-  SIM_STOP_BAD_VECTOR_TIME = 12,
-};
-
-extern int sim_stop_flag;                // the reason the run stopped; 0 running
-extern double next_breakpnt_timestep;    // earliest pending breakpoint; 9e15 when none
-extern int sim_interrupt_trapped_flag;   // set by the interrupt key
-extern int vector_count;                 // the current vector of the run, from 1
-extern int break_on_to_unknown;          // break-on-X option: 0 off, 1 storage drivers, 2 any, 3 C only
+// ---- timeplates and vector input ----
 
 // One channel of a timeplate: its net, the state the stimulus gave it in the
 // current vector (23 none) and the value the tester drives (0 or 1 while it
@@ -35,55 +32,43 @@ struct timepl_chan {
   uint8_t driven;
 };
 
-// The stimulus the stand-in breakpoints apply: one vector line per period
-// onto the input nets (characters of logic_state_chr, 'x' and 'z' too),
-// starting at time 0; `strobe` is called at the end of every period with
-// the number of the vector whose period ends.
-struct sim_vector_table {
-  std::vector<int> nets;
-  std::vector<std::string> lines;
-  double period = 100;
-  std::function<void(int vector)> strobe;
+// One timeplate (channels are not modelled by the stand-in).
+struct timepl {
+  char* name;
+  double period;        // cycle length in time units
+  int32_t chan_count;
+  double next_strobe;   // next compare strobe relative to the cycle start; period + 1 none
+  timepl_chan* chans;
 };
-// Installs the table the next runs apply; the run starts at its first line.
-void sim_install_vector_table(sim_vector_table table);
 
-// The good-machine run loop: applies the events of each time step
-// (update_pins), evaluates the elements whose inputs changed (evaluate) and
-// advances time (update_tq), stopping at the delta limit through
-// set_to_x(1); runs breakpoints when time reaches next_breakpnt_timestep.
-// Returns with the reason in sim_stop_flag.
-void run_sim();
+// The vector input's state read by the breakpoint execution.
+extern int no_more_stimulus_flag;   // the source is exhausted
+extern int last_stim_vector_count;  // vector at which a stimulus was last applied
+extern int same_stimulus_flag;      // the last vector changed no input
+extern int vcd_file_flag;           // the input is a value-change dump
+// Output comparison: option on/off, report mode; mismatches counted.
+extern int sim_strobe_compare_option;
+extern int sim_strobe_compare_report;
+extern int sim_num_strobe_compare_mismatch;
 
-// Called by the run loop when time reaches next_breakpnt_timestep: strobes
-// the period that ends, applies the next vector line with delay 0 and
-// moves the breakpoint one period on; with no line left sets stop reason 2.
-// Clears every element's oscillation count while the watch is on.
-void sim_execute_breakpnt();
-
-// Prepares a run: the first run sets the first breakpoint at the current
-// time; stop reason 10 when the next breakpoint lies beyond 9e15.
-void sim_set_each_run_env();
-
-// Prints the message of the stop reason (nothing for 0 and 11).
-void print_stop_message();
-
-// The break-on-X check of one good event about to be applied.
-void test_break_on_to_unknown(event_link* event);
+// Applies the current vector and schedules the next one (an input
+// breakpoint at the next period boundary); sets no_more_stimulus_flag at
+// the end of the input. Stand-in: the next line of the installed table.
+void sim_get_next_vector();
+// Prepares the current timeplate for a cycle (1: a new vector) and
+// schedules its first strobe.
+void sim_setup_timepl_for_vector(int new_vector);
+// Strobes the outputs at a strobe breakpoint (perform 1), or schedules the
+// next strobe of the cycle (0). Stand-in: one strobe at the end of the
+// period, handed to the table's callback.
+void sim_strobe_timepl(int perform);
+// The time text of a time in time units (static buffer). Stand-in: the
+// number of time units.
+const char* sim_make_zolt_time_str(double time);
 
 // Records a value as the net's stimulus state in the current timeplate; a
 // net without a channel is left alone.
 void sim_put_net_timepl_in_vec_state(int net, int value, int flag);
-
-// The interrupt menu: the stand-in stops the run (reason 4).
-void sim_interrupt_handler();
-
-// ---- Used by the simulator control ----
-
-// Ends the run with the given exit status; never returns. Stand-in: flushes
-// the command output, the log and standard output, then exits.
-[[noreturn]] void exit_simulation(int status);
-
 
 // 1 while the command block of a vector file runs (commands typed by the
 // file's author); output redirection then accepts plain file names only.
@@ -93,3 +78,47 @@ extern int sim_reading_vector_cmd_block;
 // the state names A0 ... PAX, "SA0", "SA1", then the first 21 state
 // letters); -1 when it is no state (U and C are not accepted).
 int sim_get_value(const char* word);
+
+// The stimulus the stand-in vector input applies: one vector line per
+// period onto the input nets (characters of logic_state_chr, 'x' and 'z'
+// too), starting at time 0; `strobe` is called at the end of every period
+// with the number of the vector whose period ends.
+struct sim_vector_table {
+  std::vector<int> nets;
+  std::vector<std::string> lines;
+  double period = 100;
+  std::function<void(int vector)> strobe;
+};
+// Installs the table as the vector source at time 0: a fresh run state (no
+// breakpoints, no stop reason, first run not yet prepared), a current
+// timeplate of the table's period, and the first line applied at once.
+// An empty table gives stop reason 6 (no vectors).
+void sim_install_vector_table(sim_vector_table table);
+
+// ---- event-vector (BVC) input ----
+
+struct sim_bvc_event {
+  sim_bvc_event* next;
+};
+struct sim_bvc_repeat {
+  double time;  // start time of the block
+};
+extern int bvc_file_flag;  // the input is an event-vector file
+// Applies a due event group. Stand-in: nothing.
+void sim_execute_bvc_event(sim_bvc_event* event);
+// Runs a due repeat block (and moves its breakpoint). Stand-in: marks the
+// breakpoint done.
+void sim_execute_bvc_repeat(sim_breakpnt* bp);
+// Release an event group and a repeat block.
+void sim_free_bvc_event(sim_bvc_event* event);
+void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
+
+// ---- serial scan-in ----
+
+extern int sim_num_ram_write_messages;  // RAM writes during scan reformatting
+extern int scan_vector_count;           // scan vectors counted (0 none)
+// Checks the serial scan-in state at the end of every vector. Stand-in:
+// nothing.
+void sim_validate_serial_scan_in();
+// 1 while the current vector is a serial scan-in shift vector. Stand-in: 0.
+int sim_is_serial_scan_in_vector();

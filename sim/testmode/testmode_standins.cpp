@@ -26,3 +26,33 @@ void sim_print_vcd_event(int net, int value) {
     vcd_file = nullptr;
   }
 }
+
+FILE* wgl_file = nullptr;
+char* wgl_file_name = nullptr;
+FILE* qvtl_file = nullptr;
+char* qvtl_file_name = nullptr;
+char* vcd_file_name = nullptr;
+sim_iddq_rec iddq_struct;
+sim_togs_rec togs_struct;
+
+void sim_print_wgl_header() {}
+void sim_print_qvtl_header() {}
+void sim_print_vcd_header() {}
+void sim_print_wgl_file() {}
+void sim_print_qvtl_file() {}
+void sim_print_wgl_end() {}
+void sim_print_qvtl_end() {}
+void sim_setup_iddq_faults() { iddq_struct.active = 1; }
+void sim_clear_iddq_strobe_options() {}
+void sim_setup_togs_faults() { togs_struct.active = 1; }
+void sim_clear_togs_strobe_options() {}
+void sim_strobe_iddq_faults() {}
+void sim_strobe_togs_faults() {}
+void sim_unset_iddq_set_net_num() {}
+void sim_print_iddq_stat(FILE*, int) {}
+void sim_print_iut_file() {}
+void sim_print_fmd_out_file() {}
+void sim_print_toggle_select_files() {}
+void sim_print_tog_file() {}
+void sim_print_togs_stat(FILE*, int) {}
+void sim_print_ttt_file(int) {}

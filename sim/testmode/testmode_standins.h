@@ -18,3 +18,54 @@ void sim_print_vcd_event(int net, int value);
 extern int64_t total_net_toggled;
 extern int64_t total_toggle_count_zero;
 extern int64_t total_toggle_count_one;
+
+// --- pattern writers, IDDQ and toggle strobing used by the run control ---
+
+// The WGL and QVTL pattern files and the names of the three outputs
+// ("null" or null: none).
+extern FILE* wgl_file;
+extern char* wgl_file_name;
+extern FILE* qvtl_file;
+extern char* qvtl_file_name;
+extern char* vcd_file_name;
+
+// Headers of the just opened WGL, QVTL and VCD files, the current vector
+// into the pattern files, and their end. Stand-ins: nothing.
+void sim_print_wgl_header();
+void sim_print_qvtl_header();
+void sim_print_vcd_header();
+void sim_print_wgl_file();
+void sim_print_qvtl_file();
+void sim_print_wgl_end();
+void sim_print_qvtl_end();
+
+// IDDQ and toggle-select strobing: the active flags of their records.
+struct sim_iddq_rec {
+  int32_t active = 0;
+};
+struct sim_togs_rec {
+  int32_t active = 0;
+};
+extern sim_iddq_rec iddq_struct;
+extern sim_togs_rec togs_struct;
+
+// Sets up IDDQ faults and toggle counting once (active stays 0 when that
+// fails); switches their strobe options off. Stand-ins: set up succeeds.
+void sim_setup_iddq_faults();
+void sim_clear_iddq_strobe_options();
+void sim_setup_togs_faults();
+void sim_clear_togs_strobe_options();
+// The strobes of one vector. Stand-ins: nothing.
+void sim_strobe_iddq_faults();
+void sim_strobe_togs_faults();
+// Releases the net forced by iddq_set_net. Stand-in: nothing.
+void sim_unset_iddq_set_net_num();
+// Reports and files of the end of run. Stand-ins: nothing.
+void sim_print_iddq_stat(FILE* stream, int final);
+void sim_print_iut_file();
+void sim_print_fmd_out_file();
+void sim_print_toggle_select_files();
+void sim_print_tog_file();
+void sim_print_togs_stat(FILE* stream, int flag);
+// One toggle-coverage curve line ("EOF" on the final call). Stand-in: nothing.
+void sim_print_ttt_file(int final);

@@ -64,7 +64,7 @@ TEST_P(WildcardCircuit, ParseExpMatchesTheIndependentMatcher) {
   size_t matched = 0;
   for (std::string line; std::getline(lines, line);) {
     while (line.rfind("(lsim) ", 0) == 0) line.erase(0, 7);
-    if (line.empty()) continue;
+    if (line.empty() || line == "Simulation terminating at timestep = 0") continue;
     if (line == "show[(null)]") {
       got += "--\n";
       continue;
@@ -109,7 +109,8 @@ TEST(ParseExp, HierarchicalNamesMapToTheirFlatNet) {
                  "objects 9 u2.a\nobjects 9 u1.inner\nobjects 0 u1.y\nobjects 9 nothing.x\nobjects 8 (net) u1.g*\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
-            "(lsim) 9 w\n(lsim) 9 u1.inner\n(lsim) 9 w\n(lsim) 0 nothing.x\n(lsim) (lsim) ");
+            "(lsim) 9 w\n(lsim) 9 u1.inner\n(lsim) 9 w\n(lsim) 0 nothing.x\n(lsim) (lsim) "
+            "\nSimulation terminating at timestep = 0\n");
   EXPECT_EQ(r.err,
             "WARNING: Signal name 'u2.a' was mapped to 'w' net.\n"
             "WARNING: Signal name 'u1.y' was mapped to 'w' net.\n");

@@ -150,7 +150,8 @@ TEST_P(DesignOracle, AgreesWithIverilog) {
     kyp::test::write_file(dir / "kyplib_plain.v", lib);
     sources.push_back("kyplib_plain.v");
   }
-  const std::vector<std::string> period = {"--period", std::to_string(d.period)};
+  // Gate delays outlast the strobe period: pending events stay pending.
+  const std::vector<std::string> period = {"--period", std::to_string(d.period), "--keep"};
   const Strobes ports = run_kernel(dir.path(), d.top, {}, period);
   ASSERT_EQ(ports.inputs.size(), std::string(d.classes).size()) << ports.text;
   const Vectors v = phased_vectors(ports.inputs, d.classes, 300, d.x_percent, 7, d.single);

@@ -160,9 +160,12 @@ inline Vectors random_vectors(const std::vector<std::string>& inputs, int count,
 template <typename Skip>
 void compare(const Strobes& kernel, const Strobes& oracle, size_t from, Skip skip) {
   ASSERT_EQ(kernel.outputs, oracle.outputs);
-  ASSERT_EQ(kernel.lines.size(), oracle.lines.size()) << kernel.text.substr(0, 2000) << "\n---\n" << oracle.text.substr(0, 2000);
+  // After the last vector the run goes on while events are pending (at
+  // most 10 further periods); the periods of the vectors are compared.
+  ASSERT_GE(kernel.lines.size(), oracle.lines.size()) << kernel.text.substr(0, 2000) << "\n---\n" << oracle.text.substr(0, 2000);
+  ASSERT_LE(kernel.lines.size(), oracle.lines.size() + 10) << kernel.text.substr(0, 2000);
   int reported = 0;
-  for (size_t k = from - 1; k < kernel.lines.size(); ++k) {
+  for (size_t k = from - 1; k < oracle.lines.size(); ++k) {
     const std::string& a = kernel.lines[k];
     const std::string& b = oracle.lines[k];
     ASSERT_EQ(a.size(), b.size());

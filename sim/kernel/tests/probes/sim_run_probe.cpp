@@ -23,6 +23,8 @@
 //   --random SEED  random initial values (seed 0: from the element count)
 //   --osc T M      oscillation watch: threshold T, limit M
 //   --settox       oscillating outputs driven to X
+//   --keep         events still pending at the end of a period are kept
+//                  (the "unstable" setting; for delays longer than a period)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
       max_oscillations = std::atoi(argv[++i]);
       oscillation_flag = osc_threshold != 0;
     } else if (a == "--settox") oscillation_set_to_x_flag = 1;
+    else if (a == "--keep") unstable_cancel_good_events = 0;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

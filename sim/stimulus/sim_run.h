@@ -1,0 +1,82 @@
+// The good-machine run loop, the per-run preparation, the stop reasons and
+// their report, and the breakpoint execution that does all per-vector work.
+//
+// A run is a loop over simulated time through the kernel's time wheel and
+// overflow queue. Vectors, strobes, vector boundaries and user breakpoints
+// all arrive as breakpoints (sim_breakpnt.h) whose earliest time is
+// next_breakpnt_timestep; at that time, with the current slot empty, the
+// loop calls sim_execute_breakpnt, which may set a stop reason. The loop
+// ends when sim_stop_flag is non-zero; the run command prints the report
+// (print_stop_message) and clears the reasons that let the next run go on.
+#pragma once
+
+#include <csignal>
+
+struct sim_vec;
+
+// Stop reasons (values of sim_stop_flag).
+enum sim_stop_reason : int {
+  SIM_STOP_NONE = 0,
+  SIM_STOP_RUN_TIME = 1,          // the run command's time breakpoint
+  SIM_STOP_NO_MORE_VECTORS = 2,   // the vector source is exhausted
+  SIM_STOP_TIME_BREAKPNT = 3,     // user time breakpoint
+  SIM_STOP_INTERRUPT = 4,         // interrupt menu b; stable-conflict break
+  SIM_STOP_VECTOR_BREAKPNT = 5,   // user vector breakpoint
+  SIM_STOP_NO_VECTORS = 6,        // the vector input found no vectors
+  SIM_STOP_DELTA_LIMIT = 7,       // delta limit exceeded
+  SIM_STOP_NOT_STABLE = 8,        // reserved
+  SIM_STOP_TO_UNKNOWN = 9,        // break_unknown
+  SIM_STOP_TIME_OVERFLOW = 10,    // a time beyond 9e15 would be needed
+  SIM_STOP_VECTOR_DONE = 11,      // the test generator's vector is complete
+  SIM_STOP_BAD_VECTOR_TIME = 12,  // invalid vector time
+};
+
+extern int sim_stop_flag;            // the current stop reason; 0 while running
+extern int sim_run_started;          // 0 until the first run was prepared
+extern int vector_count;             // the current vector, 1 at the first run
+extern double cycle_start_time;      // start of the current vector cycle
+extern int min_clock_cycle_needed;   // longest settling time seen (statistics)
+extern long unstable_count;          // vectors that ended unsettled
+extern int sim_ex_breakpnt_commands; // 1 while a when body runs
+extern int sim_stop_breakpnt_number;  // the user breakpoint that set reason 3 or 5
+// Compare mismatches and RAM writes counted at the last vector boundary.
+extern int sim_num_vecbase_compare_mismatch;
+extern int sim_num_vecbase_ram_write_messages;
+
+// Set by the interrupt key (only the signal handler stores into it; the
+// loops poll it and open the menu, sim_interrupt.h).
+extern volatile std::sig_atomic_t sim_interrupt_trapped_flag;
+
+// The visible-fault monitor (set by the monitor_faults command): a vector of
+// nets or buses, or null; report 1 totals only, 2 also per gate or bus.
+extern sim_vec* monitor_visible_faults_vec;
+extern int monitor_visible_faults_report;
+
+// Runs the good machine until sim_stop_flag is non-zero.
+void run_sim();
+
+// Prepares one run (per-run output files, first-run counters, IDDQ and
+// toggle set-up, the print-file header, the cycle breakpoint); called first
+// by run_sim and by the fault-simulation loop. Ends the program with abort
+// 21000 when the vector output is the input vector file.
+void sim_set_each_run_env();
+
+// Prints the report of the current stop reason through sim_print_alog
+// (nothing for 0 and 11).
+void print_stop_message();
+
+// Fires every breakpoint due at the current time: strobes, the vector
+// boundary with its per-vector outputs and checks, the next vector input
+// and the user breakpoints with their when bodies; recomputes
+// next_breakpnt_timestep and may set a stop reason. Called by the run loops
+// when the time reaches next_breakpnt_timestep with an empty slot.
+void sim_execute_breakpnt();
+
+// The visible-fault report of the monitored vector, at every vector
+// boundary.
+void sim_print_visible_faults();
+
+// 1 when both names denote the same file: equal texts, or an existing file
+// reached through both (device and inode). Different files, also names that
+// differ only in case, give 0.
+int sim_same_file(const char* a, const char* b);

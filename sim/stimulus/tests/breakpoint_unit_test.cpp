@@ -1,0 +1,90 @@
+// The breakpoint list and execution in process: the rules that no circuit
+// run reaches in reasonable time (times near 9e15, settling times beyond
+// the int range).
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "sim/control/sim_messages.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/kernel/tests/kernel_model.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+namespace {
+
+void clear_breakpoints() {
+  while (sim_breakpnt_list != nullptr) sim_delete_breakpnt(sim_breakpnt_list);
+  sim_stop_flag = SIM_STOP_NONE;
+}
+
+// A repeating breakpoint whose next time would pass 9e15 becomes time 1
+// and done, listed as already executed.
+TEST(BreakpointList, RepeatPastTheEndOfTimeIsDone) {
+  kernel_test::KernelModel m(1);
+  clear_breakpoints();
+  sim_breakpnt* bp = sim_add_user_breakpnt(1, 2e15, 8e15, 0, SIM_BREAK_TIME);
+  ASSERT_NE(bp, nullptr);
+  EXPECT_EQ(next_breakpnt_timestep, 8e15);
+  sim_advance_breakpnt(bp);
+  EXPECT_EQ(bp->time, 1);
+  EXPECT_EQ(bp->done, 1u);
+  sim_update_next_breakpnt();
+  EXPECT_EQ(next_breakpnt_timestep, SIM_MAX_TIME);
+  testing::internal::CaptureStdout();
+  stop_cmd(nullptr);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Time        1   +2000000000000000  Already Executed\n"), std::string::npos) << out;
+  clear_breakpoints();
+}
+
+// Vector breakpoints do not count for the next time, except one for vector
+// 1 at time 0; past breakpoints do not count either.
+TEST(BreakpointList, NextTimeRules) {
+  kernel_test::KernelModel m(1);
+  clear_breakpoints();
+  const int saved = vector_count;
+  vector_count = 0;
+  sim_add_user_breakpnt(1, 0, 0, 1, SIM_BREAK_VECTOR);
+  EXPECT_EQ(next_breakpnt_timestep, 0);
+  sim_add_user_breakpnt(1, 0, 0, 7, SIM_BREAK_VECTOR);
+  sim_add_user_breakpnt(0, 0, 50, 0, SIM_BREAK_STROBE);
+  wheel_timestep = 10;
+  sim_update_next_breakpnt();
+  EXPECT_EQ(next_breakpnt_timestep, 50);
+  wheel_timestep = 60;
+  sim_update_next_breakpnt();
+  EXPECT_EQ(next_breakpnt_timestep, SIM_MAX_TIME);
+  // Numbers are never reused; number 0 names the first internal one.
+  EXPECT_EQ(sim_locate_breakpnt(0, SIM_BREAK_TIME)->kind, SIM_BREAK_STROBE);
+  EXPECT_EQ(sim_locate_breakpnt(2, SIM_BREAK_TIME)->vector, 7);
+  wheel_timestep = 0;
+  vector_count = saved;
+  clear_breakpoints();
+}
+
+// The longest settling time is an int: a settling time beyond its range is
+// clamped, not overflowed.
+TEST(BreakpointExecution, SettlingTimeBeyondIntIsClamped) {
+  kernel_test::KernelModel m(1);
+  clear_breakpoints();
+  timepl* saved_timepl = sim_timepl_ptr;
+  sim_timepl_ptr = nullptr;
+  min_clock_cycle_needed = 0;
+  cycle_start_time = 0;
+  cycle_stable_time = 5e9;
+  sim_add_user_breakpnt(0, 0, 0, 0, SIM_BREAK_CYCLE);
+  no_more_stimulus_flag = 1;
+  sim_execute_breakpnt();
+  EXPECT_EQ(min_clock_cycle_needed, INT_MAX);
+  EXPECT_EQ(sim_stop_flag, SIM_STOP_NO_MORE_VECTORS);
+  no_more_stimulus_flag = 0;
+  min_clock_cycle_needed = 0;
+  sim_timepl_ptr = saved_timepl;
+  clear_breakpoints();
+}
+
+}  // namespace
