@@ -36,7 +36,15 @@ bool is_system_topic(const std::string& topic) {
   return false;
 }
 
-std::optional<std::string> request_answer(const std::string& topic, const std::string& item) {
+std::optional<std::string> request_answer(const std::string& topic, const std::string& item,
+                                          unsigned long conversation) {
+  if (same_name(item, "Result") && conversation != 0) {
+    // The script of the execute may have renamed its topic (tk appname):
+    // its result is still the answer of that conversation.
+    for (auto& e : state().entries) {
+      if (e->alive && e->lastConversation == conversation) return e->lastResult;
+    }
+  }
   if (same_name(topic, "System") && same_name(item, "Topics")) return "Topics\t" + joined_topics();
   if (same_name(topic, "Topics") && same_name(item, "TopicItemList")) return joined_topics();
   DdeInterpEntry* e = entry_of_topic(topic);
@@ -52,6 +60,7 @@ Answer execute(const Transaction& t) {
   DdeInterpEntry* e = entry_of_topic(t.hsz1.value_or(""));
   if (e == nullptr) return a;  // a topic without entry runs nothing
   Tcl_Interp* interp = e->interp;
+  if (Tcl_InterpDeleted(interp)) return a;
   Tcl_Preserve(interp);
   int code = Tcl_EvalEx(interp, t.data.data(), static_cast<int>(t.data.size()), TCL_EVAL_GLOBAL);
   std::string result = Tcl_GetStringResult(interp);
@@ -60,6 +69,7 @@ Answer execute(const Transaction& t) {
   std::snprintf(head, sizeof head, "%06d|", code);
   e->lastCode = code;
   e->lastResult = head + result;
+  e->lastConversation = t.conversation;
   return a;
 }
 
@@ -98,7 +108,7 @@ Answer server_callback(const Transaction& t) {
     case Xtyp::Request:
       trace("NS - XTYP_REQUEST hsz1 - " + cut(t.hsz1));
       trace("NS - XTYP_REQUEST hsz2- " + cut(t.hsz2));
-      a.data = request_answer(t.hsz1.value_or(""), t.hsz2.value_or(""));
+      a.data = request_answer(t.hsz1.value_or(""), t.hsz2.value_or(""), t.conversation);
       trace("NS - XTYP_REQUEST hsz2- " + cut(a.data));
       return a;
     case Xtyp::Execute:

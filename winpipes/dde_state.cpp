@@ -172,8 +172,11 @@ std::string unique_app_name(const std::string& name, Tcl_Interp* interp) {
   Tcl_Obj* words[3] = {Tcl_NewStringObj("tk_no_dde", -1), Tcl_NewStringObj("appname", -1),
                        Tcl_NewStringObj(result.data(), static_cast<int>(result.size()))};
   for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
-  Tcl_EvalObjv(interp, 3, words, TCL_EVAL_GLOBAL);
+  int code = Tcl_EvalObjv(interp, 3, words, TCL_EVAL_GLOBAL);
   for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+  // Tk on X11 creates its own `send` whenever it takes an application
+  // name: put the DDE one back.
+  if (code == TCL_OK) Tcl_EvalEx(interp, kSendProc, -1, TCL_EVAL_GLOBAL);
   Tcl_RestoreInterpState(interp, saved);
   return result;
 }

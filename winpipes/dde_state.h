@@ -19,12 +19,16 @@ namespace winpipes::dde {
 
 constexpr int kTimeoutMs = 10000;
 
+// The `send` procedure of every Tk interpreter with a topic.
+constexpr const char* kSendProc = "proc send {args} {\n  uplevel 1 dde exec Tcl $args\n}";
+
 struct DdeInterpEntry {
   std::string topic;  // empty until the name is known
   Tcl_Interp* interp = nullptr;
   bool alive = true;
   int lastCode = 0;
   std::optional<std::string> lastResult;  // "%06d|%s" of the last execute
+  unsigned long lastConversation = 0;     // the conversation of that execute
 };
 
 struct DdeState {

@@ -131,7 +131,7 @@ void wrap_commands(Tcl_Interp* interp, int flags) {
     Tcl_CreateObjCommand(interp, w.name, w.wrapper, new Saved{info.objProc, info.objClientData}, free_saved);
   }
   if (!ended && (flags & 2) != 0) {
-    Tcl_EvalEx(interp, "proc send {args} {\n  uplevel 1 dde exec Tcl $args\n}", -1, TCL_EVAL_GLOBAL);
+    Tcl_EvalEx(interp, kSendProc, -1, TCL_EVAL_GLOBAL);
     if (state().main != nullptr) Tcl_CreateObjCommand(state().main, "dde", dde_cmd, nullptr, nullptr);
   }
   Tcl_RestoreInterpState(interp, state_saved);

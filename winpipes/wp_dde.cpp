@@ -208,6 +208,7 @@ void Instance::serve_frame(int fd, const std::vector<std::string>& f) {
   Transaction t;
   t.peer_uid = conn.uid;
   t.foreign_peer = conn.foreign;
+  t.conversation = conn.serial;
   if (f.size() == 3 && f[0] == "C") {
     t.type = Xtyp::Connect;
     t.hsz1 = f[2];
@@ -217,6 +218,7 @@ void Instance::serve_frame(int fd, const std::vector<std::string>& f) {
     reply = {code ? "1" : "0"};
     if (code) {
       conn.connected = true;
+      conn.serial = next_serial_++;
       conn.service = f[1];
       conn.topic = f[2];
     } else {
@@ -356,6 +358,7 @@ std::vector<Conversation> Instance::connect_list(const std::optional<std::string
     for (auto& [s, tp] : pairs) {
       Conversation c;
       c.self = true;
+      c.serial = next_serial_++;
       c.service = s;
       c.topic = tp;
       Transaction confirm;
@@ -394,6 +397,7 @@ std::optional<std::string> Instance::request(Conversation& conv, const std::stri
     t.type = Xtyp::Request;
     t.hsz1 = conv.topic;
     t.hsz2 = item;
+    t.conversation = conv.serial;
     Answer a = cb_(t);
     if (!a.data) last_error_ = kNotProcessed;
     return a.data;
@@ -419,6 +423,7 @@ bool Instance::execute(Conversation& conv, const std::string& command, int timeo
     t.type = Xtyp::Execute;
     t.hsz1 = conv.topic;
     t.data = command;
+    t.conversation = conv.serial;
     code = cb_(t).code;
   } else {
     std::vector<std::string> reply;

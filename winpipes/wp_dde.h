@@ -63,6 +63,7 @@ struct Transaction {
   std::string data;                 // the command of an execute
   bool foreign_peer = false;        // connect from another uid: will be refused
   unsigned peer_uid = 0;
+  unsigned long conversation = 0;   // serial number of the conversation (0: none yet)
 };
 
 struct Answer {
@@ -79,6 +80,7 @@ struct Conversation {
   std::string service;  // partner service
   std::string topic;
   std::string item;     // item of the last request
+  unsigned long serial = 0;  // the conversation's number, for in-process ones
 };
 
 class Instance {
@@ -133,6 +135,7 @@ class Instance {
     bool connected = false;
     bool busy = false;
     bool closing = false;
+    unsigned long serial = 0;
     std::string service, topic;
   };
 
@@ -150,6 +153,7 @@ class Instance {
   std::string service_;
   std::map<int, ServerConn> conns_;
   int last_error_ = kNoError;
+  unsigned long next_serial_ = 1;
   std::string error_text_;
 };
 
