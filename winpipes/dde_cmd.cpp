@@ -29,7 +29,11 @@ void watch_fd(int fd, bool add) {
 }
 
 // Closes the listening socket and removes it when the process exits.
-void exit_handler(ClientData) { state().instance.reset(); }
+// Nothing is traced from here on: the interpreters are going away.
+void exit_handler(ClientData) {
+  state().main = nullptr;
+  state().instance.reset();
+}
 
 // Decides whether LOGFILE may receive trace lines: it is opened for
 // appending without following a symlink, and emptied only when it is a
