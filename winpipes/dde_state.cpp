@@ -46,7 +46,7 @@ void log_line(const std::string& path, const std::string& text) {
 void trace(const std::string& text) {
   DdeState& s = state();
   if (s.main == nullptr || Tcl_InterpDeleted(s.main)) return;
-  if (Tcl_GetVar(s.main, "dde_verbosity", 0) != nullptr) {
+  if (Tcl_GetVar(s.main, "dde_verbosity", TCL_GLOBAL_ONLY) != nullptr) {
     Tcl_InterpState saved = Tcl_SaveInterpState(s.main, TCL_OK);
     Tcl_Obj* words[2] = {Tcl_NewStringObj("puts", -1), Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))};
     for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);

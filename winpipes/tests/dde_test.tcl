@@ -91,6 +91,38 @@ check "topic traced" {[lsearch -exact $::traced "Callback hsz1 - \[exit 1\]\}"] 
 check "connect traced" {[lsearch -exact $::traced "TCL - XTYP_CONNECT"] >= 0}
 check "refused topic traced" {[lsearch -exact $::traced "Didn't find this Topic."] >= 0}
 
+# --- a peer of another uid is refused and runs nothing ------------------------
+if {[exec id -u] eq "0" && [auto_execok setpriv] ne ""} {
+    # open the directory and the socket to everybody, so only the peer check is left
+    set sock [file join $dir dde-[pid].sock]
+    file attributes $dir -permissions 0711
+    file attributes $sock -permissions 0777
+    rename puts real_puts
+    proc puts {args} { lappend ::traced [lindex $args end] }
+    set ::dde_verbosity 1
+    set ::traced {}
+    set ch [open [list | setpriv --reuid=65534 --regid=65534 --clear-groups $::peer dde $sock ddemain {set ::evil 1}] r]
+    fconfigure $ch -blocking 0
+    set ::peerout {}
+    fileevent $ch readable [list apply {{ch} {
+        if {[gets $ch line] >= 0} { lappend ::peerout $line } elseif {[eof $ch]} { set ::peerdone 1 }
+    }} $ch]
+    wait_for ::peerdone 15000 "the foreign peer"
+    fconfigure $ch -blocking 1
+    catch {close $ch}
+    unset ::dde_verbosity
+    rename puts {}
+    rename real_puts puts
+    file attributes $dir -permissions 0700
+    file attributes $sock -permissions 0600
+    equal "foreign peer answered 0 and dropped" $::peerout {0 closed}
+    check "foreign command not run" {![info exists ::evil]}
+    check "refusal traced ($::traced)" {[lsearch -exact $::traced "TCL - XTYP_CONNECT refused: peer uid 65534 is not this user."] >= 0}
+    check "no execute traced" {[lsearch -glob $::traced "NS - XTYP_EXECUTE*"] < 0}
+} else {
+    puts "skipped: a peer of another uid needs root and setpriv"
+}
+
 # --- Tk loaded into a slave interpreter gets its own topic --------------------
 interp create s1
 s1 eval {load {} Tk}

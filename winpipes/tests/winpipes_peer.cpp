@@ -4,6 +4,12 @@
 //   winpipes_peer write <fifo> hex <hex bytes>   writes the bytes, closes
 //   winpipes_peer write <fifo> count <n>         writes n bytes of the pattern
 //                                                "0123456789abcdefghijklmnopqrstuvwxyz" repeated
+//   winpipes_peer dde <socket> <topic> <command>
+//                                                connects to a DDE server socket, sends
+//                                                a connect for service "Tcl" and the
+//                                                topic and, without waiting, an execute;
+//                                                prints the connect answer, then
+//                                                "closed" when the server dropped it
 //   winpipes_peer watch <record file>            starts a child that leads its own
 //                                                process group, records the signals it
 //                                                receives, and prints its pid; then
@@ -15,8 +21,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
+
+#include "winpipes/wp_dde.h"
 
 namespace {
 
@@ -56,6 +68,25 @@ int write_mode(const char* path, const std::string& kind, const char* arg) {
   return close(fd) == 0 ? 0 : 1;
 }
 
+int dde_mode(const char* path, const char* topic, const char* command) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (std::strlen(path) >= sizeof addr.sun_path) return 2;
+  std::strcpy(addr.sun_path, path);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    std::perror(path);
+    return 1;
+  }
+  std::vector<std::string> reply;
+  wp::dde::write_frame(fd, {"C", "Tcl", topic}, 5000);
+  wp::dde::write_frame(fd, {"E", command}, 5000);
+  if (!wp::dde::read_frame(fd, 5000, &reply) || reply.empty()) return 1;
+  std::printf("%s\n", reply[0].c_str());
+  if (!wp::dde::read_frame(fd, 5000, &reply)) std::printf("closed\n");
+  return 0;
+}
+
 int watch_mode(const char* record) {
   std::fflush(stdout);
   pid_t child = fork();
@@ -88,6 +119,7 @@ int watch_mode(const char* record) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "write") == 0) return write_mode(argv[2], argv[3], argv[4]);
   if (argc == 3 && std::strcmp(argv[1], "watch") == 0) return watch_mode(argv[2]);
-  std::fprintf(stderr, "usage: winpipes_peer write <fifo> text|hex|count <arg> | watch <record>\n");
+  if (argc == 5 && std::strcmp(argv[1], "dde") == 0) return dde_mode(argv[2], argv[3], argv[4]);
+  std::fprintf(stderr, "usage: winpipes_peer write <fifo> text|hex|count <arg> | dde <socket> <topic> <command> | watch <record>\n");
   return 2;
 }
