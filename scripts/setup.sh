@@ -20,6 +20,8 @@ have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
 have_file /usr/include/benchmark/benchmark.h || need+=(libbenchmark-dev)
 have_file /usr/include/tcl8.6/tcl.h || need+=(tcl-dev)
 have_cmd tclsh8.6 || need+=(tcl8.6)
+have_cmd wish8.6 || need+=(tk8.6)
+have_cmd xvfb-run || need+=(xvfb)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
