@@ -1,5 +1,6 @@
 #include "ridovedor/strref.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,13 @@ unsigned key_to_hash_text(const char* s) {
   unsigned h = 0;
   if (s == nullptr) return 0;
   for (; *s; ++s) h = 2 * h + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(*s)));
+  return h;
+}
+
+unsigned table_hash_text(const char* s) {
+  std::uint32_t h = 2166136261u;
+  if (s != nullptr)
+    for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
   return h;
 }
 

@@ -61,7 +61,11 @@ class StrRef {
 // h = 2h + c over the characters, each taken as a signed char.
 unsigned key_to_hash(const StrRef& s);
 unsigned key_to_hash_text(const char* s);
-inline unsigned table_hash(const StrRef& s) { return key_to_hash(s); }
+// The bucket hash tables use for texts: key_to_hash gives names that differ
+// only in their digits ("n12", "n20") one value, so tables spread texts with
+// a hash that weighs every character (FNV-1a).
+unsigned table_hash_text(const char* s);
+inline unsigned table_hash(const StrRef& s) { return table_hash_text(s.c_str()); }
 inline bool table_equal(const StrRef& a, const StrRef& b) { return a == b; }
 
 }  // namespace rv

@@ -15,7 +15,8 @@ namespace rv {
 struct StrTableKey {
   const char* text;
 };
-inline unsigned table_hash(const StrTableKey& k) { return key_to_hash_text(k.text); }
+inline unsigned key_to_hash(const StrTableKey& k) { return key_to_hash_text(k.text); }
+inline unsigned table_hash(const StrTableKey& k) { return table_hash_text(k.text); }
 inline bool table_equal(const StrTableKey& a, const StrTableKey& b) {
   return std::strcmp(a.text ? a.text : "", b.text ? b.text : "") == 0;
 }
@@ -25,7 +26,8 @@ struct zVgateKey {
   StrRef name;
   int count;
 };
-inline unsigned table_hash(const zVgateKey& k) { return key_to_hash(k.name) ^ static_cast<unsigned>(k.count); }
+inline unsigned key_to_hash(const zVgateKey& k) { return key_to_hash(k.name) ^ static_cast<unsigned>(k.count); }
+inline unsigned table_hash(const zVgateKey& k) { return table_hash(k.name) ^ static_cast<unsigned>(k.count); }
 inline bool table_equal(const zVgateKey& a, const zVgateKey& b) { return a.count == b.count && a.name == b.name; }
 
 class StrTableImpl {

@@ -2,7 +2,8 @@
 // TableIterator that walks it.
 //
 // A key type provides `table_hash(key)` and `table_equal(a, b)` (found by
-// argument-dependent lookup); pointer keys compare by identity. Insertion puts
+// argument-dependent lookup); pointer keys compare by identity. The bucket
+// is the hash masked by the bucket count; `bucket_of` tells it. Insertion puts
 // the new node at the head of its chain and never looks for an equal key, so
 // the newest of several equal keys hides the older ones: `find` and
 // `find_and_remove` take the newest, and removing it uncovers the next.
@@ -101,6 +102,7 @@ class Table {
   // The head of the chain holding `key` (for walks over equal keys).
   Node* chain(const K& key) const { return buckets_[table_hash(key) & mask_]; }
   int bucket_count() const { return static_cast<int>(buckets_.size()); }
+  int bucket_of(const K& key) const { return static_cast<int>(table_hash(key) & mask_); }
   int size() const { return static_cast<int>(count_); }
 
  private:
