@@ -18,7 +18,7 @@ const char* name_or_dash(const StrRef& s) { return s.empty() ? "-" : s.c_str(); 
 }  // namespace
 
 int main(int argc, char** argv) {
-  LogImpl::init_stdout();
+  Log::open_from_progname(argv[0]);  // rv_read_probe.log in the current folder
   std::vector<const char*> lib, src;
   std::vector<const char*>* list = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
                   n->masterport ? name_or_dash(n->masterport->name) : "-");
     }
   }
+  Log::close();
   std::printf("top %s\n", db.top && db.top->interface ? db.top->interface->name.c_str() : "-");
   return ok ? 0 : 1;
 }
