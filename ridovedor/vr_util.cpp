@@ -49,12 +49,15 @@ int zVrange::width() const {
 
 int zVrange::db_index(int i) const {
   if (undefined()) return -1;
+  long long pos;
   if (first > second) {
-    if (i >= second && i <= first) return first - i;
-    return -1;
+    if (i < second || i > first) return -1;
+    pos = static_cast<long long>(first) - i;
+  } else {
+    if (i < first || i > second) return -1;
+    pos = static_cast<long long>(i) - first;
   }
-  if (i >= first && i <= second) return i - first;
-  return -1;
+  return pos > INT_MAX ? -1 : static_cast<int>(pos);
 }
 
 // ---- file state and messages ----
