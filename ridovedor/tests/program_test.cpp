@@ -39,6 +39,19 @@ kyp::test::RunResult run_in(const TempDir& dir, std::vector<std::string> args,
   return kyp::test::run(args, opt);
 }
 
+// A map file, command files for partial (c) and full (cf) scan, and sources.
+void write_inputs(const TempDir& dir) {
+  kyp::test::write_file(dir / "m", "rule DFF (D, CK, Q') -> SDFF (D, ScanIn, TestEnable, CK, Q), Clock = CK\n");
+  kyp::test::write_file(dir / "badmap", "bogus\n");
+  const std::string chain = "SCN_CHAIN c0 MD 1 ScanMode DATA_IN 1 si DATA_OUT 1 so CLOCK 1 CK CONTROL 1 TE\n";
+  kyp::test::write_file(dir / "c", chain + "SCN_CHAIN_EL c0 1 u1\n");
+  kyp::test::write_file(dir / "cf", chain);
+  kyp::test::write_file(dir / "a.v", "module t; endmodule\n");
+  kyp::test::write_file(dir / "b.v", "");
+  kyp::test::write_file(dir / "lib.v", "module DFF (D, CK, Q); input D, CK; output Q; endmodule\n");
+  kyp::test::write_file(dir / "huge.v", "module " + std::string(9000, 'x') + ";\n");
+}
+
 }  // namespace
 
 TEST(Program, CommandLines) {
@@ -47,7 +60,9 @@ TEST(Program, CommandLines) {
     int status;
     std::string err;
   };
-  const std::string ok_files = "";
+  const std::string map = "    Reading map file m\n";
+  const std::string both = map + "    Reading command file c\n";
+  const std::string both_full = map + "    Reading command file cf\n";
   std::vector<Case> cases = {
       {{"-h"}, 0, kUsage},
       {{"-help", "-bogus"}, 0, kUsage},
@@ -58,28 +73,37 @@ TEST(Program, CommandLines) {
       {{"-sf", "-top", "t", "-map", "m", "-cmd", "c", "-outdir", "o", "-source", "a.v", "-top"}, 1, kUsage},
       {{"-sf", "-map", "m", "-cmd", "c", "-top", "t", "-outdir", "o"}, 1, kUsage},
       {{"-sf", "-source", "a.v", "-source", "b.v"}, 1, "ERR Unknown option b.v\n" + kUsage},
-      {{"-sf", "-map", "m", "-cmd", "c", "-top", "t", "-outdir", "f", "-source", "a.v"}, 1,
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "f", "-source", "a.v"}, 1,
        "ERR Can't create output directory f\n"},
-      {{"-sf", "-map", "nomap", "-cmd", "c", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
+      {{"-sf", "-map", "nomap", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
        "ERR Can't open map file nomap\n"},
+      {{"-sf", "-map", "badmap", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
+       "    Reading map file badmap\nERR map file line 1: syntax error\n"},
       {{"-sp", "-map", "m", "-cmd", "nocmd", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
-       "ERR Can't read command file nocmd\n"},
+       map + "ERR Can't read command file nocmd\n"},
+      {{"-sp", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
+       map + "    Reading command file cf\nERR line 2: missing SCN_CHAIN_EL definition(s) for chain c0\n"},
       // Library first, then the sources; every following non-option joins a list.
       {{"-sp", "-sort", "-debug", "-source", "a.v", "b.v", "-library", "lib.v", "-map", "m", "-cmd", "c", "-top",
         "t", "-outdir", "o"},
-       1,
-       "    Reading verilog library lib.v\n    Reading verilog source a.v\n    Reading verilog source b.v\n"
-       "ERR Can't find top module t\n"},
+       0,
+       both + "    Reading verilog library lib.v\n    Reading verilog source a.v\n    Reading verilog source b.v\n"
+              "    Stitching design t in partial scan mode\n"},
       // The first argument after -library is always taken; -library again is skipped alone.
-      {{"-library", "-x.v", "lib.v", "-top", "t", "-library", "-sf", "-map", "m", "-cmd", "c", "-outdir", "o",
+      {{"-library", "-x.v", "lib.v", "-top", "t", "-library", "-sf", "-map", "m", "-cmd", "cf", "-outdir", "o",
         "-source", "a.v"},
-       1, "ERR Cannot read -x.v\n    Reading verilog library lib.v\n"},
-      {{"-sf", "-map", "m", "-cmd", "c", "-top", "t", "-outdir", "o", "-source", "a.v", "missing.v"}, 1,
-       "    Reading verilog source a.v\nERR Cannot read missing.v\n"},
+       1, both_full + "ERR Cannot read -x.v\n    Reading verilog library lib.v\n"},
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v", "missing.v"}, 1,
+       both_full + "    Reading verilog source a.v\nERR Cannot read missing.v\n"},
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "nosuch", "-outdir", "o", "-source", "a.v"}, 1,
+       both_full + "    Reading verilog source a.v\nERR Can't find top module nosuch\n"},
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "huge.v"}, 2,
+       both_full + "    Reading verilog source huge.v\ntoken too large, exceeds YYLMAX\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    for (const char* f : {"m", "c", "a.v", "b.v", "lib.v", "f"}) kyp::test::write_file(dir / f, "");
+    write_inputs(dir);
+    kyp::test::write_file(dir / "f", "");
     auto r = run_in(dir, c.args);
     std::string line;
     for (auto& a : c.args) line += a + " ";
@@ -87,29 +111,35 @@ TEST(Program, CommandLines) {
     EXPECT_FALSE(r.signaled) << line;
     EXPECT_EQ(r.err, c.err) << line;
     EXPECT_EQ(r.out, "") << line;
-    // Every message of these levels goes to the log file as well.
-    EXPECT_EQ(kyp::test::read_file(dir / "kyp_ridovedor.log"), c.err) << line;
+    // Every message of these levels goes to the log file as well (the
+    // scanner's fatal line goes to the screen only; accepted map lines go
+    // to the log only).
+    std::string log = c.err;
+    const std::string read_m = "    Reading map file m\n";
+    if (log.rfind(read_m, 0) == 0) log.insert(read_m.size(), "    map file line 1: rule DFF -> SDFF\n");
+    if (c.status == 2) log = log.substr(0, log.find("token too large"));
+    EXPECT_EQ(kyp::test::read_file(dir / "kyp_ridovedor.log"), log) << line;
   }
 }
 
 TEST(Program, OutputFolderCreatedWithMode0770) {
   TempDir dir;
-  for (const char* f : {"m", "c", "a.v"}) kyp::test::write_file(dir / f, "");
+  write_inputs(dir);
   mode_t mask = umask(0);
   umask(mask);
-  auto r = run_in(dir, {"-sf", "-map", "m", "-cmd", "c", "-top", "t", "-outdir", "out/", "-source", "a.v"});
-  EXPECT_EQ(r.status, 1);  // no top module yet, but the folder is made first
+  auto r = run_in(dir, {"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "out/", "-source", "a.v"});
+  EXPECT_EQ(r.status, 0) << r.err;
   struct stat st;
   ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0770 & ~mask);
   // An existing folder is used unchanged.
   ASSERT_EQ(chmod((dir / "out").c_str(), 0755), 0);
-  r = run_in(dir, {"-sf", "-map", "m", "-cmd", "c", "-top", "t", "-outdir", "out", "-source", "a.v"});
+  r = run_in(dir, {"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "out", "-source", "a.v"});
   ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
   // A folder that cannot be made (missing parent).
-  r = run_in(dir, {"-sf", "-map", "m", "-cmd", "c", "-top", "t", "-outdir", "no/such", "-source", "a.v"});
+  r = run_in(dir, {"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "no/such", "-source", "a.v"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERR Can't create output directory no/such\n");
 }
