@@ -70,21 +70,23 @@ void PtrListImpl::remove(int i) {
   move_gap(i + 1);
   split_ = i;
   --count_;
+  hint_ = i;
 }
 
 int PtrListImpl::find(const void* p) const {
-  // Outwards from the gap: item split-1 and split first, then alternately
-  // one step further on each side.
-  int lo = split_ - 1, hi = split_;
-  while (lo >= 0 || hi < count_) {
-    if (lo >= 0) {
-      if (items_[lo] == p) return lo;
-      --lo;
-    }
-    if (hi < count_) {
-      if (items_[hi + capacity_ - count_] == p) return hi;
-      ++hi;
-    }
+  // Outwards from two places at once: the gap (the last insertion) and the
+  // last removal. Moving objects from one list position to the end one after
+  // another (a waiting instance's pins replaced by the new instance's) finds
+  // each next object beside the last removal, not behind the growing tail.
+  auto at = [this](int i) { return items_[i < split_ ? i : i + capacity_ - count_]; };
+  int hint = hint_ < count_ ? hint_ : count_;
+  int lo1 = split_ - 1, hi1 = split_, lo2 = hint - 1, hi2 = hint;
+  while (lo1 >= 0 || hi1 < count_ || lo2 >= 0 || hi2 < count_) {
+    if (lo1 >= 0 && at(lo1) == p) return lo1;
+    if (hi1 < count_ && at(hi1) == p) return hi1;
+    if (lo2 >= 0 && at(lo2) == p) return lo2;
+    if (hi2 < count_ && at(hi2) == p) return hi2;
+    --lo1, ++hi1, --lo2, ++hi2;
   }
   return -1;
 }

@@ -40,8 +40,8 @@ class PtrListImpl {
   // Removes item i (the range message outside 0 .. count-1).
   void remove(int i);
   void remove_all() { count_ = split_ = 0; }
-  // Index of the item equal to p (identity), searched outwards from the gap,
-  // where the last insertion or removal happened; -1 when absent.
+  // Index of the item equal to p (identity), searched outwards from the gap
+  // and from the last removal; -1 when absent.
   int find(const void* p) const;
   // Removes p when it is in the list; false when it is absent.
   bool remove_ptr(const void* p);
@@ -63,6 +63,7 @@ class PtrListImpl {
   int capacity_ = 0;
   int count_ = 0;
   int split_ = 0;
+  int hint_ = 0;  // where the last removal happened
 };
 
 // Typed view of a pointer list; owns nothing.

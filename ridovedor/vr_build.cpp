@@ -294,23 +294,25 @@ void zVutil2::end_module(std::int64_t end_pos) {
   zVutil3::connect_ports(cell, ports_);
   delete_list(ports_);
   ports_ = nullptr;
-  // Resolve the instances waiting for this module, the newest first.
+  // Resolve the instances waiting for this module, the newest first; the
+  // pin moves are carried out together, then the waiting ones go.
   zVundefComp* w = nullptr;
+  std::vector<zVundefComp*> resolved;
+  std::vector<zVutil3::Move> moves;
   while (waiting_->find_and_remove(cell->name, w)) {
+    resolved.push_back(w);
+    if (!w->holder) continue;
     auto* c = new zComp(cell);
     c->name = w->name;
     c->cell_pos = w->cell_pos;
     c->inst_pos = w->inst_pos;
     c->conn_pos = w->conn_pos;
     c->by_name = w->by_name;
-    if (w->holder) {
-      w->holder->append_comp(c);
-      zVutil3::reconnect_pins(c, w);
-    } else {
-      delete c;
-    }
-    delete w;
+    w->holder->append_comp(c);
+    zVutil3::reconnect_pins(c, w, moves);
   }
+  zVutil3::apply_moves(moves);
+  for (zVundefComp* r : resolved) delete r;
   module_ = nullptr;
   zVutil3::end_module();
 }

@@ -1,6 +1,8 @@
 // The reader's nets, bundles and connections of the module being read:
 // master ports, instance pins, waiting instances and assignments.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 
 #include "ridovedor/log.h"
@@ -286,7 +288,7 @@ void zVutil3::connect_pins(zVundefComp* w, zVconnectList* list) {
   }
 }
 
-void zVutil3::reconnect_pins(zComp* c, zVundefComp* w) {
+void zVutil3::reconnect_pins(zComp* c, zVundefComp* w, std::vector<Move>& moves) {
   if (!c || !w || !c->cellref) return;
   zCell* cell = c->cellref;
   const char* mod = cell->name.c_str();
@@ -317,14 +319,42 @@ void zVutil3::reconnect_pins(zComp* c, zVundefComp* w) {
     for (int j = 0; j < info.width; ++j) {
       if (real >= c->n_pins) return;
       zNet* n = wpin < w->n_pins ? w->pins[wpin].net : nullptr;
-      if (wpin < w->n_pins) w->pins[wpin].disconnect();
-      if (n) c->pins[real].connect_to(n);
+      if (n) moves.push_back({n, &w->pins[wpin], &c->pins[real]});
       ++real;
       ++wpin;
     }
   }
   if (w->count != count)
     Log::error("module '%s': instance '%s' in module '%s' has wrong number of ports", mod, w->name.c_str(), holder);
+}
+
+void zVutil3::apply_moves(const std::vector<Move>& moves) {
+  // Nets in the order they are first moved on; per net its moves in order.
+  std::unordered_map<zNet*, std::vector<const Move*>> by_net;
+  std::vector<zNet*> order;
+  for (const Move& m : moves) {
+    auto [it, fresh] = by_net.try_emplace(m.net);
+    if (fresh) order.push_back(m.net);
+    it->second.push_back(&m);
+  }
+  for (zNet* net : order) {
+    const std::vector<const Move*>& list = by_net[net];
+    std::unordered_set<const zPin*> leaving;
+    for (const Move* m : list) leaving.insert(m->from);
+    std::vector<zPin*> kept;
+    kept.reserve(static_cast<std::size_t>(net->n_pins()) + list.size());
+    for (int i = 0; i < net->n_pins(); ++i)
+      if (!leaving.count(net->pin(i))) kept.push_back(net->pin(i));
+    for (const Move* m : list) {
+      m->from->net = nullptr;
+      // A new pin that was connected elsewhere leaves that net first.
+      if (m->to->net) m->to->disconnect();
+      m->to->net = net;
+      kept.push_back(m->to);
+    }
+    net->pins.remove_all();
+    for (zPin* p : kept) net->pins.append(p);
+  }
 }
 
 // ---- assignments ----

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ridovedor/database.h"
 #include "ridovedor/strtable.h"
@@ -196,7 +197,20 @@ class zVutil3 {
   static void connect_ports(zCell* cell, zVconnectList* list);
   static void connect_pins(zComp* comp, zVconnectList* list);
   static void connect_pins(zVundefComp* comp, zVconnectList* list);
-  static void reconnect_pins(zComp* comp, zVundefComp* waiting);
+  // A pin move of a resolved waiting instance: the waiting pin leaves the
+  // net, the new pin joins it at the end.
+  struct Move {
+    zNet* net;
+    zPin* from;
+    zPin* to;
+  };
+  // Collects the moves of the waiting instance's connections onto the new
+  // component (run them with apply_moves, in the order collected).
+  static void reconnect_pins(zComp* comp, zVundefComp* waiting, std::vector<Move>& moves);
+  // Carries out the moves net by net: each net loses the waiting pins in one
+  // pass and gets the new pins at its end, in the order of the moves; the
+  // same lists as one move at a time, without rescanning long nets.
+  static void apply_moves(const std::vector<Move>& moves);
   static void connect_ass(const zVname_IR& left, const zVname_IR& right);
   static void connect_ass(zVconnectList* left, const zVname_IR& right);
   static void connect_ass(const zVname_IR& left, zVconnectList* right);
