@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ridovedor/log.h"
+#include "ridovedor/verilog_in.h"
 #include "ridovedor/vreader.h"
 #include "tests/support/kyp_test.h"
 
@@ -211,4 +212,37 @@ TEST(ReaderCases, Numbers) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("bad number syntax: 1.5\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("bad number syntax: 8"), std::string::npos) << err;
+}
+
+TEST(ReaderCases, ResolvedInstancesJoinTheirNetsNewestFirst) {
+  TempDir dir;
+  kyp::test::write_file(dir / "w.v",
+                        "module top (ck, a); input ck, a;\n"
+                        "  buf b0 (x, ck);\n  dff u1 (ck, a, q1);\n  dff u2 (ck, q1, q2);\n  dff u3 (ck, q2, q3);\n"
+                        "  buf b1 (y, ck);\nendmodule\n"
+                        "module dff (c, d, q); input c, d; output q; endmodule\n");
+  std::string path = (dir / "w.v").string();
+  const char* paths[] = {path.c_str(), nullptr};
+  rv::zDataBase db;
+  rv::zVERILOG_in reader;
+  ASSERT_EQ(reader.read(db, paths, 0), 1);
+  rv::zModule* top = db.module(0);
+  rv::zNet* ck = nullptr;
+  for (int i = 0; i < top->n_nets(); ++i)
+    if (top->net(i)->name == "ck") ck = top->net(i);
+  ASSERT_NE(ck, nullptr);
+  // One move at a time would give: b0, b1, then u3, u2, u1 (newest first).
+  std::vector<std::string> order;
+  for (int i = 0; i < ck->n_pins(); ++i) order.push_back(ck->pin(i)->comp->name.c_str());
+  EXPECT_EQ(order, (std::vector<std::string>{"b0", "b1", "u3", "u2", "u1"}));
+  std::vector<std::string> comps;
+  for (int i = 0; i < top->n_comps(); ++i) comps.push_back(top->comp(i)->name.c_str());
+  EXPECT_EQ(comps, (std::vector<std::string>{"b0", "b1", "u3", "u2", "u1"}));
+  for (int i = 0; i < top->n_comps(); ++i) {
+    rv::zComp* c = top->comp(i);
+    for (int p = 0; p < c->n_pins; ++p) {
+      ASSERT_NE(c->pins[p].net, nullptr);
+      EXPECT_EQ(c->pins[p].net->pins.find(&c->pins[p]) >= 0, true);
+    }
+  }
 }
