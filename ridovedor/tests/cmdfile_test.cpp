@@ -43,7 +43,7 @@ const std::string kChain = "SCN_CHAIN c0 MD 1 ScanMode DATA_IN 1 si0 DATA_OUT 1 
 
 }  // namespace
 
-TEST(CommandFile, LinesAndTheirMessages) {
+TEST(RvCommandFile, LinesAndTheirMessages) {
   struct Case {
     std::string text;
     int full;
@@ -109,7 +109,7 @@ TEST(CommandFile, LinesAndTheirMessages) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERR Can't read command file no/such.cmd\n");
 }
 
-TEST(CommandFile, TheAdvisorsLayout) {
+TEST(RvCommandFile, TheAdvisorsLayout) {
   const std::string text =
       "-- ridovedor commands written by 'fullscanremainder' cmd\n\n"
       "\n-- repair commands\n"
@@ -159,7 +159,7 @@ TEST(CommandFile, TheAdvisorsLayout) {
   EXPECT_TRUE(f.elements.item(2)->is_chain_element());
 }
 
-TEST(CommandFile, RepairCombinations) {
+TEST(RvCommandFile, RepairCombinations) {
   using C = CommandFile;
   struct {
     int bits;
@@ -178,7 +178,7 @@ TEST(CommandFile, RepairCombinations) {
   for (auto c : cases) EXPECT_EQ(CommandFile::repair_combination_ok(c.bits), c.ok) << c.bits;
 }
 
-TEST(CommandFile, MoreThan2000Chains) {
+TEST(RvCommandFile, MoreThan2000Chains) {
   std::string text;
   for (int i = 0; i <= 2000; ++i) {
     std::string n = std::to_string(i);

@@ -47,7 +47,7 @@ int cmp_ptr(const void* a, const void* b) {
 
 }  // namespace
 
-TEST(PtrList, ConstructedCapacitiesFollowTheTable) {
+TEST(RvPtrList, ConstructedCapacitiesFollowTheTable) {
   struct Case {
     int n, cap;
   } cases[] = {{0, 0}, {-3, 0}, {1, 6}, {5, 6}, {6, 14}, {13, 14}, {14, 30}, {4093, 4094}, {4094, 4094}, {5000, 5000}};
@@ -61,7 +61,7 @@ TEST(PtrList, ConstructedCapacitiesFollowTheTable) {
   EXPECT_EQ(PtrListImpl::best_new_count(7, 8), 14);
 }
 
-TEST(PtrList, RandomOperationsMatchAVector) {
+TEST(RvPtrList, RandomOperationsMatchAVector) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     std::mt19937 rng(seed);
     int start = static_cast<int>(rng() % 20);
@@ -113,7 +113,7 @@ TEST(PtrList, RandomOperationsMatchAVector) {
   }
 }
 
-TEST(PtrList, GrowsGeometricallyBeyondTheTable) {
+TEST(RvPtrList, GrowsGeometricallyBeyondTheTable) {
   PtrListImpl l;
   int grows = 0, cap = 0;
   for (int i = 0; i < 200000; ++i) {
@@ -124,7 +124,7 @@ TEST(PtrList, GrowsGeometricallyBeyondTheTable) {
   for (int i : {0, 4093, 4094, 4095, 199999}) EXPECT_EQ(l.item(i), P(i + 1));
 }
 
-TEST(StrRef, SharingCountsAndEquality) {
+TEST(RvStrRef, SharingCountsAndEquality) {
   StrRef a("hello");
   EXPECT_EQ(a.ref_count(), 1);
   std::vector<StrRef> copies;
@@ -169,7 +169,7 @@ TEST(StrRef, SharingCountsAndEquality) {
   EXPECT_LE(used, chunks * 4088);
 }
 
-TEST(StrRef, HashIsTwiceHPlusSignedChar) {
+TEST(RvStrRef, HashIsTwiceHPlusSignedChar) {
   EXPECT_EQ(key_to_hash(StrRef("ab")), 292u);
   EXPECT_EQ(key_to_hash(StrRef()), 0u);
   EXPECT_EQ(key_to_hash_text("\xff"), static_cast<unsigned>(-1));
@@ -199,7 +199,7 @@ struct Model {
 };
 }  // namespace
 
-TEST(Table, BucketCounts) {
+TEST(RvTable, BucketCounts) {
   struct Case {
     int size, buckets;
   } cases[] = {{0, 32}, {1, 32}, {32, 32}, {33, 64}, {64, 64}, {65, 128}, {100, 128}};
@@ -210,7 +210,7 @@ TEST(Table, BucketCounts) {
   EXPECT_EQ(it.next(), 0);
 }
 
-TEST(Table, RandomOperationsMatchTheModelNewestFirst) {
+TEST(RvTable, RandomOperationsMatchTheModelNewestFirst) {
   for (unsigned seed = 1; seed <= 10; ++seed) {
     std::mt19937 rng(seed);
     Table<StrRef, int> t(static_cast<int>(rng() % 100));
@@ -245,7 +245,7 @@ TEST(Table, RandomOperationsMatchTheModelNewestFirst) {
   }
 }
 
-TEST(Table, EqualKeysHideAndUncover) {
+TEST(RvTable, EqualKeysHideAndUncover) {
   Table<StrRef, int> t(0);
   t.insert("a", 1);
   t.insert("a", 2);
@@ -273,7 +273,7 @@ TEST(Table, EqualKeysHideAndUncover) {
   EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
 }
 
-TEST(Table, PointerAndGateKeys) {
+TEST(RvTable, PointerAndGateKeys) {
   std::vector<int> objects(100000);
   Table<const int*, int> t(0);
   for (int i = 0; i < 100000; ++i) t.insert(&objects[i], i);
@@ -295,7 +295,7 @@ TEST(Table, PointerAndGateKeys) {
   EXPECT_EQ(key_to_hash(StrTableKey{"ab"}), 292u);
 }
 
-TEST(StrTable, FindNewestRemoveAndFindNext) {
+TEST(RvStrTable, FindNewestRemoveAndFindNext) {
   StrTableImpl t(0);
   int A = 0, B = 0, C = 0;
   t.insert("x", &A);
@@ -327,7 +327,7 @@ TEST(StrTable, FindNewestRemoveAndFindNext) {
   EXPECT_EQ(n, 3);
 }
 
-TEST(StrTable, RandomFindNMatchesTheModel) {
+TEST(RvStrTable, RandomFindNMatchesTheModel) {
   std::mt19937 rng(7);
   StrTableImpl t(16);
   std::vector<std::string> keys;

@@ -104,7 +104,7 @@ zCell* make_cell(const std::string& name, int ports) {
 
 }  // namespace
 
-TEST(Database, RandomSequencesKeepEveryLinkSymmetric) {
+TEST(RvDatabase, RandomSequencesKeepEveryLinkSymmetric) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](auto& v) { return v[rng() % v.size()]; };
@@ -266,7 +266,7 @@ TEST(Database, RandomSequencesKeepEveryLinkSymmetric) {
   }
 }
 
-TEST(Database, OwnersMoveObjectsAndTop) {
+TEST(RvDatabase, OwnersMoveObjectsAndTop) {
   zDataBase a, b;
   zCell* c1 = make_cell("c1", 0);
   zCell* c2 = make_cell("c2", 0);
@@ -300,7 +300,7 @@ TEST(Database, OwnersMoveObjectsAndTop) {
   EXPECT_STREQ(zPort::dir_text(zPort::Unknown), "Unknown");
 }
 
-TEST(Database, PinsRebindRemoveAndPortref) {
+TEST(RvDatabase, PinsRebindRemoveAndPortref) {
   zDataBase db;
   auto* mod = new zModule;
   db.append_module(mod, 1);
@@ -358,7 +358,7 @@ TEST(Database, PinsRebindRemoveAndPortref) {
   EXPECT_EQ(err.rfind("intern: Pin 0x", 0), 0u) << err;
 }
 
-TEST(Database, BrokenBackLinksAreReportedAndCleared) {
+TEST(RvDatabase, BrokenBackLinksAreReportedAndCleared) {
   zDataBase db;
   auto* mod = new zModule;
   db.append_module(mod, 1);
@@ -388,7 +388,7 @@ TEST(Database, BrokenBackLinksAreReportedAndCleared) {
   EXPECT_EQ(c->port(0)->bundle, nullptr);
 }
 
-TEST(Database, ForceBundleSemantic) {
+TEST(RvDatabase, ForceBundleSemantic) {
   auto cell_with = [](bool reversed) {
     zCell* c = new zCell("c");
     const char* names[] = {"a", "b[0]", "b[1]", "c"};
@@ -425,7 +425,7 @@ TEST(Database, ForceBundleSemantic) {
   EXPECT_EQ(plain.n_portbundles(), 0);
 }
 
-TEST(Database, DestructionCascades) {
+TEST(RvDatabase, DestructionCascades) {
   zDataBase db;
   zCell* c = make_cell("dff", 2);
   db.append_cell(c);

@@ -13,7 +13,7 @@ using namespace rv;
 using kyp::test::TempDir;
 namespace fs = std::filesystem;
 
-TEST(Filecopy, SplicesAndCountsColumns) {
+TEST(RvFilecopy, SplicesAndCountsColumns) {
   TempDir dir;
   const std::string src = "module m (a, b);\n  dff u1 (ck, q);\nendmodule\n";
   kyp::test::write_file(dir / "in.v", src);
@@ -53,7 +53,7 @@ TEST(Filecopy, SplicesAndCountsColumns) {
   EXPECT_EQ(f.is_current_file((dir / "in.v").c_str()), 0);
 }
 
-TEST(Filecopy, FailedOpensLeaveNothing) {
+TEST(RvFilecopy, FailedOpensLeaveNothing) {
   TempDir dir;
   kyp::test::write_file(dir / "in.v", "x\n");
   Filecopy f;

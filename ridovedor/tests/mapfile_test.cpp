@@ -50,7 +50,7 @@ const char kRule[] = "rule DFF (D, CK, Q') -> SDFF (D, ScanIn, TestEnable, CK, Q
 
 }  // namespace
 
-TEST(Mapfile, LinesAndTheirMessages) {
+TEST(RvMapfile, LinesAndTheirMessages) {
   struct Case {
     std::string text;
     int result;
@@ -108,7 +108,7 @@ TEST(Mapfile, LinesAndTheirMessages) {
   }
 }
 
-TEST(Mapfile, WhatTheLinesStore) {
+TEST(RvMapfile, WhatTheLinesStore) {
   Mapfile m;
   Read r = read_map(m, std::string(kRule) +
                            "rule FF2 (D, CK, R, Q') -> SFF (D, -ScanIn, TestEnable, CK, , Q), Clock=CK, Clr=!R, "
@@ -162,7 +162,7 @@ TEST(Mapfile, WhatTheLinesStore) {
   }
 }
 
-TEST(Mapfile, ScanPortAndChainNames) {
+TEST(RvMapfile, ScanPortAndChainNames) {
   Mapfile m;
   read_map(m, "define LocalChain LC\n");
   m.define_portnames("te", "sm", "sc");

@@ -54,7 +54,7 @@ void write_inputs(const TempDir& dir) {
 
 }  // namespace
 
-TEST(Program, CommandLines) {
+TEST(RvProgram, CommandLines) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -122,7 +122,7 @@ TEST(Program, CommandLines) {
   }
 }
 
-TEST(Program, OutputFolderCreatedWithMode0770) {
+TEST(RvProgram, OutputFolderCreatedWithMode0770) {
   TempDir dir;
   write_inputs(dir);
   mode_t mask = umask(0);
@@ -144,7 +144,7 @@ TEST(Program, OutputFolderCreatedWithMode0770) {
   EXPECT_EQ(r.err, "ERR Can't create output directory no/such\n");
 }
 
-TEST(Program, LogFileNamedAfterTheProgram) {
+TEST(RvProgram, LogFileNamedAfterTheProgram) {
   struct Case {
     std::string name, log;
   } cases[] = {
@@ -164,7 +164,7 @@ TEST(Program, LogFileNamedAfterTheProgram) {
   }
 }
 
-TEST(Program, UnwritableLogLeavesTheScreen) {
+TEST(RvProgram, UnwritableLogLeavesTheScreen) {
   TempDir dir;
   fs::create_directory(dir / "kyp_ridovedor.log");  // a folder where the log should go
   auto r = run_in(dir, {"-h"});
@@ -172,7 +172,7 @@ TEST(Program, UnwritableLogLeavesTheScreen) {
   EXPECT_EQ(r.err, "ERR Can't open logfile\n" + kUsage);
 }
 
-TEST(Probe, AbnormalEnds) {
+TEST(RvProbe, AbnormalEnds) {
   struct Case {
     std::vector<std::string> args;
     std::string err_start, err_has;
@@ -197,7 +197,7 @@ TEST(Probe, AbnormalEnds) {
   EXPECT_EQ(kyp::test::read_file(dir / "rv_probe.log"), "    before\nFAT inconsistent state 7\n");
 }
 
-TEST(Probe, OutOfMemoryIsFatal) {
+TEST(RvProbe, OutOfMemoryIsFatal) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "an address-space limit cannot be used under the address sanitizer";
 #else
@@ -212,7 +212,7 @@ TEST(Probe, OutOfMemoryIsFatal) {
 #endif
 }
 
-TEST(Probe, LogLevelsAndDuplicates) {
+TEST(RvProbe, LogLevelsAndDuplicates) {
   TempDir dir;
   auto r = run_in(dir, {"log"}, probe());
   ASSERT_EQ(r.status, 0) << r.err;

@@ -58,7 +58,7 @@ bool has_line(const std::string& text, const std::string& line) {
 
 }  // namespace
 
-TEST(ReaderCases, Table) {
+TEST(RvReaderCases, Table) {
   const std::string dff = "module dff (q, d); output q; input d; endmodule\n";
   std::vector<Case> cases = {
       {"directive at a line start is skipped", {"`timescale 1ns/1ps\nmodule m; endmodule\n"}, 0, {"top m"}, {}, {}, {}},
@@ -175,7 +175,7 @@ TEST(ReaderCases, Table) {
   }
 }
 
-TEST(ReaderCases, SorryOncePerRunAcrossFilesAndLibraryOverride) {
+TEST(RvReaderCases, SorryOncePerRunAcrossFilesAndLibraryOverride) {
   Result r = read_sources({"module a; reg x; endmodule\n", "module b; reg y; endmodule\nmodule dff; endmodule\n"},
                           "module dff; reg z; endmodule\n");
   EXPECT_EQ(r.status, 0);
@@ -186,7 +186,7 @@ TEST(ReaderCases, SorryOncePerRunAcrossFilesAndLibraryOverride) {
   EXPECT_TRUE(has_line(r.err, "    f2.v line 2: override predefined dff")) << r.err;
 }
 
-TEST(ReaderCases, UnreadableFileAndTooLongToken) {
+TEST(RvReaderCases, UnreadableFileAndTooLongToken) {
   TempDir dir;
   kyp::test::write_file(dir / "ok.v", "module m; endmodule\n");
   kyp::test::RunOptions opt;
@@ -207,7 +207,7 @@ TEST(ReaderCases, UnreadableFileAndTooLongToken) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST(ReaderCases, Numbers) {
+TEST(RvReaderCases, Numbers) {
   struct {
     const char* text;
     int value;
@@ -223,7 +223,7 @@ TEST(ReaderCases, Numbers) {
   EXPECT_EQ(err.find("bad number syntax: 8"), std::string::npos) << err;
 }
 
-TEST(ReaderCases, ResolvedInstancesJoinTheirNetsNewestFirst) {
+TEST(RvReaderCases, ResolvedInstancesJoinTheirNetsNewestFirst) {
   TempDir dir;
   kyp::test::write_file(dir / "w.v",
                         "module top (ck, a); input ck, a;\n"

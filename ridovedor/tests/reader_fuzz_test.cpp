@@ -32,7 +32,7 @@ const char kVectorDesign[] =
     "module later (p, q, r); input p, q; output [1:0] r; endmodule\n";
 }  // namespace
 
-TEST(ReaderFuzz, MutantsEndWithAStatusNeverASignal) {
+TEST(RvReaderFuzz, MutantsEndWithAStatusNeverASignal) {
   std::vector<std::pair<std::string, std::string>> seeds = {{"vector.v", kVectorDesign}};
   if (auto dir = kyp::test::circuits_dir())
     for (const char* name : {"s27.v", "s298.v", "s1196.v"})

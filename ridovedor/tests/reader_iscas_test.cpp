@@ -44,7 +44,7 @@ void compare(const std::vector<std::string>& args, const std::string& what) {
 
 }  // namespace
 
-TEST(ReaderIscas, EveryNetlistAgreesWithThePythonReader) {
+TEST(RvReaderIscas, EveryNetlistAgreesWithThePythonReader) {
   KYP_REQUIRE_CIRCUITS(dir);
   TempDir tmp;
   kyp::test::write_file(tmp / "dff3.v",

@@ -11,7 +11,7 @@
 
 using kyp::test::TempDir;
 
-TEST(ReaderYosys, HierarchicalDesignsAgreePinByPin) {
+TEST(RvReaderYosys, HierarchicalDesignsAgreePinByPin) {
   if (kyp::test::run({"sh", "-c", "command -v yosys"}).status != 0) GTEST_SKIP() << "yosys is not installed";
   auto data = kyp::test::source_dir() / "ridovedor/tests/data";
   std::string probe = (kyp::test::kyp_root().parent_path() / "tests/bin/rv_read_probe").string();
