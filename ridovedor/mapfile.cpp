@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ridovedor/log.h"
+#include "ridovedor/repair.h"
 
 namespace rv {
 
@@ -145,6 +146,7 @@ Mapfile::Mapfile() : rules_(16), portnames_(4003) {}
 
 Mapfile::~Mapfile() {
   for (Rule* r : owned_) delete r;
+  for (RepairModule* r : owned_repairs_) delete r;
 }
 
 const char* Mapfile::keyword(int i) { return i >= 0 && i < 14 ? kKeyword[i] : nullptr; }

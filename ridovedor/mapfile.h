@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "ridovedor/cmdfile.h"
 #include "ridovedor/database.h"
 #include "ridovedor/strtable.h"
 
 namespace rv {
+
+class SubInfo;
+class RepairModule;
 
 // 1 in full-scan runs ("-sf"); scan port naming differs in full scan.
 extern int scan_full;
@@ -72,6 +76,21 @@ class Mapfile {
   // Appends, for every stored rule, a predefined cell with its ports.
   void create_lib_from_rules(zDataBase& db) const;
 
+  // ---- repaired flip-flop modules ----
+  // Writes every distinct repaired module the copies' flip-flops need into
+  // the file at path (kyp_repairs.ver), gives each flip-flop record its port
+  // mask and propagates the needed control signals up the copies. 0 when
+  // the file cannot be created. Reported problems are counted in
+  // repair_errors().
+  int repair(SubInfo& info, const char* path, const char* progname);
+  // The name of the repaired module registered for the cell, repair word and
+  // polarity mask (fatal when none is).
+  StrRef map(const char* cell, int repair_word, int polarity) const;
+  // One inverter or tree-buffer line "    <cell> <inst>(<nets>);".
+  std::string print_inverter(const std::string& inst, const std::string& in, const std::string& out);
+  std::string print_tree_buf(const std::string& inst, const std::string& in, const std::string& out);
+  int repair_errors() const { return repair_errors_; }
+
   // ---- names ----
   // The scan role and attribute texts by index (5 is none).
   static const char* keyword(int i);
@@ -104,7 +123,16 @@ class Mapfile {
   bool gate_line(const std::string& rest, int number);
   bool rule_line(const std::string& rest, int number, bool rule0);
 
+  friend class RepairModule;
+  // The gate record, made a commented placeholder (once reported) when the
+  // map file does not define the gate.
+  GateRecord& need_gate(Gate g);
+  std::string print_two(Gate g, const std::string& inst, const std::string& in, const std::string& out);
+
   GateRecord gates_[kGates];
+  StrTable<RepairModule> repair_modules_{32};
+  std::vector<RepairModule*> owned_repairs_;
+  int repair_errors_ = 0;
   int select_ = -1;
   StrTable<Rule> rules_;
   std::vector<Rule*> owned_;

@@ -135,6 +135,12 @@ int main(int argc, char** argv) {
   int ok;
   {
     Logic logic(db, map, cmd, progname.c_str(), o.outdir);
+    std::vector<std::string> inputs = {o.map, o.cmd};
+    for (const char* p : o.library)
+      if (p) inputs.push_back(p);
+    for (const char* p : o.source)
+      if (p) inputs.push_back(p);
+    logic.set_inputs(inputs);
     if (!logic.set_top(o.top)) return 1;
     Log::info("Stitching design %s in %s scan mode", o.top, scan_full ? "full" : "partial");
     ok = scan_full ? logic.full_scan(o.debug) : logic.partial_scan(o.debug);

@@ -86,9 +86,10 @@ TEST(RvProgram, CommandLines) {
       // Library first, then the sources; every following non-option joins a list.
       {{"-sp", "-sort", "-debug", "-source", "a.v", "b.v", "-library", "lib.v", "-map", "m", "-cmd", "c", "-top",
         "t", "-outdir", "o"},
-       0,
+       1,
        both + "    Reading verilog library lib.v\n    Reading verilog source a.v\n    Reading verilog source b.v\n"
-              "    Stitching design t in partial scan mode\n"},
+              "    Stitching design t in partial scan mode\n"
+              "ERR partial scan stitching is not available in this version\n"},
       // The first argument after -library is always taken; -library again is skipped alone.
       {{"-library", "-x.v", "lib.v", "-top", "t", "-library", "-sf", "-map", "m", "-cmd", "cf", "-outdir", "o",
         "-source", "a.v"},
@@ -128,7 +129,7 @@ TEST(RvProgram, OutputFolderCreatedWithMode0770) {
   mode_t mask = umask(0);
   umask(mask);
   auto r = run_in(dir, {"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "out/", "-source", "a.v"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;  // nothing to stitch in t, but the folder is made first
   struct stat st;
   ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));

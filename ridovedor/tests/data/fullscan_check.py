@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""End-to-end check of full-scan stitching on one ISCAS-89 netlist with
+independent tools: runs kyp_ridovedor, then
+  1. Icarus Verilog compiles the stitched files with the library;
+  2. functional mode: original and stitched designs (test enable 0, scan in
+     0) simulated with the same random inputs give the same outputs;
+  3. shift: with test enable 1 a random pattern of the chain's length L is
+     shifted in over L clocks, each element the scan output file lists holds
+     its bit, and L more clocks bring the pattern out at DATA_OUT;
+  4. Yosys reads the stitched netlist (hierarchy, proc, check -assert);
+  5. the scan output file is read back by scn_reader.py.
+Flip-flops start at 0 on both sides (an initial block in the dff model).
+
+usage: fullscan_check.py stitcher netlist.v workdir"""
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DFF = ("module dff (CK,Q,D);\ninput CK,D;\noutput Q;\nreg Q;\ninitial Q = 0;\n"
+       "always @ (posedge CK)\n  Q <= D;\nendmodule\n")
+LIB = """module sdff (D, SI, TE, CK, Q);
+  input D, SI, TE, CK; output Q; reg Q;
+  initial Q = 0;
+  always @(posedge CK) Q <= TE ? SI : D;
+endmodule
+module inv (Z, A); input A; output Z; not (Z, A); endmodule
+module tbuf (Z, A); input A; output Z; buf (Z, A); endmodule
+"""
+MAP = """# the scan flip-flop replaces dff; ScanOut is the data output
+rule dff (CK, Q', D) -> sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK, ScanOut=Q
+gate inv inv (Out, In0)
+gate tree_buf tbuf (Out, In0)
+"""
+CMD = ("-- scan chain definition\n\nSCN_CHAIN chain0 MD 1 ScanMode \\\n"
+       "            DATA_IN 1 ScanIn0   DATA_OUT 1 ScanOut0 \\\n"
+       "            CLOCK   1 ScanClock CONTROL  1 TestEnable\n")
+
+
+def run(cmd, cwd):
+    r = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit("FAILED: %s\n%s%s" % (" ".join(cmd), r.stdout, r.stderr))
+    return r.stdout
+
+
+def top_ports(text, top):
+    m = re.search(r"module\s+%s\s*\(([^)]*)\)" % re.escape(top), text)
+    ports = [p.strip() for p in m.group(1).split(",") if p.strip()]
+    body = text[m.end():]
+    inputs = set()
+    for d in re.finditer(r"\binput\b([^;]*);", body[:body.find("endmodule")]):
+        inputs |= {p.strip() for p in d.group(1).split(",")}
+    return [p for p in ports if p in inputs], [p for p in ports if p not in inputs]
+
+
+def main():
+    stitcher, netlist, work = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    text = open(netlist).read()
+    top = os.path.basename(netlist)[:-2]
+    # The same behavioural dff on both sides, starting at 0.
+    text = re.sub(r"module dff\b.*?endmodule\n", "", text, flags=re.S)
+    open(os.path.join(work, "orig.v"), "w").write(DFF + text)
+    open(os.path.join(work, "lib.v"), "w").write(LIB)
+    open(os.path.join(work, "m.map"), "w").write(MAP)
+    open(os.path.join(work, "c.cmd"), "w").write(CMD)
+    run([stitcher, "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", top, "-outdir", "out", "-library", "lib.v",
+         "-source", "orig.v"], work)
+    stitched = [os.path.join("out", "orig.v"), os.path.join("out", "kyp_repairs.ver"), "lib.v"]
+    chains = json.loads(run(["python3", os.path.join(HERE, "scn_reader.py"), "out/%s_stitched.sout" % top], work))
+    assert len(chains) == 1, chains
+    ch = chains[0]
+    si, so = ch["clauses"]["DATA_IN"][1], ch["clauses"]["DATA_OUT"][1]
+    te = ch["clauses"]["CONTROL"][1]
+    elems = [e[1] for e in ch["elements"]]
+    n = len(elems)
+    ins, outs = top_ports(text, top)
+    ins = [p for p in ins if p != "CK"]
+    rng = random.Random(7)
+    cycles = 40
+    stim = [[rng.randint(0, 1) for _ in ins] for _ in range(cycles)]
+
+    def tb(dut, extra):
+        lines = ["module tb;", "  reg CK = 0;"]
+        lines += ["  reg %s = 0;" % p for p in ins]
+        lines += ["  wire %s;" % p for p in outs]
+        conns = [".CK(CK)"] + [".%s(%s)" % (p, p) for p in ins] + [".%s(%s)" % (p, p) for p in outs]
+        lines.append("  %s dut (%s%s);" % (dut, ", ".join(conns), extra))
+        lines.append("  initial begin")
+        for vec in stim:
+            lines += ["    %s = %d;" % (p, v) for p, v in zip(ins, vec)]
+            lines.append("    #1 $display(\"%s\", %s);" % ("%b" * len(outs), ", ".join(outs)))
+            lines.append("    CK = 1; #1 CK = 0;")
+        lines += ["    $finish;", "  end", "endmodule"]
+        return "\n".join(lines) + "\n"
+
+    open(os.path.join(work, "tb_orig.v"), "w").write(tb(top, ""))
+    open(os.path.join(work, "tb_st.v"), "w").write(
+        tb(top + "_stitched", ", .%s(1'b0), .%s(1'b0), .%s()" % (te, si, so)))
+    run(["iverilog", "-o", "orig.vvp", "tb_orig.v", "orig.v"], work)
+    run(["iverilog", "-o", "st.vvp", "tb_st.v"] + stitched, work)
+    a = run(["vvp", "-n", "orig.vvp"], work)
+    b = run(["vvp", "-n", "st.vvp"], work)
+    if a != b:
+        sys.exit("FAILED: functional mode differs\n%s\n---\n%s" % (a[:2000], b[:2000]))
+
+    # Shift test.
+    pat = [rng.randint(0, 1) for _ in range(n)]
+    lines = ["module tb;", "  reg CK = 0, TE = 1, SI = 0;"]
+    lines += ["  reg %s = 0;" % p for p in ins]
+    lines += ["  wire %s;" % p for p in outs] + ["  wire SO;"]
+    conns = [".CK(CK)", ".%s(TE)" % te, ".%s(SI)" % si, ".%s(SO)" % so] + \
+            [".%s(%s)" % (p, p) for p in ins] + [".%s(%s)" % (p, p) for p in outs]
+    lines.append("  %s_stitched dut (%s);" % (top, ", ".join(conns)))
+    lines.append("  integer errors = 0;")
+    lines.append("  initial begin")
+    for bit in pat:
+        lines.append("    SI = %d; #1 CK = 1; #1 CK = 0;" % bit)
+    for j, e in enumerate(elems):
+        want = pat[n - 1 - j]
+        lines.append("    if (dut.%s.Q !== %d) begin errors = errors + 1; $display(\"element %s\"); end" % (e, want, e))
+    for j in range(n):
+        lines.append("    #1 if (SO !== %d) begin errors = errors + 1; $display(\"SO bit %d\"); end" % (pat[j], j))
+        lines.append("    SI = 0; CK = 1; #1 CK = 0;")
+    lines += ["    $display(\"errors %0d\", errors);", "    $finish;", "  end", "endmodule"]
+    open(os.path.join(work, "tb_shift.v"), "w").write("\n".join(lines) + "\n")
+    run(["iverilog", "-o", "shift.vvp", "tb_shift.v"] + stitched, work)
+    out = run(["vvp", "-n", "shift.vvp"], work)
+    if "errors 0" not in out:
+        sys.exit("FAILED: shift\n" + out[:3000])
+
+    # Yosys reads the result; stitching leaves no wire undriven that the
+    # original had driven.
+    def undriven(files, t):
+        r = subprocess.run(["yosys", "-p", "read_verilog %s; hierarchy -top %s; proc; check" % (" ".join(files), t)],
+                           cwd=work, capture_output=True, text=True)
+        if r.returncode != 0:
+            sys.exit("FAILED: yosys\n" + r.stdout[-3000:] + r.stderr)
+        return {m.group(1).split(".", 1)[-1] for m in re.finditer(r"Wire (\S+) is used but has no driver", r.stdout)}
+    new = undriven(stitched, top + "_stitched") - undriven(["orig.v"], top)
+    if new:
+        sys.exit("FAILED: undriven after stitching: %s" % sorted(new))
+    print("ok %s: %d chain elements, %d cycles" % (top, n, cycles))
+
+
+main()
