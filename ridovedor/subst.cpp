@@ -135,7 +135,10 @@ void write_copy(Filecopy& f, SubCopyModule& m, Mapfile& map) {
   f.copy_up_to(m.name_pos);
   f.substitute(m.new_name.c_str(), m.name.compute_length());
   if (!m.insts) return;
-  f.copy_up_to(m.ports_pos);
+  // A module without port list gets its new ports in parentheses after its
+  // name.
+  bool no_list = m.ports_pos < 0;
+  if (!no_list) f.copy_up_to(m.ports_pos);
   int col = f.current_indent();
   std::vector<SubInst*> recs;
   for (SubInst* r = m.insts; r; r = r->next) recs.push_back(r);
@@ -158,7 +161,6 @@ void write_copy(Filecopy& f, SubCopyModule& m, Mapfile& map) {
     inputs.push_back(si);
     outputs.push_back(so);
   }
-  bool no_list = m.ports_pos < 0;
   if (no_list) head = "(" + head.substr(0, head.empty() ? 0 : head.size() - 1) + ")";
   f.print(head.c_str());
   if (!no_list) {

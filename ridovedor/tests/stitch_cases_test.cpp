@@ -1,0 +1,150 @@
+// Full-scan runs on small designs: the repaired modules' text for target
+// repairs, failures that must end with status 1 (a bad rule, an output that
+// would overwrite an input or another output, a top module name that cannot
+// name a file), and a top module without port list gaining its scan ports.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+using kyp::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kLib[] =
+    "module sdff (D, SI, TE, CK, Q); input D, SI, TE, CK; output Q; reg Q;\n"
+    "  always @(posedge CK) Q <= TE ? SI : D; endmodule\n"
+    "module sdffsr (D, SI, TE, CK, SN, RN, Q); input D, SI, TE, CK, SN, RN; output Q; reg Q;\n"
+    "  always @(posedge CK or negedge SN or negedge RN) if (!RN) Q <= 0; else if (!SN) Q <= 1; else Q <= TE ? SI : D;\n"
+    "endmodule\n"
+    "module dffsr (CK, SN, RN, D, Q); input CK, SN, RN, D; output Q; reg Q;\n"
+    "  always @(posedge CK or negedge SN or negedge RN) if (!RN) Q <= 0; else if (!SN) Q <= 1; else Q <= D;\n"
+    "endmodule\n"
+    "module lat (D, G, Q); input D, G; output Q; reg Q; always @(D or G) if (G) Q <= D; endmodule\n"
+    "module inv (Z, A); input A; output Z; not (Z, A); endmodule\n"
+    "module tbuf (Z, A); input A; output Z; buf (Z, A); endmodule\n"
+    "module or2 (Z, A, B); input A, B; output Z; or (Z, A, B); endmodule\n"
+    "module and2 (Z, A, B); input A, B; output Z; and (Z, A, B); endmodule\n"
+    "module mux2 (Z, A, B, S); input A, B, S; output Z; wire n, a, b;\n"
+    "  not (n, S); and (a, A, n); and (b, B, S); or (Z, a, b); endmodule\n";
+
+const char kMap[] =
+    "rule dffsr (CK, SN, RN, D, Q') -> sdffsr (D, ScanIn, TestEnable, CK, SN, RN, Q), Clock=CK, Set=!SN, Clr=!RN, "
+    "ScanOut=Q\n"
+    "rule0 lat (D, G, Q'), Enable=G\n"
+    "gate inv inv (Out, In0)\ngate tree_buf tbuf (Out, In0)\ngate or or2 (Out, In0, In1)\n"
+    "gate and and2 (Out, In0, In1)\ngate mux mux2 (Out, In0, In1, Select)\n";
+
+const char kChain[] = "SCN_CHAIN c0 MD 1 SM DATA_IN 1 SI DATA_OUT 1 SO CLOCK 1 SC CONTROL 1 TE\n";
+
+kyp::test::RunResult stitch(const TempDir& dir, const std::string& cmd, std::vector<std::string> sources,
+                            const std::string& top, const std::string& outdir = "out") {
+  kyp::test::write_file(dir / "lib.v", kLib);
+  kyp::test::write_file(dir / "m.map", kMap);
+  kyp::test::write_file(dir / "c.cmd", std::string(kChain) + cmd);
+  std::vector<std::string> args = {kyp::test::bin("kyp_ridovedor"), "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top",
+                                   top, "-outdir", outdir, "-library", "lib.v", "-source"};
+  args.insert(args.end(), sources.begin(), sources.end());
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  return kyp::test::run(args, opt);
+}
+
+const char kDesign[] =
+    "module top (ck, s, r, d, q);\n  input ck, s, r, d; output q; wire m;\n"
+    "  dffsr f1 (ck, s, r, d, m);\n  dffsr f2 (.CK(ck), .SN(s), .RN(r), .D(m), .Q(q));\nendmodule\n";
+
+}  // namespace
+
+TEST(RvStitchCases, TargetRepairsInTheRepairedModules) {
+  TempDir dir;
+  kyp::test::write_file(dir / "d.v", kDesign);
+  auto r = stitch(dir, "REPAIR ESETTGT f1\nREPAIR ECKTGT f2\n", {"d.v"}, "top");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string rep = kyp::test::read_file(dir / "out/kyp_repairs.ver");
+  // An active-low set held inactive through an or gate with TestEnable.
+  EXPECT_NE(rep.find("// dffsr_r4F\n// repair: ESETTGT \n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("    or2    i1(SN_r,SN,TestEnable);\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("    sdffsr i(D,ScanIn,TestEnable,CK,SN_r,RN,Q);\n"), std::string::npos) << rep;
+  // The clock multiplexed with the scan clock in test mode.
+  EXPECT_NE(rep.find("    mux2   i1(CK_r,CK,ScanClock,TestEnable);\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("module dffsr_r2F (TestEnable,ScanClock,ScanIn,ScanOut,\n           CK,SN,RN,D,Q);\n"
+                     "    input  TestEnable,ScanClock,ScanIn,CK,SN,RN,D;\n    output ScanOut,Q;\n"),
+            std::string::npos)
+      << rep;
+  std::string top = kyp::test::read_file(dir / "out/d.v");
+  // By name and by position; the scan clock now comes in as a top port.
+  EXPECT_NE(top.find("dffsr_r2F f2 (.TestEnable(TE_l),.ScanClock(SC_l),.ScanIn(LocalChain_2),.ScanOut(SO),\n"),
+            std::string::npos)
+      << top;
+  EXPECT_NE(top.find("module top_stitched (TE,SC,SI,SO,\n"), std::string::npos) << top;
+  // The stitched files compile.
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  auto c = kyp::test::run({"iverilog", "-o", "x.vvp", "out/d.v", "out/kyp_repairs.ver", "lib.v"}, opt);
+  EXPECT_EQ(c.status, 0) << c.out << c.err;
+  std::string sout = kyp::test::read_file(dir / "out/top_stitched.sout");
+  EXPECT_NE(sout.find("-- REPAIR ESETTGT f1.i\n-- REPAIR ECKTGT  f2.i\n"), std::string::npos) << sout;
+  EXPECT_NE(sout.find("SCN_CHAIN c0 MD 1 TE \\\n\t\tDATA_IN 1 SI \\\n\t\tCLOCK 1 SC \\\n"), std::string::npos) << sout;
+}
+
+TEST(RvStitchCases, ReportedFailuresEndWithStatus1) {
+  {
+    // A target repair on a cell with only a rule0 line: bad rule.
+    TempDir dir;
+    kyp::test::write_file(dir / "d.v", std::string(kDesign).replace(std::string(kDesign).find("endmodule"), 0,
+                                                                      "  lat l1 (d, ck, m);\n"));
+    auto r = stitch(dir, "REPAIR ECKTGT l1\n", {"d.v"}, "top");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERR bad rule for lat in map file\n"), std::string::npos) << r.err;
+    EXPECT_NE(kyp::test::read_file(dir / "out/kyp_repairs.ver").find("// cannot define module \"lat_r2F\""),
+              std::string::npos);
+  }
+  {
+    // Two sources of one base name would share one output file.
+    TempDir dir;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    kyp::test::write_file(dir / "a/x.v", kDesign);
+    kyp::test::write_file(dir / "b/x.v", std::string(kDesign).replace(7, 3, "sub"));
+    auto r = stitch(dir, "", {"a/x.v", "b/x.v"}, "top");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERR output file out/x.v would be written for both "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out/x.v"));
+  }
+  {
+    // An output that is an input.
+    TempDir dir;
+    kyp::test::write_file(dir / "d.v", kDesign);
+    auto r = stitch(dir, "", {"d.v"}, "top", ".");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERR input file d.v and output file ./d.v are identical\n"), std::string::npos) << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / "d.v"), kDesign);
+  }
+  {
+    // An escaped top module name with "/" cannot name the scan output file.
+    TempDir dir;
+    kyp::test::write_file(dir / "d.v", std::string(kDesign).replace(7, 3, "\\t/op "));
+    auto r = stitch(dir, "", {"d.v"}, "t/op");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERR top module name t/op cannot name an output file\n"), std::string::npos) << r.err;
+  }
+}
+
+TEST(RvStitchCases, TopWithoutPortListGetsItsPortsInParentheses) {
+  TempDir dir;
+  kyp::test::write_file(dir / "d.v",
+                        "module top;\n  wire ck, s, r, d, q;\n  dffsr f1 (ck, s, r, d, q);\nendmodule\n");
+  auto r = stitch(dir, "", {"d.v"}, "top");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string top = kyp::test::read_file(dir / "out/d.v");
+  EXPECT_EQ(top.rfind("module top_stitched(TE,SI,SO);\n    input  TE,SI;\n    output SO;\n", 0), 0u) << top;
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  auto c = kyp::test::run({"iverilog", "-o", "x.vvp", "out/d.v", "out/kyp_repairs.ver", "lib.v"}, opt);
+  EXPECT_EQ(c.status, 0) << c.out << c.err;
+}
