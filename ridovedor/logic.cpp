@@ -354,9 +354,250 @@ int Logic::full_scan(int debug) {
   return ok;
 }
 
-int Logic::partial_scan(int /*debug*/) {
-  Log::error("partial scan stitching is not available in this version");
-  return 0;
+// ---- partial scan ----
+
+namespace {
+std::string parent_path(const std::string& p) {
+  std::size_t d = p.rfind('.');
+  return d == std::string::npos ? std::string() : p.substr(0, d);
+}
+// A is above B: A empty, or B is A or begins with A and ".".
+bool above(const std::string& a, const std::string& b) {
+  return a.empty() || b == a || (b.size() > a.size() && b.compare(0, a.size(), a) == 0 && b[a.size()] == '.');
+}
+bool complete(const Triplet& t) { return t.in != -1 && t.out != -1; }
+}  // namespace
+
+int Logic::create_subinsts(Element& e, SubInfo& info) {
+  std::string name = e.name.c_str();
+  bool chain = e.is_chain_element();
+  zModule* cur = top_;
+  std::string path;
+  std::size_t start = 0;
+  for (bool first = true;; first = false) {
+    std::size_t dot = name.find('.', start);
+    bool last = dot == std::string::npos;
+    std::string n = name.substr(start, last ? std::string::npos : dot - start);
+    std::string key = first ? "no_path_to_top" : path;
+    std::string p = path.empty() ? n : path + "." + n;
+    auto find = [&](const std::string& comp) -> zComp* {
+      for (int i = 0; cur && i < cur->n_comps(); ++i)
+        if (cur->comp(i)->name == comp.c_str()) return cur->comp(i);
+      return nullptr;
+    };
+    SubInst* rec = nullptr;
+    zComp* comp = nullptr;
+    if (!last) {
+      auto it = inst_tab_.find(p);
+      if (it != inst_tab_.end()) {
+        comp = it->second->comp;
+      } else {
+        comp = find(n);
+        if (!comp) {
+          Log::error("Component %s doesn't exist", p.c_str());
+          return 0;
+        }
+        auto* h = new SubHierInst(comp);
+        inst_tab_[p] = h;
+        rec = h;
+      }
+    } else {
+      if (chain && chain_ff_tab_.count(name)) {
+        Log::error("Duplicate scan element %s", name.c_str());
+        return 0;
+      }
+      comp = find(n);
+      if (!comp) {
+        Log::error("Component %s doesn't exist", name.c_str());
+        return 0;
+      }
+      const char* cell = comp->cellref ? comp->cellref->name.c_str() : "";
+      const Mapfile::Rule* rule = map_.rule(cell);
+      if (!rule || (chain && rule->n_scan == 0)) {
+        Log::error("No map rule for element %s (module %s)", name.c_str(), cell);
+        return 0;
+      }
+      auto* f = new SubFlipFlop(comp, static_cast<unsigned>(e.repair), static_cast<unsigned>(polarity_));
+      if (chain) {
+        auto& ce = static_cast<ChainElement&>(e);
+        if (ce.polarity == 0) f->polarity &= ~8;
+        ce.rule = rule->scan_name;
+        chain_ff_tab_[name] = f;
+      }
+      rec = f;
+    }
+    auto mit = mod_tab_.find(key);
+    if (mit == mod_tab_.end()) {
+      auto* copy = new SubCopyModule(cur, module_output_path(outdir_, cur), first ? 1 : 0, 1);
+      mit = mod_tab_.emplace(key, copy).first;
+      info.push(copy);
+    }
+    if (rec) mit->second->append(rec);
+    if (last) break;
+    cur = comp->cellref ? comp->cellref->implementation : nullptr;
+    path = p;
+    start = dot + 1;
+  }
+  for (auto& [p, h] : inst_tab_) {
+    auto it = mod_tab_.find(p);
+    if (it == mod_tab_.end()) Log::fatal("Internal: No module copy for %s", p.c_str());
+    h->target = it->second;
+  }
+  return 1;
+}
+
+void Logic::add_output_port(const std::string& path, int c, int out) {
+  auto it = inst_tab_.find(path);
+  if (it == inst_tab_.end()) Log::fatal("Internal: No SubHierInst %s", path.c_str());
+  SubHierInst* h = it->second;
+  if (!h->owner) Log::fatal("Internal: SubHierInst %s is not in a SubCopyModule", path.c_str());
+  if (h->triplets.empty() || h->triplets.back().chain != c || h->triplets.back().out != -1)
+    Log::fatal("Internal: Instance %s has input/output mismatch", path.c_str());
+  h->triplets.back().out = out;
+  if (out >= 0) {
+    auto& ports = h->owner->scan_ports;
+    if (ports.empty() || ports.back().chain != c || ports.back().out != -1)
+      Log::fatal("Internal: Instance containing %s has input/output mismatch", path.c_str());
+    ports.back().out = out;
+  }
+}
+
+void Logic::add_input_port(const std::string& path, int c, int in) {
+  auto it = inst_tab_.find(path);
+  if (it == inst_tab_.end()) Log::fatal("Internal: No SubHierInst %s", path.c_str());
+  SubHierInst* h = it->second;
+  if (!h->owner) Log::fatal("Internal: SubHierInst %s is not in a SubCopyModule", path.c_str());
+  if (!h->triplets.empty() && !complete(h->triplets.back()))
+    Log::fatal("Internal: Instance %s has input/output mismatch", path.c_str());
+  h->triplets.push_back({c, in, -1});
+  if (in >= 0) {
+    auto& ports = h->owner->scan_ports;
+    if (!ports.empty() && !complete(ports.back()))
+      Log::fatal("Internal: Instance containing %s has input/output mismatch", path.c_str());
+    ports.push_back({c, in, -1});
+  }
+}
+
+void Logic::attach_element_in(ChainElement& e, int c, int in) {
+  auto it = chain_ff_tab_.find(e.name.c_str());
+  if (it == chain_ff_tab_.end()) Log::fatal("Internal: No SubFlipFlop for element %s", e.name.c_str());
+  SubFlipFlop* f = it->second;
+  if (!f->owner) Log::fatal("Internal: SubFlipFlop %s is not in a SubCopyModule", e.name.c_str());
+  if (f->chain != -1 && f->chain != c) Log::fatal("FlipFlop %s is in more than one chain", e.name.c_str());
+  if (f->in != -1) Log::fatal("FlipFlop %s occurs more than once in the chain", e.name.c_str());
+  f->chain = c;
+  f->in = in;
+  if (in >= 0) {
+    auto& ports = f->owner->scan_ports;
+    if (!ports.empty() && !complete(ports.back()))
+      Log::fatal("Internal: Instance containing %s has input/output mismatch", e.name.c_str());
+    ports.push_back({c, in, -1});
+  }
+}
+
+void Logic::attach_element_out(ChainElement& e, int c, int out) {
+  auto it = chain_ff_tab_.find(e.name.c_str());
+  if (it == chain_ff_tab_.end()) Log::fatal("Internal: No SubFlipFlop for element %s", e.name.c_str());
+  SubFlipFlop* f = it->second;
+  if (!f->owner) Log::fatal("Internal: SubFlipFlop %s is not in a SubCopyModule", e.name.c_str());
+  if (f->chain != -1 && f->chain != c) Log::fatal("FlipFlop %s is in more than one chain", e.name.c_str());
+  if (f->out != -1) Log::fatal("FlipFlop %s occurs more than once in the chain", e.name.c_str());
+  f->chain = c;
+  f->out = out;
+  if (out >= 0) {
+    auto& ports = f->owner->scan_ports;
+    if (ports.empty() || ports.back().chain != c || ports.back().out != -1)
+      Log::fatal("Internal: Instance containing %s has input/output mismatch", e.name.c_str());
+    ports.back().out = out;
+  }
+}
+
+void Logic::create_link(ChainElement* a, ChainElement* b, int pos_b) {
+  int c = b ? b->chain : a->chain;
+  int p = b ? pos_b : 0;
+  std::string A = a ? parent_path(a->name.c_str()) : "", B = b ? parent_path(b->name.c_str()) : "";
+  bool same = a && b && A == B, up = false, down = false;
+  if (!above(A, B)) {
+    std::string S;
+    for (;;) {
+      S = A;
+      A = parent_path(A);
+      if (above(A, B)) break;
+      add_output_port(S, c, p);
+    }
+    add_output_port(S, c, b ? -p : p);
+    up = true;
+  }
+  if (A.size() < B.size()) {
+    bool first = true;
+    while (A.size() < B.size()) {
+      std::size_t from = A.empty() ? 0 : A.size() + 1;
+      std::size_t dot = B.find('.', from);
+      A = B.substr(0, dot == std::string::npos ? std::string::npos : dot);
+      add_input_port(A, c, first && a ? -p : p);
+      first = false;
+    }
+    down = true;
+  }
+  if (a) attach_element_out(*a, c, same ? -p : up ? p : -p);
+  // A chain's first element is fed from the scan-in port of its copy, also
+  // when it lies directly in the top module.
+  if (b) attach_element_in(*b, c, same ? -p : (down || !a) ? p : -p);
+}
+
+void Logic::connect_chain(ScanChain& c) {
+  auto* copy = new ScanChain(c);
+  copy->number = c.number;
+  sout_->chains.append(copy);
+  ChainElement* a = nullptr;
+  // Links are numbered in threaded order, so the chain's scan-in is link 1
+  // also after sorting.
+  for (int i = 0; i < c.elements.count(); ++i) {
+    ChainElement* b = c.elements.item(i);
+    create_link(a, b, i + 1);
+    copy->elements.append(b);
+    a = b;
+  }
+  if (a) create_link(a, nullptr, 0);
+}
+
+int Logic::partial_scan(int debug) {
+  define_scan_port_names();
+  set_polarity();
+  if (std::strchr(top_->interface->name.c_str(), '/')) {
+    Log::error("top module name %s cannot name an output file", top_->interface->name.c_str());
+    return 0;
+  }
+  SubInfo info(&map_);
+  for (int i = 0; i < cmd_.elements.count(); ++i) {
+    Element* e = cmd_.elements.item(i);
+    if (!e->is_chain_element()) {
+      auto* r = new RepairElement(e->name);
+      r->repair = e->repair;
+      sout_->repairs.append(r);
+      if (e->repair & (CommandFile::ECKTGT | CommandFile::ESETTGT | CommandFile::ECLRTGT)) continue;
+    }
+    if (!create_subinsts(*e, info)) return 0;
+  }
+  for (int i = 0; i < cmd_.chains.count(); ++i) connect_chain(*cmd_.chains.item(i));
+  create_unmodified_copies(info, db_, top_, outdir_);
+  if (debug) SubDump(info);
+  auto it = mod_tab_.find("no_path_to_top");
+  if (it == mod_tab_.end()) Log::fatal("Internal: No top copy module");
+  if (!check_outputs(info)) std::exit(1);
+  if (!map_.repair(info, (outdir_ + "/kyp_repairs.ver").c_str(), progname_.c_str())) return 0;
+  // Every chain names the same control pins: what the stitched top neither
+  // has nor adds is dropped from all of them.
+  int top_ports_before = it->second->top_ports;
+  for (int i = 0; i < sout_->chains.count(); ++i) {
+    it->second->top_ports = top_ports_before;
+    set_ioports_and_scan_pins(it->second, sout_->chains.item(i));
+  }
+  if (sout_->chains.count() == 0) set_ioports_and_scan_pins(it->second, nullptr);
+  int ok = write_module_copies(info);
+  if (!write_scanfile(nullptr)) ok = 0;
+  if (map_.repair_errors() > 0) ok = 0;
+  return ok;
 }
 
 }  // namespace rv

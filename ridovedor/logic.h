@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ridovedor/cmdfile.h"
@@ -28,7 +29,8 @@ class Logic {
   int set_top(const char* name);
   // Full-scan stitching; 1 on success, 0 after a reported failure.
   int full_scan(int debug);
-  // Partial-scan stitching (not built yet: reports it and returns 0).
+  // Partial-scan stitching: every chain element by its instance path, in
+  // chain order, each module copied once per instance path on the way.
   int partial_scan(int debug);
   zModule* top() const { return top_; }
 
@@ -42,6 +44,18 @@ class Logic {
   int write_module_copies(SubInfo& info);
   int write_scanfile(SubCopyModule* t);
   void create_scanfile_output(ScanChain& c, SubCopyModule* m, const std::string& prefix);
+
+  // Partial scan.
+  int create_subinsts(Element& e, SubInfo& info);
+  void connect_chain(ScanChain& c);
+  void create_link(ChainElement* a, ChainElement* b, int pos_b);
+  void add_output_port(const std::string& path, int c, int out);
+  void add_input_port(const std::string& path, int c, int in);
+  void attach_element_in(ChainElement& e, int c, int in);
+  void attach_element_out(ChainElement& e, int c, int out);
+  std::unordered_map<std::string, SubHierInst*> inst_tab_;
+  std::unordered_map<std::string, SubFlipFlop*> chain_ff_tab_;
+  std::unordered_map<std::string, SubCopyModule*> mod_tab_;
 
   zDataBase& db_;
   Mapfile& map_;

@@ -89,7 +89,7 @@ TEST(RvProgram, CommandLines) {
        1,
        both + "    Reading verilog library lib.v\n    Reading verilog source a.v\n    Reading verilog source b.v\n"
               "    Stitching design t in partial scan mode\n"
-              "ERR partial scan stitching is not available in this version\n"},
+              "ERR Component u1 doesn't exist\n"},
       // The first argument after -library is always taken; -library again is skipped alone.
       {{"-library", "-x.v", "lib.v", "-top", "t", "-library", "-sf", "-map", "m", "-cmd", "cf", "-outdir", "o",
         "-source", "a.v"},

@@ -11,7 +11,11 @@ independent tools: runs kyp_ridovedor, then
   5. the scan output file is read back by scn_reader.py.
 Flip-flops start at 0 on both sides (an initial block in the dff model).
 
-usage: fullscan_check.py stitcher netlist.v workdir"""
+With "partial N SEED" after the arguments the run is a partial-scan one:
+every flip-flop, in a random order, is spread over N chains listed in the
+command file, and every chain is shifted and checked on its own.
+
+usage: fullscan_check.py stitcher netlist.v workdir [partial N SEED]"""
 import json
 import os
 import random
@@ -57,8 +61,27 @@ def top_ports(text, top):
     return [p for p in ports if p in inputs], [p for p in ports if p not in inputs]
 
 
+def flip_flops(text, top):
+    """Instance paths of every dff below the top, in source order."""
+    text = re.sub(r"//[^\n]*", "", text)
+    bodies = {m.group(1): m.group(2) for m in re.finditer(r"module\s+(\w+)[^;]*;(.*?)endmodule", text, re.S)}
+
+    def walk(mod, prefix):
+        out = []
+        for m in re.finditer(r"^\s*(\w+)\s+(\w+)\s*\(", bodies.get(mod, ""), re.M):
+            cell, inst = m.group(1), m.group(2)
+            path = prefix + inst
+            if cell == "dff":
+                out.append(path)
+            elif cell in bodies:
+                out += walk(cell, path + ".")
+        return out
+    return walk(top, "")
+
+
 def main():
     stitcher, netlist, work = sys.argv[1:4]
+    partial = len(sys.argv) > 4 and sys.argv[4] == "partial"
     os.makedirs(work, exist_ok=True)
     text = open(netlist).read()
     top = os.path.basename(netlist)[:-2]
@@ -67,17 +90,27 @@ def main():
     open(os.path.join(work, "orig.v"), "w").write(DFF + text)
     open(os.path.join(work, "lib.v"), "w").write(LIB)
     open(os.path.join(work, "m.map"), "w").write(MAP)
-    open(os.path.join(work, "c.cmd"), "w").write(CMD)
-    run([stitcher, "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", top, "-outdir", "out", "-library", "lib.v",
+    if partial:
+        nchains, seed = int(sys.argv[5]), int(sys.argv[6])
+        ffs = flip_flops(DFF + text, top)
+        random.Random(seed).shuffle(ffs)
+        cmd = "-- scan chain definition\n"
+        for k in range(nchains):
+            cmd += ("\nSCN_CHAIN chain%d MD 1 ScanMode \\\n            DATA_IN 1 ScanIn%d   DATA_OUT 1 ScanOut%d \\\n"
+                    "            CLOCK   1 ScanClock CONTROL  1 TestEnable\n\n" % (k, k, k))
+            cmd += "".join("SCN_CHAIN_EL chain%d 1 %s\n" % (k, f) for f in ffs[k::nchains])
+        open(os.path.join(work, "c.cmd"), "w").write(cmd)
+    else:
+        open(os.path.join(work, "c.cmd"), "w").write(CMD)
+    run([stitcher, "-sp" if partial else "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", top, "-outdir", "out", "-library", "lib.v",
          "-source", "orig.v"], work)
     stitched = [os.path.join("out", "orig.v"), os.path.join("out", "kyp_repairs.ver"), "lib.v"]
     chains = json.loads(run(["python3", os.path.join(HERE, "scn_reader.py"), "out/%s_stitched.sout" % top], work))
-    assert len(chains) == 1, chains
-    ch = chains[0]
-    si, so = ch["clauses"]["DATA_IN"][1], ch["clauses"]["DATA_OUT"][1]
-    te = ch["clauses"]["CONTROL"][1]
-    elems = [e[1] for e in ch["elements"]]
-    n = len(elems)
+    assert len(chains) >= 1, chains
+    te = chains[0]["clauses"]["CONTROL"][1]
+    sis = [ch["clauses"]["DATA_IN"][1] for ch in chains]
+    sos = [ch["clauses"]["DATA_OUT"][1] for ch in chains]
+    n = sum(len(ch["elements"]) for ch in chains)
     ins, outs = top_ports(text, top)
     ins = [p for p in ins if p != "CK"]
     rng = random.Random(7)
@@ -100,7 +133,8 @@ def main():
 
     open(os.path.join(work, "tb_orig.v"), "w").write(tb(top, ""))
     open(os.path.join(work, "tb_st.v"), "w").write(
-        tb(top + "_stitched", ", .%s(1'b0), .%s(1'b0), .%s()" % (te, si, so)))
+        tb(top + "_stitched", ", .%s(1'b0)" % te + "".join(", .%s(1'b0)" % x for x in sis) +
+           "".join(", .%s()" % x for x in sos)))
     run(["iverilog", "-o", "orig.vvp", "tb_orig.v", "orig.v"], work)
     run(["iverilog", "-o", "st.vvp", "tb_st.v"] + stitched, work)
     a = run(["vvp", "-n", "orig.vvp"], work)
@@ -108,24 +142,27 @@ def main():
     if a != b:
         sys.exit("FAILED: functional mode differs\n%s\n---\n%s" % (a[:2000], b[:2000]))
 
-    # Shift test.
-    pat = [rng.randint(0, 1) for _ in range(n)]
-    lines = ["module tb;", "  reg CK = 0, TE = 1, SI = 0;"]
-    lines += ["  reg %s = 0;" % p for p in ins]
-    lines += ["  wire %s;" % p for p in outs] + ["  wire SO;"]
-    conns = [".CK(CK)", ".%s(TE)" % te, ".%s(SI)" % si, ".%s(SO)" % so] + \
-            [".%s(%s)" % (p, p) for p in ins] + [".%s(%s)" % (p, p) for p in outs]
+    # Shift test, chain by chain.
+    lines = ["module tb;", "  reg CK = 0, TE = 1;"]
+    lines += ["  reg %s = 0;" % p for p in ins + sis]
+    lines += ["  wire %s;" % p for p in outs + sos]
+    conns = [".CK(CK)", ".%s(TE)" % te] + [".%s(%s)" % (p, p) for p in ins + outs + sis + sos]
     lines.append("  %s_stitched dut (%s);" % (top, ", ".join(conns)))
     lines.append("  integer errors = 0;")
     lines.append("  initial begin")
-    for bit in pat:
-        lines.append("    SI = %d; #1 CK = 1; #1 CK = 0;" % bit)
-    for j, e in enumerate(elems):
-        want = pat[n - 1 - j]
-        lines.append("    if (dut.%s.Q !== %d) begin errors = errors + 1; $display(\"element %s\"); end" % (e, want, e))
-    for j in range(n):
-        lines.append("    #1 if (SO !== %d) begin errors = errors + 1; $display(\"SO bit %d\"); end" % (pat[j], j))
-        lines.append("    SI = 0; CK = 1; #1 CK = 0;")
+    for ch, si, so in zip(chains, sis, sos):
+        elems = [e[1] for e in ch["elements"]]
+        pols = [e[0] for e in ch["elements"]]
+        L = len(elems)
+        pat = [rng.randint(0, 1) for _ in range(L)]
+        for bit in pat:
+            lines.append("    %s = %d; #1 CK = 1; #1 CK = 0;" % (si, bit))
+        for j, e in enumerate(elems):
+            want = pat[L - 1 - j]
+            lines.append("    if (dut.%s.Q !== %d) begin errors = errors + 1; $display(\"element %s\"); end" % (e, want, e))
+        for j in range(L):
+            lines.append("    #1 if (%s !== %d) begin errors = errors + 1; $display(\"%s bit %d\"); end" % (so, pat[j], so, j))
+            lines.append("    %s = 0; CK = 1; #1 CK = 0;" % si)
     lines += ["    $display(\"errors %0d\", errors);", "    $finish;", "  end", "endmodule"]
     open(os.path.join(work, "tb_shift.v"), "w").write("\n".join(lines) + "\n")
     run(["iverilog", "-o", "shift.vvp", "tb_shift.v"] + stitched, work)
@@ -144,7 +181,7 @@ def main():
     new = undriven(stitched, top + "_stitched") - undriven(["orig.v"], top)
     if new:
         sys.exit("FAILED: undriven after stitching: %s" % sorted(new))
-    print("ok %s: %d chain elements, %d cycles" % (top, n, cycles))
+    print("ok %s: %d chains, %d chain elements, %d cycles" % (top, len(chains), n, cycles))
 
 
 main()
