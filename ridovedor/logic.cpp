@@ -82,15 +82,24 @@ void Logic::set_polarity() {
   if (pol(c0->scan_enable()) == 0) polarity_ &= ~2;
 }
 
+zComp* Logic::component_named(zModule* m, const std::string& name) const {
+  if (!m) return nullptr;
+  // An index of the module's components by name, built on first use; the
+  // first component of a name wins, as a search in component order would.
+  auto [it, fresh] = comp_index_.try_emplace(m);
+  if (fresh)
+    for (int i = m->n_comps() - 1; i >= 0; --i) it->second[m->comp(i)->name.c_str()] = m->comp(i);
+  auto c = it->second.find(name);
+  return c == it->second.end() ? nullptr : c->second;
+}
+
 zComp* Logic::find_component(const std::string& path) const {
   zModule* m = top_;
   std::size_t start = 0;
   for (;;) {
     std::size_t dot = path.find('.', start);
     std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    zComp* found = nullptr;
-    for (int i = 0; m && i < m->n_comps() && !found; ++i)
-      if (m->comp(i)->name == name.c_str()) found = m->comp(i);
+    zComp* found = component_named(m, name);
     if (!found) return nullptr;
     if (dot == std::string::npos) return found;
     if (!found->cellref || !found->cellref->implementation) return nullptr;
@@ -101,7 +110,7 @@ zComp* Logic::find_component(const std::string& path) const {
 
 bool Logic::has_rule_below(zCell* cell, bool scan) {
   // Memoised per cell; a cell being visited counts as having none (cycles).
-  static std::map<std::pair<zCell*, bool>, int> memo;
+  auto& memo = below_memo_;
   auto key = std::make_pair(cell, scan);
   auto it = memo.find(key);
   if (it != memo.end()) return it->second == 1;
@@ -380,11 +389,7 @@ int Logic::create_subinsts(Element& e, SubInfo& info) {
     std::string n = name.substr(start, last ? std::string::npos : dot - start);
     std::string key = first ? "no_path_to_top" : path;
     std::string p = path.empty() ? n : path + "." + n;
-    auto find = [&](const std::string& comp) -> zComp* {
-      for (int i = 0; cur && i < cur->n_comps(); ++i)
-        if (cur->comp(i)->name == comp.c_str()) return cur->comp(i);
-      return nullptr;
-    };
+    auto find = [&](const std::string& comp) { return component_named(cur, comp); };
     SubInst* rec = nullptr;
     zComp* comp = nullptr;
     if (!last) {
@@ -437,11 +442,6 @@ int Logic::create_subinsts(Element& e, SubInfo& info) {
     cur = comp->cellref ? comp->cellref->implementation : nullptr;
     path = p;
     start = dot + 1;
-  }
-  for (auto& [p, h] : inst_tab_) {
-    auto it = mod_tab_.find(p);
-    if (it == mod_tab_.end()) Log::fatal("Internal: No module copy for %s", p.c_str());
-    h->target = it->second;
   }
   return 1;
 }
@@ -578,6 +578,12 @@ int Logic::partial_scan(int debug) {
       if (e->repair & (CommandFile::ECKTGT | CommandFile::ESETTGT | CommandFile::ECLRTGT)) continue;
     }
     if (!create_subinsts(*e, info)) return 0;
+  }
+  // Every instance on an element's path leads to the copy made for its path.
+  for (auto& [p, h] : inst_tab_) {
+    auto mt = mod_tab_.find(p);
+    if (mt == mod_tab_.end()) Log::fatal("Internal: No module copy for %s", p.c_str());
+    h->target = mt->second;
   }
   for (int i = 0; i < cmd_.chains.count(); ++i) connect_chain(*cmd_.chains.item(i));
   create_unmodified_copies(info, db_, top_, outdir_);

@@ -5,6 +5,7 @@
 // and the scan output file with its sed script into the output folder.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,8 @@ class Logic {
   void define_scan_port_names();
   void set_polarity();
   zComp* find_component(const std::string& path) const;
+  zComp* component_named(zModule* m, const std::string& name) const;
+  mutable std::unordered_map<zModule*, std::unordered_map<std::string, zComp*>> comp_index_;
   bool has_rule_below(zCell* cell, bool scan);
   void set_ioports_and_scan_pins(SubCopyModule* t, ScanChain* c);
   bool check_outputs(const SubInfo& info);
@@ -56,6 +59,8 @@ class Logic {
   std::unordered_map<std::string, SubHierInst*> inst_tab_;
   std::unordered_map<std::string, SubFlipFlop*> chain_ff_tab_;
   std::unordered_map<std::string, SubCopyModule*> mod_tab_;
+
+  std::map<std::pair<zCell*, bool>, int> below_memo_;
 
   zDataBase& db_;
   Mapfile& map_;
