@@ -1,9 +1,10 @@
-// The Verilog reader under deterministic mutations of real netlists and a
+// The Verilog reader, and whole stitching runs, under deterministic mutations of real netlists and a
 // vector design: truncations, byte flips and inserted runs (10,000 letters,
 // 30 digits, a range of 2^31 bits). Every run must end with status 0, 1 or 2
 // and its messages, never by a signal (or a sanitizer report).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "tests/support/kyp_test.h"
 
 using kyp::test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 std::string probe() { return (kyp::test::kyp_root().parent_path() / "tests/bin/rv_read_probe").string(); }
@@ -42,6 +44,14 @@ TEST(RvReaderFuzz, MutantsEndWithAStatusNeverASignal) {
   TempDir dir;
   kyp::test::RunOptions opt;
   opt.cwd = dir.path();
+  // Whole stitching runs on the same mutants, full and partial scan.
+  kyp::test::write_file(dir / "m.map",
+                        "rule dff (CK, Q', D) -> sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK, ScanOut=Q\n"
+                        "gate inv inv (Out, In0)\ngate tree_buf tbuf (Out, In0)\n");
+  const std::string chain = "SCN_CHAIN c0 MD 1 SM DATA_IN 1 SI DATA_OUT 1 SO CLOCK 1 SC CONTROL 1 TE\n";
+  kyp::test::write_file(dir / "f.cmd", chain);
+  kyp::test::write_file(dir / "p.cmd", chain + "SCN_CHAIN_EL c0 1 DFF_1\nSCN_CHAIN_EL c0 1 DFF_0\n");
+  kyp::test::write_file(dir / "lib.v", "module sdff (D, SI, TE, CK, Q); input D, SI, TE, CK; output Q; endmodule\n");
   std::mt19937 rng(12345);
   int runs_done = 0;
   for (const auto& [name, text] : seeds) {
@@ -65,6 +75,18 @@ TEST(RvReaderFuzz, MutantsEndWithAStatusNeverASignal) {
       EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << name << " mutant " << i << " status " << r.status;
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << name << " mutant " << i << "\n" << r.err.substr(0, 3000);
       EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << name << " mutant " << i << "\n" << r.err.substr(0, 3000);
+      std::string top = name == "vector.v" ? "top" : name.substr(0, name.size() - 2);
+      for (const char* mode : {"-sf", "-sp"}) {
+        fs::remove_all(dir.path() / "out");
+        auto s = kyp::test::run({kyp::test::bin("kyp_ridovedor"), mode, "-map", "m.map", "-cmd",
+                                 mode[2] == 'f' ? "f.cmd" : "p.cmd", "-top", top, "-outdir", "out", "-library", "lib.v",
+                                 "-source", "m.v"},
+                                opt);
+        EXPECT_FALSE(s.signaled) << name << " mutant " << i << " " << mode << "\n" << s.err.substr(0, 2000);
+        EXPECT_TRUE(s.status == 0 || s.status == 1 || s.status == 2) << name << " mutant " << i << " " << mode;
+        EXPECT_EQ(s.err.find("runtime error"), std::string::npos) << name << " " << i << "\n" << s.err.substr(0, 3000);
+        EXPECT_EQ(s.err.find("Sanitizer"), std::string::npos) << name << " " << i << "\n" << s.err.substr(0, 3000);
+      }
     }
   }
   EXPECT_GT(runs_done, 20);
