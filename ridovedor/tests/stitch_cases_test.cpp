@@ -148,3 +148,57 @@ TEST(RvStitchCases, TopWithoutPortListGetsItsPortsInParentheses) {
   auto c = kyp::test::run({"iverilog", "-o", "x.vvp", "out/d.v", "out/kyp_repairs.ver", "lib.v"}, opt);
   EXPECT_EQ(c.status, 0) << c.out << c.err;
 }
+
+TEST(RvStitchCases, TopPortsNamedLikeScanPins) {
+  struct Case {
+    std::string header;  // replaces "ck, s, r, d, q" and its declarations
+    int status;
+    std::string err_has, log_has;
+  } cases[] = {
+      {"module top (ck, s, r, d, q, TE);\n  input ck, s, r, d, TE; output q; wire m;\n", 0, "",
+       "    Using top level pin 'TE' as scan pin\n"},
+      {"module top (ck, s, r, d, q, TE);\n  input ck, s, r, d; output q, TE; wire m;\n", 1,
+       "ERR Can't use top level pin 'TE' as scan pin: pin has wrong direction\n", ""},
+      {"module top (ck, s, r, d, q, SI);\n  input ck, s, r, d, SI; output q; wire m;\n", 1,
+       "ERR Can't use top level pin 'SI' as ScanIn\n", ""},
+      {"module top (ck, s, r, d, q, SO);\n  input ck, s, r, d; output q, SO; wire m;\n", 1,
+       "ERR Can't use top level pin 'SO' as ScanOut\n", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string design = kDesign;
+    design.replace(0, design.find("wire m;\n") + 8, c.header);
+    kyp::test::write_file(dir / "d.v", design);
+    auto r = stitch(dir, "", {"d.v"}, "top");
+    EXPECT_EQ(r.status, c.status) << c.header << r.err;
+    if (!c.err_has.empty()) { EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err; }
+    if (!c.log_has.empty()) {
+      EXPECT_NE(kyp::test::read_file(dir / "kyp_ridovedor.log").find(c.log_has), std::string::npos);
+      // The top keeps its own TE port and gets no new one; the CONTROL clause stays.
+      std::string top = kyp::test::read_file(dir / "out/d.v");
+      EXPECT_NE(top.find("module top_stitched (SI,SO,\n"), std::string::npos) << top;
+      EXPECT_NE(kyp::test::read_file(dir / "out/top_stitched.sout").find("CONTROL 1 TE"), std::string::npos);
+    }
+  }
+}
+
+TEST(RvStitchCases, DebugDumpInTheLog) {
+  TempDir dir;
+  kyp::test::write_file(dir / "d.v", kDesign);
+  kyp::test::write_file(dir / "lib.v", kLib);
+  kyp::test::write_file(dir / "m.map", kMap);
+  kyp::test::write_file(dir / "c.cmd", kChain);
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  auto r = kyp::test::run({kyp::test::bin("kyp_ridovedor"), "-sf", "-debug", "-map", "m.map", "-cmd", "c.cmd", "-top",
+                           "top", "-outdir", "out", "-library", "lib.v", "-source", "d.v"},
+                          opt);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = kyp::test::read_file(dir / "kyp_ridovedor.log");
+  EXPECT_NE(log.find("    CopyModule top->top_stitched, file \"d.v\" -> \"out/d.v\"\n"
+                     "      start=0 name=7 firstpin=12 endports=28 endmodule=158\n"
+                     "    \tFlipFlop dffsr, chain=1,in=1,out=-2\n"
+                     "      crefname=70, iname=76, firstpin=80\n"),
+            std::string::npos)
+      << log;
+}
