@@ -12,10 +12,12 @@ independent tools: runs kyp_ridovedor, then
 Flip-flops start at 0 on both sides (an initial block in the dff model).
 
 With "partial N SEED" after the arguments the run is a partial-scan one:
-every flip-flop, in a random order, is spread over N chains listed in the
-command file, and every chain is shifted and checked on its own.
+every flip-flop, in a random order and with a random polarity, is spread
+over N chains listed in the command file, and every chain is shifted and
+checked on its own (an element of polarity 0 stores the inverse of what
+reaches it). With "low" after that, the CONTROL pin is active low.
 
-usage: fullscan_check.py stitcher netlist.v workdir [partial N SEED]"""
+usage: fullscan_check.py stitcher netlist.v workdir [partial N SEED [low]]"""
 import json
 import os
 import random
@@ -92,13 +94,15 @@ def main():
     open(os.path.join(work, "m.map"), "w").write(MAP)
     if partial:
         nchains, seed = int(sys.argv[5]), int(sys.argv[6])
+        low = len(sys.argv) > 7 and sys.argv[7] == "low"
         ffs = flip_flops(DFF + text, top)
-        random.Random(seed).shuffle(ffs)
+        prng = random.Random(seed)
+        prng.shuffle(ffs)
         cmd = "-- scan chain definition\n"
         for k in range(nchains):
             cmd += ("\nSCN_CHAIN chain%d MD 1 ScanMode \\\n            DATA_IN 1 ScanIn%d   DATA_OUT 1 ScanOut%d \\\n"
-                    "            CLOCK   1 ScanClock CONTROL  1 TestEnable\n\n" % (k, k, k))
-            cmd += "".join("SCN_CHAIN_EL chain%d 1 %s\n" % (k, f) for f in ffs[k::nchains])
+                    "            CLOCK   1 ScanClock CONTROL  %d TestEnable\n\n" % (k, k, k, 0 if low else 1))
+            cmd += "".join("SCN_CHAIN_EL chain%d %d %s\n" % (k, prng.randint(0, 1), f) for f in ffs[k::nchains])
         open(os.path.join(work, "c.cmd"), "w").write(cmd)
     else:
         open(os.path.join(work, "c.cmd"), "w").write(CMD)
@@ -107,7 +111,7 @@ def main():
     stitched = [os.path.join("out", "orig.v"), os.path.join("out", "kyp_repairs.ver"), "lib.v"]
     chains = json.loads(run(["python3", os.path.join(HERE, "scn_reader.py"), "out/%s_stitched.sout" % top], work))
     assert len(chains) >= 1, chains
-    te = chains[0]["clauses"]["CONTROL"][1]
+    te_pol, te = chains[0]["clauses"]["CONTROL"]
     sis = [ch["clauses"]["DATA_IN"][1] for ch in chains]
     sos = [ch["clauses"]["DATA_OUT"][1] for ch in chains]
     n = sum(len(ch["elements"]) for ch in chains)
@@ -133,7 +137,7 @@ def main():
 
     open(os.path.join(work, "tb_orig.v"), "w").write(tb(top, ""))
     open(os.path.join(work, "tb_st.v"), "w").write(
-        tb(top + "_stitched", ", .%s(1'b0)" % te + "".join(", .%s(1'b0)" % x for x in sis) +
+        tb(top + "_stitched", ", .%s(1'b%d)" % (te, 1 - te_pol) + "".join(", .%s(1'b0)" % x for x in sis) +
            "".join(", .%s()" % x for x in sos)))
     run(["iverilog", "-o", "orig.vvp", "tb_orig.v", "orig.v"], work)
     run(["iverilog", "-o", "st.vvp", "tb_st.v"] + stitched, work)
@@ -143,7 +147,7 @@ def main():
         sys.exit("FAILED: functional mode differs\n%s\n---\n%s" % (a[:2000], b[:2000]))
 
     # Shift test, chain by chain.
-    lines = ["module tb;", "  reg CK = 0, TE = 1;"]
+    lines = ["module tb;", "  reg CK = 0, TE = %d;" % te_pol]
     lines += ["  reg %s = 0;" % p for p in ins + sis]
     lines += ["  wire %s;" % p for p in outs + sos]
     conns = [".CK(CK)", ".%s(TE)" % te] + [".%s(%s)" % (p, p) for p in ins + outs + sis + sos]
@@ -157,11 +161,14 @@ def main():
         pat = [rng.randint(0, 1) for _ in range(L)]
         for bit in pat:
             lines.append("    %s = %d; #1 CK = 1; #1 CK = 0;" % (si, bit))
+        inverted = 0
         for j, e in enumerate(elems):
-            want = pat[L - 1 - j]
+            inverted ^= 1 - pols[j]
+            want = pat[L - 1 - j] ^ inverted
             lines.append("    if (dut.%s.Q !== %d) begin errors = errors + 1; $display(\"element %s\"); end" % (e, want, e))
         for j in range(L):
-            lines.append("    #1 if (%s !== %d) begin errors = errors + 1; $display(\"%s bit %d\"); end" % (so, pat[j], so, j))
+            lines.append("    #1 if (%s !== %d) begin errors = errors + 1; $display(\"%s bit %d\"); end" % (
+                so, pat[j] ^ (sum(1 - x for x in pols) % 2), so, j))
             lines.append("    %s = 0; CK = 1; #1 CK = 0;" % si)
     lines += ["    $display(\"errors %0d\", errors);", "    $finish;", "  end", "endmodule"]
     open(os.path.join(work, "tb_shift.v"), "w").write("\n".join(lines) + "\n")
