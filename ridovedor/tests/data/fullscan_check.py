@@ -2,8 +2,9 @@
 """End-to-end check of full-scan stitching on one ISCAS-89 netlist with
 independent tools: runs kyp_ridovedor, then
   1. Icarus Verilog compiles the stitched files with the library;
-  2. functional mode: original and stitched designs (test enable 0, scan in
-     0) simulated with the same random inputs give the same outputs;
+  2. functional mode: original and stitched designs (test enable inactive,
+     scan in 0) simulated with the same random inputs give the same outputs,
+     and Yosys/ABC prove them sequentially equivalent (dsec);
   3. shift: with test enable 1 a random pattern of the chain's length L is
      shifted in over L clocks, each element the scan output file lists holds
      its bit, and L more clocks bring the pattern out at DATA_OUT;
@@ -145,6 +146,22 @@ def main():
     b = run(["vvp", "-n", "st.vvp"], work)
     if a != b:
         sys.exit("FAILED: functional mode differs\n%s\n---\n%s" % (a[:2000], b[:2000]))
+
+    # Sequential equivalence in functional mode (s38417 once, in full scan).
+    if not (partial and top == "s38417"):
+        wrap = ["module wrap (%s);" % ", ".join(["CK"] + ins + outs), "  input %s;" % ", ".join(["CK"] + ins),
+                "  output %s;" % ", ".join(outs)]
+        conns = [".%s(%s)" % (p, p) for p in ["CK"] + ins + outs] + [".%s(1'b%d)" % (te, 1 - te_pol)]
+        conns += [".%s(1'b0)" % x for x in sis] + [".%s()" % x for x in sos]
+        wrap += ["  %s_stitched dut (%s);" % (top, ", ".join(conns)), "endmodule"]
+        open(os.path.join(work, "wrap.v"), "w").write("\n".join(wrap) + "\n")
+        flow = "proc; flatten; async2sync; dffunmap; techmap; opt_clean"
+        run(["yosys", "-q", "-p", "read_verilog orig.v; hierarchy -top %s; %s; write_blif a.blif" % (top, flow)], work)
+        run(["yosys", "-q", "-p", "read_verilog wrap.v %s; hierarchy -top wrap; %s; write_blif b.blif" % (
+            " ".join(stitched), flow)], work)
+        eq = run(["yosys-abc", "-c", "dsec a.blif b.blif"], work)
+        if "Networks are equivalent" not in eq:
+            sys.exit("FAILED: not equivalent in functional mode\n" + eq[-2000:])
 
     # Shift test, chain by chain.
     lines = ["module tb;", "  reg CK = 0, TE = %d;" % te_pol]
