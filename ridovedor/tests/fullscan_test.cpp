@@ -4,6 +4,9 @@
 // Verilog (functional mode equal to the original; a pattern shifted through
 // the chain reaches every listed element and comes out at DATA_OUT), Yosys
 // (reads the result, no new undriven wire) and a scan-file reader.
+// r27 (s27 with set/clear flip-flops) takes target repairs of set, clear
+// and clock on its chain elements (shifted with set and clear held active)
+// and source repairs outside the chain.
 // Partial scan: every flip-flop in a random order and with a random
 // polarity over 1 to 10 chains, some runs with an active-low CONTROL pin.
 // s1196 is left out: its flip-flops have no clock pin, so no scan rule fits.
@@ -41,8 +44,8 @@ TEST_P(RvFullScan, StitchedNetlistShiftsAndMatchesTheOriginal) {
     name = name.substr(0, p);
   }
   std::string netlist;
-  if (name == "h27") {
-    netlist = (kyp::test::source_dir() / "ridovedor/tests/data/h27.v").string();
+  if (name == "h27" || name == "r27") {
+    netlist = (kyp::test::source_dir() / "ridovedor/tests/data" / (name + ".v")).string();
   } else {
     KYP_REQUIRE_CIRCUITS(dir);
     netlist = (dir / "iscas89" / (name + ".v")).string();
@@ -58,7 +61,7 @@ TEST_P(RvFullScan, StitchedNetlistShiftsAndMatchesTheOriginal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Netlists, RvFullScan,
-                         testing::Values("h27", "s27", "s298", "s344", "s349", "s382", "s386", "s400", "s420",
+                         testing::Values("h27", "r27", "s27", "s298", "s344", "s349", "s382", "s386", "s400", "s420",
                                          "s444", "s510", "s526", "s641", "s713", "s820", "s832", "s953", "s1238",
                                          "s1423", "s1488", "s38417", "h27_p1_11", "h27_p3_11", "h27_p2_5", "s27_p1_3",
                                          "s298_p3_5", "s382_p1_2", "s1423_p3_9", "s38417_p10_1", "h27_p3_11_l",

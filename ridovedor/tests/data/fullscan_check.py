@@ -37,6 +37,27 @@ endmodule
 module inv (Z, A); input A; output Z; not (Z, A); endmodule
 module tbuf (Z, A); input A; output Z; buf (Z, A); endmodule
 """
+LIB_SR = """module dffsr (CK, SN, RN, D, Q); input CK, SN, RN, D; output Q; reg Q;
+  initial Q = 0;
+  always @(posedge CK or negedge SN or negedge RN)
+    if (!RN) Q <= 0; else if (!SN) Q <= 1; else Q <= D;
+endmodule
+module sdffsr (D, SI, TE, CK, SN, RN, Q); input D, SI, TE, CK, SN, RN; output Q; reg Q;
+  initial Q = 0;
+  always @(posedge CK or negedge SN or negedge RN)
+    if (!RN) Q <= 0; else if (!SN) Q <= 1; else Q <= TE ? SI : D;
+endmodule
+module or2 (Z, A, B); input A, B; output Z; or (Z, A, B); endmodule
+module and2 (Z, A, B); input A, B; output Z; and (Z, A, B); endmodule
+module mux2 (Z, A, B, S); input A, B, S; output Z; wire n, a, b;
+  not (n, S); and (a, A, n); and (b, B, S); or (Z, a, b);
+endmodule
+"""
+MAP_SR = """rule dffsr (CK, SN, RN, D, Q') -> sdffsr (D, ScanIn, TestEnable, CK, SN, RN, Q), Clock=CK, Set=!SN, Clr=!RN, ScanOut=Q
+gate or or2 (Out, In0, In1)
+gate and and2 (Out, In0, In1)
+gate mux mux2 (Out, In0, In1, Select)
+"""
 MAP = """# the scan flip-flop replaces dff; ScanOut is the data output
 rule dff (CK, Q', D) -> sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK, ScanOut=Q
 gate inv inv (Out, In0)
@@ -45,6 +66,14 @@ gate tree_buf tbuf (Out, In0)
 CMD = ("-- scan chain definition\n\nSCN_CHAIN chain0 MD 1 ScanMode \\\n"
        "            DATA_IN 1 ScanIn0   DATA_OUT 1 ScanOut0 \\\n"
        "            CLOCK   1 ScanClock CONTROL  1 TestEnable\n")
+
+# Target repairs on every chain element (so an active set or clear cannot
+# disturb shifting), a clock repair on one, source repairs outside the chain.
+CMD_SR = CMD.replace("CONTROL  1 TestEnable\n", "CONTROL  1 TestEnable\n\n"
+                     "SCN_CHAIN_EL chain0 1 DFF_2\nSCN_CHAIN_EL chain0 0 DFF_0\nSCN_CHAIN_EL chain0 1 DFF_1\n") + \
+    "".join("REPAIR %s %s\n" % (t, e) for t, e in [
+        ("ESETTGT", "DFF_0"), ("ECLRTGT", "DFF_0"), ("ESETTGT", "DFF_1"), ("ECLRTGT", "DFF_1"), ("ECKTGT", "DFF_1"),
+        ("ESETTGT", "DFF_2"), ("ECLRTGT", "DFF_2"), ("ESRCCK", "SRC"), ("ESRCSET", "SRC"), ("ESRCCLR", "SRC2")])
 
 
 def run(cmd, cwd):
@@ -91,9 +120,13 @@ def main():
     # The same behavioural dff on both sides, starting at 0.
     text = re.sub(r"module dff\b.*?endmodule\n", "", text, flags=re.S)
     open(os.path.join(work, "orig.v"), "w").write(DFF + text)
-    open(os.path.join(work, "lib.v"), "w").write(LIB)
-    open(os.path.join(work, "m.map"), "w").write(MAP)
-    if partial:
+    repairs = top == "r27"
+    open(os.path.join(work, "lib.v"), "w").write(LIB + (LIB_SR if repairs else ""))
+    open(os.path.join(work, "m.map"), "w").write(MAP + (MAP_SR if repairs else ""))
+    if repairs:
+        partial = True
+        open(os.path.join(work, "c.cmd"), "w").write(CMD_SR)
+    elif partial:
         nchains, seed = int(sys.argv[5]), int(sys.argv[6])
         low = len(sys.argv) > 7 and sys.argv[7] == "low"
         ffs = flip_flops(DFF + text, top)
@@ -113,6 +146,11 @@ def main():
     chains = json.loads(run(["python3", os.path.join(HERE, "scn_reader.py"), "out/%s_stitched.sout" % top], work))
     assert len(chains) >= 1, chains
     te_pol, te = chains[0]["clauses"]["CONTROL"]
+    # Scan-mode and scan-clock pins, when the stitched top has them.
+    sm_pol, sm = chains[0]["mode"]
+    if sm == te:
+        sm = None
+    sc_pol, sc = chains[0]["clauses"].get("CLOCK", (1, None))
     sis = [ch["clauses"]["DATA_IN"][1] for ch in chains]
     sos = [ch["clauses"]["DATA_OUT"][1] for ch in chains]
     n = sum(len(ch["elements"]) for ch in chains)
@@ -121,6 +159,11 @@ def main():
     rng = random.Random(7)
     cycles = 40
     stim = [[rng.randint(0, 1) for _ in ins] for _ in range(cycles)]
+    if repairs:
+        # Asynchronous set and clear changing together race in an event
+        # simulation; the simulation keeps them inactive (the equivalence
+        # proof below covers them, the shift test holds them active).
+        stim = [[1 if p in ("S", "R") else v for p, v in zip(ins, vec)] for vec in stim]
 
     def tb(dut, extra):
         lines = ["module tb;", "  reg CK = 0;"]
@@ -138,9 +181,10 @@ def main():
 
     open(os.path.join(work, "tb_orig.v"), "w").write(tb(top, ""))
     open(os.path.join(work, "tb_st.v"), "w").write(
-        tb(top + "_stitched", ", .%s(1'b%d)" % (te, 1 - te_pol) + "".join(", .%s(1'b0)" % x for x in sis) +
+        tb(top + "_stitched", ", .%s(1'b%d)" % (te, 1 - te_pol) +
+           (", .%s(1'b%d)" % (sm, 1 - sm_pol) if sm else "") + (", .%s(1'b%d)" % (sc, 1 - sc_pol) if sc else "") + "".join(", .%s(1'b0)" % x for x in sis) +
            "".join(", .%s()" % x for x in sos)))
-    run(["iverilog", "-o", "orig.vvp", "tb_orig.v", "orig.v"], work)
+    run(["iverilog", "-o", "orig.vvp", "tb_orig.v", "orig.v", "lib.v"], work)
     run(["iverilog", "-o", "st.vvp", "tb_st.v"] + stitched, work)
     a = run(["vvp", "-n", "orig.vvp"], work)
     b = run(["vvp", "-n", "st.vvp"], work)
@@ -153,10 +197,14 @@ def main():
                 "  output %s;" % ", ".join(outs)]
         conns = [".%s(%s)" % (p, p) for p in ["CK"] + ins + outs] + [".%s(1'b%d)" % (te, 1 - te_pol)]
         conns += [".%s(1'b0)" % x for x in sis] + [".%s()" % x for x in sos]
+        if sm:
+            conns.append(".%s(1'b%d)" % (sm, 1 - sm_pol))
+        if sc:
+            conns.append(".%s(1'b%d)" % (sc, 1 - sc_pol))
         wrap += ["  %s_stitched dut (%s);" % (top, ", ".join(conns)), "endmodule"]
         open(os.path.join(work, "wrap.v"), "w").write("\n".join(wrap) + "\n")
         flow = "proc; flatten; async2sync; dffunmap; techmap; opt_clean"
-        run(["yosys", "-q", "-p", "read_verilog orig.v; hierarchy -top %s; %s; write_blif a.blif" % (top, flow)], work)
+        run(["yosys", "-q", "-p", "read_verilog orig.v lib.v; hierarchy -top %s; %s; write_blif a.blif" % (top, flow)], work)
         run(["yosys", "-q", "-p", "read_verilog wrap.v %s; hierarchy -top wrap; %s; write_blif b.blif" % (
             " ".join(stitched), flow)], work)
         eq = run(["yosys-abc", "-c", "dsec a.blif b.blif"], work)
@@ -164,10 +212,16 @@ def main():
             sys.exit("FAILED: not equivalent in functional mode\n" + eq[-2000:])
 
     # Shift test, chain by chain.
+    # Every other input stays 0 while shifting (for r27: set and clear
+    # active, held off by the repairs).
     lines = ["module tb;", "  reg CK = 0, TE = %d;" % te_pol]
     lines += ["  reg %s = 0;" % p for p in ins + sis]
     lines += ["  wire %s;" % p for p in outs + sos]
     conns = [".CK(CK)", ".%s(TE)" % te] + [".%s(%s)" % (p, p) for p in ins + outs + sis + sos]
+    if sm:
+        conns.append(".%s(1'b%d)" % (sm, sm_pol))
+    if sc:
+        conns.append(".%s(%sCK)" % (sc, "" if sc_pol else "~"))
     lines.append("  %s_stitched dut (%s);" % (top, ", ".join(conns)))
     lines.append("  integer errors = 0;")
     lines.append("  initial begin")
@@ -202,7 +256,7 @@ def main():
         if r.returncode != 0:
             sys.exit("FAILED: yosys\n" + r.stdout[-3000:] + r.stderr)
         return {m.group(1).split(".", 1)[-1] for m in re.finditer(r"Wire (\S+) is used but has no driver", r.stdout)}
-    new = undriven(stitched, top + "_stitched") - undriven(["orig.v"], top)
+    new = undriven(stitched, top + "_stitched") - undriven(["orig.v", "lib.v"], top)
     if new:
         sys.exit("FAILED: undriven after stitching: %s" % sorted(new))
     print("ok %s: %d chains, %d chain elements, %d cycles" % (top, len(chains), n, cycles))
