@@ -202,3 +202,27 @@ TEST(RvStitchCases, DebugDumpInTheLog) {
             std::string::npos)
       << log;
 }
+
+TEST(RvStitchCases, MissingGateBecomesACommentedPlaceholderOnce) {
+  TempDir dir;
+  kyp::test::write_file(dir / "d.v", kDesign);
+  kyp::test::write_file(dir / "lib.v", kLib);
+  std::string map = kMap;
+  map.erase(map.find("gate or or2 (Out, In0, In1)\n"), std::string("gate or or2 (Out, In0, In1)\n").size());
+  kyp::test::write_file(dir / "m.map", map);
+  kyp::test::write_file(dir / "c.cmd", std::string(kChain) + "REPAIR ESETTGT f1\nREPAIR ESETTGT f2\n");
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  auto r = kyp::test::run({kyp::test::bin("kyp_ridovedor"), "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", "top",
+                           "-outdir", "out", "-library", "lib.v", "-source", "d.v"},
+                          opt);
+  EXPECT_EQ(r.status, 1);  // written as far as it goes, then reported as a failure
+  const std::string msg = "ERR gate or is not defined in mapfile\n    Add a line like: gate or your_or(Out,In0,In1)\n";
+  std::size_t first = r.err.find(msg);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(msg, first + 1), std::string::npos) << r.err;  // once per run
+  std::string rep = kyp::test::read_file(dir / "out/kyp_repairs.ver");
+  EXPECT_NE(rep.find("    //or   i1(SN_r,SN,TestEnable);\n"), std::string::npos) << rep;
+  EXPECT_TRUE(fs::exists(dir / "out/d.v"));
+  EXPECT_TRUE(fs::exists(dir / "out/top_stitched.sout"));
+}
