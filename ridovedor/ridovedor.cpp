@@ -1,0 +1,151 @@
+// kyp_ridovedor: the scan stitcher. Reads a map file, a command file and a
+// structural Verilog netlist (library and source files), threads the scan
+// chains through the netlist and writes the results into an output folder.
+// Exit status: 0 success or help, 1 every reported failure, 2 a scanner
+// failure of the Verilog reader.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ridovedor/cmdfile.h"
+#include "ridovedor/database.h"
+#include "ridovedor/log.h"
+#include "ridovedor/logic.h"
+#include "ridovedor/mapfile.h"
+#include "ridovedor/verilog_in.h"
+
+using namespace rv;
+
+namespace {
+
+const char kUsage[] =
+    "Command-line options:\n"
+    "        -sf | -sp [-sort]\n"
+    "        -cmd <file>\n"
+    "        -map <file>\n"
+    "        -top <module>\n"
+    "        -outdir <dir>\n"
+    "        -library <primitive_file(s)>\n"
+    "        -source <source_file(s)>\n"
+    "        -h | -help\n";
+
+void usage() { Log::info("%s", kUsage); }
+
+struct Options {
+  int partial = 0;
+  int sort = 0;
+  int debug = 0;
+  const char* top = nullptr;
+  const char* map = nullptr;
+  const char* cmd = nullptr;
+  const char* outdir = nullptr;
+  std::vector<const char*> library;
+  std::vector<const char*> source;
+};
+
+// Parses the options in order. Returns -1 to go on, else the exit status.
+int parse(int argc, char** argv, Options& o) {
+  bool library_open = false, source_open = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "-h") || !std::strcmp(a, "-help")) {
+      usage();
+      return 0;
+    }
+    if (!std::strcmp(a, "-sf")) {
+      scan_full = 1;
+    } else if (!std::strcmp(a, "-sp")) {
+      o.partial = 1;
+    } else if (!std::strcmp(a, "-sort")) {
+      o.sort = 1;
+    } else if (!std::strcmp(a, "-debug")) {
+      o.debug = 1;
+    } else if (!std::strcmp(a, "-top") || !std::strcmp(a, "-map") || !std::strcmp(a, "-cmd") ||
+               !std::strcmp(a, "-outdir")) {
+      const char** slot = a[1] == 't' ? &o.top : a[1] == 'm' ? &o.map : a[1] == 'c' ? &o.cmd : &o.outdir;
+      if (i + 1 >= argc) {
+        *slot = nullptr;  // a value option as the last argument unsets its value
+        break;
+      }
+      *slot = argv[++i];
+    } else if (!std::strcmp(a, "-library") || !std::strcmp(a, "-source")) {
+      bool lib = a[1] == 'l';
+      bool& opened = lib ? library_open : source_open;
+      if (opened) continue;  // only the first occurrence opens a list
+      opened = true;
+      std::vector<const char*>& list = lib ? o.library : o.source;
+      if (i + 1 < argc) list.push_back(argv[++i]);
+      while (i + 1 < argc && argv[i + 1][0] != '-') list.push_back(argv[++i]);
+    } else {
+      Log::error("Unknown option %s", a);
+      usage();
+      return 1;
+    }
+  }
+  return -1;
+}
+
+// Makes sure the output folder exists; 1 on success.
+int make_outdir(const char* path) {
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return 1;
+  if (mkdir(path, 0770) == 0) return 1;
+  Log::error("Can't create output directory %s", path);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* invoked = argc > 0 && argv[0] ? argv[0] : "kyp_ridovedor";
+  const char* slash = std::strrchr(invoked, '/');
+  std::string progname = slash ? slash + 1 : invoked;
+  if (!Log::open_from_progname(invoked)) Log::error("Can't open logfile");
+
+  Options o;
+  int status = parse(argc, argv, o);
+  if (status >= 0) return status;
+  if (scan_full == o.partial || !o.map || !o.cmd || !o.top || !o.outdir || o.source.empty()) {
+    usage();
+    return 1;
+  }
+  if (!make_outdir(o.outdir)) return 1;
+
+  Mapfile map;
+  if (!map.read(o.map)) return 1;
+  CommandFile cmd;
+  if (!cmd.read(o.cmd, scan_full, o.sort)) return 1;
+
+  zDataBase db;
+  o.library.push_back(nullptr);
+  o.source.push_back(nullptr);
+  zVERILOG_in reader;
+  if (o.library.size() > 1 && !reader.read(db, o.library.data(), 1)) {
+    db.clear();
+    return 1;
+  }
+  if (!reader.read(db, o.source.data(), 0)) {
+    db.clear();
+    return 1;
+  }
+
+  int ok;
+  {
+    Logic logic(db, map, cmd, progname.c_str(), o.outdir);
+    std::vector<std::string> inputs = {o.map, o.cmd};
+    for (const char* p : o.library)
+      if (p) inputs.push_back(p);
+    for (const char* p : o.source)
+      if (p) inputs.push_back(p);
+    logic.set_inputs(inputs);
+    if (!logic.set_top(o.top)) return 1;
+    Log::info("Stitching design %s in %s scan mode", o.top, scan_full ? "full" : "partial");
+    ok = scan_full ? logic.full_scan(o.debug) : logic.partial_scan(o.debug);
+    db.clear();
+  }
+  Log::close();
+  return ok ? 0 : 1;
+}
