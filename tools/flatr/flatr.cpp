@@ -1,7 +1,6 @@
 // flatr: turns the intermediate files of a top entity and of every entity it
 // uses into one flat compiled circuit. This file holds the command line, the
 // run order, the log and the banner; the stages live in the flatr library.
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,25 +13,9 @@
 #include "tools/flatr/flatr_stage_standins.h"
 #include "tools/flatr/flz_load.h"
 #include "tools/flatr/flz_messages.h"
+#include "tools/flatr/flz_options.h"
 #include "tools/flatr/flz_rlibs.h"
 #include "tools/flatr/flz_state.h"
-
-namespace {
-
-// Primitive types of wired nets with variable-strength drivers.
-constexpr int WIRED_BUS = 35;
-constexpr int WIRED_REG = 37;
-constexpr int WIRED_F0 = 38;
-constexpr int WIRED_F1 = 39;
-
-[[noreturn]] void unknown_technology() {
-  std::fputs("Unknown technology specified.\n", stderr);
-  std::fputs("Usage : flatr [-t {TTL | ECL | CMOS}] model\n", stderr);
-  std::fputs("Default technology : CMOS\n", stderr);
-  std::exit(1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Steps 1 and 2: environment, run records.
@@ -44,45 +27,7 @@ int main(int argc, char** argv) {
 
   // Step 3: options in command-line order.
   bool lib_given = false;
-  bool wired_given = false;
-  opterr = 0;
-  int c;
-  while ((c = ::getopt(argc, argv, "+bdehl:m:r:t:wT")) != -1) {
-    switch (c) {
-      case 'e':
-        options->report_limit_mode = 0;
-        break;
-      case 'l':
-        build_resource_libs(optarg);
-        lib_given = true;
-        break;
-      case 'm':
-        if (std::strcmp(optarg, "h") == 0) options->hier_map = 1;
-        else if (std::strcmp(optarg, "f") == 0) options->flat_map = 1;
-        else flzError(-1001, argv[0]);
-        break;
-      case 'r':
-        if (optarg[0] == 'b' || optarg[0] == 'B') options->wired_type = WIRED_BUS;
-        else if (std::strcmp(optarg, "0") == 0) options->wired_type = WIRED_F0;
-        else if (std::strcmp(optarg, "1") == 0) options->wired_type = WIRED_F1;
-        else if (optarg[0] == 'r' || optarg[0] == 'R') options->wired_type = WIRED_REG;
-        else flzError(-1002, argv[0]);
-        wired_given = true;
-        break;
-      case 't':
-        if (strcasecmp(optarg, "TTL") == 0 || strcasecmp(optarg, "ECL") == 0) {
-          options->technology = strcasecmp(optarg, "TTL") == 0 ? 1 : 2;
-          if (!wired_given) options->wired_type = WIRED_F1;
-        } else if (strcasecmp(optarg, "CMOS") != 0) {
-          unknown_technology();
-        }
-        break;
-      case 'T':
-        break;
-      default:  // -h, -b, -d, -w, unknown letters, missing values
-        flzError(-1001, argv[0]);
-    }
-  }
+  flzScanOptions(argc, argv, options, &lib_given);
 
   // Steps 4 and 5.
   flzErrorCntManager(options->report_limit_mode, 0);
