@@ -1,6 +1,6 @@
 // flatr's command line, streams, log and exit statuses, and the report
 // limiter seen through a real run.
-#include <regex>
+#include <ctime>
 
 #include "tools/flatr/tests/flatr_test_util.h"
 
@@ -50,14 +50,21 @@ TEST(FlatrCli, UsageAndStatuses) {
 TEST(FlatrCli, RunsAndBanner) {
   kyp::test::TempDir dir;
   scenario(dir.path(), "bidir");
-  const std::regex banner("KYP/FLATR\tCompiler KYP Release [^\n]* bt [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d "
-                          "\\d\\d:\\d\\d:\\d\\d \\d{4}\n");
+  // The banner ends with the date in ctime form: "Www Mmm dd hh:mm:ss yyyy\n".
+  auto banner_ok = [](const std::string& out) {
+    const std::string head = "KYP/FLATR\tCompiler KYP Release ";
+    if (out.rfind(head, 0) != 0 || out.size() < 26 || out.back() != '\n') return false;
+    const std::string date = out.substr(out.size() - 25);
+    std::tm tm{};
+    return strptime(date.c_str(), "%a %b %e %H:%M:%S %Y\n", &tm) != nullptr &&
+           out.substr(out.size() - 29, 4) == " bt ";
+  };
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"bt"}, {"-T", "bt"}, {"-t", "ecl", "-r", "0", "bt"}, {"-r", "r", "-t", "TTL", "bt"},
         {"-t", "cmos", "-m", "h", "-m", "f", "-e", "bt", "ignored"}}) {
     const RunResult r = flatr(dir.path(), args);
     EXPECT_EQ(r.status, 0) << args[0] << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, banner)) << r.out;
+    EXPECT_TRUE(banner_ok(r.out)) << r.out;
     EXPECT_EQ(r.err, "\n>>>>>>>>>> Analysing Module bt ... \n\n>>>>>>>>>> Expanding hierarchical modules ...\n");
     EXPECT_EQ(kyp::test::read_file(dir / "flatr.log"), "");
     EXPECT_FALSE(fs::exists(dir / "bt.nnm.tmp"));
