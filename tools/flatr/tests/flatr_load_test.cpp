@@ -101,6 +101,8 @@ TEST(FlatrLoad, FatalCodes) {
        "Front end generated unknown comptype #1028, found in component WIRE_GATE_7.\n"},
       {"hier", "top", [](const fs::path& d) { patch32(d / "top.smo", 28 + 32, 8); }, -711, "System Error doing read().\n"},
       {"hier", "top", [](const fs::path& d) { fs::resize_file(d / "top.sms", 20); }, -711, "System Error doing read().\n"},
+      {"hier", "top", [](const fs::path& d) { kyp::test::write_file(d / "top.plb", "1 proc_a\n"); }, -733,
+       "Front end has generated behaviour component 2 out of range 1..1 in model top.\n"},
       {"bad", "noout", nullptr, -727, "There is no primary output port in model noout.\n"},
       {"hier", "empty", nullptr, -727, "There is no primary input port in model empty.\n"},
       {"bad", "nobody", nullptr, -731, "Top level model nobody has no components in body.\n"},
@@ -123,6 +125,29 @@ TEST(FlatrLoad, FatalCodes) {
     EXPECT_NE(r.err.find("\n*** FATAL ERROR in Flatr --- CANNOT CONTINUE *****\n\n"), std::string::npos);
     EXPECT_NE(kyp::test::read_file(dir / "flatr.log").find(std::string("h***flz: ") + c.text), std::string::npos);
   }
+}
+
+// A declared entity's port names are read from its .sms alone, each at most
+// 500 characters.
+TEST(FlatrLoad, DefinitionNameTooLong) {
+  kyp::test::TempDir dir;
+  scenario(dir.path(), "bad");
+  patch16(dir / "sub2.sms", 22, 600);  // the first port name's length
+  const RunResult r = flatr(dir.path(), {"countdecl"});
+  EXPECT_EQ(r.status, status_of(-711));
+  EXPECT_NE(r.out.find("Name length (600) too long (corrupted?)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("h***flz: System Error doing read().\n"), std::string::npos);
+}
+
+// Process list lines of any length; a line without "%d %s" names nothing.
+TEST(FlatrLoad, LongProcessListLines) {
+  kyp::test::TempDir dir;
+  scenario(dir.path(), "hier");
+  const std::string longname(20000, 'p');
+  kyp::test::write_file(dir / "top.plb", "1 " + longname + "\n\n2 proc_b");
+  const RunResult r = probe(dir.path(), {"top"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("number " + longname + " 128\nnumber proc_b 129\n"), std::string::npos);
 }
 
 }  // namespace
