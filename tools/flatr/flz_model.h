@@ -32,7 +32,8 @@ struct flz_inst;  // instance list node of the hierarchy expansion
 // One loaded entity.
 struct flz_smodel {
   int number = 0;                             // 1 for the top, then in load order
-  flz_smo_header header;                      // nets include the top's split-port nets
+  flz_smo_header header;                      // the top's nets, component count and section size
+                                              // include its split ports' nets and DEL elements
   std::string name;                           // as it was loaded by
   std::vector<flz_port_rec> ports;            // port records (the top's after splitting)
   // Component records (smo_component: big-endian int32 words, each record
