@@ -10,6 +10,8 @@ have_file() { [ -e "$1" ]; }
 have_cmd cmake   || need+=(cmake)
 have_cmd g++     || need+=(g++)
 have_cmd make    || need+=(make)
+have_file /bin/cc || need+=(gcc)
+have_file /bin/ar || need+=(binutils)
 have_cmd python3 || need+=(python3)
 have_cmd byacc   || need+=(byacc)
 have_cmd flex    || need+=(flex)

@@ -35,6 +35,10 @@ Formats (one record after the other, no padding):
         per generic a counted name.
   A counted name is an int16 length rounded up to even and the bytes, an
   odd name padded with a NUL.
+  Optional design keys: "version" (the header's format version, 3 when
+  absent), "plb" (lines of the behaviour process list NAME.plb, written when
+  present), per model "count" (the declaration port count written, the
+  number of its port names when absent).
 """
 import json
 import os
@@ -157,7 +161,7 @@ def write(d, out_dir):
         c["_assoc_bytes"] = len(assocs)
     section = b"".join(comp_bytes)
     smo = struct.pack(">hhhhiiiii", 0, len(d["out"]), len(d["in"]), len(ports), len(d["components"]), len(section),
-                      len(ports) + len(d["nets"]), len(d["models"]), 3)
+                      len(ports) + len(d["nets"]), len(d["models"]), d.get("version", 3))
     for n in ports:
         smo += struct.pack(">ii", d["number"][n], net_no[n])
     smo += section
@@ -169,11 +173,14 @@ def write(d, out_dir):
     for n in d["nets"]:
         sms += struct.pack(">i", net_no[n]) + counted(n)[0]
     for m in d["models"]:
-        sms += counted(m["name"])[0] + struct.pack(">i", len(m["ports"])) + b"".join(counted(p)[0] for p in m["ports"])
+        count = m.get("count", len(m["ports"]))
+        sms += counted(m["name"])[0] + struct.pack(">i", count) + b"".join(counted(p)[0] for p in m["ports"])
     for g in d["generics"]:
         sms += counted(g)[0]
     open(os.path.join(out_dir, d["name"] + ".smo"), "wb").write(smo)
     open(os.path.join(out_dir, d["name"] + ".sms"), "wb").write(sms)
+    if "plb" in d:
+        open(os.path.join(out_dir, d["name"] + ".plb"), "w").write("".join(l + "\n" for l in d["plb"]))
     d["_net_no"] = net_no
     d["_section"] = len(section)
     json.dump(d, open(os.path.join(out_dir, d["name"] + ".design.json"), "w"))

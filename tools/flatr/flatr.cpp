@@ -1,0 +1,92 @@
+// flatr: turns the intermediate files of a top entity and of every entity it
+// uses into one flat compiled circuit. This file holds the command line, the
+// run order, the log and the banner; the stages live in the flatr library.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "lib/xpt/xpt_env.h"
+#include "tools/flatr/flatr_stage_standins.h"
+#include "tools/flatr/flz_load.h"
+#include "tools/flatr/flz_messages.h"
+#include "tools/flatr/flz_options.h"
+#include "tools/flatr/flz_rlibs.h"
+#include "tools/flatr/flz_state.h"
+
+int main(int argc, char** argv) {
+  // Steps 1 and 2: environment, run records.
+  xpt_init_xpt_env("FLATR", "Expand a Circuit", KYP_RELEASE_STRING,
+                   "FLATR - creates a flattened KYP circuit from intermediate files.");
+  flz_state* options = nullptr;
+  flz_counts* counts = nullptr;
+  flzInit(&options, &counts);
+
+  // Step 3: options in command-line order.
+  bool lib_given = false;
+  flzScanOptions(argc, argv, options, &lib_given);
+
+  // Steps 4 and 5.
+  flzErrorCntManager(options->report_limit_mode, 0);
+  if (optind >= argc) flzError(-1000);
+  modelname = argv[optind];
+
+  // Steps 6 to 8: log, banner, resource libraries.
+  err_file = std::fopen("flatr.log", "w");
+  if (!err_file) flzError(-724, "flatr.log");
+  const std::time_t now = std::time(nullptr);
+  std::printf("KYP/%s\tCompiler %s %s %s", "FLATR", KYP_RELEASE_STRING, modelname.c_str(), std::ctime(&now));
+  if (!lib_given) build_resource_libs(std::getenv("KYP_LIB_PATH"));
+
+  // Step 9: load and expand the hierarchy.
+  flz_smodel* top = flzLoad(modelname, counts, options);
+  std::fputs("\n>>>>>>>>>> Expanding hierarchical modules ...\n", stderr);
+  expand(top, counts, options);
+
+  // Steps 10 and 11: technology in the flags, flat tables.
+  top->header.flags = static_cast<int16_t>((top->header.flags & ~3) | options->technology);
+  flzFlattenTop(top, counts, options);
+
+  // Step 12: flat totals; the name file is written under a temporary name.
+  top->header.comps = counts->flat_elems;
+  top->header.nets = counts->flat_nets;
+  const std::string nnm_path = xpt_flatr_sysfile(modelname.c_str(), "nnm");
+  const std::string nnm_tmp = nnm_path + ".tmp";
+  FILE* nnm = std::fopen(nnm_tmp.c_str(), "w");
+  if (!nnm) flzError(-724, nnm_path);
+
+  // Steps 13 and 14: net names, wired nets, supply merging.
+  if (options->split) {
+    flzBuildGlobNetNames(nnm, -counts->comp_counter);
+    dot_logic(counts, options);
+    flzBuildGlobNetNames(nnm, -counts->comp_counter);
+  }
+  flzCollapseSources(counts);
+  flzCheckCompType_ActiveStrength(counts);
+
+  // Steps 15 to 17: outputs.
+  flzDumpNnm(nnm, top, counts);
+  const bool flushed = std::fflush(nnm) == 0 && !std::ferror(nnm);
+  if ((std::fclose(nnm) != 0) | !flushed) {
+    std::remove(nnm_tmp.c_str());
+    flzError(-713);
+  }
+  if (std::rename(nnm_tmp.c_str(), nnm_path.c_str()) != 0) {
+    std::remove(nnm_tmp.c_str());
+    flzError(-724, nnm_path);
+  }
+  if (options->flat_map) flzDumpFlatMap(top, counts);
+  if (options->hier_map) flzDumpTopMap(top);
+  if (rejection_err == 0) flzDumpCkt(top, counts);
+  flzReMapCollapsedNets(counts);
+  flzCreateNamFile(top, counts);
+
+  // Step 18: summary.
+  flzError(-1300, counts->wired_gates);
+  std::fclose(err_file);
+  err_file = nullptr;
+  return 0;
+}

@@ -1,0 +1,113 @@
+// flatr's command line, streams, log and exit statuses, and the report
+// limiter seen through a real run.
+#include <ctime>
+
+#include "tools/flatr/tests/flatr_test_util.h"
+
+namespace {
+
+using namespace flatrtest;
+
+TEST(FlatrCli, UsageAndStatuses) {
+  const std::string self = kyp::test::bin("flatr");
+  const std::string usage = "***flz: Usage: " + self +
+                            " [-h] [-r{B|0|1|R}] [-t{CMOS|TTL|ECL}]\n                     [-l library_path]  model\n\n";
+  struct cli_case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // exact standard error
+  };
+  const cli_case cases[] = {
+      {{}, 24, "***flz: Top level module name is not specified.\n\n"},
+      {{"-e"}, 24, "***flz: Top level module name is not specified.\n\n"},
+      {{"-b", "bt"}, 23, usage},
+      {{"-h"}, 23, usage},
+      {{"-d", "bt"}, 23, usage},
+      {{"-w", "bt"}, 23, usage},
+      {{"-x", "bt"}, 23, usage},
+      {{"-m", "z", "bt"}, 23, usage},
+      {{"-l"}, 23, usage},
+      {{"-r", "q", "bt"}, 22,
+       "***flz: Unknown wired gate type specified.\nUsage : " + self +
+           " [-r {B | 0 | 1 | R}]\n        (for WIRED_BUS, WIRED_F0, WIRED_F1, WIRED_REG).  Default type : "
+           "WIRED_BUS\n\n"},
+      {{"-t", "nmos", "bt"}, 1,
+       "Unknown technology specified.\nUsage : flatr [-t {TTL | ECL | CMOS}] model\nDefault technology : CMOS\n"},
+  };
+  for (const cli_case& c : cases) {
+    kyp::test::TempDir dir;
+    scenario(dir.path(), "bidir");
+    const RunResult r = flatr(dir.path(), c.args);
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, c.status) << line;
+    EXPECT_EQ(r.err, c.err) << line;
+    EXPECT_EQ(r.out, "") << line;
+    EXPECT_FALSE(fs::exists(dir / "flatr.log")) << line;
+  }
+}
+
+TEST(FlatrCli, RunsAndBanner) {
+  kyp::test::TempDir dir;
+  scenario(dir.path(), "bidir");
+  // The banner ends with the date in ctime form: "Www Mmm dd hh:mm:ss yyyy\n".
+  auto banner_ok = [](const std::string& out) {
+    const std::string head = "KYP/FLATR\tCompiler KYP Release ";
+    if (out.rfind(head, 0) != 0 || out.size() < 26 || out.back() != '\n') return false;
+    const std::string date = out.substr(out.size() - 25);
+    std::tm tm{};
+    return strptime(date.c_str(), "%a %b %e %H:%M:%S %Y\n", &tm) != nullptr &&
+           out.substr(out.size() - 29, 4) == " bt ";
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bt"}, {"-T", "bt"}, {"-t", "ecl", "-r", "0", "bt"}, {"-r", "r", "-t", "TTL", "bt"},
+        {"-t", "cmos", "-m", "h", "-m", "f", "-e", "bt", "ignored"}}) {
+    const RunResult r = flatr(dir.path(), args);
+    EXPECT_EQ(r.status, 0) << args[0] << r.err;
+    EXPECT_TRUE(banner_ok(r.out)) << r.out;
+    EXPECT_EQ(r.err, "\n>>>>>>>>>> Analysing Module bt ... \n\n>>>>>>>>>> Expanding hierarchical modules ...\n");
+    EXPECT_EQ(kyp::test::read_file(dir / "flatr.log"), "");
+    EXPECT_FALSE(fs::exists(dir / "bt.nnm.tmp"));
+  }
+}
+
+TEST(FlatrCli, UnwritableLogIsFatal) {
+  kyp::test::TempDir dir;
+  scenario(dir.path(), "bidir");
+  fs::create_directory(dir / "flatr.log");
+  const RunResult r = flatr(dir.path(), {"bt"});
+  EXPECT_EQ(r.status, 44);
+  EXPECT_EQ(r.err,
+            "h***flz: Unable to open file flatr.log for writing, please check permission rights.\n"
+            "\n*** FATAL ERROR in Flatr --- CANNOT CONTINUE *****\n\n");
+}
+
+TEST(FlatrCli, LimiterAndSummary) {
+  kyp::test::TempDir dir;
+  scenario(dir.path(), "many");
+  scenario(dir.path(), "bad");
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // 60 port-less empty entities: three warning codes, 60 reports each.
+  RunResult r = flatr(dir.path(), {"many"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = kyp::test::read_file(dir / "flatr.log");
+  EXPECT_EQ(count(log, "does not have any input port"), 50u);
+  EXPECT_EQ(count(log, "w***flz: model e"), 50u);
+  EXPECT_EQ(count(r.err, "WARNING: model e"), 60u);  // not a limited report
+  EXPECT_NE(r.out.find("\n >>>>> There are 150 flatr warnings.\n"), std::string::npos) << r.out;
+  r = flatr(dir.path(), {"-e", "many"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  log = kyp::test::read_file(dir / "flatr.log");
+  EXPECT_EQ(count(log, "does not have any output port"), 60u);
+  EXPECT_NE(r.out.find("\n >>>>> There are 180 flatr warnings.\n"), std::string::npos) << r.out;
+  // One warning: the singular form; no error or wired-element lines.
+  r = flatr(dir.path(), {"onewarn"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\n >>>>> There is 1 flatr warning.\n");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// In-process checks of the flattener's option order, reporter, limiter and
+// summary, resource library paths, and the hash-table and string-space
+// stand-ins.
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "tools/flatr/flz_messages.h"
+#include "tools/flatr/flz_options.h"
+#include "tools/flatr/flz_rlibs.h"
+#include "tools/flatr/tests/flatr_test_util.h"
+#include "tools/flatr/vhcc_lib_standins.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+flz_state scan(std::vector<std::string> args) {
+  args.insert(args.begin(), "flatr");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  flz_state st;
+  bool lib = false;
+  optind = 0;  // full rescan
+  flzScanOptions(static_cast<int>(args.size()), argv.data(), &st, &lib);
+  return st;
+}
+
+TEST(FlatrUnit, OptionsTakeEffectInOrder) {
+  struct opt_case {
+    std::vector<std::string> args;
+    int wired, technology;
+  };
+  const opt_case cases[] = {
+      {{"top"}, WIRED_BUS, 3},
+      {{"-t", "ecl", "top"}, WIRED_F1, 2},
+      {{"-t", "TtL", "top"}, WIRED_F1, 1},
+      {{"-t", "ecl", "-r", "0", "top"}, WIRED_F0, 2},  // a later -r wins
+      {{"-r", "0", "-t", "ecl", "top"}, WIRED_F0, 2},  // -t after -r keeps it
+      {{"-rB", "top"}, WIRED_BUS, 3},
+      {{"-r", "1", "top"}, WIRED_F1, 3},
+      {{"-r", "Reg", "top"}, WIRED_REG, 3},
+      {{"-r", "bus", "-t", "CMOS", "top"}, WIRED_BUS, 3},
+      {{"-T", "top", "-t", "ecl"}, WIRED_BUS, 3},  // scanning stops at the model name
+  };
+  for (const opt_case& c : cases) {
+    const flz_state st = scan(c.args);
+    EXPECT_EQ(st.wired_type, c.wired) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(st.technology, c.technology) << c.args[0];
+  }
+  const flz_state st = scan({"-e", "-m", "h", "-mf", "top"});
+  EXPECT_EQ(st.report_limit_mode, 0);
+  EXPECT_EQ(st.hier_map, 1);
+  EXPECT_EQ(st.flat_map, 1);
+  EXPECT_EQ(st.split, 1);
+}
+
+TEST(FlatrUnit, LimiterModes) {
+  EXPECT_EQ(flzErrorCntManager(1, 0), 1);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(flzErrorCntManager(2, -104), 1);
+  EXPECT_EQ(flzErrorCntManager(2, -104), 0);  // the 51st is dropped
+  EXPECT_EQ(flzErrorCntManager(2, -103), 1);  // counters are per code
+  EXPECT_EQ(flzErrorCntManager(2, -50), -1);  // not a warning or error
+  EXPECT_EQ(flzErrorCntManager(7, -100), -1);
+  EXPECT_EQ(flzErrorCntManager(0, 0), 1);     // clears, no limit
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(flzErrorCntManager(2, -104), 1);
+}
+
+TEST(FlatrUnit, DroppedReportsAreNotCounted) {
+  flzErrorCntManager(1, 0);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 51; ++i) flzError(-404, "Too many", "u1", 3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(flz_error_total(), 50);
+  EXPECT_EQ(err.find("e***flz: Too many name-association maps, element u1's definition nbr of port maps is 3.\n"), 0u);
+  testing::internal::CaptureStdout();
+  flzError(-1300, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n >>>>> There is 1 wired-element added.\n\n >>>>> There are 50 flatr errors.\n\n");
+  testing::internal::CaptureStdout();
+  flzError(-108, "m");
+  flzError(-109, "m");
+  flzError(-1300, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n >>>>> There are 2 wired-elements added.\n\n >>>>> There are 2 flatr warnings.\n"
+            "\n >>>>> There are 50 flatr errors.\n\n");
+}
+
+TEST(FlatrUnit, MessageClasses) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(flzError(-50, "n", "WIRED_OR"), -50);  // note: log only
+  EXPECT_EQ(flzError(-1, 4), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\n>>>>>>>>>> Flatr added WIRE_NET_# starts from 4 to avoid conflict with user-def nets.\n");
+  // Every code of the table's ranges has a text; others have none.
+  int texts = 0;
+  for (int code = -1400; code < 0; ++code) texts += flz_msg_text(code) != nullptr;
+  EXPECT_EQ(texts, 66);
+  EXPECT_EQ(flz_msg_text(-3), nullptr);
+  EXPECT_EQ(flz_msg_text(-734), nullptr);
+}
+
+TEST(FlatrUnit, InvalidCodeEndsWithNonZeroStatus) {
+  EXPECT_EXIT(flzError(0), testing::ExitedWithCode(1), "Wrong error type, exiting...\n");
+  EXPECT_EXIT(flzError(5), testing::ExitedWithCode(5), "Wrong error type, exiting...\n");
+  EXPECT_EXIT(flzErrorCntManager(2, 0), testing::ExitedWithCode(1), "Wrong error type");
+  EXPECT_EXIT(flzError(-1000), testing::ExitedWithCode(24), "Top level module name is not specified");
+}
+
+TEST(FlatrUnit, ResourceLibraryList) {
+  EXPECT_FALSE(is_rlib_specified());
+  EXPECT_FALSE(libfile("x", "smo"));
+  build_resource_libs("/a/lib1:b/::c/");
+  ASSERT_TRUE(is_rlib_specified());
+  EXPECT_EQ(flz_rlibs->dirs, (std::vector<std::string>{"/a/lib1/", "b/", "/", "c/"}));
+  build_resource_libs(nullptr);  // no change
+  EXPECT_EQ(flz_rlibs->dirs.size(), 4u);
+  // A long directory path (well over 512 bytes) works.
+  kyp::test::TempDir dir;
+  fs::path deep = dir.path();
+  for (int i = 0; i < 12; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  kyp::test::write_file(deep / "ent.smo", "");
+  build_resource_libs((dir.path().string() + "/none:" + deep.string()).c_str());
+  const auto found = libfile("ENT", "SMO");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, deep.string() + "/ent.smo");
+  EXPECT_EQ(filename, *found);
+  EXPECT_FALSE(libfile("ent", "sms"));
+}
+
+TEST(FlatrUnit, HashTableStandIn) {
+  // Entries {int32 index; counted-string reference}, keyed by the string.
+  const xht_layout layout{0, 4 + XHT_STRREF_SIZE, 1};
+  const xht_keydesc key{4, 2, "Name", 0, 0};
+  xht_table* t = xhtCreateHashTable(&layout, &key, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(xht_code(xhtInitState(t)), XHT_END);
+  const char* names[] = {"width", "depth", "width"};
+  for (int32_t i = 0; i < 3; ++i) {
+    unsigned char e[14];
+    std::memcpy(e, &i, 4);
+    xhtMakeStr(t, e + 4, names[i]);
+    ASSERT_EQ(xhtInsertEntry(t, e), 0);
+  }
+  EXPECT_EQ(xhtElemCnt(t), 3);
+  void* hit = xhtLookupEntry(t, "depth");
+  ASSERT_EQ(xht_code(hit), 0);
+  int32_t index;
+  std::memcpy(&index, hit, 4);
+  EXPECT_EQ(index, 1);
+  EXPECT_STREQ(xhtGetStr(static_cast<unsigned char*>(hit) + 4), "depth");
+  std::memcpy(&index, xhtLookupEntry(t, "width"), 4);
+  EXPECT_EQ(index, 0);  // the first of equal keys
+  EXPECT_EQ(xht_code(xhtLookupEntry(t, "dept")), XHT_NOTFOUND);
+  testing::internal::CaptureStdout();
+  xhtPrintError();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "XHT Error: Element looked for is not found\n\n");
+  // One bucket iterates in insertion order, duplicates included.
+  xht_state* st = xhtInitState(t);
+  ASSERT_EQ(xht_code(st), 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    void* e = xhtGetNextElembyState(t, st);
+    ASSERT_EQ(xht_code(e), 0);
+    std::memcpy(&index, e, 4);
+    EXPECT_EQ(index, i);
+  }
+  EXPECT_EQ(xht_code(xhtGetNextElembyState(t, st)), XHT_END);
+  EXPECT_EQ(xhtDestroyHashTable(t), 0);
+  const xht_keydesc bad{0, 4, "Bad", 0, 0};
+  const xht_layout small{0, 8, 4};
+  t = xhtCreateHashTable(&small, &bad, nullptr);
+  unsigned char e[8] = {};
+  EXPECT_EQ(xhtInsertEntry(t, e), XHT_BADKIND);
+  xhtDestroyHashTable(t);
+}
+
+TEST(FlatrUnit, StringSpaceStandIn) {
+  space* s = init_space(32);
+  auto* a = static_cast<char*>(get_space(s, 10));
+  EXPECT_EQ(static_cast<char*>(get_space(s, 10)), a + 10);
+  EXPECT_EQ(static_cast<char*>(get_space(s, 10)), a + 20);
+  get_space(s, 10);  // a new block of 512
+  EXPECT_EQ(s->current->left, 502u);
+  get_space(s, 600);
+  EXPECT_EQ(s->current->left, 0u);
+  get_space(s, 100000);
+  free_space(s);
+  EXPECT_EXIT(get_space(init_space(8), 100001), testing::ExitedWithCode(255), "");
+  EXPECT_EQ(file_exist("/"), 1);
+  EXPECT_EQ(file_exist("/no/such/file"), 0);
+}
+
+}  // namespace
