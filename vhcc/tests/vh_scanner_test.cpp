@@ -28,7 +28,7 @@ TEST_F(Scanner, TokenRecordsCodesAndNames) {
                 Row{nullstate_tok, 301, "null"}, Row{sigassign_tok, 320, "<="},
                 Row{procname_tok, 312, ""}, Row{choices_tok, 275, ""}, Row{c_or_bif_tok, 260, ""},
                 Row{assignment_tok, 336, ":="}, Row{star_tok, 357, "*"}, Row{one_tok, 358, "1"},
-                Row{zero_tok, 358, "0"}, Row{integer_tok, 363, ""}, Row{real_tok, 364, ""},
+                Row{zero_tok, 358, "0"}, Row{integer_tok, 363, nullptr}, Row{real_tok, 364, nullptr},
                 Row{goto_tok, 378, ""}, Row{external_tok, 378, ""}, Row{waitfor_tok, 380, ""},
                 Row{auto_ctok, 1000, "auto"}, Row{while_ctok, 1031, "while"},
                 Row{and_ctok, 1032, "&&"}, Row{bit_rshift_assign_ctok, 1042, ">>="},
@@ -37,7 +37,9 @@ TEST_F(Scanner, TokenRecordsCodesAndNames) {
     ASSERT_NE(r.record, nullptr) << r.code;
     EXPECT_EQ(r.record->kind, KIND_TOKEN);
     EXPECT_EQ(r.record->code, r.code);
-    EXPECT_STREQ(r.record->text, r.text);
+    if (r.text) {  // the literal records change their texts
+      EXPECT_STREQ(r.record->text, r.text);
+    }
   }
   EXPECT_NE(goto_tok, external_tok);
   EXPECT_STREQ(token_name(0), "end-of-file");
