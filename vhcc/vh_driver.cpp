@@ -305,11 +305,14 @@ void vhcc_main(int argc, char** argv) {
   // Expansion (the flattener run and the clean-up) joins here.
 
   bool log_failed = false;
+  const bool log_opened = log_file != nullptr;
   if (log_file) {
     log_failed = std::fclose(log_file) != 0;
     log_file = nullptr;
   }
-  if (!print_KESTREL_VHDL && !xpt_remove_file(log_file_name)) {
+  // Under -T the log is removed; a log that never opened is not ours to
+  // remove (the name may be another file or an empty directory).
+  if (!print_KESTREL_VHDL && log_opened && !xpt_remove_file(log_file_name)) {
     std::fprintf(stderr, "\n***** Error: Cannot delete log file \"%s\".\n", log_file_name);
     std::perror("");
     xpt_exit(1);

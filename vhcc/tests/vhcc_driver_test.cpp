@@ -166,6 +166,10 @@ TEST_F(Vhcc, LogThatCannotBeOpened) {
   EXPECT_NE(res.err.find("error: Can not open logdir file.\n"), std::string::npos) << res.err;
   EXPECT_NE(res.out.find(" e.vhd "), std::string::npos);  // the run went on
   EXPECT_EQ(res.status, 2);
+  // Under -T a log that never opened is not removed: the directory stays.
+  auto hidden = vhcc({"-xT", "-llogdir", "e.vhd"});
+  EXPECT_EQ(hidden.status, 2) << hidden.err;
+  EXPECT_TRUE(fs::is_directory(dir / "logdir"));
 }
 
 TEST_F(Vhcc, StandardLogicPackageIsCompiledFirst) {
