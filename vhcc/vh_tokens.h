@@ -234,14 +234,41 @@ enum : std::int32_t {
 };
 
 // Reserved words (text: the word in lower case).
-extern token_record *abs_tok, *after_tok, *all_tok, *and_tok, *architecture_tok, *array_tok, *assert_tok, *attribute_tok, *begin_tok, *block_tok, *body_tok, *buffer_tok, *bus_tok, *case_tok, *component_tok, *configuration_tok, *constant_tok, *downto_tok, *else_tok, *elsif_tok, *end_tok, *entity_tok, *exit_tok, *for_tok, *function_tok, *generic_tok, *guarded_tok, *if_tok, *in_tok, *inout_tok, *is_tok, *library_tok, *loop_tok, *map_tok, *mod_tok, *nand_tok, *next_tok, *not_tok, *null_tok, *of_tok, *on_tok, *open_tok, *or_tok, *others_tok, *out_tok, *package_tok, *port_tok, *procedure_tok, *process_tok, *range_tok, *record_tok, *register_tok, *rem_tok, *report_tok, *return_tok, *select_tok, *signal_tok, *subtype_tok, *then_tok, *to_tok, *transport_tok, *type_tok, *until_tok, *use_tok, *variable_tok, *wait_tok, *when_tok, *while_tok, *with_tok, *nor_tok, *xor_tok;
+extern token_record *abs_tok, *after_tok, *all_tok, *and_tok, *architecture_tok, *array_tok,
+    *assert_tok, *attribute_tok, *begin_tok, *block_tok, *body_tok, *buffer_tok, *bus_tok,
+    *case_tok, *component_tok, *configuration_tok, *constant_tok, *downto_tok, *else_tok,
+    *elsif_tok, *end_tok, *entity_tok, *exit_tok, *for_tok, *function_tok, *generic_tok,
+    *guarded_tok, *if_tok, *in_tok, *inout_tok, *is_tok, *library_tok, *loop_tok, *map_tok,
+    *mod_tok, *nand_tok, *next_tok, *not_tok, *null_tok, *of_tok, *on_tok, *open_tok, *or_tok,
+    *others_tok, *out_tok, *package_tok, *port_tok, *procedure_tok, *process_tok, *range_tok,
+    *record_tok, *register_tok, *rem_tok, *report_tok, *return_tok, *select_tok, *signal_tok,
+    *subtype_tok, *then_tok, *to_tok, *transport_tok, *type_tok, *until_tok, *use_tok,
+    *variable_tok, *wait_tok, *when_tok, *while_tok, *with_tok, *nor_tok, *xor_tok;
 // Delimiters.
-extern token_record *assignment_tok, *bar_tok, *colon_tok, *comma_tok, *concat_tok, *div_tok, *dot_tok, *eg_tok, *eq_tok, *exp_tok, *ge_tok, *gt_tok, *le_tok, *lparen_tok, *lt_tok, *minus_tok, *ne_tok, *plus_tok, *quote_tok, *rparen_tok, *semicolon_tok, *star_tok;
+extern token_record *assignment_tok, *bar_tok, *colon_tok, *comma_tok, *concat_tok, *div_tok,
+    *dot_tok, *eg_tok, *eq_tok, *exp_tok, *ge_tok, *gt_tok, *le_tok, *lparen_tok, *lt_tok,
+    *minus_tok, *ne_tok, *plus_tok, *quote_tok, *rparen_tok, *semicolon_tok, *star_tok;
 // Markers, the compiler's own tokens, tree heads and literal records.
-extern token_record *newline_tok, *reset_tok, *nonewline_tok, *c_or_bif_tok, *choices_tok, *nullstate_tok, *procname_tok, *sigassign_tok, *otherwise_tok, *comment_tok, *sdl_alias_tok, *delay_tok, *check_tok, *dotdot_tok, *goto_tok, *external_tok, *assign_tok, *waitfor_tok, *char_tok, *one_tok, *zero_tok, *ident_tok, *string_tok, *bitstring_tok, *integer_tok, *real_tok;
+extern token_record *newline_tok, *reset_tok, *nonewline_tok, *c_or_bif_tok, *choices_tok,
+    *nullstate_tok, *procname_tok, *sigassign_tok, *otherwise_tok, *comment_tok, *sdl_alias_tok,
+    *delay_tok, *check_tok, *dotdot_tok, *goto_tok, *external_tok, *assign_tok, *waitfor_tok,
+    *char_tok, *one_tok, *zero_tok, *ident_tok, *string_tok, *bitstring_tok, *integer_tok,
+    *real_tok;
 // Tokens of the generated C code.
-extern token_record *auto_ctok, *break_ctok, *case_ctok, *char_ctok, *const_ctok, *continue_ctok, *default_ctok, *do_ctok, *double_ctok, *else_ctok, *enum_ctok, *extern_ctok, *float_ctok, *for_ctok, *goto_ctok, *if_ctok, *int_ctok, *long_ctok, *register_ctok, *return_ctok, *short_ctok, *signed_ctok, *sizeof_ctok, *static_ctok, *struct_ctok, *switch_ctok, *typedef_ctok, *union_ctok, *unsigned_ctok, *volatile_ctok, *void_ctok, *while_ctok;
-extern token_record *and_ctok, *assignment_ctok, *bit_1complement_ctok, *bit_and_assign_ctok, *bit_and_ctok, *bit_lshift_assign_ctok, *bit_lshift_ctok, *bit_or_assign_ctok, *bit_or_ctok, *bit_rshift_ctok, *bit_rshift_assign_ctok, *bit_xor_assign_ctok, *bit_xor_ctok, *cast_ctok, *colon_ctok, *comma_ctok, *dec_prefix_ctok, *dec_postfix_ctok, *dot_ctok, *eq_ctok, *ge_ctok, *gt_ctok, *inc_prefix_ctok, *inc_postfix_ctok, *lbracket_ctok, *le_ctok, *lparen_ctok, *lsetbracket_ctok, *lt_ctok, *minus_assign_ctok, *minus_ctok, *mod_assign_ctok, *mod_ctok, *ne_ctok, *not_ctok, *or_ctok, *plus_assign_ctok, *plus_ctok, *ptr_ctok, *question_ctok, *rbracket_ctok, *rparen_ctok, *rsetbracket_ctok, *semicolon_ctok, *slash_assign_ctok, *slash_ctok, *star_assign_ctok, *star_ctok;
+extern token_record *auto_ctok, *break_ctok, *case_ctok, *char_ctok, *const_ctok, *continue_ctok,
+    *default_ctok, *do_ctok, *double_ctok, *else_ctok, *enum_ctok, *extern_ctok, *float_ctok,
+    *for_ctok, *goto_ctok, *if_ctok, *int_ctok, *long_ctok, *register_ctok, *return_ctok,
+    *short_ctok, *signed_ctok, *sizeof_ctok, *static_ctok, *struct_ctok, *switch_ctok,
+    *typedef_ctok, *union_ctok, *unsigned_ctok, *volatile_ctok, *void_ctok, *while_ctok;
+extern token_record *and_ctok, *assignment_ctok, *bit_1complement_ctok, *bit_and_assign_ctok,
+    *bit_and_ctok, *bit_lshift_assign_ctok, *bit_lshift_ctok, *bit_or_assign_ctok, *bit_or_ctok,
+    *bit_rshift_ctok, *bit_rshift_assign_ctok, *bit_xor_assign_ctok, *bit_xor_ctok, *cast_ctok,
+    *colon_ctok, *comma_ctok, *dec_prefix_ctok, *dec_postfix_ctok, *dot_ctok, *eq_ctok, *ge_ctok,
+    *gt_ctok, *inc_prefix_ctok, *inc_postfix_ctok, *lbracket_ctok, *le_ctok, *lparen_ctok,
+    *lsetbracket_ctok, *lt_ctok, *minus_assign_ctok, *minus_ctok, *mod_assign_ctok, *mod_ctok,
+    *ne_ctok, *not_ctok, *or_ctok, *plus_assign_ctok, *plus_ctok, *ptr_ctok, *question_ctok,
+    *rbracket_ctok, *rparen_ctok, *rsetbracket_ctok, *semicolon_ctok, *slash_assign_ctok,
+    *slash_ctok, *star_assign_ctok, *star_ctok;
 extern token_record *ident_ctok, *newline_ctok, *nonewline_ctok, *nospace_ctok;
 
 // Makes every token record above, once, in the order reserved words,
@@ -252,10 +279,10 @@ void init_tokens();
 // The shared record of the reserved word spelled by `text` in any mix of
 // cases, else ident_tok. Binary search of the upper-cased text in the
 // 71-entry reserved-word table.
-token_record* lookup_reserved_word(const char* text);
+token_record *lookup_reserved_word(const char *text);
 
 // The name of a token code in the parser's name table ("XAND",
 // "end-of-file" for 0, "error" for 256); NULL for codes without a name.
-const char* token_name(int code);
+const char *token_name(int code);
 
 }  // namespace vh
