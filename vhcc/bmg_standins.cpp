@@ -75,4 +75,67 @@ const char* gvToString(int radix, const Gv* value) {
 
 int use_bif() { return 1; }
 
+namespace {
+int bif_optimization_level = 0;
+int smart_inc_or_dec = 1;
+int line_numbers = 1;
+
+// digits * 10 + add over a most-significant-first bit vector.
+void times_ten_plus(std::vector<std::uint8_t>& bits, unsigned add) {
+  unsigned carry = add;
+  for (auto it = bits.rbegin(); it != bits.rend(); ++it) {
+    const unsigned v = *it * 10u + carry;
+    *it = static_cast<std::uint8_t>(v & 1u);
+    carry = v >> 1;
+  }
+  while (carry) {
+    bits.insert(bits.begin(), static_cast<std::uint8_t>(carry & 1u));
+    carry >>= 1;
+  }
+}
+}  // namespace
+
+Gv* gvNew(int radix, const char* digits, int attribute) {
+  if (!digits) {
+    std::fputs("Internal Error in gvNew, input null string\n", stdout);
+    return nullptr;
+  }
+  auto* v = new Gv;  // lives until the program ends, like every tree object
+  v->attribute = attribute;
+  const int per_digit = radix == 0 ? 1 : radix == 1 ? 3 : 4;
+  if (radix == 2) {
+    v->bits = {0};
+    for (const char* p = digits; *p; ++p)
+      if (*p >= '0' && *p <= '9') times_ten_plus(v->bits, static_cast<unsigned>(*p - '0'));
+    while (v->bits.size() > 1 && v->bits.front() == 0) v->bits.erase(v->bits.begin());
+    return v;
+  }
+  for (const char* p = digits; *p; ++p) {
+    const char c = *p;
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (radix == 0 && value != 0 && value != 1) {
+      v->bits.push_back(c == 'z' || c == 'Z' ? 255 : 2);
+      continue;
+    }
+    if (value < 0) value = 0;
+    for (int b = per_digit - 1; b >= 0; --b) v->bits.push_back(static_cast<std::uint8_t>((value >> b) & 1));
+  }
+  return v;
+}
+
+int gvLength(const Gv* value) {
+  if (!value) {
+    std::fputs("Internal Error in gvLength, input null value\n", stdout);
+    return 0;
+  }
+  return value->kind == 0 ? 32 : static_cast<int>(value->bits.size());
+}
+
+void set_bif_optimization_level_option(int level) { bif_optimization_level = level; }
+void reset_smart_inc_or_dec_option() { smart_inc_or_dec = 0; }
+void no_line_number() { line_numbers = 0; }
+
 }  // namespace vh
