@@ -21,9 +21,12 @@ std::string dump_error_stack() {
 std::string run_python(const std::string& script, const std::string& input) {
   kyp::test::TempDir dir;
   kyp::test::write_file(dir / "oracle.py", script);
+  // The input goes through a file: a large input and output through pipes
+  // at once would fill both.
+  kyp::test::write_file(dir / "input.txt", input);
   kyp::test::RunOptions opt;
-  opt.input = input;
-  auto r = kyp::test::run({"python3", (dir / "oracle.py").string()}, opt);
+  opt.cwd = dir.path();
+  auto r = kyp::test::run({"sh", "-c", "python3 oracle.py < input.txt"}, opt);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
