@@ -22,6 +22,7 @@ struct Progress {
   time_t last = 0;        // time of the last report
   time_t last_check = 0;  // time of the last clock check
   bool reported = false;
+  bool moved_back = false;  // the first report's wait has been set up
   int last_length = 0;
   bool status_mode = false;
   char status_name[48] = "";
@@ -109,7 +110,10 @@ bool step_due() {
   bool due;
   if (g.status_mode) {
     due = now - g.last > 119;
-    if (!g.reported && !due) g.last = now - 115;
+    if (!g.reported && !due && !g.moved_back) {
+      g.last = now - 115;  // the first report follows about 5 seconds later
+      g.moved_back = true;
+    }
   } else {
     time_t since = now - g.start;
     time_t gap = now - g.last;
@@ -160,6 +164,7 @@ void QRBprogressSetup(long total, const char* label) {
   g.label = label ? label : "";
   g.start = g.last = g.last_check = QRBgetHooks().now();
   g.reported = false;
+  g.moved_back = false;
   g.last_length = 0;
   g.status_mode = !isatty(2) && !std::getenv("isatty2");
   std::snprintf(g.status_name, sizeof g.status_name, "qrbstatus%05d", static_cast<int>(getpid()));
