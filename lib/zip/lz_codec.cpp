@@ -179,6 +179,13 @@ int LZcompress(const unsigned char* data, size_t size, unsigned char* out, size_
 }
 
 int LZexpand(const unsigned char* in, size_t length, unsigned char* out, size_t capacity) {
+  size_t produced = 0;
+  return LZexpandCount(in, length, out, capacity, &produced);
+}
+
+int LZexpandCount(const unsigned char* in, size_t length, unsigned char* out, size_t capacity,
+                  size_t* produced) {
+  *produced = 0;
   auto fail = [](const char* why) {
     PBpushError("unzip", 0, why);
     return -2;
@@ -217,5 +224,6 @@ int LZexpand(const unsigned char* in, size_t length, unsigned char* out, size_t 
     if (start >= w || len > capacity - w) return fail("Error decoding");
     for (size_t k = 0; k < len; ++k, ++w) out[w] = out[start + k];
   }
+  *produced = w;
   return 0;
 }

@@ -28,3 +28,7 @@ int LZcompress(const unsigned char* in, size_t size, unsigned char* out, size_t 
 // item cut off by the end of the block, a literal past the capacity, a match
 // ending past it or starting at or after the current output position.
 int LZexpand(const unsigned char* in, size_t length, unsigned char* out, size_t capacity);
+// LZexpand that also reports the number of bytes produced (for callers that
+// must check a block expands to its full size).
+int LZexpandCount(const unsigned char* in, size_t length, unsigned char* out, size_t capacity,
+                  size_t* produced);

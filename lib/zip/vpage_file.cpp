@@ -349,6 +349,7 @@ VPageFile* VPageOpen(const char* path, int cache) {
     free_file(f);
     return nullptr;
   }
+  errno = 0;  // a missing file that was created leaves no stale system error
   f->slots.resize(static_cast<size_t>(cache < 1 ? 1 : cache));
   for (size_t i = 0; i < f->slots.size(); ++i) f->lru.push_back(static_cast<int>(i));
   return f;
