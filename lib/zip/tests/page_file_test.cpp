@@ -2,6 +2,9 @@
 // closed file parsed by a Python reader written from the format, width
 // changes, old-format conversion and mutated headers.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -194,6 +197,52 @@ TEST(QrbPage, RandomWorkloadAgreesWithModelAndPythonReader) {
     std::string expect;
     for (auto& [p, v] : model) expect += std::to_string(p) + " " + hex(v) + "\n";
     EXPECT_EQ(qrbtest::run_python(kPageReader, path), expect);
+  }
+}
+
+TEST(QrbPage, WidthChangeKilledAtRandomLeavesAWholeFile) {
+  TempDir d;
+  std::string path = (d / "p").string();
+  int32_t width = 60;
+  int h = PageOpen(path.c_str(), &width, 4);
+  for (int i = 0; i < 300; ++i) {
+    unsigned char* b = nullptr;
+    int32_t p = PageNew(h, &b);
+    std::memset(b, 'A' + i % 26, 60);
+    PageWrite(h, p);
+    PageFinished(h, p);
+  }
+  ASSERT_EQ(PageClose(h), 0);
+  std::mt19937 rng(3);
+  for (int round = 0; round < 8; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int32_t w = 76;; w = w == 76 ? 60 : 76) {
+        int32_t ignored = 0;
+        int k = PageOpen(path.c_str(), &ignored, 4);
+        if (k < 0) _exit(3);
+        PageSetWidth(k, w);
+        PageClose(k);
+      }
+    }
+    usleep(static_cast<useconds_t>(500 + rng() % 15000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child gave up with " << WEXITSTATUS(status);
+    int32_t w = 0;
+    int k = PageOpen(path.c_str(), &w, 4);
+    ASSERT_GE(k, 0);
+    EXPECT_TRUE(w == 60 || w == 76) << w;
+    EXPECT_EQ(PageLength(k), 300);
+    for (int i = 0; i < 300; ++i) {
+      unsigned char* b = PageRead(k, i);
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(std::string(reinterpret_cast<char*>(b), 60), std::string(60, static_cast<char>('A' + i % 26)));
+      PageFinished(k, i);
+    }
+    PageClose(k);
   }
 }
 
