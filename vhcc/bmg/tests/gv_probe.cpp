@@ -139,8 +139,9 @@ std::string run(std::istringstream& in) {
   if (op == "fx") {
     int start = 0, size = 0;
     in >> ta >> start >> size;
+    Wbv* a = operand(ta);
     wbvErrno = 99;
-    return ve(wbvFieldExtract(operand(ta), start, size));
+    return ve(wbvFieldExtract(a, start, size));
   }
   if (op == "toint") {
     in >> ta;
