@@ -165,12 +165,7 @@ Wbv* decimalToWbv(Wbv* v, const char* text) {
   }
   // Room as right-justified building leaves it: steps of 16 above 32.
   const std::uint32_t n = static_cast<std::uint32_t>(bits.size());
-  std::uint32_t cap = v->capacity;
-  while (cap < n) cap += 16;
-  if (cap != v->capacity) {
-    v->bits = wbvRealloc(v->bits, v->capacity, cap);
-    v->capacity = cap;
-  }
+  wbvGrowTo(v, n);
   std::memcpy(v->bits, bits.data(), n);
   v->numBits = n;
   v->sign = negative ? 1 : 0;

@@ -125,14 +125,11 @@ const char* wbvToDecimal(const Wbv* v) {
     sf_free(copy);
     if (codes.empty()) codes.push_back(0);
   }
-  std::string digits;
-  if (codes.empty()) {
-    digits = "0";
-  } else if (std::all_of(codes.begin(), codes.end(), [](std::uint8_t c) { return c < 2; })) {
-    digits = gv_detail::bits_to_decimal(codes.data(), codes.size());
-  } else {
-    digits = window_digits(codes);
-  }
+  // Values of 0 and 1 bits (every signed value, after the complement) by
+  // words; values holding x or z by the bit-wise division.
+  const bool binary = std::all_of(codes.begin(), codes.end(), [](std::uint8_t c) { return c < 2; });
+  const std::string digits =
+      binary ? gv_detail::bits_to_decimal(codes.data(), codes.size()) : window_digits(codes);
   char* out = out_buffer(digits.size() + 3);
   char* p = out;
   if (v->sign) *p++ = '-';

@@ -128,6 +128,10 @@ bool wbvAppendCode(Wbv* v, int code) {
   return true;
 }
 
+void wbvGrowTo(Wbv* v, std::uint32_t n) {
+  while (v->capacity < n) grow16(v);
+}
+
 bool wbvAppendChar(Wbv* v, int c) { return wbvAppendCode(v, mapAsciiToBV[static_cast<unsigned char>(c)]); }
 
 Wbv* wbvPrepend(Wbv* v, int code) {

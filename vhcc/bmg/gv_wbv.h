@@ -110,6 +110,9 @@ int roundUp(int a, int b);
 bool wbvAppendCode(Wbv* v, int code);
 // As wbvAppendCode with mapAsciiToBV[c].
 bool wbvAppendChar(Wbv* v, int c);
+// Grows the storage of v (bits and debug texts, contents kept) in steps of
+// 16 until it has room for n bits.
+void wbvGrowTo(Wbv* v, std::uint32_t n);
 // Right-justified building: stores the code as the new most significant bit
 // at the end of the array (the bits sit at the array's end); leftJustify
 // moves them to the front. Both return v; wbvPrepend returns null when the

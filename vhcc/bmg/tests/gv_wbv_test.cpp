@@ -153,7 +153,8 @@ TEST(WbvParse, EdgeCases) {
 
 TEST(WbvParse, DecimalHelpers) {
   auto skip = [](const char* text) {
-    std::vector<char> buf(text, text + std::strlen(text) + 2);
+    std::vector<char> buf(text, text + std::strlen(text));
+    buf.resize(buf.size() + 2, '\0');  // room for "0" and its NUL
     return std::string(skipLeadingZero(buf.data()));
   };
   EXPECT_EQ(skip(""), "0");
