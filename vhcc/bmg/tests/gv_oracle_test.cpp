@@ -3,6 +3,7 @@
 // rules for values holding x and z, at the widths 0, 1 .. 8, 31 .. 33,
 // 63 .. 65, 1023 .. 1025, 4096 and 65535, and refusals over 65535 bits.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ struct Family {
   int seed;
   int count;
 };
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name << " seed " << f.seed << " cases " << f.count; }
 
 class GvOracle : public ::testing::TestWithParam<Family> {};
 
