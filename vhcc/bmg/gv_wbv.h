@@ -22,8 +22,10 @@
 //
 // Width limit: a vector never exceeds 65535 bits (`kWbvMaxBits`). An
 // operation whose result would be wider prints an "Internal Error" line on
-// standard error and returns null; the parser stops at the first character
-// whose bits do not fit and leaves WBV_OVERFLOW (-5) in `wbvErrno`.
+// standard error and returns null; the binary, octal and hexadecimal parser
+// stops at the first character whose bits do not fit and leaves WBV_OVERFLOW
+// (-5) in `wbvErrno`; a decimal text whose value does not fit gives the
+// empty vector with WBV_OVERFLOW, a count of 0 and the pointer at the text.
 //
 // Shared text and scratch: every writer returns its text in the shared buffer
 // `outputs`, valid until the next writer or decimal parse; the compares align
