@@ -288,8 +288,16 @@ def fam_shift(rng, four):
     n = rng.choice(WIDTHS + [0])
     a = (rand4 if four else rand01)(rng, n)
     sa = rng.random() < 0.3
-    count = rng.choice([0, 1, n, n + 1, n + 7, -1, -3] + [rng.randint(0, n) for _ in range(4)])
     fill = rng.choice([0, 1, 2, 255, 3, ord("0"), ord("1"), ord("x"), ord("q")])
+    if n <= 65:
+        # Every count from 0 to n, and a few beyond on both sides.
+        counts = list(range(-2, n + 3))
+    else:
+        counts = [rng.choice([0, 1, n, n + 1, n + 7, -1, -3] + [rng.randint(0, n) for _ in range(4)])]
+    return [shift_case(op, a, sa, n, count, fill, four) for count in counts]
+
+
+def shift_case(op, a, sa, n, count, fill, four):
     line = "%s %s %d" % (op, enc(a, sa), count) + ("" if op == "rash" else " %d" % fill)
     before = vec(a, sa, 7)
     if count < 0 or count > n:
