@@ -34,6 +34,21 @@ TEST(WbvStorage, GrowthBySixteen) {
   EXPECT_EQ(d->capacity, 48u);
 }
 
+// Right-justified building: bits arrive least significant first and sit at
+// the end of the array until leftJustify moves them to the front.
+TEST(WbvStorage, PrependAndJustify) {
+  Wbv* v = wbvInit(0);
+  const std::string lsb_first = "1101001110100101110";  // 19 bits: crosses one growth
+  for (char c : lsb_first) ASSERT_EQ(wbvPrepend(v, c - '0'), v);
+  EXPECT_EQ(v->capacity, 32u);
+  EXPECT_EQ(v->numBits, 19u);
+  leftJustify(v);
+  EXPECT_EQ(L(v), std::string(lsb_first.rbegin(), lsb_first.rend()));
+  for (std::uint32_t k = v->numBits; k < v->capacity; ++k) EXPECT_EQ(v->bits[k], 0) << k;
+  EXPECT_EQ(roundUp(17, 16), 32);
+  EXPECT_EQ(roundUp(32, 16), 32);
+}
+
 TEST(WbvStorage, SingleBitsAndResultCodes) {
   Wbv* v = W("0110");
   wbvErrno = 9;
