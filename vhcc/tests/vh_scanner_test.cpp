@@ -330,10 +330,12 @@ TEST_F(Scanner, LexemesOfAnyLengthAreReadWhole) {
   // cost grows with the square of the length: a shorter run here.
   const std::string digits(3000, '7');
   const std::string text(100000, 'q');
-  const std::string bitstr(100000, '1');
+  // Wide values hold at most 65535 bits: bit strings and based literals of
+  // 16000 hexadecimal digits (64000 bits) stay within that.
+  const std::string bitstr(16000, '1');
   std::string errors;
   auto toks = scan(name + " " + digits + " \"" + text + "\" X\"" + bitstr + "\" -- " + text +
-                       "\n16#" + std::string(100000, 'F') + "#",
+                       "\n16#" + std::string(16000, 'F') + "#",
                    &errors);
   EXPECT_EQ(errors, "");
   ASSERT_EQ(toks.size(), 5u);
@@ -343,9 +345,9 @@ TEST_F(Scanner, LexemesOfAnyLengthAreReadWhole) {
   EXPECT_EQ(toks[2].code, XSTRING);
   EXPECT_EQ(std::string(toks[2].constant->value.s), text);
   EXPECT_EQ(toks[3].code, XBITSTRING);
-  EXPECT_EQ(gvLength(toks[3].constant->wide), 400000);
+  EXPECT_EQ(gvLength(toks[3].constant->wide), 64000);
   EXPECT_EQ(toks[4].code, XNUMBER);
-  EXPECT_EQ(gvLength(toks[4].constant->wide), 400000);
+  EXPECT_EQ(gvLength(toks[4].constant->wide), 64000);
 }
 
 TEST_F(Scanner, EndOfInputInEveryState) {

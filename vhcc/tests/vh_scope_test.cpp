@@ -384,7 +384,7 @@ TEST_F(VhScope, DuplicateCaseChoices) {
   const_record* ch = new_const(CK_CHARACTER);
   ch->value.c = 'a';
   const_record* charlit = new_const(CK_ENUMLIT);  // a character literal: no identifier
-  Gv five{1, 0, 0, {1, 0, 1}};
+  Gv& five = *gvNew(0, "101", 0);
   const_record* w = new_const(CK_WIDE);
   w->wide = &five;
   out = run([&] {

@@ -90,9 +90,9 @@ TEST_F(VhSlisp, EqualityRules) {
 
   // Wide values first: a wide value never equals a plain constant; two are
   // compared through gvEQ.
-  Gv one{1, 0, 0, {1, 0}};
-  Gv same{1, 0, 0, {1, 0}};
-  Gv other{1, 0, 0, {1, 1}};
+  Gv& one = *gvNew(0, "10", 0);
+  Gv& same = *gvNew(0, "10", 0);
+  Gv& other = *gvNew(0, "11", 0);
   const_record* w1 = new_const(CK_WIDE);
   w1->wide = &one;
   const_record* w2 = new_const(CK_WIDE);
