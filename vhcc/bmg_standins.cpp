@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "vhcc/vh_predefined.h"
+
 namespace vh {
 
 namespace {
@@ -137,5 +139,17 @@ int gvLength(const Gv* value) {
 void set_bif_optimization_level_option(int level) { bif_optimization_level = level; }
 void reset_smart_inc_or_dec_option() { smart_inc_or_dec = 0; }
 void no_line_number() { line_numbers = 0; }
+
+int check_bml_state(const slisp_object* object) {
+  if (!object || object->kind != KIND_ID) return 0;
+  const id_record* id = static_cast<const id_record*>(object);
+  for (const id_record* s :
+       {stdbml_A0_id, stdbml_A1_id, stdbml_AX_id, stdbml_P0_id, stdbml_P1_id, stdbml_PX_id,
+        stdbml_F0_id, stdbml_F1_id, stdbml_FX_id, stdbml_AP0_id, stdbml_AP1_id, stdbml_PF0_id,
+        stdbml_PF1_id, stdbml_AF0_id, stdbml_AF1_id, stdbml_PFX_id, stdbml_FPX_id, stdbml_AFX_id,
+        stdbml_FAX_id, stdbml_APX_id, stdbml_PAX_id, stdbml_U_id, stdbml_C_id})
+    if (s && s == id) return 1;
+  return 0;
+}
 
 }  // namespace vh

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vhcc/vh_tree.h"
+
 namespace vh {
 
 // A four-valued wide value. kind 1: the bits, most significant first, with
@@ -55,5 +57,9 @@ const char* gvToString(int radix, const Gv* value);
 // The C-or-BIF switch: 1, so that readers of a C-or-BIF node take its plain
 // (second) form.
 int use_bif();
+
+// 1 when the object is one of the 23 predefined behaviour-language state
+// identifiers A0 .. C, else 0 (also for NULL and for non-identifiers).
+int check_bml_state(const slisp_object* object);
 
 }  // namespace vh

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_predefined.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/xht/xht.h"
