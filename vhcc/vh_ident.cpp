@@ -34,6 +34,7 @@ bool completes(int forward, int id_class) {
 
 id_record* enter_new(scope_record* scope, const yystype_record* value, int id_class,
                      int declared, int used, int assigned, int undeclared) {
+  if (!scope) return nullptr;  // no scope open: nothing to enter into
   id_record* id = create_and_insert_id(scope, save_string(name_of(value)), id_class, declared,
                                        used, assigned, undeclared);
   if (id) {
@@ -140,8 +141,10 @@ int find_ident_declaration(scope_record* scope, yystype_record* value, int outer
   }
   const int undeclared = forward_idclass(id_class) && outer == 0 ? 0 : 1;
   scope_record* target = scope;
-  if (outer == 1 && target) target = target->outer;
-  if (id_class != IC_FIELD && target && target->level > target->pof_level) target = pofscope;
+  if (outer == 1 && target && target->outer) target = target->outer;
+  if (id_class != IC_FIELD && target && target->level > target->pof_level && pofscope)
+    target = pofscope;
+  if (!target) target = currentscope;
   id_record* id = enter_new(target, value, id_class, 0, use == 1, use == 2, undeclared);
   value->id = id;
   if (!id) return 1;

@@ -250,7 +250,6 @@ void init_predefined_logic_states() {
 void environment_init() {
   // 1-3: scanner value, token records, list kernel.
   init_yylval(&yylval);
-  yylval.status = 0;
   yylineno = 0;
   init_tokens();
   Init_SLisp();

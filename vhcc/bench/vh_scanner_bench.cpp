@@ -40,7 +40,7 @@ const std::string& source() {
 }
 
 void BM_ScanSource(benchmark::State& state) {
-  environment_init();
+  if (!predefined_VHDL_scope) environment_init();  // once per process
   file_name = save_string("bench.vhd");
   const std::string& text = source();
   std::int64_t tokens = 0;
