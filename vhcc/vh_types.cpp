@@ -259,7 +259,7 @@ type_record* build_enum_type(slisp_object* chain) {
       c->position = static_cast<std::int32_t>(n);
       literal_const = c;
     } else {
-      xptMsgManager(package_name, "vhd", SEV_HAZARD, 2, "objectclass", "build_enum_type");
+      xptMsgManager(package_name, module_name, SEV_HAZARD, 2, "objectclass", "build_enum_type");
       if (id_record* other = as_id(element)) next = other->next;
     }
     if (n == 0) first_const = literal_const;

@@ -172,6 +172,24 @@ TEST_F(VhTypes, EnumerationOfCharacterLiteralsIsBuiltWhole) {
   EXPECT_EQ(m->right_const, ids[1]->value);
 }
 
+TEST_F(VhTypes, EnumerationElementOfAnotherClassIsAFaultButCounts) {
+  std::vector<id_record*> ids;
+  literal_chain({"a", "b"}, &ids);
+  yystype_record s = named("sig");
+  declare_ident(&s, IC_SIGNAL);
+  ids[0]->next = s.id;
+  s.id->next = ids[1];
+  ::testing::internal::CaptureStderr();
+  type_record* t = build_enum_type(ids[0]);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(number_of_hazards, 1);
+  EXPECT_NE(err.find("Unexpected objectclass in function build_enum_type"), std::string::npos)
+      << err;
+  EXPECT_EQ(length(t->literals), 3);
+  EXPECT_EQ(ids[1]->value->position, 2);
+  EXPECT_EQ(s.id->type, ptr2unknown);
+}
+
 TEST_F(VhTypes, VectorTypesAndOpenBounds) {
   type_record* t = build_vector_type(0, 2147483647, ptr2bit_vector);
   EXPECT_EQ(t->type_class, TC_ARRAY);
