@@ -7,6 +7,7 @@
 #pragma once
 
 #include "vhcc/bmg/gv_value.h"
+#include "vhcc/vh_tree.h"
 
 namespace vh {
 
@@ -20,5 +21,9 @@ void no_line_number();
 // The C-or-BIF switch: 1, so that readers of a C-or-BIF node take its plain
 // (second) form.
 int use_bif();
+
+// 1 when the object is one of the 23 predefined behaviour-language state
+// identifiers A0 .. C, else 0 (also for NULL and for non-identifiers).
+int check_bml_state(const slisp_object* object);
 
 }  // namespace vh

@@ -6,5 +6,11 @@ namespace vh {
 int in_case_item = 0;
 int in_process = 0;
 int in_model = 0;
+int in_port_map_aspect = 0;
+const char* program_name = "No_Name";
+int curr_model_number = 128;
+
+void init_aliased_names() {}
+void init_function_code_to_index() {}
 
 }  // namespace vh

@@ -1,5 +1,5 @@
 // Stand-ins for the globals of the grammar actions that the semantic layer
-// reads, declared with their start values. The driver's globals are in
+// reads (and for the start-up alias file and the function-code index), declared with their start values. The driver's globals are in
 // vh_driver.h and the scanner's in vh_scanner.h; these join the grammar
 // actions' files when those are built. Includes both headers so that its
 // readers see every front-end global.
@@ -19,5 +19,18 @@ namespace vh {
 extern int in_case_item;                  // set while the choices of a case alternative are parsed
 extern int in_process;                    // set while a process statement is parsed
 extern int in_model;                      // set inside an entity declaration or architecture body
+extern int in_port_map_aspect;            // set while a port map aspect is parsed
+extern const char* program_name;          // the design file's module name ("No_Name" at each parse)
+
+// Model tree: the next behaviour-model number (128 at each parse).
+extern int curr_model_number;
+
+// Start-up alias file: reads nothing until the file's reader is built.
+// Called once by environment_init with the predefined VHDL scope current.
+void init_aliased_names();
+
+// Model tree: fills the primitive function-code index; does nothing until
+// the model tree is built. Called once by environment_init.
+void init_function_code_to_index();
 
 }  // namespace vh

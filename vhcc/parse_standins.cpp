@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scanner.h"
 
 namespace vh {

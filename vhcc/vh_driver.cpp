@@ -13,10 +13,9 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/bmg_standins.h"
 #include "vhcc/parse_standins.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_predefined.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"
-#include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"
@@ -26,7 +25,6 @@ namespace vh {
 namespace {
 char default_program_name[] = "vhcc";
 constexpr const char* kDefaultLog = "vhcc.log";
-std::string temp_directory;  // -t: stored, changes nothing
 }  // namespace
 
 std::array<std::int32_t, 8> option = {0, 0, 0, 0, 1, 0, 1, 1};
@@ -100,7 +98,7 @@ int scanopts(const char* text) {
         }
         return errors ? 1 : 0;
       case 't':
-        temp_directory = p + 1;
+        set_temp_directory(p + 1);
         return errors ? 1 : 0;
       case 'T':
         print_Ombrel_logo = 0;
@@ -245,7 +243,7 @@ void vhcc_main(int argc, char** argv) {
   idclass_key = 0;
   set_bif_optimization_level_option(1000);
   reset_smart_inc_or_dec_option();
-  temp_directory.clear();
+  reset_temp_dir();
   log_file_name = kDefaultLog;
   if (argc > 0 && argv[0]) bmlc_name = argv[0];
 

@@ -15,9 +15,11 @@
 #include <string_view>
 
 #include "vhcc/bmg_standins.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_predefined.h"
+#include "vhcc/vh_types.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_predefined.h"
+#include "vhcc/vh_types.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"

@@ -6,6 +6,8 @@
 
 #include "vhcc/bmg_standins.h"
 #include "vhcc/front_standins.h"
+#include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_ident.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_slisp.h"
@@ -326,6 +328,34 @@ slisp_object* enter_brand_new_pof_scope(yystype_record* value, int id_class) {
   cons_cell* header = new_cons(value->head, new_cons(nullptr, nullptr));
   putprop(owner, header, pkey_head);
   return header;
+}
+
+slisp_object* enter_new_pof_scope(yystype_record* value, int id_class) {
+  declare_ident(value, id_class);
+  id_record* id = value->id;
+  if (id && id->id_class != IC_FUNCTION) {
+    id->type = nullptr;
+    value->vtype = nullptr;
+  }
+  if (id && id->saved_scope) {
+    scope_record* s = id->saved_scope;
+    s->outer = currentscope;
+    currentscope = pofscope = s;
+    if (!s->outer || s->pof_level != s->outer->pof_level + 1)
+      yyerror("Compiler error, forward pof scope has bad scope level");
+    char* shown = underscore_to_index(save_string(id->name));
+    if (id_class != id->id_class)
+      xptMsgManager(package_name, module_name, SEV_ERROR, id_class == IC_PROCEDURE ? 29 : 30,
+                    shown);
+    if (!id->used && !id->assigned) {
+      const char* word = idclass_name(id->id_class);
+      const char* cword = idclass_cName(id->id_class);
+      xptMsgManager(package_name, module_name, SEV_WARNING, 8, word ? word : "", shown,
+                    cword ? cword : "", shown);
+    }
+    return nullptr;
+  }
+  return enter_brand_new_pof_scope(value, id_class);
 }
 
 void leave_old_scope() {

@@ -61,6 +61,12 @@ scope_record* enter_new_scope();
 // declaration; stores the header (head NULL) under pkey_head on the owner.
 // Used for architecture and package bodies. Returns the header list.
 slisp_object* enter_brand_new_pof_scope(yystype_record* value, int id_class);
+// Declares the value's name in currentscope (declare_ident) and opens its
+// pof scope, or reopens the scope its forward declaration left (checking the
+// level, errors 29/30 for a procedure/function mismatch, warning 8 when the
+// forward declaration was never used). Returns the header list stored under
+// pkey_head, or NULL when a forward scope was reopened.
+slisp_object* enter_new_pof_scope(yystype_record* value, int id_class);
 // Closes currentscope. An outermost scope (level below 0) is refused with a
 // compiler error. Closing a process's pof scope files its owner in the
 // pkey_pof list of the owner two scopes out. pofscope stays unchanged.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_predefined.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/xht/xht.h"
@@ -40,7 +40,7 @@ const std::string& source() {
 }
 
 void BM_ScanSource(benchmark::State& state) {
-  environment_init();
+  if (!predefined_VHDL_scope) environment_init();  // once per process
   file_name = save_string("bench.vhd");
   const std::string& text = source();
   std::int64_t tokens = 0;

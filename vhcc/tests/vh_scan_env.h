@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_predefined.h"
 #include "vhcc/tests/vh_test_env.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/vh_tokens.h"
