@@ -7,38 +7,26 @@
 
 #include <cstdio>
 
-// --- core start-up ---
+struct num_descr;
 
-// Reads the circuit, the fault list and the start-up files and opens the
-// vector source. Stand-in: only installs the signal traps (the interrupt
-// key and the program-error signals, sim_install_signal_traps).
-void sim_init_circuit();
+// --- program identity, prompts and start-up: sim_startup.h ---
+#include "sim/control/sim_startup.h"
 
-// 1 once the test generator's start-up is complete.
-extern int sim_init_env_setup;
+// --- registrars and services of later control pieces ---
 
-// Identity flags of the programs built on the core.
-extern int tap_flag;        // testability-number program
-extern int kyp_duve_flag;   // testability advisor, step identity
-extern int kyp_tap_flag;    // testability advisor, testability identity
-extern int interactive_lsim_mode;       // test generator in logic-simulation mode
-extern int interactive_debug_atg_mode;  // test generator in debug mode
-
-// The prompts; the "prompt" command replaces them.
-extern const char* sim_prompt;
-extern const char* atg_logic_prompt;
-extern const char* atg_fscan_prompt;
-extern const char* atg_debug_prompt;
-
-// --- run command and program hooks ---
-
-// The run command: with null runs the simulation to the end of the vectors.
-// Stand-in: does nothing.
-void sim_cmd(char* args);
-
-// The test generator's termination hook; never returns. Stand-in: ends the
-// run through exit_simulation with the status.
-[[noreturn]] void call_atg_terminate(int status);
+// Registers the simulation commands. Stand-in: nothing.
+void initialize_choices();
+// Registers the output-file and report commands. Stand-in: nothing.
+void initialize_printlog();
+// Records time stamps (21 start, 22 end of set-up). Stand-in: nothing.
+void calc_times(int kind);
+// Registers the print-order commands. Stand-in: nothing.
+void initialize_plot();
+// Reads the print order file into the PRINT vector. Stand-in: nothing.
+void read_ord_file(FILE* stream);
+// Fills the PRINT vector from the circuit's pins. Stand-in: the circuit's
+// outputs in port order.
+void plot_edge_pins();
 
 // --- print file ---
 
@@ -51,6 +39,7 @@ struct sim_pscan_rec {
   char* scan_file_name = nullptr;  // -scan_file or <model>.scn
   char partial_scan = 0;           // -sp
   char full_scan = 0;              // -sf
+  num_descr* scan_cells = nullptr; // the scan cell elements, in chain order
 };
 extern sim_pscan_rec pscan_struct;
 
@@ -120,11 +109,3 @@ void print_new_flt_file();
 int sim_print_unknowns(int kind, int mode);
 // A distributed worker reports how its run ended. Stand-in: nothing.
 void send_done_msg(int status);
-// The advisor's per-vector data hook. Stand-in: nothing.
-void dft_collect_data();
-// The test generator's interrupt-menu hook (choice and the rest of the
-// line); returns 0. Stand-in: "Unrecognized response!" as outside the
-// test generator.
-int atg_interrupt_option(int choice, char* rest);
-// The program banner line (the menu's u). Stand-in: the program's name.
-void sim_print_banner();

@@ -69,3 +69,12 @@ void sim_print_tog_file();
 void sim_print_togs_stat(FILE* stream, int flag);
 // One toggle-coverage curve line ("EOF" on the final call). Stand-in: nothing.
 void sim_print_ttt_file(int final);
+
+// ---- start-up services of the test modes ----
+
+// Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
+void sim_tm_control_build();
+// Registers the IDDQ commands. Stand-in: nothing.
+void initialize_iddq_cmd();
+// The checkpoint registrar (registers nothing).
+void initialize_chkpt();
