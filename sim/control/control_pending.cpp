@@ -11,7 +11,6 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 
-FILE* spt_file = nullptr;
 sim_pscan_rec pscan_struct;
 sim_tm_control_rec tm_control_struct;
 sim_serialize_rec sim_serialize;
@@ -23,12 +22,6 @@ void initialize_choices() {
 }
 void initialize_printlog() {}
 void calc_times(int) {}
-void initialize_plot() {}
-void read_ord_file(FILE*) {}
-void plot_edge_pins() {
-  for (const sim_vec_entry* e = alloutput_vec != nullptr ? alloutput_vec->first : nullptr; e != nullptr; e = e->next)
-    if (e->net != nullptr) sim_add_net_to_vec(print_vec, static_cast<int>(e->net - net_array));
-}
 
 void dfsim_main(int, char**) {
   std::fflush(stdout);
@@ -50,10 +43,6 @@ int print_vec_change_flag = 0;
 int stable_conflict_option = 0;
 int stable_conflict_report = 0;
 
-void sim_pr_names_to_file(FILE*, sim_vec*, int, int) {}
-void sim_print_spt_header() {}
-void sim_print_spt_file(double) {}
-void sim_print_tvc_file() {}
 void sim_print_stt_file(int) {}
 void print_timing_info(FILE*) {}
 void print_stat(FILE*) {}

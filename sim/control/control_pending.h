@@ -20,18 +20,10 @@ void initialize_choices();
 void initialize_printlog();
 // Records time stamps (21 start, 22 end of set-up). Stand-in: nothing.
 void calc_times(int kind);
-// Registers the print-order commands. Stand-in: nothing.
-void initialize_plot();
-// Reads the print order file into the PRINT vector. Stand-in: nothing.
-void read_ord_file(FILE* stream);
-// Fills the PRINT vector from the circuit's pins. Stand-in: the circuit's
-// outputs in port order.
-void plot_edge_pins();
 
-// --- print file ---
-
-// The simulation print file, or null while it is not open.
-extern FILE* spt_file;
+// --- print file, print order, vector file writer: sim_print_file.h, sim_plot.h ---
+#include "sim/control/sim_plot.h"
+#include "sim/control/sim_print_file.h"
 
 // --- scan and test-mode settings filled by the options ---
 
@@ -80,14 +72,6 @@ extern int print_vec_change_flag;
 extern int stable_conflict_option;
 extern int stable_conflict_report;
 
-// Writes a table's column header to the stream (nothing for null).
-// Stand-in: writes nothing.
-void sim_pr_names_to_file(FILE* stream, sim_vec* vec, int line_type, int time_flag);
-// The print file's header and one line of it at a time. Stand-ins: nothing.
-void sim_print_spt_header();
-void sim_print_spt_file(double time);
-// Writes the current vector to the vector output file. Stand-in: nothing.
-void sim_print_tvc_file();
 // One line of the fault coverage curve (final 1 on the last call).
 // Stand-in: nothing.
 void sim_print_stt_file(int final);

@@ -180,12 +180,12 @@ void sim_init_model_data() {
   if (ord_file_name != nullptr && !is_null_name(ord_file_name)) ord = std::fopen(ord_file_name, "r");
   if (ord != nullptr) {
     default_print_vec = 0;
-    read_ord_file(ord);
+    read_ord_file(print_vec, "PRINT", ord, ord_file_name);
     std::fclose(ord);
   } else {
     ord_file_name = make_file_name("null", ord_file_name);
     default_print_vec = 1;
-    plot_edge_pins();
+    plot_edge_pins(print_vec);
   }
   if (fault_sim_flag) {
     // Every byte Z but the last, which stays 0.

@@ -21,3 +21,4 @@ void sim_set_vozo_accelerate_mode() {}
 void initialize_flt_cmd() {}
 void init_debug() {}
 void check_dead_ends() {}
+int sim_get_ram_addr_data(int, uint32_t) { return 5; }

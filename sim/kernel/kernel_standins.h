@@ -66,3 +66,6 @@ void initialize_flt_cmd();
 void init_debug();
 // Recomputes the dead marks of all nets. Stand-in: nothing.
 void check_dead_ends();
+// The state code of the RAM driving the net at the address; 5 when the
+// driver is no RAM or the address is out of range. Stand-in: 5.
+int sim_get_ram_addr_data(int net, uint32_t address);

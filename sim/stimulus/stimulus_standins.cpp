@@ -158,3 +158,7 @@ void initialize_timepl() {}
 void sim_build_default_timepl() {}
 void initialize_serialize_cmd() {}
 void sim_setup_serialize(int) {}
+int sim_get_net_timepl_strobe_state(int net, int) {
+  if (net <= 0 || net > net_count) return LS_AX;
+  return net_array[net].value;
+}

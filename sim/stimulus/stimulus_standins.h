@@ -139,3 +139,7 @@ void sim_build_default_timepl();
 void initialize_serialize_cmd();
 // The one-time scan-in reformatting set-up. Stand-in: nothing.
 void sim_setup_serialize(int unused);
+// The state applied or strobed at the net in the current cycle (flag 0), or
+// the expected state (flag 1: X where the strobe was not taken). Stand-in:
+// the net's current value.
+int sim_get_net_timepl_strobe_state(int net, int flag);
