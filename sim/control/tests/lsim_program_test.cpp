@@ -249,6 +249,40 @@ TEST(LsimCommands, PrintFileNullStdoutAndUnopenable) {
   EXPECT_NE(r.out.find("      2       100 11111 10\n"), std::string::npos) << r.out;
 }
 
+// The serial cross-check runs set up their print file through command lines
+// (recorded in the echo file that a start-up file switched on).
+TEST(LsimCommands, SerialCrossCheckRunsIssueTheirSetUpLines) {
+  Session s;
+  s.write("c17.v", kC17);
+  ASSERT_NO_FATAL_FAILURE(s.compile({"c17.v"}));
+  s.write("c17.lsiminit", "echocmd on\n");
+  const std::string print_setup =
+      "spt_prtime off\nspt_trace vector\nvector PRINT (net) N22\nvector PRINT + (net) N23\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string echo;
+    const char* error;  // null: none
+  };
+  const Case cases[] = {
+      {{"-sfg"}, print_setup, nullptr},
+      {{"-sff", "1", "3", "1"}, print_setup + "freeze (port) NAND2_1.3 1\n", nullptr},
+      {{"-sff", "1", "2", "2"}, print_setup, "Invalid '-SFF' values 1 2 2"},
+      {{"-sff", "9", "1", "0"}, print_setup, "Invalid '-SFF' values 9 1 0"},
+      {{"-sff", "1", "4", "0"}, print_setup, "Invalid '-SFF' values 1 4 0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"c17", "-log_file", "null"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto r = s.lsim(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(s.read("c17.ech"), c.echo) << c.options[0];
+    EXPECT_EQ(r.out.find("<20724>") != std::string::npos, c.error != nullptr) << r.out;
+    if (c.error != nullptr) {
+      EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out;
+    }
+  }
+}
+
 // ---- print file against Icarus Verilog ----
 
 struct Circuit {
