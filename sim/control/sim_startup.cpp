@@ -268,8 +268,9 @@ void sim_init_circuit() {
       if (sig_faults == 0) sim_xpt_err(dfta_flag ? 2 : 4, 20710, "Zero faults specified in fault file.");
     }
   }
-  // 19: the break key.
-  if (!dfta_flag) xpt_signal_trap_break_key(2, sim_interrupt_trapper);
+  // 19: the break key (not in the advisor programs; the program-error
+  // traps of step 1 are installed again with it).
+  sim_install_signal_traps();
   sim_interrupt_trapped_flag = 0;
   // 20-22: start-up files, toggle faults, first run set-up.
   const bool simulator = !atpg_flag && !dfta_flag;

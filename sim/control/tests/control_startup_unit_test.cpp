@@ -14,13 +14,16 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_el_delays.h"
+#include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/stimulus_standins.h"
 #include "tests/support/kyp_test.h"
 
 namespace {
@@ -207,6 +210,36 @@ TEST(BusFormat, RandomBusesMatchPythonFormatting) {
     std::getline(cases, c);
     EXPECT_EQ(got, expected) << c;
   }
+}
+
+}  // namespace
+
+namespace {
+
+int count_20723(const std::string& text) {
+  int n = 0;
+  for (size_t p = text.find("<20723>"); p != std::string::npos; p = text.find("<20723>", p + 1)) ++n;
+  return n;
+}
+
+// A run command inside a vector file's command block would re-enter the run
+// loop that reads the file: it is refused before anything is prepared.
+TEST(RunCommand, RefusedInsideAVectorFileCommandBlock) {
+  const int saved_block = sim_reading_vector_cmd_block, saved_setup = sim_init_env_setup;
+  sim_reading_vector_cmd_block = 1;
+  sim_init_env_setup = 0;
+  const double before = wheel_timestep;
+  char args[] = "100";
+  testing::internal::CaptureStdout();
+  sim_cmd(args);
+  sim_cmd(nullptr);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sim_init_env_setup, 0);  // the first-run set-up did not run
+  EXPECT_EQ(wheel_timestep, before);
+  EXPECT_EQ(sim_breakpnt_list, nullptr);
+  EXPECT_EQ(count_20723(out), 2) << out;
+  sim_reading_vector_cmd_block = saved_block;
+  sim_init_env_setup = saved_setup;
 }
 
 }  // namespace

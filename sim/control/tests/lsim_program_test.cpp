@@ -249,6 +249,37 @@ TEST(LsimCommands, PrintFileNullStdoutAndUnopenable) {
   EXPECT_NE(r.out.find("      2       100 11111 10\n"), std::string::npos) << r.out;
 }
 
+TEST(LsimPrintFile, PrintOrderFileAndStateLegend) {
+  Session s;
+  s.write("c17.v", kC17);
+  ASSERT_NO_FATAL_FAILURE(s.compile({"c17.v"}));
+  // Comments end a line; "$" and an unknown name give empty columns in PRINT.
+  s.write("c17.ord", "N1 N2 -- N3\n$ N22 nosuch // N23\n");
+  s.write("v.txt", "10101\n01010\n");
+  auto r = s.table_lsim("v.txt", {"c17", "-log_file", "null"}, "");
+  EXPECT_NE(r.out.find("<21305> WARNING: Component nosuch in file c17.ord not recognized as\na net or bus. Will "
+                       "not be added to vector PRINT.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("-- c17\n--                NN N \n--                12 2 \n--                .. 2 \n"
+                       "--                .. . \n-- Vec#      time .. . \n      1         0 10 1 \n"
+                       "      2       100 01 1 \n"),
+            std::string::npos)
+      << r.out;
+
+  fs::remove(s.dir / "c17.ord");
+  r = s.lsim({"c17", "-i", "-log_file", "null"}, "info states\n");
+  EXPECT_NE(r.out.find("(lsim) \n    The following are the display symbols for logic state values:\n\n"
+                       "    0 : Active   0\n    1 : Active   1\n    X : Active   X: the range from A0 to A1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("    C : Conflict: bus simultaneously driven by A1 and A0\n\n    The following are printed in "
+                       "'bidir' and 'jedec' buses:\n\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" : Don't care (X) out, and force previous pin value in\n"), std::string::npos) << r.out;
+}
+
 // The serial cross-check runs set up their print file through command lines
 // (recorded in the echo file that a start-up file switched on).
 TEST(LsimCommands, SerialCrossCheckRunsIssueTheirSetUpLines) {
