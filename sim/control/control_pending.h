@@ -5,9 +5,11 @@
 // neutral behaviour; the pieces that own them replace them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 struct num_descr;
+struct pin_cond;
 
 // --- program identity, prompts and start-up: sim_startup.h ---
 #include "sim/control/sim_startup.h"
@@ -32,6 +34,8 @@ struct sim_pscan_rec {
   char partial_scan = 0;           // -sp
   char full_scan = 0;              // -sf
   num_descr* scan_cells = nullptr; // the scan cell elements, in chain order
+  pin_cond* scan_in_list = nullptr; // per cell: element (object), scan-in value 0/1/2, previous output (state)
+  int32_t last_scan_in_vector = 0;  // the vector of the last scan-in (0 none)
 };
 extern sim_pscan_rec pscan_struct;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_jedec.h"
 #include "lib/xpt/xpt_util.h"
@@ -18,6 +19,8 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/testmode/testmode_standins.h"
 
 namespace {
 
@@ -77,7 +80,28 @@ sim_vec* read_ord_file(sim_vec* vec, const char* vec_name, FILE* stream, const c
 
 void sim_print_tvc_file() {
   if (tvc_file == nullptr || trial_lsimg) return;
-  sim_pr_node_table_to_file(tvc_file, testvec_vec, 4, 0, 0);
+  if (pscan_struct.last_scan_in_vector != 0 && vector_count == pscan_struct.last_scan_in_vector) {
+    // SCAN_IN <scan-in values>  <expected outputs>. The expected group holds
+    // the level letter (0, 1, X) of each cell's previous output: the vector
+    // reader takes only 0, 1, X and S there, so a state letter such as L or
+    // H would not read back as written.
+    std::string values, expected;
+    for (const num_descr* cell = pscan_struct.scan_cells; cell != nullptr; cell = cell->next) {
+      pin_cond* rec = sim_get_pin_cond_entry(cell->number, pscan_struct.scan_in_list);
+      if (rec == nullptr) continue;
+      const int value = rec->value >= 0 && rec->value < LOGIC_STATE_COUNT ? rec->value : static_cast<int>(LS_AX);
+      const int previous = rec->state < LOGIC_STATE_COUNT ? rec->state : static_cast<int>(LS_AX);
+      values.push_back(logic_state_chr[value]);
+      expected.push_back(logic_level_chr[previous]);
+    }
+    std::fprintf(tvc_file, "SCAN_IN %s  %s\n", values.c_str(), expected.c_str());
+  } else {
+    sim_pr_node_table_to_file(tvc_file, testvec_vec, 4, 0, 0);
+  }
+  const bool iddq_strobe = vector_count == iddq_struct.last_detect_strobe_vector ||
+                           vector_count == iddq_struct.last_request_strobe_vector;
+  if (iddq_strobe && vector_count != 0 && sim_iddq_set_net_num == 0) std::fputs("STROBE_IDDQ\n", tvc_file);
+  std::fflush(tvc_file);
 }
 
 void info_states_cmd(char*) {

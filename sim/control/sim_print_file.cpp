@@ -19,6 +19,7 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/stimulus_standins.h"
+#include "sim/testmode/testmode_standins.h"
 
 FILE* spt_file = nullptr;
 
@@ -168,10 +169,15 @@ const char* column_name(const sim_vec_entry* e, int line_type) {
 // The tag of a print-file line, or null.
 const char* line_tag(int line_type, int time_flag) {
   if (unstable_flag) return "    -- Unstable";
+  if (pscan_struct.last_scan_in_vector != 0 && vector_count == pscan_struct.last_scan_in_vector)
+    return "    -- Scan In";
   if (same_stimulus_flag) return "    -- Same stimulus";
   if (trial_lsimg) return "    -- Trial Lsim";
   if (sim_is_serial_scan_in_vector()) return "    -- Rsc";
-  if (line_type == 0 && time_flag) return nullptr;  // the vector number tag, below
+  if (line_type == 3 && vector_count != 0 &&
+      (vector_count == iddq_struct.last_detect_strobe_vector || vector_count == iddq_struct.last_request_strobe_vector))
+    return "    -- Strobe iddq";
+  (void)time_flag;  // t = 0 with the time column: the vector number tag, written by the caller
   return nullptr;
 }
 

@@ -60,3 +60,5 @@ void sim_print_ttt_file(int) {}
 void sim_tm_control_build() {}
 void initialize_iddq_cmd() {}
 void initialize_chkpt() {}
+
+int sim_iddq_set_net_num = 0;

@@ -42,7 +42,11 @@ void sim_print_qvtl_end();
 // IDDQ and toggle-select strobing: the active flags of their records.
 struct sim_iddq_rec {
   int32_t active = 0;
+  int32_t last_detect_strobe_vector = 0;   // the last vector whose IDDQ strobe detected faults
+  int32_t last_request_strobe_vector = 0;  // the last vector that requested an IDDQ strobe
 };
+// The IDDQ set net (0 none): with one named no STROBE_IDDQ line is written.
+extern int sim_iddq_set_net_num;
 struct sim_togs_rec {
   int32_t active = 0;
 };

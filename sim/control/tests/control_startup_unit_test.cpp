@@ -13,6 +13,8 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
+#include "sim/atg_standins.h"
+#include "sim/control/control_pending.h"
 #include "sim/control/sim_el_delays.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_options.h"
@@ -24,6 +26,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/stimulus_standins.h"
+#include "sim/testmode/testmode_standins.h"
 #include "tests/support/kyp_test.h"
 
 namespace {
@@ -240,6 +243,58 @@ TEST(RunCommand, RefusedInsideAVectorFileCommandBlock) {
   EXPECT_EQ(count_20723(out), 2) << out;
   sim_reading_vector_cmd_block = saved_block;
   sim_init_env_setup = saved_setup;
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_all(FILE* f) {
+  std::rewind(f);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+// The vector file writer: a SCAN_IN line for the last scan-in vector (the
+// expected group in level letters, which the vector reader takes back), a
+// value line otherwise, STROBE_IDDQ only without an IDDQ set net, nothing
+// during a trial simulation.
+TEST(VectorFileWriter, ScanInStrobeIddqAndTrialSimulation) {
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  FILE* saved_tvc = tvc_file;
+  const sim_pscan_rec saved_scan = pscan_struct;
+  const sim_iddq_rec saved_iddq = iddq_struct;
+  const int saved_vector = vector_count;
+  tvc_file = f;
+  pscan_struct = sim_pscan_rec{};
+  for (int el : {5, 6, 7}) sim_add_num_descr_at_tail(el, &pscan_struct.scan_cells);
+  sim_add_pin_cond_entry(&pscan_struct.scan_in_list, 5, 1, 0, LS_P0, 0);  // previous output L
+  sim_add_pin_cond_entry(&pscan_struct.scan_in_list, 7, 2, 0, LS_A1, 0);  // cell 6 has no record
+  pscan_struct.last_scan_in_vector = 3;
+  iddq_struct.last_request_strobe_vector = 3;
+
+  vector_count = 3;
+  sim_print_tvc_file();
+  EXPECT_EQ(read_all(f), "SCAN_IN 1X  01\nSTROBE_IDDQ\n");
+  sim_iddq_set_net_num = 4;
+  sim_print_tvc_file();
+  EXPECT_EQ(read_all(f), "SCAN_IN 1X  01\nSTROBE_IDDQ\nSCAN_IN 1X  01\n");
+  sim_iddq_set_net_num = 0;
+  vector_count = 4;
+  sim_print_tvc_file();
+  EXPECT_EQ(read_all(f), "SCAN_IN 1X  01\nSTROBE_IDDQ\nSCAN_IN 1X  01\n   \n");
+  trial_lsimg = 1;
+  sim_print_tvc_file();
+  trial_lsimg = 0;
+  EXPECT_EQ(read_all(f), "SCAN_IN 1X  01\nSTROBE_IDDQ\nSCAN_IN 1X  01\n   \n");
+
+  std::fclose(f);
+  tvc_file = saved_tvc;
+  pscan_struct = saved_scan;
+  iddq_struct = saved_iddq;
+  vector_count = saved_vector;
 }
 
 }  // namespace
