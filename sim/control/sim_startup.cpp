@@ -196,13 +196,15 @@ void sim_init_model_data() {
 }
 
 void sim_init_circuit() {
-  // 1-4: signals, memory limit, time stamps.
+  // 1-4: signals, memory limit, time stamps, IDDQ and toggle reports.
   xpt_signal_trap_program_error(2, sim_internal_fatal);
   const int swap = xpt_get_swap_limit();
   if (!sim_cmd_mem_limit_selected && swap >= 32 && swap <= 2000)
     sim_mem_limit_value = static_cast<unsigned long>(swap * 9 / 10);
   sim_mem_swap_avail = swap;
   calc_times(21);
+  iddq_struct.report_option = togs_struct.report_option = 1;
+  iddq_struct.exclude_submodules = togs_struct.exclude_submodules = 0;
   // 5-6: identity settings.
   if (atpg_flag) {
     sim_stdout = stdout;

@@ -44,11 +44,15 @@ struct sim_iddq_rec {
   int32_t active = 0;
   int32_t last_detect_strobe_vector = 0;   // the last vector whose IDDQ strobe detected faults
   int32_t last_request_strobe_vector = 0;  // the last vector that requested an IDDQ strobe
+  int32_t report_option = 0;               // the strobe check's report: 1 summary
+  int32_t exclude_submodules = 0;          // submodules left out of the report
 };
 // The IDDQ set net (0 none): with one named no STROBE_IDDQ line is written.
 extern int sim_iddq_set_net_num;
 struct sim_togs_rec {
   int32_t active = 0;
+  int32_t report_option = 0;       // the toggle strobe check's report: 1 summary
+  int32_t exclude_submodules = 0;  // submodules left out of toggle reporting
 };
 extern sim_iddq_rec iddq_struct;
 extern sim_togs_rec togs_struct;
