@@ -3,8 +3,6 @@
 
 #include "sim/sim_model.h"
 
-int atpg_flag = 0;
-int KYP_VAVAVU = 0;
 timepl* sim_timepl_ptr = nullptr;
 
 timepl_chan* sim_get_net_timepl_chan_ptr(int net) {

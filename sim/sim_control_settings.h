@@ -10,11 +10,9 @@
 // choice are the simulator options' (sim/control/sim_options.h).
 #include "sim/control/sim_options.h"
 
-// Program identity: the test generator sets atpg_flag; the IDDQ fault-model
-// generator sets KYP_VAVAVU, which makes the circuit loader report its
-// errors as plain text and end with status 0.
-extern int atpg_flag;
-extern int KYP_VAVAVU;
+// Program identity (atpg_flag, KYP_VAVAVU, ...): the simulator control's
+// start-up owns the flags.
+#include "sim/control/sim_startup.h"
 
 // A timeplate and one channel of it (records of the run control).
 struct timepl;

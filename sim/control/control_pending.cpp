@@ -5,28 +5,23 @@
 #include <cstdlib>
 
 #include "lib/xpt/xpt_env.h"
+#include "sim/control/sim_cmd_table.h"
+#include "sim/control/sim_general_cmds.h"
+#include "sim/sim_model.h"
+#include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 
-int sim_init_env_setup = 0;
-int tap_flag = 0;
-int kyp_duve_flag = 0;
-int kyp_tap_flag = 0;
-int interactive_lsim_mode = 0;
-int interactive_debug_atg_mode = 0;
-const char* sim_prompt = "(lsim) ";
-const char* atg_logic_prompt = "(atg).[logic] ";
-const char* atg_fscan_prompt = "(atg).[fscan] ";
-const char* atg_debug_prompt = "(atg).[debug] ";
-FILE* spt_file = nullptr;
 sim_pscan_rec pscan_struct;
 sim_tm_control_rec tm_control_struct;
 sim_serialize_rec sim_serialize;
 
-void sim_init_circuit() { sim_install_signal_traps(); }
-
-void sim_cmd(char*) {}
-
-void call_atg_terminate(int status) { exit_simulation(status); }
+void initialize_choices() {
+  add_com("sim", 0, sim_cmd, "Run the simulation.\nWith a count, run that many time units from the current time.");
+  add_com_alias("run", "sim", 0, 0);
+  add_com_alias("r", "sim", 0, 0);
+}
+void initialize_printlog() {}
+void calc_times(int) {}
 
 void dfsim_main(int, char**) {
   std::fflush(stdout);
@@ -48,10 +43,6 @@ int print_vec_change_flag = 0;
 int stable_conflict_option = 0;
 int stable_conflict_report = 0;
 
-void sim_pr_names_to_file(FILE*, sim_vec*, int, int) {}
-void sim_print_spt_header() {}
-void sim_print_spt_file(double) {}
-void sim_print_tvc_file() {}
 void sim_print_stt_file(int) {}
 void print_timing_info(FILE*) {}
 void print_stat(FILE*) {}
@@ -64,12 +55,3 @@ void determine_final_fault_status() {}
 void print_new_flt_file() {}
 int sim_print_unknowns(int, int) { return 0; }
 void send_done_msg(int) {}
-void dft_collect_data() {}
-int atg_interrupt_option(int, char*) {
-  std::printf("Unrecognized response!\n");
-  return 0;
-}
-void sim_print_banner() {
-  std::printf("%s %s %s\n", kyp_env.product.c_str(), kyp_env.prog_id.c_str(),
-              kyp_env.release != nullptr ? kyp_env.release : "");
-}

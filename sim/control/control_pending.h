@@ -5,45 +5,27 @@
 // neutral behaviour; the pieces that own them replace them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
-// --- core start-up ---
+struct num_descr;
+struct pin_cond;
 
-// Reads the circuit, the fault list and the start-up files and opens the
-// vector source. Stand-in: only installs the signal traps (the interrupt
-// key and the program-error signals, sim_install_signal_traps).
-void sim_init_circuit();
+// --- program identity, prompts and start-up: sim_startup.h ---
+#include "sim/control/sim_startup.h"
 
-// 1 once the test generator's start-up is complete.
-extern int sim_init_env_setup;
+// --- registrars and services of later control pieces ---
 
-// Identity flags of the programs built on the core.
-extern int tap_flag;        // testability-number program
-extern int kyp_duve_flag;   // testability advisor, step identity
-extern int kyp_tap_flag;    // testability advisor, testability identity
-extern int interactive_lsim_mode;       // test generator in logic-simulation mode
-extern int interactive_debug_atg_mode;  // test generator in debug mode
+// Registers the simulation commands. Stand-in: nothing.
+void initialize_choices();
+// Registers the output-file and report commands. Stand-in: nothing.
+void initialize_printlog();
+// Records time stamps (21 start, 22 end of set-up). Stand-in: nothing.
+void calc_times(int kind);
 
-// The prompts; the "prompt" command replaces them.
-extern const char* sim_prompt;
-extern const char* atg_logic_prompt;
-extern const char* atg_fscan_prompt;
-extern const char* atg_debug_prompt;
-
-// --- run command and program hooks ---
-
-// The run command: with null runs the simulation to the end of the vectors.
-// Stand-in: does nothing.
-void sim_cmd(char* args);
-
-// The test generator's termination hook; never returns. Stand-in: ends the
-// run through exit_simulation with the status.
-[[noreturn]] void call_atg_terminate(int status);
-
-// --- print file ---
-
-// The simulation print file, or null while it is not open.
-extern FILE* spt_file;
+// --- print file, print order, vector file writer: sim_print_file.h, sim_plot.h ---
+#include "sim/control/sim_plot.h"
+#include "sim/control/sim_print_file.h"
 
 // --- scan and test-mode settings filled by the options ---
 
@@ -51,6 +33,9 @@ struct sim_pscan_rec {
   char* scan_file_name = nullptr;  // -scan_file or <model>.scn
   char partial_scan = 0;           // -sp
   char full_scan = 0;              // -sf
+  num_descr* scan_cells = nullptr; // the scan cell elements, in chain order
+  pin_cond* scan_in_list = nullptr; // per cell: element (object), scan-in value 0/1/2, previous output (state)
+  int32_t last_scan_in_vector = 0;  // the vector of the last scan-in (0 none)
 };
 extern sim_pscan_rec pscan_struct;
 
@@ -91,14 +76,6 @@ extern int print_vec_change_flag;
 extern int stable_conflict_option;
 extern int stable_conflict_report;
 
-// Writes a table's column header to the stream (nothing for null).
-// Stand-in: writes nothing.
-void sim_pr_names_to_file(FILE* stream, sim_vec* vec, int line_type, int time_flag);
-// The print file's header and one line of it at a time. Stand-ins: nothing.
-void sim_print_spt_header();
-void sim_print_spt_file(double time);
-// Writes the current vector to the vector output file. Stand-in: nothing.
-void sim_print_tvc_file();
 // One line of the fault coverage curve (final 1 on the last call).
 // Stand-in: nothing.
 void sim_print_stt_file(int final);
@@ -120,11 +97,3 @@ void print_new_flt_file();
 int sim_print_unknowns(int kind, int mode);
 // A distributed worker reports how its run ended. Stand-in: nothing.
 void send_done_msg(int status);
-// The advisor's per-vector data hook. Stand-in: nothing.
-void dft_collect_data();
-// The test generator's interrupt-menu hook (choice and the rest of the
-// line); returns 0. Stand-in: "Unrecognized response!" as outside the
-// test generator.
-int atg_interrupt_option(int choice, char* rest);
-// The program banner line (the menu's u). Stand-in: the program's name.
-void sim_print_banner();

@@ -5,6 +5,7 @@
 
 #include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "lib/xpt/sim_core_links.h"

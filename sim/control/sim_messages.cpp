@@ -8,6 +8,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "sim/control/control_pending.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/stimulus_standins.h"
 

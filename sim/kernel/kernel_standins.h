@@ -47,3 +47,25 @@ int sim_get_el_num_visible_faults(int el);
 int sim_get_bus_num_visible_faults(sim_bus* bus);
 // Faults suspended by automatic repartition (the end of run exits 9 then).
 extern long repartition_suspended_faults;
+
+// ---- fault simulation set-up and run, start-up services ----
+
+// Loads the fault list into fault origins and sets sig_faults. Stand-in:
+// no fault (sig_faults 0).
+void read_flt_file();
+extern int sig_faults;  // faults read by read_flt_file
+// The fault-simulation run loop. Stand-in: the good-machine run loop.
+void run_vozo();
+// The fault-effect count limit. Stand-in: nothing.
+void sim_compute_hyper_limits();
+// Selects the fault table of the acceleration mode. Stand-in: nothing.
+void sim_set_vozo_accelerate_mode();
+// Registers the fault commands. Stand-in: nothing.
+void initialize_flt_cmd();
+// The empty debug-command hook.
+void init_debug();
+// Recomputes the dead marks of all nets. Stand-in: nothing.
+void check_dead_ends();
+// The state code of the RAM driving the net at the address; 5 when the
+// driver is no RAM or the address is out of range. Stand-in: 5.
+int sim_get_ram_addr_data(int net, uint32_t address);

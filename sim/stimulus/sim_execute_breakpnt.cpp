@@ -7,6 +7,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "sim/atg_standins.h"
 #include "sim/control/control_pending.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
@@ -83,7 +84,7 @@ bool end_vector_cycle() {
   } else if (fault_sim_flag && fault_lists_created != fault_lists_deleted) {
     set_to_x(0);
   }
-  if (dfta_flag) dft_collect_data();
+  if (dfta_flag) dft_collect_data(0);
   sim_strobe_iddq_faults();
   sim_strobe_togs_faults();
   sim_print_visible_faults();

@@ -16,6 +16,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/atg_standins.h"
 #include "sim/control/control_pending.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
@@ -183,7 +184,7 @@ void menu_choice(char choice, char* rest) {
       else print_timing_info(stdout);
       break;
     case 'u': case 'U':
-      sim_print_banner();
+      version_info_file(stdout);
       break;
     case 'v': case 'V':
       std::printf("vector count      = %d\n", vector_count);

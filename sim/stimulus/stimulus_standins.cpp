@@ -147,3 +147,18 @@ void sim_free_bvc_event(sim_bvc_event*) {}
 void sim_free_bvc_repeat(sim_bvc_repeat*) {}
 void sim_validate_serial_scan_in() {}
 int sim_is_serial_scan_in_vector() { return 0; }
+
+std::function<void()> sim_standin_vec_source;
+
+void sim_new_vec_file(const char*) {
+  if (sim_standin_vec_source) sim_standin_vec_source();
+  else sim_stop_flag = SIM_STOP_NO_VECTORS;
+}
+void initialize_timepl() {}
+void sim_build_default_timepl() {}
+void initialize_serialize_cmd() {}
+void sim_setup_serialize(int) {}
+int sim_get_net_timepl_strobe_state(int net, int) {
+  if (net <= 0 || net > net_count) return LS_AX;
+  return net_array[net].value;
+}

@@ -122,3 +122,24 @@ extern int scan_vector_count;           // scan vectors counted (0 none)
 void sim_validate_serial_scan_in();
 // 1 while the current vector is a serial scan-in shift vector. Stand-in: 0.
 int sim_is_serial_scan_in_vector();
+
+// ---- vector source, timeplate commands, scan-in reformatting ----
+
+// Opens the vector input for a run (the -vector_file specifier or null).
+// Stand-in: runs the installed provider (a test's vector table) when there
+// is one; otherwise no vectors (stop reason 6).
+void sim_new_vec_file(const char* specifier);
+// What the stand-in vector source runs (tests install a vector table here).
+extern std::function<void()> sim_standin_vec_source;
+// Registers the timeplate commands. Stand-in: nothing.
+void initialize_timepl();
+// Builds the default timeplate at start-up. Stand-in: nothing.
+void sim_build_default_timepl();
+// Registers "reformat_scan_in". Stand-in: nothing.
+void initialize_serialize_cmd();
+// The one-time scan-in reformatting set-up. Stand-in: nothing.
+void sim_setup_serialize(int unused);
+// The state applied or strobed at the net in the current cycle (flag 0), or
+// the expected state (flag 1: X where the strobe was not taken). Stand-in:
+// the net's current value.
+int sim_get_net_timepl_strobe_state(int net, int flag);

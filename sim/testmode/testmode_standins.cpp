@@ -56,3 +56,9 @@ void sim_print_toggle_select_files() {}
 void sim_print_tog_file() {}
 void sim_print_togs_stat(FILE*, int) {}
 void sim_print_ttt_file(int) {}
+
+void sim_tm_control_build() {}
+void initialize_iddq_cmd() {}
+void initialize_chkpt() {}
+
+int sim_iddq_set_net_num = 0;

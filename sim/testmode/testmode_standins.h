@@ -42,9 +42,17 @@ void sim_print_qvtl_end();
 // IDDQ and toggle-select strobing: the active flags of their records.
 struct sim_iddq_rec {
   int32_t active = 0;
+  int32_t last_detect_strobe_vector = 0;   // the last vector whose IDDQ strobe detected faults
+  int32_t last_request_strobe_vector = 0;  // the last vector that requested an IDDQ strobe
+  int32_t report_option = 0;               // the strobe check's report: 1 summary
+  int32_t exclude_submodules = 0;          // submodules left out of the report
 };
+// The IDDQ set net (0 none): with one named no STROBE_IDDQ line is written.
+extern int sim_iddq_set_net_num;
 struct sim_togs_rec {
   int32_t active = 0;
+  int32_t report_option = 0;       // the toggle strobe check's report: 1 summary
+  int32_t exclude_submodules = 0;  // submodules left out of toggle reporting
 };
 extern sim_iddq_rec iddq_struct;
 extern sim_togs_rec togs_struct;
@@ -69,3 +77,12 @@ void sim_print_tog_file();
 void sim_print_togs_stat(FILE* stream, int flag);
 // One toggle-coverage curve line ("EOF" on the final call). Stand-in: nothing.
 void sim_print_ttt_file(int final);
+
+// ---- start-up services of the test modes ----
+
+// Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
+void sim_tm_control_build();
+// Registers the IDDQ commands. Stand-in: nothing.
+void initialize_iddq_cmd();
+// The checkpoint registrar (registers nothing).
+void initialize_chkpt();

@@ -307,16 +307,10 @@ TEST(ControlStartup, StartupCommandsAreAnnouncedAndEchoedIntoTheLog) {
       << r.out;
 }
 
-TEST(ControlMain, BatchInteractiveAndDistributedRoles) {
+TEST(ControlMain, DistributedRolesLeaveBeforeTheStartUp) {
+  // Batch and interactive runs of the real start-up are tested with the
+  // installed simulator (lsim_program_test.cpp).
   Probe p;
-  auto batch = p.run("lsim", {"--simcontrol", "m"});
-  EXPECT_EQ(batch.status, 0);
-  EXPECT_EQ(batch.out, "\nSimulation terminating at timestep = 0\n");
-  auto empty_input = p.run("kyp_vozo", {"--simcontrol", "m", "-i"}, "");
-  EXPECT_EQ(empty_input.status, 0);
-  EXPECT_EQ(empty_input.out, "(vozo) \nSimulation terminating at timestep = 0\n");
-  auto lines = p.run("iddq", {"--simcontrol", "m", "-i"}, "show x\n");
-  EXPECT_EQ(lines.out, "(iddq) show[x]\n(iddq) \nSimulation terminating at timestep = 0\n");
   auto worker = p.run("kyp_fsimslave", {"--simcontrol", "-slavenum", "1", "-port", "4000", "-dfsimhost", "h"});
   EXPECT_EQ(worker.status, 1);
   EXPECT_NE(worker.err.find("not available"), std::string::npos);

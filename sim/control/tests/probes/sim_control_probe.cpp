@@ -161,11 +161,11 @@ void set_identity(const char* name) {
   if (xpt_strcaseeq(base, "atg")) atpg_flag = 1, sim_init_env_setup = 1, id = "ATG";
   if (xpt_strcaseeq(base, "step")) dfta_flag = 1, kyp_duve_flag = 1, id = "VEZI";
   xpt_init_xpt_env(id, "Simulator", KYP_RELEASE_STRING, "Simulates a compiled circuit.");
-  sim_prompt = iddq_flag         ? "(iddq) "
+  sim_prompt = strsave(iddq_flag ? "(iddq) "
                : fault_sim_flag  ? "(vozo) "
                : atpg_flag       ? "(atg) "
                : kyp_duve_flag   ? "(step) "
-                                 : "(lsim) ";
+                                 : "(lsim) ");
 }
 
 void open_log() {

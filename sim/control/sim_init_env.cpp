@@ -1,0 +1,100 @@
+// First-run set-up and serial cross-check runs (see sim_init_env.h).
+#include "sim/control/sim_init_env.h"
+
+#include <cstdio>
+#include <string>
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_util.h"
+#include "sim/control/control_pending.h"
+#include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
+#include "sim/control/sim_startup.h"
+#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_udp.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/sim_vec.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+namespace {
+
+void open_print_file() {
+  spt_file = sim_stdout;
+  if (spt_file_name == nullptr || xpt_strcaseeq(spt_file_name, "stdout")) return;
+  if (xpt_strcaseeq(spt_file_name, "null")) {
+    spt_file = nullptr;
+    return;
+  }
+  spt_file = std::fopen(spt_file_name, "w");
+  if (spt_file == nullptr) {
+    spt_file = sim_stdout;
+    sim_xpt_err(2, 20712, "Cannot open file '%s' for %s access.", spt_file_name, "w");
+  }
+}
+
+// Runs "vector PRINT (net) <name>" for the first net, "vector PRINT + (net)
+// <name>" for the others.
+void add_print_net(int net, bool& first) {
+  std::string line = first ? "vector PRINT (net) " : "vector PRINT + (net) ";
+  line += sim_get_esc_net_name(net);
+  first = false;
+  execute_command(line.c_str());
+}
+
+}  // namespace
+
+void sim_set_init_env() {
+  sim_init_env_setup = 1;
+  sim_stop_flag = 0;
+  if (!atpg_flag && sim_serialize.reformat) sim_setup_serialize(0);
+  if (dfta_flag) {
+    spt_file = nullptr;
+    dct_file = nullptr;
+    dct_file_name = make_file_name("null", dct_file_name);
+  } else {
+    open_print_file();
+    if (fault_sim_flag && dct_file_name == nullptr)
+      dct_file_name = make_file_name(sim_sysfile(out_modelname, "dct"), nullptr);
+  }
+  if (fault_sim_flag && !tap_flag) {
+    if (ignore_strg_detect) tester_detects_z = 0;
+    sim_set_vozo_accelerate_mode();
+    setup_fault_effect_pool();
+  }
+  if (!atpg_flag && !tap_flag && !kyp_duve_flag) sim_new_vec_file(vector_file_name);
+  if (sfsim_good_run || sfsim_falt_run) sim_setup_serial_qa_run();
+}
+
+void sim_setup_serial_qa_run() {
+  execute_command("spt_prtime off");
+  execute_command("spt_trace vector");
+  bool first = true;
+  for (const sim_vec_entry* e = alloutput_vec != nullptr ? alloutput_vec->first : nullptr; e != nullptr; e = e->next)
+    if (e->net != nullptr) add_print_net(static_cast<int>(e->net - net_array), first);
+  if (pscan_struct.partial_scan || pscan_struct.full_scan)
+    for (const num_descr* c = pscan_struct.scan_cells; c != nullptr; c = c->next)
+      add_print_net(sim_get_el_out_net_num(c->number), first);
+  if (!sfsim_falt_run) return;
+  const int e = sfsim_falt_el_num, p = sfsim_falt_pin_num, v = sfsim_falt_stuck_val;
+  if (sim_get_valid_el_ptr(e) == nullptr || sim_get_el_pin_net_num(e, p) == 0 || (v != 0 && v != 1)) {
+    sim_xpt_err(3, 20724, "Invalid '-SFF' values %d %d %d", e, p, v);
+    return;
+  }
+  char line[64];
+  const std::string name = sim_get_esc_el_name(e);
+  std::string cmd = " freeze (port) " + name;
+  std::snprintf(line, sizeof line, "%c%d %d", '.', p, v);
+  cmd += line;
+  execute_command(cmd.c_str());
+  sim_el* el = sim_get_valid_el_ptr(e);
+  if (el->type == 49) {
+    el->state = sim_get_dff1_init_state(p, v);
+  } else if (el->type >= 4097 && el->type <= 6144) {
+    sim_initialize_udp(e, nullptr, nullptr);
+  }
+}

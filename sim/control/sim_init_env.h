@@ -1,0 +1,13 @@
+// The first-run set-up, made once per process just before the first
+// simulation (after the start-up files): print file, detected-fault list
+// name, fault-effect pool, vector source, and the fixed print set-up of the
+// serial cross-check runs (-sfg, -sff).
+#pragma once
+
+// The first-run set-up; callers test sim_init_env_setup first.
+void sim_set_init_env();
+
+// The print set-up of a serial cross-check run: no time stamps, one line per
+// vector, PRINT = the circuit's outputs (and scan cells), and for -sff the
+// pin frozen at the stuck value.
+void sim_setup_serial_qa_run();
