@@ -218,4 +218,21 @@ TEST(VectorSources, FilterTemplatesAreCheckedAndWorldWritableFilesSkipped) {
   EXPECT_TRUE(has(r.out, "writable by anyone")) << r.out;
 }
 
+// The default timeplate's period is 400 ns in whole time units and never
+// below 2 units, however coarse the time precision.
+TEST(DefaultTimeplate, PeriodFollowsThePrecisionWithAFloorOfTwoUnits) {
+  Session s;
+  s.compile("ao.v", kAndOr);
+  s.ao_in();
+  s.write("t.vec", "1100 10\n0011 01\n");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"100", "time 8000 "}, {"1000", "time 800 "}, {"300000", "time 4 "}, {"800001", "time 4 "}, {"5000000", "time 4 "}};
+  for (const auto& [precision, time] : cases) {
+    SCOPED_TRACE(precision);
+    auto r = s.probe("ao", "t.vec", {"--in", "in.txt", "--precision", precision});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, std::string("end stop 2 ") + time + "vector 3 match 4 mismatch 0")) << r.out;
+  }
+}
+
 }  // namespace
