@@ -47,3 +47,10 @@ int sim_get_el_num_visible_faults(int el);
 int sim_get_bus_num_visible_faults(sim_bus* bus);
 // Faults suspended by automatic repartition (the end of run exits 9 then).
 extern long repartition_suspended_faults;
+// The stored value (0, 1, 2 = X, also never stored) of a memory element at
+// an address; 5 when the element is no memory or the address is not below
+// its address count. Stand-in: a map per element, no fault memories.
+int sim_get_ram_addr_data(int el, uint32_t addr);
+// Stores 0, 1 or 2 at an address of a memory element; other values, other
+// elements and addresses out of range are ignored. Stand-in: the same map.
+void sim_put_ram_addr_data(int el, int value, uint32_t addr, int force);
