@@ -11,7 +11,7 @@
 //   --compare WORDS   compare_outputs arguments (e.g. "off", "on summary")
 //
 // Commands of a vector file's command blocks: print TEXT (echoes TEXT),
-// run, use_timeplate, compare_outputs. The last line is
+// show NAME (prints a timeplate), run, and the timeplate commands. The last line is
 // "end stop <reason> time <t> vector <v> match <m> mismatch <n>".
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +36,16 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl_define.h"
 #include "sim/stimulus/stimulus_standins.h"
 
 namespace {
 
 void print_cmd(char* args) { std::fprintf(sim_stdout, "said %s\n", args != nullptr ? args : ""); }
+
+void show_cmd(char* args) {
+  sim_display_timepl(sim_stdout, sim_find_timepl(args != nullptr ? args : ""), 0);
+}
 
 void run_cmd(char*) {
   run_sim();
@@ -118,8 +123,8 @@ int main(int argc, char** argv) {
   if (in_file != nullptr && !build_in_vec(in_file)) return 2;
   add_com("print", SIM_HELP_CONTROL, print_cmd, "Echo.");
   add_com("run", SIM_HELP_CONTROL, run_cmd, "Run the simulation.");
-  add_com("use_timeplate", SIM_HELP_CONTROL, use_timeplate_cmd, "Set/show the current timeplate.");
-  add_com("compare_outputs", SIM_HELP_CONTROL, compare_outputs_cmd, "Set/show the compare expected output states option.");
+  add_com("show", SIM_HELP_CONTROL, show_cmd, "Print a timeplate.");
+  initialize_timepl();
   sim_build_default_timepl();
   if (!compare.empty()) compare_outputs_cmd(compare.data());
   const std::string spec = argv[2];
