@@ -65,31 +65,43 @@ TEST(VectorFileOracle, RandomVectorsAgreeWithIverilog) {
   auto circuits = kyp::test::circuits_dir();
   if (!circuits) GTEST_SKIP() << "ISCAS circuits not found";
   const fs::path oracle = kyp::test::source_dir() / "sim/stimulus/tests/vec_oracle.py";
+  // The default timeplate (period 4000 units, strobe at 3999), and a
+  // defined one of 50 ns (500 units) naming N1 only: the other pins get the
+  // default tracks of that period (strobe at 499).
+  const std::string defined =
+      "${\ntimeplate tp1 period 50ns\n  N1 := input [ 0ns:N, 5ns:S ];\nend\n$}\n";
   for (const char* name : {"c17", "c432", "c880"}) {
-    SCOPED_TRACE(name);
     Session s;
     fs::copy_file(*circuits / "iscas85" / (std::string(name) + ".v"), s.dir / (std::string(name) + ".v"));
     s.compile_file(std::string(name) + ".v");
     kyp::test::RunOptions opt;
     opt.cwd = s.dir.path();
-    auto gen = kyp::test::run({"python3", oracle.string(), std::string(name) + ".v", name, "150", "11"}, opt);
-    ASSERT_EQ(gen.status, 0) << gen.err;
-    auto r = s.probe(name, "t.vec", {"--in", "in.txt"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "Getting vectors from file 't.vec'.")) << r.out;
-    EXPECT_EQ(count(r.out, "<22591>"), 0) << r.out;
-    EXPECT_TRUE(has(r.out, "end stop 2 time 600000 vector 151 ")) << r.out;
-    EXPECT_FALSE(has(r.out, "match 0 ")) << r.out;
-    EXPECT_TRUE(has(r.out, "mismatch 0\n")) << r.out;
+    for (const bool with_timeplate : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (with_timeplate ? " tp1" : " default"));
+      const std::string end_time = with_timeplate ? "75000" : "600000";
+      const std::string strobe_42 = with_timeplate ? "20999" : "167999";
+      auto gen = kyp::test::run({"python3", oracle.string(), std::string(name) + ".v", name, "150", "11"}, opt);
+      ASSERT_EQ(gen.status, 0) << gen.err;
+      if (with_timeplate) kyp::test::write_file(s.dir / "t.vec", defined + kyp::test::read_file(s.dir / "t.vec"));
+      auto r = s.probe(name, "t.vec", {"--in", "in.txt"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(has(r.out, "Getting vectors from file 't.vec'.")) << r.out;
+      EXPECT_EQ(count(r.out, "<22591>"), 0) << r.out;
+      EXPECT_TRUE(has(r.out, "end stop 2 time " + end_time + " vector 151 ")) << r.out;
+      EXPECT_FALSE(has(r.out, "match 0 ")) << r.out;
+      EXPECT_TRUE(has(r.out, "mismatch 0\n")) << r.out;
 
-    gen = kyp::test::run({"python3", oracle.string(), std::string(name) + ".v", name, "150", "11", "--flip", "42"}, opt);
-    ASSERT_EQ(gen.status, 0) << gen.err;
-    const std::string net = gen.out.substr(gen.out.find(' ') + 1, gen.out.find('\n') - gen.out.find(' ') - 1);
-    r = s.probe(name, "t.vec", {"--in", "in.txt"});
-    EXPECT_EQ(count(r.out, "<22591>"), 1) << r.out;
-    EXPECT_TRUE(has(r.out, "Vector 42 time 167999 actual state")) << r.out;
-    EXPECT_TRUE(has(r.out, "mismatch at net " + net + ". Not strobed.")) << r.out;
-    EXPECT_TRUE(has(r.out, "mismatch 1\n")) << r.out;
+      gen = kyp::test::run({"python3", oracle.string(), std::string(name) + ".v", name, "150", "11", "--flip", "42"}, opt);
+      ASSERT_EQ(gen.status, 0) << gen.err;
+      if (with_timeplate) kyp::test::write_file(s.dir / "t.vec", defined + kyp::test::read_file(s.dir / "t.vec"));
+      const std::string net = gen.out.substr(gen.out.find(' ') + 1, gen.out.find('\n') - gen.out.find(' ') - 1);
+      r = s.probe(name, "t.vec", {"--in", "in.txt"});
+      EXPECT_EQ(count(r.out, "<22591>"), 1) << r.out;
+      EXPECT_TRUE(has(r.out, "Vector 42 time " + std::string(6 - strobe_42.size(), ' ') + strobe_42 + " actual state"))
+          << r.out;
+      EXPECT_TRUE(has(r.out, "mismatch at net " + net + ". Not strobed.")) << r.out;
+      EXPECT_TRUE(has(r.out, "mismatch 1\n")) << r.out;
+    }
   }
 }
 
