@@ -217,7 +217,7 @@ int sim_read_vec_line(std::string& line, FILE* stream, int* line_num, int join) 
   if (stream == nullptr) return -1;
   bool any = false;
   for (;;) {
-    const int c = std::getc(stream);
+    const int c = getc_unlocked(stream);
     if (c == EOF) {
       if (!any) return -1;
       ++*line_num;
