@@ -31,6 +31,8 @@ int sim_strobe_compare_report = 2;
 uint64_t sim_num_strobe_compare_match = 0;
 uint64_t sim_num_strobe_compare_mismatch = 0;
 uint64_t sim_compare_mismatch_report_limit = 5000;
+net_short* sim_join_clocks_list = nullptr;
+int sim_join_clocks_steps = 0;
 
 namespace {
 
@@ -189,14 +191,37 @@ void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge
   if (sim_strobe_compare_option && compare_strobe(c, edge->zolt_state, 1)) return;
 }
 
-// The input application of v to a channel: U releases the pin.
-void apply_input(timepl_chan* c, int v) {
+constexpr int kJoinStepLimit = 2000;
+
+// Copies a value along the joins from net n (depth first), except back
+// through the record it came from.
+void propagate_joins(int n, int v, const net_short* from) {
+  for (const net_short* r = sim_join_clocks_list; r != nullptr; r = r->next) {
+    if (r == from || (r->net_a != n && r->net_b != n)) continue;
+    if (++sim_join_clocks_steps > kJoinStepLimit) {
+      sim_xpt_err(4, 22507, "Recursive join_clocks at vector %d.", vector_count);
+      return;
+    }
+    const int partner = r->net_a == n ? r->net_b : r->net_a;
+    const int pv = r->inverted ? INVSTRG_TABLE[v] : v;
+    sim_put_net_timepl_in_vec_state(partner, pv, 1);
+    propagate_joins(partner, pv, r);
+  }
+}
+
+// The input application of v to a channel: U releases the pin; joined
+// inputs follow.
+void apply_input(timepl_chan* c, int v, int net) {
   if (v == LS_U) {
     v = LS_FX;
     if (is_pair(c) && c->expected_state == LOGIC_STATE_NONE) c->expected_state = LS_AX;
   }
   set_in_vec_state(c, v);
+  sim_join_clocks_steps = 0;
+  if (sim_join_clocks_list != nullptr) propagate_joins(net, v, nullptr);
 }
+
+int net_no(const sim_net* np) { return static_cast<int>(np - net_array); }
 
 void load_net_column(sim_net* np, int v) {
   if (np == nullptr) return;
@@ -209,7 +234,7 @@ void load_net_column(sim_net* np, int v) {
   if (np->port_kind == SIM_PORT_OUTPUT) {
     c->expected_state = static_cast<uint8_t>(v == LS_U ? LOGIC_STATE_NONE : v);
   } else if (np->port_kind == SIM_PORT_INPUT || np->drivers == 0) {
-    apply_input(c, v);
+    apply_input(c, v, net_no(np));
   }
 }
 
@@ -223,10 +248,10 @@ void load_tester_column(sim_net* np, int v, bool bidir_bus) {
   }
   const bool pin = np->port_kind == SIM_PORT_OUTPUT && (np->flags & SIM_NET_SPLIT_BIDIR);
   if (np->port_kind == SIM_PORT_INPUT) {
-    if (v == LS_P0) apply_input(c, LS_A0);
-    else if (v == LS_P1) apply_input(c, LS_A1);
-    else if (v == LS_PX || v == LS_U) apply_input(c, LS_FX);
-    else if (v != LS_AX) apply_input(c, v);
+    if (v == LS_P0) apply_input(c, LS_A0, net_no(np));
+    else if (v == LS_P1) apply_input(c, LS_A1, net_no(np));
+    else if (v == LS_PX || v == LS_U) apply_input(c, LS_FX, net_no(np));
+    else if (v != LS_AX) apply_input(c, v, net_no(np));
   } else if (pin) {
     if (v == LS_A0 || v == LS_A1) {
       set_in_vec_state(c, v);
@@ -245,10 +270,10 @@ void load_tester_column(sim_net* np, int v, bool bidir_bus) {
     else if (v == LS_AX || v == LS_PX) c->expected_state = LS_AX;
     else if (v == LS_FX) c->expected_state = LS_FX;
   } else {
-    if (v == LS_P0) apply_input(c, LS_A0);
-    else if (v == LS_P1) apply_input(c, LS_A1);
-    else if (v == LS_PX || v == LS_U) apply_input(c, LS_FX);
-    else if (v != LS_AX) apply_input(c, v);
+    if (v == LS_P0) apply_input(c, LS_A0, net_no(np));
+    else if (v == LS_P1) apply_input(c, LS_A1, net_no(np));
+    else if (v == LS_PX || v == LS_U) apply_input(c, LS_FX, net_no(np));
+    else if (v != LS_AX) apply_input(c, v, net_no(np));
   }
 }
 

@@ -69,6 +69,18 @@ extern uint64_t sim_num_strobe_compare_mismatch;
 extern uint64_t sim_num_vecbase_compare_mismatch;
 extern uint64_t sim_compare_mismatch_report_limit;
 
+// Joined inputs (command join_signals): the partner of a stimulated input
+// gets its value (inverted when the record is inverted) at every vector.
+struct net_short {
+  net_short* next;
+  int32_t net_a;
+  int32_t net_b;
+  int32_t inverted;
+};
+extern net_short* sim_join_clocks_list;
+// Join steps for the current vector column; more than 2000 is fatal (22507).
+extern int sim_join_clocks_steps;
+
 // The time text of a time in time units (static buffer, overwritten by the
 // next call): the time in ps converted to the largest unit that keeps it
 // whole ("4000ns", "12.5ns", "100ps").

@@ -14,6 +14,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
@@ -35,6 +36,9 @@ double base_time_of_vector_file = 0;
 int bvc_file_flag = 0;
 int vcd_file_flag = 0;
 int sim_iddq_strobe_request_vector = 0;
+int unstable_show_default = 1;
+int unstable_cancel_default = 1;
+int unstable_drop_default = 1;
 
 namespace {
 
@@ -89,6 +93,12 @@ int close_stream(FILE** stream, int* is_pipe) {
   }
   *stream = nullptr;
   return status;
+}
+
+void reset_unstable_switches() {
+  if (unstable_show_default) unstable_show_events = 0;
+  if (unstable_cancel_default) unstable_cancel_good_events = 0;
+  if (unstable_drop_default) unstable_drop_fault_events = 0;
 }
 
 double period_boundary() {
@@ -351,6 +361,7 @@ void sim_new_vec_file(const char* spec) {
   const std::string& line = vector_buffer.text;
   const size_t first = line.find_first_not_of(' ');
   if (line == " *** BVC Vector Format ***") {
+    reset_unstable_switches();
     sim_print_log("\nGetting BVC vectors from file '%s'.\n\n", vector_file_name);
     bvc_file_flag = 1;
     // The event-vector reader is not part of this program yet.
@@ -367,6 +378,7 @@ void sim_new_vec_file(const char* spec) {
       timeplate = s != nullptr && s->kind == SIM_SYM_TIMEPLATE;
     }
     if (!timeplate) {
+      reset_unstable_switches();
       sim_print_log("\nGetting VCD vectors from file '%s'.\n\n", vector_file_name);
       vcd_file_flag = 1;
       // The value-change reader is not part of this program yet.
@@ -382,6 +394,7 @@ void sim_new_vec_file(const char* spec) {
     sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
     return;
   }
+  if (t >= 0) reset_unstable_switches();
   if (t > SIM_MAX_TIME) {
     sim_stop_flag = SIM_STOP_TIME_OVERFLOW;
     return;

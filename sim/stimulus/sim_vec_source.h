@@ -24,6 +24,12 @@ extern double base_time_of_vector_file;
 // The input is an event-vector file or a value-change dump.
 extern int bvc_file_flag;
 extern int vcd_file_flag;
+// 1 until the user sets the matching unstable switch with its command
+// (which clears it); a timed first vector, an event-vector file or a
+// value-change dump then turns the switch off.
+extern int unstable_show_default;
+extern int unstable_cancel_default;
+extern int unstable_drop_default;
 // The vector at which the last STROBE_IDDQ line asked for an IDDQ strobe.
 extern int sim_iddq_strobe_request_vector;
 

@@ -165,4 +165,24 @@ TEST(TimeplateChecks, RejectedDefinitionsAndTimes) {
   EXPECT_TRUE(has(out, "a :=  input [      0ns:D,      1ns:U ];")) << out;
 }
 
+// Joined inputs follow the input they are joined to; a cycle of joins is
+// fatal at the first vector.
+TEST(TimeplateApply, JoinedInputsAndRecursiveJoins) {
+  Session s;
+  // b follows a inverted, d follows c: "1S0S" drives a=1 b=0 c=0 d=0.
+  std::string out = s.run("print joined\n", "1S0S 00\n0S1S 01\n", {"--join", "a,b,inv", "--join", "c,d"});
+  EXPECT_TRUE(has(out, "end stop 2 time 8000 vector 3 match 4 mismatch 0")) << out;
+  kyp::test::write_file(s.dir / "t.vec", "1000 00\n");
+  auto self = fs::read_symlink("/proc/self/exe").parent_path();
+  kyp::test::RunOptions opt;
+  opt.cwd = s.dir.path();
+  auto r = kyp::test::run({(self / "sim_vecfile_probe").string(), "ao", "t.vec", "--in", "in.txt", "--join", "a,b",
+                           "--join", "b,c", "--join", "c,a"},
+                          opt);
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(has(r.out, "<22507>")) << r.out;
+  EXPECT_TRUE(has(r.out, "Recursive join_clocks at vector 1.")) << r.out;
+  EXPECT_FALSE(has(r.out, "end stop")) << r.out;
+}
+
 }  // namespace

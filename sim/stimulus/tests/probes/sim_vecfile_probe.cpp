@@ -9,6 +9,7 @@
 //                     "bus FORMAT NAME NET..." (hex octal decimal binary bidir jedec)
 //   --precision N     ps per time unit (and half of it for rounding)
 //   --compare WORDS   compare_outputs arguments (e.g. "off", "on summary")
+//   --join A,B[,inv]  joins input B to input A (inverted with "inv")
 //
 // Commands of a vector file's command blocks: print TEXT (echoes TEXT),
 // show NAME (prints a timeplate), run, and the timeplate commands. The last line is
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
   out_modelname = argv[1];
   const char* in_file = nullptr;
   std::string compare;
+  std::vector<std::string> joins;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -107,8 +110,11 @@ int main(int argc, char** argv) {
     else if (a == "--precision" && more) {
       ps_precision = std::atoi(argv[++i]);
       half_ps_precision = ps_precision / 2;
-    } else if (a == "--compare" && more) compare = argv[++i];
-    else {
+    } else if (a == "--compare" && more) {
+      compare = argv[++i];
+    } else if (a == "--join" && more) {
+      joins.push_back(argv[++i]);
+    } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
@@ -125,6 +131,16 @@ int main(int argc, char** argv) {
   add_com("run", SIM_HELP_CONTROL, run_cmd, "Run the simulation.");
   add_com("show", SIM_HELP_CONTROL, show_cmd, "Print a timeplate.");
   initialize_timepl();
+  net_short** tail = &sim_join_clocks_list;
+  for (const std::string& j : joins) {
+    std::istringstream parts(j);
+    std::string a, b, inv;
+    std::getline(parts, a, ',');
+    std::getline(parts, b, ',');
+    std::getline(parts, inv, ',');
+    *tail = new net_short{nullptr, sim_lookup_net_num(a.c_str()), sim_lookup_net_num(b.c_str()), inv == "inv"};
+    tail = &(*tail)->next;
+  }
   sim_build_default_timepl();
   if (!compare.empty()) compare_outputs_cmd(compare.data());
   const std::string spec = argv[2];
