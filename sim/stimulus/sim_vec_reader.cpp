@@ -20,6 +20,7 @@
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 sim_vector_buffer vector_buffer;
 int no_more_stimulus_flag = 0;
@@ -423,7 +424,14 @@ void sim_get_next_vector() {
     return;
   }
   same_stimulus_flag = 0;
-  if (bvc_file_flag || vcd_file_flag) return;
+  if (bvc_file_flag) {
+    sim_read_bvc_vector();
+    return;
+  }
+  if (vcd_file_flag) {
+    sim_read_vcd_vector();
+    return;
+  }
   if (!no_more_stimulus_flag) run_command_block();
   if (!no_more_stimulus_flag && vector_buffer.timepl_name != std::string::npos) {
     std::string name = vector_buffer.text.substr(vector_buffer.timepl_name, vector_buffer.timepl_name_len);

@@ -24,6 +24,7 @@
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/stimulus/sim_vector_table.h"
+#include "sim/stimulus/stimulus_standins.h"
 
 FILE* vector_file = nullptr;
 int vector_file_line_num = 0;
@@ -364,9 +365,8 @@ void sim_new_vec_file(const char* spec) {
     reset_unstable_switches();
     sim_print_log("\nGetting BVC vectors from file '%s'.\n\n", vector_file_name);
     bvc_file_flag = 1;
-    // The event-vector reader is not part of this program yet.
-    sim_xpt_err(3, 38000, "Cannot open vector file (%s).\n", vector_file_name);
-    sim_stop_flag = SIM_STOP_NO_VECTORS;
+    sim_read_bvc_header();
+    if (sim_stop_flag != SIM_STOP_NO_VECTORS) sim_read_bvc_vector();
     return;
   }
   if (line[first] == '$' && line.compare(first, 2, "${") != 0) {
@@ -381,8 +381,8 @@ void sim_new_vec_file(const char* spec) {
       reset_unstable_switches();
       sim_print_log("\nGetting VCD vectors from file '%s'.\n\n", vector_file_name);
       vcd_file_flag = 1;
-      // The value-change reader is not part of this program yet.
-      sim_stop_flag = SIM_STOP_NO_VECTORS;
+      sim_read_vcd_header();
+      if (sim_stop_flag != SIM_STOP_NO_VECTORS) sim_read_vcd_vector();
       return;
     }
   }

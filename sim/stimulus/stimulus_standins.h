@@ -34,6 +34,13 @@ void sim_execute_bvc_event(sim_bvc_event* event);
 // Runs a due repeat block (and moves its breakpoint). Stand-in: marks the
 // breakpoint done.
 void sim_execute_bvc_repeat(sim_breakpnt* bp);
+// The event-vector and value-change readers: the header (sim_stop_flag 6
+// when it holds no vectors) and the next vector. Stand-ins: the header
+// yields no vectors (stop reason 6); the vector readers do nothing.
+void sim_read_bvc_header();
+void sim_read_bvc_vector();
+void sim_read_vcd_header();
+void sim_read_vcd_vector();
 // Release an event group and a repeat block.
 void sim_free_bvc_event(sim_bvc_event* event);
 void sim_free_bvc_repeat(sim_bvc_repeat* repeat);

@@ -247,4 +247,27 @@ TEST(DefaultTimeplate, PeriodFollowsThePrecisionWithAFloorOfTwoUnits) {
   }
 }
 
+// The first line decides the reader: the exact event-vector header, "$"
+// with blanks (value-change dump), "${" and "$<timeplate>" (vector file),
+// "$<other>" (value-change dump).
+TEST(VectorSources, FirstLineDecidesTheReader) {
+  Session s;
+  s.compile("ao.v", kAndOr);
+  s.ao_in();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {" *** BVC Vector Format ***\n", "Getting BVC vectors from file 't.vec'."},
+      {" *** BVC Vector Format *** \n1100 10\n", "Getting vectors from file 't.vec'."},
+      {"$   \n", "Getting VCD vectors from file 't.vec'."},
+      {"$KYP_DEFAULT_TIMEPLATE 1100 10\n", "Getting vectors from file 't.vec'."},
+      {"$nothing 1100 10\n", "Getting VCD vectors from file 't.vec'."},
+      {"${\n$}\n1100 10\n", "Getting vectors from file 't.vec'."},
+  };
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    s.write("t.vec", text);
+    auto r = s.probe("ao", "t.vec", {"--in", "in.txt"});
+    EXPECT_TRUE(has(r.out, want)) << r.out;
+  }
+}
+
 }  // namespace
