@@ -476,6 +476,21 @@ void sim_load_vector_into_timepl() {
   }
 }
 
+void sim_load_atg_vector_into_timepl() {
+  if (vector_array == nullptr || in_port_list == nullptr) return;
+  for (int i = 1; i <= in_pin_count; ++i) {
+    const int net = in_port_list[i].net;
+    if (!valid_net(net) || is_supply(net_array[net])) continue;
+    timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
+    if (c == nullptr) continue;
+    const int v = static_cast<uint8_t>(vector_array[i]);
+    if (v == LS_A0 || v == LS_A1 || v == LS_FX) set_in_vec_state(c, v);
+    else if (v != LOGIC_STATE_NONE && net_array[net].port_kind == SIM_PORT_INPUT &&
+             (net_array[net].flags & SIM_NET_SPLIT_BIDIR))
+      set_in_vec_state(c, LS_FX);
+  }
+}
+
 void sim_assign_timepl() {
   timepl* t = sim_timepl_ptr;
   if (t == nullptr) return;

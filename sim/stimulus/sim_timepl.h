@@ -103,6 +103,9 @@ void sim_use_new_global_timepl(timepl* t, int reset);
 void sim_setup_timepl_for_vector(int new_vector);
 // Loads the values of in_vec into the channels (drive and expected values).
 void sim_load_vector_into_timepl();
+// Loads the test generator's vector (vector_array: one logic state per
+// primary input in in_port_list order) into the input channels.
+void sim_load_atg_vector_into_timepl();
 // Schedules the drive edges of every stimulated channel for this cycle.
 void sim_assign_timepl();
 // Strobes the channels due now (perform 1) and schedules the next strobe.

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
+#include "tests/support/kyp_test.h"
 
 namespace {
 
@@ -167,6 +169,37 @@ TEST(TimeText, FollowsThePrecision) {
     EXPECT_STREQ(sim_make_zolt_time_str(time), text) << precision << " " << time;
   }
   ps_precision = saved;
+}
+
+// Hex and octal fields of widths 1 to 13 with random digits, X, Z, S, too
+// large leading digits and invalid characters: values and warnings computed
+// independently by tests/vec_states_gen.py from the format's rules.
+TEST(VecStates, GeneratedHexAndOctalCases) {
+  const std::string script = (kyp::test::source_dir() / "sim/stimulus/tests/vec_states_gen.py").string();
+  auto r = kyp::test::run({"python3", script, "23"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto saved = sim_links.vmessage;
+  sim_links.vmessage = record;
+  int cases = 0;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> f;
+    std::istringstream parts(line);
+    for (std::string p; std::getline(parts, p, '|');) f.push_back(p);
+    if (f.size() == 3) f.push_back("");
+    ASSERT_EQ(f.size(), 4u) << line;
+    std::vector<int> want;
+    std::istringstream nums(f[3]);
+    for (std::string n; std::getline(nums, n, ',');) want.push_back(std::stoi(n));
+    messages.clear();
+    sim_extra_states_warned = 0;
+    TestVec v(f[0]);
+    EXPECT_EQ(v.parse(f[1]), f[2]) << line;
+    EXPECT_EQ(messages, want) << line;
+    ++cases;
+  }
+  sim_links.vmessage = saved;
+  EXPECT_EQ(cases, 600);
 }
 
 }  // namespace
