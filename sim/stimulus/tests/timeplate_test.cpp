@@ -185,4 +185,29 @@ TEST(TimeplateApply, JoinedInputsAndRecursiveJoins) {
   EXPECT_FALSE(has(r.out, "end stop")) << r.out;
 }
 
+// Strobes: a change inside a compare window is unstable (22504), comparing
+// can be switched off, and mismatch messages stop after 5000 with one
+// notice while the count goes on.
+TEST(TimeplateApply, WindowStrobesCompareSwitchAndMessageLimit) {
+  Session s;
+  std::string out = s.run(
+      "timeplate w period 100ns\n a b := input [ 0ns:D, 60ns:S ];\n y := output [ 0ns:X, 50ns:Q ];\nend\n",
+      "1100 10\n");
+  EXPECT_TRUE(has(out, "<22504> WARNING: Timeplate w vector 1 time    999 strobe is unstable by     10ns at net y. Not strobed."))
+      << out;
+  out = s.run("compare_outputs off\n", "1100 01\n");
+  EXPECT_TRUE(has(out, "Compare expected output states flag is off.\nCompare expected states report option is all.\n"))
+      << out;
+  EXPECT_FALSE(has(out, "<22591>")) << out;
+  EXPECT_TRUE(has(out, "match 0 mismatch 0")) << out;
+  std::string many;
+  for (int i = 0; i < 2600; ++i) many += "1100 01\n";
+  out = s.run("print many\n", many);
+  int reported = 0;
+  for (size_t p = out.find("<22591>"); p != std::string::npos; p = out.find("<22591>", p + 1)) ++reported;
+  EXPECT_EQ(reported, 5000);
+  EXPECT_TRUE(has(out, "<22588> WARNING: Too many mismatches.  Future mismatches will not be reported.")) << out.substr(out.size() - 400);
+  EXPECT_TRUE(has(out, "match 0 mismatch 5200")) << out.substr(out.size() - 400);
+}
+
 }  // namespace
