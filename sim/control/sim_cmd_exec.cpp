@@ -10,6 +10,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/control_pending.h"
+#include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_wild_iter.h"
@@ -197,6 +198,36 @@ int sim_redirect_output(char* args) {
   return 1;
 }
 
+namespace {
+
+// While a vector file's command block runs: commands that would run the
+// simulation or open a vector source re-enter the run loop or start a shell
+// filter named in the file; output-file commands may only name plain files
+// in the output directory. Returns 1 when the command is refused.
+int refused_in_vector_block(const cmd_entry* e, const char* args) {
+  static const char* const kRunning[] = {"run", "continue", "next", "step", "vector_file", "sim"};
+  static const char* const kOutputFiles[] = {"dct", "outflt", "qvtl", "spt", "tvc", "vcd", "wgl", "memunload"};
+  for (const char* name : kRunning)
+    if (xpt_strcaseeq(e->name.c_str(), name)) {
+      sim_xpt_err(2, 20723, "Command '%s' refused in a vector file command block.", e->name.c_str());
+      return 1;
+    }
+  for (const char* name : kOutputFiles)
+    if (xpt_strcaseeq(e->name.c_str(), name)) {
+      const char* p = args;
+      std::string word;
+      while (get_token(&p, word, 0))
+        if (word[0] == '.' || word.find('/') != std::string::npos) {
+          sim_xpt_err(2, 21851, "File name '%s' refused in a vector file command block (command ignored).",
+                      word.c_str());
+          return 1;
+        }
+    }
+  return 0;
+}
+
+}  // namespace
+
 void execute_command(const char* line_in) {
   continue_cmd_executed = 0;
   sim_interrupt_trapped_flag = 0;
@@ -223,6 +254,7 @@ void execute_command(const char* line_in) {
     sim_xpt_err(2, 20704, "That is not a command, just a help topic.");
     return;
   }
+  if (sim_reading_vector_cmd_block && refused_in_vector_block(e, cursor)) return;
   if (e->cmd_class == SIM_HELP_USER && e->body != nullptr) {
     run_user_command(e, line, cursor);
   } else {

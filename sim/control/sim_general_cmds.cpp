@@ -25,6 +25,9 @@
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_timepl_define.h"
+#include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/stimulus_standins.h"
 #include "sim/testmode/testmode_standins.h"
 

@@ -45,11 +45,18 @@ int kind_state(const sim_net* n, int kind) {
 
 uint32_t ram_address(double address) { return address > 0 ? static_cast<uint32_t>(address) : 0; }
 
+// The value at an address of the memory that drives the net (5 when its
+// driver is no memory).
+int driving_ram_data(int net, double address) {
+  const int el = sim_get_net_driver_el_num(net);
+  return el > 0 ? sim_get_ram_addr_data(el, ram_address(address)) : 5;
+}
+
 // One radix letter of a member (0, 1, X or Z).
 char member_letter(const sim_bus_member* m, int kind, double address) {
   if (m->net == nullptr) return '0';
   if (kind == 2) {
-    const int code = sim_get_ram_addr_data(net_number(m->net), ram_address(address));
+    const int code = driving_ram_data(net_number(m->net), address);
     return code == 5 ? 'X' : logic_level_chr[code];
   }
   return kRadixChr[kind_state(m->net, kind)];
@@ -59,7 +66,7 @@ char member_letter(const sim_bus_member* m, int kind, double address) {
 char binary_letter(const sim_bus_member* m, int kind, double address) {
   if (m->net == nullptr) return ' ';
   if (kind == 2) {
-    const int code = sim_get_ram_addr_data(net_number(m->net), ram_address(address));
+    const int code = driving_ram_data(net_number(m->net), address);
     return code == 5 ? ' ' : logic_state_chr[code];
   }
   return logic_state_chr[kind_state(m->net, kind)];
@@ -69,7 +76,7 @@ char binary_letter(const sim_bus_member* m, int kind, double address) {
 char tester_char(const sim_bus_member* m, int kind, double address, bool jedec) {
   if (m->net == nullptr) return kind == 4 && jedec ? 'N' : ' ';
   if (kind == 2) {
-    const int code = sim_get_ram_addr_data(net_number(m->net), ram_address(address));
+    const int code = driving_ram_data(net_number(m->net), address);
     return code == 5 ? ' ' : logic_state_chr[code];
   }
   const int d = kind_state(m->net, kind);
@@ -281,7 +288,7 @@ void sim_pr_node_table_to_file(FILE* stream, sim_vec* vec, int t, int p, double 
     if (e->net == nullptr || net_number(e->net) == 0) {
       line_buffer.push_back(' ');
     } else if (t == 2) {
-      const int code = sim_get_ram_addr_data(net_number(e->net), ram_address(x));
+      const int code = driving_ram_data(net_number(e->net), x);
       line_buffer.push_back(code == 5 ? ' ' : logic_state_chr[code]);
     } else {
       line_buffer.push_back(logic_state_chr[kind_state(e->net, t)]);

@@ -66,6 +66,10 @@ void initialize_flt_cmd();
 void init_debug();
 // Recomputes the dead marks of all nets. Stand-in: nothing.
 void check_dead_ends();
-// The state code of the RAM driving the net at the address; 5 when the
-// driver is no RAM or the address is out of range. Stand-in: 5.
-int sim_get_ram_addr_data(int net, uint32_t address);
+// The stored value (0, 1, 2 = X, also never stored) of a memory element at
+// an address; 5 when the element is no memory or the address is not below
+// its address count. Stand-in: a map per element, no fault memories.
+int sim_get_ram_addr_data(int el, uint32_t addr);
+// Stores 0, 1 or 2 at an address of a memory element; other values, other
+// elements and addresses out of range are ignored. Stand-in: the same map.
+void sim_put_ram_addr_data(int el, int value, uint32_t addr, int force);

@@ -92,7 +92,7 @@ bool end_vector_cycle() {
   if (sim_strobe_compare_option && sim_strobe_compare_report == 1 &&
       sim_num_strobe_compare_mismatch > sim_num_vecbase_compare_mismatch)
     sim_xpt_err(0, 21012, "Vector %d created %d compare_outputs mismatches.", vector_count,
-                sim_num_strobe_compare_mismatch - sim_num_vecbase_compare_mismatch);
+                static_cast<int>(sim_num_strobe_compare_mismatch - sim_num_vecbase_compare_mismatch));
   if (kyp_env.debug_level < 5 && sim_num_ram_write_messages > sim_num_vecbase_ram_write_messages)
     sim_xpt_err(0, 21012, "Vector %d created %d ram writes during scan reformatting.", vector_count,
                 sim_num_ram_write_messages - sim_num_vecbase_ram_write_messages);

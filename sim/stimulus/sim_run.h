@@ -10,6 +10,7 @@
 // (print_stop_message) and clears the reasons that let the next run go on.
 #pragma once
 
+#include <cstdint>
 #include <csignal>
 
 struct sim_vec;
@@ -40,7 +41,7 @@ extern long unstable_count;          // vectors that ended unsettled
 extern int sim_ex_breakpnt_commands; // 1 while a when body runs
 extern int sim_stop_breakpnt_number;  // the user breakpoint that set reason 3 or 5
 // Compare mismatches and RAM writes counted at the last vector boundary.
-extern int sim_num_vecbase_compare_mismatch;
+extern uint64_t sim_num_vecbase_compare_mismatch;
 extern int sim_num_vecbase_ram_write_messages;
 
 // Set by the interrupt key (only the signal handler stores into it; the

@@ -61,7 +61,7 @@ TEST(ControlHelp, HelpAndInfoPrintByteForByte) {
       "(lsim) "
       "\nShow objects. With a net name, the net's state\nand its drivers.\n\n"
       "(lsim) "
-      "\nSimulation terminating at timestep = 0\n";
+      "\nSimulation terminating at timestep =      0ns\n";
   EXPECT_EQ(r.out, expected);
 }
 
@@ -89,7 +89,7 @@ TEST(ControlMessages, OnceOnTheTerminalOnceInTheRedirectionFileOnceInTheLog) {
   EXPECT_EQ(count(r.out, w1), 1) << r.out;
   EXPECT_EQ(p.read("f.txt"), "\n" + w1);
   EXPECT_EQ(p.read("m.log"), "\n" + w1 + "\nKYP/LSIM <20999> WARNING: Probe warning 'two'.\n" +
-                                "\nSimulation terminating at timestep = 0\n");
+                                "\nSimulation terminating at timestep =      0ns\n");
   // With the log on standard output a message prints once.
   Probe q;
   auto s = session(q, "warn three\nwarn four > g.txt\n");
@@ -301,7 +301,7 @@ TEST(ControlStartup, StartupCommandsAreAnnouncedAndEchoedIntoTheLog) {
   auto r = p.run("lsim", {"m", "-i"}, "show b\n");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(p.read("m.log"),
-            "Commands executed from file 'm.lsiminit'.\n(echo) show a\n\nSimulation terminating at timestep = 0\n");
+            "Commands executed from file 'm.lsiminit'.\n(echo) show a\n\nSimulation terminating at timestep =      0ns\n");
   EXPECT_NE(r.out.find("Commands executed from file 'm.lsiminit'.\n(echo) show a\nshow[a]\n(lsim) show[b]\n"),
             std::string::npos)
       << r.out;

@@ -64,7 +64,7 @@ TEST_P(WildcardCircuit, ParseExpMatchesTheIndependentMatcher) {
   size_t matched = 0;
   for (std::string line; std::getline(lines, line);) {
     while (line.rfind("(lsim) ", 0) == 0) line.erase(0, 7);
-    if (line.empty() || line == "Simulation terminating at timestep = 0") continue;
+    if (line.empty() || line == "Simulation terminating at timestep =      0ns") continue;
     if (line == "show[(null)]") {
       got += "--\n";
       continue;
@@ -110,7 +110,7 @@ TEST(ParseExp, HierarchicalNamesMapToTheirFlatNet) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
             "(lsim) 9 w\n(lsim) 9 u1.inner\n(lsim) 9 w\n(lsim) 0 nothing.x\n(lsim) (lsim) "
-            "\nSimulation terminating at timestep = 0\n");
+            "\nSimulation terminating at timestep =      0ns\n");
   EXPECT_EQ(r.err,
             "WARNING: Signal name 'u2.a' was mapped to 'w' net.\n"
             "WARNING: Signal name 'u1.y' was mapped to 'w' net.\n");

@@ -140,7 +140,7 @@ TEST(LsimStartup, BatchRunsWithoutPromptAndEmptyInputEndsAtOnce) {
   EXPECT_EQ(batch.out.find("(lsim)"), std::string::npos) << batch.out;
   auto empty = s.run(kyp::test::bin("kyp_iddq"), {"c17", "-i", "-log_file", "null"}, "");
   EXPECT_EQ(empty.status, 0);
-  EXPECT_NE(empty.out.find("\n(iddq) \nSimulation terminating at timestep = 0\n"), std::string::npos) << empty.out;
+  EXPECT_NE(empty.out.find("\n(iddq) \nSimulation terminating at timestep =      0ns\n"), std::string::npos) << empty.out;
   // Standard input from a command file, as "kyp_lsim c17 -i < cmds".
   s.write("cmds", "echostring one\nquit\necho two\n");
   kyp::test::RunOptions opt;
@@ -196,7 +196,7 @@ TEST(LsimCommands, GeneralCommandsTable) {
       {"sim abc\n", "Invalid time 'abc' (command ignored)."},
       {"sim +\n", "Invalid time (command ignored)."},
       {"sim 1e20\n", "<20702>"},
-      {"q\n", "(lsim) \nSimulation terminating at timestep = 0\n"},
+      {"q\n", "(lsim) \nSimulation terminating at timestep =      0ns\n"},
   };
   for (const Case& c : cases) {
     auto r = s.lsim({"c17", "-i", "-log_file", "null"}, c.input);

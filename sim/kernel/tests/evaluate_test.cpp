@@ -315,7 +315,10 @@ TEST(Bidirectional, TesterDriveResolvesUnknownWiredOutputs) {
   KernelModel m(3);
   m.add(WIRED_BUS, {1, 2, 3});
   m.connect();
-  timepl_chan chan{1, LOGIC_STATE_NONE, 1};
+  timepl_chan chan{};
+  chan.net = chan.companion = 1;
+  chan.in_vec_state = LOGIC_STATE_NONE;
+  chan.driven = 1;
   sim_net* out = m.net(1);
   out->chan = &chan;
   out->port_kind = SIM_PORT_OUTPUT;

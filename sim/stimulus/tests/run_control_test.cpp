@@ -319,7 +319,7 @@ TEST(EndOfRun, InterruptMenuChoicesAndQuit) {
   EXPECT_TRUE(has(r.out, "Number of bytes allocated from heap = ")) << r.out;
   EXPECT_TRUE(has(r.out, "Number of mega bytes memory limit   = no limit\n")) << r.out;
   EXPECT_TRUE(has(r.out, "\nUnrecognized response!\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "\nSimulation terminating at timestep = 600\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "\nSimulation terminating at timestep =     60ns\n")) << r.out;
   EXPECT_FALSE(has(r.out, "no more input vectors")) << r.out;
 }
 
@@ -352,7 +352,7 @@ TEST(EndOfRun, ProgramErrorSignals) {
   auto fatal = s.probe("chain", {"--segv"}, "");
   EXPECT_EQ(fatal.status, 18) << fatal.out;
   EXPECT_TRUE(has(fatal.out, "<21701> ABORT: Internal error signal 11.")) << fatal.out;
-  EXPECT_TRUE(has(fatal.out, "Simulation terminating with ERRORS at timestep = 0")) << fatal.out;
+  EXPECT_TRUE(has(fatal.out, "Simulation terminating with ERRORS at timestep =      0ns")) << fatal.out;
   auto debug = s.probe("chain", {"--segv", "--debug", "2"}, "");
   EXPECT_TRUE(debug.signaled) << debug.status << debug.out;
   EXPECT_FALSE(has(debug.out, "<21701>")) << debug.out;

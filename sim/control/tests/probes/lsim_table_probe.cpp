@@ -14,14 +14,14 @@
 #include "sim/control/sim_startup.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_vector_table.h"
 
 int main(int argc, char** argv) {
   simmain_argc = argc;
   simmain_argv = argv;
   progname = progsubname = strsave("kyp_lsim");
   xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "KYP_LSIM - simulate input vectors on a circuit model.");
-  sim_standin_vec_source = [] {
+  sim_vector_table_provider = [] {
     sim_vector_table table;
     for (const sim_vec_entry* e = allinput_vec->first; e != nullptr; e = e->next)
       if (e->net != nullptr) table.nets.push_back(static_cast<int>(e->net - net_array));

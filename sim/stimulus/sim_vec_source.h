@@ -1,0 +1,64 @@
+// The vector input: resolves a source specifier (a file with extension
+// search, a filter "name(args)" run through the shell, or a comma-separated
+// list of both), decides the reader from the first line, applies or
+// schedules the first vector and moves from source to source of a list.
+// Filter commands come from templates in .kypFilterDefinitions files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The open input (file or filter pipe), the number of lines read from it,
+// the list rest not yet opened, the pipe flag, the element being opened, the
+// "Getting vectors" flag of a further element and the time base of "@"
+// times of the current element. vector_file_name (sim_options.h) names the
+// source being read.
+extern FILE* vector_file;
+extern int vector_file_line_num;
+extern std::string vec_source_list_cursor;
+extern int vec_source_is_list;
+extern int vec_source_is_pipe;
+extern std::string vec_source_element;
+extern int vec_source_opened_flag;
+extern double base_time_of_vector_file;
+// The input is an event-vector file or a value-change dump.
+extern int bvc_file_flag;
+extern int vcd_file_flag;
+// 1 until the user sets the matching unstable switch with its command
+// (which clears it); a timed first vector, an event-vector file or a
+// value-change dump then turns the switch off.
+extern int unstable_show_default;
+extern int unstable_cancel_default;
+extern int unstable_drop_default;
+// The vector at which the last STROBE_IDDQ line asked for an IDDQ strobe.
+extern int sim_iddq_strobe_request_vector;
+
+// Opens the vector input for a run (null: the model's own vector file).
+// Afterwards a source is open and its first vector applied or scheduled,
+// or sim_stop_flag is 6 (no vectors) or 12 (bad first time).
+void sim_new_vec_file(const char* spec);
+// Validates every element of a list (38000, 38001, 38400); 1 when valid.
+int sim_check_vec_source_list(const char* list);
+// The extension search (.vec, .tvc, .bvc); stores the name opened or tried
+// last in *opened.
+FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name);
+// Closes the stream held in the variables, then opens a file or a filter.
+FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe);
+// The shell command of a filter: the template of its definition with the
+// argument text, or "name args" without one. Empty when the argument text
+// cannot be passed (see sim_filter_expand).
+std::string getPipeCommand(const char* name, const char* args);
+// Reads one definition file into the filter table (warnings 38400).
+void readFilterDefFile(const char* path);
+// Expands a template: "%s" (once) takes the argument text, "%%" gives "%";
+// any other "%" use makes the template invalid (false).
+bool sim_filter_expand(const std::string& tmpl, const std::string& args, std::string* out);
+// Opens the next element of a list when the current source has ended; 1
+// when one was opened, 0 at the end of the input.
+int sim_advance_vec_source();
+// Closes the input (reaping a filter) without messages; for tests and the
+// end of the program.
+void sim_close_vec_source();
+// Forgets the filter table so that the definition files are read again
+// (tests).
+void sim_reset_filter_defs();
