@@ -7,7 +7,9 @@ alone, the listing that tests/flatr_probe prints after loading and
 expanding a design: module records in load order (header, ports after the
 top's bidirectional split, port names, components, named nets, component
 declaration reordering maps, behaviour process names), the process numbers,
-the object files and the WIRE_GATE_/WIRE_NET_ name bases.
+the object files and the WIRE_GATE_/WIRE_NET_ name bases. Structural
+components are listed as expansion leaves them: type 0, pins in their
+entity's port order.
 
 Usage:
   flatr_oracle.py write DIR SCENARIO      scenarios: hier, bidir, lib, many, bad, gen
@@ -190,7 +192,16 @@ def predict(cwd, top, libs):
                 ent = entity_ports(m["name"]) if m["name"] not in loaded else loaded[m["name"]]["entity"]
                 if decl != ent:
                     amap = [ent.index(x) + 1 for x in decl]
-            rec["models"].append((m["name"], amap))
+            rec["models"].append((m["name"], amap, len(ent) if decl else 0))
+        # Structural components follow their entity's port order.
+        for c in comps:
+            if 1025 <= c[2] <= 4096:
+                _, amap, count = rec["models"][c[2] - 1025]
+                if amap is not None and count == len(c[3]):
+                    moved = list(c[3])
+                    for j, k in enumerate(amap):
+                        moved[k - 1] = c[3][j]
+                    c[3] = moved
         rec["entity"] = [pnames[k] for k in range(1, total + 1)] if not b else None
         rec["procs"] = [ln.split()[1] for ln in d.get("plb", []) if len(ln.split()) >= 2]
         rec["nam"] = (total + b, len(d["components"]) + b, len(d["nets"]))
@@ -213,6 +224,7 @@ def predict(cwd, top, libs):
                 m = rec["models"][c[2] - 1025][0]
                 if m not in loaded:
                     expand(load(m))
+                c[2] = 0
 
     expand(load(top))
     for k, r in enumerate(order, 1):
@@ -224,7 +236,7 @@ def predict(cwd, top, libs):
         for name, size, t, pins in r["comps"]:
             out.append("comp %s %d %d" % (name, size, t) + "".join(" %d:%d" % p for p in pins))
         out += ["net %d %s" % n for n in r["nets"]]
-        for i, (name, amap) in enumerate(r["models"], 1):
+        for i, (name, amap, _) in enumerate(r["models"], 1):
             out.append("model %d %s" % (i, name) + (" nomap" if amap is None else "".join(" %d" % v for v in amap)))
         out += ["process " + p for p in r["procs"]]
         out.append("nam %d %d %d" % r["nam"])
