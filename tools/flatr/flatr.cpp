@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
 
   // Steps 13 and 14: net names, wired nets, supply merging.
   if (options->split) {
-    flzBuildGlobNetNames(nnm, -counts->comp_counter);
+    flzBuildGlobNetNames(nnm, -counts->comp_counter, top);
     dot_logic(counts, options, top);
-    flzBuildGlobNetNames(nnm, -counts->comp_counter);
+    flzBuildGlobNetNames(nnm, -counts->comp_counter, top);
   }
   const std::vector<int> net_map = flzCollapseSources(top, counts);
   flzCheckCompType_ActiveStrength();

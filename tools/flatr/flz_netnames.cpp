@@ -76,13 +76,12 @@ std::string flzElementPathName(const std::string& prefix, const std::string& nam
   return out;
 }
 
-void flzBuildGlobNetNames(FILE* nnm, int top_record) {
-  const flz_nam_scomp& top = namscomps[static_cast<size_t>(top_record)];
-  const flz_nam_smodel& tm = namsmodels[static_cast<size_t>(top.model)];
-  for (int k = 1; k <= tm.ports && 2 * static_cast<size_t>(k) <= top.pins.size(); ++k) {
-    const int n = top.pins[2 * static_cast<size_t>(k) - 1];
-    if (n >= 1 && static_cast<size_t>(n) < glob_nets.size())
-      glob_nets[static_cast<size_t>(n)].name = tm.port_names[static_cast<size_t>(k)];
+void flzBuildGlobNetNames(FILE* nnm, int top_record, const flz_smodel* top) {
+  const flz_nam_smodel& tm = namsmodels[static_cast<size_t>(top->number)];
+  for (const flz_port_rec& p : top->ports) {
+    if (p.net < 1 || static_cast<size_t>(p.net) >= glob_nets.size()) continue;
+    if (p.port >= 1 && static_cast<size_t>(p.port) < tm.port_names.size())
+      glob_nets[static_cast<size_t>(p.net)].name = tm.port_names[static_cast<size_t>(p.port)];
   }
   flzNetNamesSubtree(top_record, nnm);
 }

@@ -19,8 +19,9 @@ inline constexpr size_t FLZ_MAX_NAME = 2046;
 // run ends with fatal -718.
 std::string flzElementPathName(const std::string& prefix, const std::string& name, FILE* nnm);
 
-// One naming pass over the name records from the top's record.
-void flzBuildGlobNetNames(FILE* nnm, int top_record);
+// One naming pass over the name records from the top's record. Each top
+// port record's net takes the name of that record's port number.
+void flzBuildGlobNetNames(FILE* nnm, int top_record, const flz_smodel* top);
 
 // Merges the supply nets, gives every net and element its final number and
 // returns the net map (old flat number to final number).
