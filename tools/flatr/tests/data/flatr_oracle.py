@@ -14,6 +14,20 @@ entity's port order.
 Usage:
   flatr_oracle.py write DIR SCENARIO      scenarios: hier, bidir, lib, many, bad, gen
   flatr_oracle.py predict DIR TOP [LIBS]  LIBS as given to -l (":"-separated)
+  flatr_oracle.py bench DIR NAME BENCH VFILE MODE
+      an ISCAS netlist as intermediate files: MODE flat (one entity, DFF1
+      with SET/CLR on KYP_SUPPLY1), ffsub (each flip-flop an instance of
+      entity dffv whose DFF1 has SET/CLR on its own net VCC), hier (as ffsub,
+      and the gates split into entities blk* inside entities mid* whose
+      generic maps use the parent's generics)
+  flatr_oracle.py check DIR NAME [TECH]
+      predicts the flat circuit of the designs written by "bench" or "small"
+      (element order, hierarchical names, generic words, wired elements,
+      supply merge, final numbers) and compares NAME.ckt, NAME.nnm and
+      NAME.nam; prints "flat circuit as predicted" or the differences
+  flatr_oracle.py small DIR KIND          small fixtures for "check": wired, supply, rejected
+  flatr_oracle.py fodelay DIR NAME        NAME.expected for fodelay_check.py
+      from flatr's NAME.ckt (the load-delay rules of that script)
 """
 import json
 import os
@@ -251,6 +265,18 @@ def main():
         scenario(sys.argv[3], sys.argv[2])
     elif sys.argv[1] == "predict":
         sys.stdout.write(predict(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None))
+    elif sys.argv[1] == "bench":
+        import flat_oracle
+        flat_oracle.write_bench(*sys.argv[2:7])
+    elif sys.argv[1] == "small":
+        import flat_oracle
+        flat_oracle.write_small(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "check":
+        import flat_oracle
+        sys.exit(flat_oracle.check(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "CMOS"))
+    elif sys.argv[1] == "fodelay":
+        import flat_oracle
+        flat_oracle.fodelay_expected(sys.argv[2], sys.argv[3])
 
 
 if __name__ == "__main__":
