@@ -416,3 +416,26 @@ def fodelay_expected(out_dir, name):
         pos += size
     exp = fodelay_check.compute(list(range(nets)), elements, {})
     json.dump(exp, open(os.path.join(out_dir, name + ".expected"), "w"))
+
+
+def strip_supply_ports(source, printed, out_dir):
+    """Copies of the source netlist and of vlogdump's Verilog without the
+    supply input ports GND and VDD (VCC once flattened): the flattener merges
+    a port named VDD into the supply net VCC, which changes the port's name,
+    and the source never reads them. Writes src.v and printed_ns.v."""
+    import re
+
+    def drop(text, names, decl):
+        def header(m):
+            ports = [p.strip() for p in m.group(2).split(",") if p.strip() not in names]
+            return m.group(1) + ", ".join(ports) + m.group(3)
+        text = re.sub(r"(module\s+\w+\s*\()([^;]*)(\)\s*;)", header, text)
+        for n in names:
+            text = re.sub(r"\binput\s+%s\s*;\s*\n" % n, "", text)
+            text = re.sub(r"(\binput\b[^;]*?)\b%s\s*,\s*" % n, r"\1", text)
+        return text
+
+    src = drop(open(source).read(), ("GND", "VDD"), True)
+    prn = drop(open(printed).read(), ("GND", "VCC"), True)
+    open(os.path.join(out_dir, "src.v"), "w").write(src)
+    open(os.path.join(out_dir, "printed_ns.v"), "w").write(prn)
