@@ -162,6 +162,32 @@ def write_small(out_dir, kind):
                               {"name": "g", "type": 16, "pins": [[1, "z"], [2, "q"], [2, "VDD"], [2, "VSS"]],
                                "generics": ["2 3 *", "7 2 -", "-4"]}]}
         designs = [top, sub]
+    elif kind == "assoc":
+        # Declarations in another port order than the entity's, by position
+        # and by name associations; generics through one level, one of them
+        # undeclared; pin counts of primitives.
+        sub = {"name": "asub", "out": ["o"], "in": ["a", "b"], "inout": [], "number": {"o": 1, "a": 2, "b": 3},
+               "nets": ["m"], "models": [], "generics": ["W"],
+               "components": [{"name": "g", "type": 16, "pins": [[1, "m"], [2, "a"], [2, "b"]],
+                               "generics": ["W 2 *", "Q", "W"]},
+                              {"name": "h", "type": 19, "pins": [[1, "o"], [2, "m"], [2, "a"]],
+                               "generics": ["1", "2", "3", "4", "5", "6", "7", "8"]}]}
+        top = {"name": "atop", "out": ["y", "z", "x"], "in": ["a", "b"], "inout": [],
+               "number": {"a": 1, "b": 2, "y": 3, "z": 4, "x": 5}, "nets": ["n"], "generics": [],
+               "models": [{"name": "asub", "ports": ["b", "o", "a"]}],
+               "components": [{"name": "u1", "type": 1025, "pins": [[2, "b"], [1, "y"], [2, "a"]], "generics": ["8"]},
+                              {"name": "u2", "type": 1025, "pins": [[2, "n"], [2, "a"], [1, "z"]],
+                               "assocs": ["a", "b", "o"], "generics": ["W 1 +"]},
+                              {"name": "bb", "type": 22, "pins": [[1, "x"], [2, "a"], [2, "b"]], "generics": []},
+                              {"name": "pu", "type": 103, "pins": [[1, "n"], [2, "a"]], "generics": []}]}
+        designs = [top, sub]
+    elif kind == "cycle":
+        # c1 holds c2, which holds c1 again.
+        def holder(name, inner):
+            return {"name": name, "out": ["o"], "in": ["i"], "inout": [], "number": {"o": 1, "i": 2}, "nets": [],
+                    "generics": [], "models": [{"name": inner, "ports": ["o", "i"]}],
+                    "components": [{"name": "x_" + inner, "type": 1025, "pins": [[1, "o"], [2, "i"]], "generics": []}]}
+        designs = [holder("ctop", "c1"), holder("c1", "c2"), holder("c2", "c1")]
     else:
         raise SystemExit("unknown fixture " + kind)
     for x in designs:
@@ -233,9 +259,16 @@ def predict(out_dir, name, tech):
                 modules.append(sub["name"])
             pins = [netmap[net_no[n]] for _, n in c["pins"]]
             subnet = sub["_net_no"]
+            # A declaration in another order than the entity's ports names
+            # each pin's port: by its name association, else by position.
+            entity_order = sorted(sub["out"] + sub["in"] + sub["inout"], key=lambda p: sub["number"][p])
+            decl = d["models"][c["type"] - 1025]["ports"]
+            by_pin = None
+            if decl and decl != entity_order:
+                by_pin = c.get("assocs") or decl
             smap = {}
             for p in sub["out"] + sub["in"] + sub["inout"]:
-                smap[subnet[p]] = pins[sub["number"][p] - 1]
+                smap[subnet[p]] = pins[by_pin.index(p)] if by_pin else pins[sub["number"][p] - 1]
             for k in range(1, len(subnet) + 1):
                 if k not in smap:
                     counter[0] += 1
