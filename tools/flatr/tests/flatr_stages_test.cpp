@@ -69,6 +69,11 @@ TEST(FlatrStages, PinOrderGenericsAndPinCounts) {
   EXPECT_EQ(count("pu"), 0u) << log;
   EXPECT_EQ(kyp::test::read_file(dir / "atop.fff"), "$ physical correspondence\n$ port correspondence\n"
                                                      "y   y ; \nz   z ; \nx   x ; \na   a ; \nb   b ; \n");
+  // -m h: one map per entity, the port section appended to the top's only.
+  ASSERT_EQ(flatr(dir.path(), {"-m", "h", "atop"}).status, 0);
+  EXPECT_EQ(kyp::test::read_file(dir / "asub.fff"), "$ physical correspondence\n");
+  EXPECT_EQ(kyp::test::read_file(dir / "atop.fff"), "$ physical correspondence\n$ port correspondence\n"
+                                                     "y   y ; \nz   z ; \nx   x ; \na   a ; \nb   b ; \n");
 }
 
 TEST(FlatrStages, EntityHoldingItselfIsFatal) {
