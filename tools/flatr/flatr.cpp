@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "lib/xpt/xpt_env.h"
@@ -21,7 +23,27 @@
 #include "tools/flatr/flz_rlibs.h"
 #include "tools/flatr/flz_state.h"
 
+namespace {
+
+int run(int argc, char** argv);
+
+}  // namespace
+
+// A design too large for the memory ends with the allocation fatal.
 int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    flzError(-725, 0);
+  } catch (const std::length_error&) {
+    flzError(-725, 0);
+  }
+  return 1;
+}
+
+namespace {
+
+int run(int argc, char** argv) {
   // Steps 1 and 2: environment, run records.
   xpt_init_xpt_env("FLATR", "Expand a Circuit", KYP_RELEASE_STRING,
                    "FLATR - creates a flattened KYP circuit from intermediate files.");
@@ -94,3 +116,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace

@@ -375,6 +375,9 @@ void flzFlattenTop(flz_smodel* top, flz_counts* counts, flz_state*) {
     flzBuildNamScomp(counts, inst, net_counter, elem_counter, values);
   }
   if (elem_counter != E || glob_comps_index != E) flzError(-728);
+  // Entities whose ports share nets have fewer numbered nets than their net
+  // count suggests: the flat total is the last number given.
+  counts->flat_nets = net_counter;
 
   const int s = flzIncScomp(counts);
   flz_nam_scomp& r = namscomps[static_cast<size_t>(s)];
