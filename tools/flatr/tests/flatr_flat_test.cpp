@@ -118,6 +118,7 @@ TEST(FlatrFlat, WiredNetsAsPredicted) {
     EXPECT_NE(log.find("Net u.x driven by fixed-strength gates, WIRE_GATE_1 and wired-nets added."),
               std::string::npos) << log;
     EXPECT_NE(log.find("Net y is driven by both fixed-strength and variable-strength elements."), std::string::npos);
+    EXPECT_NE(log.find("Net n2 with non-zero fanout is driven by a single tristate gate."), std::string::npos);
   }
 }
 

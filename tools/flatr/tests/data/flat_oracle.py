@@ -131,13 +131,15 @@ def write_small(out_dir, kind):
                               {"name": "h", "type": 16, "pins": [[1, "x"], [2, "b"], [2, "a"]], "generics": []},
                               {"name": "k", "type": 23, "pins": [[1, "o"], [2, "x"]], "generics": []}]}
         top = {"name": "wtop", "out": ["y", "z"], "in": ["a", "b", "p"], "inout": [],
-               "number": {"a": 1, "b": 2, "p": 3, "y": 4, "z": 5}, "nets": ["n1"], "generics": [],
+               "number": {"a": 1, "b": 2, "p": 3, "y": 4, "z": 5}, "nets": ["n1", "n2", "n3"], "generics": [],
                "models": [{"name": "wsub", "ports": ["o", "a", "b"]}],
                "components": [{"name": "g1", "type": 16, "pins": [[1, "n1"], [2, "a"], [2, "b"]], "generics": ["1"]},
                               {"name": "g2", "type": 18, "pins": [[1, "n1"], [2, "b"], [2, "p"]], "generics": []},
                               {"name": "u", "type": 1025, "pins": [[1, "y"], [2, "n1"], [2, "p"]], "generics": []},
                               {"name": "t", "type": 31, "pins": [[1, "p"], [2, "a"], [2, "b"]], "generics": []},
-                              {"name": "i", "type": 23, "pins": [[1, "z"], [2, "p"]], "generics": []}]}
+                              {"name": "i", "type": 23, "pins": [[1, "z"], [2, "p"]], "generics": []},
+                              {"name": "s1", "type": 31, "pins": [[1, "n2"], [2, "a"], [2, "b"]], "generics": []},
+                              {"name": "s2", "type": 23, "pins": [[1, "n3"], [2, "n2"]], "generics": []}]}
         designs = [top, sub]
     elif kind == "rejected":
         # A driven supply net (two drivers: no wired element) and a latch
