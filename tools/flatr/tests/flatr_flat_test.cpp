@@ -136,6 +136,19 @@ TEST(FlatrFlat, SupplyNetsMerge) {
   EXPECT_NE(log.find("-ve generic expression -4"), std::string::npos) << log;
 }
 
+// Bidirectional top ports split into an output and an input side joined by
+// a DEL, driven inside (wired elements on the port nets); a bidirectional
+// pin of a leaf element is neither a driver nor a fanout. (The element x
+// with that pin is there for the counts only: the simulator's loader
+// refuses a bidirectional tristate output, so the loader is not run.)
+TEST(FlatrFlat, BidirectionalTopPorts) {
+  kyp::test::TempDir dir;
+  ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "bidir"}).status, 0);
+  const RunResult r = flatr(dir.path(), {"btop"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expect_predicted(dir.path(), "btop");
+}
+
 // A driven supply net and a NOR_LATCH: the name files are written, no
 // circuit, the older circuit is removed and the status says so.
 TEST(FlatrFlat, RejectedElementsRemoveTheOldCircuit) {

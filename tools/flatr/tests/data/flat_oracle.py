@@ -183,6 +183,21 @@ def write_small(out_dir, kind):
                               {"name": "bb", "type": 22, "pins": [[1, "x"], [2, "a"], [2, "b"]], "generics": []},
                               {"name": "pu", "type": 103, "pins": [[1, "n"], [2, "a"]], "generics": []}]}
         designs = [top, sub]
+    elif kind == "bidir":
+        # Bidirectional top ports driven inside (a tristate and an AND), read
+        # by gates, one of them in an instance.
+        sub = {"name": "bsub", "out": ["o"], "in": ["i"], "inout": [], "number": {"o": 1, "i": 2}, "nets": [],
+               "models": [], "generics": [],
+               "components": [{"name": "g", "type": 23, "pins": [[1, "o"], [2, "i"]], "generics": []}]}
+        top = {"name": "btop", "out": ["y"], "in": ["a", "en"], "inout": ["P", "Q"],
+               "number": {"a": 1, "P": 2, "y": 3, "en": 4, "Q": 5}, "nets": ["n"], "generics": [],
+               "models": [{"name": "bsub", "ports": ["o", "i"]}],
+               "components": [{"name": "t", "type": 31, "pins": [[1, "P"], [2, "en"], [2, "a"]], "generics": []},
+                              {"name": "r", "type": 16, "pins": [[1, "y"], [2, "P"], [2, "n"]], "generics": []},
+                              {"name": "u", "type": 1025, "pins": [[1, "n"], [2, "Q"]], "generics": []},
+                              {"name": "q", "type": 16, "pins": [[1, "Q"], [2, "a"], [2, "en"]], "generics": []},
+                              {"name": "x", "type": 31, "pins": [[0, "Q"], [2, "en"], [2, "a"]], "generics": []}]}
+        designs = [top, sub]
     elif kind == "cycle":
         # c1 holds c2, which holds c1 again.
         def holder(name, inner):
@@ -234,13 +249,21 @@ def predict(out_dir, name, tech):
     modules = [name]
     elements, names = [], {}
     top_ports = top["out"] + top["in"] + top["inout"]
-    counter = [len(top_ports) + len(top["nets"])]
+    n_read = len(top_ports) + len(top["nets"])
+    bidir = top["inout"]
+    # Each bidirectional top port becomes an output port (a new port number
+    # after the others, on the port's net) and an input port (its own number,
+    # on a new net "<name>___I"), joined by a DEL from the input side.
+    split_net = {p: n_read + k for k, p in enumerate(bidir, 1)}
+    counter = [n_read + len(bidir)]
 
     def flatten(d, netmap, prefix, params, is_top):
         net_no = d["_net_no"]
         if is_top:
             for p in top_ports:
                 names[netmap[net_no[p]]] = p
+            for p in bidir:
+                names[split_net[p]] = p + "___I"
         for n in d["nets"]:
             names[netmap[net_no[n]]] = n if n in SUPPLY else prefix + n
         for c in d["components"]:
@@ -253,6 +276,10 @@ def predict(out_dir, name, tech):
                 words[k] = evaluate(g, params)
             elements.append({"type": c["type"], "pins": [[m, netmap[net_no[n]]] for m, n in c["pins"]],
                              "words": words, "name": prefix + c["name"]})
+        if is_top:
+            for k, p in enumerate(bidir, 1):
+                elements.append({"type": 36, "pins": [[1, net_no[p]], [2, split_net[p]]], "words": [0] * 6,
+                                 "name": "BIDIR_GATE___%d" % k})
         for c in d["components"]:
             if not 1025 <= c["type"] <= 4096:
                 continue
@@ -281,7 +308,7 @@ def predict(out_dir, name, tech):
                 values[g] = evaluate(gens[k], params if not is_top else None) if k < len(gens) else 0
             flatten(sub, smap, prefix + c["name"] + ".", values, False)
 
-    flatten(top, {k: k for k in range(1, counter[0] + 1)}, "", None, True)
+    flatten(top, {k: k for k in range(1, n_read + 1)}, "", None, True)
     n_flat = counter[0]
     kinds = {}
     o, i = len(top["out"]), len(top["in"])
@@ -366,10 +393,15 @@ def predict(out_dir, name, tech):
                 drivers[n] += 1
             elif m == 2:
                 fanouts[n] += 1
-    ports = [(top["number"][p], final[top["_net_no"][p]]) for p in top_ports]
+    net_no, number, total_read = top["_net_no"], top["number"], len(top_ports)
+    ports = [(number[p], final[net_no[p]]) for p in top["out"]]
+    ports += [(total_read + k, final[net_no[p]]) for k, p in enumerate(bidir, 1)]
+    ports += [(number[p], final[net_no[p]]) for p in top["in"]]
+    ports += [(number[p], final[split_net[p]]) for p in bidir]
     tech_code = {"TTL": 1, "ECL": 2}.get(tech, 3)
     return {"elements": elements, "names": final_names, "drivers": drivers, "fanouts": fanouts, "ports": ports,
-            "header": (tech_code, o, i, o + i, len(elements), count, len(top["models"])), "modules": modules,
+            "header": (tech_code, o + len(bidir), i + len(bidir), o + i + 2 * len(bidir), len(elements), count,
+                       len(top["models"])), "modules": modules,
             "rejected": any(el["type"] in (46, 47) for el in elements) or
             any(drivers[n] for n in (vcc, gnd) if n)}
 
