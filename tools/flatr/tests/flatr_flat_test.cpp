@@ -115,7 +115,7 @@ TEST(FlatrFlat, WiredNetsAsPredicted) {
     expect_predicted(dir.path(), "wtop", args.empty() ? "CMOS" : args[1]);
     expect_loads(dir.path(), "wtop");
     const std::string log = kyp::test::read_file(dir / "flatr.log");
-    EXPECT_NE(log.find("Net u.x driven by fixed-strength gates, WIRE_GATE_1 and wired-nets added."),
+    EXPECT_NE(log.find("Net u.WIRE_NET_7 driven by fixed-strength gates, WIRE_GATE_5 and wired-nets added."),
               std::string::npos) << log;
     EXPECT_NE(log.find("Net y is driven by both fixed-strength and variable-strength elements."), std::string::npos);
     EXPECT_NE(log.find("Net n2 with non-zero fanout is driven by a single tristate gate."), std::string::npos);

@@ -27,6 +27,7 @@ Rules predicted:
 """
 import json
 import os
+import re
 import struct
 import sys
 
@@ -122,14 +123,15 @@ def write_small(out_dir, kind):
     designs = []
     if kind == "wired":
         # Several drivers of each strength class, in the top and in an
-        # instance, and a top input port driven inside.
+        # instance, and a top input port driven inside; the instance's names
+        # WIRE_GATE_4 and WIRE_NET_7 make the added names start above them.
         sub = {"name": "wsub", "out": ["o"], "in": ["a", "b"], "inout": [], "number": {"o": 1, "a": 2, "b": 3},
-               "nets": ["x"], "models": [], "generics": [],
+               "nets": ["WIRE_NET_7"], "models": [], "generics": [],
                "components": [{"name": "t1", "type": 31, "pins": [[1, "o"], [2, "a"], [2, "b"]], "generics": []},
                               {"name": "t2", "type": 31, "pins": [[1, "o"], [2, "b"], [2, "a"]], "generics": []},
-                              {"name": "g", "type": 16, "pins": [[1, "x"], [2, "a"], [2, "b"]], "generics": []},
-                              {"name": "h", "type": 16, "pins": [[1, "x"], [2, "b"], [2, "a"]], "generics": []},
-                              {"name": "k", "type": 23, "pins": [[1, "o"], [2, "x"]], "generics": []}]}
+                              {"name": "g", "type": 16, "pins": [[1, "WIRE_NET_7"], [2, "a"], [2, "b"]], "generics": []},
+                              {"name": "h", "type": 16, "pins": [[1, "WIRE_NET_7"], [2, "b"], [2, "a"]], "generics": []},
+                              {"name": "WIRE_GATE_4", "type": 23, "pins": [[1, "o"], [2, "WIRE_NET_7"]], "generics": []}]}
         top = {"name": "wtop", "out": ["y", "z"], "in": ["a", "b", "p"], "inout": [],
                "number": {"a": 1, "b": 2, "p": 3, "y": 4, "z": 5}, "nets": ["n1", "n2", "n3"], "generics": [],
                "models": [{"name": "wsub", "ports": ["o", "a", "b"]}],
@@ -315,7 +317,16 @@ def predict(out_dir, name, tech):
     for p in top["in"]:
         kinds[top["_net_no"][p]] = 2
 
-    # Wired nets.
+    # Wired nets, numbered above the WIRE_GATE_n / WIRE_NET_n names loaded.
+    gate_base = net_base = 0
+    for m in modules:
+        d = load(m)
+        for c in d["components"]:
+            g = re.match(r"WIRE_GATE.(\d+)", c["name"])
+            gate_base = max(gate_base, int(g.group(1))) if g else gate_base
+        for n in d["nets"]:
+            g = re.match(r"WIRE_NET_(\d+)", n)
+            net_base = max(net_base, int(g.group(1))) if g else net_base
     wired_type = 39 if tech in ("TTL", "ECL") else 35
     def lists():
         drv, fan = {}, {}
@@ -334,10 +345,10 @@ def predict(out_dir, name, tech):
         if inport:
             added_nets += 1
             m = n_flat + added_nets
-            names[m] = "WIRE_NET_%d" % added_nets
+            names[m] = "WIRE_NET_%d" % (added_nets + net_base)
             added_gates += 1
             elements.append({"type": 36, "pins": [[1, m], [2, b]], "words": [0] * 6,
-                             "name": "WIRE_GATE_%d" % added_gates})
+                             "name": "WIRE_GATE_%d" % (added_gates + gate_base)})
             for e, k in drivers + fan.get(b, []):
                 elements[e]["pins"][k][1] = m
             drivers.append((len(elements) - 1, 0))
@@ -346,12 +357,12 @@ def predict(out_dir, name, tech):
             drv, fan = lists()
             continue
         added_gates += 1
-        gate = {"type": 0, "pins": [[1, out_net]], "words": [0] * 6, "name": "WIRE_GATE_%d" % added_gates}
+        gate = {"type": 0, "pins": [[1, out_net]], "words": [0] * 6, "name": "WIRE_GATE_%d" % (added_gates + gate_base)}
         var = fixed = 0
         for e, k in reversed(drivers):
             added_nets += 1
             w = n_flat + added_nets
-            names[w] = "WIRE_NET_%d" % added_nets
+            names[w] = "WIRE_NET_%d" % (added_nets + net_base)
             t = elements[e]["type"]
             if t in VARIABLE:
                 var += 1
