@@ -71,7 +71,9 @@ TEST_P(FlatrIscas, FlatCircuitIsPredictedLoadsAndIsEquivalent) {
       ASSERT_EQ(r.status, 0) << r.err;
       r = py(dir.path(), data("dump", "fodelay_check.py"), {"check", dir.path().string(), c.name});
       EXPECT_EQ(r.status, 0) << r.out << r.err;
-      continue;
+      // Print the circuit as flatr wrote it again for the equivalence.
+      r = flatr(dir.path(), {c.name});
+      ASSERT_EQ(r.status, 0) << r.err;
     }
     r = tool(dir.path(), "vlogdump", {c.name});
     ASSERT_EQ(r.status, 0) << r.err;
