@@ -24,6 +24,9 @@ Rules predicted:
     variable-strength driver, else WIRED_AND (WIRED_OR for ECL).
   supply: every VCC/VDD net becomes the first one, named VCC; GND/VSS the
     first GND; the others are numbered in order.
+  .nam: the modules in load order (depth first); one record per instance,
+    children before parents and the top last, holding the instance's pins
+    in its entity's port order with final net numbers.
 """
 import json
 import os
@@ -259,6 +262,8 @@ def predict(out_dir, name, tech):
     split_net = {p: n_read + k for k, p in enumerate(bidir, 1)}
     counter = [n_read + len(bidir)]
 
+    records = []  # (module number, instance pins {mode, flat net}) in completion order
+
     def flatten(d, netmap, prefix, params, is_top):
         net_no = d["_net_no"]
         if is_top:
@@ -309,6 +314,10 @@ def predict(out_dir, name, tech):
                 gens = c.get("generics", [])
                 values[g] = evaluate(gens[k], params if not is_top else None) if k < len(gens) else 0
             flatten(sub, smap, prefix + c["name"] + ".", values, False)
+            # Its hierarchy name record follows those of its own instances.
+            # The pins stand in the entity's port order.
+            order = [by_pin.index(q) if by_pin else sub["number"][q] - 1 for q in entity_order]
+            records.append((modules.index(sub["name"]) + 1, [[c["pins"][j][0], pins[j]] for j in order]))
 
     flatten(top, {k: k for k in range(1, n_read + 1)}, "", None, True)
     n_flat = counter[0]
@@ -413,6 +422,7 @@ def predict(out_dir, name, tech):
     return {"elements": elements, "names": final_names, "drivers": drivers, "fanouts": fanouts, "ports": ports,
             "header": (tech_code, o + len(bidir), i + len(bidir), o + i + 2 * len(bidir), len(elements), count,
                        len(top["models"])), "modules": modules,
+            "records": [(m, [[mode, final[n]] for mode, n in pins]) for m, pins in records] + [(1, None)],
             "rejected": any(el["type"] in (46, 47) for el in elements) or
             any(drivers[n] for n in (vcc, gnd) if n)}
 
@@ -471,6 +481,30 @@ def check(out_dir, name, tech):
         pos += 16
         for _ in range(np_ + nc + nn):
             pos += 2 + struct.unpack_from(">h", nam, pos)[0]
+    # Component records: module number and the instance's pins (mode, final
+    # net), children before parents, the top's last.
+    sizes = []
+    pos2 = 12
+    for _ in range(models):
+        pos2 += 2 + struct.unpack_from(">h", nam, pos2)[0]
+        sizes.append(struct.unpack_from(">iiii", nam, pos2)[1:])
+        pos2 += 16
+        for _ in range(sum(sizes[-1])):
+            pos2 += 2 + struct.unpack_from(">h", nam, pos2)[0]
+    got_records = []
+    for _ in range(records):
+        model = struct.unpack_from(">i", nam, pos2)[0]
+        np_, nc, nn = sizes[model - 1]
+        pins = [list(struct.unpack_from(">ii", nam, pos2 + 4 + 8 * k)) for k in range(np_)]
+        got_records.append((model, pins))
+        pos2 += 4 + 8 * np_ + 4 * nc + 4 * nn
+    if pos2 != len(nam):
+        bad.append(".nam has %d bytes, records end at %d" % (len(nam), pos2))
+    want_records = [(m, pins) for m, pins in p["records"]]
+    if [(m, pins) for (m, pins), (_, w) in zip(got_records, want_records) if w is None] != [got_records[-1]] or \
+            [(m, pins) for (m, pins), (_, w) in zip(got_records, want_records) if w is not None] != want_records[:-1] or \
+            len(got_records) != len(want_records) or got_records[-1][0] != 1:
+        bad.append(".nam records %s, expected %s" % (got_records[:4], want_records[:4]))
     if version != 0 or got_models != p["modules"]:
         bad.append(".nam header/modules %d %s, expected %s" % (version, got_models, p["modules"]))
     if bad:
