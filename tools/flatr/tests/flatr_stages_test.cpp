@@ -76,6 +76,22 @@ TEST(FlatrStages, PinOrderGenericsAndPinCounts) {
                                                      "y   y ; \nz   z ; \nx   x ; \na   a ; \nb   b ; \n");
 }
 
+// Name associations that do not fit leave the pins as they are (error
+// -404 with the pin count); a name the entity lacks is fatal -721.
+TEST(FlatrStages, NameAssociationFaults) {
+  kyp::test::TempDir dir;
+  ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "assocerr"}).status, 0);
+  RunResult r = flatr(dir.path(), {"etop"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Too few name-association maps, element v1's definition nbr of port maps is 3."),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Too many name-association maps, element v2's definition nbr of port maps is 3."),
+            std::string::npos) << r.err;
+  r = flatr(dir.path(), {"ntop"});
+  EXPECT_EQ(r.status, status_of(-721));
+  EXPECT_NE(r.err.find("The Association name zz of element v1 in model 'ntop'"), std::string::npos) << r.err;
+}
+
 TEST(FlatrStages, EntityHoldingItselfIsFatal) {
   kyp::test::TempDir dir;
   ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "cycle"}).status, 0);

@@ -203,6 +203,21 @@ def write_small(out_dir, kind):
                               {"name": "q", "type": 16, "pins": [[1, "Q"], [2, "a"], [2, "en"]], "generics": []},
                               {"name": "x", "type": 31, "pins": [[0, "Q"], [2, "en"], [2, "a"]], "generics": []}]}
         designs = [top, sub]
+    elif kind == "assocerr":
+        # Name associations that do not fit the pins (too few, too many) and
+        # one that names no port of the entity.
+        sub = {"name": "esub", "out": ["o"], "in": ["a", "b"], "inout": [], "number": {"o": 1, "a": 2, "b": 3},
+               "nets": [], "models": [], "generics": [],
+               "components": [{"name": "g", "type": 16, "pins": [[1, "o"], [2, "a"], [2, "b"]], "generics": []}]}
+
+        def top(name, assocs):
+            return {"name": name, "out": ["y", "z"], "in": ["a", "b"], "inout": [],
+                    "number": {"a": 1, "b": 2, "y": 3, "z": 4}, "nets": [], "generics": [],
+                    "models": [{"name": "esub", "ports": ["b", "o", "a"]}],
+                    "components": [{"name": "v%d" % k, "type": 1025, "pins": [[2, "b"], [1, out], [2, "a"]],
+                                    "assocs": a, "generics": []} for k, (out, a) in enumerate(zip("yz", assocs), 1)]}
+        designs = [top("etop", [["b", "o"], ["b", "o", "a", "a"]]), top("ntop", [["b", "zz", "a"], ["b", "o", "a"]]),
+                   sub]
     elif kind == "cycle":
         # c1 holds c2, which holds c1 again.
         def holder(name, inner):
