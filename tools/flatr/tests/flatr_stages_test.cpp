@@ -92,6 +92,16 @@ TEST(FlatrStages, NameAssociationFaults) {
   EXPECT_NE(r.err.find("The Association name zz of element v1 in model 'ntop'"), std::string::npos) << r.err;
 }
 
+TEST(FlatrStages, UsedUnusedNetTakesThePortName) {
+  kyp::test::TempDir dir;
+  ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "unused"}).status, 0);
+  const RunResult r = flatr(dir.path(), {"utop"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kyp::test::read_file(dir / "utop.nnm"),
+            "    1\t    1     0     0\ty\n    2\t    0     1     0\ta\n    3\t    1     1     0\tu.i\n"
+            "    1  b\n    2  u.g\n");
+}
+
 TEST(FlatrStages, EntityHoldingItselfIsFatal) {
   kyp::test::TempDir dir;
   ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "cycle"}).status, 0);

@@ -218,6 +218,17 @@ def write_small(out_dir, kind):
                                     "assocs": a, "generics": []} for k, (out, a) in enumerate(zip("yz", assocs), 1)]}
         designs = [top("etop", [["b", "o"], ["b", "o", "a", "a"]]), top("ntop", [["b", "zz", "a"], ["b", "o", "a"]]),
                    sub]
+    elif kind == "unused":
+        # A top net declared UNUSED with a driver and a fanout: it is named
+        # after the port of the instance that reads it.
+        sub = {"name": "usub", "out": ["o"], "in": ["i"], "inout": [], "number": {"o": 1, "i": 2}, "nets": [],
+               "models": [], "generics": [],
+               "components": [{"name": "g", "type": 23, "pins": [[1, "o"], [2, "i"]], "generics": []}]}
+        top = {"name": "utop", "out": ["y"], "in": ["a"], "inout": [], "number": {"a": 1, "y": 2},
+               "nets": ["UNUSED"], "generics": [], "models": [{"name": "usub", "ports": ["o", "i"]}],
+               "components": [{"name": "b", "type": 22, "pins": [[1, "UNUSED"], [2, "a"]], "generics": []},
+                              {"name": "u", "type": 1025, "pins": [[1, "y"], [2, "UNUSED"]], "generics": []}]}
+        designs = [top, sub]
     elif kind == "cycle":
         # c1 holds c2, which holds c1 again.
         def holder(name, inner):
