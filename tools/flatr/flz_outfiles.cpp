@@ -21,6 +21,8 @@ void discard_at_exit() { flz_out_discard(); }
 std::string flz_out_temp(const std::string& path) {
   static bool hooked = false;
   if (!hooked) {
+    // The list must outlive the exit handler: make it before registering.
+    pending();
     std::atexit(discard_at_exit);
     hooked = true;
   }

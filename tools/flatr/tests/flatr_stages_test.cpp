@@ -102,6 +102,27 @@ TEST(FlatrStages, UsedUnusedNetTakesThePortName) {
             "    1  b\n    2  u.g\n");
 }
 
+// A write that fails (here the file size limit, as on a full disk) ends
+// the run with a fatal or the circuit writer's status 1, and the older
+// outputs stay as they were.
+TEST(FlatrStages, FailedWritesLeaveTheOldFiles) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  kyp::test::TempDir dir;
+  const fs::path bench = circuits / "iscas85" / "c880.bench";
+  const fs::path source = circuits / "iscas85" / "c880.v";
+  ASSERT_EQ(oracle(dir.path(), {"bench", dir.path().string(), "c880", bench.string(), source.string(), "flat"}).status, 0);
+  for (const char* ext : {".ckt", ".nnm", ".nam"}) kyp::test::write_file(dir / (std::string("c880") + ext), "old");
+  for (const char* limit : {"4", "12", "20"}) {
+    const RunResult r = run_in(dir.path(), {"bash", "-c", std::string("trap '' XFSZ; ulimit -f ") + limit +
+                                                              "; exec " + kyp::test::bin("flatr") + " c880"});
+    EXPECT_TRUE(r.status == status_of(-713) || r.status == status_of(-709) || r.status == 1)
+        << limit << " status " << r.status << r.err;
+    for (const char* ext : {".ckt", ".nnm", ".nam"})
+      EXPECT_EQ(bytes(dir / (std::string("c880") + ext)), "old") << limit << ext;
+    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
+}
+
 TEST(FlatrStages, EntityHoldingItselfIsFatal) {
   kyp::test::TempDir dir;
   ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "cycle"}).status, 0);
