@@ -151,6 +151,16 @@ TEST(FlatrFlat, BidirectionalTopPorts) {
   expect_predicted(dir.path(), "btop");
 }
 
+// 150 levels of hierarchy: names of any depth.
+TEST(FlatrFlat, DeepHierarchy) {
+  kyp::test::TempDir dir;
+  ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "deep"}).status, 0);
+  const RunResult r = flatr(dir.path(), {"dtop"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expect_predicted(dir.path(), "dtop");
+  expect_loads(dir.path(), "dtop");
+}
+
 // A driven supply net and a NOR_LATCH: the name files are written, no
 // circuit, the older circuit is removed and the status says so.
 TEST(FlatrFlat, RejectedElementsRemoveTheOldCircuit) {

@@ -229,6 +229,16 @@ def write_small(out_dir, kind):
                "components": [{"name": "b", "type": 22, "pins": [[1, "UNUSED"], [2, "a"]], "generics": []},
                               {"name": "u", "type": 1025, "pins": [[1, "y"], [2, "UNUSED"]], "generics": []}]}
         designs = [top, sub]
+    elif kind == "deep":
+        # 150 levels of entities, each holding the next and a gate.
+        for k in range(150):
+            inner = [{"name": "u", "type": 1025, "pins": [[1, "m"], [2, "i"]], "generics": []}] if k < 149 else []
+            designs.append({"name": "d%d" % k if k else "dtop", "out": ["o"], "in": ["i"], "inout": [],
+                            "number": {"o": 1, "i": 2}, "nets": ["m"], "generics": [],
+                            "models": [{"name": "d%d" % (k + 1), "ports": ["o", "i"]}] if inner else [],
+                            "components": inner + [{"name": "g", "type": 23, "pins": [[1, "o"], [2, "m" if inner
+                                                                                              else "i"]],
+                                                    "generics": []}]})
     elif kind == "cycle":
         # c1 holds c2, which holds c1 again.
         def holder(name, inner):

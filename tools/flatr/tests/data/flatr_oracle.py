@@ -25,7 +25,7 @@ Usage:
       (element order, hierarchical names, generic words, wired elements,
       supply merge, final numbers) and compares NAME.ckt, NAME.nnm and
       NAME.nam; prints "flat circuit as predicted" or the differences
-  flatr_oracle.py small DIR KIND          small fixtures for "check": wired, supply, rejected, assoc, bidir (and cycle, assocerr, unused)
+  flatr_oracle.py small DIR KIND          small fixtures for "check": wired, supply, rejected, assoc, bidir deep (and cycle, assocerr, unused)
   flatr_oracle.py strip SOURCE.v PRINTED.v DIR
       src.v and printed_ns.v in DIR: both without the supply input ports
       (GND and VDD, VCC once flattened) for the equivalence proof
