@@ -7,17 +7,43 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "lib/xpt/xpt_env.h"
-#include "tools/flatr/flatr_stage_standins.h"
+#include "tools/flatr/flz_expand.h"
+#include "tools/flatr/flz_netnames.h"
+#include "tools/flatr/flz_outfiles.h"
+#include "tools/flatr/flz_outputs.h"
+#include "tools/flatr/flz_wired.h"
 #include "tools/flatr/flz_load.h"
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_options.h"
 #include "tools/flatr/flz_rlibs.h"
 #include "tools/flatr/flz_state.h"
 
+namespace {
+
+int run(int argc, char** argv);
+
+}  // namespace
+
+// A design too large for the memory ends with the allocation fatal.
 int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    flzError(-725, 0);
+  } catch (const std::length_error&) {
+    flzError(-725, 0);
+  }
+  return 1;
+}
+
+namespace {
+
+int run(int argc, char** argv) {
   // Steps 1 and 2: environment, run records.
   xpt_init_xpt_env("FLATR", "Expand a Circuit", KYP_RELEASE_STRING,
                    "FLATR - creates a flattened KYP circuit from intermediate files.");
@@ -50,43 +76,45 @@ int main(int argc, char** argv) {
   top->header.flags = static_cast<int16_t>((top->header.flags & ~3) | options->technology);
   flzFlattenTop(top, counts, options);
 
-  // Step 12: flat totals; the name file is written under a temporary name.
+  // Step 12: flat totals; every output is written under a temporary name
+  // and renamed into place with the others at the end.
   top->header.comps = counts->flat_elems;
   top->header.nets = counts->flat_nets;
   const std::string nnm_path = xpt_flatr_sysfile(modelname.c_str(), "nnm");
-  const std::string nnm_tmp = nnm_path + ".tmp";
-  FILE* nnm = std::fopen(nnm_tmp.c_str(), "w");
+  FILE* nnm = std::fopen(flz_out_temp(nnm_path).c_str(), "w");
   if (!nnm) flzError(-724, nnm_path);
 
   // Steps 13 and 14: net names, wired nets, supply merging.
   if (options->split) {
-    flzBuildGlobNetNames(nnm, -counts->comp_counter);
-    dot_logic(counts, options);
-    flzBuildGlobNetNames(nnm, -counts->comp_counter);
+    flzBuildGlobNetNames(nnm, -counts->comp_counter, top);
+    dot_logic(counts, options, top);
+    flzBuildGlobNetNames(nnm, -counts->comp_counter, top);
   }
-  flzCollapseSources(counts);
-  flzCheckCompType_ActiveStrength(counts);
+  const std::vector<int> net_map = flzCollapseSources(top, counts);
+  flzCheckCompType_ActiveStrength();
 
   // Steps 15 to 17: outputs.
   flzDumpNnm(nnm, top, counts);
   const bool flushed = std::fflush(nnm) == 0 && !std::ferror(nnm);
-  if ((std::fclose(nnm) != 0) | !flushed) {
-    std::remove(nnm_tmp.c_str());
-    flzError(-713);
-  }
-  if (std::rename(nnm_tmp.c_str(), nnm_path.c_str()) != 0) {
-    std::remove(nnm_tmp.c_str());
-    flzError(-724, nnm_path);
-  }
-  if (options->flat_map) flzDumpFlatMap(top, counts);
+  if ((std::fclose(nnm) != 0) | !flushed) flzError(-709, nnm_path);
+  if (options->flat_map) flzDumpFlatMap(top);
   if (options->hier_map) flzDumpTopMap(top);
-  if (rejection_err == 0) flzDumpCkt(top, counts);
-  flzReMapCollapsedNets(counts);
-  flzCreateNamFile(top, counts);
+  if (rejection_err == 0) flzDumpCkt(top);
+  flzReMapCollapsedNets(counts, net_map);
+  flzCreateNamFile(counts);
+  if (!flz_out_commit()) flzError(-724, nnm_path);
 
   // Step 18: summary.
   flzError(-1300, counts->wired_gates);
   std::fclose(err_file);
   err_file = nullptr;
+  // Rejected elements: no circuit was written, and an older one must not
+  // stay beside the new name files.
+  if (rejection_err != 0) {
+    std::remove(xpt_flatr_sysfile(modelname.c_str(), "ckt").c_str());
+    return FLZ_EXIT_REJECTED;
+  }
   return 0;
 }
+
+}  // namespace

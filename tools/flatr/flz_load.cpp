@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "lib/xpt/xpt_endian.h"
-#include "tools/flatr/flatr_stage_standins.h"
+#include "tools/flatr/flz_expand.h"
+#include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_rlibs.h"
 #include "tools/flatr/vhcc_lib_standins.h"

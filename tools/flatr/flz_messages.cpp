@@ -82,12 +82,13 @@ constexpr msg flz_msg_table[] = {
     {-731, "Top level model %s has no components in body.\n"},
     {-732, "Front end has generated inconsistent smo element count = %d\n        and sms element count = %d.\n"},
     {-733, "Front end has generated %s %d out of range 1..%d in model %s.\n"},
+    {-734, "Model %s contains itself through component %s.\n"},
     {-1000, "Top level module name is not specified.\n"},
     {-1001, "Usage: %s [-h] [-r{B|0|1|R}] [-t{CMOS|TTL|ECL}]\n                     [-l library_path]  model\n"},
     {-1002, "Unknown wired gate type specified.\nUsage : %s [-r {B | 0 | 1 | R}]\n        (for WIRED_BUS, WIRED_F0, "
             "WIRED_F1, WIRED_REG).  Default type : WIRED_BUS\n"},
 };
-static_assert(sizeof flz_msg_table / sizeof flz_msg_table[0] == 66);
+static_assert(sizeof flz_msg_table / sizeof flz_msg_table[0] == 67);
 
 int warnings = 0;
 int errors = 0;

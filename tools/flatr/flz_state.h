@@ -62,6 +62,10 @@ extern std::vector<flz_nam_scomp> namscomps;    // size = capacity + 1 (index fr
 extern int rejection_err;                       // rejected elements; no .ckt when not 0
 extern std::string modelname;                   // the top model from the command line
 
+// Exit status of a run whose rejected elements (-400, -402, -403) left it
+// without a compiled circuit.
+inline constexpr int FLZ_EXIT_REJECTED = 2;
+
 // A new options record with its defaults.
 flz_state* FLZ_NewState();
 // A new zero-filled counters record.

@@ -65,9 +65,13 @@ TEST(FlatrCli, RunsAndBanner) {
     const RunResult r = flatr(dir.path(), args);
     EXPECT_EQ(r.status, 0) << args[0] << r.err;
     EXPECT_TRUE(banner_ok(r.out)) << r.out;
-    EXPECT_EQ(r.err, "\n>>>>>>>>>> Analysing Module bt ... \n\n>>>>>>>>>> Expanding hierarchical modules ...\n");
+    EXPECT_EQ(r.err.rfind("\n>>>>>>>>>> Analysing Module bt ... \n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\n>>>>>>>>>> Expanding hierarchical modules ...\n\n >>>>> Generating .nnm file ...\n"),
+              std::string::npos) << r.err;
     EXPECT_EQ(kyp::test::read_file(dir / "flatr.log"), "");
-    EXPECT_FALSE(fs::exists(dir / "bt.nnm.tmp"));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().extension(), e.path().extension() == ".tmp" ? ".none" : e.path().extension()) << e.path();
+    for (const char* ext : {".ckt", ".nnm", ".nam"}) EXPECT_TRUE(fs::exists(dir / (std::string("bt") + ext)));
   }
 }
 
@@ -104,10 +108,12 @@ TEST(FlatrCli, LimiterAndSummary) {
   log = kyp::test::read_file(dir / "flatr.log");
   EXPECT_EQ(count(log, "does not have any output port"), 60u);
   EXPECT_NE(r.out.find("\n >>>>> There are 180 flatr warnings.\n"), std::string::npos) << r.out;
-  // One warning: the singular form; no error or wired-element lines.
+  // The empty body and the undriven top output it leaves; no error or
+  // wired-element lines.
   r = flatr(dir.path(), {"onewarn"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\n >>>>> There is 1 flatr warning.\n");
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\n >>>>> There are 2 flatr warnings.\n");
+  EXPECT_NE(kyp::test::read_file(dir / "flatr.log").find("Net y undriven."), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // compilation and of the archiver (fatal -700, an earlier archive kept).
 #include <unistd.h>
 
-#include "tools/flatr/flatr_stage_standins.h"
+#include "tools/flatr/flz_expand.h"
 #include "tools/flatr/flz_load.h"
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_rlibs.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/flatr/flatr_stage_standins.h"
+#include "tools/flatr/flz_expand.h"
 #include "tools/flatr/flz_load.h"
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_rlibs.h"

@@ -97,9 +97,9 @@ TEST(FlatrUnit, MessageClasses) {
   // Every code of the table's ranges has a text; others have none.
   int texts = 0;
   for (int code = -1400; code < 0; ++code) texts += flz_msg_text(code) != nullptr;
-  EXPECT_EQ(texts, 66);
+  EXPECT_EQ(texts, 67);
   EXPECT_EQ(flz_msg_text(-3), nullptr);
-  EXPECT_EQ(flz_msg_text(-734), nullptr);
+  EXPECT_EQ(flz_msg_text(-735), nullptr);
 }
 
 TEST(FlatrUnit, InvalidCodeEndsWithNonZeroStatus) {

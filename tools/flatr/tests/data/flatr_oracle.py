@@ -7,11 +7,30 @@ alone, the listing that tests/flatr_probe prints after loading and
 expanding a design: module records in load order (header, ports after the
 top's bidirectional split, port names, components, named nets, component
 declaration reordering maps, behaviour process names), the process numbers,
-the object files and the WIRE_GATE_/WIRE_NET_ name bases.
+the object files and the WIRE_GATE_/WIRE_NET_ name bases. Structural
+components are listed as expansion leaves them: type 0, pins in their
+entity's port order.
 
 Usage:
   flatr_oracle.py write DIR SCENARIO      scenarios: hier, bidir, lib, many, bad, gen
   flatr_oracle.py predict DIR TOP [LIBS]  LIBS as given to -l (":"-separated)
+  flatr_oracle.py bench DIR NAME BENCH VFILE MODE
+      an ISCAS netlist as intermediate files: MODE flat (one entity, DFF1
+      with SET/CLR on KYP_SUPPLY1), ffsub (each flip-flop an instance of
+      entity dffv whose DFF1 has SET/CLR on its own net VCC), hier (as ffsub,
+      and the gates split into entities blk* inside entities mid* whose
+      generic maps use the parent's generics)
+  flatr_oracle.py check DIR NAME [TECH]
+      predicts the flat circuit of the designs written by "bench" or "small"
+      (element order, hierarchical names, generic words, wired elements,
+      supply merge, final numbers) and compares NAME.ckt, NAME.nnm and
+      NAME.nam; prints "flat circuit as predicted" or the differences
+  flatr_oracle.py small DIR KIND          small fixtures for "check": wired, supply, rejected, assoc, bidir deep (and cycle, assocerr, unused)
+  flatr_oracle.py strip SOURCE.v PRINTED.v DIR
+      src.v and printed_ns.v in DIR: both without the supply input ports
+      (GND and VDD, VCC once flattened) for the equivalence proof
+  flatr_oracle.py fodelay DIR NAME        NAME.expected for fodelay_check.py
+      from flatr's NAME.ckt (the load-delay rules of that script)
 """
 import json
 import os
@@ -190,7 +209,16 @@ def predict(cwd, top, libs):
                 ent = entity_ports(m["name"]) if m["name"] not in loaded else loaded[m["name"]]["entity"]
                 if decl != ent:
                     amap = [ent.index(x) + 1 for x in decl]
-            rec["models"].append((m["name"], amap))
+            rec["models"].append((m["name"], amap, len(ent) if decl else 0))
+        # Structural components follow their entity's port order.
+        for c in comps:
+            if 1025 <= c[2] <= 4096:
+                _, amap, count = rec["models"][c[2] - 1025]
+                if amap is not None and count == len(c[3]):
+                    moved = list(c[3])
+                    for j, k in enumerate(amap):
+                        moved[k - 1] = c[3][j]
+                    c[3] = moved
         rec["entity"] = [pnames[k] for k in range(1, total + 1)] if not b else None
         rec["procs"] = [ln.split()[1] for ln in d.get("plb", []) if len(ln.split()) >= 2]
         rec["nam"] = (total + b, len(d["components"]) + b, len(d["nets"]))
@@ -213,6 +241,7 @@ def predict(cwd, top, libs):
                 m = rec["models"][c[2] - 1025][0]
                 if m not in loaded:
                     expand(load(m))
+                c[2] = 0
 
     expand(load(top))
     for k, r in enumerate(order, 1):
@@ -224,7 +253,7 @@ def predict(cwd, top, libs):
         for name, size, t, pins in r["comps"]:
             out.append("comp %s %d %d" % (name, size, t) + "".join(" %d:%d" % p for p in pins))
         out += ["net %d %s" % n for n in r["nets"]]
-        for i, (name, amap) in enumerate(r["models"], 1):
+        for i, (name, amap, _) in enumerate(r["models"], 1):
             out.append("model %d %s" % (i, name) + (" nomap" if amap is None else "".join(" %d" % v for v in amap)))
         out += ["process " + p for p in r["procs"]]
         out.append("nam %d %d %d" % r["nam"])
@@ -239,6 +268,21 @@ def main():
         scenario(sys.argv[3], sys.argv[2])
     elif sys.argv[1] == "predict":
         sys.stdout.write(predict(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None))
+    elif sys.argv[1] == "bench":
+        import flat_oracle
+        flat_oracle.write_bench(*sys.argv[2:7])
+    elif sys.argv[1] == "small":
+        import flat_oracle
+        flat_oracle.write_small(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "check":
+        import flat_oracle
+        sys.exit(flat_oracle.check(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "CMOS"))
+    elif sys.argv[1] == "strip":
+        import flat_oracle
+        flat_oracle.strip_supply_ports(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "fodelay":
+        import flat_oracle
+        flat_oracle.fodelay_expected(sys.argv[2], sys.argv[3])
 
 
 if __name__ == "__main__":
