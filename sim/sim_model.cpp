@@ -8,6 +8,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "sim/kernel/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_query.h"
 
@@ -42,6 +43,9 @@ sim_el_pin* alloc_pin_array(int n) {
     pins[i].pin = -1;
     pins[i].value = LS_FX;
   }
+  // The faulty evaluation receives an element's pin values in one shared
+  // array: keep it large enough for every element made.
+  sim_size_fault_val_array(n);
   return pins;
 }
 

@@ -154,7 +154,8 @@ extern char* old_vector_array;
 extern char* incoming_vector_array;
 
 // A new array of n pins, each sensitive, unconnected (pin -1) and at Z;
-// null for n <= 0.
+// null for n <= 0. Also makes the faulty evaluation's fault_val_array hold
+// n slots.
 sim_el_pin* alloc_pin_array(int n);
 
 // Initialises net record `net`: a connection array of drivers + fanouts free

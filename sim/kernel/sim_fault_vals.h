@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-// Shared scratch space of the faulty evaluation. Size it with
-// sim_size_fault_val_array once the circuit is loaded.
+// Shared scratch space of the faulty evaluation, at least one slot per pin
+// of the largest element: every pin array made by alloc_pin_array (loading
+// and test-mode logic alike) grows it as needed.
 extern std::vector<uint8_t> fault_val_array;
 
-// Makes fault_val_array large enough for an element of `pins` pins (at
-// least max_el_npins of the loaded circuit); never shrinks it.
+// Makes fault_val_array large enough for an element of `pins` pins; never
+// shrinks it.
 void sim_size_fault_val_array(int pins);

@@ -182,7 +182,6 @@ class Udp : public ::testing::Test {
     e.state = state;
     const int good = udp_gate(e.pins, &e);
     EXPECT_EQ(e.saved_state, state);
-    sim_size_fault_val_array(static_cast<int>(pin_values.size()) + 1);
     fault_val_array[0] = static_cast<uint8_t>(S);
     for (size_t k = 0; k < pin_values.size(); ++k) fault_val_array[k + 1] = static_cast<uint8_t>(pin_values[k]);
     uint8_t faulty_state = state;
@@ -287,6 +286,8 @@ TEST_F(Udp, NineInputsScanTheRows) {
   ASSERT_NO_FATAL_FAILURE(load("udp_wide"));
   EXPECT_EQ(descriptor(0)->direct, nullptr);
   EXPECT_EQ(descriptor(0)->level_rows, 10);
+  // Making the ten-pin element sized the faulty machine's pin values.
+  EXPECT_GE(fault_val_array.size(), 10u);
   check_exhaustively(0);
 }
 
