@@ -47,3 +47,19 @@ void sim_source_cmd(const char* file_name) {
 }
 
 int sim_nv_option_is_active(sim_nv_option* list, int) { return list != nullptr && list->enabled ? 1 : 0; }
+
+const char* fault_file_name = "null";
+int resim_probables = 0;
+int resim_atg_gave_up = 0;
+int resim_hyperactives = 0;
+int resim_atg_wont = 0;
+void sim_print_spt_file(double) {}
+
+void sim_print_alog(const char* format, ...) {
+  FILE* out = sim_stdout != nullptr ? sim_stdout : stdout;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(out, format, args);
+  va_end(args);
+  std::fflush(out);
+}

@@ -14,6 +14,10 @@ extern FILE* sim_stdout;
 // Writes the formatted text to sim_stdout and flushes it.
 void sim_print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same as sim_print_log (the testability programs, where sim_print_log
+// prints nothing, do not exist yet).
+void sim_print_alog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Runs a command file. The stand-in has no command interpreter: a missing
 // or unreadable file gives warning 20721; a readable one is read and its
 // lines are ignored.
@@ -47,3 +51,13 @@ extern int output_change;                 // a printed net changed in this delta
 extern int toggle_count_option;           // toggle counting is on
 extern sim_nv_option sim_toggle_strobe_option;     // count toggles only where this holds
 extern sim_nv_option sim_no_toggle_strobe_option;  // never count toggles where this holds
+
+// ---- Fault simulation: the run's fault list and the re-simulation switches ----
+extern const char* fault_file_name;       // the fault list ("null" for none)
+extern int resim_probables;               // 0: PROBABLE faults stay out of simulation
+extern int resim_atg_gave_up;             // 0
+extern int resim_hyperactives;            // 0
+extern int resim_atg_wont;                // 0
+// Writes one line of the strobe print file; the stand-in has no such file
+// and writes nothing.
+void sim_print_spt_file(double time);

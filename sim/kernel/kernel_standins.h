@@ -1,6 +1,6 @@
 // Stand-ins for kernel services that later parts of the kernel build: the
-// time-queue dump, dropping an oscillating fault, the path-condition test
-// and the memory evaluations; and the pin-to-pin delay record of the delay
+// time-queue dump, the path-condition test, the memory evaluations (good
+// and faulty) and the convergence of a fault's memory; and the pin-to-pin delay record of the delay
 // file with its condition node, which the delay-file binding builds.
 #pragma once
 
@@ -31,11 +31,15 @@ struct pp_delay_path {
 
 // Dumps the time queue (0 the current slot, else all); prints nothing here.
 void tq_dump(int all);
-// Ends the simulation of an oscillating fault; does nothing here.
-void drop_oscillating_fault(fault_id fault, int zero_delay);
 // 1 when the path condition holds: here 1 for a null tree or a type-0 root,
 // else 0.
 int sim_is_pp_cond_true(const pp_cond_node* cond);
 // The memory primitives' output level; X here.
 int ram_gate(sim_el_pin* pins, sim_el* el);
 int mpram_gate(sim_el_pin* pins, sim_el* el);
+// The memory primitives' output level in the machine of fault F: X here.
+int fault_ram_gate(uint8_t* state, fault_id fault, sim_el* el);
+int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
+// Makes fault F's memory contents of memory element `el` equal to the good
+// machine's: nothing here (no memory primitive keeps fault memories yet).
+void sim_converge_fault_ram_mem(int el, fault_id fault);

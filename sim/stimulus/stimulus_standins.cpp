@@ -212,3 +212,5 @@ void run_sim() {
     evaluate_now = false;
   }
 }
+
+int sim_timepl_chan_has_strobe_track(const timepl_chan*) { return 0; }

@@ -35,6 +35,11 @@ struct timepl_chan {
   uint8_t driven;
 };
 
+// 1 when the channel's second or third track is set (the channel is
+// strobed, an observation point of the dead-end marking); the stand-in's
+// channels have no tracks: 0.
+int sim_timepl_chan_has_strobe_track(const timepl_chan* chan);
+
 // The stimulus the stand-in breakpoints apply: one vector line per period
 // onto the input nets (characters of logic_state_chr, 'x' and 'z' too),
 // starting at time 0; `strobe` is called at the end of every period with

@@ -26,3 +26,10 @@ void sim_print_vcd_event(int net, int value) {
     vcd_file = nullptr;
   }
 }
+
+togs_descr togs_struct{};
+const char* toggle_file_name = nullptr;
+int cell_level_on = 0;
+void sim_setup_togs_faults() { togs_struct.setup_done = 1; }
+const char* cl_first_any_port_from_net(int) { return nullptr; }
+const char* cl_next_any_port_from_net(int) { return nullptr; }
