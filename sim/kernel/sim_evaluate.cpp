@@ -168,6 +168,7 @@ bool oscillation_watch(sim_el* el, sim_net* out) {
 
 void evaluate(sim_el* el) {
   ++evaluation_count;
+  if (el->pins == nullptr) return;  // an element without pins has no output
   sim_net* out = &net_array[el->pins[0].net];
   el->pending_output = out->pending_value;
   if (oscillation_flag && osc_threshold != 0 && oscillation_watch(el, out)) return;

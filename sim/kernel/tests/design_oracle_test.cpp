@@ -7,10 +7,11 @@
 // The vectors change one class of inputs per period (data, then clocks and
 // enables, then asynchronous set and clear), so that no edge of a storage
 // element coincides with a change of its data: the two simulators order
-// such simultaneous changes differently. Unknown values go only to data
-// inputs where both simulators define the result; clocks, enables and the
-// memory cell's input stay known (the kernel judges X edges and a strong X
-// memory-cell input by its own rules).
+// such simultaneous changes differently. Unknown values go to the
+// combinational designs' inputs (gate, switch and tri-state enables too)
+// and to the data inputs of sequential UDPs; the storage elements' clocks
+// and enables and the memory cell's input stay known (the kernel judges X
+// edges and a strong X memory-cell input by its own rules).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -160,8 +161,8 @@ TEST_P(DesignOracle, AgreesWithIverilog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Designs, DesignOracle,
-    testing::Values(Design{"switches", "", kSwitches, "switches", "dddcc", 0, 100, false, 1, false},
-                    Design{"delays", "", kDelays, "delays", "ddd", 0, 1, false, 12, false},
+    testing::Values(Design{"switches", "", kSwitches, "switches", "ddddd", 8, 100, false, 1, false},
+                    Design{"delays", "", kDelays, "delays", "ddd", 8, 1, false, 12, false},
                     Design{"storage", "storage.v", "", "storage", "dccaa", 0, 100, true, 4, true},
                     Design{"udp_comb", "udp_comb.v", "", "udp_comb", "dddd", 10, 100, false, 1, false},
                     Design{"udp_level", "udp_level.v", "", "udp_level", "dca", 5, 100, false, 4, true},

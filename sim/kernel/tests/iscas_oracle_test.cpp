@@ -14,7 +14,9 @@
 // flip-flop.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "sim/kernel/tests/oracle.h"
 
@@ -39,16 +41,40 @@ constexpr const char* kDffLib =
 constexpr const char* kDffBehavioural =
     "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  reg Q;\n  always @(posedge CK) Q <= D;\nendmodule\n";
 
+// The positions just after the "(" of every dff instance ("dff NAME (").
+std::vector<size_t> dff_terminal_lists(const std::string& text) {
+  std::vector<size_t> at;
+  for (size_t p = text.find("dff"); p != std::string::npos; p = text.find("dff", p + 3)) {
+    if (p > 0 && !std::isspace(static_cast<unsigned char>(text[p - 1]))) continue;
+    size_t q = p + 3;
+    if (q >= text.size() || !std::isspace(static_cast<unsigned char>(text[q]))) continue;
+    while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q]))) ++q;
+    const size_t name = q;
+    while (q < text.size() && (std::isalnum(static_cast<unsigned char>(text[q])) || text[q] == '_')) ++q;
+    if (q == name) continue;  // "module dff (": no instance
+    while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q]))) ++q;
+    if (q < text.size() && text[q] == '(') at.push_back(q + 1);
+  }
+  return at;
+}
+
+bool flops_have_clock(const std::string& text) {
+  for (size_t p : dff_terminal_lists(text))
+    if (text.compare(p, 3, "CK,") == 0) return true;
+  return false;
+}
+
 // Adds the clock input CK to the top module and to every dff instance.
-std::string add_clock(const std::string& text, const std::string& top) {
-  std::string out = std::regex_replace(text, std::regex("(\\n\\s*dff\\s+\\w+\\s*\\()"), "$1CK,");
+std::string add_clock(std::string text, const std::string& top) {
+  const std::vector<size_t> at = dff_terminal_lists(text);
+  for (auto p = at.rbegin(); p != at.rend(); ++p) text.insert(*p, "CK,");
   const std::string head = "module " + top + "(";
-  const size_t at = out.find(head);
-  if (at == std::string::npos) return out;
-  out.insert(at + head.size(), "CK,");
-  const size_t semi = out.find(';', at);
-  out.insert(semi + 1, "\ninput CK;");
-  return out;
+  const size_t m = text.find(head);
+  if (m == std::string::npos) return text;
+  text.insert(m + head.size(), "CK,");
+  const size_t semi = text.find(';', m);
+  text.insert(semi + 1, "\ninput CK;");
+  return text;
 }
 
 class IscasOracle : public testing::TestWithParam<Case> {};
@@ -62,7 +88,7 @@ TEST_P(IscasOracle, AgreesWithIverilog) {
   std::vector<std::string> vlcc_args = {"top.v"};
   std::vector<std::string> iverilog_sources = {"top.v"};
   if (c.flop == Flop::undefined) {
-    if (!std::regex_search(text, std::regex("\\bdff\\s+\\w+\\s*\\(\\s*CK\\s*,"))) text = add_clock(text, c.name);
+    if (!flops_have_clock(text)) text = add_clock(text, c.name);
     kyp::test::write_file(dir / "dff_beh.v", kDffBehavioural);
     iverilog_sources.push_back("dff_beh.v");
   }
