@@ -366,9 +366,10 @@ fault_id solved_fault(const event_link* e) {
 
 }  // namespace
 
-void solve_fault(event_link* event) {
-  const fault_id F = solved_fault(event);
-  if (F == 0) return;
+void solve_fault(event_link* event) { solve_fault_of(event, solved_fault(event)); }
+
+void solve_fault_of(event_link* event, fault_id F) {
+  if (F == 0 || !sim_fault_is_simulated(sim_get_foa(F)->status)) return;
   const int n = event->net;
   sim_net& N = net_array[n];
   if (!sim_fault_counts_on(N.value, event->value)) {
@@ -406,4 +407,9 @@ void solve_fault_converge(int net, fault_id F) {
                           x->pending == nullptr)))
       converge_fault_effect(x, prev, el);
   }
+}
+
+fault_id sim_fault_event_fault(const event_link* e) {
+  return e->owner_kind == 2 ? static_cast<const fault_effect*>(e->owner)->id
+                            : static_cast<const fault_origin*>(e->owner)->id;
 }

@@ -38,6 +38,12 @@ void diverge_mult(fault_id fault, int value, int pin, int faulty_output, int new
 void propagate_fault_fast(event_link* event);
 void propagate_fault_acc(event_link* event);
 void solve_fault(event_link* event);
+// solve_fault for the fault `fault` the event carried when it was
+// propagated: the owner of the event may have converged away since, yet
+// the fanouts still need the evaluation.
+void solve_fault_of(event_link* event, fault_id fault);
+// The fault of a fault event's owner (the event not yet executed).
+fault_id sim_fault_event_fault(const event_link* event);
 // The walks over a net's fanouts when a fault's value there stops counting.
 void propagate_fault_fast_converge(int net, fault_id fault, int value);
 void propagate_fault_acc_converge(int net, fault_id fault, int value);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "sim/atg_standins.h"
 #include "sim/control/control_standins.h"
@@ -100,7 +101,12 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
 
 void process_fault_events_acc(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
+  // The fault of each event, noted before anything of the delta can free
+  // its owner.
+  static std::vector<fault_id> carried;
+  carried.clear();
   for (event_link* e = faults; e != nullptr; e = e->next) {
+    carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
   }
@@ -114,9 +120,10 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     }
     poll_interrupt();
   }
-  for (event_link* e = faults; e != nullptr;) {
+  size_t k = 0;
+  for (event_link* e = faults; e != nullptr; ++k) {
     event_link* next = e->next;
-    if (!e->cancelled) solve_fault(e);
+    if (!e->cancelled) solve_fault_of(e, carried[k]);
     release(e);
     poll_interrupt();
     e = next;

@@ -204,6 +204,9 @@ def main():
         c0, c1 = (v[0] >> bit) & 1, (v[1] >> bit) & 1
         return "x" if c0 and c1 else ("1" if c1 else "0")
 
+    trace = int(sys.argv[6]) if len(sys.argv) > 6 else None
+    traces = []
+    max_net = max(max(nets) for _, nets in els.values())
     serial = []
     for k, line in enumerate(vectors):
         for n, ch in zip(vec_nets, line):
@@ -212,7 +215,17 @@ def main():
         clock_flops(k == 0)
         evaluate()
         serial.append([get(n) for n in outputs])
+        if trace is not None:
+            bit = trace + 1
+            traces.append("".join(char(get(n), bit) for n in range(1, max_net + 1)))
 
+    if trace is not None:
+        ktr = [l.split()[2] for l in open(kernel) if l.startswith("trace ")]
+        for k, (a, b) in enumerate(zip(ktr, traces)):
+            diff = [n + 1 for n in range(min(len(a), len(b))) if a[n] != b[n]]
+            if diff:
+                print("vector %d nets differing:" % (k + 1), " ".join("%d:k%s/s%s" % (n, a[n - 1], b[n - 1]) for n in diff[:30]))
+                break
     kern, cur = [], None
     for line in open(kernel):
         w = line.split()

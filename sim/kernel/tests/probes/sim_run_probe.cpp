@@ -34,6 +34,8 @@
 //   --check        (with --faults) check the fault-effect bookkeeping after
 //                  every vector, collecting dropped faults first; prints
 //                  "invariant <text>" for every violation
+//   --trace I      (with --faults) after every strobe, fault I's value on
+//                  every net: "trace <vector> <one character per net>"
 //   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
   double period = 100;
   bool raw = false;
   bool dump = false, check = false;
+  int trace_fault = -1;
   int fault_mode = -1;
   int limit_active = 0, limit_trophic = 0;
   for (int i = 3; i < argc; ++i) {
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
     } else if (a == "--settox") oscillation_set_to_x_flag = 1;
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
+    else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
     else if (a == "--faults" && i + 1 < argc) {
       const std::string m = argv[++i];
       fault_mode = m == "acc" ? 0 : m == "supx" ? 2 : 1;
@@ -254,6 +258,14 @@ int main(int argc, char** argv) {
         if (fbuf.back() != buf[k]) differs = true;
       }
       if (differs) std::printf("f %d %s\n", i, fbuf.c_str());
+    }
+    if (trace_fault >= 0 && trace_fault < fault_total) {
+      std::string t;
+      for (int n = 1; n <= net_count; ++n) {
+        const int d = sim_get_net_driver_el_num(n);
+        t += level_char(d > 0 ? sim_get_el_out_fault_state(d, fault_origin_array[trace_fault].id) : net_array[n].value);
+      }
+      std::printf("trace %d %s\n", vector, t.c_str());
     }
     if (check) {
       vozo_garbage_collection();
