@@ -240,30 +240,47 @@ def main():
         sys.exit("strobes: kernel %d, serial %d" % (len(kern), len(serial)))
     checked = mismatches = xdiff = good_diff = 0
     shown = 0
+    SIM = 0
+    for i in simulated:
+        SIM |= 1 << (i + 1)
+    nsim = len(simulated)
+    to0 = bytes.maketrans(b"01xz", b"1000")
+    to1 = bytes.maketrans(b"01xz", b"0100")
+    tox = bytes.maketrans(b"01xz", b"0011")
     for k, (ks, ss) in enumerate(zip(kern, serial)):
         good = "".join(char(v, 0) for v in ss)
         if good != ks["good"]:
             good_diff += 1
-            if shown < 10:
+            if good_diff <= 5:
                 print("vector %d good: kernel %s serial %s" % (k + 1, ks["good"], good))
-                shown += 1
-        for i in simulated:
-            want = "".join(char(v, i + 1) for v in ss)
-            have = ks.get(i, ks["good"])
-            for a, b in zip(have, want):
-                checked += 1
-                if a == b:
-                    continue
-                if mode == "fast" and a == "x":
-                    xdiff += 1
-                    continue
-                mismatches += 1
-                if shown < 20:
-                    e, p, v, _ = faults[i]
-                    print("vector %d fault %d (element %d pin %d SA%d): kernel %s serial %s" %
-                          (k + 1, i, e, p, v, have, want))
+        flines = [(i, c) for i, c in ks.items() if i != "good"]
+        for j, v in enumerate(ss):
+            # The kernel's value of every machine on output j, as masks.
+            arr = bytearray(ks["good"][j].encode() * width)
+            for i, c in flines:
+                arr[i + 1] = ord(c[j])
+            rev = bytes(arr[::-1])
+            k0 = int(rev.translate(to0), 2)
+            k1 = int(rev.translate(to1), 2)
+            kx = int(rev.translate(tox), 2)
+            c0, c1 = v
+            s0, s1, sx = c0 & ~c1, c1 & ~c0, c0 & c1
+            checked += nsim
+            if mode == "fast":
+                bad = ((k0 & ~s0) | (k1 & ~s1)) & SIM
+                xdiff += bin(kx & ~sx & SIM).count("1")
+            else:
+                bad = ((k0 ^ s0) | (k1 ^ s1) | (kx ^ sx)) & SIM
+            if bad:
+                mismatches += bin(bad).count("1")
+                while bad and shown < 20:
+                    low = bad & -bad
+                    i = low.bit_length() - 2
+                    e, p, sv, _ = faults[i]
+                    print("vector %d output %d fault %d (element %d pin %d SA%d): kernel %s serial %s" %
+                          (k + 1, j, i, e, p, sv, chr(arr[i + 1]), char(v, i + 1)))
                     shown += 1
-                break
+                    bad ^= low
     print("strobes %d faults %d values %d mismatches %d x-differences %d good-differences %d" %
           (len(serial), len(simulated), checked, mismatches, xdiff, good_diff))
     return 1 if mismatches or good_diff else 0
