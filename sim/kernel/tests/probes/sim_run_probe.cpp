@@ -31,6 +31,7 @@
 //                  after every strobe line, one line per fault whose value
 //                  differs from the good machine on some output:
 //                    f <index in the fault list> <one character per output>
+//   --flt NAME     (with --faults) the fault list to load instead
 //   --check        (with --faults) check the fault-effect bookkeeping after
 //                  every vector, collecting dropped faults first; prints
 //                  "invariant <text>" for every violation
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   bool raw = false;
   bool dump = false, check = false;
   int trace_fault = -1;
+  std::string flt_name;
   int fault_mode = -1;
   int limit_active = 0, limit_trophic = 0;
   for (int i = 3; i < argc; ++i) {
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
     } else if (a == "--settox") oscillation_set_to_x_flag = 1;
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
+    else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
     else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
     else if (a == "--faults" && i + 1 < argc) {
       const std::string m = argv[++i];
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
   std::string header;
   std::getline(in, header);
 
-  const std::string flt = std::string(modelname) + ".flt";
+  const std::string flt = flt_name.empty() ? std::string(modelname) + ".flt" : flt_name;
   if (fault_mode >= 0) {
     fault_sim_flag = 1;
     fault_file_name = flt.c_str();
