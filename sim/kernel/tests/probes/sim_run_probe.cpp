@@ -31,6 +31,7 @@
 //                  after every strobe line, one line per fault whose value
 //                  differs from the good machine on some output:
 //                    f <index in the fault list> <one character per output>
+//   --quiet        print no strobe or fault lines (benchmarks)
 //   --flt NAME     (with --faults) the fault list to load instead
 //   --check        (with --faults) check the fault-effect bookkeeping after
 //                  every vector, collecting dropped faults first; prints
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
   bool raw = false;
   bool dump = false, check = false;
   int trace_fault = -1;
+  bool quiet = false;
+  int64_t peak_effects = 0;
   std::string flt_name;
   int fault_mode = -1;
   int limit_active = 0, limit_trophic = 0;
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
     } else if (a == "--settox") oscillation_set_to_x_flag = 1;
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
+    else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
     else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
     else if (a == "--faults" && i + 1 < argc) {
@@ -247,8 +251,10 @@ int main(int argc, char** argv) {
       const int v = net_array[n].value;
       buf += raw ? logic_state_chr[v] : level_char(v);
     }
-    std::printf("strobe %d %.0f %s\n", vector, wheel_timestep, buf.c_str());
+    if (!quiet) std::printf("strobe %d %.0f %s\n", vector, wheel_timestep, buf.c_str());
     if (fault_mode < 0) return;
+    if (activeFaultEffects() > peak_effects) peak_effects = activeFaultEffects();
+    if (quiet) return;
     std::string fbuf;
     for (int i = 0; i < fault_total; ++i) {
       const fault_id f = fault_origin_array[i].id;
@@ -279,8 +285,8 @@ int main(int argc, char** argv) {
   if (fault_mode >= 0) run_vozo();
   else run_sim();
   if (fault_mode >= 0)
-    std::printf("faults %d effects-peak-slots %lld evaluations %llu\n", fault_total,
-                static_cast<long long>(FE_count), static_cast<unsigned long long>(fault_evaluation_count));
+    std::printf("faults %d peak-effect-slots %lld fault-evaluations %llu\n", fault_total,
+                static_cast<long long>(peak_effects), static_cast<unsigned long long>(fault_evaluation_count));
   std::printf("stop %d events %llu %llu evaluations %llu\n", sim_stop_flag,
               static_cast<unsigned long long>(events_created), static_cast<unsigned long long>(events_deleted),
               static_cast<unsigned long long>(evaluation_count));
