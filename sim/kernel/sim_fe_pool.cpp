@@ -192,8 +192,9 @@ void free_fe_pin(fault_effect* effect, fault_effect_pin* record) {
     free_fe(effect);
     return;
   }
+  // The first record's step mark is the fault effect's mark in the
+  // current update; it stays.
   effect->first.next = second->next;
-  effect->first.step_mark = second->step_mark;
   effect->first.faulty_output = second->faulty_output;
   effect->first.new_output = second->new_output;
   effect->first.state = second->state;

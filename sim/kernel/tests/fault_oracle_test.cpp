@@ -123,11 +123,10 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
     EXPECT_EQ(kernel.find("invariant"), std::string::npos) << kernel.substr(kernel.find("invariant"), 2000);
     std::string summary;
     const int status = serial(dir.path(), c.name, out, mode, summary);
-    // Accurate mode must agree everywhere. Fast mode's known differences
-    // are reported, not failed (see the kernel README: a faulty value
-    // recorded while the output has a pending good event).
-    if (mode == std::string("acc")) EXPECT_EQ(status, 0) << mode << ":\n" << summary;
-    else EXPECT_NE(summary.find("good-differences 0"), std::string::npos) << summary;
+    // Accurate mode must agree everywhere, fast mode never show another
+    // known value (the oracle's exit status says so); the X differences of
+    // fast mode are printed.
+    EXPECT_EQ(status, 0) << mode << ":\n" << summary;
     std::cout << c.name << " " << mode << ": " << summary.substr(summary.rfind("strobes"));
   }
 }

@@ -110,10 +110,13 @@ TEST(FaultRecords, PinRecordsShareSlotsAndFreeingMovesTheSecondIntoThePlaceOfThe
     EXPECT_EQ(r->faulty_output, LS_A0);
     EXPECT_EQ(r->state, 7);
   }
-  // Freeing the first record: the next one takes its place.
+  // Freeing the first record: the next one takes its place; the effect's
+  // step mark (held in the first record) stays.
   const int second_pin = x->first.next->pin;
+  x->first.step_mark = 3;
   free_fe_pin(x, &x->first);
   EXPECT_EQ(x->first.pin, second_pin);
+  EXPECT_EQ(x->first.step_mark, 3);
   EXPECT_EQ(FaultEffectHasPin(x, 2), 0);
   free_fe_secondary_pins(x);
   EXPECT_EQ(x->first.next, nullptr);
