@@ -20,7 +20,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <regex>
 
 #include "sim/kernel/tests/oracle.h"
 
@@ -43,8 +42,23 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 constexpr const char* kDffLib =
     "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n";
 
+// Adds the clock input CK to the top module and to every dff instance.
 std::string add_clock(const std::string& text, const std::string& top) {
-  std::string out = std::regex_replace(text, std::regex("(\\n\\s*dff\\s+\\w+\\s*\\()"), "$1CK,");
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 4, "dff ") == 0) {
+      const size_t paren = line.find('(', first);
+      if (paren != std::string::npos) line.insert(paren + 1, "CK,");
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    pos = end + 1;
+  }
   const std::string head = "module " + top + "(";
   const size_t at = out.find(head);
   if (at == std::string::npos) return out;
@@ -86,7 +100,7 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
   if (c.flop != Flop::none) {
     const size_t begin = text.find("module dff ");
     if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
-    if (c.flop == Flop::undefined && !std::regex_search(text, std::regex("\\bdff\\s+\\w+\\s*\\(\\s*CK\\s*,")))
+    if (c.flop == Flop::undefined && text.find("(CK,") == std::string::npos)
       text = add_clock(text, c.name);
     kyp::test::write_file(dir / "dff_lib.v", kDffLib);
     vlcc_args = {"top.v", "-v", "dff_lib.v"};
