@@ -167,3 +167,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The bookkeeping while faults are dropped: a hypertrophic limit of 1
+// percent of the live nets drops many faults as their effects spread; the
+// probe collects at every strobe and checks that no effect of a dropped
+// fault survives, that the counts agree and that the pool holds exactly
+// the slots in use.
+TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  for (const char* name : {"s1423", "c880"}) {
+    kyp::test::TempDir dir;
+    std::string text = kyp::test::read_file(circuits / (name[0] == 's' ? "iscas89" : "iscas85") / (std::string(name) + ".v"));
+    std::vector<std::string> args = {"top.v"};
+    if (name[0] == 's') {
+      const size_t begin = text.find("module dff ");
+      if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
+      kyp::test::write_file(dir / "dff_lib.v", kDffLib);
+      args = {"top.v", "-v", "dff_lib.v"};
+    }
+    kyp::test::write_file(dir / "top.v", text);
+    ASSERT_NO_FATAL_FAILURE(compile(dir.path(), args));
+    const Strobes ports = run_kernel(dir.path(), name, {});
+    write_vectors(dir / "kernel.vec", random_vectors(ports.inputs, 24, 7, 2));
+    for (const std::string mode : {"fast", "acc"}) {
+      ASSERT_EQ(probe(dir.path(), {name, "kernel.vec", "--faults", mode, "--check", "--limits", "0", "1"}, "out.txt"), 0);
+      const std::string out = kyp::test::read_file(dir / "out.txt");
+      EXPECT_NE(out.find("Dropped by hypertrophic limit"), std::string::npos) << name << " " << mode;
+      EXPECT_EQ(out.find("invariant"), std::string::npos) << name << " " << mode << ": "
+                                                         << out.substr(out.find("invariant"), 1500);
+    }
+  }
+}
+
+}  // namespace
