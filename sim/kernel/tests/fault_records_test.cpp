@@ -14,6 +14,9 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_run_vozo.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/stimulus/stimulus_standins.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/model/sim_fault_load.h"
 #include "sim/sim_logic.h"
@@ -281,6 +284,48 @@ TEST(FaultRecords, ToggleList) {
   read_tgf_file();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("tssin_file"), std::string::npos);
   toggle_file_name = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaultRunLoop, StopReasonAlreadySetReturnsWithoutCollecting) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_stop_flag = SIM_STOP_VECTOR_BREAK;
+  collect_vozo_garbage_flag = 1;
+  run_vozo();
+  EXPECT_EQ(sim_stop_flag, SIM_STOP_VECTOR_BREAK);
+  EXPECT_EQ(collect_vozo_garbage_flag, 1);
+  sim_stop_flag = 0;
+  collect_vozo_garbage_flag = 0;
+}
+
+TEST(FaultRunLoop, CancelledFaultEventsGoBackToThePoolUntouched) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  fault_origin& o = f.origins[0];  // output stuck-at-0
+  o.faulty_output = LS_A1;
+  o.new_faulty_output = LS_A0;
+  event_link* e = alloc_event_link(1, LS_A0);
+  e->owner = &o;
+  e->owner_kind = 1;
+  e->cancelled = 1;
+  const uint64_t executed = fault_events_executed;
+  process_fault_events_fast(e, nullptr);
+  EXPECT_EQ(event_link_pool, e);
+  EXPECT_EQ(o.faulty_output, LS_A1);  // not executed
+  EXPECT_EQ(fault_events_executed, executed);
+  // Not cancelled: the origin takes its new faulty output.
+  event_link* g = alloc_event_link(1, LS_A0);
+  g->owner = &o;
+  g->owner_kind = 1;
+  o.pending = g;
+  process_fault_events_acc(g, nullptr);
+  EXPECT_EQ(o.faulty_output, LS_A0);
+  EXPECT_EQ(o.pending, nullptr);
+  EXPECT_EQ(fault_events_executed, executed + 1);
 }
 
 }  // namespace
