@@ -1,6 +1,10 @@
 // Fanout update in fault simulation (see sim_fanout_update.h).
 #include "sim/kernel/sim_fanout_update.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_pool.h"
 
@@ -10,6 +14,39 @@ namespace {
 constexpr uint8_t kDriverOpen = 1;   // a record of the driver not yet matched
 constexpr uint8_t kFanoutOpen = 2;   // a record of the fanout element not yet handled
 constexpr uint8_t kHandled = 3;
+
+// The driver's fault effects by fault, for the update of one fanout: an
+// index into fault_origin_array per fault, so that finding the driver's
+// effect of a fault costs no walk of its list.
+std::vector<fault_effect*> driver_effect;
+
+inline int64_t fault_index(fault_id f) {
+  if (fault_origin_array == nullptr) return -1;
+  const int64_t i = sim_get_foa(f) - fault_origin_array;
+  return i >= 0 && i < fault_total ? i : -1;
+}
+
+// Fills driver_effect from D's list; false when some fault lies outside
+// the loaded array (the lookup then walks D's list).
+bool index_driver(sim_el* D) {
+  if (driver_effect.size() < static_cast<size_t>(fault_total)) driver_effect.assign(static_cast<size_t>(fault_total), nullptr);
+  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
+    const int64_t i = fault_index(y->id);
+    if (i < 0) {
+      for (fault_effect* z = D->effects; z != y; z = z->next) driver_effect[static_cast<size_t>(fault_index(z->id))] = nullptr;
+      return false;
+    }
+    driver_effect[static_cast<size_t>(i)] = y;
+  }
+  return true;
+}
+
+void unindex_driver(sim_el* D) {
+  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
+    const int64_t i = fault_index(y->id);
+    if (i >= 0) driver_effect[static_cast<size_t>(i)] = nullptr;
+  }
+}
 
 void mark_all(sim_el* el, uint8_t origins, uint8_t effects) {
   for (int k = 0; k < el->fault_count; ++k) el->faults[k].step_mark = origins;
@@ -49,6 +86,7 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
   }
   if (D != nullptr) mark_all(D, kDriverOpen, kDriverOpen);
   mark_all(E, kFanoutOpen, kFanoutOpen);
+  const bool indexed = D != nullptr && D != E && D->effects != nullptr && index_driver(D);
   const int good = N.value;
   const auto rule = sim_fault_out_rule::fast;
 
@@ -72,7 +110,13 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
         }
       }
     } else if (D != nullptr) {
-      fault_effect* y = sim_find_fe(D, f);
+      fault_effect* y = nullptr;
+      if (indexed) {
+        const int64_t i = fault_index(f);
+        y = i >= 0 ? driver_effect[static_cast<size_t>(i)] : nullptr;
+      } else if (D->effects != nullptr) {
+        y = sim_find_fe(D, f);
+      }
       if (y != nullptr) {
         handled = true;
         x->first.step_mark = kHandled;
@@ -95,6 +139,7 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
     }
   }
 
+  if (indexed) unindex_driver(D);
   // Step 5: D's effects of faults without an effect at E.
   if (D != nullptr) {
     for (fault_effect* y = D->effects; y != nullptr; y = y->next) {

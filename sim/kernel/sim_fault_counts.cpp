@@ -83,6 +83,9 @@ void drop_report(fault_id f, const fault_origin* o, verdict v) {
 // The marking rule of the fault simulator's drops (the probable branch is
 // always taken); applies the verdict when neither detection branch does.
 void drop(fault_id f, verdict v) {
+  const int el = fault_id_element(f);
+  const int k = fault_id_origin_index(f);
+  if (el < 1 || el > element_count || k < 0 || k >= el_array[el].fault_count) return;
   fault_origin* o = sim_get_foa(f);
   if (!sim_fault_is_simulated(o->status)) return;
   if ((v == verdict::oscillation || v == verdict::zero_delay_oscillation) && o->fe_count == 0) return;
@@ -131,7 +134,6 @@ fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
 }
 
 void drop_oscillating_fault(fault_id f, int zero_delay) {
-  if (f == 0) return;
   drop(f, zero_delay ? verdict::zero_delay_oscillation : verdict::oscillation);
 }
 

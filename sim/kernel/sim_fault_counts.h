@@ -70,7 +70,8 @@ fault_effect* sim_get_fe_rec(fault_id f, sim_el* el);
 // oscillation was at one time step); a detected or probable fault becomes
 // DETECTED or PROBABLE instead. Reports the drop.
 void drop_oscillating_fault(fault_id f, int zero_delay);
-// Drops F as hyperactive (or DETECTED/PROBABLE) and reports it.
+// Drops F as hyperactive (or DETECTED/PROBABLE) and reports it; a
+// fault_id that names no loaded origin is ignored.
 void drop_hyperactive_fault(fault_id f);
 
 // "<element>.<pin> SA<v>" in a static buffer that the next call overwrites;
