@@ -50,7 +50,8 @@ TEST_P(FaultLoad, LoadsOrRefuses) {
   kyp::test::write_file(dir / "v.vec", "N1 N2 N3 N6 N7\n10101\n");
   kyp::test::RunOptions opt;
   opt.cwd = dir.path();
-  const std::string flt = std::string(c.name) == std::string("retry") ? "test" : "test.flt";
+  const std::string n = c.name;
+  const std::string flt = n == "retry" ? "test" : n == "null" ? "NULL" : n == "missing" ? "nothere" : "test.flt";
   const auto r = kyp::test::run({(probe_dir() / "sim_run_probe").string(), "c17", "v.vec", "--faults", "acc", "--flt", flt}, opt);
   EXPECT_EQ(r.status, c.status) << r.out;
   EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
@@ -62,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"loads", "1\t1\t0\t0\n1\t2\t1\t1\n2\t3\t0\t2\n", -1, "faults 3 ", 0},
         LoadCase{"retry", "1\t1\t0\t0\n", -1, "faults 1 ", 0},
         LoadCase{"zero", "", 0, "faults 0 ", 0},
+        LoadCase{"null", "1\t1\t0\t0\n", -1, "Zero faults specified in 'null' fault file.", 0},
+        LoadCase{"missing", "1\t1\t0\t0\n", -1, "Cannot open fault file nothere.", 0},
         LoadCase{"weight0", "1\t1\t0\t0\t0\n1\t2\t1\t0\n", -1, "Fault file contained 2 faults, 1 still active.", 0},
         LoadCase{"format", "1\t1\t0\t0\n", -1, "21626", 18},
         LoadCase{"short", "1\t1\t0\t0\n", 2, "21629", 18},

@@ -20,6 +20,7 @@
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/model/sim_fault_load.h"
 #include "sim/sim_logic.h"
+#include "sim/sim_vec.h"
 #include "sim/testmode/testmode_standins.h"
 #include "tests/support/kyp_test.h"
 #include "lib/xpt/xpt_prim.h"
@@ -326,6 +327,27 @@ TEST(FaultRunLoop, CancelledFaultEventsGoBackToThePoolUntouched) {
   EXPECT_EQ(o.faulty_output, LS_A0);
   EXPECT_EQ(o.pending, nullptr);
   EXPECT_EQ(fault_events_executed, executed + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without ALLOUTPUTVEC, timeplate or scan mode every net is dead.
+TEST(DeadEnds, NoObservationPointLeavesEveryNetDead) {
+  KernelModel m(3);
+  m.add(AND_GATE, {1, 2, 3});
+  m.connect();
+  sim_vec* saved = alloutput_vec;
+  alloutput_vec = nullptr;
+  check_dead_ends();
+  alloutput_vec = saved;
+  EXPECT_EQ(dead_net_count, 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(m.net(n)->dead, 1);
+  EXPECT_EQ(dead_logic_count, 1);  // net 1, driven by the gate
+  EXPECT_EQ(undriven_net_count, 2);
+  EXPECT_EQ(dead_undriven_count, 2);
+  EXPECT_EQ(dead_el_inp_count, 2);
 }
 
 }  // namespace
