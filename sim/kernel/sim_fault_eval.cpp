@@ -116,13 +116,16 @@ fault_effect* place_value(sim_el* el, int P, fault_id F, int v, fault_origin*& o
     m = x->first.new_output;
     s = x->first.state;
     const int t = AssignPinValue(x, P, v);
+    // A new pin record takes the effect's own output and state bytes, so
+    // that all its records agree (for a fault at el the origin's are used).
+    if (t == 0 && !(o != nullptr && (P == o->pin || o->pin == 1)))
+      diverge_mult(F, v, P, x->first.faulty_output, x->first.new_output, x->first.state, x);
     if (o != nullptr) {
       if (P == o->pin || o->pin == 1) return nullptr;
       g = o->faulty_output;
       m = o->new_faulty_output;
       s = o->faulty_state;
     }
-    if (t == 0) diverge_mult(F, v, P, g, m, s, x);
     return x;
   }
   if (o != nullptr) {
