@@ -1,6 +1,9 @@
 // Stand-ins of the test generator (see atg_standins.h).
 #include "sim/atg_standins.h"
 
+#include "lib/xpt/sim_alloc.h"
+#include "sim/sim_vec.h"
+
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;
 int atg_target_validation_flag = 0;

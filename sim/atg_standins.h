@@ -2,7 +2,14 @@
 // reads. The test generator replaces them when it is built.
 #pragma once
 
+// The program hooks (call_atg_terminate, alloc_num_descr, spool_num_list)
+// and the identity flags (natg_flag) are the simulator control's.
+#include "sim/control/sim_program_hooks.h"
+#include "sim/control/sim_startup.h"
+
 #include <cstdint>
+
+struct num_descr;
 
 // 1 while the test generator runs a trial good-machine simulation.
 extern int8_t trial_lsimg;

@@ -4,4 +4,3 @@
 void init_apf() {}
 void sim_read_scn_file() {}
 int sim_read_sdf() { return 0; }
-void read_tgf_file() {}

@@ -1,5 +1,5 @@
 // Stand-ins for the circuit-model input readers that later issues build: the
-// scan information file, the delay file (SDF) and the toggle fault file.
+// scan information file, and the delay file (SDF).
 // They carry their final names and signatures and neutral behaviour.
 #pragma once
 
@@ -11,5 +11,5 @@ void sim_read_scn_file();
 // Reads the delay file named by sdf_file_name: 1 read, 2 errors, 0 not
 // opened. Stand-in: 0.
 int sim_read_sdf();
-// Reads the toggle fault file named by toggle_file_name. Stand-in: nothing.
-void read_tgf_file();
+// read_tgf_file (the toggle fault file) is model/sim_fault_load.h's.
+#include "sim/model/sim_fault_load.h"

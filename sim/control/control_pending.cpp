@@ -11,8 +11,6 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 
-sim_pscan_rec pscan_struct;
-sim_tm_control_rec tm_control_struct;
 sim_serialize_rec sim_serialize;
 
 void initialize_choices() {

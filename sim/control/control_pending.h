@@ -27,22 +27,8 @@ void calc_times(int kind);
 #include "sim/control/sim_plot.h"
 #include "sim/control/sim_print_file.h"
 
-// --- scan and test-mode settings filled by the options ---
-
-struct sim_pscan_rec {
-  char* scan_file_name = nullptr;  // -scan_file or <model>.scn
-  char partial_scan = 0;           // -sp
-  char full_scan = 0;              // -sf
-  num_descr* scan_cells = nullptr; // the scan cell elements, in chain order
-  pin_cond* scan_in_list = nullptr; // per cell: element (object), scan-in value 0/1/2, previous output (state)
-  int32_t last_scan_in_vector = 0;  // the vector of the last scan-in (0 none)
-};
-extern sim_pscan_rec pscan_struct;
-
-struct sim_tm_control_rec {
-  int tm_control = 0;  // -st: use the scan file's TMI and TPO information
-};
-extern sim_tm_control_rec tm_control_struct;
+// --- scan and test-mode settings filled by the options: the kernel's records ---
+#include "sim/kernel/sim_scan_descr.h"
 
 struct sim_serialize_rec {
   int reformat = 0;  // -reformat_scan_in

@@ -22,3 +22,7 @@ sim_nv_option sim_toggle_strobe_option;
 sim_nv_option sim_no_toggle_strobe_option;
 
 int sim_nv_option_is_active(sim_nv_option* list, int) { return list != nullptr && list->enabled ? 1 : 0; }
+
+int resim_atg_gave_up = 0;
+int resim_atg_wont = 0;
+

@@ -36,3 +36,10 @@ extern int output_change;                 // a printed net changed in this delta
 extern int toggle_count_option;           // toggle counting is on
 extern sim_nv_option sim_toggle_strobe_option;     // count toggles only where this holds
 extern sim_nv_option sim_no_toggle_strobe_option;  // never count toggles where this holds
+
+// ---- Fault simulation: the test generator's re-simulation switches ----
+// (fault_file_name, resim_probables and resim_hyperactives are options,
+// sim_print_spt_file is the print file's)
+#include "sim/control/sim_print_file.h"
+extern int resim_atg_gave_up;             // 0
+extern int resim_atg_wont;                // 0

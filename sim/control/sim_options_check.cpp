@@ -206,7 +206,7 @@ void sim_check_sim_common_args(int* error) {
     sim_xpt_err(3, 20737, "Cannot specify both full (-sf) and partial (-sp) scan.");
     *error = 1;
   }
-  if (sim_cmd_st_selected) tm_control_struct.tm_control = 1;
+  if (sim_cmd_st_selected) tm_control_struct.test_mode = 1;
   if (sim_cmd_sp_selected) pscan_struct.partial_scan = 1;
   if (sim_cmd_sf_selected) pscan_struct.full_scan = 1;
   if (sim_cmd_reformat_scan_in_selected) sim_serialize.reformat = 1;

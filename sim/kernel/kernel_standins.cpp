@@ -10,7 +10,6 @@
 #include "sim/sim_ram.h"
 
 void tq_dump(int) {}
-void drop_oscillating_fault(fault_id, int) {}
 int sim_is_pp_cond_true(const pp_cond_node* cond) { return cond == nullptr || cond->type == 0 ? 1 : 0; }
 int ram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
 int mpram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
@@ -18,14 +17,8 @@ int sim_get_el_num_visible_faults(int) { return 0; }
 int sim_get_bus_num_visible_faults(sim_bus*) { return 0; }
 long repartition_suspended_faults = 0;
 
-int sig_faults = 0;
-void read_flt_file() { sig_faults = 0; }
-void run_vozo() { run_sim(); }
-void sim_compute_hyper_limits() {}
-void sim_set_vozo_accelerate_mode() {}
 void initialize_flt_cmd() {}
 void init_debug() {}
-void check_dead_ends() {}
 
 namespace {
 // The stand-in memory contents: element and address to value.
@@ -52,3 +45,6 @@ void sim_put_ram_addr_data(int el, int value, uint32_t addr, int) {
   if (r == nullptr || addr >= r->addresses || value < 0 || value > 2) return;
   ram_contents()[{el, addr}] = static_cast<uint8_t>(value);
 }
+int fault_ram_gate(uint8_t*, fault_id, sim_el*) { return LS_AX; }
+int fault_mpram_gate(uint8_t*, fault_id, sim_el*) { return LS_AX; }
+void sim_converge_fault_ram_mem(int, fault_id) {}

@@ -1,6 +1,6 @@
 // Stand-ins for kernel services that later parts of the kernel build: the
-// time-queue dump, dropping an oscillating fault, the path-condition test
-// and the memory evaluations; and the pin-to-pin delay record of the delay
+// time-queue dump, the path-condition test, the memory evaluations (good
+// and faulty) and the convergence of a fault's memory; and the pin-to-pin delay record of the delay
 // file with its condition node, which the delay-file binding builds.
 #pragma once
 
@@ -31,8 +31,6 @@ struct pp_delay_path {
 
 // Dumps the time queue (0 the current slot, else all); prints nothing here.
 void tq_dump(int all);
-// Ends the simulation of an oscillating fault; does nothing here.
-void drop_oscillating_fault(fault_id fault, int zero_delay);
 // 1 when the path condition holds: here 1 for a null tree or a type-0 root,
 // else 0.
 int sim_is_pp_cond_true(const pp_cond_node* cond);
@@ -50,22 +48,10 @@ extern long repartition_suspended_faults;
 
 // ---- fault simulation set-up and run, start-up services ----
 
-// Loads the fault list into fault origins and sets sig_faults. Stand-in:
-// no fault (sig_faults 0).
-void read_flt_file();
-extern int sig_faults;  // faults read by read_flt_file
-// The fault-simulation run loop. Stand-in: the good-machine run loop.
-void run_vozo();
-// The fault-effect count limit. Stand-in: nothing.
-void sim_compute_hyper_limits();
-// Selects the fault table of the acceleration mode. Stand-in: nothing.
-void sim_set_vozo_accelerate_mode();
 // Registers the fault commands. Stand-in: nothing.
 void initialize_flt_cmd();
 // The empty debug-command hook.
 void init_debug();
-// Recomputes the dead marks of all nets. Stand-in: nothing.
-void check_dead_ends();
 // The stored value (0, 1, 2 = X, also never stored) of a memory element at
 // an address; 5 when the element is no memory or the address is not below
 // its address count. Stand-in: a map per element, no fault memories.
@@ -73,3 +59,9 @@ int sim_get_ram_addr_data(int el, uint32_t addr);
 // Stores 0, 1 or 2 at an address of a memory element; other values, other
 // elements and addresses out of range are ignored. Stand-in: the same map.
 void sim_put_ram_addr_data(int el, int value, uint32_t addr, int force);
+// The memory primitives' output level in the machine of fault F: X here.
+int fault_ram_gate(uint8_t* state, fault_id fault, sim_el* el);
+int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
+// Makes fault F's memory contents of memory element `el` equal to the good
+// machine's: nothing here (no memory primitive keeps fault memories yet).
+void sim_converge_fault_ram_mem(int el, fault_id fault);

@@ -8,6 +8,7 @@
 #include "sim/control/control_standins.h"
 #include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_latch.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
@@ -33,7 +34,7 @@ inline int fold(const logic_table& table, int start, const sim_el_pin* p, int in
 }
 
 int bidir_rule(sim_net* net, int c) {
-  if (!sim_supply_bidir || ACTIVE[c] != LS_AX || floating_only(c)) return c;
+  if (net == nullptr || !sim_supply_bidir || ACTIVE[c] != LS_AX || floating_only(c)) return c;
   const timepl_chan* ch = net->chan;
   if (ch == nullptr || net->port_kind != SIM_PORT_OUTPUT || !(net->flags & SIM_NET_SPLIT_BIDIR)) return c;
   if (ch->driven == 0 || ch->driven == 1) return ch->driven;
@@ -64,9 +65,12 @@ int cmos(int s, int ng, int pg, int off) {
   return STRG_RANGE[s][off];
 }
 
-// The new output of the element by its type, kNoValue for types without a rule.
-int compute(sim_el* el, sim_net* out) {
-  sim_el_pin* p = el->pins;  // p[0] pin 1 (the output), p[1] pin 2, ...
+// The new output of the element by its type, kNoValue for types without a
+// rule. `p` holds the pin values (p[0] pin 1, the output; p[1] pin 2, ...):
+// the element's own pins, or for a faulty machine (fstate non-null, the
+// fault's state byte) a copy holding the faulty values, evaluated with the
+// faulty twins and without the bidirectional rule.
+int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr, fault_id fault = 0) {
   const int n = el->inputs;
   const int s = el->strength;
   const auto& drive = STRGCD[s];
@@ -100,13 +104,13 @@ int compute(sim_el* el, sim_net* out) {
     case WIRED_TRI0: return bidir_rule(out, fold(WIRED_TRI0_TABLE, WIRED_TRI0_TABLE[in1][in1], p, n));
     case WIRED_TRI1: return bidir_rule(out, fold(WIRED_TRI1_TABLE, WIRED_TRI1_TABLE[in1][in1], p, n));
     case DEL: return in1;
-    case NAND_LATCH: return drive[nand_latch(p, el)];
-    case NOR_LATCH: return drive[nor_latch(p, el)];
-    case DLATCH: return drive[dlatch(p)];
-    case DFF1: return drive[dff1(p, el)];
-    case MEMCELL: return drive[memcell(p)];
-    case RAM: case CRAM: return drive[ram_gate(p, el)];
-    case MPRAM: case CMPRAM: return drive[mpram_gate(p, el)];
+    case NAND_LATCH: return drive[fstate ? fault_nand_latch() : nand_latch(p, el)];
+    case NOR_LATCH: return drive[fstate ? fault_nor_latch() : nor_latch(p, el)];
+    case DLATCH: return drive[fstate ? fault_dlatch() : dlatch(p)];
+    case DFF1: return drive[fstate ? fault_dff1(fstate) : dff1(p, el)];
+    case MEMCELL: return drive[fstate ? fault_memcell() : memcell(p)];
+    case RAM: case CRAM: return drive[fstate ? fault_ram_gate(fstate, fault, el) : ram_gate(p, el)];
+    case MPRAM: case CMPRAM: return drive[fstate ? fault_mpram_gate(fstate, fault, el) : mpram_gate(p, el)];
     case NMOS: case PMOS: case RNMOS: case RPMOS: {
       const int off = s ? FLOAT[p[0].value] : static_cast<int>(LS_FX);
       const int src = (el->type == RNMOS || el->type == RPMOS) ? RMOS_TABLE[in1] : in1;
@@ -122,7 +126,7 @@ int compute(sim_el* el, sim_net* out) {
     case PULLUP: return drive[LS_A1];
     case PULLDOWN: return drive[LS_A0];
     default:
-      if (el->type >= 4097 && el->type <= 6144) return drive[udp_gate(p, el)];
+      if (el->type >= 4097 && el->type <= 6144) return drive[fstate ? fault_udp_gate(fstate, el) : udp_gate(p, el)];
       return kNoValue;
   }
 }
@@ -168,7 +172,7 @@ void evaluate(sim_el* el) {
   sim_net* out = &net_array[el->pins[0].net];
   el->pending_output = out->pending_value;
   if (oscillation_flag && osc_threshold != 0 && oscillation_watch(el, out)) return;
-  const int c = compute(el, out);
+  const int c = compute(el, el->pins, out);
   if (c == kNoValue) return;
   if (c == out->value || el->pp_delays == nullptr) {
     assign_net(out, c, el->delay[DELAY_TABLE[c]]);
@@ -177,6 +181,11 @@ void evaluate(sim_el* el) {
   } else {
     assign_net(out, c, pin_to_pin_delay(el, out, c));
   }
+}
+
+int sim_compute_fault_output(sim_el* el, sim_el_pin* pins, uint8_t* state, fault_id fault) {
+  const int c = compute(el, pins, nullptr, state, fault);
+  return c == kNoValue ? static_cast<int>(LS_AX) : c;
 }
 
 int get_bid_driven_value(sim_net* net, int v) {

@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+#include "sim/sim_fault.h"
+
 struct sim_el;
+struct sim_el_pin;
 struct sim_net;
 
 // Evaluations done.
@@ -24,6 +27,15 @@ inline constexpr uint32_t SIM_PP_NO_DELAY = 4026531839u;
 // Evaluates the element and schedules its new output. Called by the run
 // loops for every element taken off the evaluation list.
 void evaluate(sim_el* el);
+
+// The output of the element in the machine of fault `fault` by the same
+// type rules, from `pins` (a copy of the element's pins holding the faulty
+// values; pins[0] the faulty present output): storage, memory and
+// user-defined primitives use their faulty twins, which read
+// fault_val_array and update *state; no bidirectional rule, nothing
+// scheduled, no oscillation watch; X for a type without a rule. Called by
+// the fault simulation's eval_fault.
+int sim_compute_fault_output(sim_el* el, sim_el_pin* pins, uint8_t* state, fault_id fault);
 
 // The value a net with a timeplate channel shows once the tester's drive
 // is taken into account: an X that is not floating-only becomes the

@@ -6,6 +6,7 @@
 #include "sim/atg_standins.h"
 #include "sim/control/control_standins.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_fault.h"
 #include "sim/stimulus/stimulus_standins.h"

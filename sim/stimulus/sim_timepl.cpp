@@ -628,3 +628,7 @@ void compare_outputs_cmd(char* args) {
   std::fprintf(sim_stdout, "Compare expected output states flag is %s.\n", sim_strobe_compare_option ? "on" : "off");
   std::fprintf(sim_stdout, "Compare expected states report option is %s.\n", kReport[sim_strobe_compare_report]);
 }
+
+int sim_timepl_chan_has_strobe_track(const timepl_chan* chan) {
+  return chan != nullptr && (chan->out_track != nullptr || chan->bidir_track != nullptr) ? 1 : 0;
+}

@@ -116,6 +116,9 @@ void sim_put_net_timepl_in_vec_state(int net, int value, int flag);
 // The value applied or strobed at a net in this cycle (its own value when
 // none); with unstable_as_x, X for a strobe that was not taken.
 int sim_get_net_timepl_strobe_state(int net, int unstable_as_x);
+// 1 when the channel's second or third track is set (the channel is
+// strobed: an observation point of the dead-end marking).
+int sim_timepl_chan_has_strobe_track(const timepl_chan* chan);
 // The constant drive value of a pin held by an in_forced track, else 23.
 int sim_get_net_forced_state(int net);
 // The channel of a net in the current timeplate, or null.

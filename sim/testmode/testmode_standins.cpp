@@ -44,7 +44,10 @@ void sim_print_wgl_end() {}
 void sim_print_qvtl_end() {}
 void sim_setup_iddq_faults() { iddq_struct.active = 1; }
 void sim_clear_iddq_strobe_options() {}
-void sim_setup_togs_faults() { togs_struct.active = 1; }
+void sim_setup_togs_faults() {
+  togs_struct.active = 1;
+  togs_struct.setup_done = 1;
+}
 void sim_clear_togs_strobe_options() {}
 void sim_strobe_iddq_faults() {}
 void sim_strobe_togs_faults() {}
@@ -62,3 +65,6 @@ void initialize_iddq_cmd() {}
 void initialize_chkpt() {}
 
 int sim_iddq_set_net_num = 0;
+int cell_level_on = 0;
+const char* cl_first_any_port_from_net(int) { return nullptr; }
+const char* cl_next_any_port_from_net(int) { return nullptr; }

@@ -49,11 +49,18 @@ struct sim_iddq_rec {
 };
 // The IDDQ set net (0 none): with one named no STROBE_IDDQ line is written.
 extern int sim_iddq_set_net_num;
+// Toggle options and statistics: the toggle-list reader uses the set-up
+// flag, the per-net toggle data (one byte per net, null when toggle
+// selection is not in use) and the count of listed nets.
 struct sim_togs_rec {
   int32_t active = 0;
   int32_t report_option = 0;       // the toggle strobe check's report: 1 summary
   int32_t exclude_submodules = 0;  // submodules left out of toggle reporting
+  int setup_done = 0;
+  uint8_t* net_data = nullptr;
+  int listed_nets = 0;
 };
+using togs_descr = sim_togs_rec;
 extern sim_iddq_rec iddq_struct;
 extern sim_togs_rec togs_struct;
 
@@ -61,6 +68,8 @@ extern sim_togs_rec togs_struct;
 // fails); switches their strobe options off. Stand-ins: set up succeeds.
 void sim_setup_iddq_faults();
 void sim_clear_iddq_strobe_options();
+// Toggle set-up: the stand-in marks it done and makes no per-net data (no
+// toggle selection), unless a test installed some.
 void sim_setup_togs_faults();
 void sim_clear_togs_strobe_options();
 // The strobes of one vector. Stand-ins: nothing.
@@ -86,3 +95,9 @@ void sim_tm_control_build();
 void initialize_iddq_cmd();
 // The checkpoint registrar (registers nothing).
 void initialize_chkpt();
+// 1 when toggle results are reported by cell ports.
+extern int cell_level_on;
+// The cell ports of a net one after another ("instance.port"), null at the
+// end; the stand-in knows no cells and returns null.
+const char* cl_first_any_port_from_net(int net);
+const char* cl_next_any_port_from_net(int net);

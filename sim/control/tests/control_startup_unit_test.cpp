@@ -264,11 +264,11 @@ TEST(VectorFileWriter, ScanInStrobeIddqAndTrialSimulation) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   FILE* saved_tvc = tvc_file;
-  const sim_pscan_rec saved_scan = pscan_struct;
+  const pscan_descr saved_scan = pscan_struct;
   const sim_iddq_rec saved_iddq = iddq_struct;
   const int saved_vector = vector_count;
   tvc_file = f;
-  pscan_struct = sim_pscan_rec{};
+  pscan_struct = pscan_descr{};
   for (int el : {5, 6, 7}) sim_add_num_descr_at_tail(el, &pscan_struct.scan_cells);
   sim_add_pin_cond_entry(&pscan_struct.scan_in_list, 5, 1, 0, LS_P0, 0);  // previous output L
   sim_add_pin_cond_entry(&pscan_struct.scan_in_list, 7, 2, 0, LS_A1, 0);  // cell 6 has no record

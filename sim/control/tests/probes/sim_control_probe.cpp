@@ -110,7 +110,7 @@ void settings_cmd(char*) {
                probable_threshold, sim_mem_limit_value, sim_cmd_mem_limit_selected, sim_accelerate_vozo_mode,
                sfsim_falt_run, sfsim_falt_el_num, sfsim_falt_pin_num, sfsim_falt_stuck_val, sfsim_good_run,
                interactive_mode, output_all_changes, print_time, text_or_null(pscan_struct.scan_file_name),
-               pscan_struct.full_scan, pscan_struct.partial_scan, tm_control_struct.tm_control, fault_sim_flag);
+               pscan_struct.full_scan, pscan_struct.partial_scan, tm_control_struct.test_mode, fault_sim_flag);
 }
 
 void register_commands() {

@@ -25,18 +25,42 @@
 //   --settox       oscillating outputs driven to X
 //   --keep         events still pending at the end of a period are kept
 //                  (the "unstable" setting; for delays longer than a period)
+//   --dump         print the netlist first: "in <net>", "out <net>",
+//                  "supply <net> <0|1>", "el <n> <type name> <net of each pin>"
+//   --faults MODE  concurrent fault simulation (MODE acc, fast or supx) of
+//                  the fault list <model>.flt through run_vozo, with the
+//                  hyperactive and hypertrophic limits off (unless --limits);
+//                  after every strobe line, one line per fault whose value
+//                  differs from the good machine on some output:
+//                    f <index in the fault list> <one character per output>
+//   --quiet        print no strobe or fault lines (benchmarks)
+//   --flt NAME     (with --faults) the fault list to load instead
+//   --check        (with --faults) check the fault-effect bookkeeping after
+//                  every vector, collecting dropped faults first; prints
+//                  "invariant <text>" for every violation
+//   --trace I      (with --faults) after every strobe, fault I's value on
+//                  every net: "trace <vector> <one character per net>"
+//   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lib/xpt/xpt_env.h"
 #include "sim/control/control_standins.h"
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_run_vozo.h"
+#include "sim/model/sim_fault_load.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
@@ -63,6 +87,46 @@ int state_of(char ch) {
   return -1;
 }
 
+// The bookkeeping of the fault effects; returns the violations.
+std::vector<std::string> check_invariants() {
+  std::vector<std::string> bad;
+  std::map<fault_id, int64_t> counted;
+  std::set<const void*> slots;
+  int64_t sum = 0;
+  for (int e = 1; e <= element_count; ++e)
+    for (const fault_effect* x = el_array[e].effects; x != nullptr; x = x->next) {
+      slots.insert(x);
+      const fault_origin* o = sim_get_foa(x->id);
+      if (!sim_fault_is_simulated(o->status))
+        bad.push_back("effect of unsimulated fault " + std::to_string(x->id) + " after a collection");
+      int64_t n = 1;
+      for (const fault_effect_pin* r = x->first.next; r != nullptr; r = r->next) {
+        ++n;
+        slots.insert(reinterpret_cast<const char*>(r) - r->placement * sizeof(fault_effect_pin));
+        if (r->faulty_output != x->first.faulty_output || r->new_output != x->first.new_output ||
+            r->state != x->first.state)
+          bad.push_back("pin records disagree at element " + std::to_string(e));
+      }
+      counted[x->id] += n;
+    }
+  for (int e = 1; e <= element_count; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k) {
+      const fault_origin& o = el_array[e].faults[k];
+      const auto it = counted.find(o.id);
+      const int64_t have = it == counted.end() ? 0 : it->second;
+      if (have != o.fe_count)
+        bad.push_back("fault " + std::to_string(o.id) + " counts " + std::to_string(o.fe_count) + " records, has " +
+                      std::to_string(have));
+      sum += o.fe_count;
+    }
+  if (static_cast<int64_t>(active_FE_count) != sum)
+    bad.push_back("active_FE_count " + std::to_string(active_FE_count) + " != " + std::to_string(sum));
+  if (activeFaultEffects() != static_cast<int32_t>(slots.size()))
+    bad.push_back("activeFaultEffects " + std::to_string(activeFaultEffects()) + " != slots " +
+                  std::to_string(slots.size()));
+  return bad;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +138,13 @@ int main(int argc, char** argv) {
   modelname = argv[1];
   double period = 100;
   bool raw = false;
+  bool dump = false, check = false;
+  int trace_fault = -1;
+  bool quiet = false;
+  int64_t peak_effects = 0;
+  std::string flt_name;
+  int fault_mode = -1;
+  int limit_active = 0, limit_trophic = 0;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--period" && i + 1 < argc) period = std::atof(argv[++i]);
@@ -88,7 +159,18 @@ int main(int argc, char** argv) {
       oscillation_flag = osc_threshold != 0;
     } else if (a == "--settox") oscillation_set_to_x_flag = 1;
     else if (a == "--keep") unstable_cancel_good_events = 0;
-    else {
+    else if (a == "--dump") dump = true;
+    else if (a == "--check") check = true;
+    else if (a == "--quiet") quiet = true;
+    else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
+    else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
+    else if (a == "--faults" && i + 1 < argc) {
+      const std::string m = argv[++i];
+      fault_mode = m == "acc" ? 0 : m == "supx" ? 2 : 1;
+    } else if (a == "--limits" && i + 2 < argc) {
+      limit_active = std::atoi(argv[++i]);
+      limit_trophic = std::atoi(argv[++i]);
+    } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
@@ -101,10 +183,41 @@ int main(int argc, char** argv) {
   std::string header;
   std::getline(in, header);
 
+  const std::string flt = flt_name.empty() ? std::string(modelname) + ".flt" : flt_name;
+  if (fault_mode >= 0) {
+    fault_sim_flag = 1;
+    fault_file_name = const_cast<char*>(flt.c_str());
+    hyperactive_limit = limit_active;
+    hypertrophic_limit = limit_trophic;
+  }
   sim_create_overflow_queue();
   read_circuit();
   sim_alloc_time_wheel();
+  if (fault_mode >= 0) {
+    check_dead_ends();
+    sim_compute_hyper_limits();
+  }
   init_circuit();
+  if (fault_mode >= 0) {
+    read_flt_file();
+    sim_accelerate_vozo_mode = fault_mode;
+    sim_set_vozo_accelerate_mode();
+  }
+  if (dump) {
+    for (const sim_vec_entry* e = allinput_vec->first; e; e = e->next)
+      if (e->net != nullptr) std::printf("in %d\n", static_cast<int>(e->net - net_array));
+    for (const sim_vec_entry* e = alloutput_vec->first; e; e = e->next)
+      if (e->net != nullptr) std::printf("out %d\n", static_cast<int>(e->net - net_array));
+    for (int n = 1; n <= net_count; ++n) {
+      if (net_array[n].flags & SIM_NET_SUPPLY0) std::printf("supply %d 0\n", n);
+      if (net_array[n].flags & SIM_NET_SUPPLY1) std::printf("supply %d 1\n", n);
+    }
+    for (int e = 1; e <= element_count; ++e) {
+      std::printf("el %d %s", e, xpt_comp_type_name(el_array[e].type));
+      for (int p = 0; p < el_array[e].outputs + el_array[e].inputs; ++p) std::printf(" %d", el_array[e].pins[p].net);
+      std::printf("\n");
+    }
+  }
 
   std::map<std::string, int> nets;
   for (int n = 1; n <= net_count; ++n) nets[sim_get_net_name(n)] = n;
@@ -141,10 +254,42 @@ int main(int argc, char** argv) {
       const int v = net_array[n].value;
       buf += raw ? logic_state_chr[v] : level_char(v);
     }
-    std::printf("strobe %d %.0f %s\n", vector, wheel_timestep, buf.c_str());
+    if (!quiet) std::printf("strobe %d %.0f %s\n", vector, wheel_timestep, buf.c_str());
+    if (fault_mode < 0) return;
+    if (activeFaultEffects() > peak_effects) peak_effects = activeFaultEffects();
+    if (quiet) return;
+    std::string fbuf;
+    for (int i = 0; i < fault_total; ++i) {
+      const fault_id f = fault_origin_array[i].id;
+      fbuf.clear();
+      bool differs = false;
+      for (size_t k = 0; k < outputs.size(); ++k) {
+        const int d = sim_get_net_driver_el_num(outputs[k]);
+        const int v = d > 0 ? sim_get_el_out_fault_state(d, f) : net_array[outputs[k]].value;
+        fbuf += raw ? logic_state_chr[v] : level_char(v);
+        if (fbuf.back() != buf[k]) differs = true;
+      }
+      if (differs) std::printf("f %d %s\n", i, fbuf.c_str());
+    }
+    if (trace_fault >= 0 && trace_fault < fault_total) {
+      std::string t;
+      for (int n = 1; n <= net_count; ++n) {
+        const int d = sim_get_net_driver_el_num(n);
+        t += level_char(d > 0 ? sim_get_el_out_fault_state(d, fault_origin_array[trace_fault].id) : net_array[n].value);
+      }
+      std::printf("trace %d %s\n", vector, t.c_str());
+    }
+    if (check) {
+      vozo_garbage_collection();
+      for (const std::string& b : check_invariants()) std::printf("invariant %s\n", b.c_str());
+    }
   };
   sim_install_vector_table(std::move(table));
-  run_sim();
+  if (fault_mode >= 0) run_vozo();
+  else run_sim();
+  if (fault_mode >= 0)
+    std::printf("faults %d peak-effect-slots %lld fault-evaluations %llu\n", fault_total,
+                static_cast<long long>(peak_effects), static_cast<unsigned long long>(fault_evaluation_count));
   std::printf("stop %d events %llu %llu evaluations %llu\n", sim_stop_flag,
               static_cast<unsigned long long>(events_created), static_cast<unsigned long long>(events_deleted),
               static_cast<unsigned long long>(evaluation_count));

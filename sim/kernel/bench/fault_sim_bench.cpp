@@ -1,0 +1,170 @@
+// Concurrent fault simulation of every fault of c1355, s1423, s1488 and
+// s38417 (vlcc's fault list: stuck-at-0 and stuck-at-1 on every pin),
+// 1,000 seeded random vectors (a sequential circuit: data with the clock
+// low, then the clock raised; 500 cycles), in fast and in accurate mode,
+// next to the good machine alone. Each run is the run probe in a child
+// process (one model per process); reported per circuit and mode: wall
+// time, the ratio to the good machine, peak resident memory and the peak
+// of fault-effect pool slots in use at a strobe.
+//
+// The circuits come from $KYP_CIRCUITS_DIR, else ../shared/circuits next to
+// the worktree; vlcc from <build>/kyp/bin, the probe from <build>/tests/bin.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kVectors = 1000;
+
+fs::path self_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+fs::path circuits_dir() {
+  if (const char* d = std::getenv("KYP_CIRCUITS_DIR")) return d;
+  return self_dir() / ".." / ".." / ".." / ".." / "shared" / "circuits";
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool write(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+struct ChildRun {
+  int status = -1;
+  double seconds = 0;
+  double peak_mb = 0;
+  std::string out;
+};
+
+// Runs argv in dir with stdout into `dir/out.txt`.
+ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv) {
+  ChildRun r;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (std::freopen("out.txt", "w", stdout) == nullptr) _exit(127);
+    if (std::getenv("KYP_ROOT") == nullptr) setenv("KYP_ROOT", (self_dir() / ".." / "kyp").c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+  r.out = read(dir / "out.txt");
+  return r;
+}
+
+void FaultSimulation(benchmark::State& state, const char* set, const char* name, bool sequential) {
+  const fs::path circuits = circuits_dir();
+  const fs::path vlcc = self_dir() / ".." / "kyp" / "bin" / "vlcc";
+  const fs::path probe = self_dir() / ".." / "tests" / "bin" / "sim_run_probe";
+  const fs::path source = circuits / set / (std::string(name) + ".v");
+  if (!fs::exists(source) || !fs::exists(vlcc) || !fs::exists(probe)) {
+    state.SkipWithError("needs ../shared/circuits (or KYP_CIRCUITS_DIR), vlcc and sim_run_probe");
+    return;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("kyp_fault_bench_" + std::to_string(getpid()) + name);
+  fs::create_directories(dir);
+  std::string text = read(source);
+  std::vector<std::string> vlcc_args = {vlcc.string(), "top.v"};
+  if (sequential) {
+    const size_t begin = text.find("module dff ");
+    if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
+    write(dir / "dff_lib.v",
+          "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n");
+    vlcc_args = {vlcc.string(), "top.v", "-v", "dff_lib.v"};
+  }
+  write(dir / "top.v", text);
+  write(dir / "none.vec", "\n");
+  if (run_child(dir, vlcc_args).status != 0) {
+    state.SkipWithError("vlcc failed");
+    return;
+  }
+  const ChildRun ports = run_child(dir, {probe.string(), name, "none.vec"});
+  std::vector<std::string> inputs;
+  {
+    std::istringstream lines(ports.out);
+    std::string word;
+    lines >> word;
+    for (std::string n; lines >> n && n != "outputs";)
+      if (!sequential || n != "CK") inputs.push_back(n);
+  }
+  std::mt19937 rng(1000);
+  std::string vec;
+  for (const std::string& n : inputs) vec += n + " ";
+  vec += sequential ? "CK\n" : "\n";
+  for (int k = 0; k < (sequential ? kVectors / 2 : kVectors); ++k) {
+    std::string d;
+    for (size_t i = 0; i < inputs.size(); ++i) d += static_cast<char>('0' + rng() % 2);
+    vec += sequential ? d + "0\n" + d + "1\n" : d + "\n";
+  }
+  write(dir / "bench.vec", vec);
+  for (auto _ : state) {
+    const ChildRun good = run_child(dir, {probe.string(), name, "bench.vec", "--quiet"});
+    const ChildRun fast = run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", "fast"});
+    const ChildRun acc = run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", "acc"});
+    if (good.status != 0 || fast.status != 0 || acc.status != 0) {
+      state.SkipWithError("a simulation failed");
+      break;
+    }
+    state.SetIterationTime(fast.seconds + acc.seconds);
+    auto peak = [](const std::string& out) {
+      const size_t at = out.find("peak-effect-slots ");
+      return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 18);
+    };
+    auto faults = [](const std::string& out) {
+      const size_t at = out.find("\nfaults ");
+      return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 8);
+    };
+    state.counters["good_s"] = good.seconds;
+    state.counters["fast_s"] = fast.seconds;
+    state.counters["acc_s"] = acc.seconds;
+    state.counters["fast_over_good"] = fast.seconds / good.seconds;
+    state.counters["acc_over_good"] = acc.seconds / good.seconds;
+    state.counters["fast_peak_MB"] = fast.peak_mb;
+    state.counters["acc_peak_MB"] = acc.peak_mb;
+    state.counters["fast_peak_effects"] = peak(fast.out);
+    state.counters["acc_peak_effects"] = peak(acc.out);
+    std::printf("%s, %d faults, %d vectors: good %.2f s (%.0f MB); fast %.2f s (x%.1f, %.0f MB, peak %.0f effect slots); "
+                "accurate %.2f s (x%.1f, %.0f MB, peak %.0f effect slots)\n",
+                name, faults(fast.out), kVectors, good.seconds, good.peak_mb, fast.seconds, fast.seconds / good.seconds,
+                fast.peak_mb, peak(fast.out), acc.seconds, acc.seconds / good.seconds, acc.peak_mb, peak(acc.out));
+    std::fflush(stdout);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+BENCHMARK_CAPTURE(FaultSimulation, c1355, "iscas85", "c1355", false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s1423, "iscas89", "s1423", true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s1488, "iscas89", "s1488", true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s38417, "iscas89", "s38417", true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace

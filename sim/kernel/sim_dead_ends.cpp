@@ -1,0 +1,178 @@
+// Convergence, dead ends and garbage collection (see sim_dead_ends.h).
+#include "sim/kernel/sim_dead_ends.h"
+
+#include <vector>
+
+#include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/atg_standins.h"
+#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_model.h"
+#include "sim/sim_vec.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+pscan_descr pscan_struct{};
+tm_control_descr tm_control_struct{};
+
+int dead_net_count = 0;
+int undriven_net_count = 0, dead_el_inp_count = 0, dead_undriven_count = 0, dead_input_count = 0,
+    dead_logic_count = 0, dead_dff_count = 0, dead_dlatch_count = 0, dead_ram_count = 0;
+
+namespace {
+
+int64_t last_dropped_sum = 0;
+
+bool is_memory_type(int t) { return t >= 1 && t < KYP_PRIM_TABLE_SIZE && kyp_prim[t].valid && kyp_prim[t].memory; }
+
+// Work list of check_dead_ends: cells from m_alloc, freed as they are popped.
+struct work_cell {
+  work_cell* next;
+  int32_t net;
+};
+
+}  // namespace
+
+fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el* el) {
+  int count = 0;
+  fault_effect_pin* before = &x->first;
+  for (fault_effect_pin* r = x->first.next; r != nullptr;) {
+    fault_effect_pin* next = r->next;
+    if (r->faulty_value == el->pins[r->pin - 1].value) {
+      before->next = next;
+      free_fe_pin(x, r);
+      ++count;
+    } else {
+      before = r;
+    }
+    r = next;
+  }
+  fault_effect* result = x;
+  const fault_id f = x->id;
+  if (x->first.faulty_value == el->pins[x->first.pin - 1].value) {
+    ++count;
+    if (x->first.next != nullptr) {
+      free_fe_pin(x, &x->first);
+    } else {
+      if (is_memory_type(el->type)) sim_converge_fault_ram_mem(sim_el_number(el), f);
+      result = x->next;
+      if (el->effects == x) el->effects = x->next;
+      else prev->next = x->next;
+      free_fe(x);
+    }
+  }
+  ++FE_pool_activity_count;
+  fault_origin* o = sim_get_foa(f);
+  o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
+  active_FE_count -= static_cast<uint64_t>(count);
+  return result;
+}
+
+void check_dead_ends() {
+  for (int n = 1; n <= net_count; ++n) net_array[n].dead = 1;
+  dead_net_count = net_count;
+  work_cell* work = nullptr;
+  auto reach = [&](int n) {
+    if (n < 1 || n > net_count || !net_array[n].dead) return;
+    net_array[n].dead = 0;
+    --dead_net_count;
+    auto* c = static_cast<work_cell*>(m_alloc(sizeof(work_cell)));
+    c->net = n;
+    c->next = work;
+    work = c;
+  };
+  if (alloutput_vec != nullptr)
+    for (const sim_vec_entry* e = alloutput_vec->first; e != nullptr; e = e->next) {
+      if (e->net != nullptr) reach(static_cast<int>(e->net - net_array));
+    }
+  if (sim_timepl_ptr != nullptr)
+    for (int n = 1; n <= net_count; ++n) {
+      const timepl_chan* ch = sim_get_net_timepl_chan_ptr(n);
+      if (ch != nullptr && sim_timepl_chan_has_strobe_track(ch)) reach(n);
+    }
+  if (pscan_struct.full_scan || pscan_struct.partial_scan)
+    for (const num_descr* d = pscan_struct.scan_elements; d != nullptr; d = d->next)
+      if (d->number >= 1 && d->number <= element_count) reach(el_array[d->number].pins[0].net);
+  while (work != nullptr) {
+    work_cell* c = work;
+    work = c->next;
+    const sim_net& net = net_array[c->net];
+    m_free(c, sizeof(work_cell));
+    if (!net.drivers) continue;
+    const int d = net.conn[net.fanouts].el;
+    if (d < 0) sim_xpt_err(4, 99999, "Internal Error. Incorrectly compiled circuit.");
+    if (d <= 0) continue;
+    const sim_el& el = el_array[d];
+    for (int p = el.outputs + el.inputs; p >= 1; --p)
+      if (el.pins[p - 1].direction == SIM_DIR_INPUT) reach(el.pins[p - 1].net);
+  }
+  undriven_net_count = dead_el_inp_count = dead_undriven_count = dead_input_count = 0;
+  dead_logic_count = dead_dff_count = dead_dlatch_count = dead_ram_count = 0;
+  for (int n = 1; n <= net_count; ++n) {
+    const sim_net& net = net_array[n];
+    if (net.flags & (SIM_NET_SUPPLY0 | SIM_NET_SUPPLY1)) continue;
+    const bool input_port = net.port_kind == SIM_PORT_INPUT;
+    const int d = net.drivers ? net.conn[net.fanouts].el : 0;
+    if (d <= 0) {
+      if (!input_port) {
+        ++undriven_net_count;
+        if (net.fanouts > 0) ++dead_el_inp_count;
+        if (net.dead) ++dead_undriven_count;
+      } else if (net.dead) {
+        ++dead_input_count;
+      }
+    } else if (net.dead) {
+      if (input_port) {
+        ++dead_input_count;
+      } else {
+        ++dead_logic_count;
+        const int t = el_array[d].type;
+        if (t == DFF1) ++dead_dff_count;
+        else if (t == DLATCH) ++dead_dlatch_count;
+        else if (is_memory_type(t) || t == MEMCELL) ++dead_ram_count;
+      }
+    }
+  }
+}
+
+void vozo_garbage_collection() {
+  if (trial_lsimg) return;
+  collect_vozo_garbage_flag = 0;
+  const int64_t sum = static_cast<int64_t>(total_faults_detdrop) + probable_detected + hyperactive_faults +
+                      suspended_faults + oscillating_faults;
+  if (sum == last_dropped_sum) return;
+  last_dropped_sum = sum;
+  for (int e = 1; e <= element_count; ++e) {
+    sim_el* el = &el_array[e];
+    fault_effect* prev = nullptr;
+    for (fault_effect* x = el->effects; x != nullptr;) {
+      fault_effect* next = x->next;
+      fault_origin* o = sim_get_foa(x->id);
+      if (sim_fault_is_simulated(o->status)) {
+        prev = x;
+        x = next;
+        continue;
+      }
+      if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
+      sim_cancel_fault_event(o->pending);
+      if (prev == nullptr) el->effects = next;
+      else prev->next = next;
+      sim_cancel_fault_event(x->pending);
+      free_fe_secondary_pins(x);
+      ++FE_pool_activity_count;
+      x->first.next = nullptr;
+      x->pending = nullptr;
+      free_fe(x);
+      if (o->fe_count > 0) --o->fe_count;
+      if (active_FE_count != 0) --active_FE_count;
+      x = next;
+    }
+  }
+}
+
+void sim_reset_garbage_memory() { last_dropped_sum = 0; }

@@ -1,0 +1,39 @@
+// Convergence, dead ends and garbage collection of concurrent fault
+// simulation: a fault effect (or some of its pin records) goes as soon as
+// the faulty machine agrees with the good one at an element; nets from
+// which no observation point can be reached are marked dead so that the
+// fault stage spends nothing on them; a collection pass removes the fault
+// effects of faults that are no longer simulated.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/sim_fault.h"
+
+struct sim_el;
+
+extern int dead_net_count;
+// Dead-logic statistics of check_dead_ends.
+extern int undriven_net_count, dead_el_inp_count, dead_undriven_count, dead_input_count, dead_logic_count,
+    dead_dff_count, dead_dlatch_count, dead_ram_count;
+
+// Removes from fault effect x of element `el` every pin record equal to the
+// good value of its pin, and x itself when nothing differs any more
+// (`prev`: x's predecessor on the element's list, anything when x is the
+// head). Returns x when it survived, else the effect that followed it.
+fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el* el);
+
+// Recomputes the dead flags of all nets (dead: no observation point is
+// reachable), dead_net_count and the statistics. Observation points: the
+// nets of ALLOUTPUTVEC, timeplate channels with a second or third track,
+// and in scan modes the output of every scan element. Call after loading
+// and whenever one of these changes.
+void check_dead_ends();
+
+// Removes the fault effects of every fault that is no longer simulated,
+// when the dropped-fault counters changed since the previous collection;
+// clears collect_vozo_garbage_flag.
+void vozo_garbage_collection();
+
+// Forgets the previous collection's sum (tests).
+void sim_reset_garbage_memory();

@@ -1,0 +1,244 @@
+// Fanout update in fault simulation (see sim_fanout_update.h).
+#include "sim/kernel/sim_fanout_update.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_pool.h"
+
+namespace {
+
+// Step marks of one update.
+constexpr uint8_t kDriverOpen = 1;   // a record of the driver not yet matched
+constexpr uint8_t kFanoutOpen = 2;   // a record of the fanout element not yet handled
+constexpr uint8_t kHandled = 3;
+
+// The driver's fault effects by fault, for the update of one fanout: an
+// index into fault_origin_array per fault, so that finding the driver's
+// effect of a fault costs no walk of its list.
+std::vector<fault_effect*> driver_effect;
+
+inline int64_t fault_index(fault_id f) {
+  if (fault_origin_array == nullptr) return -1;
+  const int64_t i = sim_get_foa(f) - fault_origin_array;
+  return i >= 0 && i < fault_total ? i : -1;
+}
+
+// Fills driver_effect from D's list; false when some fault lies outside
+// the loaded array (the lookup then walks D's list).
+bool index_driver(sim_el* D) {
+  if (driver_effect.size() < static_cast<size_t>(fault_total)) driver_effect.assign(static_cast<size_t>(fault_total), nullptr);
+  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
+    const int64_t i = fault_index(y->id);
+    if (i < 0) {
+      for (fault_effect* z = D->effects; z != y; z = z->next) driver_effect[static_cast<size_t>(fault_index(z->id))] = nullptr;
+      return false;
+    }
+    driver_effect[static_cast<size_t>(i)] = y;
+  }
+  return true;
+}
+
+void unindex_driver(sim_el* D) {
+  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
+    const int64_t i = fault_index(y->id);
+    if (i >= 0) driver_effect[static_cast<size_t>(i)] = nullptr;
+  }
+}
+
+void mark_all(sim_el* el, uint8_t origins, uint8_t effects) {
+  for (int k = 0; k < el->fault_count; ++k) el->faults[k].step_mark = origins;
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) x->first.step_mark = effects;
+}
+
+// A new fault effect of F at E for value v arriving on pin P: from F's
+// origin o when F is at E, else from E's good machine before this delta.
+fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin* o) {
+  fault_effect* x = sim_get_fe_rec(F, E);
+  x->first.pin = static_cast<int16_t>(P);
+  x->first.faulty_value = static_cast<uint8_t>(v);
+  x->first.step_mark = kHandled;
+  if (o != nullptr) {
+    x->first.faulty_output = o->faulty_output;
+    x->first.new_output = o->new_faulty_output;
+    x->first.state = o->faulty_state;
+  } else {
+    x->first.faulty_output = sim_el_out_net(E).value;
+    x->first.new_output = E->pending_output;
+    x->first.state = E->saved_state;
+  }
+  x->pending = dummy_fault_ptr;
+  x->next = E->effects;
+  E->effects = x;
+  return x;
+}
+
+// Steps 2 to 8 of the fast update (accurate: `last` false, no evaluation).
+void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
+  const int e = sim_el_number(E);
+  sim_el* D = nullptr;
+  int d_num = 0;
+  if (N.drivers && N.conn[N.fanouts].el > 0) {
+    d_num = N.conn[N.fanouts].el;
+    D = &el_array[d_num];
+  }
+  if (D != nullptr) mark_all(D, kDriverOpen, kDriverOpen);
+  mark_all(E, kFanoutOpen, kFanoutOpen);
+  const bool indexed = D != nullptr && D != E && D->effects != nullptr && index_driver(D);
+  const int good = N.value;
+  const auto rule = sim_fault_out_rule::fast;
+
+  // Step 4: E's fault effects.
+  fault_effect* prev = nullptr;
+  for (fault_effect* x = E->effects; x != nullptr;) {
+    const fault_id f = x->id;
+    fault_origin* fo = sim_get_foa(f);
+    fault_origin* o = fault_id_element(f) == e ? fo : nullptr;
+    if (o != nullptr) o->step_mark = kHandled;
+    bool handled = false, diverged = false;
+    if (D != nullptr && fault_id_element(f) == d_num) {
+      handled = true;
+      x->first.step_mark = kHandled;
+      fo->step_mark = kHandled;
+      if (sim_fault_is_simulated(fo->status)) {
+        const int v = fo->faulty_output;
+        if (AssignPinValue(x, P, v) == 0 && sim_fault_counts_on(good, v)) {
+          diverge_mult(f, v, P, x->first.faulty_output, x->first.new_output, x->first.state, x);
+          diverged = true;
+        }
+      }
+    } else if (D != nullptr) {
+      fault_effect* y = nullptr;
+      if (indexed) {
+        const int64_t i = fault_index(f);
+        y = i >= 0 ? driver_effect[static_cast<size_t>(i)] : nullptr;
+      } else if (D->effects != nullptr) {
+        y = sim_find_fe(D, f);
+      }
+      if (y != nullptr) {
+        handled = true;
+        x->first.step_mark = kHandled;
+        y->first.step_mark = kHandled;
+        const int v = y->first.faulty_output;
+        const int r = AssignPinValue(x, P, v);
+        if (!(o != nullptr && o->pin == P) && r == 0 && sim_fault_counts_on(good, v)) {
+          diverge_mult(f, v, P, x->first.faulty_output, x->first.new_output, x->first.state, x);
+          diverged = true;
+        }
+      }
+    }
+    fault_effect* next = x;
+    if (handled && last && evaluate) next = sim_evaluate_fe(E, x, prev, diverged, rule);
+    if (next == x) {
+      prev = x;
+      x = x->next;
+    } else {
+      x = next;
+    }
+  }
+
+  if (indexed) unindex_driver(D);
+  // Step 5: D's effects of faults without an effect at E.
+  if (D != nullptr) {
+    for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
+      if (y->first.step_mark != kDriverOpen) continue;
+      y->first.step_mark = kHandled;
+      const fault_id f = y->id;
+      fault_origin* fo = sim_get_foa(f);
+      if (!sim_fault_is_simulated(fo->status)) continue;
+      const int v = y->first.faulty_output;
+      if (!sim_fault_counts_on(good, v)) continue;
+      const int at = fault_id_element(f);
+      if (at == e) {
+        if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
+        fo->step_mark = kHandled;
+        fault_effect* x = create_at(E, f, P, v, fo);
+        if (last && evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+      } else if (at != d_num) {
+        fault_effect* x = create_at(E, f, P, v, nullptr);
+        if (last && evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+      }
+    }
+    // Step 6: D's own faults without an effect at E.
+    for (int k = 0; k < D->fault_count; ++k) {
+      fault_origin* d = &D->faults[k];
+      if (d->step_mark != kDriverOpen || !sim_fault_is_simulated(d->status)) continue;
+      const int v = d->pin == 1 ? d->stuck_at : d->faulty_output;
+      if (d->pin != 1) d->step_mark = kHandled;
+      if (!sim_fault_counts_on(good, v)) continue;
+      fault_effect* x = create_at(E, d->id, P, v, nullptr);
+      if (last && evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+    }
+  }
+
+  const int pin_value = E->pins[P - 1].value;
+  if (!last || !evaluate) {
+    // Step 7: unhandled effects take the new good value at P.
+    for (fault_effect* x = E->effects; x != nullptr; x = x->next)
+      if (x->first.step_mark == kFanoutOpen) AssignPinValue(x, P, pin_value);
+    return;
+  }
+  // Step 8: evaluate the unhandled effects with the new good value at P.
+  prev = nullptr;
+  for (fault_effect* x = E->effects; x != nullptr;) {
+    fault_effect* next = x;
+    if (x->first.step_mark == kFanoutOpen) {
+      AssignPinValue(x, P, pin_value);
+      next = sim_evaluate_fe(E, x, prev, false, rule);
+    }
+    if (next == x) {
+      prev = x;
+      x = x->next;
+    } else {
+      x = next;
+    }
+  }
+  // Step 9: E's own input faults without a fault effect.
+  for (int k = 0; k < E->fault_count; ++k) {
+    fault_origin* o = &E->faults[k];
+    if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
+      sim_evaluate_foa(E, o, rule);
+  }
+}
+
+}  // namespace
+
+void internal_net_fast(int element, int pin, int net) {
+  sim_el* E = &el_array[element];
+  if (E->pending_fault_events > 0) --E->pending_fault_events;
+  const bool last = E->pending_fault_events == 0;
+  if (sim_el_out_net(E).dead) return;
+  update(E, pin, net_array[net], last, true);
+}
+
+void internal_net_acc(int element, int pin, int net) {
+  sim_el* E = &el_array[element];
+  if (sim_el_out_net(E).dead) return;
+  update(E, pin, net_array[net], false, false);
+}
+
+void solve_net(int element) {
+  sim_el* E = &el_array[element];
+  E->pending_fault_events = 0;
+  if (sim_el_out_net(E).dead) return;
+  for (int k = 0; k < E->fault_count; ++k) E->faults[k].step_mark = kFanoutOpen;
+  const int e = sim_el_number(E);
+  fault_effect* prev = nullptr;
+  for (fault_effect* x = E->effects; x != nullptr;) {
+    if (fault_id_element(x->id) == e) sim_get_foa(x->id)->step_mark = kHandled;
+    fault_effect* next = sim_evaluate_fe(E, x, prev, false, sim_fault_out_rule::accurate);
+    if (next == x) {
+      prev = x;
+      x = x->next;
+    } else {
+      x = next;
+    }
+  }
+  for (int k = 0; k < E->fault_count; ++k) {
+    fault_origin* o = &E->faults[k];
+    if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
+      sim_evaluate_foa(E, o, sim_fault_out_rule::accurate);
+  }
+}

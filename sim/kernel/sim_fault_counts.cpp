@@ -1,0 +1,208 @@
+// Fault counts, drops and limits (see sim_fault_counts.h).
+#include "sim/kernel/sim_fault_counts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "lib/xpt/sim_core_links.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_dead_ends.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_query.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+int fault_total = 0;
+uint64_t FO_count = 0;
+int sig_faults = 0;
+int total_faults_detected = 0;
+int total_faults_detdrop = 0;
+int probable_detected = 0;
+int base_total_faults_detected = 0;
+int base_probable_detected = 0;
+int undetectable_faults = 0;
+int oscillating_faults = 0;
+int hyperactive_faults = 0;
+int suspended_faults = 0;
+uint64_t active_FE_count = 0;
+uint64_t FE_pool_activity_count = 0;
+int64_t fault_events_canceled = 0;
+uint64_t fault_evaluation_count = 0;
+fault_origin* fault_origin_array = nullptr;
+int collect_vozo_garbage_flag = 0;
+
+// hyperactive_limit, hypertrophic_limit, sim_accelerate_vozo_mode, the
+// detection thresholds and the strength/Z detection switches are options
+// (control/sim_options.cpp).
+uint32_t hyper_FE_count_limit = 2147483647u;
+uint32_t hyper_eval_count_limit = 2147483647u;
+int keepsim_probables = 0;
+int keepsim_undetectables = 0;
+int sort_lists_limit = 60;
+int sort_lists_flag = 0;
+
+namespace {
+
+uint64_t last_evaluation_count = 0;
+constexpr uint32_t kNoEvalLimit = 4294967040u;
+
+bool is_memory_el(int el) {
+  const int t = el_array[el].type;
+  return t >= 1 && t < KYP_PRIM_TABLE_SIZE && kyp_prim[t].valid && kyp_prim[t].memory;
+}
+
+enum class verdict { oscillation, zero_delay_oscillation, hyperactive, hypertrophic };
+
+void drop_report(fault_id f, const fault_origin* o, verdict v) {
+  sim_print_log("%27s ", sim_make_foa_name(f));
+  sim_print_log("v:%-6d", vector_count);
+  const char* text = v == verdict::oscillation ? "Dropped by oscillation"
+                     : v == verdict::zero_delay_oscillation ? "Dropped by zero-delay oscillation"
+                     : v == verdict::hyperactive ? "Dropped by hyperactivity"
+                                                 : "Dropped by hypertrophic limit";
+  sim_print_log(" %s", text);
+  if (debug >= 2) sim_print_log(" e:%-6d %3d %d n:%d", fault_id_element(f), o->pin, o->stuck_at, o->net);
+  if (v == verdict::hyperactive) {
+    sim_print_log(" ga:%d", static_cast<int>(evaluation_count));
+    sim_print_log(" fa:%d\n", static_cast<int>(o->activity));
+  } else {
+    sim_print_log(" fe:%d\n", o->fe_count);
+  }
+}
+
+// The marking rule of the fault simulator's drops (the probable branch is
+// always taken); applies the verdict when neither detection branch does.
+void drop(fault_id f, verdict v) {
+  const int el = fault_id_element(f);
+  const int k = fault_id_origin_index(f);
+  if (el < 1 || el > element_count || k < 0 || k >= el_array[el].fault_count) return;
+  fault_origin* o = sim_get_foa(f);
+  if (!sim_fault_is_simulated(o->status)) return;
+  if ((v == verdict::oscillation || v == verdict::zero_delay_oscillation) && o->fe_count == 0) return;
+  collect_vozo_garbage_flag = 1;
+  if (o->detect_mark == 1) {
+    ++total_faults_detdrop;
+    o->status = DETECTED;
+  } else if (o->detect_mark == 2 || (probable_threshold != 0 && o->possible_detections >= probable_threshold)) {
+    ++probable_detected;
+    o->status = PROBABLE;
+  } else if (v == verdict::oscillation || v == verdict::zero_delay_oscillation) {
+    ++oscillating_faults;
+    o->status = OSCILLATES;
+    o->vector = vector_count;
+    drop_report(f, o, v);
+  } else {
+    ++hyperactive_faults;
+    o->status = HYPERACTIVE;
+    o->vector = vector_count;
+    drop_report(f, o, v);
+  }
+  if (is_memory_el(fault_id_element(f))) sim_converge_fault_ram_mem(fault_id_element(f), f);
+}
+
+}  // namespace
+
+void increment_fault_effect_count(fault_id f) {
+  fault_origin* o = sim_get_foa(f);
+  ++o->fe_count;
+  ++active_FE_count;
+  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) drop(f, verdict::hypertrophic);
+}
+
+void decrement_fault_effect_count(fault_id f, int n) {
+  fault_origin* o = sim_get_foa(f);
+  ++FE_pool_activity_count;
+  o->fe_count = o->fe_count > n ? o->fe_count - n : 0;
+  active_FE_count -= static_cast<uint64_t>(n);
+}
+
+fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
+  fault_effect* x = new_fe(&el->effects);
+  x->id = f;
+  increment_fault_effect_count(f);
+  return x;
+}
+
+void drop_oscillating_fault(fault_id f, int zero_delay) {
+  drop(f, zero_delay ? verdict::zero_delay_oscillation : verdict::oscillation);
+}
+
+void drop_hyperactive_fault(fault_id f) { drop(f, verdict::hyperactive); }
+
+const char* sim_make_foa_name(fault_id f) {
+  static char pin_part[4200];
+  static char name[4300];
+  const int el = fault_id_element(f);
+  const int k = fault_id_origin_index(f);
+  int pin = 0, value = 2, type = 0;
+  if (el >= 1 && el <= element_count && k >= 0 && k < el_array[el].fault_count) {
+    const fault_origin& o = el_array[el].faults[k];
+    type = el_array[el].type;
+    pin = o.pin;
+    value = o.stuck_at;
+    if (pin > el_array[el].outputs + el_array[el].inputs) pin = 0;
+  }
+  const char* pin_name = pin > 0 ? xpt_name_of_pin(type, pin) : "";
+  std::snprintf(pin_part, sizeof pin_part, "%s%c%-3s", sim_get_el_name(el), '.', pin_name ? pin_name : "");
+  std::snprintf(name, sizeof name, "%s SA%d", pin_part, value);
+  return name;
+}
+
+void sim_compute_hyper_limits() {
+  if (!fault_sim_flag) return;
+  int p = hypertrophic_limit;
+  if (p < 0) p = net_count <= 1000 ? 0 : net_count <= 2000 ? 150 : 50;
+  if (p == 0) {
+    hyper_FE_count_limit = 2147483647u;
+    hypertrophic_limit = 0;
+    return;
+  }
+  double limit = static_cast<double>(static_cast<int64_t>((static_cast<double>(net_count - dead_net_count) * p + 50) / 100));
+  if (limit < 1) limit = 1;
+  if (limit >= 2147483647.0) limit = 2147483647.0;
+  hyper_FE_count_limit = static_cast<uint32_t>(limit);
+  hypertrophic_limit = p;
+}
+
+uint32_t sim_compute_hyper_eval_count_limit(uint64_t count) {
+  if (count == 0) {
+    if (evaluation_count < last_evaluation_count) {
+      evaluation_count = 0;
+      for (int e = 1; e <= element_count; ++e)
+        for (int k = 0; k < el_array[e].fault_count; ++k) el_array[e].faults[k].activity = 0;
+    }
+    last_evaluation_count = evaluation_count;
+    count = evaluation_count;
+  }
+  if (hyperactive_limit > 0 && count > 10000) {
+    const double x = static_cast<double>(count) * hyperactive_limit / 100.0;
+    if (x > kNoEvalLimit) return kNoEvalLimit;
+    const auto t = static_cast<uint32_t>(x);
+    return t == 0 ? 1 : t;
+  }
+  return kNoEvalLimit;
+}
+
+void sim_set_vozo_accelerate_mode() {
+  const logic_int_table& t = sim_accelerate_vozo_mode == 2   ? FAULT_TABLE_SUPX
+                             : sim_accelerate_vozo_mode == 1 ? FAULT_TABLE_FAST
+                                                             : FAULT_TABLE_ACC;
+  std::memcpy(&FAULT_TABLE, &t, sizeof FAULT_TABLE);
+}
+
+void sim_reset_fault_counts() {
+  fault_total = sig_faults = total_faults_detected = total_faults_detdrop = probable_detected = 0;
+  base_total_faults_detected = base_probable_detected = undetectable_faults = 0;
+  oscillating_faults = hyperactive_faults = suspended_faults = 0;
+  FO_count = 0;
+  active_FE_count = FE_pool_activity_count = fault_evaluation_count = 0;
+  fault_events_canceled = 0;
+  collect_vozo_garbage_flag = 0;
+  last_evaluation_count = 0;
+}

@@ -1,0 +1,258 @@
+// The fault-effect pool (see sim_fe_pool.h).
+#include "sim/kernel/sim_fe_pool.h"
+
+#include <cstring>
+#include <vector>
+
+#include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
+#include "sim/kernel/sim_fault_counts.h"
+
+int32_t fe_items_allocated = 0;
+int32_t fe_items_freed = 0;
+int64_t fe_free_count = 0;
+int64_t FE_memory = 0;
+
+namespace {
+
+constexpr int32_t kFreeMark = -2;
+constexpr size_t kSlot = SIM_FAULT_EFFECT_BYTES;
+static_assert(sizeof(fault_effect) == kSlot, "a fault effect fills one slot");
+static_assert(2 * sizeof(fault_effect_pin) <= kSlot, "two pin records fit in one slot");
+
+// A free slot: the mark, then the links of the free list.
+struct free_slot {
+  int32_t mark;
+  int32_t unused;
+  free_slot* prev;
+  free_slot* next;
+};
+static_assert(sizeof(free_slot) <= kSlot);
+
+free_slot* fe_free_head = nullptr;
+free_slot* fe_free_tail = nullptr;
+std::vector<char*> blocks;
+
+// The memory-limit check's state.
+bool limit_flag = false;
+int64_t limit_target = 0;
+int64_t limit_low = 0;
+
+fault_effect_pin* const kUnused = reinterpret_cast<fault_effect_pin*>(~uintptr_t{0});
+
+inline free_slot* slot_at(char* block, int i) { return reinterpret_cast<free_slot*>(block + i * kSlot); }
+
+void link_block(char* block) {
+  free_slot* prev = fe_free_tail;
+  for (int start = 0; start < 3; ++start)
+    for (int i = start; i < FE_BLOCK_SLOTS - FE_GUARD_SLOTS; i += 3) {
+      free_slot* s = slot_at(block, i);
+      s->mark = kFreeMark;
+      s->prev = prev;
+      s->next = nullptr;
+      if (prev != nullptr) prev->next = s; else fe_free_head = s;
+      prev = s;
+    }
+  fe_free_tail = prev;
+  fe_free_count += FE_BLOCK_SLOTS - FE_GUARD_SLOTS;
+}
+
+void new_block() {
+  const size_t bytes = FE_BLOCK_SLOTS * kSlot;
+  auto* block = static_cast<char*>(m_alloc(bytes));  // zero-filled: the guard slots are clear
+  blocks.push_back(block);
+  FE_count += FE_BLOCK_SLOTS;
+  FE_memory += static_cast<int64_t>(bytes);
+  link_block(block);
+}
+
+void unlink_free(free_slot* s) {
+  if (s->prev != nullptr) s->prev->next = s->next; else fe_free_head = s->next;
+  if (s->next != nullptr) s->next->prev = s->prev; else fe_free_tail = s->prev;
+  --fe_free_count;
+}
+
+void give_back(void* p) {
+  auto* s = static_cast<free_slot*>(p);
+  ++fe_items_freed;
+  s->mark = kFreeMark;
+  s->next = nullptr;
+  s->prev = fe_free_tail;
+  if (fe_free_tail != nullptr) fe_free_tail->next = s; else fe_free_head = s;
+  fe_free_tail = s;
+  ++fe_free_count;
+}
+
+void memory_limit_check() {
+  if (!limit_flag) {
+    if (sim_mem_limit_value == 0 || bytes_malloced <= 0 ||
+        static_cast<unsigned long>(bytes_malloced) <= sim_mem_limit_value * 1048576ul)
+      return;
+    limit_flag = true;
+    limit_target = limit_low = static_cast<int64_t>(sim_mem_limit_value * 1048576ul / 800);
+  }
+  if (fe_free_count < limit_low) {
+    sim_links.process_fep_repartition(10, 1);
+    limit_low -= limit_target / 5;
+  }
+  if (limit_low < limit_target && fe_free_count > limit_low + limit_target / 4) {
+    if (fe_free_count > limit_target) limit_low = limit_target;
+    else limit_low += limit_target / 8;
+  }
+}
+
+inline fault_effect_pin* other_half(fault_effect_pin* r) {
+  return r->placement == 0 ? r + 1 : r - 1;
+}
+
+// Marks one further-record half unused and frees its slot when the other
+// half is unused too.
+void release_half(fault_effect_pin* r) {
+  r->next = kUnused;
+  fault_effect_pin* o = other_half(r);
+  if (o->next == kUnused) give_back(r->placement == 0 ? r : o);
+}
+
+}  // namespace
+
+void* alloc_fe() {
+  if (fe_free_head == nullptr) new_block();
+  free_slot* s = fe_free_head;
+  fe_free_head = s->next;
+  if (fe_free_head != nullptr) fe_free_head->prev = nullptr; else fe_free_tail = nullptr;
+  --fe_free_count;
+  ++fe_items_allocated;
+  return s;
+}
+
+fault_effect* new_fe(fault_effect** hint) {
+  memory_limit_check();
+  if (hint != nullptr && *hint != nullptr) {
+    char* base = reinterpret_cast<char*>(*hint);
+    for (int k = 1; k <= FE_GUARD_SLOTS; ++k) {
+      auto* s = reinterpret_cast<free_slot*>(base + k * kSlot);
+      if (s->mark != kFreeMark) continue;
+      unlink_free(s);
+      std::memset(s, 0, kSlot);
+      ++fe_items_allocated;
+      return reinterpret_cast<fault_effect*>(s);
+    }
+  }
+  void* s = alloc_fe();
+  std::memset(s, 0, kSlot);
+  return static_cast<fault_effect*>(s);
+}
+
+fault_effect_pin* new_fe_pin(fault_effect* effect) {
+  for (fault_effect_pin* r = effect->first.next; r != nullptr; r = r->next) {
+    fault_effect_pin* o = other_half(r);
+    if (o->next == kUnused) {
+      std::memset(o, 0, sizeof *o);
+      o->placement = r->placement == 0 ? 1 : 0;
+      o->next = kUnused;
+      return o;
+    }
+  }
+  auto* pair = static_cast<fault_effect_pin*>(alloc_fe());
+  std::memset(pair, 0, kSlot);
+  pair[0].next = kUnused;
+  pair[1].next = kUnused;
+  pair[0].placement = 0;
+  pair[1].placement = 1;
+  return &pair[0];
+}
+
+int is_free_fe(const void* slot) { return static_cast<const free_slot*>(slot)->mark == kFreeMark ? 1 : 0; }
+
+void free_fe(fault_effect* effect) { give_back(effect); }
+
+void free_fe_secondary_pins(fault_effect* effect) {
+  int n = 0;
+  // Each half is marked unused as it is passed; a slot goes back once both
+  // of its halves are unused, so no list of slots is needed, whatever the
+  // number of records.
+  for (fault_effect_pin* r = effect->first.next; r != nullptr;) {
+    fault_effect_pin* next = r->next;
+    release_half(r);
+    ++n;
+    r = next;
+  }
+  effect->first.next = nullptr;
+  if (n > 0) decrement_fault_effect_count(effect->id, n);
+}
+
+void free_fe_pin(fault_effect* effect, fault_effect_pin* record) {
+  if (record != &effect->first) {
+    release_half(record);
+    return;
+  }
+  fault_effect_pin* second = effect->first.next;
+  if (second == nullptr) {
+    free_fe(effect);
+    return;
+  }
+  // The first record's step mark is the fault effect's mark in the
+  // current update; it stays.
+  effect->first.next = second->next;
+  effect->first.faulty_output = second->faulty_output;
+  effect->first.new_output = second->new_output;
+  effect->first.state = second->state;
+  effect->first.pin = second->pin;
+  effect->first.faulty_value = second->faulty_value;
+  effect->first.placement = 0;
+  release_half(second);
+}
+
+int AssignPinValue(fault_effect* effect, int pin, int value) {
+  int found = 0;
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next)
+    if (r->pin == pin) {
+      r->faulty_value = static_cast<uint8_t>(value);
+      found = 1;
+    }
+  return found;
+}
+
+void AssignState(fault_effect* effect, int state) {
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->state = static_cast<uint8_t>(state);
+}
+
+void AssignNewOutVal(fault_effect* effect, int value) {
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->new_output = static_cast<uint8_t>(value);
+}
+
+void PropogateNewOutVal(fault_effect* effect) {
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->faulty_output = r->new_output;
+}
+
+int FaultEffectHasPin(const fault_effect* effect, int pin) {
+  for (const fault_effect_pin* r = &effect->first; r != nullptr; r = r->next)
+    if (r->pin == pin) return 1;
+  return 0;
+}
+
+void AssignDivergedPinValues(const fault_effect* effect, uint8_t* values) {
+  for (const fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) values[r->pin - 1] = r->faulty_value;
+}
+
+int32_t activeFaultEffects() { return fe_items_allocated - fe_items_freed; }
+
+void makeMemoryIntoLinkedList(void* block, int size, int count) {
+  char* b = static_cast<char*>(block);
+  for (int i = 0; i < count; ++i) {
+    void* next = i + 1 < count ? b + static_cast<size_t>(i + 1) * size : nullptr;
+    std::memcpy(b + static_cast<size_t>(i) * size, &next, sizeof next);
+  }
+}
+
+void sim_reset_fe_pool() {
+  fe_free_head = fe_free_tail = nullptr;
+  fe_free_count = 0;
+  for (char* b : blocks) {
+    std::memset(b, 0, FE_BLOCK_SLOTS * kSlot);
+    link_block(b);
+  }
+  fe_items_allocated = fe_items_freed = 0;
+  limit_flag = false;
+}

@@ -1,0 +1,74 @@
+// The fault-effect pool and the operations that keep a fault effect's pin
+// records consistent.
+//
+// Fault effects and their further pin records share one pool of equal
+// slots, each the size of a fault effect (SIM_FAULT_EFFECT_BYTES). A slot
+// is free (first 32-bit word -2, linked to the previous and next free
+// slot), a fault effect, or a pair of further pin records of one fault
+// effect (halves 0 and 1; a half whose next field is all ones is unused).
+// The pool grows in blocks of FE_BLOCK_SLOTS slots; a new block hands its
+// slots out three apart (0, 3, 6, ..., then 1, 4, ..., then 2, 5, ...) so
+// that neighbours stay free for new_fe's look-ahead, and its last five
+// slots are never handed out, so that the look-ahead stays in the block.
+// Freed slots join the tail of the free list; nothing returns to the system.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/sim_fault.h"
+
+inline constexpr int FE_BLOCK_SLOTS = 52400;
+inline constexpr int FE_GUARD_SLOTS = 5;
+
+extern int32_t fe_items_allocated;  // slots handed out
+extern int32_t fe_items_freed;      // slots given back
+extern int64_t fe_free_count;       // slots on the free list
+extern int64_t FE_memory;           // bytes in pool blocks
+
+// A slot from the head of the free list (a new block when it is empty);
+// its contents are not cleared.
+void* alloc_fe();
+// A cleared fault effect, near the first fault effect of the list whose
+// head `hint` points to when a free slot lies among the five after it.
+// Checks the memory limit first (see sim_fe_pool.cpp). Called through
+// sim_get_fe_rec, which also counts the effect on its fault.
+fault_effect* new_fe(fault_effect** hint);
+// A cleared, unused pin-record half for a further pin record of `effect`:
+// the free half of a slot the effect already uses, else a new slot. The
+// caller fills it and links it in.
+fault_effect_pin* new_fe_pin(fault_effect* effect);
+// 1 when the slot is free.
+int is_free_fe(const void* slot);
+// Gives a fault effect's slot back (the effect must be off its list and
+// hold no further pin records).
+void free_fe(fault_effect* effect);
+// Gives back every further pin record of the effect, subtracts their
+// number from the fault's fault-effect count and leaves the first record
+// without a successor. Handles any number of records.
+void free_fe_secondary_pins(fault_effect* effect);
+// Releases one pin record: a further record (already unlinked by the
+// caller) gives back its half; the first record takes the second's values
+// and place, or, when it is the only one, the whole effect is freed (the
+// caller has taken it off its list).
+void free_fe_pin(fault_effect* effect, fault_effect_pin* record);
+
+// Sets the faulty value of the effect's records of that pin; 1 when it had one.
+int AssignPinValue(fault_effect* effect, int pin, int value);
+// Set the state, the new output, or the faulty output from the new output,
+// in every pin record of the effect.
+void AssignState(fault_effect* effect, int state);
+void AssignNewOutVal(fault_effect* effect, int value);
+void PropogateNewOutVal(fault_effect* effect);
+// 1 when the effect has a record of that pin.
+int FaultEffectHasPin(const fault_effect* effect, int pin);
+// values[pin - 1] := each record's faulty pin value (values[0] is pin 1).
+void AssignDivergedPinValues(const fault_effect* effect, uint8_t* values);
+// Slots held by fault effects and pin-record pairs.
+int32_t activeFaultEffects();
+// Chains `count` records of `size` bytes in `block` through their first
+// word; the last holds null.
+void makeMemoryIntoLinkedList(void* block, int size, int count);
+
+// Forgets the pool's blocks' contents: every block's slots become free
+// again (tests and a new fault list only).
+void sim_reset_fe_pool();

@@ -1,0 +1,280 @@
+// The fault simulation run loop (see sim_run_vozo.h).
+#include "sim/kernel/sim_run_vozo.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sim/atg_standins.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/sim_dead_ends.h"
+#include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fanout_update.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_model.h"
+#include "sim/stimulus/stimulus_standins.h"
+
+namespace {
+
+inline int slot_index(double t) { return static_cast<int>(std::fmod(t, SIM_TIME_WHEEL_SIZE)); }
+
+inline void poll_interrupt() {
+  if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+}
+
+inline void collect_if_flagged() {
+  if (collect_vozo_garbage_flag) vozo_garbage_collection();
+}
+
+inline void set_timestep() { timestep = wheel_timestep * static_cast<uint32_t>(ps_precision); }
+
+void release(event_link* e) {
+  e->next = event_link_pool;
+  event_link_pool = e;
+}
+
+// The driver's faults whose new output waited for this good event take it.
+void bring_driver_up_to_date(const sim_net& net) {
+  if (!net.drivers) return;
+  const int d = net.conn[net.fanouts].el;
+  if (d <= 0) return;
+  sim_el& el = el_array[d];
+  for (int k = 0; k < el.fault_count; ++k) {
+    fault_origin& o = el.faults[k];
+    if (o.pending == nullptr) o.faulty_output = o.new_faulty_output;
+  }
+  for (fault_effect* x = el.effects; x != nullptr; x = x->next)
+    if (x->pending == nullptr) PropogateNewOutVal(x);
+}
+
+// A dead net: its fanout elements' pending fault input counts still fall.
+void skip_dead(const sim_net& net) {
+  for (int i = 0; i < net.fanouts; ++i) {
+    sim_el& el = el_array[net.conn[i].el];
+    if (el.pending_fault_events > 0) --el.pending_fault_events;
+  }
+}
+
+// Jumps to the next breakpoint, or to the earlier first overflow time.
+int jump() {
+  wheel_timestep = next_breakpnt_timestep;
+  if (macro_tq_hd != nullptr && macro_tq_hd->time < wheel_timestep) {
+    wheel_timestep = macro_tq_hd->time;
+    set_timestep();
+    update_tq();
+  } else {
+    set_timestep();
+    if (macro_tq_hd != nullptr && macro_tq_hd->time < std::floor(wheel_timestep) + SIM_TIME_WHEEL_SIZE) update_tq();
+  }
+  return slot_index(wheel_timestep);
+}
+
+}  // namespace
+
+void process_fault_events_fast(event_link* faults, event_link* goods) {
+  if (faults != nullptr) ++fault_lists_deleted;
+  for (event_link* e = faults; e != nullptr;) {
+    event_link* next = e->next;
+    if (!e->cancelled) propagate_fault_fast(e);
+    release(e);
+    poll_interrupt();
+    e = next;
+  }
+  for (event_link* e = goods; e != nullptr;) {
+    event_link* next = e->next;
+    const sim_net& net = net_array[e->net];
+    if (net.dead) {
+      skip_dead(net);
+    } else {
+      bring_driver_up_to_date(net);
+      for (int i = 0; i < net.fanouts; ++i) internal_net_fast(net.conn[i].el, net.conn[i].pin, e->net);
+    }
+    release(e);
+    poll_interrupt();
+    e = next;
+  }
+}
+
+void process_fault_events_acc(event_link* faults, event_link* goods) {
+  if (faults != nullptr) ++fault_lists_deleted;
+  // The fault of each event, noted before anything of the delta can free
+  // its owner.
+  static std::vector<fault_id> carried;
+  carried.clear();
+  for (event_link* e = faults; e != nullptr; e = e->next) {
+    carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
+    if (!e->cancelled) propagate_fault_acc(e);
+    poll_interrupt();
+  }
+  for (event_link* e = goods; e != nullptr; e = e->next) {
+    const sim_net& net = net_array[e->net];
+    if (net.dead) {
+      skip_dead(net);
+    } else {
+      bring_driver_up_to_date(net);
+      for (int i = 0; i < net.fanouts; ++i) internal_net_acc(net.conn[i].el, net.conn[i].pin, e->net);
+    }
+    poll_interrupt();
+  }
+  size_t k = 0;
+  for (event_link* e = faults; e != nullptr; ++k) {
+    event_link* next = e->next;
+    if (!e->cancelled) solve_fault_of(e, carried[k]);
+    release(e);
+    poll_interrupt();
+    e = next;
+  }
+  for (event_link* e = goods; e != nullptr;) {
+    event_link* next = e->next;
+    const sim_net& net = net_array[e->net];
+    if (!net.dead)
+      for (int i = 0; i < net.fanouts; ++i)
+        if (el_array[net.conn[i].el].pending_fault_events != 0) solve_net(net.conn[i].el);
+    release(e);
+    poll_interrupt();
+    e = next;
+  }
+}
+
+void run_vozo() {
+  sim_interrupt_trapped_flag = 0;
+  sim_set_each_run_env();
+  if (sim_stop_flag) return;
+  collect_if_flagged();
+  int idx = slot_index(wheel_timestep);
+  event_link* G = time_wheel[idx].good;
+  event_link* F = time_wheel[idx].fault;
+  time_wheel[idx].good = time_wheel[idx].fault = nullptr;
+  if (G != nullptr || F != nullptr) ++delta_count;
+  if (sim_stop_flag) {
+    vozo_garbage_collection();
+    return;
+  }
+  while (sim_stop_flag == 0) {
+    // Step 5: the work of this delta.
+    bool evaluate_only = false, fault_only = false;
+    if (G == nullptr) {
+      if (evaluation_list != nullptr) {
+        evaluate_only = true;
+      } else if (F != nullptr) {
+        fault_only = true;
+      } else if (time_wheel[idx].good != nullptr || time_wheel[idx].fault != nullptr) {
+        ++delta_count;
+        if (max_delta != 0 && delta_count > max_delta) {
+          set_to_x(1);
+          if (time_wheel[idx].good != nullptr || time_wheel[idx].fault != nullptr) {
+            sim_stop_flag = SIM_STOP_DELTA_LIMIT;
+            return;
+          }
+        }
+        G = time_wheel[idx].good;
+        F = time_wheel[idx].fault;
+        time_wheel[idx].good = time_wheel[idx].fault = nullptr;
+        collect_if_flagged();
+        if (G == nullptr) evaluate_only = true;
+      } else {
+        // Step 9: nothing left at the current time.
+        collect_if_flagged();
+        if (wheel_timestep >= next_breakpnt_timestep) {
+          bool left = false;
+          while (time_wheel[idx].good == nullptr) {
+            sim_execute_breakpnt();
+            collect_if_flagged();
+            if (sim_stop_flag) return;
+            if (wheel_timestep < next_breakpnt_timestep) {
+              left = true;
+              break;
+            }
+          }
+          if (!left) {
+            delta_count = 0;
+            if (sim_events_pending()) set_timestep();
+            else idx = jump();
+            continue;
+          }
+        }
+        delta_count = 0;
+        if (!sim_events_pending()) {
+          idx = jump();
+          continue;
+        }
+        if (time_wheel[idx].good != nullptr || time_wheel[idx].fault != nullptr) {
+          set_timestep();
+          continue;
+        }
+        do {
+          wheel_timestep += 1.0;
+          if (++idx == SIM_TIME_WHEEL_SIZE) {
+            set_timestep();
+            idx = 0;
+            if (macro_tq_hd != nullptr && macro_tq_hd->time < wheel_timestep + SIM_TIME_WHEEL_SIZE) update_tq();
+          }
+        } while (wheel_timestep != next_breakpnt_timestep && wheel_timestep < next_breakpnt_timestep &&
+                 time_wheel[idx].good == nullptr && time_wheel[idx].fault == nullptr);
+        if (wheel_timestep > next_breakpnt_timestep) {
+          wheel_timestep = next_breakpnt_timestep;
+          idx = slot_index(wheel_timestep);
+        }
+        set_timestep();
+        continue;
+      }
+    }
+    // Step 6: good events.
+    if (!evaluate_only && !fault_only) {
+      cycle_stable_time = wheel_timestep;
+      for (event_link* e = G; e != nullptr; e = e->next) {
+        update_pins(e);
+        ++events_deleted;
+        poll_interrupt();
+      }
+    }
+    // Step 7: good evaluation.
+    if (!fault_only) {
+      sim_el* list = evaluation_list;
+      evaluation_list = nullptr;
+      while (list != nullptr) {
+        sim_el* next = list->next_eval;
+        evaluate(list);
+        list->on_list = 0;
+        list->next_eval = nullptr;
+        list = next;
+        poll_interrupt();
+      }
+    }
+    // Step 8: the fault stage.
+    hyper_eval_count_limit = sim_compute_hyper_eval_count_limit(0);
+    if (sim_accelerate_vozo_mode != 0) process_fault_events_fast(F, G);
+    else process_fault_events_acc(F, G);
+    if (output_change && output_all_changes) sim_print_spt_file(wheel_timestep);
+    output_change = 0;
+    poll_interrupt();
+    G = F = nullptr;
+  }
+  vozo_garbage_collection();
+}
+
+void fault_controller() {
+  if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+  sim_stop_flag = 0;
+  unstable_flag = 0;
+  if (trial_lsimg) run_sim();
+  else run_vozo();
+  switch (sim_stop_flag) {
+    case SIM_STOP_NONE: case SIM_STOP_NO_MORE_VECTORS: case SIM_STOP_NO_VECTORS: case SIM_STOP_VECTOR_DONE:
+      return;
+    default:
+      break;
+  }
+  print_stop_message();
+  if (sim_stop_flag == SIM_STOP_DELTA_LIMIT || sim_stop_flag == SIM_STOP_NOT_STABLE ||
+      sim_stop_flag == SIM_STOP_TIME_OVERFLOW) {
+    interactive_mode = 0;
+    call_atg_terminate(18);
+    return;
+  }
+  sim_stop_flag = 0;
+}

@@ -1,0 +1,21 @@
+// The concurrent fault simulation run loop: the good machine and every
+// fault share one pass over the event wheel. Each delta applies the good
+// events (update_pins), evaluates the good machine (evaluate) and then
+// brings the faults up to date in the fault stage: the delta's fault
+// events are executed and the fanouts of the changed nets updated.
+// Garbage collection of dropped faults runs at the points the loop names.
+#pragma once
+
+#include "lib/xpt/sim_pools.h"
+
+// Runs until sim_stop_flag is set; the reason stays there.
+void run_vozo();
+// The fault stage of one delta: `faults` the delta's fault-event list,
+// `goods` its good-event list (already applied). Returns every link of
+// both lists to event_link_pool.
+void process_fault_events_fast(event_link* faults, event_link* goods);
+void process_fault_events_acc(event_link* faults, event_link* goods);
+// The test generator's run: a trial good-machine run or a fault
+// simulation; reasons 0, 2, 6 and 11 stay, 7, 8 and 10 end the test
+// generator's run, any other is reported and cleared.
+void fault_controller();

@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Serial stuck-at fault injection, the reference of the concurrent fault
+simulation tests.
+
+Usage: serial_fault_oracle.py NETLIST FAULTS VECTORS KERNEL MODE
+
+NETLIST  the probe's --dump lines ("in", "out", "supply", "el")
+FAULTS   the fault list (.flt) the kernel loaded
+VECTORS  the probe's vector file (input names, then one line per period)
+KERNEL   the probe's --faults output ("strobe" lines, then "f" lines)
+MODE     acc: every faulty value must equal the serial one;
+         fast: the kernel may show x where the serial value is known,
+         never another known value.
+
+Written from the gate rules alone: three values (0, 1, X), a gate's output
+from its inputs, a DFF1 element as an edge-triggered register with
+active-low set and clear. Every fault is its own machine: the netlist with
+that pin stuck (an output pin: the whole net; an input pin: that one
+connection). The machines are simulated together, one bit per machine in
+Python integers (bit 0 the good machine): a net holds two masks, the
+machines where it may be 0 and those where it may be 1 (both: X).
+"""
+import sys
+
+GATES = {"and", "nand", "or", "nor", "xor", "xnor", "not", "buf", "inv"}
+
+
+def main():
+    netlist, flt, vec, kernel, mode = sys.argv[1:6]
+    inputs, outputs, supply, els = [], [], {}, {}
+    for line in open(netlist):
+        w = line.split()
+        if not w:
+            continue
+        if w[0] == "in":
+            inputs.append(int(w[1]))
+        elif w[0] == "out":
+            outputs.append(int(w[1]))
+        elif w[0] == "supply":
+            supply[int(w[1])] = int(w[2])
+        elif w[0] == "el":
+            els[int(w[1])] = (w[2].lower(), [int(x) for x in w[3:]])
+
+    faults = []  # (element, pin, stuck value) of each record, in file order
+    with open(flt) as f:
+        header = False
+        for line in f:
+            if line.startswith("--") or line.startswith("//") or not line.strip():
+                continue
+            w = line.split("\t")
+            if not header:
+                header = True
+                continue
+            faults.append((int(w[0]), int(w[1]), int(w[2]), int(w[3])))
+    # Only faults the kernel simulates: UNDETECTED and not tied to a supply.
+    simulated = []
+    for i, (e, p, v, s) in enumerate(faults):
+        net = els[e][1][p - 1]
+        if s != 0 or supply.get(net) == v:
+            continue
+        simulated.append(i)
+    width = len(faults) + 1
+    ALL = (1 << width) - 1
+
+    # Forcing masks: per net (output faults) and per (element, pin).
+    out_force, pin_force = {}, {}
+    for i in simulated:
+        e, p, v, _ = faults[i]
+        bit = 1 << (i + 1)
+        target = out_force.setdefault(els[e][1][0], [0, 0]) if p == 1 else pin_force.setdefault((e, p), [0, 0])
+        target[v] |= bit
+
+    def force(val, m):
+        c0, c1 = val
+        return ((c0 & ~m[1]) | m[0], (c1 & ~m[0]) | m[1])
+
+    vec_lines = open(vec).read().split("\n")
+    vec_names = vec_lines[0].split()
+    vectors = [l for l in vec_lines[1:] if l.strip()]
+    names = {}
+    for line in open(kernel):
+        w = line.split()
+        if w and w[0] in ("inputs", "outputs"):
+            names[w[0]] = w[1:]
+    in_by_name = dict(zip(names["inputs"], inputs))
+    vec_nets = [in_by_name[n] for n in vec_names]
+
+    value = {}
+    X = (ALL, ALL)
+    for n in supply:
+        value[n] = (0, ALL) if supply[n] else (ALL, 0)
+
+    def get(n):
+        return value.get(n, X)
+
+    def pin(e, p):
+        v = get(els[e][1][p - 1])
+        m = pin_force.get((e, p))
+        return force(v, m) if m else v
+
+    def put(n, v):
+        m = out_force.get(n)
+        value[n] = force(v, m) if m else v
+
+    combs = [e for e in sorted(els) if els[e][0] in GATES]
+    flops = [e for e in sorted(els) if "dff" in els[e][0]]
+    others = [els[e][0] for e in els if e not in combs and e not in flops]
+    if others:
+        sys.exit("unsupported element types: %s" % sorted(set(others)))
+    # Levelize the gates: sources are inputs, supplies and flip-flop outputs.
+    driver = {els[e][1][0]: e for e in combs}
+    order, state = [], {}
+
+    def visit(e):
+        stack = [(e, 0)]
+        while stack:
+            x, k = stack.pop()
+            if state.get(x) == 2:
+                continue
+            ins = els[x][1][1:]
+            if k < len(ins):
+                stack.append((x, k + 1))
+                d = driver.get(ins[k])
+                if d is not None and state.get(d) != 2:
+                    if state.get(d) == 1:
+                        sys.exit("combinational loop")
+                    state[d] = 1
+                    stack.append((d, 0))
+            else:
+                state[x] = 2
+                order.append(x)
+
+    for e in combs:
+        if state.get(e) != 2:
+            state[e] = 1
+            visit(e)
+
+    def evaluate():
+        for e in order:
+            t, nets = els[e]
+            ins = [pin(e, p) for p in range(2, len(nets) + 1)]
+            if t in ("not", "inv", "buf"):
+                c0, c1 = ins[0]
+                r = (c1, c0) if t != "buf" else (c0, c1)
+            else:
+                base = t[1:] if t in ("nand", "nor", "xnor") else t
+                c0, c1 = ins[0]
+                for d0, d1 in ins[1:]:
+                    if base == "and":
+                        c0, c1 = c0 | d0, c1 & d1
+                    elif base == "or":
+                        c0, c1 = c0 & d0, c1 | d1
+                    else:
+                        c0, c1 = (c0 & d0) | (c1 & d1), (c1 & d0) | (c0 & d1)
+                r = (c1, c0) if t in ("nand", "nor", "xnor") else (c0, c1)
+            put(nets[0], r)
+
+    # Flip-flops: Q, previous clock level per machine (X at the start,
+    # the stuck level for a machine whose clock pin is stuck).
+    q = {e: X for e in flops}
+    prev_clk = {}
+    for e in flops:
+        c = X
+        m = pin_force.get((e, 3))
+        prev_clk[e] = force(c, m) if m else c
+    for e in flops:
+        put(els[e][1][0], q[e])
+
+    def clock_flops(first):
+        for e in flops:
+            d, ck, s, r = pin(e, 2), pin(e, 3), pin(e, 4), pin(e, 5)
+            p0, p1 = prev_clk[e]
+            k0, k1 = ck
+            known_p0 = p0 & ~p1
+            known_k1 = k1 & ~k0
+            edge = known_p0 & known_k1
+            maybe = 0 if first else (((p0 & k1) | (p1 & k1 & k0) | (p0 & p1 & k1)) & ~edge)
+            q0, q1 = q[e]
+            d0, d1 = d
+            n0 = (q0 & ~edge) | (d0 & edge)
+            n1 = (q1 & ~edge) | (d1 & edge)
+            # A possible edge keeps Q only where D and Q agree.
+            agree0 = q0 & ~q1 & d0 & ~d1
+            agree1 = q1 & ~q0 & d1 & ~d0
+            keep = agree0 | agree1
+            n0 = (n0 & ~maybe) | (maybe & (n0 | ~keep) & ALL)
+            n1 = (n1 & ~maybe) | (maybe & (n1 | ~keep) & ALL)
+            # Asynchronous set and clear, active at 0.
+            s0, s1 = s
+            r0, r1 = r
+            set_on, clr_on = s0 & ~s1, r0 & ~r1
+            set_x, clr_x = s0 & s1, r0 & r1
+            both = set_on & clr_on
+            n0, n1 = (n0 & ~set_on) | both, (n1 | set_on)
+            n1 = (n1 & ~(clr_on & ~both))
+            n0 = n0 | clr_on
+            unknown = (set_x & ~clr_on) | (clr_x & ~set_on)
+            n0, n1 = n0 | unknown, n1 | unknown
+            q[e] = (n0 & ALL, n1 & ALL)
+            prev_clk[e] = ck
+            put(els[e][1][0], q[e])
+
+    def char(v, bit):
+        c0, c1 = (v[0] >> bit) & 1, (v[1] >> bit) & 1
+        return "x" if c0 and c1 else ("1" if c1 else "0")
+
+    trace = int(sys.argv[6]) if len(sys.argv) > 6 else None
+    traces = []
+    max_net = max(max(nets) for _, nets in els.values())
+    serial = []
+    for k, line in enumerate(vectors):
+        for n, ch in zip(vec_nets, line):
+            value[n] = (0, ALL) if ch == "1" else (ALL, 0) if ch == "0" else X
+        evaluate()
+        clock_flops(k == 0)
+        evaluate()
+        serial.append([get(n) for n in outputs])
+        if trace is not None:
+            bit = trace + 1
+            traces.append("".join(char(get(n), bit) for n in range(1, max_net + 1)))
+
+    if trace is not None:
+        ktr = [l.split()[2] for l in open(kernel) if l.startswith("trace ")]
+        for k, (a, b) in enumerate(zip(ktr, traces)):
+            diff = [n + 1 for n in range(min(len(a), len(b))) if a[n] != b[n]]
+            if diff:
+                print("vector %d nets differing:" % (k + 1), " ".join("%d:k%s/s%s" % (n, a[n - 1], b[n - 1]) for n in diff[:30]))
+                break
+    kern, cur = [], None
+    for line in open(kernel):
+        w = line.split()
+        if not w:
+            continue
+        if w[0] == "strobe":
+            cur = {"good": w[3] if len(w) > 3 else ""}
+            kern.append(cur)
+        elif w[0] == "f" and cur is not None:
+            cur[int(w[1])] = w[2]
+    if len(kern) != len(serial):
+        sys.exit("strobes: kernel %d, serial %d" % (len(kern), len(serial)))
+    checked = mismatches = xdiff = good_diff = 0
+    shown = 0
+    SIM = 0
+    for i in simulated:
+        SIM |= 1 << (i + 1)
+    nsim = len(simulated)
+    to0 = bytes.maketrans(b"01xz", b"1000")
+    to1 = bytes.maketrans(b"01xz", b"0100")
+    tox = bytes.maketrans(b"01xz", b"0011")
+    for k, (ks, ss) in enumerate(zip(kern, serial)):
+        good = "".join(char(v, 0) for v in ss)
+        if good != ks["good"]:
+            good_diff += 1
+            if good_diff <= 5:
+                print("vector %d good: kernel %s serial %s" % (k + 1, ks["good"], good))
+        flines = [(i, c) for i, c in ks.items() if i != "good"]
+        for j, v in enumerate(ss):
+            # The kernel's value of every machine on output j, as masks.
+            arr = bytearray(ks["good"][j].encode() * width)
+            for i, c in flines:
+                arr[i + 1] = ord(c[j])
+            rev = bytes(arr[::-1])
+            k0 = int(rev.translate(to0), 2)
+            k1 = int(rev.translate(to1), 2)
+            kx = int(rev.translate(tox), 2)
+            c0, c1 = v
+            s0, s1, sx = c0 & ~c1, c1 & ~c0, c0 & c1
+            checked += nsim
+            if mode == "fast":
+                bad = ((k0 & ~s0) | (k1 & ~s1)) & SIM
+                xdiff += bin(kx & ~sx & SIM).count("1")
+            else:
+                bad = ((k0 ^ s0) | (k1 ^ s1) | (kx ^ sx)) & SIM
+            if bad:
+                mismatches += bin(bad).count("1")
+                while bad and shown < 20:
+                    low = bad & -bad
+                    i = low.bit_length() - 2
+                    e, p, sv, _ = faults[i]
+                    print("vector %d output %d fault %d (element %d pin %d SA%d): kernel %s serial %s" %
+                          (k + 1, j, i, e, p, sv, chr(arr[i + 1]), char(v, i + 1)))
+                    shown += 1
+                    bad ^= low
+    print("strobes %d faults %d values %d mismatches %d x-differences %d good-differences %d" %
+          (len(serial), len(simulated), checked, mismatches, xdiff, good_diff))
+    return 1 if mismatches or good_diff else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

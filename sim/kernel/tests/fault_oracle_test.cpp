@@ -1,0 +1,204 @@
+// Concurrent fault simulation against serial fault injection on every
+// shared ISCAS-85 and ISCAS-89 netlist: vlcc compiles the circuit and
+// writes its fault list (stuck-at-0 and stuck-at-1 on every pin); the run
+// probe simulates all faults at once through run_vozo in accurate and in
+// fast mode and prints, at every strobe, each fault's value on each output;
+// tests/data/serial_fault_oracle.py simulates every fault as its own
+// machine from the gate rules and compares. Accurate mode must agree
+// everywhere; fast mode may show X where the serial value is known, never
+// another known value.
+//
+// Flip-flops are the DFF1 library module (faults on D, CK, SET, CLR and Q);
+// the clock is an input column (data with the clock low, then the clock
+// raised). Random vectors are seeded; the large circuits get fewer vectors
+// here (KYP_FAULT_ORACLE_FULL=1 runs 200 vectors on each by hand). The
+// probe also checks the fault-effect bookkeeping after every vector.
+// s38417 is left out: the oracle's register does not follow the kernel's
+// DFF1 start-up rules (a data change while the clock is still X marks the
+// capture uncertain), so already the good machines differ there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "sim/kernel/tests/oracle.h"
+
+namespace {
+
+using namespace kernel_test;
+using kyp::test::TempDir;
+
+enum class Flop { none, module, undefined };
+
+struct Case {
+  const char* set;
+  const char* name;
+  Flop flop;
+  int vectors;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kDffLib =
+    "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n";
+
+// Adds the clock input CK to the top module and to every dff instance.
+std::string add_clock(const std::string& text, const std::string& top) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 4, "dff ") == 0) {
+      const size_t paren = line.find('(', first);
+      if (paren != std::string::npos) line.insert(paren + 1, "CK,");
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    pos = end + 1;
+  }
+  const std::string head = "module " + top + "(";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return out;
+  out.insert(at + head.size(), "CK,");
+  const size_t semi = out.find(';', at);
+  out.insert(semi + 1, "\ninput CK;");
+  return out;
+}
+
+// Runs the probe with `args` in `dir`, output into `out`; the exit status.
+int probe(const fs::path& dir, const std::vector<std::string>& args, const std::string& out) {
+  std::string cmd = "cd '" + dir.string() + "' && '" + (probe_dir() / "sim_run_probe").string() + "'";
+  for (const std::string& a : args) cmd += " " + a;
+  cmd += " > " + out + " 2>&1";
+  return std::system(cmd.c_str());
+}
+
+// Runs the serial oracle; its summary line goes to `summary`.
+int serial(const fs::path& dir, const std::string& model, const std::string& kernel, const std::string& mode,
+           std::string& summary) {
+  const fs::path script = kyp::test::source_dir() / "sim/kernel/tests/data/serial_fault_oracle.py";
+  const std::string out = "oracle_" + mode + ".txt";
+  const std::string cmd = "cd '" + dir.string() + "' && python3 '" + script.string() + "' net.txt " + model +
+                          ".flt kernel.vec " + kernel + " " + mode + " > " + out + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  summary = kyp::test::read_file(dir / out);
+  return status;
+}
+
+class FaultOracle : public testing::TestWithParam<Case> {};
+
+TEST_P(FaultOracle, AgreesWithSerialInjection) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  const Case& c = GetParam();
+  TempDir dir;
+  std::string text = kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v"));
+  std::vector<std::string> vlcc_args = {"top.v"};
+  if (c.flop != Flop::none) {
+    const size_t begin = text.find("module dff ");
+    if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
+    if (c.flop == Flop::undefined && text.find("(CK,") == std::string::npos)
+      text = add_clock(text, c.name);
+    kyp::test::write_file(dir / "dff_lib.v", kDffLib);
+    vlcc_args = {"top.v", "-v", "dff_lib.v"};
+  }
+  kyp::test::write_file(dir / "top.v", text);
+  ASSERT_NO_FATAL_FAILURE(compile(dir.path(), vlcc_args));
+
+  const Strobes ports = run_kernel(dir.path(), c.name, {});
+  ASSERT_FALSE(ports.inputs.empty()) << ports.text;
+  const bool full = std::getenv("KYP_FAULT_ORACLE_FULL") != nullptr;
+  const int count = full ? 200 : c.vectors;
+  Vectors v;
+  if (c.flop == Flop::none) {
+    v = random_vectors(ports.inputs, count, 23, 3);
+  } else {
+    std::vector<std::string> data;
+    for (const std::string& n : ports.inputs)
+      if (n != "CK") data.push_back(n);
+    const Vectors d = random_vectors(data, count / 2, 31);
+    v.inputs = data;
+    v.inputs.push_back("CK");
+    for (const std::string& l : d.lines) {
+      v.lines.push_back(l + "0");
+      v.lines.push_back(l + "1");
+    }
+  }
+  write_vectors(dir / "kernel.vec", v);
+  ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+  for (const std::string mode : {"acc", "fast"}) {
+    const std::string out = "kernel_" + mode + ".txt";
+    ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check"}, out), 0)
+        << kyp::test::read_file(dir / out).substr(0, 2000);
+    const std::string kernel = kyp::test::read_file(dir / out);
+    EXPECT_EQ(kernel.find("invariant"), std::string::npos) << kernel.substr(kernel.find("invariant"), 2000);
+    std::string summary;
+    const int status = serial(dir.path(), c.name, out, mode, summary);
+    // Accurate mode must agree everywhere, fast mode never show another
+    // known value (the oracle's exit status says so); the X differences of
+    // fast mode are printed.
+    EXPECT_EQ(status, 0) << mode << ":\n" << summary;
+    std::cout << c.name << " " << mode << ": " << summary.substr(summary.rfind("strobes"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iscas85, FaultOracle,
+    testing::Values(Case{"iscas85", "c17", Flop::none, 64}, Case{"iscas85", "c432", Flop::none, 40},
+                    Case{"iscas85", "c499", Flop::none, 30}, Case{"iscas85", "c880", Flop::none, 30},
+                    Case{"iscas85", "c1355", Flop::none, 20}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Iscas89, FaultOracle,
+    testing::Values(Case{"iscas89", "s27", Flop::module, 40}, Case{"iscas89", "s298", Flop::module, 30},
+                    Case{"iscas89", "s344", Flop::module, 30}, Case{"iscas89", "s349", Flop::module, 30},
+                    Case{"iscas89", "s382", Flop::module, 30}, Case{"iscas89", "s386", Flop::module, 30},
+                    Case{"iscas89", "s400", Flop::module, 30}, Case{"iscas89", "s420", Flop::module, 30},
+                    Case{"iscas89", "s444", Flop::module, 30}, Case{"iscas89", "s510", Flop::module, 30},
+                    Case{"iscas89", "s526", Flop::module, 30}, Case{"iscas89", "s641", Flop::module, 20},
+                    Case{"iscas89", "s713", Flop::module, 20}, Case{"iscas89", "s820", Flop::undefined, 20},
+                    Case{"iscas89", "s832", Flop::undefined, 20}, Case{"iscas89", "s953", Flop::undefined, 20},
+                    Case{"iscas89", "s1196", Flop::undefined, 16}, Case{"iscas89", "s1238", Flop::module, 16},
+                    Case{"iscas89", "s1423", Flop::module, 16}, Case{"iscas89", "s1488", Flop::module, 16}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The bookkeeping while faults are dropped: a hypertrophic limit of 1
+// percent of the live nets drops many faults as their effects spread; the
+// probe collects at every strobe and checks that no effect of a dropped
+// fault survives, that the counts agree and that the pool holds exactly
+// the slots in use.
+TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  for (const char* name : {"s1423", "c880"}) {
+    kyp::test::TempDir dir;
+    std::string text = kyp::test::read_file(circuits / (name[0] == 's' ? "iscas89" : "iscas85") / (std::string(name) + ".v"));
+    std::vector<std::string> args = {"top.v"};
+    if (name[0] == 's') {
+      const size_t begin = text.find("module dff ");
+      if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
+      kyp::test::write_file(dir / "dff_lib.v", kDffLib);
+      args = {"top.v", "-v", "dff_lib.v"};
+    }
+    kyp::test::write_file(dir / "top.v", text);
+    ASSERT_NO_FATAL_FAILURE(compile(dir.path(), args));
+    const Strobes ports = run_kernel(dir.path(), name, {});
+    write_vectors(dir / "kernel.vec", random_vectors(ports.inputs, 24, 7, 2));
+    for (const std::string mode : {"fast", "acc"}) {
+      ASSERT_EQ(probe(dir.path(), {name, "kernel.vec", "--faults", mode, "--check", "--limits", "0", "1"}, "out.txt"), 0);
+      const std::string out = kyp::test::read_file(dir / "out.txt");
+      EXPECT_NE(out.find("Dropped by hypertrophic limit"), std::string::npos) << name << " " << mode;
+      EXPECT_EQ(out.find("invariant"), std::string::npos) << name << " " << mode << ": "
+                                                         << out.substr(out.find("invariant"), 1500);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The fault-effect pool, the pin-record operations, convergence, the fault
+// counts and limits, and the toggle-list reader, on small in-memory circuits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_symtab.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/sim_dead_ends.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_run_vozo.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/stimulus/stimulus_standins.h"
+#include "sim/kernel/tests/kernel_model.h"
+#include "sim/model/sim_fault_load.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_vec.h"
+#include "sim/testmode/testmode_standins.h"
+#include "tests/support/kyp_test.h"
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+using kernel_test::KernelModel;
+
+// An AND gate (net 1 = AND(net 2, net 3)) with its six faults.
+struct Fixture {
+  KernelModel m{3};
+  std::vector<fault_origin> origins;
+  Fixture() {
+    m.add(AND_GATE, {1, 2, 3});
+    m.connect();
+    sim_reset_fault_counts();
+    sim_reset_fe_pool();
+    for (int p = 1; p <= 3; ++p)
+      for (int v = 0; v <= 1; ++v) {
+        fault_origin o{};
+        o.pin = static_cast<int16_t>(p);
+        o.stuck_at = static_cast<uint8_t>(v);
+        o.id = make_fault_id(1, static_cast<int>(origins.size()));
+        origins.push_back(o);
+      }
+    m.el(1)->faults = origins.data();
+    m.el(1)->fault_count = static_cast<int16_t>(origins.size());
+    m.el(1)->effects = nullptr;
+    hyper_FE_count_limit = 2147483647u;
+  }
+  ~Fixture() {
+    m.el(1)->faults = nullptr;
+    m.el(1)->fault_count = 0;
+  }
+  fault_id id(int k) const { return origins[k].id; }
+  // A fault effect of fault k at the gate with a first record for `pin`.
+  fault_effect* effect(int k, int pin, int value) {
+    fault_effect* x = sim_get_fe_rec(id(k), m.el(1));
+    x->first.pin = static_cast<int16_t>(pin);
+    x->first.faulty_value = static_cast<uint8_t>(value);
+    x->next = m.el(1)->effects;
+    m.el(1)->effects = x;
+    return x;
+  }
+};
+
+constexpr size_t kSlot = SIM_FAULT_EFFECT_BYTES;
+
+TEST(FaultRecords, FaultIdNamesElementAndOrigin) {
+  EXPECT_EQ(make_fault_id(5, 0), 5u + (1ull << 28));
+  EXPECT_EQ(fault_id_origin_index(make_fault_id(7, 1022)), 1022);
+  EXPECT_EQ(fault_id_element(make_fault_id(0x0FFFFFFF, 3)), 0x0FFFFFFF);
+}
+
+TEST(FaultRecords, NewBlockHandsOutSlotsThreeApartAndNewFeLooksNearItsHint) {
+  Fixture f;
+  auto* a = static_cast<char*>(alloc_fe());
+  auto* b = static_cast<char*>(alloc_fe());
+  auto* c = static_cast<char*>(alloc_fe());
+  EXPECT_EQ(b - a, static_cast<long>(3 * kSlot));
+  EXPECT_EQ(c - b, static_cast<long>(3 * kSlot));
+  // A hint whose first effect sits in slot 0 gets slot 1.
+  fault_effect* head = reinterpret_cast<fault_effect*>(a);
+  fault_effect* near = new_fe(&head);
+  EXPECT_EQ(reinterpret_cast<char*>(near) - a, static_cast<long>(kSlot));
+  EXPECT_EQ(activeFaultEffects(), 4);
+  free_fe(near);
+  EXPECT_EQ(is_free_fe(near), 1);
+  EXPECT_EQ(is_free_fe(new_fe(nullptr)), 0);
+  EXPECT_EQ(activeFaultEffects(), 4);
+}
+
+TEST(FaultRecords, PinRecordsShareSlotsAndFreeingMovesTheSecondIntoThePlaceOfTheFirst) {
+  Fixture f;
+  fault_effect* x = f.effect(0, 2, LS_A1);
+  diverge_mult(f.id(0), LS_A0, 3, 1, 1, 0, x);  // one new slot
+  diverge_mult(f.id(0), LS_AX, 4, 1, 1, 0, x);  // the other half of it
+  EXPECT_EQ(activeFaultEffects(), 2);
+  EXPECT_EQ(f.origins[0].fe_count, 3);
+  uint8_t values[4] = {9, 9, 9, 9};
+  AssignDivergedPinValues(x, values);
+  EXPECT_EQ(values[1], LS_A1);
+  EXPECT_EQ(values[2], LS_A0);
+  EXPECT_EQ(values[3], LS_AX);
+  EXPECT_EQ(AssignPinValue(x, 3, LS_A1), 1);
+  EXPECT_EQ(AssignPinValue(x, 9, LS_A1), 0);
+  AssignNewOutVal(x, LS_A0);
+  PropogateNewOutVal(x);
+  AssignState(x, 7);
+  for (const fault_effect_pin* r = &x->first; r; r = r->next) {
+    EXPECT_EQ(r->faulty_output, LS_A0);
+    EXPECT_EQ(r->state, 7);
+  }
+  // Freeing the first record: the next one takes its place; the effect's
+  // step mark (held in the first record) stays.
+  const int second_pin = x->first.next->pin;
+  x->first.step_mark = 3;
+  free_fe_pin(x, &x->first);
+  EXPECT_EQ(x->first.pin, second_pin);
+  EXPECT_EQ(x->first.step_mark, 3);
+  EXPECT_EQ(FaultEffectHasPin(x, 2), 0);
+  free_fe_secondary_pins(x);
+  EXPECT_EQ(x->first.next, nullptr);
+  EXPECT_EQ(activeFaultEffects(), 1);
+  // Freeing the only record frees the effect.
+  f.m.el(1)->effects = nullptr;
+  free_fe_pin(x, &x->first);
+  EXPECT_EQ(is_free_fe(x), 1);
+  EXPECT_EQ(activeFaultEffects(), 0);
+}
+
+// The mended fault: any number of further pin records is released (far
+// more than the 2,000 that 1,000 slots hold), every slot goes back.
+TEST(FaultRecords, FreeingSecondaryPinsHasNoLimit) {
+  Fixture f;
+  fault_effect* x = f.effect(1, 2, LS_A1);
+  const int64_t free_before = fe_free_count;
+  for (int p = 3; p < 3 + 5000; ++p) diverge_mult(f.id(1), LS_A0, p, 0, 0, 0, x);
+  EXPECT_EQ(activeFaultEffects(), 1 + 2500);
+  EXPECT_EQ(f.origins[1].fe_count, 5001);
+  free_fe_secondary_pins(x);
+  EXPECT_EQ(activeFaultEffects(), 1);
+  EXPECT_EQ(f.origins[1].fe_count, 1);
+  EXPECT_EQ(active_FE_count, 1u);
+  EXPECT_EQ(x->first.next, nullptr);
+  EXPECT_GE(fe_free_count, free_before - 1);
+}
+
+TEST(FaultRecords, ConvergenceRemovesEqualRecordsAndEmptyEffects) {
+  Fixture f;
+  f.m.el(1)->pins[1].value = LS_A0;
+  f.m.el(1)->pins[2].value = LS_A1;
+  fault_effect* x = f.effect(0, 2, LS_A0);            // equal to the good value
+  fault_effect* y = f.effect(2, 2, LS_A1);            // differs
+  diverge_mult(f.id(2), LS_A1, 3, 0, 0, 0, y);        // equal
+  EXPECT_EQ(active_FE_count, 3u);
+  // y is the head, x follows it.
+  EXPECT_EQ(converge_fault_effect(y, nullptr, f.m.el(1)), y);
+  EXPECT_EQ(y->first.next, nullptr);
+  EXPECT_EQ(f.origins[2].fe_count, 1);
+  EXPECT_EQ(converge_fault_effect(x, y, f.m.el(1)), nullptr);
+  EXPECT_EQ(y->next, nullptr);
+  EXPECT_EQ(f.origins[0].fe_count, 0);
+  EXPECT_EQ(active_FE_count, 1u);
+  EXPECT_EQ(activeFaultEffects(), 1);
+}
+
+TEST(FaultRecords, HypertrophicLimitAndCounts) {
+  Fixture f;
+  hyper_FE_count_limit = 3;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 3; ++i) increment_fault_effect_count(f.id(0));
+  EXPECT_EQ(f.origins[0].status, UNDETECTED);
+  increment_fault_effect_count(f.id(0));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(f.origins[0].status, HYPERACTIVE);
+  EXPECT_EQ(hyperactive_faults, 1);
+  EXPECT_EQ(collect_vozo_garbage_flag, 1);
+  EXPECT_NE(out.find("Dropped by hypertrophic limit fe:4"), std::string::npos) << out;
+  // Counting down never goes below 0, active_FE_count by n.
+  const uint64_t active = active_FE_count;
+  f.origins[1].fe_count = 1;
+  decrement_fault_effect_count(f.id(1), 3);
+  EXPECT_EQ(f.origins[1].fe_count, 0);
+  EXPECT_EQ(active_FE_count, active - 3);
+  // A detected fault's drop makes it DETECTED, not hyperactive.
+  f.origins[2].detect_mark = 1;
+  drop_hyperactive_fault(f.id(2));
+  EXPECT_EQ(f.origins[2].status, DETECTED);
+  EXPECT_EQ(total_faults_detdrop, 1);
+  // Oscillation: nothing without fault effects.
+  drop_oscillating_fault(f.id(3), 1);
+  EXPECT_EQ(f.origins[3].status, UNDETECTED);
+  f.origins[3].fe_count = 2;
+  testing::internal::CaptureStdout();
+  drop_oscillating_fault(f.id(3), 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Dropped by zero-delay oscillation"), std::string::npos);
+  EXPECT_EQ(f.origins[3].status, OSCILLATES);
+}
+
+TEST(FaultRecords, GarbageCollectionOnlyWhenFaultsWereDropped) {
+  Fixture f;
+  sim_reset_garbage_memory();
+  fault_effect* x = f.effect(0, 2, LS_A1);
+  diverge_mult(f.id(0), LS_A0, 3, 0, 0, 0, x);
+  f.effect(2, 2, LS_A1);
+  f.origins[0].status = DETECTED;
+  vozo_garbage_collection();  // no counter changed: nothing happens
+  EXPECT_EQ(activeFaultEffects(), 3);
+  ++total_faults_detdrop;
+  vozo_garbage_collection();
+  EXPECT_EQ(activeFaultEffects(), 1);
+  EXPECT_EQ(f.origins[0].fe_count, 0);
+  EXPECT_EQ(active_FE_count, 1u);
+  EXPECT_EQ(f.m.el(1)->effects->id, f.id(2));
+}
+
+TEST(FaultRecords, LimitsAndFaultNames) {
+  Fixture f;
+  const int saved_fs = fault_sim_flag;
+  fault_sim_flag = 1;
+  hypertrophic_limit = -1;
+  sim_compute_hyper_limits();  // 3 nets: no limit
+  EXPECT_EQ(hyper_FE_count_limit, 2147483647u);
+  EXPECT_EQ(hypertrophic_limit, 0);
+  hypertrophic_limit = 10;
+  dead_net_count = 0;
+  sim_compute_hyper_limits();
+  EXPECT_EQ(hyper_FE_count_limit, 1u);  // never below 1
+  hypertrophic_limit = -1;
+  fault_sim_flag = saved_fs;
+  EXPECT_EQ(sim_compute_hyper_eval_count_limit(10000), 4294967040u);
+  EXPECT_EQ(sim_compute_hyper_eval_count_limit(20000), 100000u);
+  EXPECT_EQ(std::string(sim_make_foa_name(0)), "(null).    SA2");
+  sim_accelerate_vozo_mode = 0;
+  sim_set_vozo_accelerate_mode();
+  EXPECT_EQ(FAULT_TABLE[LS_A0][LS_AX], FAULT_TABLE_ACC[LS_A0][LS_AX]);
+  sim_accelerate_vozo_mode = 1;
+  sim_set_vozo_accelerate_mode();
+  EXPECT_EQ(FAULT_TABLE[LS_AX][LS_A0], FAULT_TABLE_FAST[LS_AX][LS_A0]);
+}
+
+// The toggle list: comments and dash lines passed over, the long text of
+// an unknown net once, a line without a letter and an illegal letter give
+// 21711 and status N, a name of 5000 characters is only not found.
+TEST(FaultRecords, ToggleList) {
+  KernelModel m(3);
+  m.add(AND_GATE, {1, 2, 3});
+  m.connect();
+  sim_symbol s1{}, s2{}, s3{};
+  s1.name = const_cast<char*>("a");
+  s2.name = const_cast<char*>("b");
+  s3.name = const_cast<char*>("c");
+  m.net(1)->symbol = &s1;
+  m.net(2)->symbol = &s2;
+  m.net(3)->symbol = &s3;
+  kyp::test::TempDir dir;
+  const std::string file = (dir / "t.tog").string();
+  kyp::test::write_file(file, "-- comment\n------\na 0\nb\nc x\nnope 1\n" + std::string(5000, 'q') + " 1\nzzz B\n");
+  std::vector<uint8_t> data(4, 9);
+  togs_struct.net_data = data.data();
+  togs_struct.setup_done = 1;
+  toggle_file_name = const_cast<char*>(file.c_str());
+  testing::internal::CaptureStdout();
+  read_tgf_file();
+  const std::string out = testing::internal::GetCapturedStdout();
+  toggle_file_name = nullptr;
+  togs_struct.net_data = nullptr;
+  EXPECT_EQ(data[1], 1);
+  EXPECT_EQ(data[2], 0);
+  EXPECT_EQ(data[3], 0);
+  EXPECT_EQ(togs_struct.listed_nets, 3);
+  EXPECT_EQ(m.net(1)->toggle_monitored, 1);
+  EXPECT_NE(out.find("Illegal Fault status   specified for net name b. Status set to N."), std::string::npos) << out;
+  EXPECT_NE(out.find("Illegal Fault status x specified for net name c."), std::string::npos);
+  EXPECT_NE(out.find("NET nope not found -- ignored. Perhaps"), std::string::npos);
+  EXPECT_NE(out.find("NET zzz not found -- ignored.\n"), std::string::npos);
+  EXPECT_EQ(out.find("Perhaps", out.find("Perhaps") + 1), std::string::npos);
+  // Without toggle data the list is ignored with 21710.
+  toggle_file_name = const_cast<char*>(file.c_str());
+  testing::internal::CaptureStdout();
+  read_tgf_file();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("tssin_file"), std::string::npos);
+  toggle_file_name = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaultRunLoop, StopReasonAlreadySetReturnsWithoutCollecting) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_stop_flag = SIM_STOP_VECTOR_BREAKPNT;
+  collect_vozo_garbage_flag = 1;
+  run_vozo();
+  EXPECT_EQ(sim_stop_flag, SIM_STOP_VECTOR_BREAKPNT);
+  EXPECT_EQ(collect_vozo_garbage_flag, 1);
+  sim_stop_flag = 0;
+  collect_vozo_garbage_flag = 0;
+}
+
+TEST(FaultRunLoop, CancelledFaultEventsGoBackToThePoolUntouched) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  fault_origin& o = f.origins[0];  // output stuck-at-0
+  o.faulty_output = LS_A1;
+  o.new_faulty_output = LS_A0;
+  event_link* e = alloc_event_link(1, LS_A0);
+  e->owner = &o;
+  e->owner_kind = 1;
+  e->cancelled = 1;
+  const uint64_t executed = fault_events_executed;
+  process_fault_events_fast(e, nullptr);
+  EXPECT_EQ(event_link_pool, e);
+  EXPECT_EQ(o.faulty_output, LS_A1);  // not executed
+  EXPECT_EQ(fault_events_executed, executed);
+  // Not cancelled: the origin takes its new faulty output.
+  event_link* g = alloc_event_link(1, LS_A0);
+  g->owner = &o;
+  g->owner_kind = 1;
+  o.pending = g;
+  process_fault_events_acc(g, nullptr);
+  EXPECT_EQ(o.faulty_output, LS_A0);
+  EXPECT_EQ(o.pending, nullptr);
+  EXPECT_EQ(fault_events_executed, executed + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without ALLOUTPUTVEC, timeplate or scan mode every net is dead.
+TEST(DeadEnds, NoObservationPointLeavesEveryNetDead) {
+  KernelModel m(3);
+  m.add(AND_GATE, {1, 2, 3});
+  m.connect();
+  sim_vec* saved = alloutput_vec;
+  alloutput_vec = nullptr;
+  check_dead_ends();
+  alloutput_vec = saved;
+  EXPECT_EQ(dead_net_count, 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(m.net(n)->dead, 1);
+  EXPECT_EQ(dead_logic_count, 1);  // net 1, driven by the gate
+  EXPECT_EQ(undriven_net_count, 2);
+  EXPECT_EQ(dead_undriven_count, 2);
+  EXPECT_EQ(dead_el_inp_count, 2);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Fault list and toggle list loading (see sim_fault_load.h).
+#include "sim/model/sim_fault_load.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+
+#include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "sim/control/control_standins.h"
+#include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_udp.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/testmode/testmode_standins.h"
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+constexpr int kMaxOriginsPerElement = 1023;
+
+struct file_closer {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+// Discards a partly loaded list before a fatal message.
+void discard(file_ptr& file) {
+  for (int e = 1; e <= element_count; ++e) el_array[e].fault_count = 0;
+  sig_faults = 0;
+  fault_total = 0;
+  file.reset();
+}
+
+// The working status of a fault loaded with status s.
+int working_status(int s) {
+  switch (s) {
+    case DETECTED: ++total_faults_detected; return DETECTED;
+    case PROBABLE:
+      if (resim_probables == 1) return UNDETECTED;
+      ++probable_detected;
+      return PROBABLE;
+    case UNDETECTABLE: ++undetectable_faults; --sig_faults; return UNDETECTABLE;
+    case IGNORE: --sig_faults; return IGNORE;
+    case ATG_GAVE_UP: return resim_atg_gave_up == 1 ? UNDETECTED : ATG_GAVE_UP;
+    case HYPERACTIVE: case OSCILLATES: return resim_hyperactives == 1 ? UNDETECTED : s;
+    case ATG_WONT: return resim_atg_wont == 1 ? UNDETECTED : ATG_WONT;
+    case SUSPENDED: case UNEXPECTED: case EQUIVALENT: return UNDETECTED;
+    default: return UNDETECTED;
+  }
+}
+
+void fill_origin(fault_origin& o, const xpt_flt_rec& r, int el, int k, int net) {
+  int s = r.status;
+  if (s != UNDETECTABLE) {
+    const uint8_t flags = net >= 1 && net <= net_count ? net_array[net].flags : 0;
+    if ((r.type == 1 && (flags & SIM_NET_SUPPLY1)) || (r.type == 0 && (flags & SIM_NET_SUPPLY0))) s = UNDETECTABLE;
+    else if (r.weight == 0) s = IGNORE;
+  }
+  o.faulty_state = 0;
+  o.step_mark = 0;
+  o.stuck_at = r.type;
+  o.status = static_cast<uint8_t>(working_status(s));
+  o.detect_mark = static_cast<uint8_t>(s);
+  o.weight = static_cast<uint8_t>(r.weight >= 256 ? 255 : (r.weight < 0 ? 0 : r.weight));
+  o.pin = r.pin;
+  o.net = net;
+  o.id = make_fault_id(el, k - 1);
+  o.text = r.text;
+  if (r.pin == 1) {
+    o.faulty_output = r.type;
+    o.new_faulty_output = r.type;
+  } else if (el_array[el].type == DFF1) {
+    o.faulty_state = sim_get_dff1_init_state(r.pin, r.type);
+  }
+  if (el_array[el].type >= KYP_UDP_FIRST && el_array[el].type <= KYP_UDP_LAST) sim_initialize_udp_foa(el, &o);
+}
+
+FILE* open_list(const char* name) {
+  FILE* f = std::fopen(name, "r");
+  if (f != nullptr) return f;
+  return std::fopen((std::string(name) + ".flt").c_str(), "r");
+}
+
+}  // namespace
+
+void read_flt_file() {
+  fault_total = 0;
+  sig_faults = 0;
+  if (fault_file_name != nullptr && strcasecmp(fault_file_name, "null") == 0) {
+    sim_xpt_err(2, 21623, "Zero faults specified in 'null' fault file.");
+    return;
+  }
+  file_ptr file;
+  if (dfta_flag) {
+    if (fault_file_name == nullptr) return;
+    file.reset(std::fopen(fault_file_name, "r"));
+    if (!file) sim_xpt_err(4, 21624, "Cannot open fault file %s.", fault_file_name);
+  } else {
+    if (fault_file_name != nullptr) file.reset(open_list(fault_file_name));
+    if (!file) {
+      sim_xpt_err(2, 21625, "Cannot open fault file %s.", fault_file_name != nullptr ? fault_file_name : "");
+      return;
+    }
+  }
+  if (!file) return;
+  const int count = xpt_read_flt_header(file.get(), nullptr);
+  if (count < 0) {
+    xpt_fault_io_error();
+    discard(file);
+    if (count == XPT_FLT_ERR_FORMAT)
+      sim_xpt_err(4, 21626, "Unknown or obsolete fault file format in file %s.", fault_file_name);
+    else if (count == XPT_FLT_ERR_STAMP)
+      sim_xpt_err(4, 21627, "Fault file time stamp does not match the ckt file time stamp.");
+    else
+      sim_xpt_err(4, 21628, "Error while reading fault file line number %d.", xpt_fault_file_line);
+    return;
+  }
+  if (count == 0) return;
+  sig_faults = count;
+  FO_count += static_cast<uint64_t>(count);
+  auto* origins = static_cast<fault_origin*>(m_alloc(sizeof(fault_origin) * static_cast<size_t>(count)));
+  for (int i = 0; i < count; ++i) {
+    origins[i] = fault_origin{};
+    origins[i].stuck_at = origins[i].faulty_output = origins[i].new_faulty_output = LS_AX;
+  }
+  fault_origin_array = origins;
+  int current = 0;
+  for (int i = 0; i < count; ++i) {
+    xpt_flt_rec r{};
+    if (xpt_read_flt(file.get(), &r, 1) != 1) {
+      const int line = xpt_fault_file_line;
+      discard(file);
+      sim_xpt_err(4, 21629, "Error while reading fault file line number %d.", line);
+      return;
+    }
+    const int e = r.element;
+    if (e < 1 || e > ckt_file_element_count) {
+      discard(file);
+      sim_xpt_err(4, 21630, "Invalid fault file element number %d. Element count is %d.", e, ckt_file_element_count);
+      return;
+    }
+    sim_el& el = el_array[e];
+    if (e != current) {
+      if (el.fault_count != 0) {
+        const int line = xpt_fault_file_line;
+        discard(file);
+        sim_xpt_err(4, 21631, "Invalid fault file order at element number %d. Line number %d.", e, line);
+        return;
+      }
+      current = e;
+      el.faults = &origins[i];
+      el.effects = nullptr;
+    } else if (el.fault_count >= kMaxOriginsPerElement) {
+      discard(file);
+      sim_xpt_err(4, 21633, "Too many fault origins at element number %d. Only %d allowed.", e, kMaxOriginsPerElement);
+      return;
+    }
+    const int pins = el.outputs + el.inputs;
+    if (r.pin > pins || r.pin < 1) {
+      discard(file);
+      sim_xpt_err(4, 21632, "Invalid fault file element pin number %d. Element pin count is %d.", r.pin, pins);
+      return;
+    }
+    const int k = ++el.fault_count;
+    ++fault_total;
+    if (r.type > 1) {
+      discard(file);
+      sim_xpt_err(4, 21634, "Illegal fault type (%d).", r.type);
+      return;
+    }
+    fill_origin(origins[i], r, e, k, sim_get_el_pin_net_num(e, r.pin));
+  }
+  file.reset();
+  if (sig_faults != fault_total && !dfta_flag)
+    sim_print_alog("Fault file contained %d faults, %d still active.\n", fault_total, sig_faults);
+  base_total_faults_detected = total_faults_detected;
+  base_probable_detected = probable_detected;
+}
+
+void read_tgf_file() {
+  if (toggle_file_name == nullptr) return;
+  file_ptr file(std::fopen(toggle_file_name, "r"));
+  if (!file) {
+    sim_xpt_err(4, 21624, "Cannot open toggle fault file %s.", toggle_file_name);
+    return;
+  }
+  if (!togs_struct.setup_done) sim_setup_togs_faults();
+  if (togs_struct.net_data == nullptr) {
+    sim_xpt_err(2, 21710,
+                "Must use toggle_select or set_toggle_strobe command with -tssin option,\n"
+                "                          tssin_file %s ignored.",
+                toggle_file_name);
+    return;
+  }
+  for (int n = 1; n <= net_count; ++n) net_array[n].toggle_monitored = 0;
+  togs_struct.listed_nets = 0;
+  bool hinted = false;
+  std::string line;
+  char buf[4097];
+  while (std::fgets(buf, sizeof buf, file.get()) != nullptr) {
+    line = buf;
+    // A line longer than the buffer continues in the next read: keep it whole.
+    while (!line.empty() && line.back() != '\n' && std::fgets(buf, sizeof buf, file.get()) != nullptr) line += buf;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.compare(0, 2, "--") == 0) continue;
+    size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) continue;
+    size_t b = line.find_first_of(" \t", a);
+    const std::string name = line.substr(a, b == std::string::npos ? std::string::npos : b - a);
+    if (name.size() >= 4 && name.compare(name.size() - 3, 3, "---") == 0) continue;
+    // The status letter: the next word's first character; none is an illegal letter.
+    char letter = '\0';
+    if (b != std::string::npos) {
+      const size_t c = line.find_first_not_of(" \t", b);
+      if (c != std::string::npos) letter = line[c];
+    }
+    int net = 0;
+    for (int n = 1; n <= net_count && net == 0; ++n) {
+      if (cell_level_on) {
+        for (const char* p = cl_first_any_port_from_net(n); p != nullptr; p = cl_next_any_port_from_net(n))
+          if (name == p) {
+            net = n;
+            break;
+          }
+      } else if (name == sim_get_net_name(n)) {
+        net = n;
+      }
+    }
+    if (net == 0) {
+      if (!cell_level_on && !hinted) {
+        hinted = true;
+        sim_xpt_err(2, 21712,
+                    "NET %s not found -- ignored. Perhaps\n                          you meant to set cell-level reporting.",
+                    name.c_str());
+      } else {
+        sim_xpt_err(2, 21712, "NET %s not found -- ignored.", name.c_str());
+      }
+      continue;
+    }
+    net_array[net].toggle_monitored = 1;
+    ++togs_struct.listed_nets;
+    uint8_t status = 0;
+    switch (letter) {
+      case '0': status = 1; break;
+      case '1': status = 2; break;
+      case 'B': status = 3; break;
+      case 'N': status = 0; break;
+      default:
+        sim_xpt_err(2, 21711, "Illegal Fault status %c specified for net name %s. Status set to N.",
+                    letter != '\0' ? letter : ' ', name.c_str());
+        status = 0;
+    }
+    togs_struct.net_data[net] = status;
+  }
+}
