@@ -13,6 +13,7 @@
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -406,6 +407,7 @@ void sim_use_new_global_timepl(timepl* t, int reset) {
       if (valid_net(c->net)) net_array[c->net].chan = nullptr;
       if (valid_net(c->companion)) net_array[c->companion].chan = nullptr;
     }
+  bool dead_strobe_met = false;
   for (timepl_chan* c = t->chans; c != nullptr; c = c->next) {
     const timepl_chan* oc = old != nullptr ? channel_of(old, c->companion) : nullptr;
     if ((c->in_track || c->bidir_track) && oc != nullptr) set_in_vec_state(c, oc->in_vec_state);
@@ -414,8 +416,19 @@ void sim_use_new_global_timepl(timepl* t, int reset) {
     if ((c->out_track || c->bidir_track) && oo != nullptr) c->expected_state = oo->expected_state;
     if (valid_net(c->net)) net_array[c->net].chan = c;
     if (valid_net(c->companion)) net_array[c->companion].chan = c;
+    // A strobed net that no observation point reached so far: the dead
+    // marks are recomputed below; faults may not have reached it yet.
+    if ((c->out_track || c->bidir_track) && valid_net(c->net) && net_array[c->net].dead) {
+      dead_strobe_met = true;
+      if (fault_sim_flag && wheel_timestep != 0)
+        sim_xpt_err(2, 22503,
+                    "Timeplate %s strobe net %s is newly reachable at time %6.0f.\nFaults may not have been propaged to "
+                    "this net.  Please put this net in a timeplate at time 0.",
+                    t->name != nullptr ? t->name : "", sim_get_net_name(c->net), wheel_timestep);
+    }
   }
   sim_timepl_ptr = t;
+  if (dead_strobe_met) check_dead_ends();
   if (reset) {
     t->next_strobe = t->period + 1;
     for (timepl_chan* c = t->chans; c != nullptr; c = c->next) {
