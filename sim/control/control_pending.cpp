@@ -53,3 +53,4 @@ void determine_final_fault_status() {}
 void print_new_flt_file() {}
 int sim_print_unknowns(int, int) { return 0; }
 void send_done_msg(int) {}
+void send_status_msg(int) {}

@@ -83,3 +83,6 @@ void print_new_flt_file();
 int sim_print_unknowns(int kind, int mode);
 // A distributed worker reports how its run ended. Stand-in: nothing.
 void send_done_msg(int status);
+// A distributed worker reports its progress (at most once a second) at the
+// start of every vector fetch. Stand-in: nothing.
+void send_status_msg(int vector);

@@ -7,6 +7,7 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_util.h"
+#include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
@@ -423,6 +424,7 @@ void sim_get_next_vector() {
     sim_vector_table_next();
     return;
   }
+  if (slave_fault_sim_flag) send_status_msg(vector_count);
   same_stimulus_flag = 0;
   if (bvc_file_flag) {
     sim_read_bvc_vector();
