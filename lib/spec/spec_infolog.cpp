@@ -118,6 +118,10 @@ int InfoLogCount(int messageClass) {
 
 int InfoLogEntries() { return static_cast<int>(g_log.entries.size()); }
 
+const SpecInfoLogEntry* InfoLogEntryAt(int i) {
+  return i >= 0 && i < InfoLogEntries() ? &g_log.entries[i] : nullptr;
+}
+
 const char* InfoLogGetMsg(int statusBit, int n, int* out) {
   for (const SpecInfoLogEntry& e : g_log.entries) {
     if (e.statusBit != statusBit || n-- > 0) continue;

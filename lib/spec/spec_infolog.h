@@ -53,8 +53,10 @@ int InfoLogClear(int value);
 // Prints the log into the existing file from its start (a missing file is
 // not created); returns value.
 int InfoLogUpdate(int value);
-// The number of entries (for tests and the status layer).
+// The number of entries and entry i (0 = oldest; null outside), for tests
+// and the status layer.
 int InfoLogEntries();
+const SpecInfoLogEntry* InfoLogEntryAt(int i);
 // Formats a row's format with up to three texts: each conversion takes the
 // next text (missing: empty); "%%" is a percent sign. Never reads arguments
 // the caller did not give.
