@@ -104,6 +104,9 @@ SpecStatus ss_free(SpecInstance* in) {
   drop(in->sheets);
   drop(in->variables);
   drop(in->pins);
+  for (SpecOrderedList* l : {in->previousChanges, in->latestChanges})
+    if (l)
+      for (void* c = lst_orderedFirst(l); c; c = lst_orderedSucc(l)) delete static_cast<SpecChange*>(c);
   for (SpecOrderedList* l : {in->resources, in->previousChanges, in->latestChanges})
     if (l) {
       lst_orderedDeleteAll(l);

@@ -10,6 +10,13 @@
 
 #include "lib/spec/spec_symbol.h"
 
+// A changed cell of an incremental evaluation; row -1 ends a results array.
+struct SpecChange {
+  int sheet;
+  int row;
+  SpecSymbol* symbol;
+};
+
 struct SpecInstance {
   SpecInstance* self = nullptr;
   char* path = nullptr;
@@ -30,16 +37,19 @@ struct SpecInstance {
   int violation[4] = {0, 0, 0, 0};
   SpecOrderedList* previousChanges = nullptr;
   SpecOrderedList* latestChanges = nullptr;
-  std::vector<SpecSymbol*> changeArray;
-  std::vector<SpecSymbol*> orderArray;
-  double evalMicros = 0;
-  int undefinedCount = 0, evaluationCount = 0, evaluatedCount = 0;
+  // Evaluation bookkeeping (spec_evaluate.h): the arrays handed out by
+  // ss_evaluationResults, the timers in microseconds and the counts.
+  std::vector<SpecChange> previousResults, latestResults;
+  double timeCost = 0, timeStart = 0, timeStop = 0, timeElapsed = 0;
+  double incrStart[5] = {}, incrStop[5] = {}, incrTotal[5] = {};
+  int definedCount = 0, evaluatedCount = 0, undefinedCount = 0;
   int showColumns[9] = {0, 1, 1, 1, 1, 1, 0, 1, 0};
   int coords[4] = {0, 0, 0, 0};
   int changeStatus = 0;
 };
 
 inline constexpr int SPEC_SYMBOL_TABLE_BUCKETS = 541;
+
 
 // A new instance with one sheet "Sheet1" (set "Sheet1:Set1"), site "Site1",
 // selection "Select1" and the built-in constants and functions.
