@@ -10,7 +10,7 @@ int in_port_map_aspect = 0;
 const char* program_name = "No_Name";
 int curr_model_number = 128;
 
-void init_aliased_names() {}
+
 void init_function_code_to_index() {}
 
 }  // namespace vh

@@ -1,5 +1,5 @@
 // Stand-ins for the globals of the grammar actions that the semantic layer
-// reads (and for the start-up alias file and the function-code index), declared with their start values. The driver's globals are in
+// reads (and for the function-code index), declared with their start values. The driver's globals are in
 // vh_driver.h and the scanner's in vh_scanner.h; these join the grammar
 // actions' files when those are built. Includes both headers so that its
 // readers see every front-end global.
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "vhcc/vh_alias.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/vh_tree.h"
@@ -24,10 +25,6 @@ extern const char* program_name;          // the design file's module name ("No_
 
 // Model tree: the next behaviour-model number (128 at each parse).
 extern int curr_model_number;
-
-// Start-up alias file: reads nothing until the file's reader is built.
-// Called once by environment_init with the predefined VHDL scope current.
-void init_aliased_names();
 
 // Model tree: fills the primitive function-code index; does nothing until
 // the model tree is built. Called once by environment_init.
