@@ -3,8 +3,9 @@
 // the trace prints them, the mid-rule actions $$1..$$56 included), one
 // shift/reduce conflict (an elsif after the first branch is shifted). Every
 // production hands its reduction to vh::gram_action (vh_gram_actions.cpp)
-// with its number, the new value and the value stack; the parse loop is
-// byacc's, with stacks of 300 entries.
+// with its number, the new value and the value stack; the parse loop at the
+// end runs over byacc's tables.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #undef yydebug
 #include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_msg.h"
+#include "vhcc/vh_tokens.h"
 #define yyparse vhyyparse
 #define yylex vhyylex
 #define yyerror vhyyerror
@@ -611,7 +613,128 @@ component_instantiation_statement: start_label XIDENT { ACT(522, 0); } port_map_
 component_instantiation_statement: generic_part XSEMICOLON  { ACT(524, 2); }  ;
 %%
 
-// The scanner reads the parser's value stack, which byacc keeps here.
-int vhyylex() { return vh::gram_lex(&vhyylval, yystack.l_base, yystack.l_mark); }
-
+// byacc's own parse function above is not used: vh::yyparse runs the loop
+// below over byacc's tables, with the compiler's trace texts on standard
+// output and fixed stacks of kStackSize entries plus one spare, so that an
+// empty production's new value (the entry just above the top) stays inside
+// the array even with a full stack.
+int vhyylex() { return 0; }
 void vhyyerror(const char* text) { vh::gram_error(text); }
+
+namespace {
+
+constexpr int kStackSize = 300;
+YYINT state_stack[kStackSize];
+vh::yystype_record value_stack[kStackSize + 1];
+vh::yystype_record lookahead_value;
+
+const char* symbol_name(int code) {
+  const char* name = code >= 0 && code <= 383 ? vh::token_name(code) : nullptr;
+  return name ? name : "illegal-symbol";
+}
+
+int translate(int code) { return code > YYMAXTOKEN ? YYUNDFTOKEN : code; }
+
+// The table entry of `base` + `symbol` when it belongs to that symbol, else -1.
+int lookup(int base, int symbol) {
+  if (base == 0) return -1;
+  int n = base + symbol;
+  return n >= 0 && n <= YYTABLESIZE && vhyycheck[n] == symbol ? n : -1;
+}
+
+}  // namespace
+
+int vh::gram_parse(int trace) {
+  int top = 0;  // index of the top entry
+  int lookahead = -1;
+  int countdown = 0;
+  int errors = 0;
+  state_stack[0] = 0;
+  value_stack[0] = vh::yystype_record{};
+  vh::yyvs_base = value_stack;
+  auto read = [&](int state) {
+    vh::yyvs_top = &value_stack[top];
+    lookahead = vh::gram_lex(&lookahead_value);
+    if (trace) std::printf("yydebug: state %d, reading %d (%s)\n", state, lookahead, symbol_name(lookahead));
+  };
+  auto overflow = [&]() {
+    vh::gram_error("parser stack overflow");
+    return 1;
+  };
+  for (;;) {
+    int state = state_stack[top];
+    int rule = vhyydefred[state];
+    if (rule == 0) {
+      if (lookahead < 0) read(state);
+      const int symbol = translate(lookahead);
+      int n = lookup(vhyysindex[state], symbol);
+      if (n >= 0) {
+        if (trace) std::printf("yydebug: state %d, shifting to state %d\n", state, vhyytable[n]);
+        if (top + 1 >= kStackSize) return overflow();
+        state_stack[++top] = static_cast<YYINT>(vhyytable[n]);
+        value_stack[top] = lookahead_value;
+        lookahead = -1;
+        if (countdown > 0) --countdown;
+        continue;
+      }
+      n = lookup(vhyyrindex[state], symbol);
+      if (n >= 0) {
+        rule = vhyytable[n];
+      } else {
+        // Syntax error and recovery.
+        if (countdown == 0) {
+          vh::gram_error("syntax error");
+          ++errors;
+        }
+        if (countdown < 3) {
+          countdown = 3;
+          for (;;) {
+            const int at = state_stack[top];
+            const int e = lookup(vhyysindex[at], YYERRCODE);
+            if (e >= 0) {
+              if (trace)
+                std::printf("yydebug: state %d, error recovery shifting to state %d\n", at, vhyytable[e]);
+              if (top + 1 >= kStackSize) return overflow();
+              state_stack[++top] = static_cast<YYINT>(vhyytable[e]);
+              value_stack[top] = lookahead_value;
+              break;
+            }
+            if (trace) std::printf("yydebug: error recovery discarding state %d\n", at);
+            if (top <= 0) return 1;
+            --top;
+          }
+        } else {
+          if (lookahead == 0) return 1;
+          if (trace)
+            std::printf("yydebug: state %d, error recovery discards token %d (%s)\n", state, lookahead,
+                        symbol_name(lookahead));
+          lookahead = -1;
+        }
+        continue;
+      }
+    }
+    // Reduce by `rule`.
+    const int length = vhyylen[rule];
+    if (trace) std::printf("yydebug: state %d, reducing by rule %d (%s)\n", state, rule, vhyyrule[rule]);
+    vh::yystype_record value = value_stack[top + 1 - length];
+    vh::gram_action(rule, &value, &value_stack[top], length);
+    top -= length;
+    const int lhs = vhyylhs[rule];
+    state = state_stack[top];
+    if (state == 0 && lhs == 0) {
+      if (trace) std::printf("yydebug: after reduction, shifting from state 0 to state %d\n", YYFINAL);
+      state_stack[++top] = YYFINAL;
+      value_stack[top] = value;
+      if (lookahead < 0) read(YYFINAL);
+      if (lookahead == 0) return 0;
+      continue;
+    }
+    const int g = lookup(vhyygindex[lhs], state);
+    const int next = g >= 0 ? vhyytable[g] : vhyydgoto[lhs];
+    if (trace) std::printf("yydebug: after reduction, shifting from state %d to state %d\n", state, next);
+    if (top + 1 >= kStackSize) return overflow();
+    state_stack[++top] = static_cast<YYINT>(next);
+    value_stack[top] = value;
+  }
+  (void)errors;
+}

@@ -10,10 +10,6 @@
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_tokens.h"
 
-// The generated parser (vh_gram.y) and its trace level.
-int vhyyparse();
-extern int vhyydebug;
-
 namespace vh {
 
 const char* work_libpath = ".";
@@ -66,9 +62,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   }
 }
 
-int gram_lex(yystype_record* lval, yystype_record* base, yystype_record* top) {
-  yyvs_base = base;
-  yyvs_top = top;
+int gram_lex(yystype_record* lval) {
   int code = yylex();
   if (code < 0) code = 0;
   *lval = yylval;
@@ -78,9 +72,13 @@ int gram_lex(yystype_record* lval, yystype_record* base, yystype_record* top) {
 void gram_error(const char* text) { yyerror(text); }
 
 int yyparse() {
+  static int trace = 0;  // kept from call to call
   if (const char* level = std::getenv("YYDEBUG"); level && *level >= '0' && *level <= '9')
-    vhyydebug = *level - '0';
-  int result = vhyyparse();
+    trace = *level - '0';
+  // No token read yet: a syntax error at the end of input is then error 102.
+  init_yylval(&yylval);
+  yylval.token = nullptr;
+  int result = gram_parse(trace);
   yyvs_base = yyvs_top = nullptr;
   return result;
 }

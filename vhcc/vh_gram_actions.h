@@ -15,10 +15,14 @@ namespace vh {
 // statement-start tests look for.
 void gram_action(int production, yystype_record* value, yystype_record* top, int length);
 
-// The parser's scanner hook: points yyvs_base/yyvs_top at the parser's
-// value stack (base, top), reads the next token (a negative code is the end
-// of input, 0) and copies its value into *lval.
-int gram_lex(yystype_record* lval, yystype_record* base, yystype_record* top);
+// The parser's scanner hook: reads the next token (a negative code is the
+// end of input, 0) and copies its value into *lval. The parser points
+// yyvs_base/yyvs_top at its value stack before the call.
+int gram_lex(yystype_record* lval);
+
+// The parse loop over the generated tables (vh_gram.y), with the trace on
+// standard output when `trace` is not 0. Called by yyparse.
+int gram_parse(int trace);
 
 // The parser's error hook: the message layer's yyerror.
 void gram_error(const char* text);
