@@ -1,0 +1,265 @@
+// The parser through the installed vhcc: the generated grammar's counts, a
+// corpus of sources checked against GHDL, syntax errors and recovery, the
+// trace, stack overflow and a fuzz run (truncations and byte flips).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kyp::test::RunResult;
+
+const fs::path kCorpus = fs::path(VHCC_TEST_CORPUS);
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<fs::path> corpus_files() {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(kCorpus))
+    if (e.path().extension() == ".vhd") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class VhccParse : public ::testing::Test {
+ protected:
+  kyp::test::TempDir dir;
+
+  RunResult vhcc(const std::vector<std::string>& sources, kyp::test::RunOptions opt = {}) {
+    std::vector<std::string> args = {"timeout", "60", kyp::test::bin("vhcc"), "-T"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    opt.cwd = dir.path();
+    return kyp::test::run(args, opt);
+  }
+  RunResult compile(const std::string& text, kyp::test::RunOptions opt = {}) {
+    kyp::test::write_file(dir / "s.vhd", text);
+    return vhcc({"s.vhd"}, opt);
+  }
+};
+
+// The syntax-error messages of vhcc (errors 6, 7 and 102).
+bool has_syntax_error(const std::string& err) {
+  return err.find("error: Syntax error at ") != std::string::npos ||
+         err.find("error: Incomplete program structure") != std::string::npos ||
+         err.find("error: The input file is empty") != std::string::npos;
+}
+
+TEST(VhccGrammar, GeneratedReportCounts) {
+  const std::string report = slurp(VHCC_GRAMMAR_REPORT);
+  ASSERT_FALSE(report.empty());
+  EXPECT_NE(report.find("525 grammar rules, 885 states"), std::string::npos);
+  // byacc counts $accept among the nonterminals: 243 + 1.
+  EXPECT_NE(report.find(" terminals, 244 nonterminals"), std::string::npos);
+  std::regex conflict("shift/reduce conflict \\(shift \\d+, reduce 248\\) on XELSIF");
+  EXPECT_TRUE(std::regex_search(report, conflict));
+  std::size_t n = 0;
+  for (auto p = report.find("shift/reduce conflict ("); p != std::string::npos;
+       p = report.find("shift/reduce conflict (", p + 1))
+    ++n;
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(report.find("reduce/reduce"), std::string::npos);
+  // Production numbers as the trace prints them.
+  EXPECT_TRUE(std::regex_search(report, std::regex("\\n\\s*248\\s+elsif_part :\\s*\\n\\s*249\\s+\\| elsif_statement\\n")));
+  EXPECT_TRUE(std::regex_search(report, std::regex("\\n\\s*524\\s+\\| generic_part XSEMICOLON\\n")));
+}
+
+TEST_F(VhccParse, CorpusIsLegalVhdlAndCompilesWithoutSyntaxErrors) {
+  const bool have_ghdl = std::system("ghdl --version >/dev/null 2>&1") == 0;
+  if (!have_ghdl) std::fprintf(stderr, "ghdl not installed: the GHDL check is skipped\n");
+  std::vector<std::string> all;
+  for (const fs::path& f : corpus_files()) {
+    SCOPED_TRACE(f.filename().string());
+    if (have_ghdl) {
+      const std::string cmd = "cd '" + dir.path().string() + "' && ghdl -s '" + f.string() +
+                              "' >/dev/null 2>&1 && ghdl -a '" + f.string() + "' >/dev/null 2>&1";
+      EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    auto res = vhcc({f.string()});
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_FALSE(has_syntax_error(res.err)) << res.err;
+    all.push_back(f.string());
+  }
+  // All of them in one run.
+  auto res = vhcc(all);
+  EXPECT_EQ(res.status, 0) << res.err;
+}
+
+TEST_F(VhccParse, SyntaxErrorsAndRecovery) {
+  struct Row {
+    const char* source;
+    std::vector<std::string> messages;  // expected in order on standard error
+    int count_of_syntax_errors;
+  };
+  const std::vector<Row> rows = {
+      {"", {"`s.vhd', line 1, error: The input file is empty\n"}, 0},
+      {"-- nothing but a comment\n", {"`s.vhd', line 2, error: The input file is empty\n"}, 0},
+      // Local recovery at the design unit's ";": the next unit compiles.
+      {"entity is ;\nentity f is end f;\n", {"`s.vhd', line 1, error: Syntax error at \"is\"."}, 1},
+      // Two errors within three shifted tokens: one message.
+      {"entity e is end e;\narchitecture a of e is begin x <= ; y <= ; end a;\n",
+       {"line 2, error: Syntax error at \";\"."}, 2},
+      // Unrecoverable at the design-file level: the rest is dropped, error 7.
+      {"entity e is end e; 1 2 3 ; entity f is end f;",
+       {"line 1, error: Syntax error at \"1\".", "error: Incomplete program structure at end of source input"},
+       1},
+      // The compiler's own forms.
+      {"entity e is end e;\narchitecture a of e is signal s : bit; begin\n"
+       "process begin if s = '1' then s <= '0'; end; end process; end a;\n",
+       {},
+       0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.source);
+    auto res = compile(r.source);
+    std::size_t at = 0;
+    for (const std::string& m : r.messages) {
+      at = res.err.find(m, at);
+      EXPECT_NE(at, std::string::npos) << m << "\n" << res.err;
+      if (at == std::string::npos) break;
+    }
+    std::size_t n = 0;
+    for (auto p = res.err.find("Syntax error at"); p != std::string::npos; p = res.err.find("Syntax error at", p + 1))
+      ++n;
+    EXPECT_EQ(n, r.count_of_syntax_errors == 2 ? 1u : static_cast<std::size_t>(r.count_of_syntax_errors));
+    EXPECT_EQ(res.status, r.messages.empty() ? 0 : 2) << res.err;
+  }
+}
+
+TEST_F(VhccParse, PortMapAspectInAConfigurationSpecificationIsEmpty) {
+  // After the specification the rest of the file is still compiled: a later
+  // syntax error is reported.
+  auto res = compile(
+      "entity e is end e;\narchitecture a of e is\n  for all : c use entity e;\nbegin\nend a;\n"
+      "entity f is end f; architecture b of f is begin x <= ; end b;\n");
+  EXPECT_NE(res.err.find("line 6, error: Syntax error at \";\""), std::string::npos) << res.err;
+}
+
+std::vector<std::string> reductions(const std::string& trace) {
+  std::vector<std::string> rules;
+  std::regex re("reducing by rule (\\d+) ");
+  for (std::sregex_iterator it(trace.begin(), trace.end(), re), end; it != end; ++it)
+    rules.push_back((*it)[1]);
+  return rules;
+}
+
+TEST_F(VhccParse, TraceOfElsifBranches) {
+  kyp::test::RunOptions opt;
+  opt.env["YYDEBUG"] = "1";
+  const std::string head =
+      "entity e is end e;\narchitecture a of e is signal s : bit; begin\nprocess begin\n";
+  const std::string tail = "\nend process; end a;\n";
+  auto count = [](const std::vector<std::string>& v, const char* r) { return std::count(v.begin(), v.end(), r); };
+  auto none = compile(head + "if s = '1' then s <= '0'; end if;" + tail, opt);
+  auto r0 = reductions(none.out);
+  EXPECT_EQ(count(r0, "248"), 1);
+  EXPECT_EQ(count(r0, "249"), 0);
+  auto two = compile(head + "if s = '1' then s <= '0'; elsif s = '0' then s <= '1'; elsif s = '1' then null; end if;" + tail, opt);
+  auto r2 = reductions(two.out);
+  EXPECT_EQ(count(r2, "248"), 0);
+  EXPECT_EQ(count(r2, "249"), 1);
+  EXPECT_EQ(count(r2, "250"), 1);
+  EXPECT_TRUE(none.err.empty() && two.err.empty()) << none.err << two.err;
+}
+
+TEST_F(VhccParse, TraceLinesOfAThreeLineSource) {
+  kyp::test::RunOptions opt;
+  opt.env["YYDEBUG"] = "1";
+  auto res = compile("entity e is\nend\ne;\n", opt);
+  // The user source's trace follows the standard logic package's.
+  const std::string first = "yydebug: state 0, reading 283 (XENTITY)\n";
+  auto at = res.out.find(first);
+  ASSERT_NE(at, std::string::npos) << res.out;
+  std::vector<std::string> lines;
+  std::istringstream in(res.out.substr(at));
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> expected_prefix = {
+      "yydebug: state 0, reading 283 (XENTITY)",
+      "yydebug: state 0, reducing by rule 1 ($$1 :)",
+      "yydebug: after reduction, shifting from state 0 to state 3",
+      "yydebug: state 3, reducing by rule 8 (optional_context_clauses :)",
+  };
+  ASSERT_GE(lines.size(), expected_prefix.size());
+  for (std::size_t i = 0; i < expected_prefix.size(); ++i) EXPECT_EQ(lines[i], expected_prefix[i]);
+  std::regex line_re(
+      "yydebug: (state \\d+, (reading -?\\d+ \\([-\\w]+\\)|shifting to state \\d+|reducing by rule \\d+ \\(.*\\))"
+      "|after reduction, shifting from state \\d+ to state \\d+)");
+  for (const std::string& l : lines) EXPECT_TRUE(std::regex_match(l, line_re)) << l;
+  // The end of input was read before the last reduction: the parse ends in the final state.
+  EXPECT_EQ(lines.back(), "yydebug: after reduction, shifting from state 0 to state 2");
+  EXPECT_NE(res.out.find(", reading 0 (end-of-file)\n"), std::string::npos);
+  EXPECT_NE(res.out.find("reducing by rule 296 (entity_declaration : XENTITY $$23 XIDENT $$24 XIS "
+                         "optional_generic_clause $$25 optional_port_clause "
+                         "optional_entity_declarative_part entity_statement_part $$26 XEND end_label "
+                         "XSEMICOLON)"),
+            std::string::npos);
+  // A level that does not begin with a digit leaves the trace off.
+  opt.env["YYDEBUG"] = "yes";
+  EXPECT_EQ(compile("entity e is end e;\n", opt).out.find("yydebug"), std::string::npos);
+}
+
+TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
+  const std::string deep = "entity e is end e;\narchitecture a of e is signal x : bit; begin x <= " +
+                           std::string(1000, '(') + "x" + std::string(1000, ')') + "; end a;\n";
+  auto res = compile(deep);
+  EXPECT_NE(res.err.find(": parser stack overflow near line 2.\n"), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find("error: Incomplete program structure"), std::string::npos);
+  EXPECT_EQ(res.status, 2);
+
+  std::string chain = "entity e is end e;\narchitecture a of e is signal x : bit; begin x <= x";
+  for (int i = 0; i < 100000; ++i) chain += " xor x";
+  chain += "; end a;\n";
+  res = compile(chain);
+  EXPECT_EQ(res.status, 0) << res.err.substr(0, 500);
+}
+
+// Truncations at every token boundary (approximated by every blank) and
+// seeded byte flips of the corpus: messages only, never a crash or a hang.
+TEST_F(VhccParse, FuzzTruncationsAndByteFlips) {
+  std::vector<std::string> inputs;
+  std::mt19937 rng(20261218);
+  for (const fs::path& f : corpus_files()) {
+    const std::string text = slurp(f);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == ' ' || text[i] == '\n') inputs.push_back(text.substr(0, i));
+    for (int k = 0; k < 200; ++k) {
+      std::string t = text;
+      const int flips = 1 + static_cast<int>(rng() % 3);
+      for (int j = 0; j < flips; ++j) t[rng() % t.size()] = static_cast<char>(rng() % 128);
+      inputs.push_back(t);
+    }
+  }
+  // Many sources per run keep the run short; each source is parsed anew.
+  const std::size_t batch = 50;
+  for (std::size_t b = 0; b < inputs.size(); b += batch) {
+    std::vector<std::string> names;
+    for (std::size_t i = b; i < std::min(inputs.size(), b + batch); ++i) {
+      const std::string name = "f" + std::to_string(i) + ".vhd";
+      kyp::test::write_file(dir / name, inputs[i]);
+      names.push_back(name);
+    }
+    auto res = vhcc(names);
+    ASSERT_FALSE(res.signaled) << "batch " << b;
+    ASSERT_TRUE(res.status == 0 || res.status == 2) << "batch " << b << " status " << res.status << "\n"
+                                                    << res.err.substr(0, 2000);
+    EXPECT_EQ(res.err.find("Sanitizer"), std::string::npos) << res.err.substr(0, 4000);
+    EXPECT_EQ(res.err.find("runtime error"), std::string::npos) << res.err.substr(0, 4000);
+  }
+}
+
+}  // namespace
