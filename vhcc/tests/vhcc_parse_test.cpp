@@ -228,6 +228,64 @@ TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
   EXPECT_EQ(res.status, 0) << res.err.substr(0, 500);
 }
 
+// Seeded mutants of the corpus (a token deleted, duplicated, swapped with
+// the next one, or the text truncated before it): whenever GHDL's syntax
+// check refuses one, vhcc reports a syntax error (6, 7 or 102) too, unless
+// GHDL's refusal is a semantic one of the allow-list.
+TEST_F(VhccParse, MutantsRefusedByGhdlAreSyntaxErrors) {
+  if (std::system("ghdl --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ghdl not installed";
+  }
+  // Semantic refusals, and the compiler's own sign before every term.
+  const std::vector<std::string> allowed = {"no declaration for", "does not conform with specification",
+                                            "'-'/'+' can only appear before the first term"};
+  const std::regex token(R"(--[^\n]*|"[^"\n]*"|'.'|[A-Za-z_][A-Za-z0-9_]*|\d+|<=|=>|:=|/=|>=|\S)");
+  std::mt19937 rng(7);
+  int refused = 0, reported = 0, allowed_count = 0;
+  for (const fs::path& f : corpus_files()) {
+    const std::string text = slurp(f);
+    std::vector<std::pair<std::size_t, std::size_t>> toks;
+    for (std::sregex_iterator it(text.begin(), text.end(), token), end; it != end; ++it)
+      if (it->str().rfind("--", 0) != 0)
+        toks.emplace_back(static_cast<std::size_t>(it->position()), static_cast<std::size_t>(it->length()));
+    for (int k = 0; k < 40; ++k) {
+      const std::size_t i = rng() % toks.size();
+      const int kind = static_cast<int>(rng() % 4);
+      const auto [a, n] = toks[i];
+      std::string m;
+      if (kind == 0) {
+        m = text.substr(0, a) + text.substr(a + n);
+      } else if (kind == 1) {
+        m = text.substr(0, a + n) + " " + text.substr(a);
+      } else if (kind == 2 && i + 1 < toks.size()) {
+        const auto [c, d] = toks[i + 1];
+        m = text.substr(0, a) + text.substr(c, d) + text.substr(a + n, c - a - n) + text.substr(a, n) +
+            text.substr(c + d);
+      } else {
+        m = text.substr(0, a);
+      }
+      kyp::test::write_file(dir / "m.vhd", m);
+      const std::string cmd = "cd '" + dir.path().string() + "' && ghdl -s m.vhd >ghdl.txt 2>&1";
+      if (std::system(cmd.c_str()) == 0) continue;
+      ++refused;
+      auto res = vhcc({"m.vhd"});
+      ASSERT_FALSE(res.signaled);
+      if (has_syntax_error(res.err)) {
+        ++reported;
+        continue;
+      }
+      const std::string why = slurp(dir / "ghdl.txt");
+      const bool ok = std::any_of(allowed.begin(), allowed.end(),
+                                  [&](const std::string& w) { return why.find(w) != std::string::npos; });
+      if (ok) ++allowed_count;
+      EXPECT_TRUE(ok) << f.filename() << " mutant " << k << ":\n" << m << "\nGHDL: " << why << "\nvhcc: " << res.err;
+    }
+  }
+  std::printf("mutants refused by GHDL: %d; reported by vhcc: %d; allow-listed: %d\n", refused, reported,
+              allowed_count);
+  EXPECT_GT(refused, 0);
+}
+
 // Truncations at every token boundary (approximated by every blank) and
 // seeded byte flips of the corpus: messages only, never a crash or a hang.
 TEST_F(VhccParse, FuzzTruncationsAndByteFlips) {
