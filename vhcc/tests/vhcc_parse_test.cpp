@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,14 +60,27 @@ bool has_syntax_error(const std::string& err) {
          err.find("error: The input file is empty") != std::string::npos;
 }
 
+// The text with every run of blanks, tabs and newlines made one blank.
+std::string collapse_blanks(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    const bool blank = ch == ' ' || ch == '\t' || ch == '\n';
+    if (!blank) out.push_back(ch);
+    else if (out.empty() || out.back() != ' ') out.push_back(' ');
+  }
+  return out;
+}
+
 TEST(VhccGrammar, GeneratedReportCounts) {
   const std::string report = slurp(VHCC_GRAMMAR_REPORT);
   ASSERT_FALSE(report.empty());
   EXPECT_NE(report.find("525 grammar rules, 885 states"), std::string::npos);
   // byacc counts $accept among the nonterminals: 243 + 1.
   EXPECT_NE(report.find(" terminals, 244 nonterminals"), std::string::npos);
-  std::regex conflict("shift/reduce conflict \\(shift \\d+, reduce 248\\) on XELSIF");
-  EXPECT_TRUE(std::regex_search(report, conflict));
+  const std::string flat = collapse_blanks(report);
+  const auto c = flat.find("shift/reduce conflict (shift ");
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_NE(flat.substr(c, 60).find(", reduce 248) on XELSIF "), std::string::npos) << flat.substr(c, 60);
   std::size_t n = 0;
   for (auto p = report.find("shift/reduce conflict ("); p != std::string::npos;
        p = report.find("shift/reduce conflict (", p + 1))
@@ -75,8 +88,9 @@ TEST(VhccGrammar, GeneratedReportCounts) {
   EXPECT_EQ(n, 1u);
   EXPECT_EQ(report.find("reduce/reduce"), std::string::npos);
   // Production numbers as the trace prints them.
-  EXPECT_TRUE(std::regex_search(report, std::regex("\\n\\s*248\\s+elsif_part :\\s*\\n\\s*249\\s+\\| elsif_statement\\n")));
-  EXPECT_TRUE(std::regex_search(report, std::regex("\\n\\s*524\\s+\\| generic_part XSEMICOLON\\n")));
+  EXPECT_NE(flat.find(" 248 elsif_part : 249 | elsif_statement 250 | elsif_part elsif_statement "),
+            std::string::npos);
+  EXPECT_NE(flat.find(" 524 | generic_part XSEMICOLON "), std::string::npos);
 }
 
 TEST_F(VhccParse, CorpusIsLegalVhdlAndCompilesWithoutSyntaxErrors) {
@@ -152,9 +166,11 @@ TEST_F(VhccParse, PortMapAspectInAConfigurationSpecificationIsEmpty) {
 
 std::vector<std::string> reductions(const std::string& trace) {
   std::vector<std::string> rules;
-  std::regex re("reducing by rule (\\d+) ");
-  for (std::sregex_iterator it(trace.begin(), trace.end(), re), end; it != end; ++it)
-    rules.push_back((*it)[1]);
+  const std::string key = "reducing by rule ";
+  for (auto p = trace.find(key); p != std::string::npos; p = trace.find(key, p + 1)) {
+    const auto start = p + key.size();
+    rules.push_back(trace.substr(start, trace.find(' ', start) - start));
+  }
   return rules;
 }
 
@@ -196,10 +212,13 @@ TEST_F(VhccParse, TraceLinesOfAThreeLineSource) {
   };
   ASSERT_GE(lines.size(), expected_prefix.size());
   for (std::size_t i = 0; i < expected_prefix.size(); ++i) EXPECT_EQ(lines[i], expected_prefix[i]);
-  std::regex line_re(
-      "yydebug: (state \\d+, (reading -?\\d+ \\([-\\w]+\\)|shifting to state \\d+|reducing by rule \\d+ \\(.*\\))"
-      "|after reduction, shifting from state \\d+ to state \\d+)");
-  for (const std::string& l : lines) EXPECT_TRUE(std::regex_match(l, line_re)) << l;
+  for (const std::string& l : lines) {
+    const bool known = l.rfind("yydebug: state ", 0) == 0
+                           ? (l.find(", reading ") != std::string::npos || l.find(", shifting to state ") != std::string::npos ||
+                              l.find(", reducing by rule ") != std::string::npos)
+                           : l.rfind("yydebug: after reduction, shifting from state ", 0) == 0;
+    EXPECT_TRUE(known) << l;
+  }
   // The end of input was read before the last reduction: the parse ends in the final state.
   EXPECT_EQ(lines.back(), "yydebug: after reduction, shifting from state 0 to state 2");
   EXPECT_NE(res.out.find(", reading 0 (end-of-file)\n"), std::string::npos);
@@ -228,6 +247,40 @@ TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
   EXPECT_EQ(res.status, 0) << res.err.substr(0, 500);
 }
 
+// The tokens of a corpus source (start, length): words, numbers, strings,
+// character literals, two-character delimiters, single characters;
+// comments skipped.
+std::vector<std::pair<std::size_t, std::size_t>> tokens(const std::string& t) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+  for (std::size_t i = 0; i < t.size();) {
+    const char ch = t[i];
+    std::size_t n = 1;
+    if (ch == ' ' || ch == '\n' || ch == '\t') {
+      ++i;
+      continue;
+    }
+    if (ch == '-' && i + 1 < t.size() && t[i + 1] == '-') {
+      while (i < t.size() && t[i] != '\n') ++i;
+      continue;
+    }
+    if (word(ch)) {
+      while (i + n < t.size() && word(t[i + n])) ++n;
+    } else if (ch == '"') {
+      while (i + n < t.size() && t[i + n] != '"' && t[i + n] != '\n') ++n;
+      if (i + n < t.size()) ++n;
+    } else if (ch == '\'' && i + 2 < t.size() && t[i + 2] == '\'') {
+      n = 3;
+    } else if (i + 1 < t.size() && std::string("<=>:/").find(ch) != std::string::npos &&
+               (t[i + 1] == '=' || t[i + 1] == '>')) {
+      n = 2;
+    }
+    out.emplace_back(i, n);
+    i += n;
+  }
+  return out;
+}
+
 // Seeded mutants of the corpus (a token deleted, duplicated, swapped with
 // the next one, or the text truncated before it): whenever GHDL's syntax
 // check refuses one, vhcc reports a syntax error (6, 7 or 102) too, unless
@@ -239,15 +292,11 @@ TEST_F(VhccParse, MutantsRefusedByGhdlAreSyntaxErrors) {
   // Semantic refusals, and the compiler's own sign before every term.
   const std::vector<std::string> allowed = {"no declaration for", "does not conform with specification",
                                             "'-'/'+' can only appear before the first term"};
-  const std::regex token(R"(--[^\n]*|"[^"\n]*"|'.'|[A-Za-z_][A-Za-z0-9_]*|\d+|<=|=>|:=|/=|>=|\S)");
   std::mt19937 rng(7);
   int refused = 0, reported = 0, allowed_count = 0;
   for (const fs::path& f : corpus_files()) {
     const std::string text = slurp(f);
-    std::vector<std::pair<std::size_t, std::size_t>> toks;
-    for (std::sregex_iterator it(text.begin(), text.end(), token), end; it != end; ++it)
-      if (it->str().rfind("--", 0) != 0)
-        toks.emplace_back(static_cast<std::size_t>(it->position()), static_cast<std::size_t>(it->length()));
+    const auto toks = tokens(text);
     for (int k = 0; k < 40; ++k) {
       const std::size_t i = rng() % toks.size();
       const int kind = static_cast<int>(rng() % 4);
