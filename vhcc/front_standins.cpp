@@ -13,4 +13,12 @@ int curr_model_number = 128;
 
 void init_function_code_to_index() {}
 
+std::vector<std::string> smo_sms_calls;
+
+void smo_sms(id_record* entity, slisp_object*) {
+  smo_sms_calls.emplace_back(entity && entity->name ? entity->name : "");
+}
+
+void check_for_warnings() {}
+
 }  // namespace vh

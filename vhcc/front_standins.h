@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "vhcc/vh_alias.h"
 #include "vhcc/vh_driver.h"
@@ -25,6 +27,17 @@ extern const char* program_name;          // the design file's module name ("No_
 
 // Model tree: the next behaviour-model number (128 at each parse).
 extern int curr_model_number;
+
+// Intermediate-file writer: records the hand-off of a finished model (the
+// entity's name, in order) in smo_sms_calls and writes nothing until the
+// writers are built. Called at the end of an architecture body when no hard
+// error was reported since its entity's scope opened.
+void smo_sms(id_record* entity, slisp_object* statements);
+extern std::vector<std::string> smo_sms_calls;
+
+// Usage warnings of a finished model: do nothing until the pin and register
+// attributes are built.
+void check_for_warnings();
 
 // Model tree: fills the primitive function-code index; does nothing until
 // the model tree is built. Called once by environment_init.

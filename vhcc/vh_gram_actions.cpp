@@ -1,11 +1,15 @@
 // The grammar's semantic actions (see vh_gram_actions.h).
 #include "vhcc/vh_gram_actions.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "vhcc/front_standins.h"
 #include "vhcc/vh_driver.h"
+#include "vhcc/vh_ident.h"
 #include "vhcc/vh_msg.h"
+#include "vhcc/vh_slisp.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_tokens.h"
@@ -14,7 +18,35 @@ namespace vh {
 
 const char* work_libpath = ".";
 
+id_record* implicit_libid = nullptr;
+int in_library_clause = 0;
+int in_use_clause = 0;
+int in_entity_declaration = 0;
+int in_package_decl = 0;
+int in_architecture_declarations = 0;
+id_record* architecture_entity_id = nullptr;
+
 namespace {
+
+bool same_word(const char* a, const char* b) {
+  if (!a) return false;
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+const char* text_of(const yystype_record* v) { return v->token && v->token->text ? v->token->text : ""; }
+
+void warn(int code, const char* a) { xptMsgManager(package_name, module_name, SEV_WARNING, code, a); }
+void warn15(const char* what, const char* kind) {
+  xptMsgManager(package_name, module_name, SEV_WARNING, 15, what, kind);
+}
+void not_implemented(const char* what) { xptMsgManager(package_name, module_name, SEV_ERROR, 101, what); }
+
+// A library name other than work and ieee is mapped to the work library.
+void check_library_name(const yystype_record* v) {
+  if (!same_word(text_of(v), "work") && !same_word(text_of(v), "ieee")) warn(25, text_of(v));
+}
 
 // Production 1, before the first design unit: a fresh program, the file's
 // outermost scope named after it, and the packages of earlier sources.
@@ -26,6 +58,36 @@ void begin_design_file() {
   no_name_scope = currentscope;
   const char* work = std::getenv("WORK");
   work_libpath = work ? save_string(work) : save_string(".");
+  implicit_libid = new_id(IC_LIBRARY);
+  implicit_libid->name = save_string("work");
+  putprop(implicit_libid, make_string(save_string(work_libpath)), pkey_libpath);
+  in_library_clause = in_use_clause = 0;
+  in_entity_declaration = in_package_decl = in_architecture_declarations = 0;
+  architecture_entity_id = nullptr;
+}
+
+// Opens the scope of a design unit named by `name` (class `id_class`).
+void open_unit_scope(yystype_record* name, int id_class) {
+  enter_new_pof_scope(name, id_class);
+  if (name->id) name->id->saved_scope = currentscope;
+  pofscope = currentscope;
+}
+
+// Reopens the scope of a unit declared before (an entity for its
+// architecture, a package for its body), or opens a fresh one.
+void reopen_unit_scope(yystype_record* name, int id_class) {
+  if (refdef_ident(currentscope, name, 2, id_class) && name->id && name->id->saved_scope) {
+    currentscope = name->id->saved_scope;
+  } else {
+    enter_brand_new_pof_scope(name, id_class);
+    if (name->id) name->id->saved_scope = currentscope;
+  }
+  pofscope = currentscope;
+}
+
+void close_unit_scope() {
+  leave_old_scope();
+  pofscope = currentscope;
 }
 
 }  // namespace
@@ -35,6 +97,9 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   // scanner sees statement boundaries through reduced lists too.
   if (length > 0 && top->token && (top->token == semicolon_tok || top->token == colon_tok))
     value->token = top->token;
+  // An empty production reads no text: the scanner's context stays that of
+  // the value to its left.
+  if (length == 0) value->token = top->token;
   switch (production) {
     case 1:
       begin_design_file();
@@ -51,11 +116,127 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 222:
       value->token = choices_tok;
       break;
+    // Context clauses.
+    case 15:
+      in_library_clause = 1;
+      break;
+    case 16:
+      in_library_clause = 0;
+      break;
+    case 95:  // the first name of a library clause
+      if (in_library_clause) check_library_name(&top[0]);
+      break;
+    case 384:
+      in_use_clause = 1;
+      break;
+    case 385:
+      in_use_clause = 0;
+      break;
+    case 27:  // a use clause's library prefix
+      if (in_use_clause) check_library_name(&top[0]);
+      break;
+    case 26:
+    case 31:
+      if (!in_use_clause) not_implemented("Selected name");
+      break;
+    // Entity declaration.
+    case 292:
+      top[0].vleft = yylineno;
+      break;
+    case 293:
+      open_unit_scope(&top[0], IC_ENTITY);
+      in_entity_declaration = 1;
+      in_model = 1;
+      record_current_hard_error_count();
+      break;
+    case 295:
+      in_entity_declaration = 0;
+      close_unit_scope();
+      in_model = 0;
+      break;
+    case 309:
+      warn15("Statements in entity declaration", "statements");
+      break;
+    case 311:
+    case 315:
+      warn15("Concurrent assertion statement inside entity declaration", "statement");
+      break;
+    case 312:
+    case 316:
+      warn15("Assertion statement inside entity declaration", "statement");
+      break;
+    case 313:
+    case 317:
+      warn15("Null statement inside entity declaration", "statement");
+      break;
+    case 314:
+    case 318:
+      warn15("Process assignment statement inside entity declaration", "statement");
+      break;
+    // Architecture body.
+    case 359:
+      top[0].vleft = yylineno;
+      break;
+    case 360:
+      reopen_unit_scope(&top[0], IC_ENTITY);
+      in_model = 1;
+      architecture_entity_id = top[0].id;
+      in_architecture_declarations = 1;
+      break;
     case 361:  // $$32, before an architecture's BEGIN
       procedure_call_allowed();
+      in_architecture_declarations = 0;
       break;
     case 362:  // the architecture's end
+      if (architecture_entity_id) {
+        if (!new_hard_error_found()) smo_sms(architecture_entity_id, top[-3].head);
+        check_for_warnings();
+        close_unit_scope();
+        in_model = 0;
+      }
       procedure_call_not_allowed();
+      if (work_libpath && std::strcmp(work_libpath, ".") != 0) mv_beh_outfiles(text_of(&top[-9]));
+      architecture_entity_id = nullptr;
+      break;
+    // Package declaration and body.
+    case 449:
+      top[0].vleft = yylineno;
+      break;
+    case 450:
+      open_unit_scope(&top[0], IC_PACKAGE);
+      record_current_hard_error_count();
+      in_package_decl = 1;
+      break;
+    case 451:
+      in_package_decl = 0;
+      close_unit_scope();
+      break;
+    case 467:
+      top[-1].vleft = yylineno;
+      break;
+    case 468:
+      reopen_unit_scope(&top[0], IC_PACKAGE);
+      break;
+    case 469:
+      close_unit_scope();
+      break;
+    // Configurations: accepted and ignored.
+    case 377:
+      value->vleft = yylineno;
+      warn15("Configuration declaration", "declaration");
+      break;
+    case 388:
+      warn15("Block configuration", "declaration");
+      break;
+    case 395:
+      warn15("Configuration statement", "statement");
+      break;
+    case 396:
+    case 397:
+      warn15("Configuration specification", "statement");
+      break;
+    case 398:
+      warn15("Component configuration", "statement");
       break;
     default:
       break;

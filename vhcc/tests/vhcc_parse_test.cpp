@@ -155,6 +155,44 @@ TEST_F(VhccParse, SyntaxErrorsAndRecovery) {
   }
 }
 
+TEST_F(VhccParse, DesignUnitMessages) {
+  struct Row {
+    const char* source;
+    std::vector<std::string> messages;  // each expected once; no other warning or error
+  };
+  const std::vector<Row> rows = {
+      {"library foo, bar;\nentity e is end e;\n", {"line 1, warning: Logical library name foo ignored; mapped to WORK"}},
+      {"library IEEE, bar;\nlibrary Work;\nuse ieee.std.all;\nuse work.p.all;\nentity e is end e;\n", {}},
+      {"use lib2.p.all;\nentity e is end e;\n", {"line 1, warning: Logical library name lib2 ignored; mapped to WORK"}},
+      {"entity e is end e;\nconfiguration c of e is for a end for; end c;\nentity f is end f;\n",
+       {"line 2, warning: Configuration declaration is NOT in the scope of VHCC-T: declaration ignored",
+        "line 2, warning: Block configuration is NOT in the scope of VHCC-T: declaration ignored"}},
+      {"entity e is begin null; end e;\n",
+       {"line 1, warning: Statements in entity declaration is NOT in the scope of VHCC-T: statements ignored",
+        "line 1, warning: Null statement inside entity declaration is NOT in the scope of VHCC-T: statement ignored"}},
+      {"entity e is end e;\narchitecture a of e is\n  for all : c use entity e;\nbegin\nend a;\n",
+       {"line 3, warning: Configuration specification is NOT in the scope of VHCC-T: statement ignored"}},
+      {"entity e is port (a : in bit; b : out bit); end e;\narchitecture a of e is begin b <= x.y; end a;\n",
+       {"line 2, error: Selected name is not implemented yet"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.source);
+    auto res = compile(r.source);
+    for (const std::string& m : r.messages) {
+      const auto at = res.err.find(m);
+      EXPECT_NE(at, std::string::npos) << m << "\n" << res.err;
+      if (at != std::string::npos) {
+        EXPECT_EQ(res.err.find(m, at + 1), std::string::npos) << m;
+      }
+    }
+    std::size_t n = 0;
+    for (const char* w : {", warning: ", ", error: "}) {
+      for (auto p = res.err.find(w); p != std::string::npos; p = res.err.find(w, p + 1)) ++n;
+    }
+    EXPECT_EQ(n, r.messages.size()) << res.err;
+  }
+}
+
 TEST_F(VhccParse, PortMapAspectInAConfigurationSpecificationIsEmpty) {
   // After the specification the rest of the file is still compiled: a later
   // syntax error is reported.
