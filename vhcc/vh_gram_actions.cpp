@@ -13,6 +13,7 @@
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_tokens.h"
+#include "vhcc/vh_use.h"
 
 namespace vh {
 
@@ -64,6 +65,17 @@ void begin_design_file() {
   in_library_clause = in_use_clause = 0;
   in_entity_declaration = in_package_decl = in_architecture_declarations = 0;
   architecture_entity_id = nullptr;
+}
+
+// Appends the list of `more` to that of `value` (head/tail).
+void append_list(yystype_record* value, const yystype_record* more) {
+  if (!more->head) return;
+  if (!value->head) {
+    value->head = more->head;
+  } else {
+    static_cast<cons_cell*>(value->tail)->cdr = more->head;
+  }
+  value->tail = more->tail;
 }
 
 // Opens the scope of a design unit named by `name` (class `id_class`).
@@ -132,12 +144,43 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 385:
       in_use_clause = 0;
       break;
-    case 27:  // a use clause's library prefix
-      if (in_use_clause) check_library_name(&top[0]);
+    // Names inside a use clause: the list of the selected name's identifiers.
+    case 27:  // the library prefix
+      if (in_use_clause) {
+        check_library_name(&top[0]);
+        value->id = implicit_libid;
+        value->head = value->tail = new_cons(implicit_libid, nullptr);
+        value->status = 1;
+        value->vtype = nullptr;
+      }
+      break;
+    case 33:  // suffix : XIDENT
+      if (in_use_clause) {
+        id_record* id = new_id(IC_PACKAGE);
+        id->name = save_string(text_of(&top[0]));
+        value->id = id;
+        value->head = value->tail = new_cons(id, nullptr);
+      }
+      break;
+    case 35:  // suffix : XALL
+      if (in_use_clause) {
+        value->id = stdvhdl_all_id;
+        value->head = value->tail = new_cons(stdvhdl_all_id, nullptr);
+      }
+      break;
+    case 31:
+      if (in_use_clause) {
+        append_list(value, &top[0]);
+      } else {
+        not_implemented("Selected name");
+      }
       break;
     case 26:
-    case 31:
-      if (!in_use_clause) not_implemented("Selected name");
+      not_implemented("Selected name");
+      break;
+    case 386:
+    case 387:
+      if (in_use_clause) process_use_selected_name(top[0].head);
       break;
     // Entity declaration.
     case 292:

@@ -162,8 +162,17 @@ TEST_F(VhccParse, DesignUnitMessages) {
   };
   const std::vector<Row> rows = {
       {"library foo, bar;\nentity e is end e;\n", {"line 1, warning: Logical library name foo ignored; mapped to WORK"}},
-      {"library IEEE, bar;\nlibrary Work;\nuse ieee.std.all;\nuse work.p.all;\nentity e is end e;\n", {}},
-      {"use lib2.p.all;\nentity e is end e;\n", {"line 1, warning: Logical library name lib2 ignored; mapped to WORK"}},
+      {"library IEEE, bar;\nlibrary Work;\nuse ieee.std_logic_1164.all;\nentity e is end e;\n", {}},
+      {"use lib2.p.all;\nentity e is end e;\n",
+       {"line 1, warning: Logical library name lib2 ignored; mapped to WORK",
+        "line 1, warning: Package p has not been read yet"}},
+      // Use clauses.
+      {"package p is end p;\nuse work.p.all;\nuse ieee.std_logic_1164.all;\nentity e is end e;\n", {}},
+      {"use work.q.all;\nentity e is end e;\n", {"line 1, warning: Package q has not been read yet"}},
+      {"package p is end p;\nuse work.p;\nentity e is end e;\n",
+       {"line 2, error: selected name consisting only of two simple names in use clause is not implemented yet"}},
+      {"package p is end p;\nuse work.p.x;\nentity e is end e;\n",
+       {"line 2, error: Suffix of selected name other than all is not implemented yet"}},
       {"entity e is end e;\nconfiguration c of e is for a end for; end c;\nentity f is end f;\n",
        {"line 2, warning: Configuration declaration is NOT in the scope of VHCC-T: declaration ignored",
         "line 2, warning: Block configuration is NOT in the scope of VHCC-T: declaration ignored"}},
