@@ -26,8 +26,47 @@ int in_entity_declaration = 0;
 int in_package_decl = 0;
 int in_architecture_declarations = 0;
 id_record* architecture_entity_id = nullptr;
+int in_component_declaration = 0;
+int in_proc_declaration = 0;
+int in_function_declaration = 0;
+int in_generic_clause = 0;
+int in_subprogram_body = 0;
 
 namespace {
+
+int declaration_suppressed = 0;
+
+const char* text_of(const yystype_record* v) { return v->token && v->token->text ? v->token->text : ""; }
+
+// The start of a subprogram declaration: the subprogram declared before
+// under that name, or a new one with its own scope (left at the end of the
+// specification, reentered by the body).
+void begin_subprogram(yystype_record* name, int id_class) {
+  id_record* known = search_an_IDtree(currentscope, text_of(name), id_class);
+  if (known && known->id_class == id_class) {
+    name->id = known;
+    declaration_suppressed = 1;
+  } else {
+    enter_new_pof_scope(name, id_class);
+    if (name->id) name->id->saved_scope = currentscope;
+  }
+  if (id_class == IC_PROCEDURE) in_proc_declaration = 1;
+  else in_function_declaration = 1;
+  name->vleft = yylineno;
+}
+
+// The end of a subprogram specification: its formal parameters.
+void end_subprogram(yystype_record* value, const yystype_record* name, slisp_object* params) {
+  if (declaration_suppressed) {
+    declaration_suppressed = 0;
+  } else {
+    leave_old_scope();
+    pofscope = currentscope;
+    if (name->id && params) putprop(name->id, params, pkey_formal_params);
+  }
+  in_proc_declaration = in_function_declaration = 0;
+  *value = *name;
+}
 
 bool same_word(const char* a, const char* b) {
   if (!a) return false;
@@ -36,7 +75,6 @@ bool same_word(const char* a, const char* b) {
   return *a == *b;
 }
 
-const char* text_of(const yystype_record* v) { return v->token && v->token->text ? v->token->text : ""; }
 
 void warn(int code, const char* a) { xptMsgManager(package_name, module_name, SEV_WARNING, code, a); }
 void warn15(const char* what, const char* kind) {
@@ -262,6 +300,115 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 469:
       close_unit_scope();
+      break;
+    // Interface lists: the refused forms.
+    case 346:
+      if (top[0].status == 1) not_implemented("Default value of paramaters or ports");
+      break;
+    case 117:  // initialization : (empty)
+      value->status = 0;
+      break;
+    case 118:  // initialization : XASSIGNMENT expression
+      value->status = 1;
+      break;
+    case 348:
+    case 349:
+      if (!in_function_declaration) not_implemented("Constant parameters");
+      break;
+    case 350:
+      if (!in_entity_declaration && !in_component_declaration && !in_function_declaration)
+        not_implemented("Signal parameters");
+      break;
+    case 351:
+      not_implemented("Variable parameters");
+      break;
+    case 352:
+      value->token = in_tok;
+      break;
+    case 354:
+    case 355:
+    case 356:
+      if (in_function_declaration)
+        xptMsgManager(package_name, module_name, SEV_ERROR, 12, "Formal parameters of functions", "IN");
+      break;
+    case 358:
+      warn15("Bus indication", "declaration");
+      break;
+    // Component declarations.
+    case 420:
+      enter_new_pof_scope(&top[0], IC_COMPONENT);
+      if (top[0].id) top[0].id->saved_scope = currentscope;
+      in_component_declaration = 1;
+      break;
+    case 421:
+      close_unit_scope();
+      in_component_declaration = 0;
+      if (top[-5].id && top[-3].head) putprop(top[-5].id, top[-3].head, pkey_formal_params);
+      break;
+    case 423:
+    case 428:
+      value->head = value->tail = nullptr;
+      break;
+    case 430:
+      in_generic_clause = 1;
+      break;
+    case 431:
+      in_generic_clause = 0;
+      break;
+    case 432:
+      not_implemented("User defined generic aspect");
+      break;
+    // Subprograms.
+    case 433:
+      current_funcid = nullptr;
+      break;
+    case 434:
+      declare_ident(&top[0], IC_PROCEDURE);
+      value->vleft = yylineno;
+      not_implemented("Procedure declaration");
+      break;
+    case 437:
+      value->status = 2;
+      not_implemented("Procedure declaration");
+      break;
+    case 435:
+      begin_subprogram(&top[0], IC_PROCEDURE);
+      break;
+    case 436:
+      end_subprogram(value, &top[-4], top[-1].head);
+      break;
+    case 438:
+    case 440:
+      begin_subprogram(&top[0], IC_FUNCTION);
+      break;
+    case 439:
+      end_subprogram(value, &top[-3], nullptr);
+      current_funcid = value->id;
+      break;
+    case 441:
+      end_subprogram(value, &top[-6], top[-3].head);
+      current_funcid = value->id;
+      break;
+    case 442:
+      value->status = 2;
+      break;
+    case 443:  // a subprogram body, after IS
+      if (top[-1].id && top[-1].id->saved_scope) {
+        currentscope = top[-1].id->saved_scope;
+        pofscope = currentscope;
+      } else {
+        enter_brand_new_pof_scope(&top[-1], top[-1].id ? top[-1].id->id_class : IC_PROCEDURE);
+        pofscope = currentscope;
+      }
+      in_subprogram_body = 1;
+      break;
+    case 444:  // after the body's END
+      check_for_warnings();
+      close_unit_scope();
+      current_funcid = nullptr;
+      break;
+    case 445:
+      in_subprogram_body = 0;
       break;
     // Configurations: accepted and ignored.
     case 377:

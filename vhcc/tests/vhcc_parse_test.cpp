@@ -166,6 +166,21 @@ TEST_F(VhccParse, DesignUnitMessages) {
       {"use lib2.p.all;\nentity e is end e;\n",
        {"line 1, warning: Logical library name lib2 ignored; mapped to WORK",
         "line 1, warning: Package p has not been read yet"}},
+      // Interfaces and subprograms.
+      {"entity e is generic (n : integer := 4); end e;\n",
+       {"line 1, error: Default value of paramaters or ports is not implemented yet"}},
+      {"package p is function f (x : out bit) return bit; end p;\n",
+       {"line 1, error: Formal parameters of functions must be of mode IN"}},
+      {"package p is procedure q (variable x : in bit); end p;\n",
+       {"line 1, error: Variable parameters is not implemented yet"}},
+      {"package p is procedure q (constant x : in bit); end p;\n",
+       {"line 1, error: Constant parameters is not implemented yet"}},
+      {"package p is procedure q; end p;\n", {"line 1, error: Procedure declaration is not implemented yet"}},
+      {"entity e is port (signal a : in bit bus); end e;\n",
+       {"line 1, warning: Bus indication is NOT in the scope of VHCC-T: declaration ignored"}},
+      {"package p is function f (x : bit) return bit; constant c : integer; end p;\n"
+       "package body p is function f (x : bit) return bit is begin return x; end f; end p;\n",
+       {}},
       // Use clauses.
       {"package p is end p;\nuse work.p.all;\nuse ieee.std_logic_1164.all;\nentity e is end e;\n", {}},
       {"use work.q.all;\nentity e is end e;\n", {"line 1, warning: Package q has not been read yet"}},
@@ -238,6 +253,20 @@ TEST_F(VhccParse, TraceOfElsifBranches) {
   EXPECT_EQ(count(r2, "249"), 1);
   EXPECT_EQ(count(r2, "250"), 1);
   EXPECT_TRUE(none.err.empty() && two.err.empty()) << none.err << two.err;
+}
+
+// A declared procedure's name starts a procedure call statement (XPROCNAME).
+TEST_F(VhccParse, DeclaredProcedureIsCalled) {
+  kyp::test::RunOptions opt;
+  opt.env["YYDEBUG"] = "1";
+  auto res = compile(
+      "entity e is end e;\narchitecture a of e is\n  procedure p (x : in integer) is begin null; end p;\n"
+      "begin\n  process begin p(1); p; wait; end process;\nend a;\n",
+      opt);
+  EXPECT_EQ(res.err, "");
+  auto rules = reductions(res.out);
+  EXPECT_EQ(std::count(rules.begin(), rules.end(), "204"), 1);  // p(1);
+  EXPECT_EQ(std::count(rules.begin(), rules.end(), "203"), 1);  // p;
 }
 
 TEST_F(VhccParse, TraceLinesOfAThreeLineSource) {
@@ -337,7 +366,7 @@ TEST_F(VhccParse, MutantsRefusedByGhdlAreSyntaxErrors) {
     GTEST_SKIP() << "ghdl not installed";
   }
   // Semantic refusals, and the compiler's own sign before every term.
-  const std::vector<std::string> allowed = {"no declaration for", "does not conform with specification",
+  const std::vector<std::string> allowed = {"no declaration for", "does not conform with specification", "can't be assigned",
                                             "'-'/'+' can only appear before the first term"};
   std::mt19937 rng(7);
   int refused = 0, reported = 0, allowed_count = 0;

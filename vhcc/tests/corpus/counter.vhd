@@ -1,5 +1,5 @@
 entity counter is
-  generic (width : integer := 4);
+  generic (width : integer);
   port (clk, rst : in bit; q : out bit_vector(3 downto 0));
 end counter;
 

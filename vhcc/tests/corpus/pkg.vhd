@@ -2,7 +2,7 @@ package util is
   type state is (idle, run, stop);
   constant zero : integer := 0;
   function inv2 (a : bit) return bit;
-  procedure clear (signal s : out bit);
+  procedure clear (v : inout integer);
 end util;
 
 package body util is
@@ -11,9 +11,9 @@ package body util is
     return not a;
   end inv2;
 
-  procedure clear (signal s : out bit) is
+  procedure clear (v : inout integer) is
   begin
-    s <= '0';
+    v := 0;
   end clear;
 end util;
 
