@@ -68,6 +68,31 @@ TEST(VhccAliasFile, EntriesAndTheirWarnings) {
   }
 }
 
+// An aliased standard procedure is called by its new name: the scanner sees
+// a procedure name and the parser reduces a procedure call (production 204);
+// without the alias the same text is no procedure call.
+TEST(VhccAliasFile, SourceCallsAProcedureByItsAlias) {
+  const std::string source =
+      "entity e is end e;\narchitecture a of e is signal s : bit_vector(3 downto 0); begin\n"
+      "process begin bump(s); wait; end process;\nend a;\n";
+  auto calls = [&](const std::string& init) {
+    kyp::test::TempDir dir;
+    if (!init.empty()) kyp::test::write_file(dir / "kyp_vhdl.init", init);
+    kyp::test::write_file(dir / "e.vhd", source);
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    opt.env["YYDEBUG"] = "1";
+    auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "e.vhd"}, opt);
+    int n = 0;
+    for (auto p = res.out.find("reducing by rule 204 "); p != std::string::npos;
+         p = res.out.find("reducing by rule 204 ", p + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(calls("$$$$$ # procedure-alias-section bump inc;\n"), 1);
+  EXPECT_EQ(calls(""), 0);
+}
+
 TEST(VhccAliasFile, NoFileIsSilent) {
   kyp::test::TempDir dir;
   kyp::test::write_file(dir / "e.vhd", "entity e is end e;\n");
