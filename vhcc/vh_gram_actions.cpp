@@ -95,6 +95,18 @@ void begin_design_file() {
   v.token = new_token(XIDENT, const_cast<char*>(program_name));
   enter_new_pof_scope(&v, IC_MODULE);
   no_name_scope = currentscope;
+  // The packages of the sources compiled before, the standard logic package
+  // visible without a use clause, and their subprograms.
+  if (package_scope) {
+    avl_operate(package_scope->ids, carryin_package);
+    id_record* std_logic = search_an_IDtree(no_name_scope, "ombrel_std_logic_1164", IC_PACKAGE);
+    if (std_logic && std_logic->id_class == IC_PACKAGE)
+      ins(&currentscope->uses, copy_id(std_logic), std_logic->name);
+    if (package_scope->owner && no_name_scope->owner) {
+      if (slisp_object* subprograms = get(package_scope->owner, pkey_subprograms))
+        putprop(no_name_scope->owner, subprograms, pkey_subprograms);
+    }
+  }
   const char* work = std::getenv("WORK");
   work_libpath = work ? save_string(work) : save_string(".");
   implicit_libid = new_id(IC_LIBRARY);

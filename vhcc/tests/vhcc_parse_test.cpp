@@ -217,6 +217,17 @@ TEST_F(VhccParse, DesignUnitMessages) {
   }
 }
 
+// A package of an earlier source is visible to a use clause of a later one.
+TEST_F(VhccParse, PackagesCarryOverToLaterSources) {
+  kyp::test::write_file(dir / "p.vhd", "package p is end p;\n");
+  kyp::test::write_file(dir / "u.vhd", "use work.p.all;\nuse work.q.all;\nentity e is end e;\n");
+  auto res = vhcc({"p.vhd", "u.vhd"});
+  EXPECT_EQ(res.err.find("Package p has not"), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find("`u.vhd', line 2, warning: Package q has not been read yet"), std::string::npos) << res.err;
+  res = vhcc({"u.vhd", "p.vhd"});
+  EXPECT_NE(res.err.find("`u.vhd', line 1, warning: Package p has not been read yet"), std::string::npos) << res.err;
+}
+
 TEST_F(VhccParse, PortMapAspectInAConfigurationSpecificationIsEmpty) {
   // After the specification the rest of the file is still compiled: a later
   // syntax error is reported.
