@@ -10,7 +10,15 @@ int in_port_map_aspect = 0;
 const char* program_name = "No_Name";
 int curr_model_number = 128;
 
-void init_aliased_names() {}
+
 void init_function_code_to_index() {}
+
+std::vector<std::string> smo_sms_calls;
+
+void smo_sms(id_record* entity, slisp_object*) {
+  smo_sms_calls.emplace_back(entity && entity->name ? entity->name : "");
+}
+
+void check_for_warnings() {}
 
 }  // namespace vh

@@ -1,5 +1,5 @@
 // Stand-ins for the globals of the grammar actions that the semantic layer
-// reads (and for the start-up alias file and the function-code index), declared with their start values. The driver's globals are in
+// reads (and for the function-code index), declared with their start values. The driver's globals are in
 // vh_driver.h and the scanner's in vh_scanner.h; these join the grammar
 // actions' files when those are built. Includes both headers so that its
 // readers see every front-end global.
@@ -8,7 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "vhcc/vh_alias.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/vh_tree.h"
@@ -25,9 +28,16 @@ extern const char* program_name;          // the design file's module name ("No_
 // Model tree: the next behaviour-model number (128 at each parse).
 extern int curr_model_number;
 
-// Start-up alias file: reads nothing until the file's reader is built.
-// Called once by environment_init with the predefined VHDL scope current.
-void init_aliased_names();
+// Intermediate-file writer: records the hand-off of a finished model (the
+// entity's name, in order) in smo_sms_calls and writes nothing until the
+// writers are built. Called at the end of an architecture body when no hard
+// error was reported since its entity's scope opened.
+void smo_sms(id_record* entity, slisp_object* statements);
+extern std::vector<std::string> smo_sms_calls;
+
+// Usage warnings of a finished model: do nothing until the pin and register
+// attributes are built.
+void check_for_warnings();
 
 // Model tree: fills the primitive function-code index; does nothing until
 // the model tree is built. Called once by environment_init.

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/kyp_test.h"
-#include "vhcc/parse_standins.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/tests/vh_scan_env.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_scope.h"

@@ -87,11 +87,11 @@ TEST_F(Vhcc, CleanSourceWithOptions) {
       << res.out;
   EXPECT_TRUE(fs::exists(dir / "run.log"));  // a first -l naming vhcc.log makes no second redundant
   EXPECT_FALSE(fs::exists(dir / "vhcc.log"));
-  // The standard logic package is not installed: the w***vhd line and warning 30.
-  EXPECT_NE(res.out.find("w***vhd: Cannot read KYP standard logic type package `"), std::string::npos);
-  EXPECT_NE(res.err.find("warning: Cannot read KYP standard logic type package"), std::string::npos);
+  // The installed standard logic package is read without a word.
+  EXPECT_EQ(res.out.find("Cannot read KYP standard logic type package"), std::string::npos) << res.out;
+  EXPECT_EQ(res.err, "");
   const std::string log = kyp::test::read_file(dir / "run.log");
-  EXPECT_NE(log.find("w***vhd: Cannot read KYP"), std::string::npos);
+  EXPECT_EQ(log.find("Cannot read KYP"), std::string::npos);
 }
 
 TEST_F(Vhcc, SourceNamesAndOpenFailures) {
