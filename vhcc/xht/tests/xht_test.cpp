@@ -124,7 +124,7 @@ TEST(HashTable, SmallEntriesStayClearOfTheLink) {
   }
 }
 
-TEST(FileExist, TellsWhetherAPathHasAStatus) {
+TEST(XhtFile, FileExistTellsWhetherAPathHasAStatus) {
   EXPECT_EQ(file_exist("/"), 1);
   EXPECT_EQ(file_exist("/no/such/file"), 0);
   EXPECT_EQ(file_exist(""), 0);
