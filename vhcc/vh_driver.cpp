@@ -214,11 +214,6 @@ const char* vowel(const char* word) {
   }
 }
 
-int file_exist(const char* path) {
-  struct stat st{};
-  return path && stat(path, &st) == 0 ? 1 : 0;
-}
-
 void mv_beh_outfiles(const char* entity_name) {
   for (const char* ext : {".o", ".bif", ".plb"}) {
     const std::string name = lower_file(entity_name, ext);

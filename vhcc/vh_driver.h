@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "vhcc/vh_tree.h"
+#include "vhcc/xht/xht_file.h"  // file_exist, used by the driver and its callers
 
 namespace vh {
 
@@ -56,8 +57,6 @@ int carryin_package(id_record* id);
 
 // "n " when the word begins with a vowel (either case), else " ".
 const char* vowel(const char* word);
-// 1 when the file's status can be read.
-int file_exist(const char* path);
 // Moves <entity lower case>.o, .bif and .plb, where present, into the work
 // library directory (work_libpath).
 void mv_beh_outfiles(const char* entity_name);

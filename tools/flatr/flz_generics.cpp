@@ -27,8 +27,8 @@ int leaf_generic_count(int32_t type) {
 std::string flzGenericValueText(const std::string& name, flz_smodel* m, const std::vector<int32_t>& parent,
                                 bool& failed) {
   if (m->generic_table) {
-    const void* hit = xhtLookupEntry(m->generic_table, name.c_str());
-    if (xht_code(hit) == 0 && hit) {
+    const char* hit = xhtLookupEntry(m->generic_table, name.c_str());
+    if (xht_error_of(hit) == 0 && hit) {
       int32_t index = 0;
       std::memcpy(&index, hit, 4);
       if (index >= 0 && static_cast<size_t>(index) < parent.size())

@@ -10,7 +10,6 @@
 #include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_rlibs.h"
-#include "tools/flatr/vhcc_lib_standins.h"
 
 namespace {
 
@@ -437,13 +436,13 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
   // Step 14: generic names.
   if (m->generics > 0) {
     ss.check_count(m->generics, 2);
-    const xht_layout layout{0, 4 + XHT_STRREF_SIZE, 64};
-    const xht_keydesc key{4, 2, "GenericNameStr", 0, 0};
+    const xht_layout layout{0, 4 + XHT_STRREF, 64};
+    const xht_key_desc key{4, XHT_KEY_STRING, "GenericNameStr", 0, 0};
     m->generic_table = xhtCreateHashTable(&layout, &key, nullptr);
     if (!m->generic_table) flzError(-712);
     for (int32_t g = 0; g < m->generics; ++g) {
       const std::string gname = ss.name();
-      unsigned char entry[4 + XHT_STRREF_SIZE];
+      char entry[4 + XHT_STRREF];
       std::memcpy(entry, &g, 4);
       xhtMakeStr(m->generic_table, entry + 4, gname.c_str());
       if (xhtInsertEntry(m->generic_table, entry) != 0) xhtPrintError();

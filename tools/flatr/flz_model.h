@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/flatr/vhcc_lib_standins.h"
+#include "vhcc/xht/xht.h"
 
 // The 28-byte .smo header, as read (big-endian on disk).
 struct flz_smo_header {

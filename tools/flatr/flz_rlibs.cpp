@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "tools/flatr/flz_messages.h"
-#include "tools/flatr/vhcc_lib_standins.h"
+#include "vhcc/xht/xht_file.h"
 
 std::optional<flz_rlib_list> flz_rlibs;
 std::string filename;

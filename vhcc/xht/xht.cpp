@@ -100,8 +100,11 @@ xht_table* xhtCreateHashTable(const xht_layout* layout, const xht_key_desc* key,
   t->entry_size = layout->entry_size;
   t->buckets = layout->buckets;
   t->count = 0;
-  t->per_chunk = XHT_CHUNK / t->entry_size;
-  if (XHT_CHUNK % t->entry_size < 8) --t->per_chunk;
+  // As many entries as fit before the link: 64 div size, less one when the
+  // remainder is below 8 bytes. For sizes of 8 and up that equals 56 div
+  // size; below 8 the rule would still let entries reach the link (63 of 1
+  // byte, 15 of 4), so the bound is 56 div size throughout.
+  t->per_chunk = XHT_LINK / t->entry_size;
   t->split = 0;
   t->caller = caller;
   t->space = init_space(32);

@@ -5,7 +5,8 @@
 // Entries are byte layouts chosen by the caller (no alignment): an int32,
 // int16 or char key, or a counted-string reference of 10 bytes (int16 length,
 // then the 8-byte address of the text). Entries of a bucket live in 64-byte
-// chunks; the last 8 bytes of a chunk hold the address of the next chunk.
+// chunks, 56 div entry size per chunk; the last 8 bytes of a chunk hold the
+// address of the next chunk, which no entry reaches.
 // Only the first (N + 1) / 2 of N buckets receive entries. Equal keys are
 // kept, in insertion order. Lookups and iteration return copies taken from
 // the string space, valid until the table is destroyed.

@@ -1,6 +1,6 @@
 // In-process checks of the flattener's option order, reporter, limiter and
-// summary, resource library paths, and the hash-table and string-space
-// stand-ins.
+// summary, resource library paths, and the generic-name table on the
+// compiler's shared hash table.
 #include <unistd.h>
 
 #include <climits>
@@ -10,7 +10,8 @@
 #include "tools/flatr/flz_options.h"
 #include "tools/flatr/flz_rlibs.h"
 #include "tools/flatr/tests/flatr_test_util.h"
-#include "tools/flatr/vhcc_lib_standins.h"
+#include "vhcc/xht/xht.h"
+#include "vhcc/xht/xht_file.h"
 
 namespace {
 
@@ -131,64 +132,30 @@ TEST(FlatrUnit, ResourceLibraryList) {
   EXPECT_FALSE(libfile("ent", "sms"));
 }
 
-TEST(FlatrUnit, HashTableStandIn) {
-  // Entries {int32 index; counted-string reference}, keyed by the string.
-  const xht_layout layout{0, 4 + XHT_STRREF_SIZE, 1};
-  const xht_keydesc key{4, 2, "Name", 0, 0};
+TEST(FlatrUnit, GenericNameTableOnTheSharedHashTable) {
+  // The loader's layout: {int32 index; counted-string reference} keyed by the
+  // name, 64 buckets, so lookups cross buckets.
+  const xht_layout layout{0, 4 + XHT_STRREF, 64};
+  const xht_key_desc key{4, XHT_KEY_STRING, "GenericNameStr", 0, 0};
   xht_table* t = xhtCreateHashTable(&layout, &key, nullptr);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(xht_code(xhtInitState(t)), XHT_END);
-  const char* names[] = {"width", "depth", "width"};
-  for (int32_t i = 0; i < 3; ++i) {
-    unsigned char e[14];
-    std::memcpy(e, &i, 4);
-    xhtMakeStr(t, e + 4, names[i]);
-    ASSERT_EQ(xhtInsertEntry(t, e), 0);
+  std::vector<std::string> names;
+  for (int32_t g = 0; g < 300; ++g) {
+    names.push_back("g" + std::to_string(g * 7919));
+    char entry[4 + XHT_STRREF];
+    std::memcpy(entry, &g, 4);
+    xhtMakeStr(t, entry + 4, names.back().c_str());
+    ASSERT_EQ(xhtInsertEntry(t, entry), 0);
   }
-  EXPECT_EQ(xhtElemCnt(t), 3);
-  void* hit = xhtLookupEntry(t, "depth");
-  ASSERT_EQ(xht_code(hit), 0);
-  int32_t index;
-  std::memcpy(&index, hit, 4);
-  EXPECT_EQ(index, 1);
-  EXPECT_STREQ(xhtGetStr(static_cast<unsigned char*>(hit) + 4), "depth");
-  std::memcpy(&index, xhtLookupEntry(t, "width"), 4);
-  EXPECT_EQ(index, 0);  // the first of equal keys
-  EXPECT_EQ(xht_code(xhtLookupEntry(t, "dept")), XHT_NOTFOUND);
-  testing::internal::CaptureStdout();
-  xhtPrintError();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "XHT Error: Element looked for is not found\n\n");
-  // One bucket iterates in insertion order, duplicates included.
-  xht_state* st = xhtInitState(t);
-  ASSERT_EQ(xht_code(st), 0);
-  for (int32_t i = 0; i < 3; ++i) {
-    void* e = xhtGetNextElembyState(t, st);
-    ASSERT_EQ(xht_code(e), 0);
-    std::memcpy(&index, e, 4);
-    EXPECT_EQ(index, i);
+  for (int32_t g = 0; g < 300; ++g) {
+    const char* hit = xhtLookupEntry(t, names[static_cast<size_t>(g)].c_str());
+    ASSERT_EQ(xht_error_of(hit), 0) << names[static_cast<size_t>(g)];
+    int32_t index;
+    std::memcpy(&index, hit, 4);
+    EXPECT_EQ(index, g);
   }
-  EXPECT_EQ(xht_code(xhtGetNextElembyState(t, st)), XHT_END);
+  EXPECT_EQ(xht_error_of(xhtLookupEntry(t, "g1")), XHT_NOTFOUND);
   EXPECT_EQ(xhtDestroyHashTable(t), 0);
-  const xht_keydesc bad{0, 4, "Bad", 0, 0};
-  const xht_layout small{0, 8, 4};
-  t = xhtCreateHashTable(&small, &bad, nullptr);
-  unsigned char e[8] = {};
-  EXPECT_EQ(xhtInsertEntry(t, e), XHT_BADKIND);
-  xhtDestroyHashTable(t);
-}
-
-TEST(FlatrUnit, StringSpaceStandIn) {
-  space* s = init_space(32);
-  auto* a = static_cast<char*>(get_space(s, 10));
-  EXPECT_EQ(static_cast<char*>(get_space(s, 10)), a + 10);
-  EXPECT_EQ(static_cast<char*>(get_space(s, 10)), a + 20);
-  get_space(s, 10);  // a new block of 512
-  EXPECT_EQ(s->current->left, 502u);
-  get_space(s, 600);
-  EXPECT_EQ(s->current->left, 0u);
-  get_space(s, 100000);
-  free_space(s);
-  EXPECT_EXIT(get_space(init_space(8), 100001), testing::ExitedWithCode(255), "");
   EXPECT_EQ(file_exist("/"), 1);
   EXPECT_EQ(file_exist("/no/such/file"), 0);
 }

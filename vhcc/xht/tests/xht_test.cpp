@@ -12,6 +12,7 @@
 
 #include "tests/support/kyp_test.h"
 #include "vhcc/xht/xht.h"
+#include "vhcc/xht/xht_file.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(HashTable, EntriesPerChunk) {
   struct Row {
     int size, per_chunk;
   };
-  for (Row r : {Row{10, 5}, Row{14, 4}, Row{8, 7}, Row{4, 15}, Row{56, 1}, Row{1, 63}, Row{12, 4}}) {
+  for (Row r : {Row{10, 5}, Row{14, 4}, Row{8, 7}, Row{4, 14}, Row{56, 1}, Row{1, 56}, Row{7, 8}, Row{5, 11}, Row{12, 4}}) {
     xht_layout layout{0, r.size, 3};
     xht_key_desc key{0, XHT_KEY_CHAR, "k", 0, 0};
     xht_table* t = xhtCreateHashTable(&layout, &key, nullptr);
@@ -93,6 +94,41 @@ TEST(HashTable, EntriesPerChunk) {
     EXPECT_EQ(t->per_chunk, r.per_chunk) << r.size;
     xhtDestroyHashTable(t);
   }
+}
+
+// Entries of 1 to 4 bytes: the chunk's link (bytes 56 to 63) must not cover
+// a slot, or the entry there is lost when the bucket's next chunk is linked.
+TEST(HashTable, SmallEntriesStayClearOfTheLink) {
+  for (int size = 1; size <= 8; ++size) {
+    xht_layout layout{0, size, 1};
+    xht_key_desc key{0, XHT_KEY_CHAR, "k", 0, 0};
+    xht_table* t = xhtCreateHashTable(&layout, &key, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_LE(t->per_chunk * size, XHT_LINK) << size;
+    char entry[8] = {};
+    for (int i = 0; i < 200; ++i) {
+      entry[0] = static_cast<char>(i);
+      entry[size - 1] = static_cast<char>(i);
+      ASSERT_EQ(xhtInsertEntry(t, entry), 0);
+    }
+    xht_state* st = xhtInitState(t);
+    ASSERT_EQ(xht_error_of(st), 0);
+    for (int i = 0; i < 200; ++i) {
+      char* e = xhtGetNextElembyState(t, st);
+      ASSERT_EQ(xht_error_of(e), 0);
+      EXPECT_EQ(e[0], static_cast<char>(i)) << "size " << size << " entry " << i;
+      EXPECT_EQ(e[size - 1], static_cast<char>(i)) << "size " << size << " entry " << i;
+    }
+    EXPECT_EQ(xht_error_of(xhtGetNextElembyState(t, st)), XHT_END);
+    xhtDestroyHashTable(t);
+  }
+}
+
+TEST(XhtFile, FileExistTellsWhetherAPathHasAStatus) {
+  EXPECT_EQ(file_exist("/"), 1);
+  EXPECT_EQ(file_exist("/no/such/file"), 0);
+  EXPECT_EQ(file_exist(""), 0);
+  EXPECT_EQ(file_exist(nullptr), 0);
 }
 
 TEST(HashTable, LayoutsThatDoNotFitAreRefused) {
