@@ -15,10 +15,15 @@
 #include "lib/util/pb_string.h"
 #include "lib/wdb/idlist.h"
 #include "lib/wdb/safefile.h"
+#include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
 
 WDBdatabase openDBs[WDB_MAX_OPEN];
-const WDBpartOps* wdbPartTable[WDBP_COUNT];
+// Parts not built yet have no operations; their mask bits refuse an open.
+const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
+    nullptr, nullptr, nullptr, &wdbSignalOps, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
 
 namespace {
 
@@ -122,9 +127,11 @@ void release_slot(int slot) {
   db.tmpDir = nullptr;
 }
 
-// The signal namespace builds the delete map at the start of a save or close
-// and frees it at the end; while it is not built the map stays empty.
-void build_delete_map(int) {}
+// The signal namespace builds the delete map at the start of a save or close;
+// the container frees it at the end.
+void build_delete_map(int slot) {
+  if (openDBs[slot].openParts & WDB_SIGNALS) mapDeletedSignals(slot);
+}
 void free_delete_map() {
   std::free(wdbDeleteMap);
   wdbDeleteMap = nullptr;

@@ -87,13 +87,15 @@ class Container : public ::testing::Test {
     PBclearError(0);
     calls.clear();
     failing.clear();
+    std::copy(std::begin(wdbPartTable), std::end(wdbPartTable), saved);
     for (auto& p : wdbPartTable) p = nullptr;
   }
   void TearDown() override {
     WDBcloseAll(0);
-    for (auto& p : wdbPartTable) p = nullptr;
+    std::copy(std::begin(saved), std::end(saved), wdbPartTable);
     PBclearError(0);
   }
+  const WDBpartOps* saved[WDBP_COUNT];
   kyp::test::TempDir tmp;
 };
 
