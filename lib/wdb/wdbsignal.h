@@ -106,3 +106,31 @@ int* WDBsignalListToScalars(int slot, const WDBidList* list, int* count);
 // Delete support.
 void mapDeletedSignals(int slot);
 int WDBsignalIdListDeleteFromImplicitGroups(int slot, const WDBidList* list);
+
+// ---- groupings and members ----
+
+// Flattens a list of objects to scalar signals (caller frees the list with
+// WDBidListFree and delete). Muxes by mode: 0 their sources flattened,
+// 1 their own id, 2 their source at `index`.
+WDBidList* WDBsignalListFlatten(int slot, const WDBidList* list, int mode, int index);
+// 1 when id is the record itself or occurs at any depth below it.
+int WDBsignalContains(int slot, const WDBsignalRec* rec, int id);
+int WDBsignalListContains(int slot, const WDBidList* list, int id);
+WDBsignalRec* WDBsignalInqBusParent(int slot, int id, int* position);
+WDBsignalRec* WDBsignalInqMuxParent(int slot, int id, int* position);
+int WDBsignalInqMuxAncestors(int slot, int id, WDBsignalRec** mux, WDBsignalRec** top);
+
+// Member operations: 1 success, 0 failure (status 1, 2, 3, 5, 6, 14, 15).
+// Scan containers answer status 5 until scan elements are stored.
+int WDBmemberInsert(int slot, int container, int position, int member);
+int WDBmemberDelete(int slot, int container, int position);
+int WDBmemberReplace(int slot, int container, int position, int member);
+int WDBmemberMove(int slot, int container, int from, int to);
+int WDBmemberInqCount(int slot, int container);
+int WDBmemberInqByPos(int slot, int container, int position);
+
+// ---- objects (dispatch on the id's class) ----
+int WDBobjectInqClass(unsigned slot, int id);
+int WDBobjectInqByName(unsigned slot, const char* name, int space);
+char* WDBobjectName(unsigned slot, int id);
+int WDBobjectRename(unsigned slot, int id, const char* name);
