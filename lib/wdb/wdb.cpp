@@ -15,13 +15,14 @@
 #include "lib/util/pb_string.h"
 #include "lib/wdb/idlist.h"
 #include "lib/wdb/safefile.h"
+#include "lib/wdb/prop.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
 
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
-    nullptr, nullptr, nullptr, &wdbSignalOps, nullptr, nullptr,
+    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 

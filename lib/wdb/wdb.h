@@ -38,6 +38,17 @@ using WDBtimeEqCallback = void (*)(int slot);
 
 struct WDBsignalSpace;  // the signal namespace of an open database
 
+// State of the properties part (wdb.l, wdb.v) of an open database.
+struct WDBpropState {
+  int listFile;         // paged-file handle, -1 closed
+  int valueFile;        // compressed-file handle, -1 closed
+  char* workListPath;   // working copies while not writable
+  char* workValuePath;
+  int format;           // value-file format 0 or 1
+  int hint;             // lowest list number that may be free
+  char changed, stripNeeded, deleted;
+};
+
 // One open database. The first four ints are the header words of wdb.h.
 struct WDBdatabase {
   int32_t version;
@@ -60,6 +71,7 @@ struct WDBdatabase {
   WDBtimeEqCallback timeEqCallback;
   int props;
   int status;
+  WDBpropState prop;
 };
 
 constexpr int WDB_MAX_OPEN = 16;
