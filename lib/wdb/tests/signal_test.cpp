@@ -4,6 +4,9 @@
 #include "lib/wdb/wdbsignal.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "lib/util/pb_error.h"
+#include "lib/wdb/safefile.h"
 #include "tests/support/kyp_test.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +232,40 @@ TEST_F(Signals, OldVersionsAndRefusedFiles) {
     std::string after = py_wdbs(dir / "wdb.s");
     EXPECT_NE(after.find("\"version\": 10"), std::string::npos);
     EXPECT_EQ(after.find("\"name\": \"" + std::string(c.name) + "\"") != std::string::npos, n == 1);
+  }
+}
+
+// A child adds a signal and saves; it is killed before each write of the
+// header and before each rename. The reopened namespace is the old one or
+// the new one, never an error.
+TEST_F(Signals, KilledSaveKeepsOldOrNewNamespace) {
+  int slot = open();
+  WDBsignalAdd(slot, scalar("OLD", 0));
+  ASSERT_EQ(WDBclose(slot), 0);
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static int kill_at;
+      kill_at = k;
+      wdb::safeFileHook = [](int step) {
+        if (step == kill_at) ::kill(::getpid(), SIGKILL);
+      };
+      int s = WDBopen(db().c_str(), 1, 4, 0, WDB_SIGNALS);
+      WDBsignalAdd(s, scalar(("NEW" + std::to_string(kill_at)).c_str(), 1));
+      WDBsave(s);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    PBclearError(0);
+    int s = WDBopen(db().c_str(), 0, 4, 0, WDB_SIGNALS);
+    ASSERT_GE(s, 0);
+    EXPECT_NE(WDBsignalInqByName(s, "OLD"), nullptr);
+    // Steps 1-3 write the header, 4 renames it, 5 renames wdb.s.
+    EXPECT_EQ(WDBsignalInqByName(s, ("NEW" + std::to_string(k)).c_str()) != nullptr, k > 5);
+    WDBclose(s);
   }
 }
 
