@@ -1,0 +1,550 @@
+// The table of open databases, wdb.h, and the fixed orders in which the
+// container opens, saves, copies, closes and reloads the parts.
+#include "lib/wdb/wdb.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lib/util/pb_error.h"
+#include "lib/util/pb_files.h"
+#include "lib/util/pb_string.h"
+#include "lib/wdb/idlist.h"
+#include "lib/wdb/safefile.h"
+#include "lib/wdb/prop.h"
+#include "lib/wdb/wdbsignal.h"
+#include "lib/xpt/xpt_endian.h"
+
+WDBdatabase openDBs[WDB_MAX_OPEN];
+// Parts not built yet have no operations; their mask bits refuse an open.
+const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
+    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+namespace {
+
+int g_open_state = 0;
+int g_fsync = 0;
+
+const char* const kStatusText[] = {
+    "Successful completion",
+    "WDB not open or invalid database ID",
+    "Memory allocation failed",
+    "Can not manipulate an implicit group",
+    "Can not delete scan register member",
+    "Object ID is not in use",
+    "Object class incompatible with function",
+    "Name is not unique within the name space",
+    "Name is not in use",
+    "Name is an empty string",
+    "Pointer argument is NULL",
+    "Invalid name space",
+    "Invalid radix argument",
+    "Member class incompatible with object",
+    "Position is not in range of list",
+    "Object recursively defined",
+    "Direction inappropriate for function",
+    "Type inappropriate for function",
+    "Scan runs not consistent with timeplate",
+    "Scan cycle number out of expected range",
+    "Too few parallel rows to create serial row",
+    "Internal/system error",
+    "Database is corrupt",
+    "Database created on incompatible host",
+    "String incompatible with radix",
+    "String length incompatible with element",
+    "Invalid state vector value",
+    "Invalid field provided with WDBkey",
+    "Invalid WDBmethod supplied",
+    "Invalid WDBvariety supplied",
+    "Object is not empty",
+    "Symbol is not in table",
+    "List type supplied is invalid with this object",
+    "Can not delete last object in list",
+    "Invalid expression entered",
+};
+constexpr int kStatusCount = sizeof kStatusText / sizeof kStatusText[0];
+
+// The files of each part, used to copy a part that is not open.
+const char* const kPartFiles[WDBP_COUNT][6] = {
+    {"wdb.l", "wdb.v"},
+    {"wdb.p"},
+    {"wdb.pg"},
+    {"wdb.s"},
+    {"wdb.tp"},
+    {"wdb.sdb"},
+    {"wdb.pd", "wdb.pk", "wdb.ps", "wdb.rd"},
+    {"wdbate.h", "wdbate.d", "wdbate.r", "wdbate.ak", "wdbate.ad"},
+    {"wdb.m", "wdb.mt"},
+    {"wdb.st"},
+    {"wdb.lb"},
+};
+
+const WDBpartOps* ops(int part) { return wdbPartTable[part]; }
+
+bool part_open(int slot, int part) {
+  int bit = wdbPartBit(part);
+  if (part == WDBP_PINGROUPS) return (openDBs[slot].openParts & bit) != 0 && ops(part) != nullptr;
+  return (openDBs[slot].openParts & bit) != 0;
+}
+
+int save_part(int slot, int part, const char* dir) {
+  return ops(part) && ops(part)->save ? ops(part)->save(slot, dir) : 0;
+}
+
+// Copies a part that is not open, through its own copy operation when it
+// is built, else file by file.
+int copy_part(int part, const char* dst, const char* src) {
+  if (ops(part) && ops(part)->copy) return ops(part)->copy(dst, src);
+  int result = 0;
+  for (const char* name : kPartFiles[part])
+    if (name && copyFile(dst, src, name) != 0) result = -2;
+  return result;
+}
+
+int close_part(int slot, int part) {
+  int r = ops(part) && ops(part)->close ? ops(part)->close(slot) : 0;
+  openDBs[slot].openParts &= ~wdbPartBit(part);
+  return r;
+}
+
+int reload_part(int slot, int part) {
+  return ops(part) && ops(part)->reload ? ops(part)->reload(slot) : 0;
+}
+
+void release_slot(int slot) {
+  WDBdatabase& db = openDBs[slot];
+  db.inUse = 0;
+  db.rowCallback = nullptr;
+  db.rowInterval = 0;
+  std::free(db.path);
+  db.path = nullptr;
+  std::free(db.tmpDir);
+  db.tmpDir = nullptr;
+}
+
+// The signal namespace builds the delete map at the start of a save or close;
+// the container frees it at the end.
+void build_delete_map(int slot) {
+  if (openDBs[slot].openParts & WDB_SIGNALS) mapDeletedSignals(slot);
+}
+void free_delete_map() {
+  std::free(wdbDeleteMap);
+  wdbDeleteMap = nullptr;
+  wdbDeleteMapSize = 0;
+}
+
+bool valid_slot(int slot) { return slot >= 0 && slot < WDB_MAX_OPEN && openDBs[slot].inUse; }
+
+// True when every part of the mask has operations (pin groups are optional
+// under the pins' bit; 0x8 needs the spec sheet too).
+bool parts_built(int mask) {
+  for (int part = 0; part < WDBP_COUNT; ++part) {
+    if (part == WDBP_PINGROUPS) continue;
+    int bit = wdbPartBit(part);
+    bool wanted = (mask & bit) != 0 || (part == WDBP_EQUATIONS && (mask & WDB_TIMEPLATES));
+    if (wanted && !ops(part)) return false;
+  }
+  return true;
+}
+
+// Steps 2-4 of an open: find or take a slot and read or create the header.
+int take_slot(const char* path, int writable, int columns, int cachePages) {
+  int slot = WDBalreadyOpen(path);
+  if (slot >= 0) return slot;
+  for (slot = 0; slot < WDB_MAX_OPEN && openDBs[slot].inUse; ++slot) {
+  }
+  if (slot == WDB_MAX_OPEN) return -1;
+  WDBdatabase& db = openDBs[slot];
+  db.openParts = 0;
+  db.modified = 0;
+  db.writable = static_cast<char>(writable & 0xff);
+  db.pmode = 1;
+  if (!PBdirExists(path) && PBcreateDir(path) != 0) return -1;
+  char* copy = PBcopyStr(path);
+  if (!copy) return -1;
+  db.rowCallback = nullptr;
+  db.rowInterval = 0;
+  db.timeEqCallback = nullptr;
+  db.checkStatus = {-1, -1, -1, -1};
+  db.signals = nullptr;
+  db.status = 0;
+  if (PBfileExists(PBformFile(path, "wdb.h"))) {
+    int32_t header[4];
+    int32_t status[4] = {-1, -1, -1, -1};
+    int props = -1;
+    if (ReadWDBheader(path, header, status, &props) < 1) {
+      std::free(copy);
+      return -1;
+    }
+    db.version = header[0];
+    db.hostType = header[1];
+    db.patternRoot = header[2];
+    db.initialColumns = header[3];
+    db.checkStatus = {status[0], status[1], status[2], status[3]};
+    db.props = props;
+  } else {
+    db.version = 9;
+    db.hostType = 6;
+    db.patternRoot = -1;
+    db.initialColumns = columns;
+    db.props = -1;
+  }
+  db.path = copy;
+  db.inUse = 1;
+  g_open_state = 1;
+  db.tmpDir = getQRB_tmpdir() ? PBcopyStr(getQRB_tmpdir()) : nullptr;
+  db.columns = static_cast<short>(columns);
+  db.cachePages = static_cast<short>(cachePages);
+  return slot;
+}
+
+int open_part(int slot, int part, int a, int b) {
+  if (!ops(part) || !ops(part)->open || ops(part)->open(slot, a, b) != 0) return -2;
+  openDBs[slot].openParts |= wdbPartBit(part);
+  return 0;
+}
+
+}  // namespace
+
+int wdbPartBit(int part) {
+  static const int bits[WDBP_COUNT] = {0x1, 0x2, 0x2, 0x4, 0x8, 0x200, 0x10, 0x20, 0x40, 0x80, 0x100};
+  return part >= 0 && part < WDBP_COUNT ? bits[part] : 0;
+}
+
+void WDBsetFsync(int on) { g_fsync = on ? 1 : 0; }
+int WDBisFsyncSet() { return g_fsync; }
+int getWDBOpenState() { return g_open_state; }
+
+int ReadWDBheader(const char* dir, int32_t header[4], int32_t status[4], int* props) {
+  std::string file = std::string(dir) + "/wdb.h";
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    PBpushError("ReadWDBheader", 87, file.c_str());
+    return -1;
+  }
+  unsigned char buf[16];
+  int result = 1;
+  if (std::fread(buf, 1, 16, f) != 16) {
+    result = -1;
+  } else {
+    for (int i = 0; i < 4; ++i) header[i] = xpt_get_be32s(buf + 4 * i);
+    if (header[0] < 1 || header[0] > 9) {
+      result = -1;
+    } else if (header[0] >= 2) {
+      if (std::fread(buf, 1, 16, f) != 16)
+        result = -1;
+      else
+        for (int i = 0; i < 4; ++i) status[i] = xpt_get_be32s(buf + 4 * i);
+    }
+  }
+  if (result < 0) {
+    PBpushError("ReadWDBheader", 125, "Incompatible WDB version?");
+  } else if (header[0] <= 4) {
+    header[1] = 6;
+  } else if (header[1] != 6 && header[1] != 8) {
+    PBpushError("ReadWDBheader", 124, "Incompatible host type");
+    result = 0;
+  }
+  if (props) {
+    *props = std::fread(buf, 1, 4, f) == 4 ? xpt_get_be32s(buf) : -1;
+  }
+  if (g_fsync) ::fsync(::fileno(f));
+  std::fclose(f);
+  return result;
+}
+
+int wdbWriteHeader(int slot, const char* dir) {
+  WDBdatabase& db = openDBs[slot];
+  db.version = 9;
+  unsigned char buf[36];
+  const int32_t words[9] = {db.version, db.hostType, db.patternRoot, db.initialColumns,
+                            db.checkStatus.patternErrors, db.checkStatus.timingErrors,
+                            db.checkStatus.patternWarnings, db.checkStatus.timingWarnings, db.props};
+  for (int i = 0; i < 9; ++i) xpt_put_be32s(buf + 4 * i, words[i]);
+  wdb::SafeFile out;
+  if (!out.open(dir, "wdb.h")) return -2;
+  // Header words, check status and property-list id, as three writes.
+  if (!out.write(buf, 16) || !out.write(buf + 16, 16) || !out.write(buf + 32, 4)) return -2;
+  return out.commit();
+}
+
+int WDBopen(const char* path, int writable, int columns, int cachePages, int mask) {
+  mask &= 0x3ff;
+  if (!path || !parts_built(mask)) return -1;
+  int slot = take_slot(path, writable, columns, cachePages);
+  if (slot < 0) return -1;
+  WDBdatabase& db = openDBs[slot];
+  auto wanted = [&](int bit) { return (mask & bit) != 0 && (db.openParts & bit) == 0; };
+  bool ok = true;
+  bool pinsOpened = false;
+  if (ok && wanted(WDB_PROPERTIES)) ok = open_part(slot, WDBP_PROPERTIES, cachePages, 0) == 0;
+  if (ok && wanted(WDB_PINS)) {
+    ok = open_part(slot, WDBP_PINS, columns, 0) == 0;
+    pinsOpened = ok;
+  }
+  if (ok && wanted(WDB_SIGNALS)) ok = open_part(slot, WDBP_SIGNALS, columns, 0) == 0;
+  if (ok && pinsOpened && ops(WDBP_PINGROUPS)) ok = open_part(slot, WDBP_PINGROUPS, 0, 0) == 0;
+  if (ok && (mask & (WDB_EQUATIONS | WDB_TIMEPLATES)) && !(db.openParts & WDB_EQUATIONS))
+    ok = open_part(slot, WDBP_EQUATIONS, 0, 0) == 0;
+  if (ok && wanted(WDB_TIMEPLATES)) ok = open_part(slot, WDBP_TIMEPLATES, 0, 0) == 0;
+  // Converting the patterns of databases of version 7 or lower needs the
+  // pattern part; it is done there once that part exists.
+  if (ok && wanted(WDB_PATTERNS)) ok = open_part(slot, WDBP_PATTERNS, columns, cachePages) == 0;
+  if (ok && wanted(WDB_ATE)) ok = open_part(slot, WDBP_ATE, 0, 0) == 0;
+  if (ok && wanted(WDB_MESSAGES)) ok = open_part(slot, WDBP_MESSAGES, 0, 0) == 0;
+  if (ok && wanted(WDB_SCANSTATES)) ok = open_part(slot, WDBP_SCANSTATES, 0, 0) == 0;
+  if (ok && wanted(WDB_LABELS)) ok = open_part(slot, WDBP_LABELS, 0, 0) == 0;
+  if (!ok) {
+    release_slot(slot);
+    return -1;
+  }
+  g_open_state = 0;
+  return slot;
+}
+
+int WDBopenTimeplates(const char* path, int writable, int columns, int cachePages) {
+  if (!path || !ops(WDBP_TIMEPLATES)) return -1;
+  int slot = take_slot(path, writable, columns, cachePages);
+  if (slot < 0) return -1;
+  if (!(openDBs[slot].openParts & WDB_TIMEPLATES) && open_part(slot, WDBP_TIMEPLATES, 0, 0) != 0) {
+    release_slot(slot);
+    return -1;
+  }
+  g_open_state = 0;
+  return slot;
+}
+
+int WDBexists(const char* path) {
+  if (!path || !PBdirExists(path)) return 0;
+  return PBfileExists((std::string(path) + "/wdb.h").c_str());
+}
+
+int WDBalreadyOpen(const char* path) {
+  if (!path) return -1;
+  for (int i = 0; i < WDB_MAX_OPEN; ++i)
+    if (openDBs[i].inUse && openDBs[i].path && std::strcmp(openDBs[i].path, path) == 0) return i;
+  return -1;
+}
+
+int WDBinqByName(const char* path) { return WDBalreadyOpen(path); }
+
+int WDBobjectsAlreadyOpen(const char* path, int* mask) {
+  int slot = WDBalreadyOpen(path);
+  if (slot >= 0 && mask) *mask = openDBs[slot].openParts;
+  return slot;
+}
+
+int WDBcompatible(const char* path) {
+  int32_t header[4];
+  int32_t status[4];
+  return ReadWDBheader(path, header, status, nullptr);
+}
+
+int WDBsave(int slot) { return WDBsaveAs(slot, nullptr); }
+
+int WDBsaveAs(int slot, const char* dir) {
+  if (!valid_slot(slot)) return -2;
+  WDBdatabase& db = openDBs[slot];
+  if (!dir) dir = db.path;
+  if (!PBdirExists(dir) && PBcreateDir(dir) != 0) return -2;
+  std::string target = dir;  // the parts' calls may reuse the caller's buffer
+  dir = target.c_str();
+  build_delete_map(slot);
+  int result = wdbWriteHeader(slot, dir) == 0 ? 0 : -2;
+  auto save = [&](int part) {
+    if (!part_open(slot, part)) return true;
+    bool ok = save_part(slot, part, dir) == 0;
+    if (!ok) result = -2;
+    return ok;
+  };
+  save(WDBP_PROPERTIES);
+  if (db.openParts & WDB_PINS) {
+    if (save(WDBP_PINS)) save(WDBP_PINGROUPS);
+  }
+  save(WDBP_SIGNALS);
+  save(WDBP_TIMEPLATES);
+  save(WDBP_EQUATIONS);
+  save(WDBP_PATTERNS);
+  save(WDBP_ATE);
+  save(WDBP_MESSAGES);
+  save(WDBP_SCANSTATES);
+  save(WDBP_LABELS);
+  if (std::strcmp(dir, db.path) != 0) {
+    auto copy = [&](int part) {
+      if (db.openParts & wdbPartBit(part)) return true;
+      bool ok = copy_part(part, dir, db.path) == 0;
+      if (!ok) result = -2;
+      return ok;
+    };
+    copy(WDBP_PROPERTIES);
+    if (copy(WDBP_PINS)) copy(WDBP_PINGROUPS);
+    for (int part : {WDBP_SIGNALS, WDBP_TIMEPLATES, WDBP_EQUATIONS, WDBP_PATTERNS, WDBP_ATE,
+                     WDBP_MESSAGES, WDBP_SCANSTATES, WDBP_LABELS})
+      copy(part);
+  }
+  if (result == 0) db.modified = 0;
+  free_delete_map();
+  return result;
+}
+
+int WDBcloseEqType(int slot, int /*type*/) {
+  // The spec sheet's close by type belongs to the spec-sheet part; until it
+  // exists both closes are the same.
+  return WDBclose(slot);
+}
+
+int WDBclose(int slot) {
+  if (!valid_slot(slot)) return -2;
+  WDBdatabase& db = openDBs[slot];
+  int result = 0;
+  if (db.writable) {
+    build_delete_map(slot);
+    if (wdbWriteHeader(slot, db.path) != 0) result = -2;
+  }
+  auto close = [&](int part) {
+    if (!part_open(slot, part)) return true;
+    bool ok = close_part(slot, part) == 0;
+    if (!ok) result = -2;
+    return ok;
+  };
+  close(WDBP_PROPERTIES);
+  if (db.openParts & WDB_PINS) {
+    bool groups = ops(WDBP_PINGROUPS) ? close(WDBP_PINGROUPS) : true;
+    if (groups) close(WDBP_PINS);
+    db.openParts &= ~WDB_PINS;
+  }
+  for (int part : {WDBP_TIMEPLATES, WDBP_EQUATIONS, WDBP_SIGNALS, WDBP_PATTERNS, WDBP_ATE,
+                   WDBP_MESSAGES, WDBP_SCANSTATES, WDBP_LABELS})
+    close(part);
+  db.openParts = 0;
+  free_delete_map();
+  release_slot(slot);
+  return result;
+}
+
+int WDBcloseAll(int x) {
+  for (int i = 0; i < WDB_MAX_OPEN; ++i)
+    if (openDBs[i].inUse) WDBclose(i);
+  return x;
+}
+
+int WDBreload(int slot) { return valid_slot(slot) ? WDBobjectsReload(slot, openDBs[slot].openParts) : -2; }
+
+int WDBobjectsReload(int slot, int mask) {
+  if (!valid_slot(slot)) return -2;
+  int result = 0;
+  auto reload = [&](int part, int bit) {
+    if (!(mask & bit)) return false;
+    bool ok = reload_part(slot, part) == 0;
+    if (!ok) result = -2;
+    return ok;
+  };
+  reload(WDBP_PROPERTIES, WDB_PROPERTIES);
+  bool pins = reload(WDBP_PINS, WDB_PINS);
+  reload(WDBP_SIGNALS, WDB_SIGNALS);
+  if (pins && ops(WDBP_PINGROUPS)) reload(WDBP_PINGROUPS, WDB_PINS);
+  reload(WDBP_EQUATIONS, WDB_EQUATIONS);
+  reload(WDBP_TIMEPLATES, WDB_TIMEPLATES);
+  reload(WDBP_PATTERNS, WDB_PATTERNS);
+  reload(WDBP_ATE, WDB_ATE);
+  reload(WDBP_MESSAGES, WDB_MESSAGES);
+  reload(WDBP_SCANSTATES, WDB_SCANSTATES);
+  reload(WDBP_LABELS, WDB_LABELS);
+  if (result == 0 && (mask & openDBs[slot].openParts) == openDBs[slot].openParts) openDBs[slot].modified = 0;
+  return result;
+}
+
+const char* WDBinqName(int slot) { return openDBs[slot].path; }
+void WDBsetModified(int slot) {
+  openDBs[slot].modified = 1;
+  openDBs[slot].checkStatus = {-1, -1, -1, -1};
+}
+void WDBclearModified(int slot) { openDBs[slot].modified = 0; }
+int WDBinqModified(int slot) { return openDBs[slot].modified; }
+WDBcheckStatus* WDBinqStatus(int slot) { return &openDBs[slot].checkStatus; }
+int WDBstatusOK(int slot) {
+  const WDBcheckStatus& s = openDBs[slot].checkStatus;
+  return s.patternErrors == 0 && s.timingErrors == 0 && s.patternWarnings == 0 && s.timingWarnings == 0;
+}
+
+const char* WDBstatusMsg(int slot) {
+  static std::string text;
+  text.clear();
+  const WDBcheckStatus& s = openDBs[slot].checkStatus;
+  if (WDBstatusOK(slot)) return text = "no errors or warnings\n", text.c_str();
+  if (s.timingErrors == -1) return text = "WDBCHECKER utility has not been run\n", text.c_str();
+  auto line = [&](int count, const char* kind, const char* area) {
+    char word[32];
+    if (count < 0)
+      std::snprintf(word, sizeof word, "unknown number of");
+    else if (count == 0)
+      std::snprintf(word, sizeof word, "no");
+    else
+      std::snprintf(word, sizeof word, "%d", count);
+    text += std::string(word) + " " + kind + (count == 1 ? "" : "s") + " in " + area + "\n";
+  };
+  line(s.timingErrors, "error", "timing");
+  line(s.timingWarnings, "warning", "timing");
+  if (s.patternErrors == -1) {
+    text += "patterns have not been checked\n";
+  } else {
+    line(s.patternErrors, "error", "patterns");
+    line(s.patternWarnings, "warning", "patterns");
+  }
+  return text.c_str();
+}
+
+void WDBsetRowCallback(int slot, WDBrowCallback fn, int interval) {
+  openDBs[slot].rowCallback = fn;
+  openDBs[slot].rowInterval = interval;
+}
+const char* WDBtmpDir(int slot) { return openDBs[slot].tmpDir; }
+int WDBinqProps(int slot) { return openDBs[slot].props; }
+void WDBsetProps(int slot, int id) { openDBs[slot].props = id; }
+int WDBinUse(int slot) { return openDBs[slot].inUse; }
+
+unsigned wdbSetStatus(unsigned slot, int code) {
+  if (slot < WDB_MAX_OPEN && openDBs[slot].inUse) openDBs[slot].status = code;
+  return slot;
+}
+unsigned wdbClearStatus(unsigned slot) { return wdbSetStatus(slot, 0); }
+
+int WDBerrorStatus(unsigned slot, const char** text) {
+  if (slot >= WDB_MAX_OPEN || !openDBs[slot].inUse) return 1;
+  int code = openDBs[slot].status;
+  if (code < 0 || code >= kStatusCount) {
+    if (text) *text = "INTERNAL ERROR: Error table out of date";
+    return 21;
+  }
+  if (text) *text = kStatusText[code];
+  return code;
+}
+
+int copyFile(const char* dst, const char* src, const char* name) {
+  std::string from = std::string(src) + "/" + name;
+  if (!PBfileExists(from.c_str())) return 0;
+  std::string to = std::string(dst) + "/" + name;
+  return PBcopyFile(to.c_str(), from.c_str());
+}
+
+char* BackupFile(const char* dir, const char* name, const char* tmpDir) {
+  if (!dir || !name || !tmpDir) return nullptr;
+  // PBformTmpFile creates the file exclusively, so the name is ours.
+  const char* tmp = PBformTmpFile(tmpDir);
+  if (!tmp) return nullptr;
+  char* result = PBcopyStr(tmp);
+  if (!result) return nullptr;
+  std::string from = std::string(dir) + "/" + name;
+  if (PBfileExists(from.c_str()) && PBcopyFile(result, from.c_str()) != 0) {
+    ::unlink(result);
+    std::free(result);
+    return nullptr;
+  }
+  return result;
+}
