@@ -18,7 +18,3 @@ int oscillation_set_to_x_flag = 0;
 int weak_cmos_x_bhvr_flag = 0;
 int output_change = 0;
 int toggle_count_option = 0;
-sim_nv_option sim_toggle_strobe_option;
-sim_nv_option sim_no_toggle_strobe_option;
-
-int sim_nv_option_is_active(sim_nv_option* list, int) { return list != nullptr && list->enabled ? 1 : 0; }

@@ -1,6 +1,5 @@
 // Stand-ins for the simulator control's services and settings that the
-// simulation kernel uses and that later control issues own: the
-// strobe-condition lists and the settings of the commands the kernel reads,
+// simulation kernel uses and that later control issues own: the settings of the commands the kernel reads,
 // with their defaults.
 #pragma once
 
@@ -13,12 +12,8 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 
-// A strobe-condition list (enabled flag only in this stand-in).
-struct sim_nv_option {
-  int enabled = 0;
-};
-// 1 when the list is enabled (the stand-in keeps no ranges or groups).
-int sim_nv_option_is_active(sim_nv_option* list, int update);
+// The strobe-condition lists.
+#include "sim/control/sim_nv_option.h"
 
 // ---- Settings of the commands the kernel reads (defaults as given) ----
 extern int max_delta;                     // delta limit per time step (2000); 0 no limit
@@ -34,5 +29,8 @@ extern int oscillation_set_to_x_flag;     // drive X instead of ending the run
 extern int weak_cmos_x_bhvr_flag;         // CMOS with one half conducting gives X
 extern int output_change;                 // a printed net changed in this delta
 extern int toggle_count_option;           // toggle counting is on
-extern sim_nv_option sim_toggle_strobe_option;     // count toggles only where this holds
-extern sim_nv_option sim_no_toggle_strobe_option;  // never count toggles where this holds
+// The toggle strobe lists under the names the kernel and the run control use:
+// count toggles only where set_toggle_strobe holds, never where
+// no_toggle_strobe holds.
+inline sim_nv_option& sim_toggle_strobe_option = sim_nv_option_set_togs_strobe;
+inline sim_nv_option& sim_no_toggle_strobe_option = sim_nv_option_no_togs_strobe;
