@@ -7,6 +7,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_general_cmds.h"
+#include "sim/control/sim_messages.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
@@ -15,11 +16,39 @@ sim_pscan_rec pscan_struct;
 sim_tm_control_rec tm_control_struct;
 sim_serialize_rec sim_serialize;
 
-void initialize_choices() {
-  add_com("sim", 0, sim_cmd, "Run the simulation.\nWith a count, run that many time units from the current time.");
-  add_com_alias("run", "sim", 0, 0);
-  add_com_alias("r", "sim", 0, 0);
-}
+#define KYP_PENDING_CMD(name) \
+  void name##_cmd(char*) { std::fprintf(sim_stdout, "%s: not available yet.\n", #name); }
+KYP_PENDING_CMD(oscillations)
+KYP_PENDING_CMD(unstabledrop)
+KYP_PENDING_CMD(unstablecancel)
+KYP_PENDING_CMD(unstableshow)
+KYP_PENDING_CMD(xaddr)
+KYP_PENDING_CMD(maxdelta)
+KYP_PENDING_CMD(vlbehavior)
+KYP_PENDING_CMD(weak_cmos_x)
+KYP_PENDING_CMD(supply_bidir)
+KYP_PENDING_CMD(pwd)
+KYP_PENDING_CMD(vcd_dumpvars)
+KYP_PENDING_CMD(vcd)
+KYP_PENDING_CMD(qvtl)
+KYP_PENDING_CMD(wgl)
+KYP_PENDING_CMD(spt_watch)
+KYP_PENDING_CMD(spt_trace)
+KYP_PENDING_CMD(memunload)
+KYP_PENDING_CMD(memload)
+KYP_PENDING_CMD(print)
+KYP_PENDING_CMD(show)
+KYP_PENDING_CMD(vector)
+KYP_PENDING_CMD(bus)
+KYP_PENDING_CMD(spt_prtime)
+KYP_PENDING_CMD(spt)
+KYP_PENDING_CMD(tvc)
+KYP_PENDING_CMD(dct)
+KYP_PENDING_CMD(outflt)
+KYP_PENDING_CMD(debug)
+KYP_PENDING_CMD(deadstates)
+KYP_PENDING_CMD(deadlogic)
+#undef KYP_PENDING_CMD
 void initialize_printlog() {}
 void calc_times(int) {}
 

@@ -16,8 +16,43 @@ struct pin_cond;
 
 // --- registrars and services of later control pieces ---
 
-// Registers the simulation commands. Stand-in: nothing.
+// Registers the simulation command module (sim_choices.cpp) into
+// `cmdlist`, per program identity and help class.
 void initialize_choices();
+
+// Handlers of the simulation command module still to be built (print and
+// show, vectors and buses, output files, settings and memories). Stand-ins:
+// each prints "<name>: not available yet." on the command output.
+void oscillations_cmd(char* args);
+void unstabledrop_cmd(char* args);
+void unstablecancel_cmd(char* args);
+void unstableshow_cmd(char* args);
+void xaddr_cmd(char* args);
+void maxdelta_cmd(char* args);
+void vlbehavior_cmd(char* args);
+void weak_cmos_x_cmd(char* args);
+void supply_bidir_cmd(char* args);
+void pwd_cmd(char* args);
+void vcd_dumpvars_cmd(char* args);
+void vcd_cmd(char* args);
+void qvtl_cmd(char* args);
+void wgl_cmd(char* args);
+void spt_watch_cmd(char* args);
+void spt_trace_cmd(char* args);
+void memunload_cmd(char* args);
+void memload_cmd(char* args);
+void print_cmd(char* args);
+void show_cmd(char* args);
+void vector_cmd(char* args);
+void bus_cmd(char* args);
+void spt_prtime_cmd(char* args);
+void spt_cmd(char* args);
+void tvc_cmd(char* args);
+void dct_cmd(char* args);
+void outflt_cmd(char* args);
+void debug_cmd(char* args);
+void deadstates_cmd(char* args);
+void deadlogic_cmd(char* args);
 // Registers the output-file and report commands. Stand-in: nothing.
 void initialize_printlog();
 // Records time stamps (21 start, 22 end of set-up). Stand-in: nothing.

@@ -1,6 +1,8 @@
 // Stand-ins of the test-mode subsystem (see testmode_standins.h).
 #include "sim/testmode/testmode_standins.h"
 
+#include "sim/control/sim_messages.h"
+
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 
@@ -62,3 +64,6 @@ void initialize_iddq_cmd() {}
 void initialize_chkpt() {}
 
 int sim_iddq_set_net_num = 0;
+
+void report_cell_level_cmd(char*) { std::fprintf(sim_stdout, "report_cell_level: not available yet.\n"); }
+void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_exclude_submodule: not available yet.\n"); }

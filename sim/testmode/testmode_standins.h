@@ -86,3 +86,9 @@ void sim_tm_control_build();
 void initialize_iddq_cmd();
 // The checkpoint registrar (registers nothing).
 void initialize_chkpt();
+
+// The toggle commands the simulation command module registers:
+// "report_cell_level" and "toggle_exclude_submodule". Stand-ins: print
+// "<name>: not available yet." on the command output.
+void report_cell_level_cmd(char* args);
+void toggle_exclude_submodule_cmd(char* args);

@@ -1,0 +1,163 @@
+// The net state commands of the installed simulator on circuits compiled by
+// vlcc: freeze and unfreeze against Icarus Verilog runs with `force`, the
+// messages of set, freeze, unfreeze, list_set, init_state and join_signals
+// as a table, and the 100-line budget of one command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim/control/tests/control_probe_run.h"
+#include "tests/support/kyp_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using control_test::count;
+using kyp::test::RunResult;
+
+struct Session {
+  kyp::test::TempDir dir;
+  kyp::test::TempDir home;
+
+  RunResult run(const std::string& program, std::vector<std::string> args, const std::string& input = "",
+                std::map<std::string, std::string> env = {}) const {
+    args.insert(args.begin(), program);
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    opt.input = input;
+    opt.env = std::move(env);
+    opt.env["HOME"] = home.path().string();
+    return kyp::test::run(args, opt);
+  }
+  RunResult lsim(const std::string& input) const {
+    return run(kyp::test::bin("kyp_lsim"), {"c17", "-i", "-log_file", "null"}, input);
+  }
+  // The simulator with the vectors of the file as its source.
+  RunResult table_lsim(const std::string& vectors, std::vector<std::string> args, const std::string& input) const {
+    const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+    return run((self / "lsim_table_probe").string(), std::move(args), input,
+               {{"LSIM_TABLE", (dir / vectors).string()}});
+  }
+  void compile(const std::string& file, const std::string& text) const {
+    kyp::test::write_file(dir / file, text);
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    auto r = kyp::test::run({kyp::test::bin("vlcc"), file}, opt);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+};
+
+const char* kC17 =
+    "module c17 (N1,N2,N3,N6,N7,N22,N23);\ninput N1,N2,N3,N6,N7;\noutput N22,N23;\nwire N10,N11,N16,N19;\n"
+    "nand NAND2_1 (N10, N1, N3);\nnand NAND2_2 (N11, N3, N6);\nnand NAND2_3 (N16, N2, N11);\n"
+    "nand NAND2_4 (N19, N11, N7);\nnand NAND2_5 (N22, N10, N16);\nnand NAND2_6 (N23, N16, N19);\nendmodule\n";
+
+std::string oracle() { return (kyp::test::source_dir() / "sim/control/tests/spt_icarus_oracle.py").string(); }
+
+TEST(LsimNetState, FrozenNetsRunLikeIcarusForce) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  auto gen = s.run("python3", {oracle(), "gen", "c17.v", "c17", "60", "7", "vectors.txt"});
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  struct Case {
+    const char* commands;
+    std::vector<std::string> forces;
+  };
+  const Case cases[] = {
+      {"freeze N11 0\nsim\n", {"N11=0"}},
+      {"freeze N16 1 N10 0\nsim\n", {"N16=1", "N10=0"}},
+      {"freeze NAND2_4\nunfreeze NAND2_4.Z\nfreeze N19 1\nsim\n", {"N19=1"}},  // element output, then its pin
+      {"freeze N11 0\nunfreeze N11\nsim\n", {}},
+  };
+  for (const Case& c : cases) {
+    auto r = s.table_lsim("vectors.txt", {"c17", "-i", "-log_file", "null", "-spt", "out.spt"}, c.commands);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> args = {oracle(), "c17.v", "c17", "vectors.txt", "out.spt", s.dir.path().string()};
+    args.insert(args.end(), c.forces.begin(), c.forces.end());
+    auto check = s.run("python3", args);
+    EXPECT_EQ(check.status, 0) << c.commands << check.out << check.err;
+    EXPECT_NE(check.out.find("60 vectors"), std::string::npos) << check.out;
+  }
+}
+
+TEST(LsimNetState, CommandMessages) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  struct Case {
+    const char* input;
+    std::vector<const char*> wanted;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {"set N1 1 N3\n", {"Net N1 is set to A1.\nNet N3 is set to A1.\n"}, {}},
+      {"set N1 y\n", {"<20405> WARNING: Invalid logic value, request ignored."}, {"is set to"}},
+      {"set N1 1 N3 y N6\n", {"Net N1 is set to A1.", "<20405>"}, {"Net N3 is set", "Net N6"}},
+      {"set nosuch 1\n", {"<20546> WARNING: Invalid set request."}, {}},
+      {"freeze N10 0\nset N10 1\n", {"Net N10 is frozen to A0.", "<20401> WARNING: Net N10 is frozen, change cannot be made."}, {"Net N10 is set"}},
+      {"freeze N10\nfreeze N10 1\nfreeze\n",
+       {"Net N10 is frozen to FX.", "<20407> WARNING: Net N10 is already frozen at FX.", "Net N10 is frozen at FX.\n"}, {}},
+      {"freeze NAND2_3.B 1\nfreeze NAND2_3.B 0\nset NAND2_3.B 0\nfreeze\nunfreeze NAND2_3.B\n",
+       {"Pin NAND2_3.B   connected to net N11 is frozen to A1.", "<20410> WARNING: Pin NAND2_3.B   is already frozen at A1.",
+        "<20404> WARNING: Pin NAND2_3.B   is frozen, change cannot be made.", "Pin NAND2_3.B   is frozen at A1.\n",
+        "Pin NAND2_3.B   connected to net N11 is unfrozen."},
+       {}},
+      {"freeze N1 y\n", {"<20412> WARNING: Invalid logic value, request ignored."}, {}},
+      {"freeze nosuch\n", {"<20547> WARNING: Invalid freeze request."}, {}},
+      {"unfreeze NAND2_1\n", {"<20548> WARNING: Invalid unfreeze request."}, {}},
+      {"unfreeze N10\n", {}, {"<20548>", "unfrozen"}},  // not frozen: handled, silent
+      {"list_set N1 N22 N10\n", {"SET N1 FX -- Primary Input\nSET N22 FX -- Primary Output\nSET N10 FX\n"}, {}},
+      {"list_set nosuch\n", {"<20546> WARNING: Invalid list_set request."}, {}},
+      {"join_signals N1 N2 ! N3 N6\njoin_signals\n", {"join_signals N1 N2 !\njoin_signals N3 N6 !\n"}, {}},
+      {"join_signals N1 N2\njoin_signals N3 N1\njoin_signals N1\njoin_signals N2 N6\njoin_signals\n",
+       {"join_signals N2 N6\n"}, {"join_signals N1 N2\n", "join_signals N3 N1\n"}},
+      {"join_signals N1 N1\n", {"<20552> WARNING: Cannot join a net N1 to itself."}, {}},
+      {"join_signals N1 N10\n", {"<20553> WARNING: Net N1 and net N10 are not both primary inputs."}, {}},
+      {"join_signals N1 N2\njoin_signals N2 N1\n", {"<20554> WARNING: Join N2 to N1 has already been specified."}, {}},
+      {"join_signals (element)NAND2_1\n", {"<20551> WARNING: Did not find a join net name."}, {}},
+      {"init_state\n", {"Initial state value is FX.\n"}, {}},
+      {"init_state random 7\ninit_state 0\n",
+       {"(lsim) Initial state option is random, with seed 7.\n(lsim) Initial state option is random, with seed 7.\n"},
+       {}},
+      {"init_state random x\n", {"<20550> WARNING: Invalid random initial state seed.", "Initial state value is FX."}, {}},
+      {"init_state y\n", {"<20557> WARNING: Invalid initial state value.", "Initial state value is FX."}, {}},
+      {"init_state 1\n", {"Initial state value is A1.\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    auto r = s.lsim(c.input);
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    for (const char* w : c.wanted) EXPECT_NE(r.out.find(w), std::string::npos) << c.input << "\nwant: " << w << "\n" << r.out;
+    for (const char* a : c.absent) EXPECT_EQ(r.out.find(a), std::string::npos) << c.input << "\nnot: " << a << "\n" << r.out;
+  }
+}
+
+TEST(LsimNetState, OneCommandPrintsAHundredLinesAndCountsTheRest) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  std::string set = "set";
+  for (int i = 0; i < 150; ++i) set += " N10 1";
+  auto r = s.lsim("freeze N10 0\n" + set + "\n" + set.substr(0, 3 + 6 * 20) + "\n");
+  EXPECT_EQ(count(r.out, "<20401>"), 120) << r.out;
+  EXPECT_EQ(count(r.out, "<20550> WARNING: 50 messages were suppressed"), 1) << r.out;
+  EXPECT_EQ(count(r.out, "<20550>"), 1) << r.out;
+}
+
+TEST(LsimNetState, HelpListsTheModuleButNotTheHiddenAliases) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  auto r = s.lsim("help model\nhelp control\n");
+  // A class lists its commands newest first: set was registered after freeze.
+  const auto set = r.out.find("\nset                --  Set a net or element pin to a value (0/1/X, or AX, etc).\n");
+  const auto freeze = r.out.find("\nfreeze             --  Freeze a net or element pin to a specified value\n");
+  ASSERT_NE(set, std::string::npos) << r.out;
+  ASSERT_NE(freeze, std::string::npos) << r.out;
+  EXPECT_LT(set, freeze);
+  EXPECT_NE(r.out.find("\nsim                --  Start simulation.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\ntoggle_submodule "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nrun "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("deadlogic"), std::string::npos) << r.out;  // advisor only
+  EXPECT_EQ(r.out.find("outflt"), std::string::npos) << r.out;     // fault simulation only
+}
+
+}  // namespace
