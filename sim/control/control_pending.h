@@ -43,8 +43,6 @@ void memunload_cmd(char* args);
 void memload_cmd(char* args);
 void print_cmd(char* args);
 void show_cmd(char* args);
-void vector_cmd(char* args);
-void bus_cmd(char* args);
 void spt_prtime_cmd(char* args);
 void spt_cmd(char* args);
 void tvc_cmd(char* args);

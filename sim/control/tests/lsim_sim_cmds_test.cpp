@@ -1,7 +1,9 @@
-// The net state commands of the installed simulator on circuits compiled by
-// vlcc: freeze and unfreeze against Icarus Verilog runs with `force`, the
-// messages of set, freeze, unfreeze, list_set, init_state and join_signals
-// as a table, and the 100-line budget of one command.
+// The simulation command module of the installed simulator on circuits
+// compiled by vlcc: freeze and unfreeze against Icarus Verilog runs with
+// `force`, the messages of set, freeze, unfreeze, list_set, init_state and
+// join_signals as a table, the 100-line budget of one command, the
+// registration seen through help, and vector and bus changes seen in the
+// print file (checked by vector_cmd_oracle.py) and in their messages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -158,6 +160,71 @@ TEST(LsimNetState, HelpListsTheModuleButNotTheHiddenAliases) {
   EXPECT_EQ(r.out.find("\nrun "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("deadlogic"), std::string::npos) << r.out;  // advisor only
   EXPECT_EQ(r.out.find("outflt"), std::string::npos) << r.out;     // fault simulation only
+}
+
+TEST(LsimVectors, PrintVectorAndBusChangesShowInThePrintFile) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  auto gen = s.run("python3", {oracle(), "gen", "c17.v", "c17", "50", "11", "vectors.txt"});
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  auto r = s.table_lsim("vectors.txt", {"c17", "-i", "-log_file", "null", "-spt", "out.spt"},
+                        "bus B1 hex N3 N6 N7\nvector PRINT N1 N11 $ B1\nvector PRINT + N19\nvector PRINT - N1\n"
+                        "vector PRINT\nsim\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The failed redefinition (no list) changed nothing.
+  EXPECT_NE(r.out.find("<20472> WARNING: Needs some net (or bus) names as arguments.\nVector PRINT not changed."),
+            std::string::npos)
+      << r.out;
+  const std::string check_py = (kyp::test::source_dir() / "sim/control/tests/vector_cmd_oracle.py").string();
+  auto check = s.run("python3", {check_py, "vectors.txt", "out.spt"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("50 lines, 0 bad"), std::string::npos) << check.out;
+}
+
+TEST(LsimVectors, VectorAndBusMessages) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  struct Case {
+    const char* input;
+    std::vector<const char*> wanted;
+  };
+  const Case cases[] = {
+      {"vector\nbus\n", {"<20447> WARNING: Argument expected, request ignored.", "<20482> WARNING: Argument expected"}},
+      {"vector allVec N1\n", {"<20496> WARNING: The 'allVec' vector cannot be changed.\nVector not changed."}},
+      {"vector N1 N2\n", {"<20449> WARNING: The name N1 has already been assigned to a net."}},
+      {"vector V1 N1 nosuch\n",
+       {"<20479> WARNING: Component nosuch in vector V1 not recognized as a net or a bus.",
+        "<20480> WARNING: Vector V1 not created because of errors."}},
+      {"vector V1 < nofile\n", {"<20474> WARNING: Cannot open file 'nofile'. Vector V1 not created."}},
+      {"vector V1 N1 N2 N1\nvector V1 - N1\nvector V1 - N1\nvector V1 - N1\n",
+       {"<20462> INFORMATION: Net N1 removed from vector V1.\n(lsim) \nKYP/LSIM <20462> INFORMATION: Net N1 removed",
+        "<20463> WARNING: Net N1 not found in vector V1."}},
+      {"vector V1 N1\nvector V1 -\nvector V1 +\nvector V1\n",
+       {"<20467> WARNING: Needs some net (or bus) names as arguments.\nVector V1 not changed.",
+        "<20460> WARNING: Needs some net (or bus) names", "<20472> WARNING: Needs some net (or bus) names"}},
+      {"bus BD decimal N1 N2\nvector IN + BD\nvector PRINT + BD\n",
+       {"<20501> WARNING: Cannot add a bus with decimal format to vector IN.\nBus BD will not be added to vector IN.",
+        "<20459> WARNING: Vector IN not changed because of errors."}},
+      {"vector PRINT + frob\n", {"<20458> WARNING: Component frob in vector PRINT not recognized as a net or a bus."}},
+      {"bus B1 hex N1 N2\nvector IN + B1\nbus B1 octal\n",
+       {"<20461> INFORMATION: You have changed the IN vector.",
+        "<20509> WARNING: Bus B1 is included in the IN vector. It cannot be changed."}},
+      {"bus B1 hex N1 N2\nbus B1 OcTaL\nbus B1 bogus\nbus B1\n",
+       {"<20490> INFORMATION: Format of B1 changed to OcTaL format.  No change to its elements.",
+        "<20487> WARNING: bogus not a valid format. Bus B1 not changed. Type 'help bus'.",
+        "<20486> WARNING: Needs a format and some net names as arguments. No change made to bus B1."}},
+      {"bus N1 hex N2\n", {"<20483> WARNING: The name N1 has already been assigned to a net. Bus not created."}},
+      {"bus B2\nbus B2 bogus\nbus B2 hex\nbus B2 hex zz\n",
+       {"<20491> WARNING: Needs a format and some net names as arguments. Bus B2 not created.",
+        "<20492> WARNING: bogus not a valid format. Bus B2 not created. Type 'help bus'.",
+        "<20495> WARNING: Needs some net names as arguments. Bus B2 not created.",
+        "<20493> WARNING: Unrecognized net zz in bus B2.", "<20494> WARNING: Bus B2 not created because of errors."}},
+  };
+  for (const Case& c : cases) {
+    auto r = s.lsim(c.input);
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    for (const char* w : c.wanted) EXPECT_NE(r.out.find(w), std::string::npos) << c.input << "\nwant: " << w << "\n" << r.out;
+  }
 }
 
 }  // namespace
