@@ -41,8 +41,6 @@ void spt_watch_cmd(char* args);
 void spt_trace_cmd(char* args);
 void memunload_cmd(char* args);
 void memload_cmd(char* args);
-void print_cmd(char* args);
-void show_cmd(char* args);
 void spt_prtime_cmd(char* args);
 void spt_cmd(char* args);
 void tvc_cmd(char* args);

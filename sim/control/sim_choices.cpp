@@ -6,6 +6,7 @@
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_net_state_cmds.h"
+#include "sim/control/sim_print_show.h"
 #include "sim/control/sim_vector_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/testmode/testmode_standins.h"
@@ -91,6 +92,7 @@ void initialize_choices() {
     add_com("print", 18, print_cmd, "Print simulation value of an object.\nprint object ...");
     add_com("show", 18, show_cmd, "Show structure and data of an object.\nshow object ... | show keyword");
   }
+  sim_install_show_link();
   add_com("vector", A, vector_cmd,
           "Define a vector consisting of the named nets or buses.\nvector name [+|-|<] member ...");
   add_com("bus", A, bus_cmd, "Define a formatted bus consisting of the named nets.\nbus name format net ...");

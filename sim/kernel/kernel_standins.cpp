@@ -22,3 +22,7 @@ void initialize_flt_cmd() {}
 void init_debug() {}
 void check_dead_ends() {}
 int sim_get_ram_addr_data(int, uint32_t) { return 5; }
+
+void dump_fe(int) {}
+void dump_fo(int) {}
+void dump_sorted_hyper(int, int, int) {}

@@ -69,3 +69,11 @@ void check_dead_ends();
 // The state code of the RAM driving the net at the address; 5 when the
 // driver is no RAM or the address is out of range. Stand-in: 5.
 int sim_get_ram_addr_data(int net, uint32_t address);
+
+// Fault-effect and fault-origin dumps of "show fe" and "show fo" (element
+// number, -1 all) and the fault lists sorted by activity ("show hyper...":
+// count -1 the default; by_effects 1 the most fault effects, 0 the most
+// evaluations). Stand-ins: nothing.
+void dump_fe(int el);
+void dump_fo(int el);
+void dump_sorted_hyper(int count, int by_effects, int flag);

@@ -162,3 +162,7 @@ int sim_get_net_timepl_strobe_state(int net, int) {
   if (net <= 0 || net > net_count) return LS_AX;
   return net_array[net].value;
 }
+
+void sim_display_timepl(FILE* stream, timepl* tp, int) {
+  std::fprintf(stream, "timeplate %s\n", tp != nullptr && tp->name != nullptr ? tp->name : "");
+}

@@ -143,3 +143,7 @@ void sim_setup_serialize(int unused);
 // the expected state (flag 1: X where the strobe was not taken). Stand-in:
 // the net's current value.
 int sim_get_net_timepl_strobe_state(int net, int flag);
+
+// Prints a timeplate's definition ("print" and "show" of a timeplate).
+// Stand-in: "timeplate <name>" and a line end.
+void sim_display_timepl(FILE* stream, timepl* tp, int flag);

@@ -227,4 +227,42 @@ TEST(LsimVectors, VectorAndBusMessages) {
   }
 }
 
+TEST(LsimPrintShow, ObjectLinesAndKeywords) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  struct Case {
+    const char* input;
+    std::vector<const char*> wanted;
+  };
+  const Case cases[] = {
+      {"freeze N10 0\nprint N10\n", {"\nNet:         N10\nvalue:       A0\nlast value:  FX\nlast time:        0\n"}},
+      {"print NAND2_1\n",
+       {"\nElement:     NAND2_1\ntype:        nand\npin:            Z ( FX) connected to net N10\n"
+        "pin:            A ( FX) connected to net N1\npin:            B ( FX) connected to net N3\n"}},
+      {"print NAND2_1.A\n", {"\nPin:       NAND2_1.A   ( FX) connected to net N1\n"}},
+      {"bus B1 hex N3 N6 N7\nvector V1 N1 $ B1\nprint V1 B1\n",
+       {"\nVector name:  V1 (3 components)\nvalue:       Z (Z)\nlast value:  Z (Z)\n",
+        "\nBus name:  B1 (3 components)\nvalue:       (Z)\nlast value:  (Z)\n"}},
+      {"print time\nshow time\n", {"(lsim) \nSimulation vector 0  time      0\n(lsim) Simulation vector 0  time      0\n"}},
+      {"freeze N10 0\nfreeze NAND2_5.A 1\nshow N10\n",
+       {"\nNet:         N10\nvalue:       A0\nlast value:  FX\nlast time:        0\nfrozen at:   A0\n"
+        "driver:      NAND2_1.Z  \nfanout:      NAND2_5.A    pin is frozen\n"}},
+      {"show N1\n", {"driver:      primary input\nfanout:      NAND2_1.A  \n"}},
+      {"show NAND2_1\n",
+       {"\nElement:     NAND2_1\ntype:        nand\nrise:        0\nfall:        0\npins:\n"
+        "        Z ( FX)  net N10                 \n        A ( FX)  net N1                    driver: primary input\n"}},
+      {"bus B1 binary N3 $\nshow B1\n",
+       {"\nBus name:  B1 (2 components):\nformat: binary\nvalue last last_time  name\n   FX   FX       0  N3\n"
+        "                      SPACE ($)\n"}},
+      {"show hyper N1\n", {"<20436> WARNING: Invalid show request.", "\nNet:         N1\n"}},
+      {"show hyperactive x N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}},
+      {"print nosuch\nshow nosuch\n", {"<20432> WARNING: Invalid print request.", "<20438> WARNING: Invalid show request."}},
+  };
+  for (const Case& c : cases) {
+    auto r = s.lsim(c.input);
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    for (const char* w : c.wanted) EXPECT_NE(r.out.find(w), std::string::npos) << c.input << "\nwant: " << w << "\n" << r.out;
+  }
+}
+
 }  // namespace
