@@ -18,16 +18,6 @@ sim_serialize_rec sim_serialize;
 
 #define KYP_PENDING_CMD(name) \
   void name##_cmd(char*) { std::fprintf(sim_stdout, "%s: not available yet.\n", #name); }
-KYP_PENDING_CMD(oscillations)
-KYP_PENDING_CMD(unstabledrop)
-KYP_PENDING_CMD(unstablecancel)
-KYP_PENDING_CMD(unstableshow)
-KYP_PENDING_CMD(xaddr)
-KYP_PENDING_CMD(maxdelta)
-KYP_PENDING_CMD(vlbehavior)
-KYP_PENDING_CMD(weak_cmos_x)
-KYP_PENDING_CMD(supply_bidir)
-KYP_PENDING_CMD(pwd)
 KYP_PENDING_CMD(vcd_dumpvars)
 KYP_PENDING_CMD(vcd)
 KYP_PENDING_CMD(qvtl)
@@ -41,7 +31,6 @@ KYP_PENDING_CMD(spt)
 KYP_PENDING_CMD(tvc)
 KYP_PENDING_CMD(dct)
 KYP_PENDING_CMD(outflt)
-KYP_PENDING_CMD(debug)
 KYP_PENDING_CMD(deadstates)
 KYP_PENDING_CMD(deadlogic)
 #undef KYP_PENDING_CMD

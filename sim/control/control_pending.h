@@ -23,16 +23,6 @@ void initialize_choices();
 // Handlers of the simulation command module still to be built (print and
 // show, vectors and buses, output files, settings and memories). Stand-ins:
 // each prints "<name>: not available yet." on the command output.
-void oscillations_cmd(char* args);
-void unstabledrop_cmd(char* args);
-void unstablecancel_cmd(char* args);
-void unstableshow_cmd(char* args);
-void xaddr_cmd(char* args);
-void maxdelta_cmd(char* args);
-void vlbehavior_cmd(char* args);
-void weak_cmos_x_cmd(char* args);
-void supply_bidir_cmd(char* args);
-void pwd_cmd(char* args);
 void vcd_dumpvars_cmd(char* args);
 void vcd_cmd(char* args);
 void qvtl_cmd(char* args);
@@ -46,7 +36,6 @@ void spt_cmd(char* args);
 void tvc_cmd(char* args);
 void dct_cmd(char* args);
 void outflt_cmd(char* args);
-void debug_cmd(char* args);
 void deadstates_cmd(char* args);
 void deadlogic_cmd(char* args);
 // Registers the output-file and report commands. Stand-in: nothing.

@@ -7,6 +7,7 @@
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_net_state_cmds.h"
 #include "sim/control/sim_print_show.h"
+#include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_vector_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/testmode/testmode_standins.h"

@@ -265,4 +265,53 @@ TEST(LsimPrintShow, ObjectLinesAndKeywords) {
   }
 }
 
+TEST(LsimSettings, ChecksAndValuesInForce) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  struct Case {
+    const char* input;
+    const char* wanted;
+  };
+  const Case cases[] = {
+      {"maxdelta\n", "Max number of delta delays is 2000.\n"},
+      {"maxdelta 2\n", "<20514> WARNING: Max delta value 2 must be greater than 2.\nMax number of delta delays is 2000.\n"},
+      {"maxdelta 3\n", "Max number of delta delays is 3.\n"},
+      {"maxdelta 5x\n", "<20514> WARNING: Max delta value 5x must be greater than 2."},
+      {"xaddr\n", "RAM X address threshold is 9. The report limit is 1000.\n"},
+      {"xaddr 25\n",
+       "<20512> WARNING: RAM X address threshold value 25 must be less than 25.\nRAM X address threshold is 9."},
+      {"xaddr -1\n", "<20511> WARNING: RAM X address threshold value -1 must be greater than or equal to 0."},
+      {"xaddr 10 -1\n",
+       "<20513> WARNING: RAM X address report value -1 must be greater than or equal to 0.\n"
+       "RAM X address threshold is 10. The report limit is 1000.\n"},
+      {"xaddr 24 7\n", "RAM X address threshold is 24. The report limit is 7.\n"},
+      {"debug 300\n", "Debug value is 44.\n"},
+      {"debug -1\n", "<20400> WARNING: Debug value -1 must be greater than or equal to 0.\nDebug value is 0.\n"},
+      {"oscillations 5\n",
+       "Oscillation threshold is 5.\nMaximum oscillations  is 25.\nOscillation set_to_x option is off.\n"},
+      {"oscillations 4 SetToX\noscillations 0 no_set_to_x\n",
+       "Oscillation threshold is 4.\nMaximum oscillations  is 24.\nOscillation set_to_x option is on.\n(lsim) "
+       "Oscillation threshold is 0.\nMaximum oscillations  is 20.\nOscillation set_to_x option is off.\n"},
+      {"oscillations 3 bogus\n", "<20523> WARNING: Invalid oscillations command option 'bogus'. Ignored.\n"
+                                 "Oscillation threshold is 3."},
+      {"oscillations x\n", "<20523> WARNING: Oscillations value x must be greater than or equal to 0.\n"
+                           "Oscillation threshold is 0."},
+      {"unstableshow off\nunstableshow\n", "Show unstable events flag is off.\n(lsim) Show unstable events flag is off."},
+      {"unstablecancel t\n", "Cancel unstable good events flag is on.\n"},
+      {"weak_cmos_x True\nweak_cmos_x yes\n",
+       "Set weak cmos gates to X behavior flag is on.\n(lsim) Set weak cmos gates to X behavior flag is off.\n"},
+      {"supply_bidir ON\n", "Force supply strength on bidir pins flag is on.\n"},
+      {"supply_bidir 0\n", "Force supply strength on bidir pins flag is off.\n"},
+      {"vlbehavior 1\n", "Verilog flip-flop and latch behavior flag is on.\n"},
+      {"pwd x\n", "<20524> WARNING: The 'pwd' command does not take an argument 'x'.\nWorking directory "},
+  };
+  for (const Case& c : cases) {
+    auto r = s.lsim(c.input);
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    EXPECT_NE(r.out.find(c.wanted), std::string::npos) << c.input << "\nwant: " << c.wanted << "\n" << r.out;
+  }
+  auto r = s.lsim("pwd\n");
+  EXPECT_NE(r.out.find("Working directory " + fs::canonical(s.dir.path()).string() + ".\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
