@@ -18,19 +18,8 @@ sim_serialize_rec sim_serialize;
 
 #define KYP_PENDING_CMD(name) \
   void name##_cmd(char*) { std::fprintf(sim_stdout, "%s: not available yet.\n", #name); }
-KYP_PENDING_CMD(vcd_dumpvars)
-KYP_PENDING_CMD(vcd)
-KYP_PENDING_CMD(qvtl)
-KYP_PENDING_CMD(wgl)
-KYP_PENDING_CMD(spt_watch)
-KYP_PENDING_CMD(spt_trace)
 KYP_PENDING_CMD(memunload)
 KYP_PENDING_CMD(memload)
-KYP_PENDING_CMD(spt_prtime)
-KYP_PENDING_CMD(spt)
-KYP_PENDING_CMD(tvc)
-KYP_PENDING_CMD(dct)
-KYP_PENDING_CMD(outflt)
 KYP_PENDING_CMD(deadstates)
 KYP_PENDING_CMD(deadlogic)
 #undef KYP_PENDING_CMD

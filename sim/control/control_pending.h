@@ -23,19 +23,8 @@ void initialize_choices();
 // Handlers of the simulation command module still to be built (print and
 // show, vectors and buses, output files, settings and memories). Stand-ins:
 // each prints "<name>: not available yet." on the command output.
-void vcd_dumpvars_cmd(char* args);
-void vcd_cmd(char* args);
-void qvtl_cmd(char* args);
-void wgl_cmd(char* args);
-void spt_watch_cmd(char* args);
-void spt_trace_cmd(char* args);
 void memunload_cmd(char* args);
 void memload_cmd(char* args);
-void spt_prtime_cmd(char* args);
-void spt_cmd(char* args);
-void tvc_cmd(char* args);
-void dct_cmd(char* args);
-void outflt_cmd(char* args);
 void deadstates_cmd(char* args);
 void deadlogic_cmd(char* args);
 // Registers the output-file and report commands. Stand-in: nothing.

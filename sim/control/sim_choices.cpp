@@ -6,6 +6,7 @@
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_net_state_cmds.h"
+#include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_print_show.h"
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_vector_cmds.h"

@@ -67,3 +67,6 @@ int sim_iddq_set_net_num = 0;
 
 void report_cell_level_cmd(char*) { std::fprintf(sim_stdout, "report_cell_level: not available yet.\n"); }
 void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_exclude_submodule: not available yet.\n"); }
+
+int32_t wgl_file_vector_count = 0;
+int32_t qvtl_file_vector_count = 0;

@@ -92,3 +92,8 @@ void initialize_chkpt();
 // "<name>: not available yet." on the command output.
 void report_cell_level_cmd(char* args);
 void toggle_exclude_submodule_cmd(char* args);
+
+// Patterns written to the open WGL and QVTL files (their end routine runs
+// only when this is not 0).
+extern int32_t wgl_file_vector_count;
+extern int32_t qvtl_file_vector_count;

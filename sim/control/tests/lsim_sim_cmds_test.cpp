@@ -314,4 +314,54 @@ TEST(LsimSettings, ChecksAndValuesInForce) {
   EXPECT_NE(r.out.find("Working directory " + fs::canonical(s.dir.path()).string() + ".\n"), std::string::npos) << r.out;
 }
 
+TEST(LsimOutputFiles, ChoicesFallbacksAndReports) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  struct Case {
+    const char* input;
+    const char* wanted;
+  };
+  const Case cases[] = {
+      {"spt stdout\nspt null\n",
+       "SPT print output is being written to standard output.\n(lsim) SPT print is not being written.\n"},
+      {"spt /nonexistent/x.spt\n",
+       "<20560> WARNING: Cannot open file /nonexistent/x.spt.\n\nKYP/LSIM <20517> INFORMATION: Opened file c17.spt.\n"
+       "SPT print output is being written to c17.spt.\n"},
+      {"spt_trace vxyz\n", "Print the print vector only when the simulation stabilizes.\nSPT trace value is vector.\n"},
+      {"spt_trace Changes\nspt_trace q\n",
+       "Print all changes on the nets in the print vector.\nSPT trace value is changes.\n(lsim) \nKYP/LSIM <20441> "
+       "WARNING: Invalid SPT trace request.\nSPT trace value is changes.\n"},
+      {"spt_prtime off\nspt_prtime T\n", "SPT print time to spt flag is off.\n(lsim) SPT print time to spt flag is on.\n"},
+      {"tvc\ntvc stdout\ntvc on\n",
+       "TVC file is not being written.\n(lsim) TVC file is not being written.\n(lsim) TVC data is being written to "
+       "c17.out.vec.\n"},
+      {"tvc on\ntvc /nonexistent/a\n",
+       "<20561> WARNING: Cannot open file /nonexistent/a.\nTVC data is being written to c17.out.vec.\n"},
+      {"wgl on\nwgl NULL\n", "WGL data is being written to c17.wgl.\n(lsim) WGL file is not being written.\n"},
+      {"qvtl q.qvtl\n", "QVTL data is being written to q.qvtl.\n"},
+      {"vcd on\nvcd /nonexistent/v\n",
+       "VCD data is being written to c17.vcd.\n(lsim) \nKYP/LSIM <20563> WARNING: Cannot open file /nonexistent/v."},
+      {"bus B1 hex N6 N7\nvcd_dumpvars N1 B1\nvcd_dumpvars\n",
+       "VCD_DUMPVARS  N1\nVCD_DUMPVARS  N6\nVCD_DUMPVARS  N7\n"},
+      {"vcd_dumpvars nosuch\n", "<20546> WARNING: Invalid vcd_dumpvars request."},
+      {"spt_watch $\nspt_watch nosuch\n",
+       "<20444> WARNING: Invalid spt_watch request.\n(lsim) \nKYP/LSIM <20446> WARNING: Invalid spt_watch request."},
+  };
+  for (const Case& c : cases) {
+    auto r = s.lsim(c.input);
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    EXPECT_NE(r.out.find(c.wanted), std::string::npos) << c.input << "\nwant: " << c.wanted << "\n" << r.out;
+  }
+  // The pattern files are only named; the next run opens them.
+  EXPECT_FALSE(fs::exists(s.dir / "c17.wgl"));
+  // A start-up file at time 0 keeps the command line's print file.
+  kyp::test::write_file(s.dir / "c17.siminit", "spt null\nspt_trace changes\nspt_prtime off\n");
+  auto r = s.run(kyp::test::bin("kyp_lsim"), {"c17", "-i", "-log_file", "null", "-spt", "keep.spt"}, "spt\n");
+  EXPECT_NE(r.out.find("<20559> WARNING: SPT print output was set by command-line, and will not\nbe reset by an init "
+                       "file command."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("SPT print output is being written to keep.spt.\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
