@@ -20,11 +20,9 @@ struct pin_cond;
 // `cmdlist`, per program identity and help class.
 void initialize_choices();
 
-// Handlers of the simulation command module still to be built (print and
-// show, vectors and buses, output files, settings and memories). Stand-ins:
-// each prints "<name>: not available yet." on the command output.
-void memunload_cmd(char* args);
-void memload_cmd(char* args);
+// Handlers of the simulation command module still to be built (the
+// dead-logic reports). Stand-ins: each prints "<name>: not available yet."
+// on the command output.
 void deadstates_cmd(char* args);
 void deadlogic_cmd(char* args);
 // Registers the output-file and report commands. Stand-in: nothing.

@@ -5,6 +5,7 @@
 #include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_general_cmds.h"
+#include "sim/control/sim_memload_cmds.h"
 #include "sim/control/sim_net_state_cmds.h"
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_print_show.h"

@@ -1,7 +1,10 @@
 // Stand-ins of later kernel parts (see kernel_standins.h).
 #include "sim/kernel/kernel_standins.h"
 
+#include <cstdio>
+
 #include "sim/sim_logic.h"
+#include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
 
 void tq_dump(int) {}
@@ -26,3 +29,7 @@ int sim_get_ram_addr_data(int, uint32_t) { return 5; }
 void dump_fe(int) {}
 void dump_fo(int) {}
 void dump_sorted_hyper(int, int, int) {}
+
+void sim_unload_ram_memory(sim_vec* vec, FILE* stream) {
+  std::fprintf(stream, "%s\n", vec != nullptr && vec->name != nullptr ? vec->name : "");
+}

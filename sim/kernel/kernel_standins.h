@@ -77,3 +77,9 @@ int sim_get_ram_addr_data(int net, uint32_t address);
 void dump_fe(int el);
 void dump_fo(int el);
 void dump_sorted_hyper(int count, int by_effects, int flag);
+
+#include <cstdio>
+struct sim_vec;
+// Writes the contents of the RAMs driving the vector's nets to the stream
+// ("memunload"). Stand-in: the vector's name and a line end.
+void sim_unload_ram_memory(sim_vec* vec, FILE* stream);

@@ -11,6 +11,7 @@
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
+#include "sim/sim_vec.h"
 #include "sim/sim_model.h"
 
 int no_more_stimulus_flag = 0;
@@ -165,4 +166,16 @@ int sim_get_net_timepl_strobe_state(int net, int) {
 
 void sim_display_timepl(FILE* stream, timepl* tp, int) {
   std::fprintf(stream, "timeplate %s\n", tp != nullptr && tp->name != nullptr ? tp->name : "");
+}
+
+sim_vec* sim_load_ram_memory(sim_vec* vec, FILE* stream, const char*) {
+  char line[4096];
+  while (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) {
+    const char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if ((p[0] == 'e' || p[0] == 'E') && (p[1] == 'n' || p[1] == 'N') && (p[2] == 'd' || p[2] == 'D') &&
+        (p[3] == '\0' || p[3] == '\n' || p[3] == '\r' || p[3] == ' ' || p[3] == '\t'))
+      break;
+  }
+  return vec;
 }

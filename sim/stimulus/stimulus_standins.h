@@ -147,3 +147,10 @@ int sim_get_net_timepl_strobe_state(int net, int flag);
 // Prints a timeplate's definition ("print" and "show" of a timeplate).
 // Stand-in: "timeplate <name>" and a line end.
 void sim_display_timepl(FILE* stream, timepl* tp, int flag);
+
+struct sim_vec;
+// Reads memory-load lines (address, then data columns of the vector) from
+// the stream until "end" or its end into the RAMs driving the vector's nets
+// ("memload"); `name` names the input in messages. Returns the vector.
+// Stand-in: skips the lines up to "end" and loads nothing.
+sim_vec* sim_load_ram_memory(sim_vec* vec, FILE* stream, const char* name);

@@ -304,6 +304,17 @@ TEST(LsimSettings, ChecksAndValuesInForce) {
       {"supply_bidir 0\n", "Force supply strength on bidir pins flag is off.\n"},
       {"vlbehavior 1\n", "Verilog flip-flop and latch behavior flag is on.\n"},
       {"pwd x\n", "<20524> WARNING: The 'pwd' command does not take an argument 'x'.\nWorking directory "},
+      {"memload\nmemunload\n",
+       "<20544> WARNING: Vector name argument expected, memload request ignored.\n(lsim) \nKYP/LSIM <20540> WARNING: "
+       "Vector name argument expected, memunload request ignored."},
+      {"memload nosuch\n", "<20545> WARNING: The name nosuch has not been assigned to a vector.\nMemload request ignored."},
+      {"vector RV N10\nmemload RV\n",
+       "<20527> WARNING: Vector RV contains an invalid RAM element NAND2_1 (nand).\n\nKYP/LSIM <20532> WARNING: Invalid "
+       "vector RV.  Memload request ignored."},
+      {"vector RV N1\nmemunload RV\n",
+       "<20526> WARNING: Vector RV contains an invalid RAM net N1.\n\nKYP/LSIM <20542> WARNING: Invalid vector RV.  "
+       "Memunload request ignored."},
+      {"memload IN\n", "<20525> WARNING: Vector IN cannot be used with this command."},
   };
   for (const Case& c : cases) {
     auto r = s.lsim(c.input);
