@@ -7,17 +7,18 @@
 #include "lib/xpt/xpt_env.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_general_cmds.h"
+#include "sim/control/sim_messages.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 
 sim_serialize_rec sim_serialize;
 
-void initialize_choices() {
-  add_com("sim", 0, sim_cmd, "Run the simulation.\nWith a count, run that many time units from the current time.");
-  add_com_alias("run", "sim", 0, 0);
-  add_com_alias("r", "sim", 0, 0);
-}
+#define KYP_PENDING_CMD(name) \
+  void name##_cmd(char*) { std::fprintf(sim_stdout, "%s: not available yet.\n", #name); }
+KYP_PENDING_CMD(deadstates)
+KYP_PENDING_CMD(deadlogic)
+#undef KYP_PENDING_CMD
 void initialize_printlog() {}
 void calc_times(int) {}
 

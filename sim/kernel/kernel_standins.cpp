@@ -3,8 +3,10 @@
 
 #include <map>
 #include <utility>
+#include <cstdio>
 
 #include "sim/sim_logic.h"
+#include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/sim_model.h"
 #include "sim/sim_ram.h"
@@ -48,3 +50,11 @@ void sim_put_ram_addr_data(int el, int value, uint32_t addr, int) {
 int fault_ram_gate(uint8_t*, fault_id, sim_el*) { return LS_AX; }
 int fault_mpram_gate(uint8_t*, fault_id, sim_el*) { return LS_AX; }
 void sim_converge_fault_ram_mem(int, fault_id) {}
+
+void dump_fe(int) {}
+void dump_fo(int) {}
+void dump_sorted_hyper(int, int, int) {}
+
+void sim_unload_ram_memory(sim_vec* vec, FILE* stream) {
+  std::fprintf(stream, "%s\n", vec != nullptr && vec->name != nullptr ? vec->name : "");
+}

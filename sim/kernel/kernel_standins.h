@@ -65,3 +65,17 @@ int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
 // Makes fault F's memory contents of memory element `el` equal to the good
 // machine's: nothing here (no memory primitive keeps fault memories yet).
 void sim_converge_fault_ram_mem(int el, fault_id fault);
+
+// Fault-effect and fault-origin dumps of "show fe" and "show fo" (element
+// number, -1 all) and the fault lists sorted by activity ("show hyper...":
+// count -1 the default; by_effects 1 the most fault effects, 0 the most
+// evaluations). Stand-ins: nothing.
+void dump_fe(int el);
+void dump_fo(int el);
+void dump_sorted_hyper(int count, int by_effects, int flag);
+
+#include <cstdio>
+struct sim_vec;
+// Writes the contents of the RAMs driving the vector's nets to the stream
+// ("memunload"). Stand-in: the vector's name and a line end.
+void sim_unload_ram_memory(sim_vec* vec, FILE* stream);

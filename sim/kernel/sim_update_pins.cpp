@@ -17,8 +17,8 @@ namespace {
 void count_toggle(int n, int value) {
   const uint8_t v = toggle_state_table[value];
   if (v == LS_AX || !net_array[n].toggle_monitored) return;
-  if (sim_no_toggle_strobe_option.enabled && sim_nv_option_is_active(&sim_no_toggle_strobe_option, 0)) return;
-  if (sim_toggle_strobe_option.enabled && !sim_nv_option_is_active(&sim_toggle_strobe_option, 0)) return;
+  if (sim_no_toggle_strobe_option.code && sim_nv_option_is_active(&sim_no_toggle_strobe_option, 0)) return;
+  if (sim_toggle_strobe_option.code && !sim_nv_option_is_active(&sim_toggle_strobe_option, 0)) return;
   sim_net_supp& s = net_supp_array[n];
   const uint8_t w = s.last_toggle;
   if (v == w) return;

@@ -37,9 +37,6 @@ double base_time_of_vector_file = 0;
 int bvc_file_flag = 0;
 int vcd_file_flag = 0;
 int sim_iddq_strobe_request_vector = 0;
-int unstable_show_default = 1;
-int unstable_cancel_default = 1;
-int unstable_drop_default = 1;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
+#include "sim/sim_vec.h"
 #include "sim/sim_model.h"
 
 int sim_num_ram_write_messages = 0;

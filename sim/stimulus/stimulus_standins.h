@@ -61,3 +61,8 @@ int sim_is_serial_scan_in_vector();
 void initialize_serialize_cmd();
 // The one-time scan-in reformatting set-up. Stand-in: nothing.
 void sim_setup_serialize(int unused);
+// sim_get_net_timepl_strobe_state, sim_display_timepl (sim_timepl*.h) and
+// sim_load_ram_memory (sim_memload.h) are the stimulus' own.
+#include "sim/stimulus/sim_memload.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_timepl_define.h"

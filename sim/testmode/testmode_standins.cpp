@@ -1,6 +1,8 @@
 // Stand-ins of the test-mode subsystem (see testmode_standins.h).
 #include "sim/testmode/testmode_standins.h"
 
+#include "sim/control/sim_messages.h"
+
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 
@@ -68,3 +70,9 @@ int sim_iddq_set_net_num = 0;
 int cell_level_on = 0;
 const char* cl_first_any_port_from_net(int) { return nullptr; }
 const char* cl_next_any_port_from_net(int) { return nullptr; }
+
+void report_cell_level_cmd(char*) { std::fprintf(sim_stdout, "report_cell_level: not available yet.\n"); }
+void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_exclude_submodule: not available yet.\n"); }
+
+int32_t wgl_file_vector_count = 0;
+int32_t qvtl_file_vector_count = 0;

@@ -101,3 +101,14 @@ extern int cell_level_on;
 // end; the stand-in knows no cells and returns null.
 const char* cl_first_any_port_from_net(int net);
 const char* cl_next_any_port_from_net(int net);
+
+// The toggle commands the simulation command module registers:
+// "report_cell_level" and "toggle_exclude_submodule". Stand-ins: print
+// "<name>: not available yet." on the command output.
+void report_cell_level_cmd(char* args);
+void toggle_exclude_submodule_cmd(char* args);
+
+// Patterns written to the open WGL and QVTL files (their end routine runs
+// only when this is not 0).
+extern int32_t wgl_file_vector_count;
+extern int32_t qvtl_file_vector_count;

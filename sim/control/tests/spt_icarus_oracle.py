@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a logic simulator print file against Icarus Verilog.
 
-usage: spt_icarus_oracle.py <verilog> <top> <vectors> <print file> <work dir>
+usage: spt_icarus_oracle.py <verilog> <top> <vectors> <print file> <work dir> [net=0|1 ...]
        spt_icarus_oracle.py gen <verilog> <top> <count> <seed> <vectors>
 
 The print file is read from its own header: the column names are written
@@ -11,7 +11,9 @@ one line per vector, one character (0, 1, x) per input in that order, one
 vector per 100 time units. The same vectors drive an Icarus testbench of the
 top module; its outputs are sampled at the end of every period. Every
 vector's line must show the applied inputs and the outputs Icarus computes
-(X where Icarus gives x or z). Exit status 0 when all match."""
+(X where Icarus gives x or z). Each net=value after the work directory is
+forced to that value inside the top module from time 0 (the simulator's
+"freeze"). Exit status 0 when all match."""
 import os
 import re
 import subprocess
@@ -65,6 +67,7 @@ def main():
     if sys.argv[1] == "gen":
         return generate(*sys.argv[2:7])
     verilog, top, vectors_path, spt, work = sys.argv[1:6]
+    forces = [a.split("=") for a in sys.argv[6:]]
     names, data = read_print_file(spt)
     gap = names.index("")
     inputs, outputs = names[:gap], names[gap + 1:]
@@ -79,6 +82,7 @@ def main():
         f.write("".join(f"  wire w_{n};\n" for n in outputs))
         conns = [f".{n}(r_{n})" for n in inputs] + [f".{n}(w_{n})" for n in outputs]
         f.write(f"  {top} dut({', '.join(conns)});\n  initial begin\n")
+        f.write("".join(f"    force dut.{n} = 1'b{v};\n" for n, v in forces))
         for v in vectors:
             for n, ch in zip(inputs, v):
                 f.write(f"    r_{n} = 1'b{ch};\n")
