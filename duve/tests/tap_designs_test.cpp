@@ -1,0 +1,150 @@
+// kyp_tap on small Verilog designs compiled by vlcc: the numbers of
+// switch-level, tri-state, wired, storage and memory elements, each
+// worked out by hand from the measure's rules (comments give the sums).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/kyp_test.h"
+
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+
+namespace {
+
+constexpr const char* kDesign = R"(
+module top (a, b, e1, e2, s, g, ng, pg, d, ck, en, we, x1, x2, x3, bus, yn, yr, yc, pu, x, q, l, y2, ro);
+  input a, b, e1, e2, s, g, ng, pg, d, ck, en, we, x1, x2, x3;
+  output bus, yn, yr, yc, pu, x, q, l, y2, ro;
+  supply1 vdd;
+  bufif1 t1 (bus, a, e1);
+  bufif1 t2 (bus, b, e2);
+  nmos m1 (yn, s, g);
+  rnmos m2 (yr, s, g);
+  cmos m3 (yc, s, ng, pg);
+  pullup p1 (pu);
+  xor x0 (x, x1, x2, x3);
+  kyp_dff1 ff (q, d, ck, vdd, vdd);
+  kyp_dlatch la (l, d, en, vdd, vdd);
+  and a2 (y2, a, a);
+  kyp_ram r1 (ro, d, we, a);
+endmodule
+module empty;
+endmodule
+)";
+
+constexpr const char* I = "99999999";
+
+// name -> "CC0 CC1 CO SC0 SC1 SO level" of <model>.tap, through <model>.nnm.
+std::map<std::string, std::string> read_tap(const TempDir& dir, const std::string& model, std::string* header) {
+  std::map<int, std::string> names;
+  std::istringstream nnm(kyp::test::read_file(dir / (model + ".nnm")));
+  std::string line;
+  while (std::getline(nnm, line)) {
+    std::istringstream l(line);
+    int n, dr, f, t;
+    std::string name;
+    if (l >> n >> dr >> f >> t >> name) names[n] = name;
+  }
+  std::istringstream tap(kyp::test::read_file(dir / (model + ".tap")));
+  std::getline(tap, *header);
+  std::map<std::string, std::string> t;
+  while (std::getline(tap, line)) {
+    std::istringstream l(line);
+    int n;
+    l >> n;
+    std::string rest, v;
+    while (l >> v) rest += (rest.empty() ? "" : " ") + v;
+    t[names[n]] = rest;
+  }
+  return t;
+}
+
+std::string row(std::initializer_list<std::string> v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : " ") + x;
+  return s;
+}
+
+class TapDesigns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kyp::test::write_file(dir / "top.v", kDesign);
+    RunResult r = kyp::test::run({kyp::test::bin("vlcc"), "top.v"}, {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  std::map<std::string, std::string> tap(const std::string& model, std::vector<std::string> opts = {}) {
+    std::vector<std::string> argv = {kyp::test::bin("kyp_tap"), model};
+    argv.insert(argv.end(), opts.begin(), opts.end());
+    RunResult r = kyp::test::run(argv, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return read_tap(dir, model, &header);
+  }
+  TempDir dir;
+  std::string header;
+};
+
+TEST_F(TapDesigns, NumbersByPrimitive) {
+  auto t = tap("top");
+  struct Case {
+    const char* net;
+    std::string want;  // CC0 CC1 CO SC0 SC1 SO level
+  };
+  const Case cases[] = {
+      // Two bufif1 on one bus: one driver at 0 (1 + 1 + 1) plus the other
+      // disabled (CC0(enable) + 1 = 2): 5.
+      {"bus", row({"5", "5", "0", "0", "0", "0", "3"})},
+      // A bus driver's output is observed when the other is disabled: 0 + 2.
+      {"WIRE_NET_1", row({"3", "3", "2", "0", "0", "0", "2"})},
+      // Enable: COut 2 + min(CC0, CC1)(a) 1 + 1.
+      {"e1", row({"1", "1", "4", "0", "0", "0", "1"})},
+      // a: on both pins of an AND (no other input: 0 + 1), also bus data and RAM address.
+      {"a", row({"1", "1", "1", "0", "0", "0", "1"})},
+      {"y2", row({"2", "3", "0", "0", "0", "0", "2"})},
+      // Switches: ON 1 + source 1 + 1; resistive ones through the passive entries.
+      {"yn", row({"3", "3", "0", "0", "0", "0", "2"})},
+      {"yr", row({"3", "3", "0", "0", "0", "0", "2"})},
+      {"yc", row({"3", "3", "0", "0", "0", "0", "2"})},
+      {"s", row({"1", "1", "2", "0", "0", "0", "1"})},
+      {"ng", row({"1", "1", "2", "0", "0", "0", "1"})},
+      // Pull-up: passive 1 only; no driver is ever 0.
+      {"pu", row({I, "1", "0", I, "0", "0", "0"})},
+      // Three-input XOR: the first two inputs decide (1 + 1 + 1); each input
+      // is observed as through an OR (0 + 1 + 1 + 1).
+      {"x", row({"3", "3", "0", "0", "0", "0", "2"})},
+      {"x3", row({"1", "1", "3", "0", "0", "0", "1"})},
+      // Flip-flop and latch with SET and CLR on supply1: one time frame.
+      {"q", row({"1", "1", "0", "1", "1", "0", "2"})},
+      {"l", row({"1", "1", "0", "1", "1", "0", "2"})},
+      // CK: CC0(Q) + CC1(D) + CC1(SET) + CC1(CLR) = 4; SO 1 + SC0(Q) 1 = 2.
+      {"ck", row({"1", "1", "4", "0", "0", "2", "1"})},
+      // D: the RAM's DI is cheapest (CC1(WE) = 1; SO 0 + 1).
+      {"d", row({"1", "1", "1", "0", "0", "1", "1"})},
+      // SET of the flip-flop: CC0(Q) + CC1(CLR) = 2.
+      {"vdd", row({I, "1", "2", I, "0", "2", "0"})},
+      // RAM: WE observed by CC0(DO) + CC1(DI) = 2.
+      {"we", row({"1", "1", "2", "0", "0", "2", "1"})},
+      {"ro", row({"1", "1", "0", "1", "1", "0", "2"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t[c.net], c.want) << c.net;
+  EXPECT_EQ(header.substr(0, 6), "$ 211 ");
+  EXPECT_EQ(header.substr(header.rfind(' ') + 1), std::to_string(t.size()));
+
+  // -ram_special: the RAM is neither an observation point nor transparent.
+  t = tap("top", {"-RAM"});
+  EXPECT_EQ(t["ro"], row({"1", "1", I, "1", "1", I, "2"}));
+  EXPECT_EQ(t["we"], row({"1", "1", I, "0", "0", I, "1"}));
+  EXPECT_EQ(t["d"], row({"1", "1", "3", "0", "0", "1", "1"}));  // now through the latch
+}
+
+TEST_F(TapDesigns, NoNetsGivesTheHeaderOnly) {
+  tap("empty");
+  EXPECT_EQ(kyp::test::read_file(dir / "empty.tap").substr(0, 6), "$ 211 ");
+  const std::string f = kyp::test::read_file(dir / "empty.tap");
+  EXPECT_EQ(f.substr(f.size() - 3), " 0\n");
+  EXPECT_EQ(std::count(f.begin(), f.end(), '\n'), 1);
+}
+
+}  // namespace
