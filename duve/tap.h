@@ -33,6 +33,8 @@ extern tap_rec* tap_data;       // only while compute_tap runs
 extern uint8_t* tap_visited;    // net_count + 1 bytes: 1 while the net is queued
 extern int tap_computed;        // 1 once the numbers exist
 extern int ram_special;         // memories neither observe nor propagate observability
+// Element evaluations of the last computation (both passes; statistics).
+extern uint64_t tap_eval_count;
 
 // Computes scoap_data (and, in the testability-number program, the levels
 // of level_data through levelize(1)) on the first call; later calls return

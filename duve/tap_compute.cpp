@@ -22,6 +22,7 @@ tap_rec* tap_data = nullptr;
 uint8_t* tap_visited = nullptr;
 int tap_computed = 0;
 int ram_special = 0;
+uint64_t tap_eval_count = 0;
 
 namespace {
 
@@ -137,7 +138,7 @@ void tap_controllability_pass() {
   for (int n = take_first(); n != 0; n = take_first()) {
     const sim_net& net = net_array[n];
     for (int i = 0; i < net.fanouts; ++i)
-      if (net.conn[i].el > 0) eval_cont(net.conn[i].el);
+      if (net.conn[i].el > 0) eval_cont(net.conn[i].el), ++tap_eval_count;
   }
 }
 
@@ -152,7 +153,7 @@ void tap_observability_pass() {
   for (int n = take_first(); n != 0; n = take_first()) {
     if (net_array[n].drivers == 0) continue;
     const int d = sim_get_net_driver_el_num(n);
-    if (d > 0) eval_obs(d);
+    if (d > 0) eval_obs(d), ++tap_eval_count;
   }
   if (ram_special) {
     for (int e = 1; e <= element_count; ++e) {
