@@ -33,6 +33,17 @@ module top (a, b, e1, e2, s, g, ng, pg, d, ck, en, we, x1, x2, x3, bus, yn, yr, 
 endmodule
 module empty;
 endmodule
+module lp (i, j, o, y, z);
+  input i, j;
+  output o, y, z;
+  wire a, b, c;
+  nand g1 (a, i, b);
+  not g2 (b, a);
+  buf g3 (o, a);
+  and g4 (c, i, j);
+  buf g5 (y, c);
+  not g6 (z, y);
+endmodule
 )";
 
 constexpr const char* I = "99999999";
@@ -145,6 +156,26 @@ TEST_F(TapDesigns, NoNetsGivesTheHeaderOnly) {
   const std::string f = kyp::test::read_file(dir / "empty.tap");
   EXPECT_EQ(f.substr(f.size() - 3), " 0\n");
   EXPECT_EQ(std::count(f.begin(), f.end(), '\n'), 1);
+}
+
+TEST_F(TapDesigns, LevelsOnALoopAndTheirTrace) {
+  // a, b, o lie on or behind the loop g1 -> g2 -> g1, which the breadth-first
+  // pass cannot enter: the last pass gives g1 the running maximum 1 plus 1,
+  // then g2 and g3 its level plus 1. c = AND of two inputs: 1 + 1; the
+  // buffer and the inverter behind it keep 2.
+  auto t = tap("lp");
+  EXPECT_EQ(t["a"], row({I, "2", "0", I, "0", "0", "2"}));
+  EXPECT_EQ(t["b"], row({"2", I, "2", "0", I, "0", "3"}));
+  EXPECT_EQ(t["o"], row({I, "2", "0", I, "0", "0", "3"}));
+  EXPECT_EQ(t["i"], row({"1", "1", "2", "0", "0", "0", "1"}));
+  EXPECT_EQ(t["c"], row({"2", "3", "0", "0", "0", "0", "2"}));
+  EXPECT_EQ(t["y"], row({"2", "3", "0", "0", "0", "0", "2"}));
+  EXPECT_EQ(t["z"], row({"3", "2", "0", "0", "0", "0", "2"}));
+  RunResult r = kyp::test::run({kyp::test::bin("kyp_tap"), "lp", "-debug", "7"}, {.cwd = dir.path()});
+  EXPECT_NE(r.out.find("highest_eval_level = 3\nElement 1  eval_level 2\nElement 2  eval_level 3\n"
+                       "Element 3  eval_level 3\nElement 4  eval_level 0\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

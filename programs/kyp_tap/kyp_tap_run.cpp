@@ -156,6 +156,7 @@ int kyp_tap_main(int argc, char** argv) {
                "               to set up values.",
                nullptr, XPT_ARG_FLAG, &ram, nullptr, nullptr, nullptr, nullptr);
   xpt_get_args(argc, argv);
+  debug = static_cast<int8_t>(kyp_env.debug_level & 0xff);  // the core's debug level
   if (model == nullptr) sim_xpt_err(4, 60601, "Model name required.");
   modelname = strsave(model);
   out_modelname = strsave(model);
