@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "sim/tests/sim_test_util.h"
 #include "tests/support/kyp_test.h"
 
 using kyp::test::RunResult;
@@ -176,6 +177,37 @@ TEST_F(TapDesigns, LevelsOnALoopAndTheirTrace) {
                        "Element 3  eval_level 3\nElement 4  eval_level 0\n"),
             std::string::npos)
       << r.out;
+}
+
+// Strength buffers on wired buses (the Verilog compiler makes no BUFF or
+// INVF, so the circuit is written directly): a pull/pull BUFF beside a
+// bufif1 gives the bus a passive 0 for 1 (BUFF) + 2 (bufif1 disabled) = 3;
+// a high-impedance INVF beside a bufif1 only floats, so the bus's 0 needs
+// the bufif1 active (3) and the INVF out of the way (1): 4.
+TEST_F(TapDesigns, StrengthBuffersOnBuses) {
+  sim_test::Circuit c;
+  c.nets = {{"i"}, {"a"}, {"e"}, {"w1"}, {"w2"}, {"w"}, {"u"}, {"w3"}, {"x"}};
+  c.elements = {{"b1", 95, {{1, 4}, {2, 1}}, {0, 0, 5, 5}},          // BUFF pull 0, pull 1
+                {"t1", 43, {{1, 5}, {2, 2}, {2, 3}}, {0, 0, 0, 6, 6}},
+                {"wb", 35, {{1, 6}, {2, 4}, {2, 5}}, {0, 0, 0}},
+                {"b2", 96, {{1, 7}, {2, 1}}, {0, 0, 0, 0}},          // INVF high impedance both
+                {"t2", 43, {{1, 8}, {2, 2}, {2, 3}}, {0, 0, 0, 6, 6}},
+                {"wx", 35, {{1, 9}, {2, 7}, {2, 8}}, {0, 0, 0}}};
+  c.out_ports = {{1, 6}, {2, 9}};
+  c.in_ports = {{3, 1}, {4, 2}, {5, 3}};
+  sim_test::count_connections(c);
+  c.write(dir.path(), "sb");
+  auto t = tap("sb");
+  EXPECT_EQ(t["w"], row({"3", "3", "0", "0", "0", "0", "3"}));
+  EXPECT_EQ(t["x"], row({"4", "4", "0", "0", "0", "0", "3"}));
+  // Each bus driver is observed when the other keeps out of the way:
+  // CCW of the BUFF 1, of the bufif1 2 (disabled), of the INVF 1.
+  EXPECT_EQ(t["w1"], row({"1", "1", "2", "0", "0", "0", "1"}));
+  EXPECT_EQ(t["w2"], row({"3", "3", "1", "0", "0", "0", "2"}));
+  EXPECT_EQ(t["u"], row({"1", "1", "2", "0", "0", "0", "1"}));
+  EXPECT_EQ(t["w3"], row({"3", "3", "1", "0", "0", "0", "2"}));
+  EXPECT_EQ(t["i"], row({"1", "1", "2", "0", "0", "0", "1"}));
+  EXPECT_EQ(t["a"], row({"1", "1", "3", "0", "0", "0", "1"}));
 }
 
 }  // namespace
