@@ -115,6 +115,10 @@ TEST(TapFile, OptionsAndNames) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r, "KYP/VAV       Compiler KYP Release 7.0")) << r.out;
   EXPECT_TRUE(std::filesystem::exists(dir / "s27.tap"));
+  TempDir empty;
+  r = kyp::test::run({kyp::test::bin("kyp_tap")}, {.cwd = empty.path()});
+  EXPECT_EQ(r.status, 18);
+  EXPECT_TRUE(has(r, "<60601> ABORT: Model name required.")) << r.out;
   r = kyp::test::run({kyp::test::bin("kyp_tap"), "-help"}, {.cwd = dir.path()});
   EXPECT_TRUE(has(r, "Option to treat a RAMs and MPRAMs in a special manner.")) << r.out;
 }
