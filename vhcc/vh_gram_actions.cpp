@@ -14,6 +14,11 @@
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_use.h"
+#include "vhcc/sema_standins.h"
+#include "vhcc/vh_decl.h"
+#include "vhcc/vh_interface_actions.h"
+#include "vhcc/vh_overload.h"
+#include "vhcc/vh_pins.h"
 
 namespace vh {
 
@@ -33,8 +38,6 @@ int in_generic_clause = 0;
 int in_subprogram_body = 0;
 
 namespace {
-
-int declaration_suppressed = 0;
 
 const char* text_of(const yystype_record* v) { return v->token && v->token->text ? v->token->text : ""; }
 
@@ -56,13 +59,16 @@ void begin_subprogram(yystype_record* name, int id_class) {
 }
 
 // The end of a subprogram specification: its formal parameters.
-void end_subprogram(yystype_record* value, const yystype_record* name, slisp_object* params) {
+// A procedure's type is NULL, a function's its result type.
+void end_subprogram(yystype_record* value, const yystype_record* name, slisp_object* params,
+                    type_record* result) {
   if (declaration_suppressed) {
     declaration_suppressed = 0;
   } else {
     leave_old_scope();
     pofscope = currentscope;
     if (name->id && params) putprop(name->id, params, pkey_formal_params);
+    if (name->id) name->id->type = result;
   }
   in_proc_declaration = in_function_declaration = 0;
   *value = *name;
@@ -162,6 +168,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   // An empty production reads no text: the scanner's context stays that of
   // the value to its left.
   if (length == 0) value->token = top->token;
+  if (interface_action(production, value, top, length)) return;
   switch (production) {
     case 1:
       begin_design_file();
@@ -323,14 +330,6 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 118:  // initialization : XASSIGNMENT expression
       value->status = 1;
       break;
-    case 348:
-    case 349:
-      if (!in_function_declaration) not_implemented("Constant parameters");
-      break;
-    case 350:
-      if (!in_entity_declaration && !in_component_declaration && !in_function_declaration)
-        not_implemented("Signal parameters");
-      break;
     case 351:
       not_implemented("Variable parameters");
       break;
@@ -364,9 +363,6 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 430:
       in_generic_clause = 1;
       break;
-    case 431:
-      in_generic_clause = 0;
-      break;
     case 432:
       not_implemented("User defined generic aspect");
       break;
@@ -387,18 +383,13 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       begin_subprogram(&top[0], IC_PROCEDURE);
       break;
     case 436:
-      end_subprogram(value, &top[-4], top[-1].head);
+      end_subprogram(value, &top[-4], top[-1].head, nullptr);
       break;
     case 438:
-    case 440:
       begin_subprogram(&top[0], IC_FUNCTION);
       break;
     case 439:
-      end_subprogram(value, &top[-3], nullptr);
-      current_funcid = value->id;
-      break;
-    case 441:
-      end_subprogram(value, &top[-6], top[-3].head);
+      end_subprogram(value, &top[-3], nullptr, mark_type(&top[0]));
       current_funcid = value->id;
       break;
     case 442:
