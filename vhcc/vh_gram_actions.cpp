@@ -143,14 +143,27 @@ void open_unit_scope(yystype_record* name, int id_class) {
 
 // Reopens the scope of a unit declared before (an entity for its
 // architecture, a package for its body), or opens a fresh one.
-void reopen_unit_scope(yystype_record* name, int id_class) {
+// Returns true when the unit was found.
+bool reopen_unit_scope(yystype_record* name, int id_class) {
+  bool found = false;
   if (refdef_ident(currentscope, name, 2, id_class) && name->id && name->id->saved_scope) {
     currentscope = name->id->saved_scope;
+    found = true;
   } else {
     enter_brand_new_pof_scope(name, id_class);
     if (name->id) name->id->saved_scope = currentscope;
   }
   pofscope = currentscope;
+  name->status = found ? 1 : 0;
+  return found;
+}
+
+// A new entity or package scope sees the packages the source uses, and
+// their character literals.
+void share_used_packages() {
+  if (!no_name_scope || !currentscope || currentscope == no_name_scope) return;
+  currentscope->uses = no_name_scope->uses;
+  avl_operate(currentscope->uses, carryover_chars_from_pkg);
 }
 
 void close_unit_scope() {
@@ -245,14 +258,28 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 293:
       open_unit_scope(&top[0], IC_ENTITY);
+      share_used_packages();
+      init_entity_declaration();
       in_entity_declaration = 1;
       in_model = 1;
       record_current_hard_error_count();
+      current_idclass = 0;
       break;
-    case 295:
+    case 294:  // $$25, after the generic clause
+      if (pofscope && pofscope->owner && top[0].head) putprop(pofscope->owner, top[0].head, pkey_generics);
+      break;
+    case 295:  // $$26, before END
+      if (!new_hard_error_found()) generate_cdl_file();
+      if (currentscope && currentscope->owner) {
+        if (cons_cell* head = as_cons(get(currentscope->owner, pkey_head)); head && as_cons(head->cdr))
+          as_cons(head->cdr)->car = nullptr;
+      }
       in_entity_declaration = 0;
       close_unit_scope();
       in_model = 0;
+      break;
+    case 296:
+      if (top[-11].id) check_labels(top[-11].id, &top[-1], "entity name", top[-13].vleft);
       break;
     case 309:
       warn15("Statements in entity declaration", "statements");
@@ -278,7 +305,8 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       top[0].vleft = yylineno;
       break;
     case 360:
-      reopen_unit_scope(&top[0], IC_ENTITY);
+      if (reopen_unit_scope(&top[0], IC_ENTITY)) reset_model_type();
+      concur_sig_assignments = nullptr;
       in_model = 1;
       architecture_entity_id = top[0].id;
       in_architecture_declarations = 1;
@@ -295,6 +323,19 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
         in_model = 0;
       }
       procedure_call_not_allowed();
+      if (new_hard_error_found()) {
+        rm_plbfile(text_of(&top[-9]));
+      } else if (currentscope && currentscope->owner) {
+        // The concurrent signal assignments collected in the statement part.
+        slisp_object* assignments = concur_sig_assignments ? concur_sig_assignments : new_cons(nullptr, nullptr);
+        putprop(currentscope->owner, new_cons(begin_tok, assignments), pkey_concurrent);
+        eval_print(currentscope->owner);
+      }
+      if (architecture_entity_id && currentscope && currentscope->owner) {
+        remprop(currentscope->owner, pkey_pof);
+        remprop(currentscope->owner, pkey_var);
+      }
+      check_labels(top[-11].id, &top[-1], "architecture name", top[-13].vleft);
       if (work_libpath && std::strcmp(work_libpath, ".") != 0) mv_beh_outfiles(text_of(&top[-9]));
       architecture_entity_id = nullptr;
       break;
@@ -304,6 +345,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 450:
       open_unit_scope(&top[0], IC_PACKAGE);
+      share_used_packages();
       record_current_hard_error_count();
       in_package_decl = 1;
       break;
@@ -317,8 +359,15 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 468:
       reopen_unit_scope(&top[0], IC_PACKAGE);
       break;
+    case 452: {
+      id_record* pkg = top[-7].id;
+      if (!pkg && as_cons(top[-7].head)) pkg = as_id(as_cons(top[-7].head)->car);
+      check_labels(pkg, &top[-1], "package label", top[-9].vleft);
+      break;
+    }
     case 469:
       close_unit_scope();
+      check_labels(top[-6].id, &top[-1], "package body label", top[-9].vleft);
       break;
     // Interface lists: the refused forms.
     case 346:
@@ -349,12 +398,18 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 420:
       enter_new_pof_scope(&top[0], IC_COMPONENT);
       if (top[0].id) top[0].id->saved_scope = currentscope;
+      portid_cellhead = nullptr;
       in_component_declaration = 1;
       break;
     case 421:
       close_unit_scope();
       in_component_declaration = 0;
-      if (top[-5].id && top[-3].head) putprop(top[-5].id, top[-3].head, pkey_formal_params);
+      // The component's identifier is on its name (the mid-rule action
+      // declared it there).
+      if (id_record* component = top[-6].id ? top[-6].id : top[-5].id) {
+        if (top[-3].head) putprop(component, top[-3].head, pkey_formal_params);
+        if (in_package_decl && portid_cellhead) putprop(component, portid_cellhead, pkey_component_ports);
+      }
       break;
     case 423:
     case 428:
