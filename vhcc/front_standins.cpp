@@ -21,4 +21,8 @@ void smo_sms(id_record* entity, slisp_object*) {
 
 void check_for_warnings() {}
 
+slisp_object* concur_sig_assignments = nullptr;
+
+void reset_model_type() {}
+
 }  // namespace vh

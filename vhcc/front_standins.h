@@ -25,6 +25,15 @@ extern int in_model;                      // set inside an entity declaration or
 extern int in_port_map_aspect;            // set while a port map aspect is parsed
 extern const char* program_name;          // the design file's module name ("No_Name" at each parse)
 
+// Concurrent signal assignments collected in an architecture's statement
+// part (cleared when the architecture opens; filled by the statement actions
+// when they are built).
+extern slisp_object* concur_sig_assignments;
+
+// Model kind: clears the model-kind flags of the architecture being
+// compiled; does nothing until the model tree is built.
+void reset_model_type();
+
 // Model tree: the next behaviour-model number (128 at each parse).
 extern int curr_model_number;
 

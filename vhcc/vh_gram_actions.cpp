@@ -14,6 +14,11 @@
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_use.h"
+#include "vhcc/sema_standins.h"
+#include "vhcc/vh_decl.h"
+#include "vhcc/vh_interface_actions.h"
+#include "vhcc/vh_overload.h"
+#include "vhcc/vh_pins.h"
 
 namespace vh {
 
@@ -33,8 +38,6 @@ int in_generic_clause = 0;
 int in_subprogram_body = 0;
 
 namespace {
-
-int declaration_suppressed = 0;
 
 const char* text_of(const yystype_record* v) { return v->token && v->token->text ? v->token->text : ""; }
 
@@ -56,13 +59,16 @@ void begin_subprogram(yystype_record* name, int id_class) {
 }
 
 // The end of a subprogram specification: its formal parameters.
-void end_subprogram(yystype_record* value, const yystype_record* name, slisp_object* params) {
+// A procedure's type is NULL, a function's its result type.
+void end_subprogram(yystype_record* value, const yystype_record* name, slisp_object* params,
+                    type_record* result) {
   if (declaration_suppressed) {
     declaration_suppressed = 0;
   } else {
     leave_old_scope();
     pofscope = currentscope;
     if (name->id && params) putprop(name->id, params, pkey_formal_params);
+    if (name->id) name->id->type = result;
   }
   in_proc_declaration = in_function_declaration = 0;
   *value = *name;
@@ -137,14 +143,27 @@ void open_unit_scope(yystype_record* name, int id_class) {
 
 // Reopens the scope of a unit declared before (an entity for its
 // architecture, a package for its body), or opens a fresh one.
-void reopen_unit_scope(yystype_record* name, int id_class) {
+// Returns true when the unit was found.
+bool reopen_unit_scope(yystype_record* name, int id_class) {
+  bool found = false;
   if (refdef_ident(currentscope, name, 2, id_class) && name->id && name->id->saved_scope) {
     currentscope = name->id->saved_scope;
+    found = true;
   } else {
     enter_brand_new_pof_scope(name, id_class);
     if (name->id) name->id->saved_scope = currentscope;
   }
   pofscope = currentscope;
+  name->status = found ? 1 : 0;
+  return found;
+}
+
+// A new entity or package scope sees the packages the source uses, and
+// their character literals.
+void share_used_packages() {
+  if (!no_name_scope || !currentscope || currentscope == no_name_scope) return;
+  currentscope->uses = no_name_scope->uses;
+  avl_operate(currentscope->uses, carryover_chars_from_pkg);
 }
 
 void close_unit_scope() {
@@ -162,6 +181,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   // An empty production reads no text: the scanner's context stays that of
   // the value to its left.
   if (length == 0) value->token = top->token;
+  if (interface_action(production, value, top, length)) return;
   switch (production) {
     case 1:
       begin_design_file();
@@ -238,14 +258,28 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 293:
       open_unit_scope(&top[0], IC_ENTITY);
+      share_used_packages();
+      init_entity_declaration();
       in_entity_declaration = 1;
       in_model = 1;
       record_current_hard_error_count();
+      current_idclass = 0;
       break;
-    case 295:
+    case 294:  // $$25, after the generic clause
+      if (pofscope && pofscope->owner && top[0].head) putprop(pofscope->owner, top[0].head, pkey_generics);
+      break;
+    case 295:  // $$26, before END
+      if (!new_hard_error_found()) generate_cdl_file();
+      if (currentscope && currentscope->owner) {
+        if (cons_cell* head = as_cons(get(currentscope->owner, pkey_head)); head && as_cons(head->cdr))
+          as_cons(head->cdr)->car = nullptr;
+      }
       in_entity_declaration = 0;
       close_unit_scope();
       in_model = 0;
+      break;
+    case 296:
+      if (top[-11].id) check_labels(top[-11].id, &top[-1], "entity name", top[-13].vleft);
       break;
     case 309:
       warn15("Statements in entity declaration", "statements");
@@ -271,7 +305,8 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       top[0].vleft = yylineno;
       break;
     case 360:
-      reopen_unit_scope(&top[0], IC_ENTITY);
+      if (reopen_unit_scope(&top[0], IC_ENTITY)) reset_model_type();
+      concur_sig_assignments = nullptr;
       in_model = 1;
       architecture_entity_id = top[0].id;
       in_architecture_declarations = 1;
@@ -288,6 +323,19 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
         in_model = 0;
       }
       procedure_call_not_allowed();
+      if (new_hard_error_found()) {
+        rm_plbfile(text_of(&top[-9]));
+      } else if (currentscope && currentscope->owner) {
+        // The concurrent signal assignments collected in the statement part.
+        slisp_object* assignments = concur_sig_assignments ? concur_sig_assignments : new_cons(nullptr, nullptr);
+        putprop(currentscope->owner, new_cons(begin_tok, assignments), pkey_concurrent);
+        eval_print(currentscope->owner);
+      }
+      if (architecture_entity_id && currentscope && currentscope->owner) {
+        remprop(currentscope->owner, pkey_pof);
+        remprop(currentscope->owner, pkey_var);
+      }
+      check_labels(top[-11].id, &top[-1], "architecture name", top[-13].vleft);
       if (work_libpath && std::strcmp(work_libpath, ".") != 0) mv_beh_outfiles(text_of(&top[-9]));
       architecture_entity_id = nullptr;
       break;
@@ -297,6 +345,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 450:
       open_unit_scope(&top[0], IC_PACKAGE);
+      share_used_packages();
       record_current_hard_error_count();
       in_package_decl = 1;
       break;
@@ -310,8 +359,15 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 468:
       reopen_unit_scope(&top[0], IC_PACKAGE);
       break;
+    case 452: {
+      id_record* pkg = top[-7].id;
+      if (!pkg && as_cons(top[-7].head)) pkg = as_id(as_cons(top[-7].head)->car);
+      check_labels(pkg, &top[-1], "package label", top[-9].vleft);
+      break;
+    }
     case 469:
       close_unit_scope();
+      check_labels(top[-6].id, &top[-1], "package body label", top[-9].vleft);
       break;
     // Interface lists: the refused forms.
     case 346:
@@ -322,14 +378,6 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 118:  // initialization : XASSIGNMENT expression
       value->status = 1;
-      break;
-    case 348:
-    case 349:
-      if (!in_function_declaration) not_implemented("Constant parameters");
-      break;
-    case 350:
-      if (!in_entity_declaration && !in_component_declaration && !in_function_declaration)
-        not_implemented("Signal parameters");
       break;
     case 351:
       not_implemented("Variable parameters");
@@ -350,12 +398,18 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     case 420:
       enter_new_pof_scope(&top[0], IC_COMPONENT);
       if (top[0].id) top[0].id->saved_scope = currentscope;
+      portid_cellhead = nullptr;
       in_component_declaration = 1;
       break;
     case 421:
       close_unit_scope();
       in_component_declaration = 0;
-      if (top[-5].id && top[-3].head) putprop(top[-5].id, top[-3].head, pkey_formal_params);
+      // The component's identifier is on its name (the mid-rule action
+      // declared it there).
+      if (id_record* component = top[-6].id ? top[-6].id : top[-5].id) {
+        if (top[-3].head) putprop(component, top[-3].head, pkey_formal_params);
+        if (in_package_decl && portid_cellhead) putprop(component, portid_cellhead, pkey_component_ports);
+      }
       break;
     case 423:
     case 428:
@@ -363,9 +417,6 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       break;
     case 430:
       in_generic_clause = 1;
-      break;
-    case 431:
-      in_generic_clause = 0;
       break;
     case 432:
       not_implemented("User defined generic aspect");
@@ -387,18 +438,13 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       begin_subprogram(&top[0], IC_PROCEDURE);
       break;
     case 436:
-      end_subprogram(value, &top[-4], top[-1].head);
+      end_subprogram(value, &top[-4], top[-1].head, nullptr);
       break;
     case 438:
-    case 440:
       begin_subprogram(&top[0], IC_FUNCTION);
       break;
     case 439:
-      end_subprogram(value, &top[-3], nullptr);
-      current_funcid = value->id;
-      break;
-    case 441:
-      end_subprogram(value, &top[-6], top[-3].head);
+      end_subprogram(value, &top[-3], nullptr, mark_type(&top[0]));
       current_funcid = value->id;
       break;
     case 442:

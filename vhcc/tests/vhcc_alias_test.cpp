@@ -102,4 +102,34 @@ TEST(VhccAliasFile, NoFileIsSilent) {
   EXPECT_EQ(res.err.find("start-up"), std::string::npos) << res.err;
 }
 
+// The alias grammar's lists are left-recursive: a file of 20,000 sections
+// and 100,000 entries never deepens the parser's stack (no stack message,
+// no syntax error), and a 100,000-character name is read whole (its warning
+// quotes it in full). The last alias is still usable.
+TEST(VhccAliasFile, LongFilesAndLongNamesDoNotOverflow) {
+  std::string init = "$$$$$\n";
+  for (int s = 0; s < 20000; ++s) {
+    init += "# procedure-alias-section\n";
+    for (int e = 0; e < 5; ++e) init += "zz" + std::to_string(s * 5 + e) + " inc;\n";
+  }
+  const std::string long_name(100000, 'q');
+  init += "# function-alias-section\nzzlong " + long_name + ";\n";
+  init += "# procedure-alias-section\nbump inc;\n";
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "kyp_vhdl.init", init);
+  kyp::test::write_file(dir / "e.vhd",
+                        "entity e is end e;\narchitecture a of e is signal s : bit_vector(3 downto 0); begin\n"
+                        "process begin bump(s); wait; end process;\nend a;\n");
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  auto res = kyp::test::run({"timeout", "120", kyp::test::bin("vhcc"), "-T", "e.vhd"}, opt);
+  EXPECT_EQ(res.status, 0) << res.err.substr(0, 2000);
+  EXPECT_EQ(res.err.find("Syntax error"), std::string::npos);
+  EXPECT_EQ(res.err.find("overflow"), std::string::npos);
+  const std::string warning =
+      "w***** Internal name '" + long_name + "' at line 120003 is not a predefined name which\n";
+  EXPECT_NE(res.err.find(warning), std::string::npos) << res.err.substr(0, 2000);
+  EXPECT_EQ(res.err.find("External name"), std::string::npos) << res.err.substr(0, 2000);
+}
+
 }  // namespace

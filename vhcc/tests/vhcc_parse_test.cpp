@@ -176,6 +176,15 @@ TEST_F(VhccParse, DesignUnitMessages) {
       {"package p is procedure q (constant x : in bit); end p;\n",
        {"line 1, error: Constant parameters is not implemented yet"}},
       {"package p is procedure q; end p;\n", {"line 1, error: Procedure declaration is not implemented yet"}},
+      {"entity e is generic (n, m : integer); port (a : in bit; y : out bit); end e;\n", {}},
+      {"entity e is\n generic (n : bit);\n port (a : in bit); end e;\n",
+       {"line 2, error: Types of generics other than integer is not implemented yet"}},
+      {"package p is\n function f (x : bit) return bit;\n function f (x : integer) return bit;\n"
+       " function f (x : bit) return bit;\nend p;\n",
+       {}},
+      {"package p is\n function f (x : bit) return bit;\nend p;\n"
+       "package body p is\n function f (x : bit) return bit is begin return x; end f;\nend p;\n",
+       {}},
       {"entity e is port (signal a : in bit bus); end e;\n",
        {"line 1, warning: Bus indication is NOT in the scope of VHCC-T: declaration ignored"}},
       {"package p is function f (x : bit) return bit; constant c : integer; end p;\n"
