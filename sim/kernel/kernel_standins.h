@@ -34,9 +34,6 @@ void tq_dump(int all);
 // 1 when the path condition holds: here 1 for a null tree or a type-0 root,
 // else 0.
 int sim_is_pp_cond_true(const pp_cond_node* cond);
-// The memory primitives' output level; X here.
-int ram_gate(sim_el_pin* pins, sim_el* el);
-int mpram_gate(sim_el_pin* pins, sim_el* el);
 
 struct sim_bus;
 // The number of faults whose faulty value is visible at an element, or at
@@ -52,13 +49,6 @@ extern long repartition_suspended_faults;
 void initialize_flt_cmd();
 // The empty debug-command hook.
 void init_debug();
-// The stored value (0, 1, 2 = X, also never stored) of a memory element at
-// an address; 5 when the element is no memory or the address is not below
-// its address count. Stand-in: a map per element, no fault memories.
-int sim_get_ram_addr_data(int el, uint32_t addr);
-// Stores 0, 1 or 2 at an address of a memory element; other values, other
-// elements and addresses out of range are ignored. Stand-in: the same map.
-void sim_put_ram_addr_data(int el, int value, uint32_t addr, int force);
 // The memory primitives' output level in the machine of fault F: X here.
 int fault_ram_gate(uint8_t* state, fault_id fault, sim_el* el);
 int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);

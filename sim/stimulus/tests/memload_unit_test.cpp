@@ -1,5 +1,5 @@
-// Memory load text in process: two 16-address memories drive nets 1 and 2
-// (stand-in storage), loaded through a vector of both nets.
+// Memory load text in process: two 16-address RAMs drive nets 1 and 2,
+// loaded through a vector of both nets.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -10,6 +10,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_ram.h"
@@ -23,18 +24,17 @@ std::vector<int> messages;
 void record(int, int number, const char*, va_list) { messages.push_back(number); }
 
 struct MemFixture {
-  kernel_test::KernelModel m{4};
-  ram_mem mem1{}, mem2{};
+  kernel_test::KernelModel m{8};
   sim_vec* vec = nullptr;
 
   MemFixture() {
-    m.add(BUF, {1, 3});
-    m.add(BUF, {2, 4});
+    m.add(RAM, {1, 3, 4, 5, 6, 7, 8});
+    m.add(RAM, {2, 3, 4, 5, 6, 7, 8});
     m.connect();
-    mem1.addr_bits = mem2.addr_bits = 4;
-    mem1.addresses = mem2.addresses = 16;
-    el_supp_array[1].storage = &mem1;
-    el_supp_array[2].storage = &mem2;
+    uint32_t addresses = 0;
+    EXPECT_EQ(sim_setup_ram(1, &addresses), 0);
+    EXPECT_EQ(sim_setup_ram(2, &addresses), 0);
+    EXPECT_EQ(addresses, 16u);
     vec = sim_new_vec("MEM");
     sim_add_net_to_vec(vec, 1);
     sim_add_net_to_vec(vec, 2);

@@ -1,0 +1,88 @@
+// Memory contents access (see sim_ram_access.h).
+#include "sim/kernel/sim_ram_access.h"
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/control/sim_print_file.h"
+#include "sim/kernel/sim_ram_store.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/sim_vec.h"
+#include "sim/stimulus/sim_run.h"
+
+namespace {
+
+// The descriptor of a valid memory element, else null.
+ram_mem* memory_of(int el) {
+  const sim_el* e = sim_get_valid_el_ptr(el);
+  if (e == nullptr) return nullptr;
+  if (e->type != RAM && e->type != MPRAM && e->type != CRAM && e->type != CMPRAM) return nullptr;
+  return el_supp_array[el].storage;
+}
+
+int net_number(const sim_net* n) { return static_cast<int>(n - net_array); }
+
+// Merges the known addresses of the memory driving `net` into `merged`.
+void merge_known(int net, ram_addr_rec** merged) {
+  ram_mem* m = ram_descriptor(sim_get_net_driver_el_num(net));
+  if (m == nullptr) return;
+  ram_addr_rec* known = ram_known_list(m);
+  for (ram_addr_rec* r = known; r != nullptr; r = r->next) ram_addr_list_find(merged, ram_rec_addr(r), 1, nullptr);
+  ram_addr_list_free(&known);
+}
+
+}  // namespace
+
+int sim_get_ram_num_addr_bits(int el) {
+  const ram_mem* m = memory_of(el);
+  return m != nullptr && m->addr_bits > 0 ? m->addr_bits : 0;
+}
+
+uint32_t sim_get_ram_num_addr(int el) {
+  const ram_mem* m = memory_of(el);
+  return m != nullptr && m->addr_bits > 0 ? m->addresses : 0;
+}
+
+int sim_get_ram_addr_data(int el, uint32_t addr) {
+  ram_mem* m = memory_of(el);
+  if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30 || addr >= m->addresses) return 5;
+  return ram_read_good(m, addr);
+}
+
+void sim_put_ram_addr_data(int el, int value, uint32_t addr, int force) {
+  ram_mem* m = memory_of(el);
+  if (value < 0 || value > 2 || m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30 || addr >= m->addresses)
+    return;
+  if (!force && fault_sim_flag && (wheel_timestep > 0 || m->fault_mems != nullptr)) {
+    sim_xpt_err(2, 21903, "RAM data for %s cannot not be altered at time %d.", sim_get_el_name(el),
+                static_cast<int>(wheel_timestep));
+    return;
+  }
+  ram_store_good(m, value, addr, 0);
+}
+
+void sim_unload_ram_memory(sim_vec* vec, FILE* out) {
+  ram_addr_rec* merged = nullptr;
+  for (sim_vec_entry* e = vec->first; e != nullptr; e = e->next) {
+    if (e->kind == SIM_VEC_NET) {
+      if (e->net != nullptr) merge_known(net_number(e->net), &merged);
+    } else if (e->bus != nullptr) {
+      for (sim_bus_member* b = e->bus->first; b != nullptr; b = b->next)
+        if (b->net != nullptr) merge_known(net_number(b->net), &merged);
+    }
+  }
+  if (!sim_interrupt_trapped_flag) {
+    sim_pr_names_to_file(out, vec, 2, 0);
+    for (ram_addr_rec* r = merged; r != nullptr && !sim_interrupt_trapped_flag; r = r->next)
+      sim_pr_node_table_to_file(out, vec, 2, 0, static_cast<double>(ram_rec_addr(r)));
+  }
+  ram_addr_list_free(&merged);
+}
+
+void sim_clear_set_to_x_ram_faults(int el) {
+  ram_mem* m = memory_of(el);
+  if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30) return;
+  ram_clear_changes(m);
+  ram_free_storage(m);
+}
