@@ -55,3 +55,8 @@ int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
 // Makes fault F's memory contents of memory element `el` equal to the good
 // machine's: nothing here (no memory primitive keeps fault memories yet).
 void sim_converge_fault_ram_mem(int el, fault_id fault);
+
+// The scan-chain cell of an element over every chain, or null. Stand-in
+// until the scan file builds chains: null (no element is a chain cell).
+struct sim_scan_cell;
+sim_scan_cell* sim_get_scan_el_cell_ptr(int el);
