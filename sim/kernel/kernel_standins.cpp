@@ -15,7 +15,4 @@ long repartition_suspended_faults = 0;
 void initialize_flt_cmd() {}
 void init_debug() {}
 
-int fault_ram_gate(uint8_t*, fault_id, sim_el*) { return LS_AX; }
-int fault_mpram_gate(uint8_t*, fault_id, sim_el*) { return LS_AX; }
-void sim_converge_fault_ram_mem(int, fault_id) {}
 sim_scan_cell* sim_get_scan_el_cell_ptr(int) { return nullptr; }

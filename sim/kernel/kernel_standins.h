@@ -49,12 +49,6 @@ extern long repartition_suspended_faults;
 void initialize_flt_cmd();
 // The empty debug-command hook.
 void init_debug();
-// The memory primitives' output level in the machine of fault F: X here.
-int fault_ram_gate(uint8_t* state, fault_id fault, sim_el* el);
-int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
-// Makes fault F's memory contents of memory element `el` equal to the good
-// machine's: nothing here (no memory primitive keeps fault memories yet).
-void sim_converge_fault_ram_mem(int el, fault_id fault);
 
 // The scan-chain cell of an element over every chain, or null. Stand-in
 // until the scan file builds chains: null (no element is a chain cell).

@@ -2,6 +2,9 @@
 #include "sim/kernel/sim_ram_access.h"
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "sim/atg_standins.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/kernel/sim_ram_store.h"
@@ -19,6 +22,14 @@ ram_mem* memory_of(int el) {
   if (e == nullptr) return nullptr;
   if (e->type != RAM && e->type != MPRAM && e->type != CRAM && e->type != CMPRAM) return nullptr;
   return el_supp_array[el].storage;
+}
+
+// A fault whose status keeps it simulated.
+bool simulated(fault_id f) {
+  const int el = fault_id_element(f), i = fault_id_origin_index(f);
+  if (el < 1 || el > element_count || i < 0 || el_array[el].faults == nullptr || i >= el_array[el].fault_count) return false;
+  const int st = el_array[el].faults[i].status;
+  return st == UNDETECTED || st == ATG_GAVE_UP || st == ATG_WONT;
 }
 
 int net_number(const sim_net* n) { return static_cast<int>(n - net_array); }
@@ -85,4 +96,78 @@ void sim_clear_set_to_x_ram_faults(int el) {
   if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30) return;
   ram_clear_changes(m);
   ram_free_storage(m);
+  if (!fault_sim_flag || trial_lsimg) return;
+  sim_el& e = el_array[el];
+  for (int i = 0; e.faults != nullptr && i < e.fault_count; ++i) {
+    fault_origin& o = e.faults[i];
+    if (!o.faulty_state) continue;
+    if (ram_fault_mem* f = ram_find_fault_mem(m, o.id, 0)) ram_drop_fault_mem(m, f);
+    o.faulty_state = 0;
+  }
+  for (fault_effect* fe = e.effects; fe != nullptr; fe = fe->next) {
+    if (!fe->first.state) continue;
+    if (ram_fault_mem* f = ram_find_fault_mem(m, fe->id, 0)) ram_drop_fault_mem(m, f);
+    for (fault_effect_pin* p = &fe->first; p != nullptr; p = p->next) p->state = 0;
+  }
+}
+
+int sim_get_ram_num_visible_faults(int el, int stop_at_first, uint32_t addr) {
+  ram_mem* m = memory_of(el);
+  if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30 || addr >= m->addresses) return 0;
+  if (ram_read_good(m, addr) == 2) return 0;
+  int count = 0;
+  for (ram_fault_mem* f = m->fault_mems; f != nullptr; f = f->next) {
+    if (!simulated(f->fault) || ram_fault_read(m, f, addr) == 2) continue;
+    ++count;
+    if (stop_at_first) return 1;
+  }
+  return count;
+}
+
+void sim_get_ram_visible_faddr(int el, pin_cond** list, int limit) {
+  *list = nullptr;
+  ram_mem* m = memory_of(el);
+  if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30 || limit <= 0) return;
+  int listed = 0, visited = 0;
+  for (ram_fault_mem* f = m->fault_mems; f != nullptr && listed < limit; f = f->next) {
+    if (!simulated(f->fault)) continue;
+    if (++visited > 8 * limit && *list != nullptr) break;
+    int taken = 0;
+    for (ram_addr_rec* d = f->diffs; d != nullptr && taken < limit / 3 + 1 && listed < limit; d = d->next) {
+      const uint32_t a = ram_rec_addr(d);
+      int pos = 0;
+      if (ram_rec_value(d) == 2 || ram_slot(m, a, &pos, 0) == nullptr || ram_read_good(m, a) == 2) continue;
+      bool present = false;
+      for (pin_cond* c = *list; c != nullptr && !present; c = c->next) present = c->object == static_cast<int32_t>(a);
+      ++taken;
+      if (present) continue;
+      pin_cond* c = alloc_pin_cond();
+      c->object = static_cast<int32_t>(a);
+      c->value = 1;
+      c->flags = static_cast<uint8_t>((c->flags & ~0xC0) | 0x40);
+      c->next = *list;
+      *list = c;
+      ++listed;
+    }
+  }
+}
+
+void sim_converge_fault_ram_mem(int el, fault_id fault) {
+  ram_mem* m = memory_of(el);
+  if (m == nullptr) return;
+  if (ram_fault_mem* f = ram_find_fault_mem(m, fault, 0)) ram_drop_fault_mem(m, f);
+}
+
+ram_addr_rec* sim_get_fault_ram_diff_ptr(int el, fault_id fault) {
+  ram_mem* m = memory_of(el);
+  ram_fault_mem* f = m != nullptr ? ram_find_fault_mem(m, fault, 0) : nullptr;
+  return f != nullptr ? f->diffs : nullptr;
+}
+
+void sim_copy_fault_ram_states_to_good(int el, fault_id fault) {
+  ram_mem* m = memory_of(el);
+  ram_fault_mem* f = m != nullptr ? ram_find_fault_mem(m, fault, 0) : nullptr;
+  if (f == nullptr) return;
+  for (ram_addr_rec* d = f->diffs; d != nullptr; d = d->next)
+    if (ram_rec_addr(d) < m->addresses) ram_store_good(m, ram_rec_value(d), ram_rec_addr(d), 0);
 }

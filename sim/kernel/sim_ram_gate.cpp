@@ -10,6 +10,7 @@
 #include "sim/atg_standins.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_ram_store.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
@@ -23,6 +24,9 @@ uint64_t sim_ram_num_xaddr_counter = 0;
 uint64_t sim_num_ram_write_messages = 0;
 uint64_t sim_num_good_ram_evals = 0;
 uint32_t sim_good_ram_eval_cpu_time = 0;
+uint64_t sim_num_fault_ram_evals = 0;
+uint32_t sim_fault_ram_eval_cpu_time = 0;
+uint64_t sim_ram_num_fault_hazard_counter = 0;
 
 namespace {
 
@@ -73,7 +77,6 @@ const char* el_name(int el) {
   return name != nullptr ? name : "";
 }
 
-int level(const sim_el_pin* pins, int index) { return ACTIVE[pins[index].value]; }
 
 // Index (from 0) of the first address pin of a port.
 int address_base(const sim_el& e, int n, int port) {
@@ -85,6 +88,19 @@ int address_base(const sim_el& e, int n, int port) {
     default: return 0;
   }
 }
+
+// The value at one address in the good memory or the current fault memory.
+int read_at(ram_mem* m, uint32_t a, int fault) {
+  return fault ? ram_fault_read(m, ram_cur_fault_mem, a) : ram_read_good(m, a);
+}
+// A store into the good memory (recording the change) or the current fault memory.
+void store_at(ram_mem* m, int v, uint32_t a, int fault) {
+  if (fault) ram_fault_store(m, ram_cur_fault_mem, v, a);
+  else ram_store_good(m, v, a, 1);
+}
+
+// The level of pin index i: the pin's value, or the faulty machine's.
+int pin_level(const sim_el& e, int i, int fault) { return ACTIVE[fault ? fault_val_array[static_cast<size_t>(i)] : e.pins[i].value]; }
 
 // The whole good memory becomes X; in fault simulation outside a trial
 // simulation the known values before it go to the changed-address list.
@@ -100,15 +116,32 @@ void ram_all_to_x(ram_mem* m) {
 }
 
 // CRAM and CMPRAM flash clear with FC at 1 or X; returns the output level.
-int ram_flash_clear(int el, ram_mem* m, int fc, int fcv) {
+int ram_flash_clear(int el, ram_mem* m, int fc, int fcv, int fault) {
   for (uint32_t a = 0; a < m->addresses; ++a) {
-    const int e = ram_read_good(m, a);
+    const int e = read_at(m, a, fault);
     const int target = fc == 1 ? fcv : (e == fcv ? fcv : X);
-    if (e != target) ram_store_good(m, target, a, 1);
+    if (e != target) store_at(m, target, a, fault);
   }
   if (fc != X) return fcv;
-  ram_report_x_address(el, 0, 0, X, RAM_XAD_NONE);
+  if (!fault) ram_report_x_address(el, 0, 0, X, RAM_XAD_NONE);
   return X;
+}
+
+void decode(int el, uint32_t* known, uint32_t* unknown, int* count, int port, int fault) {
+  const sim_el& e = el_array[el];
+  const int n = el_supp_array[el].storage->addr_bits;
+  const int base = address_base(e, n, port);
+  *known = 0;
+  *unknown = 0;
+  *count = 0;
+  for (int b = n - 1; b >= 0; --b) {
+    const int v = pin_level(e, base + b, fault);
+    if (v == 1) *known |= 1u << b;
+    else if (v == X) {
+      *unknown |= 1u << b;
+      ++*count;
+    }
+  }
 }
 
 void scan_write_warning(int el) {
@@ -124,32 +157,18 @@ void scan_write_warning(int el) {
 }  // namespace
 
 void ram_decode_address(int el, uint32_t* known, uint32_t* unknown, int* count, int port) {
-  const sim_el& e = el_array[el];
-  const ram_mem* m = el_supp_array[el].storage;
-  const int n = m->addr_bits;
-  const int base = address_base(e, n, port);
-  *known = 0;
-  *unknown = 0;
-  *count = 0;
-  for (int b = n - 1; b >= 0; --b) {
-    const int v = level(e.pins, base + b);
-    if (v == 1) *known |= 1u << b;
-    else if (v == X) {
-      *unknown |= 1u << b;
-      ++*count;
-    }
-  }
+  decode(el, known, unknown, count, port, 0);
 }
 
-int ram_read_x_address(int el, uint32_t known, uint32_t unknown, int count) {
+int ram_read_x_address(int el, uint32_t known, uint32_t unknown, int count, int fault) {
   ram_mem* m = el_supp_array[el].storage;
-  if (unknown == 0) return ram_read_good(m, known);
+  if (unknown == 0) return read_at(m, known, fault);
   if (count >= sim_x_addr_bit_threshold) return X;
-  const int e = ram_read_good(m, known);
+  const int e = read_at(m, known, fault);
   if (e == X) return X;
   int result = e;
   ram_visit_covered(known, unknown, [&](uint32_t a) {
-    if (ram_read_good(m, a) != e) {
+    if (read_at(m, a, fault) != e) {
       result = X;
       return false;
     }
@@ -158,16 +177,27 @@ int ram_read_x_address(int el, uint32_t known, uint32_t unknown, int count) {
   return result;
 }
 
-int ram_write(int el, int v, uint32_t known, uint32_t unknown, int count, int uncertain) {
+int ram_write(int el, int v, uint32_t known, uint32_t unknown, int count, int uncertain, int fault) {
   ram_mem* m = el_supp_array[el].storage;
-  scan_write_warning(el);
+  if (!fault) {
+    scan_write_warning(el);
+  } else {
+    ram_fault_mem* f = ram_cur_fault_mem;
+    const int type = el_array[el].type;
+    if (f->write_time == wheel_timestep && f->write_delta == delta_count && (type == RAM || type == CRAM)) {
+      ++sim_ram_num_fault_hazard_counter;
+      ++m->fault_write_hazards;
+    }
+    f->write_time = wheel_timestep;
+    f->write_delta = delta_count;
+  }
   if (unknown != 0) {
     if (count < sim_x_addr_bit_threshold) {
       int result = v;
       ram_visit_covered(known, unknown, [&](uint32_t a) {
-        const int e = ram_read_good(m, a);
+        const int e = read_at(m, a, fault);
         if (e != v) {
-          if (e != X) ram_store_good(m, X, a, 1);
+          if (e != X) store_at(m, X, a, fault);
           result = X;
         }
         return true;
@@ -175,22 +205,23 @@ int ram_write(int el, int v, uint32_t known, uint32_t unknown, int count, int un
       return result;
     }
     if (sim_x_addr_bit_threshold == 0) return X;
-    ram_all_to_x(m);
+    if (fault) ram_fault_all_to_x(m, ram_cur_fault_mem);
+    else ram_all_to_x(m);
     return X;
   }
-  const int old = ram_read_good(m, known);
+  const int old = read_at(m, known, fault);
   if (old == v) return v;
-  ram_store_good(m, uncertain ? X : v, known, 1);
+  store_at(m, uncertain ? X : v, known, fault);
   return uncertain ? X : v;
 }
 
-void ram_port_write(int el, int we, int v, uint32_t known, uint32_t unknown, int count, int port) {
+void ram_port_write(int el, int we, int v, uint32_t known, uint32_t unknown, int count, int port, int fault) {
   if (we == 1) {
-    if (unknown != 0) ram_report_x_address(el, known, unknown, we, port);
-    ram_write(el, v, known, unknown, count, 0);
+    if (unknown != 0 && !fault) ram_report_x_address(el, known, unknown, we, port);
+    ram_write(el, v, known, unknown, count, 0, fault);
   } else if (we == X) {
-    ram_report_x_address(el, known, unknown, we, port);
-    ram_write(el, v, known, unknown, count, 1);
+    if (!fault) ram_report_x_address(el, known, unknown, we, port);
+    ram_write(el, v, known, unknown, count, 1, fault);
   }
 }
 
@@ -224,86 +255,125 @@ void ram_report_x_address(int el, uint32_t known, uint32_t unknown, int we, int 
   std::fflush(xad_file);
 }
 
-int ram_gate(sim_el_pin* pins, sim_el* el) {
+namespace {
+
+// RAM and CRAM in the good machine or (fault set) the current fault's.
+int ram_eval(int el, ram_mem* m, int fault) {
+  const sim_el& e = el_array[el];
+  const int fc = e.type == CRAM ? pin_level(e, 3, fault) : 0;
+  if (fc != 0) return ram_flash_clear(el, m, fc, pin_level(e, 4, fault), fault);
+  const int we = pin_level(e, 2, fault);
+  const int di = pin_level(e, 1, fault);
+  uint32_t k = 0, mask = 0;
+  int u = 0;
+  decode(el, &k, &mask, &u, 1, fault);
+  if (sim_x_addr_bit_threshold == 0 && (we == X || mask != 0)) return X;
+  if (we != 0) {
+    if (!fault && (we == X || mask != 0)) ram_report_x_address(el, k, mask, we, RAM_XAD_NONE);
+    return ram_write(el, di, k, mask, u, we == X, fault);
+  }
+  if (mask != 0 && !fault) ram_report_x_address(el, k, mask, we, RAM_XAD_NONE);
+  return ram_read_x_address(el, k, mask, u, fault);
+}
+
+// MPRAM and CMPRAM in the good machine or the current fault's.
+int mpram_eval(int el, ram_mem* m, int fault) {
+  const sim_el& e = el_array[el];
+  const int fc = e.type == CMPRAM ? pin_level(e, 5, fault) : 0;
+  if (fc != 0) return ram_flash_clear(el, m, fc, pin_level(e, 6, fault), fault);
+  int wea = pin_level(e, 2, fault), web = pin_level(e, 4, fault);
+  int dia = pin_level(e, 1, fault), dib = pin_level(e, 3, fault);
+  uint32_t ka = 0, ma = 0, kb = 0, mb = 0, kc = 0, mc = 0;
+  int ua = 0, ub = 0, uc = 0;
+  decode(el, &ka, &ma, &ua, 1, fault);
+  decode(el, &kb, &mb, &ub, 2, fault);
+  decode(el, &kc, &mc, &uc, 3, fault);
+  bool unc_a = false, unc_b = false;
+  if (sim_x_addr_bit_threshold != 0) {
+    unc_a = wea == X || ma != 0;
+    unc_b = web == X || mb != 0;
+  } else {
+    if (wea == X || ma != 0) wea = 0, ma = 0, ua = 0;
+    if (web == X || mb != 0) web = 0, mb = 0, ub = 0;
+  }
+  if (wea == 1 && web == 1 && ma == 0 && mb == 0 && ka == kb) {
+    if (!fault) ram_report_x_address(el, ka, 0, 1, RAM_XAD_AB);
+    if (dia != dib) dia = dib = X;
+  }
+  const bool b_first = (unc_a && !unc_b) || ub < ua;
+  const int second_u = b_first ? ua : ub;
+  const bool skip_first = sim_x_addr_bit_threshold != 0 && second_u >= sim_x_addr_bit_threshold;
+  if (b_first) {
+    if (!skip_first) ram_port_write(el, web, dib, kb, mb, ub, RAM_XAD_B, fault);
+    ram_port_write(el, wea, dia, ka, ma, ua, RAM_XAD_A, fault);
+  } else {
+    if (!skip_first) ram_port_write(el, wea, dia, ka, ma, ua, RAM_XAD_A, fault);
+    ram_port_write(el, web, dib, kb, mb, ub, RAM_XAD_B, fault);
+  }
+  if (sim_x_addr_bit_threshold == 0 && mc != 0) return X;
+  if (mc != 0 && !fault) ram_report_x_address(el, kc, mc, 0, RAM_XAD_C);
+  return ram_read_x_address(el, kc, mc, uc, fault);
+}
+
+// Brings fault memory f up to this delta's good change: where f did not
+// differ, it reads as the good memory did before the change.
+void catch_up(ram_mem* m, ram_fault_mem* f) {
+  if ((m->change_state != 1 && m->change_state != 2) || m->change_time != wheel_timestep ||
+      m->change_delta != delta_count)
+    return;
+  for (const ram_addr_rec* c = m->changes; c != nullptr; c = c->next) {
+    const uint32_t a = ram_rec_addr(c);
+    int created = 0;
+    ram_addr_rec* d = ram_addr_list_find(&f->diffs, a, 1, &created);
+    if (created) {
+      ram_rec_set_value(d, ram_rec_value(c));
+      ++f->count;
+    } else if (ram_rec_value(d) == ram_read_good(m, a)) {
+      ram_addr_rec** link = &f->diffs;
+      while (*link != d) link = &(*link)->next;
+      *link = d->next;
+      ram_addr_rec_put(d);
+      --f->count;
+    }
+  }
+}
+
+template <class Eval>
+int good_gate(sim_el* el, Eval eval) {
   const int n_el = static_cast<int>(el - el_array);
   ram_mem* m = el_supp_array[n_el].storage;
   if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30) return X;
   const int start = debug > 0 ? xpt_cpu_time() : 0;
   ram_clear_changes(m);
-  int out = X;
-  const int fc = el->type == CRAM ? level(pins, 3) : 0;
-  if (fc != 0) {
-    out = ram_flash_clear(n_el, m, fc, level(pins, 4));
-  } else {
-    const int we = level(pins, 2);
-    const int di = level(pins, 1);
-    uint32_t k = 0, mask = 0;
-    int u = 0;
-    ram_decode_address(n_el, &k, &mask, &u, 1);
-    if (sim_x_addr_bit_threshold == 0 && (we == X || mask != 0)) {
-      out = X;
-    } else if (we == 1) {
-      if (mask != 0) ram_report_x_address(n_el, k, mask, we, RAM_XAD_NONE);
-      out = ram_write(n_el, di, k, mask, u, 0);
-    } else if (we == X) {
-      ram_report_x_address(n_el, k, mask, we, RAM_XAD_NONE);
-      out = ram_write(n_el, di, k, mask, u, 1);
-    } else {
-      if (mask != 0) ram_report_x_address(n_el, k, mask, we, RAM_XAD_NONE);
-      out = ram_read_x_address(n_el, k, mask, u);
-    }
-  }
+  const int out = eval(n_el, m, 0);
   ++sim_num_good_ram_evals;
   if (debug > 0) sim_good_ram_eval_cpu_time += static_cast<uint32_t>(xpt_cpu_time() - start);
   return out;
 }
 
-int mpram_gate(sim_el_pin* pins, sim_el* el) {
+template <class Eval>
+int fault_gate(uint8_t* state, fault_id fault, sim_el* el, Eval eval) {
   const int n_el = static_cast<int>(el - el_array);
   ram_mem* m = el_supp_array[n_el].storage;
   if (m == nullptr || m->addr_bits <= 0 || m->addr_bits > 30) return X;
   const int start = debug > 0 ? xpt_cpu_time() : 0;
-  ram_clear_changes(m);
-  int out = X;
-  const int fc = el->type == CMPRAM ? level(pins, 5) : 0;
-  if (fc != 0) {
-    out = ram_flash_clear(n_el, m, fc, level(pins, 6));
-  } else {
-    int wea = level(pins, 2), web = level(pins, 4);
-    int dia = level(pins, 1), dib = level(pins, 3);
-    uint32_t ka = 0, ma = 0, kb = 0, mb = 0, kc = 0, mc = 0;
-    int ua = 0, ub = 0, uc = 0;
-    ram_decode_address(n_el, &ka, &ma, &ua, 1);
-    ram_decode_address(n_el, &kb, &mb, &ub, 2);
-    ram_decode_address(n_el, &kc, &mc, &uc, 3);
-    bool unc_a = false, unc_b = false;
-    if (sim_x_addr_bit_threshold != 0) {
-      unc_a = wea == X || ma != 0;
-      unc_b = web == X || mb != 0;
-    } else {
-      if (wea == X || ma != 0) wea = 0, ma = 0, ua = 0;
-      if (web == X || mb != 0) web = 0, mb = 0, ub = 0;
-    }
-    if (wea == 1 && web == 1 && ma == 0 && mb == 0 && ka == kb) {
-      ram_report_x_address(n_el, ka, 0, 1, RAM_XAD_AB);
-      if (dia != dib) dia = dib = X;
-    }
-    const bool b_first = (unc_a && !unc_b) || ub < ua;
-    const int second_u = b_first ? ua : ub;
-    const bool skip_first = sim_x_addr_bit_threshold != 0 && second_u >= sim_x_addr_bit_threshold;
-    if (b_first) {
-      if (!skip_first) ram_port_write(n_el, web, dib, kb, mb, ub, RAM_XAD_B);
-      ram_port_write(n_el, wea, dia, ka, ma, ua, RAM_XAD_A);
-    } else {
-      if (!skip_first) ram_port_write(n_el, wea, dia, ka, ma, ua, RAM_XAD_A);
-      ram_port_write(n_el, web, dib, kb, mb, ub, RAM_XAD_B);
-    }
-    if (sim_x_addr_bit_threshold != 0 || mc == 0) {
-      if (mc != 0) ram_report_x_address(n_el, kc, mc, 0, RAM_XAD_C);
-      out = ram_read_x_address(n_el, kc, mc, uc);
-    }
-  }
-  ++sim_num_good_ram_evals;
-  if (debug > 0) sim_good_ram_eval_cpu_time += static_cast<uint32_t>(xpt_cpu_time() - start);
+  ram_cur_fault_mem = ram_find_fault_mem(m, fault, 1);
+  catch_up(m, ram_cur_fault_mem);
+  const int out = eval(n_el, m, 1);
+  ram_end_fault_eval(state);
+  ++sim_num_fault_ram_evals;
+  if (debug > 0) sim_fault_ram_eval_cpu_time += static_cast<uint32_t>(xpt_cpu_time() - start);
   return out;
 }
+
+}  // namespace
+
+void ram_end_fault_eval(uint8_t* state) {
+  if (state != nullptr) *state = ram_cur_fault_mem != nullptr && ram_cur_fault_mem->diffs != nullptr ? 1 : 0;
+  ram_cur_fault_mem = nullptr;
+}
+
+int ram_gate(sim_el_pin*, sim_el* el) { return good_gate(el, ram_eval); }
+int mpram_gate(sim_el_pin*, sim_el* el) { return good_gate(el, mpram_eval); }
+int fault_ram_gate(uint8_t* state, fault_id fault, sim_el* el) { return fault_gate(state, fault, el, ram_eval); }
+int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el) { return fault_gate(state, fault, el, mpram_eval); }

@@ -8,10 +8,13 @@
 #include "sim/sim_model.h"
 
 int32_t sim_ram_ad_mem_pool_count = 0;
+int32_t sim_ram_fault_mem_pool_count = 0;
+ram_fault_mem* ram_cur_fault_mem = nullptr;
 
 namespace {
 
 ram_addr_rec* free_recs = nullptr;
+ram_fault_mem* free_fault_mems = nullptr;
 constexpr int kBlock = 63;
 constexpr uint32_t kAllX = 0xAAAAAAAAu;
 
@@ -164,5 +167,71 @@ void ram_free_storage(ram_mem* m) {
       m_free(m->page_table[p], bytes);
       m->page_table[p] = nullptr;
     }
+  }
+}
+
+ram_fault_mem* ram_find_fault_mem(ram_mem* m, fault_id fault, int create) {
+  for (ram_fault_mem* f = m->fault_mems; f != nullptr; f = f->next)
+    if (f->fault == fault) return f;
+  if (!create) return nullptr;
+  if (free_fault_mems == nullptr) {
+    auto* block = static_cast<ram_fault_mem*>(m_alloc(sizeof(ram_fault_mem) * 10));
+    for (int i = 0; i < 9; ++i) block[i].next = &block[i + 1];
+    block[9].next = nullptr;
+    free_fault_mems = block;
+    sim_ram_fault_mem_pool_count += 10;
+  }
+  ram_fault_mem* f = free_fault_mems;
+  free_fault_mems = f->next;
+  *f = ram_fault_mem{m->fault_mems, fault, nullptr, 0, -1.0, -1};
+  m->fault_mems = f;
+  return f;
+}
+
+int ram_fault_read(ram_mem* m, const ram_fault_mem* f, uint32_t addr) {
+  for (const ram_addr_rec* r = f->diffs; r != nullptr && ram_rec_addr(r) <= addr; r = r->next)
+    if (ram_rec_addr(r) == addr) return ram_rec_value(r);
+  return ram_read_good(m, addr);
+}
+
+void ram_fault_store(ram_mem* m, ram_fault_mem* f, int value, uint32_t addr) {
+  const int good = ram_read_good(m, addr);
+  ram_addr_rec** link = &f->diffs;
+  while (*link != nullptr && ram_rec_addr(*link) < addr) link = &(*link)->next;
+  if (*link != nullptr && ram_rec_addr(*link) == addr) {
+    if (value == good) {
+      ram_addr_rec* r = *link;
+      *link = r->next;
+      ram_addr_rec_put(r);
+      --f->count;
+    } else {
+      ram_rec_set_value(*link, value);
+    }
+    return;
+  }
+  if (value == good) return;
+  ram_addr_rec* r = ram_addr_rec_get();
+  r->word = (static_cast<uint32_t>(value) << 30) | addr;
+  r->next = *link;
+  *link = r;
+  ++f->count;
+}
+
+void ram_fault_all_to_x(ram_mem* m, ram_fault_mem* f) {
+  ram_addr_list_free(&f->diffs);
+  f->diffs = ram_known_list(m);
+  f->count = 0;
+  for (ram_addr_rec* r = f->diffs; r != nullptr; r = r->next, ++f->count) ram_rec_set_value(r, 2);
+}
+
+void ram_drop_fault_mem(ram_mem* m, ram_fault_mem* f) {
+  for (ram_fault_mem** link = &m->fault_mems; *link != nullptr; link = &(*link)->next) {
+    if (*link != f) continue;
+    *link = f->next;
+    ram_addr_list_free(&f->diffs);
+    f->next = free_fault_mems;
+    free_fault_mems = f;
+    if (ram_cur_fault_mem == f) ram_cur_fault_mem = nullptr;
+    return;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "sim/sim_fault.h"
 #include "sim/sim_ram.h"
 
 // One address with its value: a sorted list link and one word holding the
@@ -20,6 +21,21 @@ inline int ram_rec_value(const ram_addr_rec* r) { return static_cast<int>(r->wor
 inline void ram_rec_set_value(ram_addr_rec* r, int v) {
   r->word = (r->word & 0x3FFFFFFFu) | (static_cast<uint32_t>(v) << 30);
 }
+
+// One fault's memory of one memory element: the addresses where it differs
+// from the good memory (never holding the good value), in address order.
+struct ram_fault_mem {
+  ram_fault_mem* next;
+  fault_id fault;
+  ram_addr_rec* diffs;
+  int32_t count;        // records in diffs
+  double write_time;    // the fault's latest write, time units; -1 none
+  int32_t write_delta;  // its delta count; -1 none
+};
+// The fault memory of the fault being evaluated (null outside a faulty
+// evaluation); the read and write rules with the fault flag use it.
+extern ram_fault_mem* ram_cur_fault_mem;
+extern int32_t sim_ram_fault_mem_pool_count;
 
 // Address records allocated so far (grows by 63 per block).
 extern int32_t sim_ram_ad_mem_pool_count;
@@ -57,3 +73,16 @@ void ram_clear_changes(ram_mem* m);
 ram_addr_rec* ram_known_list(ram_mem* m);
 // Makes the whole good memory X: frees every page or sparse record.
 void ram_free_storage(ram_mem* m);
+
+// The fault memory of `fault` in `m`; with `create` a new one (no
+// differences) goes to the head of the list; else null when absent.
+ram_fault_mem* ram_find_fault_mem(ram_mem* m, fault_id fault, int create);
+// The value at `addr` in fault memory `f`: its difference, else the good value.
+int ram_fault_read(ram_mem* m, const ram_fault_mem* f, uint32_t addr);
+// Stores `value` at `addr` of fault memory `f`: removes the difference when
+// the value equals the good one, makes or updates it otherwise.
+void ram_fault_store(ram_mem* m, ram_fault_mem* f, int value, uint32_t addr);
+// Makes fault memory `f` all X: a difference X at every known good address.
+void ram_fault_all_to_x(ram_mem* m, ram_fault_mem* f);
+// Unlinks `f` from `m` and returns it and its differences to the free lists.
+void ram_drop_fault_mem(ram_mem* m, ram_fault_mem* f);
