@@ -323,12 +323,15 @@ void catch_up(ram_mem* m, ram_fault_mem* f) {
     return;
   for (const ram_addr_rec* c = m->changes; c != nullptr; c = c->next) {
     const uint32_t a = ram_rec_addr(c);
-    int created = 0;
-    ram_addr_rec* d = ram_addr_list_find(&f->diffs, a, 1, &created);
-    if (created) {
-      ram_rec_set_value(d, ram_rec_value(c));
-      ++f->count;
-    } else if (ram_rec_value(d) == ram_read_good(m, a)) {
+    const int good = ram_read_good(m, a);
+    ram_addr_rec* d = ram_addr_list_find(&f->diffs, a, 0, nullptr);
+    if (d == nullptr) {
+      // An address written twice may end at its old value: no difference then.
+      if (ram_rec_value(c) != good) {
+        ram_rec_set_value(ram_addr_list_find(&f->diffs, a, 1, nullptr), ram_rec_value(c));
+        ++f->count;
+      }
+    } else if (ram_rec_value(d) == good) {
       ram_addr_rec** link = &f->diffs;
       while (*link != d) link = &(*link)->next;
       *link = d->next;

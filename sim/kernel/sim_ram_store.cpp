@@ -102,8 +102,12 @@ int ram_read_good(ram_mem* m, uint32_t addr) {
 void ram_note_change(ram_mem* m, uint32_t addr, int old_value) {
   m->change_time = wheel_timestep;
   m->change_delta = delta_count;
-  ram_addr_rec* r = ram_addr_list_find(&m->changes, addr, 1, nullptr);
-  ram_rec_set_value(r, old_value);
+  // The list is emptied at the start of every good evaluation: a record
+  // already there holds the value from before this evaluation, which the
+  // fault machines need when one evaluation changes an address twice.
+  int created = 0;
+  ram_addr_rec* r = ram_addr_list_find(&m->changes, addr, 1, &created);
+  if (created) ram_rec_set_value(r, old_value);
   m->change_state = 1;
 }
 
