@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,33 @@ TEST(MemLoad, OutOfRangeAddressesWriteNothing) {
   EXPECT_EQ(f.at(1), "XX");
   EXPECT_EQ(f.at(0), "XX");
   EXPECT_EQ(f.at(3), "X1");  // "x" after the digits is read as a state
+}
+
+// The memory dump: one line per address any of the memories knows, in
+// ascending order, each memory's character per column; none for all X.
+TEST(MemLoad, UnloadListsKnownAddresses) {
+  MemFixture f;
+  auto dump = [&]() {
+    char* buf = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buf, &size);
+    sim_unload_ram_memory(f.vec, out);
+    std::fclose(out);
+    std::string text(buf, size);
+    std::free(buf);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+      const std::string line = text.substr(start, nl - start);
+      if (!line.empty() && line[0] == ' ' && line.find_first_not_of(' ') != std::string::npos &&
+          std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ')])))
+        lines.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    return lines;
+  };
+  EXPECT_TRUE(dump().empty());
+  f.load("01\n@9 1X\n@3 X0\n");
+  EXPECT_EQ(dump(), (std::vector<std::string>{"0 01", "3 X0", "9 1X"}));
 }
 
 }  // namespace
