@@ -12,6 +12,7 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"

@@ -13,9 +13,9 @@ extern int max_oscillations;             // evaluations per cycle that end the r
 extern int oscillation_set_to_x_flag;    // drive X instead of ending the run [0]
 extern int oscillation_flag;             // the oscillation watch is on [0]
 extern int weak_cmos_x_bhvr_flag;        // CMOS with one active control gives X [0]
-extern int sim_x_addr_bit_threshold;     // X address bits from which a RAM access is all X [9]
-extern uint64_t sim_ram_num_xaddr_report_limit;  // most X-address reports [1000]
-extern uint64_t sim_ram_num_xaddr_counter;       // X-address reports made so far
+// The RAM X-address threshold, report limit and counter are the memory
+// primitive's (kernel/sim_ram_gate.h).
+#include "sim/kernel/sim_ram_gate.h"
 // Unstable-event flags [1] and their default marks [1: not set by the user;
 // the vector reader may change a flag only while its mark is 1].
 extern int unstable_show_events;

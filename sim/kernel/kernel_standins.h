@@ -34,9 +34,6 @@ void tq_dump(int all);
 // 1 when the path condition holds: here 1 for a null tree or a type-0 root,
 // else 0.
 int sim_is_pp_cond_true(const pp_cond_node* cond);
-// The memory primitives' output level; X here.
-int ram_gate(sim_el_pin* pins, sim_el* el);
-int mpram_gate(sim_el_pin* pins, sim_el* el);
 
 struct sim_bus;
 // The number of faults whose faulty value is visible at an element, or at
@@ -52,19 +49,6 @@ extern long repartition_suspended_faults;
 void initialize_flt_cmd();
 // The empty debug-command hook.
 void init_debug();
-// The stored value (0, 1, 2 = X, also never stored) of a memory element at
-// an address; 5 when the element is no memory or the address is not below
-// its address count. Stand-in: a map per element, no fault memories.
-int sim_get_ram_addr_data(int el, uint32_t addr);
-// Stores 0, 1 or 2 at an address of a memory element; other values, other
-// elements and addresses out of range are ignored. Stand-in: the same map.
-void sim_put_ram_addr_data(int el, int value, uint32_t addr, int force);
-// The memory primitives' output level in the machine of fault F: X here.
-int fault_ram_gate(uint8_t* state, fault_id fault, sim_el* el);
-int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
-// Makes fault F's memory contents of memory element `el` equal to the good
-// machine's: nothing here (no memory primitive keeps fault memories yet).
-void sim_converge_fault_ram_mem(int el, fault_id fault);
 
 // Fault-effect and fault-origin dumps of "show fe" and "show fo" (element
 // number, -1 all) and the fault lists sorted by activity ("show hyper...":
@@ -74,8 +58,12 @@ void dump_fe(int el);
 void dump_fo(int el);
 void dump_sorted_hyper(int count, int by_effects, int flag);
 
-#include <cstdio>
-struct sim_vec;
-// Writes the contents of the RAMs driving the vector's nets to the stream
-// ("memunload"). Stand-in: the vector's name and a line end.
-void sim_unload_ram_memory(sim_vec* vec, FILE* stream);
+// The memory primitives, their contents and fault memories are the kernel's
+// own (sim_ram_gate.h, sim_ram_access.h).
+#include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_ram_gate.h"
+
+// The scan-chain cell of an element over every chain, or null. Stand-in
+// until the scan file builds chains: null (no element is a chain cell).
+struct sim_scan_cell;
+sim_scan_cell* sim_get_scan_el_cell_ptr(int el);

@@ -8,6 +8,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/atg_standins.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_pool.h"

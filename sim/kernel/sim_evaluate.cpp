@@ -7,6 +7,7 @@
 #include "sim/atg_standins.h"
 #include "sim/control/control_standins.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_latch.h"

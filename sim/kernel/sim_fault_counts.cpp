@@ -10,6 +10,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "sim/control/control_standins.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_dead_ends.h"

@@ -12,6 +12,7 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
+#include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
@@ -93,11 +94,12 @@ bool end_vector_cycle() {
       sim_num_strobe_compare_mismatch > sim_num_vecbase_compare_mismatch)
     sim_xpt_err(0, 21012, "Vector %d created %d compare_outputs mismatches.", vector_count,
                 static_cast<int>(sim_num_strobe_compare_mismatch - sim_num_vecbase_compare_mismatch));
-  if (kyp_env.debug_level < 5 && sim_num_ram_write_messages > sim_num_vecbase_ram_write_messages)
+  const int ram_writes = static_cast<int>(sim_num_ram_write_messages);
+  if (kyp_env.debug_level < 5 && ram_writes > sim_num_vecbase_ram_write_messages)
     sim_xpt_err(0, 21012, "Vector %d created %d ram writes during scan reformatting.", vector_count,
-                sim_num_ram_write_messages - sim_num_vecbase_ram_write_messages);
+                ram_writes - sim_num_vecbase_ram_write_messages);
   sim_num_vecbase_compare_mismatch = sim_num_strobe_compare_mismatch;
-  sim_num_vecbase_ram_write_messages = sim_num_ram_write_messages;
+  sim_num_vecbase_ram_write_messages = ram_writes;
   if (!output_all_changes) sim_print_spt_file(cycle_stable_time);
   output_change = 0;
   sim_print_tvc_file();

@@ -14,7 +14,6 @@
 #include "sim/sim_vec.h"
 #include "sim/sim_model.h"
 
-int sim_num_ram_write_messages = 0;
 int scan_vector_count = 0;
 
 void sim_execute_bvc_event(sim_bvc_event*) {}

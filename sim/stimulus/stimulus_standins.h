@@ -47,7 +47,6 @@ void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
 
 // ---- serial scan-in ----
 
-extern int sim_num_ram_write_messages;  // RAM writes during scan reformatting
 extern int scan_vector_count;           // scan vectors counted (0 none)
 // Checks the serial scan-in state at the end of every vector. Stand-in:
 // nothing.

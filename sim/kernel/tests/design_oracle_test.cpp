@@ -144,7 +144,11 @@ TEST_P(DesignOracle, AgreesWithIverilog) {
   kyp::test::write_file(dir / "design.v", text);
   ASSERT_NO_FATAL_FAILURE(compile(dir.path(), {"design.v"}));
   std::vector<std::string> sources = {"design.v"};
-  if (d.library) {
+  if (std::string(d.name) == "memories") {
+    kyp::test::write_file(dir / "memories_behaviour.v",
+                          kyp::test::read_file(kyp::test::source_dir() / "sim/kernel/tests/data/memories_behaviour.v"));
+    sources.push_back("memories_behaviour.v");
+  } else if (d.library) {
     const std::string lib = plain_library();
     ASSERT_FALSE(lib.empty());
     kyp::test::write_file(dir / "kyplib_plain.v", lib);
@@ -168,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Design{"udp_comb", "udp_comb.v", "", "udp_comb", "dddd", 10, 100, false, 1, false},
                     Design{"udp_level", "udp_level.v", "", "udp_level", "dca", 5, 100, false, 4, true},
                     Design{"udp_edge", "udp_edge.v", "", "udp_edge", "dcadd", 0, 100, false, 4, true},
+                    Design{"memories", "memories.v", "", "memories", "dddddddddddddddddddddddddd", 0, 100, true, 1,
+                           false},
                     Design{"udp_wide", "udp_wide.v", "", "udp_wide", "ddddddddd", 3, 100, false, 1, false}),
     [](const testing::TestParamInfo<Design>& info) { return std::string(info.param.name); });
 

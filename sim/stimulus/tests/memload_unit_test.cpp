@@ -1,15 +1,18 @@
-// Memory load text in process: two 16-address memories drive nets 1 and 2
-// (stand-in storage), loaded through a vector of both nets.
+// Memory load text in process: two 16-address RAMs drive nets 1 and 2,
+// loaded through a vector of both nets.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_ram.h"
@@ -23,18 +26,17 @@ std::vector<int> messages;
 void record(int, int number, const char*, va_list) { messages.push_back(number); }
 
 struct MemFixture {
-  kernel_test::KernelModel m{4};
-  ram_mem mem1{}, mem2{};
+  kernel_test::KernelModel m{8};
   sim_vec* vec = nullptr;
 
   MemFixture() {
-    m.add(BUF, {1, 3});
-    m.add(BUF, {2, 4});
+    m.add(RAM, {1, 3, 4, 5, 6, 7, 8});
+    m.add(RAM, {2, 3, 4, 5, 6, 7, 8});
     m.connect();
-    mem1.addr_bits = mem2.addr_bits = 4;
-    mem1.addresses = mem2.addresses = 16;
-    el_supp_array[1].storage = &mem1;
-    el_supp_array[2].storage = &mem2;
+    uint32_t addresses = 0;
+    EXPECT_EQ(sim_setup_ram(1, &addresses), 0);
+    EXPECT_EQ(sim_setup_ram(2, &addresses), 0);
+    EXPECT_EQ(addresses, 16u);
     vec = sim_new_vec("MEM");
     sim_add_net_to_vec(vec, 1);
     sim_add_net_to_vec(vec, 2);
@@ -98,6 +100,33 @@ TEST(MemLoad, OutOfRangeAddressesWriteNothing) {
   EXPECT_EQ(f.at(1), "XX");
   EXPECT_EQ(f.at(0), "XX");
   EXPECT_EQ(f.at(3), "X1");  // "x" after the digits is read as a state
+}
+
+// The memory dump: one line per address any of the memories knows, in
+// ascending order, each memory's character per column; none for all X.
+TEST(MemLoad, UnloadListsKnownAddresses) {
+  MemFixture f;
+  auto dump = [&]() {
+    char* buf = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buf, &size);
+    sim_unload_ram_memory(f.vec, out);
+    std::fclose(out);
+    std::string text(buf, size);
+    std::free(buf);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+      const std::string line = text.substr(start, nl - start);
+      if (!line.empty() && line[0] == ' ' && line.find_first_not_of(' ') != std::string::npos &&
+          std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ')])))
+        lines.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    return lines;
+  };
+  EXPECT_TRUE(dump().empty());
+  f.load("01\n@9 1X\n@3 X0\n");
+  EXPECT_EQ(dump(), (std::vector<std::string>{"0 01", "3 X0", "9 1X"}));
 }
 
 }  // namespace

@@ -68,15 +68,12 @@ TEST(StimulusFuzz, VectorFilesAndTimeplateDefinitions) {
 }
 
 TEST(StimulusFuzz, MemoryLoadText) {
-  kernel_test::KernelModel model(4);
-  model.add(BUF, {1, 3});
-  model.add(BUF, {2, 4});
+  kernel_test::KernelModel model(8);
+  model.add(RAM, {1, 3, 4, 5, 6, 7, 8});
+  model.add(RAM, {2, 3, 4, 5, 6, 7, 8});
   model.connect();
-  ram_mem mem{};
-  mem.addr_bits = 4;
-  mem.addresses = 16;
-  el_supp_array[1].storage = &mem;
-  el_supp_array[2].storage = &mem;
+  uint32_t addresses = 0;
+  ASSERT_EQ(sim_setup_ram(1, &addresses) + sim_setup_ram(2, &addresses), 0);
   sim_vec* vec = sim_new_vec("MEM");
   sim_add_net_to_vec(vec, 1);
   sim_add_net_to_vec(vec, 2);
