@@ -10,7 +10,6 @@
 #include "sim/sim_ram.h"
 
 void tq_dump(int) {}
-int sim_is_pp_cond_true(const pp_cond_node* cond) { return cond == nullptr || cond->type == 0 ? 1 : 0; }
 int ram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
 int mpram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
 int sim_get_el_num_visible_faults(int) { return 0; }
