@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"syntax_variants",
                    "(delayfile (DIVIDER /) /* a /* nested */ comment */ // line\n"
                    "(Timescale 100ps) (cell (celltype \"top\") (instance)\n"
-                   " (delay (absolute (iopath (posedge u2/A) u2/Y (2)) (IOPATH (10) u2/B u2/Y (3)))))\n",
+                   " (delay (absolute (iopath (posedge u2/A) u2/Y (2)) (IOPATH (10 u2/B) u2/Y (3))))))\n",
                    {}, "rec u2.g w 0 2 2 2 2 2 2 2 2 2 2 2 2\nrec u2.g I3 0 3 3 3 3 3 3 3 3 3 3 3 3\n"},
         RecordCase{"star_instance_top_type",
                    "(DELAYFILE (TIMESCALE 100ps) (CELL (CELLTYPE \"TOP\") (INSTANCE *)"
