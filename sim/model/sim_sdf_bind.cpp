@@ -16,6 +16,7 @@
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_options.h"
+#include "sim/model/sim_net_path_standin.h"
 #include "sim/model/sim_pp_delay.h"
 #include "sim/model/sim_sdf.h"
 #include "sim/model/sim_sdf_parse.h"
@@ -299,6 +300,28 @@ void bind_deferred() {
   }
 }
 
+// Port and interconnect records of an element that feeds another element
+// of the same instance, both receiving records from one net: the second
+// element's records take the first element's output as their source.
+void relink_port_paths() {
+  for (size_t net = 1; net < pp_net_users.size(); ++net) {
+    pp_net_user* head = pp_net_users[net];
+    if (head == nullptr || head->next == nullptr) continue;
+    const int n = static_cast<int>(net);
+    for (pp_net_user* e = head; e != nullptr; e = e->next) {
+      if ((e->kind != 2 && e->kind != 3) || !has_input_on(e->el, n)) continue;
+      const int e_out = sim_get_el_out_net_num(e->el);
+      inst_ptr inst = fetch(e->inst);
+      for (pp_net_user* s = head; s != nullptr; s = s->next) {
+        if (s == e || s->inst != e->inst) continue;
+        if (sim_find_net_path(e_out, sim_get_el_out_net_num(s->el), inst.get()) == 0) continue;
+        for (pp_delay_path* r = el_array[s->el].pp_delays; r != nullptr; r = r->next)
+          if (r->source_net == n) r->source_net = e_out;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void cell_timing_spec(const std::string& celltype, const sdf_instances& insts, std::vector<sdf_timingspec>& specs) {
@@ -346,5 +369,7 @@ int sim_read_sdf() {
     std::exit(2);
   }
   bind_deferred();
+  relink_port_paths();
+  sim_free_path_trace_mem();
   return rc != 0 ? 2 : 1;
 }

@@ -220,6 +220,35 @@ TEST(SdfMessages, ResultsAndNumberedMessages) {
   }
 }
 
+// PORT and INTERCONNECT are bound after the file; a port record of an
+// element fed by another element of the instance that also got one from the
+// same net is relinked to that element's output.
+TEST(SdfDeferred, PortInterconnectAndRelink) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(compile(dir, R"(module cellr (Y, A, B);
+  output Y; input A, B;
+  wire t;
+  and g1 (t, A, B);
+  and g2 (Y, t, A);
+endmodule
+module top (O, I1, I2);
+  output O; input I1, I2;
+  wire w;
+  cellr u1 (w, I1, I2);
+  cellr u2 (O, w, I2);
+endmodule
+)"));
+  RunResult r = probe(dir, "(DELAYFILE (TIMESCALE 100ps)"
+                           " (CELL (CELLTYPE \"top\") (INSTANCE) (DELAY (ABSOLUTE (INTERCONNECT u1.Y u2.B (2)))))"
+                           " (CELL (CELLTYPE \"cellr\") (INSTANCE u1) (DELAY (ABSOLUTE (PORT A (3))))))");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(lines_of(r.out, "rec "),
+            "rec u1.g1 I1 0 3 3 3 3 3 3 3 3 3 3 3 3\n"
+            "rec u1.g2 u1.t 0 3 3 3 3 3 3 3 3 3 3 3 3\n"
+            "rec u2.g1 w 0 2 2 2 2 2 2 2 2 2 2 2 2\n")
+      << r.out;
+}
+
 struct CondCase {
   const char* name;
   std::string cond;
