@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <strings.h>
+#include <unordered_set>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
@@ -156,8 +157,10 @@ void store_delays(pp_delay_path* rec, const sdf_rexplist& l, uint8_t kind, bool 
 
 void register_user(int net, uint8_t kind, const std::string& inst, int el) {
   if (pp_net_users.size() < static_cast<size_t>(net_count) + 1) pp_net_users.resize(static_cast<size_t>(net_count) + 1);
-  for (pp_net_user* u = pp_net_users[net]; u != nullptr; u = u->next)
-    if (u->el == el && u->inst == inst) return;
+  // A set of the pairs registered keeps this linear in the number of
+  // records (nets like clocks have users in every cell).
+  static std::unordered_set<std::string> seen;
+  if (!seen.insert(std::to_string(net) + ":" + std::to_string(el) + ":" + inst).second) return;
   pp_net_users[net] = new pp_net_user{kind, inst, el, pp_net_users[net]};
 }
 
