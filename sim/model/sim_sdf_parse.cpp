@@ -269,7 +269,6 @@ class parser {
       case SDF_COND: {
         advance();
         a.kind = 1;
-        if (tok() == SDF_QSTRING) advance();  // an optional condition name
         a.cond.reset(expression());
         expect('(');
         expect(SDF_IOPATH);

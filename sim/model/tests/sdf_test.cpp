@@ -285,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CondCase{"not_one_fails", "!B", {"I2=1"}, 0},
                     CondCase{"and_or", "(B && I3) || !I1", {"I2=1", "I3=0", "I1=1"}, 0},
                     CondCase{"and_or_true", "(B && I3) || !I1", {"I2=1", "I3=1", "I1=1"}, 1},
+                    CondCase{"plain_name_zero", "B", {"I2=0"}, 0},
+                    CondCase{"plain_name_one", "B", {"I2=1"}, 1},
+                    CondCase{"ternary", "I3 ? B : !B", {"I3=0", "I2=1"}, 0},
                     CondCase{"plus_never_holds", "B + I3", {"I2=1", "I3=1"}, 0},
                     CondCase{"unknown_net_is_x", "nosuch == 1'b1", {}, 1}),
     [](const testing::TestParamInfo<CondCase>& info) { return std::string(info.param.name); });
