@@ -8,7 +8,6 @@
 #include "sim/sim_ram.h"
 
 void tq_dump(int) {}
-int sim_is_pp_cond_true(const pp_cond_node* cond) { return cond == nullptr || cond->type == 0 ? 1 : 0; }
 int sim_get_el_num_visible_faults(int) { return 0; }
 int sim_get_bus_num_visible_faults(sim_bus*) { return 0; }
 long repartition_suspended_faults = 0;

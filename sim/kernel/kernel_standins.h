@@ -1,7 +1,7 @@
 // Stand-ins for kernel services that later parts of the kernel build: the
-// time-queue dump, the path-condition test, the memory evaluations (good
-// and faulty) and the convergence of a fault's memory; and the pin-to-pin delay record of the delay
-// file with its condition node, which the delay-file binding builds.
+// time-queue dump, the memory evaluations (good
+// and faulty) and the convergence of a fault's memory.
+// The pin-to-pin delay record is the delay-file binding's (model/sim_pp_delay.h).
 #pragma once
 
 #include <cstdint>
@@ -11,29 +11,10 @@
 struct sim_el_pin;
 struct sim_el;
 
-// A node of a path-condition tree: only its type is read here (0 holds
-// always, 39 is the else condition of a CONDELSE entry).
-struct pp_cond_node {
-  uint8_t type;
-};
-inline constexpr uint8_t PP_COND_ELSE = 39;
-
-// One pin-to-pin delay of an element. kind: top two bits 0 for an
-// alternative path delay, non-zero for an added (INCREMENT) delay. The
-// twelve delays are in the order 01 10 0z z1 1z z0 0x x1 1x x0 xz zx.
-struct pp_delay_path {
-  pp_delay_path* next;
-  int32_t source_net;
-  pp_cond_node* cond;
-  uint8_t kind;
-  uint32_t delay[12];
-};
+#include "sim/model/sim_pp_delay.h"
 
 // Dumps the time queue (0 the current slot, else all); prints nothing here.
 void tq_dump(int all);
-// 1 when the path condition holds: here 1 for a null tree or a type-0 root,
-// else 0.
-int sim_is_pp_cond_true(const pp_cond_node* cond);
 
 struct sim_bus;
 // The number of faults whose faulty value is visible at an element, or at

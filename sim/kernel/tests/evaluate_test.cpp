@@ -147,6 +147,8 @@ TEST_P(PinToPin, Delay) {
     r.next = i + 1 < records.size() ? &records[i + 1] : nullptr;
     r.source_net = c.paths[i].source;
     conds[i].type = static_cast<uint8_t>(c.paths[i].cond < 0 ? 0 : c.paths[i].cond);
+    // A root marked unsupported never holds: the failing condition.
+    if (conds[i].type != 0 && conds[i].type != PP_COND_ELSE) conds[i].flags = PP_COND_UNSUPPORTED;
     r.cond = c.paths[i].cond < 0 ? nullptr : &conds[i];
     r.kind = c.paths[i].added ? 0x40 : 0;
     for (uint32_t& d : r.delay) d = 1000;  // every other transition

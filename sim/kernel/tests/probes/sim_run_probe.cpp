@@ -41,6 +41,8 @@
 //   --trace I      (with --faults) after every strobe, fault I's value on
 //                  every net: "trace <vector> <one character per net>"
 //   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
+//   --sdf FILE     back-annotate the delays of an SDF file after loading
+//   --delay N      min (1), typ (2) or max (3) delays of the SDF file
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +63,8 @@
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/model/sim_fault_load.h"
+#include "sim/model/sim_sdf_bind.h"
+#include "sim/control/sim_el_delays.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
@@ -148,6 +152,8 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--period" && i + 1 < argc) period = std::atof(argv[++i]);
+    else if (a == "--sdf" && i + 1 < argc) sdf_file_name = argv[++i];
+    else if (a == "--delay" && i + 1 < argc) sim_mintypmax_delay_option = std::atoi(argv[++i]);
     else if (a == "--ps" && i + 1 < argc) ps_precision = std::atoi(argv[++i]), half_ps_precision = ps_precision / 2;
     else if (a == "--maxdelta" && i + 1 < argc) max_delta = std::atoi(argv[++i]);
     else if (a == "--raw") raw = true;
@@ -192,6 +198,12 @@ int main(int argc, char** argv) {
   }
   sim_create_overflow_queue();
   read_circuit();
+  if (sdf_file_name != nullptr && sim_read_sdf() != 1) {
+    std::fprintf(stderr, "cannot bind %s\n", sdf_file_name);
+    return 2;
+  }
+  for (int e = 1; sdf_file_name != nullptr && e <= element_count; ++e)
+    if (el_array[e].pp_delays != nullptr) sim_summarize_el_delays(&el_array[e]);
   sim_alloc_time_wheel();
   if (fault_mode >= 0) {
     check_dead_ends();
