@@ -13,12 +13,11 @@ void tq_dump(int) {}
 int sim_is_pp_cond_true(const pp_cond_node* cond) { return cond == nullptr || cond->type == 0 ? 1 : 0; }
 int ram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
 int mpram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
-int sim_get_el_num_visible_faults(int) { return 0; }
-int sim_get_bus_num_visible_faults(sim_bus*) { return 0; }
 long repartition_suspended_faults = 0;
 
 void initialize_flt_cmd() {}
 void init_debug() {}
+void sim_copy_fault_ram_states_to_good(int, fault_id) {}
 
 namespace {
 // The stand-in memory contents: element and address to value.

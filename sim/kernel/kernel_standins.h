@@ -38,11 +38,6 @@ int sim_is_pp_cond_true(const pp_cond_node* cond);
 int ram_gate(sim_el_pin* pins, sim_el* el);
 int mpram_gate(sim_el_pin* pins, sim_el* el);
 
-struct sim_bus;
-// The number of faults whose faulty value is visible at an element, or at
-// the drivers of a bus's nets (the visible-fault monitor). 0 here.
-int sim_get_el_num_visible_faults(int el);
-int sim_get_bus_num_visible_faults(sim_bus* bus);
 // Faults suspended by automatic repartition (the end of run exits 9 then).
 extern long repartition_suspended_faults;
 
@@ -65,3 +60,6 @@ int fault_mpram_gate(uint8_t* state, fault_id fault, sim_el* el);
 // Makes fault F's memory contents of memory element `el` equal to the good
 // machine's: nothing here (no memory primitive keeps fault memories yet).
 void sim_converge_fault_ram_mem(int el, fault_id fault);
+// Copies fault F's memory contents of memory element `el` into the good
+// machine (fault insertion): nothing here.
+void sim_copy_fault_ram_states_to_good(int el, fault_id fault);
