@@ -109,7 +109,7 @@ void drop(fault_id f, verdict v) {
 }  // namespace
 
 // The origin of F, or null when F names no loaded origin (constant time).
-fault_origin* checked_foa(fault_id f) {
+static fault_origin* checked_foa(fault_id f) {
   const int el = fault_id_element(f);
   const int k = fault_id_origin_index(f);
   if (el < 1 || el > element_count || k < 0 || k >= el_array[el].fault_count) return nullptr;
