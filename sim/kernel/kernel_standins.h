@@ -38,12 +38,10 @@ int sim_is_pp_cond_true(const pp_cond_node* cond);
 int ram_gate(sim_el_pin* pins, sim_el* el);
 int mpram_gate(sim_el_pin* pins, sim_el* el);
 
-// Faults suspended by automatic repartition (the end of run exits 9 then).
-extern long repartition_suspended_faults;
 
 // ---- fault simulation set-up and run, start-up services ----
 
-// Registers the fault commands. Stand-in: nothing.
+// Registers the fault-simulation commands (sim_fault_cmds.cpp).
 void initialize_flt_cmd();
 // The empty debug-command hook.
 void init_debug();
