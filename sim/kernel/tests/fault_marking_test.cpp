@@ -16,6 +16,7 @@
 #include "sim/control/control_pending.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_fault_marking.h"
@@ -343,6 +344,41 @@ TEST(FaultMarking, VisibleCountsClearTheirMarks) {
   EXPECT_EQ(f.o(0).detect_net, 3);
   EXPECT_EQ(sim_fault_visible_at_el_output(1, f.o(0).id), 1);
   EXPECT_EQ(sim_fault_visible_at_el_output(1, f.o(1).id), 0);
+}
+
+TEST(AtgTarget, AnnouncementAndValidation) {
+  Fixture f;
+  f.o(3).status = ATG_GAVE_UP;
+  // Without the suspend option only the detection filter is set.
+  sim_atg_rtest_new_target_fault_ID(f.o(1).id);
+  EXPECT_EQ(sim_atg_rtest_detect_only_fault_ID, f.o(1).id);
+  EXPECT_EQ(f.o(0).status, UNDETECTED);
+  // A target that is already DETECTED suspends nothing either.
+  sim_atg_rtest_use_suspend_flag = 1;
+  f.o(5).status = DETECTED;
+  sim_atg_rtest_new_target_fault_ID(f.o(5).id);
+  EXPECT_EQ(f.o(0).status, UNDETECTED);
+  sim_atg_rtest_new_target_fault_ID(f.o(1).id);
+  sim_atg_rtest_use_suspend_flag = 0;
+  EXPECT_EQ(f.o(0).status, SUSPENDED);
+  EXPECT_EQ(f.o(2).status, SUSPENDED);
+  EXPECT_EQ(f.o(3).status, ATG_GAVE_UP);
+  EXPECT_EQ(f.o(1).status, UNDETECTED);
+  EXPECT_EQ(suspended_faults, 0);
+  // Validation before any new vector reports nothing.
+  sim_atg_rtest_validate_detection();
+  EXPECT_EQ(f.lines(), 0);
+  vector_count = 3;
+  sim_atg_rtest_validate_detection();
+  char want[128];
+  std::snprintf(want, sizeof want, "%27s v:2                ATG/VOZO VALIDATION FAILED\n", sim_make_foa_name(f.o(1).id));
+  EXPECT_EQ(f.list(), want);
+  for (int status : {PROBABLE, HYPERACTIVE}) {
+    f.o(1).status = static_cast<uint8_t>(status);
+    sim_atg_rtest_validate_detection();
+    EXPECT_EQ(f.lines(), 1) << status;
+  }
+  sim_atg_rtest_new_target_fault_ID(0);
 }
 
 }  // namespace
