@@ -9,12 +9,10 @@
 #include "sim/sim_model.h"
 #include "sim/sim_ram.h"
 
-void tq_dump(int) {}
 int sim_is_pp_cond_true(const pp_cond_node* cond) { return cond == nullptr || cond->type == 0 ? 1 : 0; }
 int ram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
 int mpram_gate(sim_el_pin*, sim_el*) { return LS_AX; }
 
-void init_debug() {}
 void sim_copy_fault_ram_states_to_good(int, fault_id) {}
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sim/sim_fault.h"
+#include "sim/kernel/sim_debug_dumps.h"
 
 struct sim_el_pin;
 struct sim_el;
@@ -29,8 +30,6 @@ struct pp_delay_path {
   uint32_t delay[12];
 };
 
-// Dumps the time queue (0 the current slot, else all); prints nothing here.
-void tq_dump(int all);
 // 1 when the path condition holds: here 1 for a null tree or a type-0 root,
 // else 0.
 int sim_is_pp_cond_true(const pp_cond_node* cond);
@@ -43,8 +42,6 @@ int mpram_gate(sim_el_pin* pins, sim_el* el);
 
 // Registers the fault-simulation commands (sim_fault_cmds.cpp).
 void initialize_flt_cmd();
-// The empty debug-command hook.
-void init_debug();
 // The stored value (0, 1, 2 = X, also never stored) of a memory element at
 // an address; 5 when the element is no memory or the address is not below
 // its address count. Stand-in: a map per element, no fault memories.
