@@ -6,5 +6,3 @@
 
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;
-int atg_target_validation_flag = 0;
-void sim_atg_rtest_validate_detection() {}

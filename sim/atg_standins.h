@@ -15,8 +15,5 @@ struct num_descr;
 extern int8_t trial_lsimg;
 // When set, the unsettled events of a trial simulation are printed.
 extern int8_t trial_dbug;
-// 1 while the test generator validates its target faults (the detected-fault
-// list says so, and the end of run validates the last detection).
-extern int atg_target_validation_flag;
-// Checks that the target fault was detected by the last vector.
-void sim_atg_rtest_validate_detection();
+// The target fault's announcement and validation are the kernel's.
+#include "sim/kernel/sim_atg_target.h"

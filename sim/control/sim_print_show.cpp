@@ -17,6 +17,7 @@
 #include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"

@@ -109,15 +109,25 @@ void drop(fault_id f, verdict v) {
 
 }  // namespace
 
+// The origin of F, or null when F names no loaded origin (constant time).
+static fault_origin* checked_foa(fault_id f) {
+  const int el = fault_id_element(f);
+  const int k = fault_id_origin_index(f);
+  if (el < 1 || el > element_count || k < 0 || k >= el_array[el].fault_count) return nullptr;
+  return &el_array[el].faults[k];
+}
+
 void increment_fault_effect_count(fault_id f) {
-  fault_origin* o = sim_get_foa(f);
+  fault_origin* o = checked_foa(f);
+  if (o == nullptr) return;
   ++o->fe_count;
   ++active_FE_count;
   if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) drop(f, verdict::hypertrophic);
 }
 
 void decrement_fault_effect_count(fault_id f, int n) {
-  fault_origin* o = sim_get_foa(f);
+  fault_origin* o = checked_foa(f);
+  if (o == nullptr) return;
   ++FE_pool_activity_count;
   o->fe_count = o->fe_count > n ? o->fe_count - n : 0;
   active_FE_count -= static_cast<uint64_t>(n);

@@ -22,6 +22,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_breakpnt.h"

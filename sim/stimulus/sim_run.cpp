@@ -19,6 +19,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
@@ -335,14 +336,14 @@ void sim_print_visible_faults() {
   int total = 0;
   for (const sim_vec_entry* e = monitor_visible_faults_vec->first; e != nullptr; e = e->next) {
     if (e->kind == 1) {
-      const int n = sim_get_bus_num_visible_faults(e->bus);
+      const int n = sim_get_bus_num_visible_faults(e->bus, 0);
       if (n != 0 && monitor_visible_faults_report == 2)
         std::fprintf(sim_stdout, "%4d faults visible in bus   '%s' on vector %d\n", n, e->bus->name, vector_count);
       total += n;
     } else if (e->net != nullptr) {
       const int el = sim_get_net_driver_el_num(static_cast<int>(e->net - net_array));
       if (el <= 0) continue;
-      const int n = sim_get_el_num_visible_faults(el);
+      const int n = sim_get_el_num_visible_faults(el, 0, nullptr, 0);
       if (n > 0 && monitor_visible_faults_report == 2)
         std::fprintf(sim_stdout, "%4d faults visible at gate  '%s' on vector %d\n", n, sim_get_el_name(el),
                      vector_count);

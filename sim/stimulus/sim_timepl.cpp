@@ -3,6 +3,7 @@
 #include "sim/stimulus/sim_timepl.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/control_pending.h"
 #include "sim/kernel/sim_dead_ends.h"
+#include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -163,7 +166,7 @@ int compare_strobe(timepl_chan* c, int state, int report) {
   return 1;
 }
 
-void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge* edge) {
+void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge* edge, bool detect) {
   sim_net& n = net_array[c->net];
   n.timepl_state = c->forced_state != LOGIC_STATE_NONE ? c->forced_state : n.value;
   if (is_pair(c) && track->direction == TIMEPL_OUTPUT) {
@@ -190,6 +193,7 @@ void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge
     }
   }
   if (sim_strobe_compare_option && compare_strobe(c, edge->zolt_state, 1)) return;
+  if (fault_sim_flag && detect) sim_fault_detect_strobe(c->net);
 }
 
 constexpr int kJoinStepLimit = 2000;
@@ -526,6 +530,7 @@ void sim_strobe_timepl(int perform) {
   }
   timepl* t = sim_timepl_ptr;
   if (t == nullptr) return;
+  const bool detect = perform && !sim_nv_option_is_active(&sim_nv_option_no_detect_strobe, 1);
   t->next_strobe = t->period + 1;
   const double r = wheel_timestep - cycle_start_time;
   for (timepl_chan* c = t->chans; c != nullptr; c = c->next) {
@@ -537,7 +542,7 @@ void sim_strobe_timepl(int perform) {
           t->next_strobe = 0;
           break;
         }
-        strobe_channel(c, track, e);
+        strobe_channel(c, track, e, detect);
         continue;
       }
       if (e->end_time > r) {
@@ -547,6 +552,10 @@ void sim_strobe_timepl(int perform) {
     }
   }
   schedule_strobe(t);
+  if (perform && fault_sim_flag) {
+    if (dct_file != nullptr) std::fflush(dct_file);
+    vozo_garbage_collection();
+  }
 }
 
 timepl_chan* sim_get_net_timepl_chan_ptr(int net) {

@@ -5,7 +5,12 @@
 // next to the good machine alone. Each run is the run probe in a child
 // process (one model per process); reported per circuit and mode: wall
 // time, the ratio to the good machine, peak resident memory and the peak
-// of fault-effect pool slots in use at a strobe.
+// of fault-effect pool slots in use at a strobe. The installed kyp_vozo
+// then fault-simulates the same vectors with detection and dropping at the
+// default thresholds: the final coverage (hard detected faults over the
+// fault list's faults), the vectors at which 90 % and 100 % of the final
+// detections were reached, and the wall time of runs stopped there
+// (-veclimit).
 //
 // The circuits come from $KYP_CIRCUITS_DIR, else ../shared/circuits next to
 // the worktree; vlcc from <build>/kyp/bin, the probe from <build>/tests/bin.
@@ -14,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,23 +115,38 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
   }
   const ChildRun ports = run_child(dir, {probe.string(), name, "none.vec"});
   std::vector<std::string> inputs;
+  size_t clock_column = std::string::npos;  // CK's place among the ports
   {
     std::istringstream lines(ports.out);
     std::string word;
     lines >> word;
-    for (std::string n; lines >> n && n != "outputs";)
+    size_t column = 0;
+    for (std::string n; lines >> n && n != "outputs"; ++column) {
       if (!sequential || n != "CK") inputs.push_back(n);
+      else clock_column = column;
+    }
   }
   std::mt19937 rng(1000);
-  std::string vec;
+  std::string vec, vozo_vec;
   for (const std::string& n : inputs) vec += n + " ";
   vec += sequential ? "CK\n" : "\n";
   for (int k = 0; k < (sequential ? kVectors / 2 : kVectors); ++k) {
     std::string d;
     for (size_t i = 0; i < inputs.size(); ++i) d += static_cast<char>('0' + rng() % 2);
     vec += sequential ? d + "0\n" + d + "1\n" : d + "\n";
+    if (!sequential) {
+      vozo_vec += d + "\n";
+    } else {
+      for (const char ck : {'0', '1'}) {
+        std::string line = d;
+        line.insert(std::min(clock_column, line.size()), 1, ck);
+        vozo_vec += line + "\n";
+      }
+    }
   }
   write(dir / "bench.vec", vec);
+  write(dir / "vozo.vec", vozo_vec);
+  const fs::path vozo = self_dir() / ".." / "kyp" / "bin" / "kyp_vozo";
   for (auto _ : state) {
     const ChildRun good = run_child(dir, {probe.string(), name, "bench.vec", "--quiet"});
     const ChildRun fast = run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", "fast"});
@@ -156,6 +177,35 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
                 "accurate %.2f s (x%.1f, %.0f MB, peak %.0f effect slots)\n",
                 name, faults(fast.out), kVectors, good.seconds, good.peak_mb, fast.seconds, fast.seconds / good.seconds,
                 fast.peak_mb, peak(fast.out), acc.seconds, acc.seconds / good.seconds, acc.peak_mb, peak(acc.out));
+    std::fflush(stdout);
+    // Detection and dropping through the simulator program.
+    const ChildRun full = run_child(dir, {vozo.string(), name, "-vector_file", "vozo.vec"});
+    std::vector<int> first;  // the vector of each detected fault's line
+    {
+      std::istringstream dct(read(dir / (std::string(name) + ".dct")));
+      for (std::string line; std::getline(dct, line);) {
+        const size_t at = line.find(" v:");
+        if (line.rfind("--", 0) != 0 && at != std::string::npos) first.push_back(std::atoi(line.c_str() + at + 3));
+      }
+    }
+    std::sort(first.begin(), first.end());
+    const int total = faults(fast.out);
+    if (full.status != 0 || first.empty() || total == 0) {
+      state.SkipWithError("the simulator run detected nothing");
+      break;
+    }
+    const int v90 = first[(first.size() * 9 + 9) / 10 - 1];
+    const int v100 = first.back();
+    const ChildRun at90 = run_child(dir, {vozo.string(), name, "-vector_file", "vozo.vec", "-veclimit", std::to_string(v90)});
+    const ChildRun at100 = run_child(dir, {vozo.string(), name, "-vector_file", "vozo.vec", "-veclimit", std::to_string(v100)});
+    const double coverage = 100.0 * static_cast<double>(first.size()) / total;
+    state.counters["coverage_pct"] = coverage;
+    state.counters["vozo_s"] = full.seconds;
+    state.counters["to90_s"] = at90.seconds;
+    state.counters["to100_s"] = at100.seconds;
+    std::printf("%s with detection: coverage %.2f %% (%zu of %d), all vectors %.2f s; 90 %% of it at vector %d (%.2f s), "
+                "100 %% at vector %d (%.2f s)\n",
+                name, coverage, first.size(), total, full.seconds, v90, at90.seconds, v100, at100.seconds);
     std::fflush(stdout);
   }
   std::error_code ec;
