@@ -247,6 +247,10 @@ const char* const kFormatNames[] = {"hex", "octal", "decimal", "binary", "bidir"
 void show_bus(const sim_bus* b) {
   std::fprintf(sim_stdout, "Bus name:  %s (%d components):\n", b->name, b->members);
   std::fprintf(sim_stdout, "format: %s\n", b->format < 6 ? kFormatNames[b->format] : "?");
+  if (fault_sim_flag && wheel_timestep != 0) {
+    const int visible = sim_get_bus_num_visible_faults(const_cast<sim_bus*>(b));
+    if (visible != 0) std::fprintf(sim_stdout, "faults: %d visible\n", visible);
+  }
   std::fprintf(sim_stdout, "value last last_time  name\n");
   for (const sim_bus_member* m = b->first; m; m = m->next) {
     if (m->net != nullptr)
