@@ -14,11 +14,6 @@
 
 sim_serialize_rec sim_serialize;
 
-#define KYP_PENDING_CMD(name) \
-  void name##_cmd(char*) { std::fprintf(sim_stdout, "%s: not available yet.\n", #name); }
-KYP_PENDING_CMD(deadstates)
-KYP_PENDING_CMD(deadlogic)
-#undef KYP_PENDING_CMD
 void initialize_printlog() {}
 void calc_times(int) {}
 

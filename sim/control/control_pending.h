@@ -20,11 +20,6 @@ struct pin_cond;
 // `cmdlist`, per program identity and help class.
 void initialize_choices();
 
-// Handlers of the simulation command module still to be built (the
-// dead-logic reports). Stand-ins: each prints "<name>: not available yet."
-// on the command output.
-void deadstates_cmd(char* args);
-void deadlogic_cmd(char* args);
 // Registers the output-file and report commands. Stand-in: nothing.
 void initialize_printlog();
 // Records time stamps (21 start, 22 end of set-up). Stand-in: nothing.

@@ -11,3 +11,5 @@ int output_change = 0;
 int toggle_count_option = 0;
 int resim_atg_gave_up = 0;
 int resim_atg_wont = 0;
+
+void display_cond_node(const pp_delay_path*, int) {}

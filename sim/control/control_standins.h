@@ -33,3 +33,10 @@ inline sim_nv_option& sim_no_toggle_strobe_option = sim_nv_option_no_togs_strobe
 #include "sim/control/sim_print_file.h"
 extern int resim_atg_gave_up;             // 0
 extern int resim_atg_wont;                // 0
+
+// Prints the condition of a pin-to-pin delay record on `sim_stdout` (the
+// debug form of "show"); `net` is the record's source net. Stand-in until
+// the run-time condition trees with their net operands exist: prints
+// nothing (the stand-in trees carry only their root's type).
+struct pp_delay_path;
+void display_cond_node(const pp_delay_path* path, int net);

@@ -4,6 +4,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_table.h"
+#include "sim/control/sim_dead_logic.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_memload_cmds.h"
 #include "sim/control/sim_net_state_cmds.h"

@@ -12,13 +12,16 @@
 #include "sim/control/control_pending.h"
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
+#include "sim/control/sim_dead_logic.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -133,6 +136,44 @@ void show_net(int net) {
   }
 }
 
+// The pin-to-pin delays of an element (debug form): the header, then per
+// record its condition, the twelve delays and the source net.
+void show_pp_delays(const sim_el& e) {
+  std::fprintf(sim_stdout, "pin-to-pin delays (x %u) to net %s from nets:\n", static_cast<unsigned>(ps_precision),
+               net_name(e.pins[0].net).c_str());
+  for (const pp_delay_path* p = e.pp_delays; p != nullptr; p = p->next) {
+    display_cond_node(p, p->source_net);
+    for (uint32_t d : p->delay) std::fprintf(sim_stdout, "%4u ", d);
+    std::fprintf(sim_stdout, "  %s\n", p->source_net >= 1 && p->source_net <= net_count ? net_name(p->source_net).c_str() : "");
+  }
+}
+
+// The fault origins of an element and the fault effects on it (debug form).
+void show_fault_records(int el) {
+  const sim_el& e = el_array[el];
+  for (int i = 0; i < e.fault_count && e.faults != nullptr; ++i) {
+    const fault_origin& o = e.faults[i];
+    if (sim_fault_is_simulated(o.status))
+      std::fprintf(sim_stdout, " FO : %s [outputval : %s] [projected val : %s]\n", sim_make_foa_name(o.id),
+                   st(o.faulty_output), st(o.new_faulty_output));
+    else
+      std::fprintf(sim_stdout, " FO : %s -- detected or dropped\n", sim_make_foa_name(o.id));
+  }
+  for (const fault_effect* x = e.effects; x != nullptr; x = x->next) {
+    std::fprintf(sim_stdout, " FE : ");
+    for (const fault_effect_pin* p = &x->first; p != nullptr; p = p->next)
+      std::fprintf(sim_stdout, "[pin %d : %s] ", p->pin, st(p->faulty_value));
+    int out = x->first.faulty_output, next = x->first.new_output;
+    if (fault_id_element(x->id) == el) {
+      const fault_origin* o = sim_get_foa(x->id);
+      out = o->faulty_output;
+      next = o->new_faulty_output;
+    }
+    std::fprintf(sim_stdout, " [outval : %s]  [projected val : %s] ", st(out), st(next));
+    std::fprintf(sim_stdout, " FO[%s]\n", sim_make_foa_name(x->id));
+  }
+}
+
 void show_element(int el) {
   const sim_el& e = el_array[el];
   std::fprintf(sim_stdout, "Element:     %s\n", sim_get_esc_el_name(el));
@@ -141,7 +182,7 @@ void show_element(int el) {
   const bool prim = t >= 1 && t <= 127;
   if (prim || (t >= KYP_UDP_FIRST && t <= KYP_UDP_LAST)) {
     if (e.pp_delays != nullptr) {
-      // The pin-to-pin delay conditions print only at debug level 1 or more.
+      if (debug >= 1) show_pp_delays(e);
     } else {
       const bool three = prim && kyp_prim[t].tristate;
       const bool silent = prim && kyp_prim[t].wired && e.delay[0] == 0 && e.delay[1] == 0 && e.delay[2] == 0;
@@ -157,6 +198,10 @@ void show_element(int el) {
     }
     if (prim && kyp_prim[t].switch_gate)
       std::fprintf(sim_stdout, "charge:      %s\n", e.strength ? "output charge storage" : "no charge storage");
+  }
+  if (fault_sim_flag && wheel_timestep != 0) {
+    const int visible = sim_get_el_num_visible_faults(el);
+    if (visible != 0) std::fprintf(sim_stdout, "faults:      %d visible\n", visible);
   }
   std::fprintf(sim_stdout, "pins:\n");
   for (int p = 1; p <= pins_of(e); ++p) {
@@ -175,6 +220,7 @@ void show_element(int el) {
     if (pin.flags & SIM_PIN_FROZEN) std::fprintf(sim_stdout, "  pin is frozen");
     std::fprintf(sim_stdout, "\n");
   }
+  if (debug != 0 && fault_sim_flag) show_fault_records(el);
 }
 
 void show_vector(const sim_vec* v) {
@@ -202,6 +248,10 @@ const char* const kFormatNames[] = {"hex", "octal", "decimal", "binary", "bidir"
 void show_bus(const sim_bus* b) {
   std::fprintf(sim_stdout, "Bus name:  %s (%d components):\n", b->name, b->members);
   std::fprintf(sim_stdout, "format: %s\n", b->format < 6 ? kFormatNames[b->format] : "?");
+  if (fault_sim_flag && wheel_timestep != 0) {
+    const int visible = sim_get_bus_num_visible_faults(const_cast<sim_bus*>(b));
+    if (visible != 0) std::fprintf(sim_stdout, "faults: %d visible\n", visible);
+  }
   std::fprintf(sim_stdout, "value last last_time  name\n");
   for (const sim_bus_member* m = b->first; m; m = m->next) {
     if (m->net != nullptr)

@@ -375,4 +375,60 @@ TEST(LsimOutputFiles, ChoicesFallbacksAndReports) {
   EXPECT_NE(r.out.find("SPT print output is being written to keep.spt.\n"), std::string::npos) << r.out;
 }
 
+// Dead logic: gates, a flip-flop, a latch and undriven nets that reach no
+// primary output, and an "UNUSED" cell output that a simulator never lists.
+const char* kDeadCircuits[][2] = {
+    {"dl", "module dl (a, b, c, d, ck, e, y, z);\ninput a, b, c, d, ck, e;\noutput y, z;\n"
+           "wire n1, n2, n3, q, u, w, xUNUSED;\nnand g1 (n1, a, b);\nnand g2 (y, n1, c);\nand g3 (n2, n1, d);\n"
+           "or g4 (n3, n2, e, w);\nkyp_dff1 ff (q, d, ck, a, b);\nbuf g5 (z, u);\nnot g6 (xUNUSED, a);\nendmodule\n"},
+    {"c17d", "module c17d (N1,N2,N3,N6,N7,EN,N22,N23);\ninput N1,N2,N3,N6,N7,EN;\noutput N22,N23;\n"
+             "wire N10,N11,N16,N19,QL,P,R,fooUNUSED;\n"
+             "nand NAND2_1 (N10, N1, N3);\nnand NAND2_2 (N11, N3, N6);\nnand NAND2_3 (N16, N2, N11);\n"
+             "nand NAND2_4 (N19, N11, N7);\nnand NAND2_5 (N22, N10, N16);\nnand NAND2_6 (N23, N16, N19);\n"
+             "kyp_dlatch la (QL, N19, EN, N1, N2);\nxor X1 (P, QL, N7);\nand A1 (fooUNUSED, P, N10);\n"
+             "kyp_dff1 f2 (R, P, EN, N1, N1);\nendmodule\n"},
+};
+
+std::string dead_oracle() { return (kyp::test::source_dir() / "sim/control/tests/dead_logic_oracle.py").string(); }
+
+TEST(LsimDeadLogic, ShowDeadlogicAgreesWithReachabilityFromTheOutputs) {
+  Session s;
+  for (const auto& c : kDeadCircuits) {
+    const std::string file = std::string(c[0]) + ".v";
+    ASSERT_NO_FATAL_FAILURE(s.compile(file, c[1]));
+    for (const char* program : {"kyp_lsim", "kyp_vozo"}) {
+      auto r = s.run(kyp::test::bin(program), {c[0], "-i", "-log_file", "null"}, "show deadlogic\n");
+      ASSERT_EQ(r.status, 0) << r.out;
+      kyp::test::write_file(s.dir / "report.txt", r.out);
+      auto check = s.run("python3", {dead_oracle(), file, "report.txt"});
+      EXPECT_EQ(check.status, 0) << c[0] << " " << program << "\n" << check.out << check.err << r.out;
+      EXPECT_NE(r.out.find("\nDead Logic Count\n"), std::string::npos) << r.out;
+      // Cell outputs left open are counted but never listed by a simulator.
+      EXPECT_EQ(r.out.find("UNUSED is dead"), std::string::npos) << r.out;
+    }
+  }
+  // Without dead logic: the short form.
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  auto r = s.lsim("show deadlogic\n");
+  EXPECT_NE(r.out.find("(lsim) \n  No Dead Logic\n(lsim) "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Dead Logic Count"), std::string::npos) << r.out;
+}
+
+// The fault origins of an element appear in "show" only at debug level 1
+// and only in fault simulation.
+TEST(LsimDeadLogic, ShowListsFaultOriginsOnlyAtDebugLevelOne) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("dl.v", kDeadCircuits[0][1]));
+  auto plain = s.run(kyp::test::bin("kyp_vozo"), {"dl", "-i", "-log_file", "null"}, "show g1\n");
+  EXPECT_EQ(plain.out.find(" FO : "), std::string::npos) << plain.out;
+  auto lsim = s.run(kyp::test::bin("kyp_lsim"), {"dl", "-i", "-log_file", "null"}, "debug 1\nshow g1\n");
+  EXPECT_EQ(lsim.out.find(" FO : "), std::string::npos) << lsim.out;
+  auto r = s.run(kyp::test::bin("kyp_vozo"), {"dl", "-i", "-log_file", "null"}, "debug 1\nshow g1\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Two stuck-at faults per pin of the two-input gate, after its pin lines.
+  EXPECT_EQ(count(r.out, " FO : g1."), 6) << r.out;
+  EXPECT_LT(r.out.find("net b "), r.out.find(" FO : g1.Z   SA0 [outputval : ")) << r.out;
+  EXPECT_NE(r.out.find(" FO : g1.B   SA1 [outputval : "), std::string::npos) << r.out;
+}
+
 }  // namespace
