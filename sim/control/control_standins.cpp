@@ -12,4 +12,3 @@ int toggle_count_option = 0;
 int resim_atg_gave_up = 0;
 int resim_atg_wont = 0;
 
-void display_cond_node(const pp_delay_path*, int) {}

@@ -34,9 +34,6 @@ inline sim_nv_option& sim_no_toggle_strobe_option = sim_nv_option_no_togs_strobe
 extern int resim_atg_gave_up;             // 0
 extern int resim_atg_wont;                // 0
 
-// Prints the condition of a pin-to-pin delay record on `sim_stdout` (the
-// debug form of "show"); `net` is the record's source net. Stand-in until
-// the run-time condition trees with their net operands exist: prints
-// nothing (the stand-in trees carry only their root's type).
-struct pp_delay_path;
-void display_cond_node(const pp_delay_path* path, int net);
+// display_cond_node (the condition of a pin-to-pin delay record) is the
+// delay-file reader's: model/sim_sdf_cond.h.
+#include "sim/model/sim_sdf_cond.h"

@@ -20,6 +20,7 @@
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_fault_limits.h"
+#include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"
@@ -200,7 +201,7 @@ void show_element(int el) {
       std::fprintf(sim_stdout, "charge:      %s\n", e.strength ? "output charge storage" : "no charge storage");
   }
   if (fault_sim_flag && wheel_timestep != 0) {
-    const int visible = sim_get_el_num_visible_faults(el);
+    const int visible = sim_get_el_num_visible_faults(el, 0, nullptr, 0);
     if (visible != 0) std::fprintf(sim_stdout, "faults:      %d visible\n", visible);
   }
   std::fprintf(sim_stdout, "pins:\n");
@@ -225,6 +226,10 @@ void show_element(int el) {
 
 void show_vector(const sim_vec* v) {
   std::fprintf(sim_stdout, "Vector name:  %s (%d components):\n", v->name, v->entries);
+  if (fault_sim_flag && wheel_timestep != 0) {
+    const int visible = sim_get_vec_num_visible_faults(const_cast<sim_vec*>(v), 0);
+    if (visible != 0) std::fprintf(sim_stdout, "faults: %d visible\n", visible);
+  }
   std::fprintf(sim_stdout, "value last last_time  name\n");
   for (const sim_vec_entry* e = v->first; e; e = e->next) {
     if (e->kind == SIM_VEC_BUS) {
@@ -249,7 +254,7 @@ void show_bus(const sim_bus* b) {
   std::fprintf(sim_stdout, "Bus name:  %s (%d components):\n", b->name, b->members);
   std::fprintf(sim_stdout, "format: %s\n", b->format < 6 ? kFormatNames[b->format] : "?");
   if (fault_sim_flag && wheel_timestep != 0) {
-    const int visible = sim_get_bus_num_visible_faults(const_cast<sim_bus*>(b));
+    const int visible = sim_get_bus_num_visible_faults(const_cast<sim_bus*>(b), 0);
     if (visible != 0) std::fprintf(sim_stdout, "faults: %d visible\n", visible);
   }
   std::fprintf(sim_stdout, "value last last_time  name\n");
