@@ -44,19 +44,6 @@ struct FileCloser {
   }
 };
 
-// Reads one line of any length (without its newline); false at end of file.
-bool readLine(FILE* fp, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(fp)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
-  }
-  return any;
-}
-
 // Parses a decimal integer at *p (after blanks); advances *p.
 bool parseInt(const char** p, long long* out) {
   const char* s = *p;
@@ -476,4 +463,16 @@ void cktTreeNodePrint2(const BlockNode* block, FILE* stream, int indent) {
 void cktTreePrint2(CircuitTree* tree, FILE* stream) {
   std::fputs("\n\n*** Top Block ***\n", stream);
   if (tree->top) cktTreeNodePrint2(tree->top.get(), stream, 0);
+}
+
+bool readLine(FILE* fp, std::string& line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::getc(fp)) != EOF) {
+    any = true;
+    if (c == '\n') return true;
+    line.push_back(static_cast<char>(c));
+  }
+  return any;
 }

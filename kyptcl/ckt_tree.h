@@ -159,3 +159,7 @@ void cktTreeNodePrint2(const BlockNode* block, FILE* stream, int indent);
 // The sub-block listing: each path and two blanks, a newline when the
 // running width passes 71, a final newline.
 void cktTreePrintSubBlocks(const BlockNode* block, FILE* stream);
+
+// Reads one line of any length (without its newline) from the circuit's
+// text files; false at end of file.
+bool readLine(FILE* fp, std::string& line);

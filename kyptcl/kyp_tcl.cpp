@@ -77,6 +77,17 @@ std::string cat(std::initializer_list<std::string> parts) {
   return s;
 }
 
+// The subcommands every object command ends with: "destroy" deletes the
+// command (and so the object); any other word is an unknown subcommand.
+int lastSubcommand(Tcl_Interp* interp, const std::string& sub, const char** argv) {
+  if (sub == "destroy") {
+    Tcl_DeleteCommand(interp, argv[0]);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+  }
+  return fail(interp, cat({argv[0], " - unknown subcommand ", argv[1]}));
+}
+
 // A word read as a decimal integer (leading blanks, a sign, digits; what
 // follows the digits is not looked at); false when it does not begin with
 // a number or the number does not fit 64 bits.
@@ -208,12 +219,7 @@ int KypCktCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) 
     if (!findNet(tree, argv[2], &n)) return fail(interp, cat({argv[2], " - no such net"}));
     return okNumber(interp, n);
   }
-  if (sub == "destroy") {
-    Tcl_DeleteCommand(interp, argv[0]);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
-  }
-  return fail(interp, cat({argv[0], " - unknown subcommand ", argv[1]}));
+  return lastSubcommand(interp, sub, argv);
 }
 
 // ---- rff_<n> ----
@@ -231,12 +237,7 @@ int KypRandomFFCmd(ClientData data, Tcl_Interp* interp, int argc, const char** a
     return okNumber(interp, written);
   }
   if (sub == "count") return okNumber(interp, count_faults(pool));
-  if (sub == "destroy") {
-    Tcl_DeleteCommand(interp, argv[0]);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
-  }
-  return fail(interp, cat({argv[0], " - unknown subcommand ", argv[1]}));
+  return lastSubcommand(interp, sub, argv);
 }
 
 // ---- ff_<file> ----
@@ -287,12 +288,7 @@ int KypFFCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
     if (mergeFaultFile(argv[2], ff) != 0) return fail(interp, problemReport);
     return TCL_OK;
   }
-  if (sub == "destroy") {
-    Tcl_DeleteCommand(interp, argv[0]);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
-  }
-  return fail(interp, cat({argv[0], " - unknown subcommand ", argv[1]}));
+  return lastSubcommand(interp, sub, argv);
 }
 
 // ---- vcd_<file> ----
@@ -332,12 +328,7 @@ int KypVcdCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) 
     Tcl_AppendElement(interp, std::to_string(when).c_str());
     return TCL_OK;
   }
-  if (sub == "destroy") {
-    Tcl_DeleteCommand(interp, argv[0]);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
-  }
-  return fail(interp, cat({argv[0], " - unknown subcommand ", argv[1]}));
+  return lastSubcommand(interp, sub, argv);
 }
 
 // ---- kyp ----

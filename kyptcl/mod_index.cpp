@@ -31,18 +31,6 @@ int cktTreeDump(CircuitTree* tree, FILE* stream) {
 
 namespace {
 
-bool readLine(FILE* fp, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(fp)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
-  }
-  return any;
-}
-
 // Reads up to six decimal numbers and the path token of an index line;
 // returns the number of fields read (as a scanf would count them).
 int parseIndexLine(const std::string& line, long long nums[6], std::string* path) {

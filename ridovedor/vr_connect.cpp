@@ -383,48 +383,55 @@ zVconnectList entry_from(const zVname_IR& r) {
   e.range = r.range;
   return e;
 }
+
+// A new assignment component of 2 * w pins (w per side), appended to `m`.
+zComp* new_assign(zModule* m, int w) {
+  auto* c = new zComp(nullptr);
+  c->force_pins(2 * w, zComp::Assign);
+  m->append_comp(c);
+  return c;
+}
+
+// After a side is connected: an error when it did not end at pin `expected`.
+void check_assign_width(int pin, int expected, const char* module) {
+  if (pin != expected) Log::error("module '%s': assignment with different widths", module);
+}
 }  // namespace
 
 void zVutil3::connect_ass(const zVname_IR& left, const zVname_IR& right) {
   zVconnectList l = entry_from(left), r = entry_from(right);
   if (!module_) return;
   int w = static_cast<int>(std::min<long long>(left.range.width(), kMaxDeclaredWidth));
-  auto* c = new zComp(nullptr);
-  c->force_pins(2 * w, zComp::Assign);
-  module_->append_comp(c);
+  zComp* c = new_assign(module_, w);
   int pin = 0;
   connect_ref(&l, c, pin);
-  if (pin != w) Log::error("module '%s': assignment with different widths", module_name());
+  check_assign_width(pin, w, module_name());
   connect_ref(&r, c, pin);
-  if (pin != 2 * w) Log::error("module '%s': assignment with different widths", module_name());
+  check_assign_width(pin, 2 * w, module_name());
 }
 
 void zVutil3::connect_ass(zVconnectList* left, const zVname_IR& right) {
   if (!module_) return;
   zVconnectList r = entry_from(right);
   int w = static_cast<int>(std::min<long long>(right.range.width(), kMaxDeclaredWidth));
-  auto* c = new zComp(nullptr);
-  c->force_pins(2 * w, zComp::Assign);
-  module_->append_comp(c);
+  zComp* c = new_assign(module_, w);
   int pin = 0;
   assign_side(left, c, pin, true);
-  if (pin != w) Log::error("module '%s': assignment with different widths", module_name());
+  check_assign_width(pin, w, module_name());
   connect_ref(&r, c, pin);
-  if (pin != 2 * w) Log::error("module '%s': assignment with different widths", module_name());
+  check_assign_width(pin, 2 * w, module_name());
 }
 
 void zVutil3::connect_ass(const zVname_IR& left, zVconnectList* right) {
   if (!module_) return;
   zVconnectList l = entry_from(left);
   int w = static_cast<int>(std::min<long long>(left.range.width(), kMaxDeclaredWidth));
-  auto* c = new zComp(nullptr);
-  c->force_pins(2 * w, zComp::Assign);
-  module_->append_comp(c);
+  zComp* c = new_assign(module_, w);
   int pin = 0;
   connect_ref(&l, c, pin);
-  if (pin != w) Log::error("module '%s': assignment with different widths", module_name());
+  check_assign_width(pin, w, module_name());
   assign_side(right, c, pin, true);
-  if (pin != 2 * w) Log::error("module '%s': assignment with different widths", module_name());
+  check_assign_width(pin, 2 * w, module_name());
 }
 
 }  // namespace rv

@@ -202,20 +202,23 @@ class Parser {
     e->range = r.range;
     return e;
   }
-  zVconnectList* concatenation() {
-    Depth d(*this);
-    shift();  // "{"
+  // Entries made by `entry()`, separated by ",", up to and past `close`.
+  // On a syntax error the entries read so far are freed and the error
+  // passes on.
+  template <typename Entry>
+  zVconnectList* entry_list(char close, Entry entry) {
     zVconnectList* first = nullptr;
     zVconnectList** tail = &first;
     try {
       for (;;) {
-        *tail = entry_of(net_reference());
-        tail = &(*tail)->next;
+        zVconnectList* e = entry();
+        *tail = e;
+        tail = &e->next;
         if (t_.is(',')) {
           shift();
           continue;
         }
-        expect('}');
+        expect(close);
         break;
       }
     } catch (const ItemError&) {
@@ -223,6 +226,11 @@ class Parser {
       throw;
     }
     return first;
+  }
+  zVconnectList* concatenation() {
+    Depth d(*this);
+    shift();  // "{"
+    return entry_list('}', [this] { return entry_of(net_reference()); });
   }
   zVconnectList* concat_entry() {
     zVconnectList* members = concatenation();
@@ -373,31 +381,15 @@ class Parser {
     std::int64_t after_paren = t_.pos + 1;
     shift();
     zVconnectList* first = nullptr;
-    zVconnectList** tail = &first;
     try {
-      for (;;) {
-        zVconnectList* e;
-        if (t_.is(',') || t_.is(')')) {
-          e = new zVconnectList;
-        } else if (t_.is('{')) {
-          e = concat_entry();
-        } else if (t_.is('.')) {
-          e = named_entry();
-        } else {
-          e = entry_of(net_reference());
-        }
-        *tail = e;
-        tail = &e->next;
-        if (t_.is(',')) {
-          shift();
-          continue;
-        }
-        expect(')');
-        break;
-      }
+      first = entry_list(')', [this]() -> zVconnectList* {
+        if (t_.is(',') || t_.is(')')) return new zVconnectList;
+        if (t_.is('{')) return concat_entry();
+        if (t_.is('.')) return named_entry();
+        return entry_of(net_reference());
+      });
     } catch (const ItemError&) {
       syntax_error();
-      zVutil2::delete_list(first);
       skip_past_char(')');
       return nullptr;
     }
@@ -793,31 +785,12 @@ class Parser {
       if (t_.ident()) inst = identifier();
       std::int64_t after_paren = t_.pos + 1;
       expect('(');
-      zVconnectList* first = nullptr;
-      zVconnectList** tail = &first;
-      try {
-        for (;;) {
-          zVconnectList* e;
-          if (t_.is('{')) {
-            zVutil2::delete_list(concatenation());
-            zVutil::sorry("net concatenation for udp", nullptr);
-            e = new zVconnectList;
-          } else {
-            e = entry_of(net_reference());
-          }
-          *tail = e;
-          tail = &e->next;
-          if (t_.is(',')) {
-            shift();
-            continue;
-          }
-          expect(')');
-          break;
-        }
-      } catch (const ItemError&) {
-        zVutil2::delete_list(first);
-        throw;
-      }
+      zVconnectList* first = entry_list(')', [this]() -> zVconnectList* {
+        if (!t_.is('{')) return entry_of(net_reference());
+        zVutil2::delete_list(concatenation());
+        zVutil::sorry("net concatenation for udp", nullptr);
+        return new zVconnectList;
+      });
       if (first->pos < 0) first->pos = after_paren;
       zVutil2::end_prim_instance(inst, first);
       zVutil2::delete_list(first);
@@ -854,35 +827,16 @@ class Parser {
       if (t_.ident()) inst = identifier();
       std::int64_t after_paren = t_.pos + 1;
       expect('(');
-      zVconnectList* first = nullptr;
-      zVconnectList** tail = &first;
       bool by_name = t_.is('.');
-      try {
-        for (;;) {
-          zVconnectList* e;
-          if (by_name) {
-            if (!t_.is('.')) throw ItemError{};
-            e = named_entry();
-          } else if (t_.is(',') || t_.is(')')) {
-            e = new zVconnectList;
-          } else if (t_.is('{')) {
-            e = concat_entry();
-          } else {
-            e = entry_of(net_reference());
-          }
-          *tail = e;
-          tail = &e->next;
-          if (t_.is(',')) {
-            shift();
-            continue;
-          }
-          expect(')');
-          break;
+      zVconnectList* first = entry_list(')', [this, by_name]() -> zVconnectList* {
+        if (by_name) {
+          if (!t_.is('.')) throw ItemError{};
+          return named_entry();
         }
-      } catch (const ItemError&) {
-        zVutil2::delete_list(first);
-        throw;
-      }
+        if (t_.is(',') || t_.is(')')) return new zVconnectList;
+        if (t_.is('{')) return concat_entry();
+        return entry_of(net_reference());
+      });
       if (first->pos < 0) first->pos = after_paren;
       if (by_name)
         zVutil2::end_module_inst_byn(inst, first);

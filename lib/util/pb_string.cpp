@@ -113,6 +113,20 @@ const char* PBwrapStrIndented(const char* text, int first_indent, int indent, in
     col = line_start_col = indent;
     if (is_break) broke = true;
   };
+  // A blank in a word or after a blank: a break where the line is full
+  // (the blanks after it skipped), else a possible break point.
+  auto take_blank = [&](size_t i, char c, bool full) {
+    if (full) {
+      new_line(true);
+      st = kSkipping;
+    } else {
+      bp_in = i;
+      bp_out = out.size();
+      out += c;
+      ++col;
+      st = kAfterBlank;
+    }
+  };
   size_t n = text ? std::strlen(text) : 0;
   for (size_t i = 0; i < n;) {
     char c = text[i];
@@ -125,16 +139,7 @@ const char* PBwrapStrIndented(const char* text, int first_indent, int indent, in
           new_line(false);
           ++i;
         } else if (ws) {
-          if (full) {
-            new_line(true);
-            st = kSkipping;
-          } else {
-            bp_in = i;
-            bp_out = out.size();
-            out += c;
-            ++col;
-            st = kAfterBlank;
-          }
+          take_blank(i, c, full);
           ++i;
         } else if (full) {
           new_line(true);  // hard break inside an over-long word
@@ -150,15 +155,7 @@ const char* PBwrapStrIndented(const char* text, int first_indent, int indent, in
           st = kWord;
           ++i;
         } else if (ws) {
-          if (full) {
-            new_line(true);
-            st = kSkipping;
-          } else {
-            bp_in = i;
-            bp_out = out.size();
-            out += c;
-            ++col;
-          }
+          take_blank(i, c, full);
           ++i;
         } else if (!full) {
           out += c;

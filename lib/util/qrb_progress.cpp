@@ -10,6 +10,7 @@
 
 #include "lib/util/pb_files.h"
 #include "lib/util/qrb_hooks.h"
+#include "lib/util/str_printf.h"
 
 namespace {
 
@@ -36,42 +37,28 @@ struct Progress {
 
 Progress g;
 
-__attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string s(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), fmt, again);
-  va_end(again);
-  s.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return s;
-}
-
 std::string estimate(long done) {
   long n = done == 0 ? 1 : done;
   if (g.total < n) return {};
   double x = static_cast<double>(g.last_check - g.start) * static_cast<double>(g.total - n) /
              static_cast<double>(n);
-  if (x < 60) return format("%.2g seconds", x);
-  if (x < 3600) return format("%.2g minutes", x / 60);
-  if (x < 86400) return format("%.2g hours", x / 3600);
-  return format("%.2g days", x / 86400);
+  if (x < 60) return str_printf("%.2g seconds", x);
+  if (x < 3600) return str_printf("%.2g minutes", x / 60);
+  if (x < 86400) return str_printf("%.2g hours", x / 3600);
+  return str_printf("%.2g days", x / 86400);
 }
 
 std::string report_line(long done) {
   if (g.total > 0) {
     double pct = static_cast<double>(done) * 100.0 / static_cast<double>(g.total);
     if (pct > 99.99) pct = 99.99;
-    if (g.final_state == 2) return format("%s %s complete.", g.label, "100%");
-    if (g.final_state == 1) return format("%s %.2f%% complete.", g.label, pct);
+    if (g.final_state == 2) return str_printf("%s %s complete.", g.label, "100%");
+    if (g.final_state == 1) return str_printf("%s %.2f%% complete.", g.label, pct);
     std::string est = estimate(done);
-    if (est.size() >= 80) return format("%s %.2f%% (%s)", g.label, pct, est.c_str());
-    return format("%s %.2f%% complete.  %s = %s.", g.label, pct, "Est. time rem.", est.c_str());
+    if (est.size() >= 80) return str_printf("%s %.2f%% (%s)", g.label, pct, est.c_str());
+    return str_printf("%s %.2f%% complete.  %s = %s.", g.label, pct, "Est. time rem.", est.c_str());
   }
-  return format("%s %d.", g.label, static_cast<int>(done));
+  return str_printf("%s %d.", g.label, static_cast<int>(done));
 }
 
 void write_line(const std::string& line) {
@@ -183,7 +170,7 @@ int QRBprogressDuveTF() { return step_due() ? 1 : 0; }
 
 void QRBprogressDuveOneOf(int a, int b, int c) {
   if (!g.reporting) return;
-  write_line(format("%s %d for %d of %d.", g.label, a, b, c));
+  write_line(str_printf("%s %d for %d of %d.", g.label, a, b, c));
 }
 
 void QRBprogressDone(long done) { finish(done, 2); }

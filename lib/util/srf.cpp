@@ -11,6 +11,7 @@
 #include "lib/util/pb_memory.h"
 #include "lib/util/pb_string.h"
 #include "lib/util/pb_textfile.h"
+#include "lib/util/str_printf.h"
 
 namespace {
 
@@ -41,27 +42,12 @@ int keyword_position(const char* name) {
   return -1;
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string s(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), fmt, again);
-  va_end(again);
-  s.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return s;
-}
-
 void message(const char* prog, const char* kind, const char* text) {
   if (!g_in) {
     error_exitf("SRF input file not opened\n");
     return;
   }
-  std::string m = format("%s %s: %s\n  on %s\n", prog ? prog : "", kind, text, PBtextErrorLine(g_in));
+  std::string m = str_printf("%s %s: %s\n  on %s\n", prog ? prog : "", kind, text, PBtextErrorLine(g_in));
   if (g_msg_handler) {
     g_stop = g_msg_handler(m.c_str()) != 0;
   } else {
@@ -367,7 +353,7 @@ int SRF_parseFile(const char* path, const SRFhandler* handlers, const uint32_t* 
             for (const std::string& t : texts) {
               int p = keyword_position(t.c_str());
               if (p < 0) {
-                SRF_noteError(format("no keyword named \"%s\" -- ignoring column", t.c_str()).c_str());
+                SRF_noteError(str_printf("no keyword named \"%s\" -- ignoring column", t.c_str()).c_str());
                 tpl.push_back(0);
                 continue;
               }
@@ -375,7 +361,7 @@ int SRF_parseFile(const char* path, const SRFhandler* handlers, const uint32_t* 
               for (int q : seen_pos) twice = twice || q == p;
               if (twice) {
                 SRF_noteError(
-                    format("keyword \"%s\" specified more than once -- skipping table", t.c_str()).c_str());
+                    str_printf("keyword \"%s\" specified more than once -- skipping table", t.c_str()).c_str());
                 skip = true;
                 result = 0;
                 break;

@@ -198,6 +198,13 @@ void read_plib(FILE* stream);
 // Type classes used by both printers.
 bool prt_is_wired_gate(int32_t type);    // 33, 34, 35, 37, 40, 41
 bool prt_has_params(int32_t type);       // 1..127 and 4097..6144
+// The parameter-layout groups: gates, latches and memories (with the
+// user-defined primitives 4097..6144); bufif/notif; the MOS switches; the
+// wired nets and DEL.
+bool prt_gate_group(int32_t type);
+bool prt_bufif_group(int32_t type);
+bool prt_switch_group(int32_t type);
+bool prt_wired_group(int32_t type);
 
 // Debug printers (standard output).
 void pr_net_pins(int32_t net);

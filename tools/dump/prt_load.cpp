@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
 #include "tools/dump/prt_circuit.h"
 
@@ -132,6 +133,28 @@ bool prt_is_wired_gate(int32_t t) {
 }
 
 bool prt_has_params(int32_t t) { return (t >= 1 && t <= 127) || (t >= 4097 && t <= 6144); }
+
+bool prt_gate_group(int32_t t) {
+  switch (t) {
+    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case BUF: case INV:
+    case XOR_GATE: case XNOR_GATE: case DLATCH: case DFF1: case RAM: case MPRAM: case CRAM:
+    case CMPRAM:
+      return true;
+    default:
+      return t >= 4097 && t <= 6144;
+  }
+}
+
+bool prt_bufif_group(int32_t t) { return t == BUFIF0 || t == BUFIF1 || t == NOTIF0 || t == NOTIF1; }
+
+bool prt_switch_group(int32_t t) {
+  return t == NMOS || t == PMOS || t == RNMOS || t == RPMOS || t == CMOS || t == RCMOS;
+}
+
+bool prt_wired_group(int32_t t) {
+  return t == WIRED_AND || t == WIRED_OR || t == WIRED_BUS || t == WIRED_REG || t == WIRED_TRI0 ||
+         t == WIRED_TRI1 || t == DEL;
+}
 
 void input(int fd) {
   prt.header.version = 999;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_syscalls.h"
 #include "tools/dump/prt_circuit.h"
 
 namespace {
@@ -19,6 +21,18 @@ void note_failure() {
 void prt_prepare_output() {
   std::signal(SIGPIPE, SIG_IGN);
   std::setvbuf(prt.vhdl_file, nullptr, _IOFBF, 1 << 20);
+}
+
+void prt_start_output(const char* program, const char* comment) {
+  const char* now = xpt_ctime(xpt_time());
+  std::fprintf(stderr, "KYP/%s   Network Utility Version %s %s", program, KYP_RELEASE_STRING, now);
+  prt_prepare_output();
+  out("\n%s\n%s\n", comment, comment);
+  out("%s %s \n", comment, program);
+  out("%s Version:  %s\n%s\n", comment, KYP_RELEASE_STRING, comment);
+  out("%s Module : %s\n", comment, prt.modelname.c_str());
+  out("%s Time   : %s", comment, now);
+  out("%s\n%s\n\n", comment, comment);
 }
 
 void out(const char* format, ...) {

@@ -10,6 +10,11 @@
 // write error) and gives the output a large buffer.
 void prt_prepare_output();
 
+// Announces `program` ("VHDUMP") on standard error, prepares the output
+// (prt_prepare_output) and opens it with the banner: program, release,
+// model and time, each line led by the language's `comment` ("--").
+void prt_start_output(const char* program, const char* comment);
+
 // printf-style text on the output.
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A string as it is.

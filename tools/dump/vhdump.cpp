@@ -66,17 +66,6 @@ void bump(int n) {
   }
 }
 
-bool gate_group(int32_t t) {
-  switch (t) {
-    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case BUF: case INV:
-    case XOR_GATE: case XNOR_GATE: case DLATCH: case DFF1: case RAM: case MPRAM: case CRAM:
-    case CMPRAM:
-      return true;
-    default:
-      return t >= 4097 && t <= 6144;
-  }
-}
-
 // The generic values of one element; `bad` receives a strength code
 // outside 0..7 that the conversion needed (else stays -1).
 std::vector<int32_t> generic_values(const comp_rec& c, int32_t& bad) {
@@ -93,12 +82,12 @@ std::vector<int32_t> generic_values(const comp_rec& c, int32_t& bad) {
   auto D = [](int32_t v) { return v / timesc; };
   const int32_t wn = w[n];
   const int32_t wn1 = n >= 1 ? w[n - 1] : 0;
-  if (gate_group(t)) {
+  if (prt_gate_group(t)) {
     if (n == 4) return {D(w[1]), D(w[2]), 0, 0, 0, S(w[3]), S(w[4])};
     if (n == 8) return {D(w[2]), D(w[5]), 0, 0, 0, S(w[7]), S(w[8])};
     return std::vector<int32_t>(w + 1, w + 1 + n);
   }
-  if (t == BUFIF0 || t == BUFIF1 || t == NOTIF0 || t == NOTIF1) {
+  if (prt_bufif_group(t)) {
     auto S0 = [&]() { return wn1 + wn == 12 ? 0 : S(wn1); };
     if (n == 3) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3]), 0, 0};
     if (n == 5) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3]), S0(), S(w[5])};
@@ -106,13 +95,12 @@ std::vector<int32_t> generic_values(const comp_rec& c, int32_t& bad) {
     if (n == 11) return {D(w[2]), D(w[5]), 0, 0, 0, D(w[9]), S0(), S(w[11])};
     return {D(w[1]), D(w[2]), 0, 0, 0, D(w[6]), 0, S(wn)};
   }
-  if (t == NMOS || t == PMOS || t == RNMOS || t == RPMOS || t == CMOS || t == RCMOS) {
+  if (prt_switch_group(t)) {
     if (n == 3 || n == 5) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3])};
     if (n == 9 || n == 11) return {D(w[2]), D(w[5]), 0, 0, 0, D(w[9])};
     return {D(w[1]), D(w[2]), 0, 0, 0, D(w[6])};
   }
-  if (t == WIRED_AND || t == WIRED_OR || t == WIRED_BUS || t == DEL || t == WIRED_REG ||
-      t == WIRED_TRI0 || t == WIRED_TRI1) {
+  if (prt_wired_group(t)) {
     if (n == 3) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3])};
     if (n == 9) return {D(w[2]), D(w[5]), 0, 0, 0, D(w[9])};
     return {D(w[1]), D(w[2]), 0, 0, 0, D(w[6])};
@@ -300,15 +288,7 @@ int main(int argc, char** argv) {
   if (debug[1]) std::fprintf(stderr, "Done Read_nnm\n");
   if (debug[2]) std::fprintf(stderr, "Done Init_prim\n");
   check_params();
-  const char* now = xpt_ctime(xpt_time());
-  std::fprintf(stderr, "KYP/%s   Network Utility Version %s %s", "VHDUMP", KYP_RELEASE_STRING, now);
-  prt_prepare_output();
-  out("\n--\n--\n");
-  out("-- VHDUMP \n");
-  out("-- Version:  %s\n--\n", KYP_RELEASE_STRING);
-  out("-- Module : %s\n", prt.modelname.c_str());
-  out("-- Time   : %s", now);
-  out("--\n--\n\n");
+  prt_start_output("VHDUMP", "--");
   cons_vhdl(1);
   if (debug[3]) std::fprintf(stderr, "Done Cons_vhdl\n");
   dump_vhdl();

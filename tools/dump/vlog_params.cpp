@@ -12,28 +12,6 @@ constexpr const char* kStrength0[8] = {"highz0  ", "small0  ", "medium0 ", "weak
 constexpr const char* kStrength1[8] = {"highz1  ", "small1  ", "medium1 ", "weak1   ",
                                        "large1  ", "pull1   ", "strong1 ", "supply1 "};
 
-bool gate_group(int32_t t) {
-  switch (t) {
-    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case BUF: case INV:
-    case XOR_GATE: case XNOR_GATE: case DLATCH: case DFF1: case RAM: case MPRAM: case CRAM:
-    case CMPRAM:
-      return true;
-    default:
-      return t >= 4097 && t <= 6144;
-  }
-}
-
-bool bufif_group(int32_t t) { return t == BUFIF0 || t == BUFIF1 || t == NOTIF0 || t == NOTIF1; }
-
-bool switch_group(int32_t t) {
-  return t == NMOS || t == PMOS || t == RNMOS || t == RPMOS || t == CMOS || t == RCMOS;
-}
-
-bool wired_group(int32_t t) {
-  return t == WIRED_AND || t == WIRED_OR || t == WIRED_BUS || t == WIRED_REG || t == WIRED_TRI0 ||
-         t == WIRED_TRI1 || t == DEL;
-}
-
 }  // namespace
 
 const char* vlog_strength0(int32_t code) { return code >= 0 && code < 8 ? kStrength0[code] : "?"; }
@@ -69,19 +47,19 @@ vlog_plan vlog_plan_of(const comp_rec& c, bool vhdl_circuit) {
     }
     return p;
   }
-  if (gate_group(t)) {
+  if (prt_gate_group(t)) {
     if (n == 2) take(vlog_plan::DELAY_TWO, {1, 2});
     if (n == 4) { pair(false); take(vlog_plan::DELAY_TWO, {1, 2}); }
     if (n == 6) take(vlog_plan::DELAY_TWO_MTM, {1, 2, 3, 4, 5, 6});
     if (n == 8) { pair(false); take(vlog_plan::DELAY_TWO_MTM, {1, 2, 3, 4, 5, 6}); }
-  } else if (bufif_group(t)) {
+  } else if (prt_bufif_group(t)) {
     p.three_estimate = 10;
     if (n == 3) take(vlog_plan::DELAY_THREE, {1, 2, 3});
     if (n == 5) { pair(false); take(vlog_plan::DELAY_THREE, {1, 2, 3}); }
     if (n == 9) take(vlog_plan::DELAY_THREE_MTM, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     if (n == 11) { pair(false); take(vlog_plan::DELAY_THREE_MTM, {1, 2, 3, 4, 5, 6, 7, 8, 9}); }
-  } else if (switch_group(t) || wired_group(t)) {
-    p.three_estimate = switch_group(t) ? 12 : 13;
+  } else if (prt_switch_group(t) || prt_wired_group(t)) {
+    p.three_estimate = prt_switch_group(t) ? 12 : 13;
     if (n == 3) take(vlog_plan::DELAY_THREE, {1, 2, 3});
     if (n == 9) take(vlog_plan::DELAY_THREE_MTM, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   } else if (t == PULLUP && n >= 1) {

@@ -348,15 +348,7 @@ int main(int argc, char** argv) {
   ::close(prt.ckt);
   read_nnm();
   vlog_check_params();
-  const char* now = xpt_ctime(xpt_time());
-  std::fprintf(stderr, "KYP/%s   Network Utility Version %s %s", "VLOGDUMP", KYP_RELEASE_STRING, now);
-  prt_prepare_output();
-  out("\n//\n//\n");
-  out("// VLOGDUMP \n");
-  out("// Version:  %s\n//\n", KYP_RELEASE_STRING);
-  out("// Module : %s\n", prt.modelname.c_str());
-  out("// Time   : %s", now);
-  out("//\n//\n\n");
+  prt_start_output("VLOGDUMP", "//");
   if (prt.vhdl_ckt_file_flag)
     out("`timescale 100ps / 100ps \n\n");
   else

@@ -22,37 +22,6 @@ namespace {
   std::exit(3);
 }
 
-// Reads a fault list's header and records, handing each record's entry to
-// `apply`. False after a read error or a record outside the circuit (the
-// messages written; the records read so far stay applied).
-template <typename Apply>
-bool read_list(FaultTable* table, std::FILE* in, const std::string& name, int internal_line, Apply apply) {
-  const int count = xpt_read_flt_header(in, nullptr);
-  if (count < 0) {
-    switch (count) {
-      case XPT_FLT_ERR_FORMAT: std::fputs("Dropfaults: unknown fault file format.\n", stderr); break;
-      case XPT_FLT_ERR_INPUT: std::fputs("Dropfaults: I/O error reading fault file.\n", stderr); break;
-      case XPT_FLT_ERR_STAMP: std::fputs("Dropfaults: fault file does not match circuit file.\n", stderr); break;
-      default: std::fprintf(stderr, "Dropfaults: internal error at line %d\n", internal_line); break;
-    }
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    xpt_flt_rec rec{};
-    if (xpt_read_flt(in, &rec, 1) != 1) {
-      std::fputs("Dropfaults: I/O error reading fault file.\n", stderr);
-      return false;
-    }
-    FaultEntry* f = locate_record(table, rec, "Dropfaults", name);
-    if (!f) {
-      sf_free(rec.text);
-      return false;
-    }
-    apply(f, &rec);
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,12 +91,13 @@ int main(int argc, char** argv) {
 
   bool had_errors = false;
   // A later record for a fault replaces an earlier one.
-  const bool input_ok = read_list(&table, in, input_name, 400, [](FaultEntry* f, xpt_flt_rec* rec) {
-    f->status = rec->status;
-    f->weight = rec->weight;
-    FaultTable::set_text(f, rec->text);
-    rec->text = nullptr;
-  });
+  const bool input_ok =
+      read_fault_list(&table, in, nullptr, input_name, "Dropfaults", 400, [](FaultEntry* f, xpt_flt_rec* rec) {
+        f->status = rec->status;
+        f->weight = rec->weight;
+        FaultTable::set_text(f, rec->text);
+        rec->text = nullptr;
+      });
   if (!input_ok) {
     std::fprintf(stderr, "Warning: .flt file %s had errors\n", input_name.c_str());
     had_errors = true;
@@ -143,11 +113,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Warning: can not open .flt file %s, skipping\n", control);
       had_errors = true;
     } else {
-      const bool ok = read_list(&table, ctl, control, 452, [](FaultEntry* f, xpt_flt_rec* rec) {
-        f->weight = 0;
-        sf_free(rec->text);
-        rec->text = nullptr;
-      });
+      const bool ok =
+          read_fault_list(&table, ctl, nullptr, control, "Dropfaults", 452, [](FaultEntry* f, xpt_flt_rec* rec) {
+            f->weight = 0;
+            sf_free(rec->text);
+            rec->text = nullptr;
+          });
       if (!ok) {
         std::fprintf(stderr, "Warning: .flt file %s had errors\n", control);
         had_errors = true;
@@ -161,32 +132,5 @@ int main(int argc, char** argv) {
     std::fputs("Warning: No control file specified\n", stderr);
   }
 
-  const int status = had_errors ? 1 : 0;
-  const int64_t count = table.count_weighted();
-  if (count == 0) {
-    std::fputs("DROPFAULTS: Warning: no faults left to write\n", stderr);
-    return status;
-  }
-  if (update_mode) {
-    // The input is replaced only by a result made from complete lists.
-    if (had_errors) {
-      std::fprintf(stderr, "DROPFAULTS: Warning: input errors, %s not updated\n", output_name.c_str());
-      return status;
-    }
-    if (!out.open(output_name)) {
-      std::fprintf(stderr, "Can not open output file %s\n", output_name.c_str());
-      return 1;
-    }
-    xpt_put_flt_topline(out.fp(), argc, argv);
-  }
-  xpt_put_flt_header(out.fp(), static_cast<int>(count));
-  if (!table.write(out.fp()) || std::fflush(out.fp()) != 0) {
-    std::fputs("DROPFAULTS: error writing output file\n", stderr);
-    return 7;
-  }
-  if (!out.commit()) {
-    std::fprintf(stderr, "Close for %s failed. Aborting.\n", output_name.c_str());
-    return 16;
-  }
-  return status;
+  return write_fault_output(table, &out, update_mode, had_errors, output_name, "DROPFAULTS", argc, argv);
 }

@@ -95,3 +95,35 @@ FaultEntry* locate_record(FaultTable* table, const xpt_flt_rec& rec, const char*
                  file.c_str(), xpt_fault_file_line, rec.element, static_cast<int>(rec.pin));
   return f;
 }
+
+int write_fault_output(const FaultTable& table, xpt_outfile* out, bool update_mode, bool had_errors,
+                       const std::string& output_name, const char* program, int argc, char** argv) {
+  const int status = had_errors ? 1 : 0;
+  const int64_t count = table.count_weighted();
+  if (count == 0) {
+    std::fprintf(stderr, "%s: Warning: no faults left to write\n", program);
+    return status;
+  }
+  if (update_mode) {
+    // The input is replaced only by a result made from complete lists.
+    if (had_errors) {
+      std::fprintf(stderr, "%s: Warning: input errors, %s not updated\n", program, output_name.c_str());
+      return status;
+    }
+    if (!out->open(output_name)) {
+      std::fprintf(stderr, "Can not open output file %s\n", output_name.c_str());
+      return 1;
+    }
+    xpt_put_flt_topline(out->fp(), argc, argv);
+  }
+  xpt_put_flt_header(out->fp(), static_cast<int>(count));
+  if (!table.write(out->fp()) || std::fflush(out->fp()) != 0) {
+    std::fprintf(stderr, "%s: error writing output file\n", program);
+    return 7;
+  }
+  if (!out->commit()) {
+    std::fprintf(stderr, "Close for %s failed. Aborting.\n", output_name.c_str());
+    return 16;
+  }
+  return status;
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_sf.h"
 #include "tools/faults/fltstat.h"
 
 // One fault of the table. Weight 0 means no record (or a removed one).
@@ -70,3 +72,48 @@ class FaultTable {
 // record's element or pin is not in the circuit.
 FaultEntry* locate_record(FaultTable* table, const xpt_flt_rec& rec, const char* prefix,
                           const std::string& file);
+
+// Reads a fault list's header (its history lines copied to `copy` unless
+// null) and records, laying each into the table and handing its entry to
+// `apply(entry, record)`. `prefix` ("Dropfaults") heads the messages and
+// `internal_line` numbers the internal-error one. False after a read error
+// or a record outside the circuit (the messages written; the records read
+// so far stay applied).
+template <typename Apply>
+bool read_fault_list(FaultTable* table, std::FILE* in, std::FILE* copy, const std::string& name, const char* prefix,
+                     int internal_line, Apply apply) {
+  const int count = xpt_read_flt_header(in, copy);
+  if (count < 0) {
+    switch (count) {
+      case XPT_FLT_ERR_FORMAT: std::fprintf(stderr, "%s: unknown fault file format.\n", prefix); break;
+      case XPT_FLT_ERR_INPUT: std::fprintf(stderr, "%s: I/O error reading fault file.\n", prefix); break;
+      case XPT_FLT_ERR_STAMP: std::fprintf(stderr, "%s: fault file does not match circuit file.\n", prefix); break;
+      default: std::fprintf(stderr, "%s: internal error at line %d\n", prefix, internal_line); break;
+    }
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    xpt_flt_rec rec{};
+    if (xpt_read_flt(in, &rec, 1) != 1) {
+      std::fprintf(stderr, "%s: I/O error reading fault file.\n", prefix);
+      return false;
+    }
+    FaultEntry* f = locate_record(table, rec, prefix, name);
+    if (!f) {
+      sf_free(rec.text);
+      return false;
+    }
+    apply(f, &rec);
+  }
+  return true;
+}
+
+// Writes the table's weighted faults as a tool's output fault list and
+// returns the tool's exit status. `program` ("DROPFAULTS") heads the
+// warnings. Without faults nothing is written. In update mode `out` is
+// opened here on `output_name` (the input being replaced), and only when
+// `had_errors` is false; otherwise `out` is already open with its top line.
+// 1 after input errors or when the output cannot be opened, 7 when a write
+// fails, 16 when the output cannot be put in place, else 0.
+int write_fault_output(const FaultTable& table, xpt_outfile* out, bool update_mode, bool had_errors,
+                       const std::string& output_name, const char* program, int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_prim.h"
@@ -214,4 +215,47 @@ void write_import_output(Importer* im, const std::string& out_name, int argc, ch
   std::printf("\tUntranslated faults: %d\n", im->no_translate_cnt);
   std::printf("\tMulti-output faults: %d\n", im->multiple_output_faults);
   std::printf("\tMulti-input  faults: %d\n", im->multiple_input_faults);
+}
+
+void init_multiple_fault_args(int* no_multiple, int* list_multiple) {
+  xpt_init_arg("-no_multiple",
+               "Do not add multiple input pin faults. The default is to add\n"
+               "               multiple input pin faults at cells where input pins fanout to more\n"
+               "               than one gate internal to the cell.",
+               nullptr, XPT_ARG_FLAG, no_multiple, nullptr, nullptr, nullptr, nullptr);
+  xpt_init_arg("-list_multiple",
+               "List multiple input pin faults. These are faults at cells where\n"
+               "               input pins fanout to more than one gate internal to the cell.",
+               nullptr, XPT_ARG_FLAG, list_multiple, nullptr, nullptr, nullptr, nullptr);
+}
+
+void load_import_tables(Importer* im, ImportFlavor flavor, int no_multiple, int list_multiple, const char* model) {
+  im->t.flavor = flavor;
+  im->add_multiple_input_faults = !no_multiple;
+  im->list_multiple_input_faults = list_multiple != 0;
+  read_ckt_tables(&im->t, model);
+  read_nnm_tables(&im->t, model);
+}
+
+void open_import_input(xpt_file_buf* buf, const std::string& name) {
+  if (xpt_open_file_buf(buf, name.c_str(), "r", nullptr) != 0) {
+    xpt_free_file_buf_mem(buf);
+    import_error(99, "Can not open file %s.\n", name.c_str());
+  }
+}
+
+void report_fault_not_found(Importer* im, const xpt_nam_inst* insts, const std::string& desc) {
+  ++im->no_translate_cnt;
+  std::printf("Fault not found: %s", desc.c_str());
+  if (insts && insts->model_name) std::printf(" (type %s)", insts->model_name);
+  std::printf("\n");
+}
+
+int finish_import(Importer* im, xpt_file_buf* buf, bool read_error, const std::string& out_name, int argc,
+                  char** argv) {
+  xpt_close_file_buf(buf);
+  xpt_free_file_buf_mem(buf);
+  write_import_output(im, out_name, argc, argv);
+  std::fflush(stdout);
+  return read_error ? 99 : 0;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "lib/xpt/xpt_filebuf.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "tools/faults/import_tables.h"
 
@@ -40,3 +41,24 @@ int apply_to_instance_lst(Importer* im, const xpt_nam_inst* inst, const std::str
 // Without faults: the message, no file. Ends the program with status 99 when
 // the output cannot be created or written; otherwise returns.
 void write_import_output(Importer* im, const std::string& out_name, int argc, char** argv);
+
+// Registers the -no_multiple and -list_multiple flags both importers take;
+// call in the place the flags should appear in the help.
+void init_multiple_fault_args(int* no_multiple, int* list_multiple);
+
+// Sets the importer's flavor and multiple-input choices and reads the
+// circuit's element and name tables for `model`.
+void load_import_tables(Importer* im, ImportFlavor flavor, int no_multiple, int list_multiple, const char* model);
+
+// Opens the foreign fault list `name` into `buf`; ends the program with
+// status 99 when it cannot be opened.
+void open_import_input(xpt_file_buf* buf, const std::string& name);
+
+// Counts a record that no instance in `insts` took and reports it on
+// standard output with `desc` and the first instance's model type.
+void report_fault_not_found(Importer* im, const xpt_nam_inst* insts, const std::string& desc);
+
+// Closes the input, writes the output fault list and returns the program's
+// exit status: 99 after a read error, else 0.
+int finish_import(Importer* im, xpt_file_buf* buf, bool read_error, const std::string& out_name, int argc,
+                  char** argv);

@@ -162,15 +162,7 @@ int main(int argc, char** argv) {
                "               to delete one or more module names. An example usage:\n"
                "               '-delete_name test_bench next_module'.",
                "list of module names", XPT_ARG_STRING_LIST, &del_given, &del_set, nullptr, nullptr, &delete_names);
-  xpt_init_arg("-no_multiple",
-               "Do not add multiple input pin faults. The default is to add\n"
-               "               multiple input pin faults at cells where input pins fanout to more\n"
-               "               than one gate internal to the cell.",
-               nullptr, XPT_ARG_FLAG, &no_multiple, nullptr, nullptr, nullptr, nullptr);
-  xpt_init_arg("-list_multiple",
-               "List multiple input pin faults. These are faults at cells where\n"
-               "               input pins fanout to more than one gate internal to the cell.",
-               nullptr, XPT_ARG_FLAG, &list_multiple, nullptr, nullptr, nullptr, nullptr);
+  init_multiple_fault_args(&no_multiple, &list_multiple);
   xpt_init_arg("-list_overlap",
                "List overlaping faults. These are faults in the Verilog\n"
                "               fault list that are listed more than once usually by net verses\n"
@@ -184,17 +176,10 @@ int main(int argc, char** argv) {
   for (const xpt_arg_list* d = delete_names; d; d = d->next) modules.emplace_back(d->value ? d->value : "");
 
   Importer im;
-  im.t.flavor = ImportFlavor::kVerifault;
-  im.add_multiple_input_faults = !no_multiple;
-  im.list_multiple_input_faults = list_multiple != 0;
-  read_ckt_tables(&im.t, model);
-  read_nnm_tables(&im.t, model);
+  load_import_tables(&im, ImportFlavor::kVerifault, no_multiple, list_multiple, model);
 
   LstReader reader;
-  if (xpt_open_file_buf(&reader.buf, lst.c_str(), "r", nullptr) != 0) {
-    xpt_free_file_buf_mem(&reader.buf);
-    import_error(99, "Can not open file %s.\n", lst.c_str());
-  }
+  open_import_input(&reader.buf, lst);
   LstRecord rec;
   im.record = [&](int32_t e, int32_t p) {
     ImportFault& f = im.t.fault(e, p);
@@ -228,12 +213,7 @@ int main(int argc, char** argv) {
       int placed = 0;
       for (xpt_nam_inst* in = insts; in; in = in->next)
         placed |= apply_to_instance_lst(&im, in, rec.pin_name, rec.describe());
-      if (!placed) {
-        ++im.no_translate_cnt;
-        std::printf("Fault not found: %s", rec.describe().c_str());
-        if (insts && insts->model_name) std::printf(" (type %s)", insts->model_name);
-        std::printf("\n");
-      }
+      if (!placed) report_fault_not_found(&im, insts, rec.describe());
       xpt_free_nam_inst(insts);
       continue;
     }
@@ -247,10 +227,5 @@ int main(int argc, char** argv) {
     ++im.no_translate_cnt;
     std::printf("Fault not found: %4s sa%d %s (lst line %d)\n", rec.kind(), rec.sa, rec.name.c_str(), rec.line);
   }
-  xpt_close_file_buf(&reader.buf);
-  xpt_free_file_buf_mem(&reader.buf);
-
-  write_import_output(&im, flt, argc, argv);
-  std::fflush(stdout);
-  return reader.error ? 99 : 0;
+  return finish_import(&im, &reader.buf, reader.error, flt, argc, argv);
 }

@@ -210,32 +210,17 @@ int main(int argc, char** argv) {
                XPT_ARG_STRING, &fog_given, &fog_set, &fog_name, nullptr, nullptr);
   xpt_init_arg("-fault_file", "Use the specified output fault file rather than <model>.flt.", "file", XPT_ARG_STRING,
                &flt_given, &flt_set, &flt_name, nullptr, nullptr);
-  xpt_init_arg("-no_multiple",
-               "Do not add multiple input pin faults. The default is to add\n"
-               "               multiple input pin faults at cells where input pins fanout to more\n"
-               "               than one gate internal to the cell.",
-               nullptr, XPT_ARG_FLAG, &no_multiple, nullptr, nullptr, nullptr, nullptr);
-  xpt_init_arg("-list_multiple",
-               "List multiple input pin faults. These are faults at cells where\n"
-               "               input pins fanout to more than one gate internal to the cell.",
-               nullptr, XPT_ARG_FLAG, &list_multiple, nullptr, nullptr, nullptr, nullptr);
+  init_multiple_fault_args(&no_multiple, &list_multiple);
   xpt_get_args(argc, argv);
   if (!model || !*model) import_error(99, "Model name required.\n");
   const std::string fog = fog_set && fog_name ? fog_name : kyp_sysfile(model, "fog");
   const std::string flt = flt_set && flt_name ? flt_name : kyp_sysfile(model, "flt");
 
   Importer im;
-  im.t.flavor = ImportFlavor::kFog;
-  im.add_multiple_input_faults = !no_multiple;
-  im.list_multiple_input_faults = list_multiple != 0;
-  read_ckt_tables(&im.t, model);
-  read_nnm_tables(&im.t, model);
+  load_import_tables(&im, ImportFlavor::kFog, no_multiple, list_multiple, model);
 
   FogReader reader;
-  if (xpt_open_file_buf(&reader.buf, fog.c_str(), "r", nullptr) != 0) {
-    xpt_free_file_buf_mem(&reader.buf);
-    import_error(99, "Can not open file %s.\n", fog.c_str());
-  }
+  open_import_input(&reader.buf, fog);
   FogRecord rec;
   int collapsed = 0;
   im.record = [&](int32_t e, int32_t p) {
@@ -273,18 +258,8 @@ int main(int argc, char** argv) {
     int placed = 0;
     for (xpt_nam_inst* in = insts; in; in = in->next)
       placed |= apply_to_instance_fog(&im, in, rec.pin_name, rec.side != 0, rec.describe());
-    if (!placed) {
-      ++im.no_translate_cnt;
-      std::printf("Fault not found: %s", rec.describe().c_str());
-      if (insts && insts->model_name) std::printf(" (type %s)", insts->model_name);
-      std::printf("\n");
-    }
+    if (!placed) report_fault_not_found(&im, insts, rec.describe());
     xpt_free_nam_inst(insts);
   }
-  xpt_close_file_buf(&reader.buf);
-  xpt_free_file_buf_mem(&reader.buf);
-
-  write_import_output(&im, flt, argc, argv);
-  std::fflush(stdout);
-  return reader.error ? 99 : 0;
+  return finish_import(&im, &reader.buf, reader.error, flt, argc, argv);
 }

@@ -76,30 +76,9 @@ void merge_record(Merger* m, FaultEntry* f, xpt_flt_rec* rec) {
 
 // Merges one fault list; 0, or 1 after an error (the records merged so far stay).
 int merge_one_file(Merger* m, std::FILE* in, std::FILE* out, const std::string& name) {
-  const int count = xpt_read_flt_header(in, out);
-  if (count < 0) {
-    switch (count) {
-      case XPT_FLT_ERR_STAMP: std::fputs("Joinfaults: fault file does not match circuit file.\n", stderr); break;
-      case XPT_FLT_ERR_FORMAT: std::fputs("Joinfaults: unknown fault file format.\n", stderr); break;
-      case XPT_FLT_ERR_INPUT: std::fputs("Joinfaults: I/O error reading fault file.\n", stderr); break;
-      default: std::fprintf(stderr, "Joinfaults: internal error at line %d\n", 618); break;
-    }
-    return 1;
-  }
-  for (int i = 0; i < count; ++i) {
-    xpt_flt_rec rec{};
-    if (xpt_read_flt(in, &rec, 1) != 1) {
-      std::fputs("Joinfaults: I/O error reading fault file.\n", stderr);
-      return 1;
-    }
-    FaultEntry* f = locate_record(&m->table, rec, "Joinfaults", name);
-    if (!f) {
-      sf_free(rec.text);
-      return 1;
-    }
-    merge_record(m, f, &rec);
-  }
-  return 0;
+  const bool ok = read_fault_list(&m->table, in, out, name, "Joinfaults", 618,
+                                  [m](FaultEntry* f, xpt_flt_rec* rec) { merge_record(m, f, rec); });
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -211,7 +190,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int status = had_errors ? 1 : 0;
   for (int32_t e = 1; e <= m.table.num_comps(); ++e)
     for (int32_t p = 1;; ++p) {
       FaultEntry* first = m.table.entry(e, p, 0);
@@ -221,32 +199,5 @@ int main(int argc, char** argv) {
         if (drop[f->status]) f->weight = 0;
       }
     }
-  const int64_t count = m.table.count_weighted();
-  if (count == 0) {
-    std::fputs("JOINFAULTS: Warning: no faults left to write\n", stderr);
-    return status;
-  }
-  if (update_mode) {
-    // An input that could not be merged whole must not be replaced by a
-    // partial merge.
-    if (had_errors) {
-      std::fprintf(stderr, "JOINFAULTS: Warning: input errors, %s not updated\n", output.c_str());
-      return status;
-    }
-    if (!out.open(output)) {
-      std::fprintf(stderr, "Can not open output file %s\n", output.c_str());
-      return 1;
-    }
-    xpt_put_flt_topline(out.fp(), argc, argv);
-  }
-  xpt_put_flt_header(out.fp(), static_cast<int>(count));
-  if (!m.table.write(out.fp()) || std::fflush(out.fp()) != 0) {
-    std::fputs("JOINFAULTS: error writing output file\n", stderr);
-    return 7;
-  }
-  if (!out.commit()) {
-    std::fprintf(stderr, "Close for %s failed. Aborting.\n", output.c_str());
-    return 16;
-  }
-  return status;
+  return write_fault_output(m.table, &out, update_mode, had_errors, output, "JOINFAULTS", argc, argv);
 }
