@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the suite (Release) and runs its main job on the small example
-# circuit shipped in examples/: compile it with vlcc and run what of the
-# analysis chain is built so far on the compiled model.
+# circuit shipped in examples/: compile it with vlcc, simulate its vectors
+# with the logic simulator, then fault-simulate them and list the detected
+# faults.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,7 +12,7 @@ cmake --build build/release -j "$(nproc)"
 export KYP_ROOT="$PWD/build/release/kyp"
 work=build/demo
 rm -rf "$work" && mkdir -p "$work"
-cp examples/fulladd.v "$work/"
+cp examples/fulladd.v examples/fulladd.vec "$work/"
 cd "$work"
 echo "== installed programs in $KYP_ROOT/bin:"
 ls "$KYP_ROOT/bin"
@@ -23,4 +24,14 @@ if [ -x "$KYP_ROOT/bin/vlcc" ]; then
   cat fulladd.nnm
   echo "== fulladd.flt (initial fault list)"
   cat fulladd.flt
+fi
+if [ -x "$KYP_ROOT/bin/kyp_lsim" ]; then
+  echo "== kyp_lsim fulladd -vector_file fulladd.vec (logic simulation: inputs a b cin, outputs sum cout)"
+  HOME="$PWD" "$KYP_ROOT/bin/kyp_lsim" fulladd -vector_file fulladd.vec -log_file null
+fi
+if [ -x "$KYP_ROOT/bin/kyp_vozo" ]; then
+  echo "== kyp_vozo fulladd -vector_file fulladd.vec (fault simulation)"
+  HOME="$PWD" "$KYP_ROOT/bin/kyp_vozo" fulladd -vector_file fulladd.vec -log_file null -spt null
+  echo "== fulladd.dct (detected faults: fault, type, vector, good and faulty value, strobed net)"
+  cat fulladd.dct
 fi
