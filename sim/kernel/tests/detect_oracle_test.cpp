@@ -11,7 +11,9 @@
 // ISCAS-89 flip-flops are the DFF1 library module; every random data
 // vector is applied twice, with the clock low and then raised. The large
 // sequential circuits get fewer vectors here (KYP_DETECT_ORACLE_FULL=1
-// gives every one 200 by hand). s38417 is left out for the reason given in
+// gives every one 200 by hand). On s510 even 200 random vectors hard
+// detect no fault, serially or in the simulator (both lists stay empty):
+// its flip-flops keep the unknown start state. s38417 is left out for the reason given in
 // fault_oracle_test.cpp: the oracle's register does not follow the
 // kernel's DFF1 start-up rules (a data change while the clock is still X
 // marks the capture uncertain), so already the good machines differ.
@@ -155,13 +157,13 @@ TEST_P(DetectOracleSeq, DetectedListEqualsSerialInjection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, DetectOracleSeq,
-                         testing::Values(SeqCase{"s27", 30}, SeqCase{"s298", 20}, SeqCase{"s344", 20},
-                                         SeqCase{"s349", 20}, SeqCase{"s382", 20}, SeqCase{"s386", 20},
-                                         SeqCase{"s400", 20}, SeqCase{"s420", 20}, SeqCase{"s444", 20},
-                                         SeqCase{"s510", 20}, SeqCase{"s526", 20}, SeqCase{"s641", 16},
-                                         SeqCase{"s713", 16}, SeqCase{"s820", 16}, SeqCase{"s832", 16},
-                                         SeqCase{"s953", 16}, SeqCase{"s1196", 12}, SeqCase{"s1238", 12},
-                                         SeqCase{"s1423", 12}, SeqCase{"s1488", 12}),
+                         testing::Values(SeqCase{"s27", 100}, SeqCase{"s298", 100}, SeqCase{"s344", 100},
+                                         SeqCase{"s349", 100}, SeqCase{"s382", 100}, SeqCase{"s386", 100},
+                                         SeqCase{"s400", 100}, SeqCase{"s420", 100}, SeqCase{"s444", 100},
+                                         SeqCase{"s510", 40}, SeqCase{"s526", 100}, SeqCase{"s641", 80},
+                                         SeqCase{"s713", 80}, SeqCase{"s820", 60}, SeqCase{"s832", 60},
+                                         SeqCase{"s953", 60}, SeqCase{"s1196", 50}, SeqCase{"s1238", 50},
+                                         SeqCase{"s1423", 50}, SeqCase{"s1488", 50}),
                          [](const testing::TestParamInfo<SeqCase>& info) { return std::string(info.param.name); });
 
 // Counts the lines of `text` holding `part`.
