@@ -1,12 +1,25 @@
 // Fault detection end to end: the installed kyp_vozo fault-simulates every
-// shared ISCAS-85 circuit (compiled by the installed vlcc, fault list of
-// stuck-at-0 and stuck-at-1 on every pin) with seeded random vectors and
-// writes its detected-fault list; tests/data/detect_oracle.py injects every
-// fault serially from the gate rules and formats the line of its first hard
-// detection from the name file. Accurate mode must write exactly those
-// lines; fast mode a subset of them (the difference is printed).
+// shared ISCAS-85 and ISCAS-89 circuit (compiled by the installed vlcc,
+// fault list of stuck-at-0 and stuck-at-1 on every pin) with seeded random
+// vectors and writes its detected-fault list; the serial oracle
+// tests/data/serial_fault_oracle.py --detect injects every fault as its own
+// machine from the gate rules and formats the line of its first hard
+// detection from the name file (tests/data/detect_oracle.py does the same
+// for the combinational circuits alone). Accurate mode must write exactly
+// those lines; fast mode a subset of them (the difference is printed).
+//
+// ISCAS-89 flip-flops are the DFF1 library module; every random data
+// vector is applied twice, with the clock low and then raised. The large
+// sequential circuits get fewer vectors here (KYP_DETECT_ORACLE_FULL=1
+// gives every one 200 by hand). On s510 even 200 random vectors hard
+// detect no fault, serially or in the simulator (both lists stay empty):
+// its flip-flops keep the unknown start state. s38417 is left out for the reason given in
+// fault_oracle_test.cpp: the oracle's register does not follow the
+// kernel's DFF1 start-up rules (a data change while the clock is still X
+// marks the capture uncertain), so already the good machines differ.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -20,22 +33,46 @@ using kyp::test::TempDir;
 struct Dut {
   TempDir dir;
   std::string model;
+  bool sequential = false;
 
-  // Compiles circuit `name` and writes `count` random vectors (seed) and
-  // the run probe's netlist dump.
-  void prepare(const fs::path& circuits, const std::string& name, int count, unsigned seed) {
+  // Compiles circuit `name` of `set` (ISCAS-89 flip-flops as DFF1) and
+  // writes `count` random vectors (seed), twice each with the clock low
+  // and then high for a sequential circuit, and the run probe's netlist
+  // dump.
+  void prepare(const fs::path& circuits, const std::string& name, int count, unsigned seed,
+               const std::string& set = "iscas85") {
     model = name;
-    kyp::test::write_file(dir / "top.v", kyp::test::read_file(circuits / "iscas85" / (name + ".v")));
-    ASSERT_NO_FATAL_FAILURE(compile(dir.path(), {"top.v"}));
+    std::string text = kyp::test::read_file(circuits / set / (name + ".v"));
+    std::vector<std::string> args = {"top.v"};
+    sequential = set == "iscas89";
+    if (sequential) {
+      text = with_dff1_flops(text, name);
+      kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
+      args = {"top.v", "-v", "dff_lib.v"};
+    }
+    kyp::test::write_file(dir / "top.v", text);
+    ASSERT_NO_FATAL_FAILURE(compile(dir.path(), args));
     const Strobes ports = run_kernel(dir.path(), name, {});
     ASSERT_FALSE(ports.inputs.empty()) << ports.text;
     std::mt19937 rng(seed);
-    std::string text;
+    std::vector<std::string> lines;
     for (int k = 0; k < count; ++k) {
-      for (size_t i = 0; i < ports.inputs.size(); ++i) text += static_cast<char>('0' + (rng() & 1));
-      text += "\n";
+      std::string line;
+      for (size_t i = 0; i < ports.inputs.size(); ++i) line += static_cast<char>('0' + (rng() & 1));
+      if (!sequential) {
+        lines.push_back(line);
+        continue;
+      }
+      for (const char clock : {'0', '1'}) {
+        for (size_t i = 0; i < ports.inputs.size(); ++i)
+          if (ports.inputs[i] == "CK") line[i] = clock;
+        lines.push_back(line);
+      }
     }
-    kyp::test::write_file(dir / "in.vec", text);
+    std::string plain;
+    for (const std::string& l : lines) plain += l + "\n";
+    kyp::test::write_file(dir / "in.vec", plain);
+    write_vectors(dir / "oracle.vec", Vectors{ports.inputs, lines});
     write_vectors(dir / "probe.vec", Vectors{ports.inputs, {}});
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
@@ -55,14 +92,20 @@ struct Dut {
     return r.out + r.err;
   }
 
-  // The oracle's verdict (exit status) and summary.
+  // The oracle's verdict (exit status) and summary: the combinational
+  // oracle for an ISCAS-85 circuit, the serial one with registers for an
+  // ISCAS-89 circuit.
   int oracle(const std::string& mode, std::string& summary) {
-    const fs::path script = kyp::test::source_dir() / "sim/kernel/tests/data/detect_oracle.py";
+    const fs::path data = kyp::test::source_dir() / "sim/kernel/tests/data";
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
-    auto r = kyp::test::run({"python3", script.string(), "net.txt", model + ".flt", model + ".nnm", "in.vec",
-                             model + ".dct", mode},
-                            opt);
+    auto r = sequential
+                 ? kyp::test::run({"python3", (data / "serial_fault_oracle.py").string(), "net.txt", model + ".flt",
+                                   "oracle.vec", "--detect", model + ".nnm", model + ".dct", mode},
+                                  opt)
+                 : kyp::test::run({"python3", (data / "detect_oracle.py").string(), "net.txt", model + ".flt",
+                                   model + ".nnm", "in.vec", model + ".dct", mode},
+                                  opt);
     summary = r.out + r.err;
     return r.status;
   }
@@ -84,6 +127,44 @@ TEST_P(DetectOracle, DetectedListEqualsSerialInjection) {
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, DetectOracle, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+struct SeqCase {
+  const char* name;
+  int vectors;  // data vectors, each applied with the clock low and high
+};
+
+void PrintTo(const SeqCase& c, std::ostream* os) { *os << c.name; }
+
+class DetectOracleSeq : public testing::TestWithParam<SeqCase> {};
+
+TEST_P(DetectOracleSeq, DetectedListEqualsSerialInjection) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const SeqCase& c = GetParam();
+  const int count = std::getenv("KYP_DETECT_ORACLE_FULL") != nullptr ? 200 : c.vectors;
+  Dut d;
+  ASSERT_NO_FATAL_FAILURE(d.prepare(circuits, c.name, count, 17, "iscas89"));
+  // A fault seen as X against a known level on several vectors would turn
+  // PROBABLE and stop counting hard detections: it is kept simulated, and
+  // the hyperactive and hypertrophic limits are off, so every fault runs
+  // to its first hard detection as in the serial machines.
+  for (const std::string mode : {"acc", "fast"}) {
+    kyp::test::write_file(d.dir / "keep.init", "keep_probable on\nhyperactive 0\nhypertrophic 0\n");
+    d.vozo({"-accelerate", mode == "acc" ? "0" : "1", "-init_file", "keep.init"});
+    std::string summary;
+    EXPECT_EQ(d.oracle(mode, summary), 0) << mode << ":\n" << summary;
+    std::cout << c.name << " " << mode << ": " << summary;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, DetectOracleSeq,
+                         testing::Values(SeqCase{"s27", 100}, SeqCase{"s298", 100}, SeqCase{"s344", 100},
+                                         SeqCase{"s349", 100}, SeqCase{"s382", 100}, SeqCase{"s386", 100},
+                                         SeqCase{"s400", 100}, SeqCase{"s420", 100}, SeqCase{"s444", 100},
+                                         SeqCase{"s510", 40}, SeqCase{"s526", 100}, SeqCase{"s641", 80},
+                                         SeqCase{"s713", 80}, SeqCase{"s820", 60}, SeqCase{"s832", 60},
+                                         SeqCase{"s953", 60}, SeqCase{"s1196", 50}, SeqCase{"s1238", 50},
+                                         SeqCase{"s1423", 50}, SeqCase{"s1488", 50}),
+                         [](const testing::TestParamInfo<SeqCase>& info) { return std::string(info.param.name); });
 
 // Counts the lines of `text` holding `part`.
 int count_lines(const std::string& text, const std::string& part) {

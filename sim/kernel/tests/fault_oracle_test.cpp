@@ -39,35 +39,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-constexpr const char* kDffLib =
-    "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n";
-
-// Adds the clock input CK to the top module and to every dff instance.
-std::string add_clock(const std::string& text, const std::string& top) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line.compare(first, 4, "dff ") == 0) {
-      const size_t paren = line.find('(', first);
-      if (paren != std::string::npos) line.insert(paren + 1, "CK,");
-    }
-    out += line;
-    if (end < text.size()) out += '\n';
-    pos = end + 1;
-  }
-  const std::string head = "module " + top + "(";
-  const size_t at = out.find(head);
-  if (at == std::string::npos) return out;
-  out.insert(at + head.size(), "CK,");
-  const size_t semi = out.find(';', at);
-  out.insert(semi + 1, "\ninput CK;");
-  return out;
-}
-
 // Runs the probe with `args` in `dir`, output into `out`; the exit status.
 int probe(const fs::path& dir, const std::vector<std::string>& args, const std::string& out) {
   std::string cmd = "cd '" + dir.string() + "' && '" + (probe_dir() / "sim_run_probe").string() + "'";
@@ -98,11 +69,8 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
   std::string text = kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v"));
   std::vector<std::string> vlcc_args = {"top.v"};
   if (c.flop != Flop::none) {
-    const size_t begin = text.find("module dff ");
-    if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
-    if (c.flop == Flop::undefined && text.find("(CK,") == std::string::npos)
-      text = add_clock(text, c.name);
-    kyp::test::write_file(dir / "dff_lib.v", kDffLib);
+    text = with_dff1_flops(text, c.name);
+    kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
     vlcc_args = {"top.v", "-v", "dff_lib.v"};
   }
   kyp::test::write_file(dir / "top.v", text);
@@ -182,9 +150,8 @@ TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
     std::string text = kyp::test::read_file(circuits / (name[0] == 's' ? "iscas89" : "iscas85") / (std::string(name) + ".v"));
     std::vector<std::string> args = {"top.v"};
     if (name[0] == 's') {
-      const size_t begin = text.find("module dff ");
-      if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
-      kyp::test::write_file(dir / "dff_lib.v", kDffLib);
+      text = with_dff1_flops(text, name);
+      kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
       args = {"top.v", "-v", "dff_lib.v"};
     }
     kyp::test::write_file(dir / "top.v", text);

@@ -154,6 +154,43 @@ inline Vectors random_vectors(const std::vector<std::string>& inputs, int count,
   return v;
 }
 
+// The library that maps an ISCAS-89 flip-flop (module dff with ports CK, Q,
+// D) onto the DFF1 element with set and clear inactive.
+constexpr const char* kDff1Library =
+    "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n";
+
+// ISCAS-89 netlist `text` of top module `top` prepared for kDff1Library:
+// its own behavioural dff module removed and, where the flip-flops have no
+// clock pin, the clock input CK added to the top module and to every dff
+// instance.
+inline std::string with_dff1_flops(std::string text, const std::string& top) {
+  const size_t begin = text.find("module dff ");
+  if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
+  if (text.find("(CK,") != std::string::npos) return text;
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 4, "dff ") == 0) {
+      const size_t paren = line.find('(', first);
+      if (paren != std::string::npos) line.insert(paren + 1, "CK,");
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    pos = end + 1;
+  }
+  const std::string head = "module " + top + "(";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return out;
+  out.insert(at + head.size(), "CK,");
+  const size_t semi = out.find(';', at);
+  out.insert(semi + 1, "\ninput CK;");
+  return out;
+}
+
 // Compares both simulators' strobes from period `from` (1-based) on,
 // skipping the columns where `skip(period, column)` is true; reports the
 // first mismatches.

@@ -3,6 +3,7 @@
 simulation tests.
 
 Usage: serial_fault_oracle.py NETLIST FAULTS VECTORS KERNEL MODE
+       serial_fault_oracle.py NETLIST FAULTS VECTORS --detect NAMES DCT MODE
 
 NETLIST  the probe's --dump lines ("in", "out", "supply", "el")
 FAULTS   the fault list (.flt) the kernel loaded
@@ -19,6 +20,16 @@ that pin stuck (an output pin: the whole net; an input pin: that one
 connection). The machines are simulated together, one bit per machine in
 Python integers (bit 0 the good machine): a net holds two masks, the
 machines where it may be 0 and those where it may be 1 (both: X).
+
+With --detect the same machines give the detected-fault list instead:
+VECTORS' input columns are then in the order of the dump's "in" lines,
+NAMES is the circuit's name file (.nnm) and DCT the simulator's list. A
+fault is hard detected at the first vector where an output's good value is
+a known level and the fault's value the opposite level; the outputs are
+looked at in port order and the first such one names the line, formatted
+like the simulator's normal form at debug level 0. MODE acc: the lines
+must be equal; fast: the simulator's must be a subset (the difference is
+printed).
 """
 import sys
 
@@ -78,12 +89,16 @@ def main():
     vec_names = vec_lines[0].split()
     vectors = [l for l in vec_lines[1:] if l.strip()]
     names = {}
-    for line in open(kernel):
+    for line in open(kernel) if kernel != "--detect" else []:
         w = line.split()
         if w and w[0] in ("inputs", "outputs"):
             names[w[0]] = w[1:]
-    in_by_name = dict(zip(names["inputs"], inputs))
-    vec_nets = [in_by_name[n] for n in vec_names]
+    detect = kernel == "--detect"
+    if detect:
+        vec_nets = inputs[:len(vec_names)]
+    else:
+        in_by_name = dict(zip(names["inputs"], inputs))
+        vec_nets = [in_by_name[n] for n in vec_names]
 
     value = {}
     X = (ALL, ALL)
@@ -204,7 +219,7 @@ def main():
         c0, c1 = (v[0] >> bit) & 1, (v[1] >> bit) & 1
         return "x" if c0 and c1 else ("1" if c1 else "0")
 
-    trace = int(sys.argv[6]) if len(sys.argv) > 6 else None
+    trace = int(sys.argv[6]) if len(sys.argv) > 6 and kernel != "--detect" else None
     traces = []
     max_net = max(max(nets) for _, nets in els.values())
     serial = []
@@ -219,6 +234,8 @@ def main():
             bit = trace + 1
             traces.append("".join(char(get(n), bit) for n in range(1, max_net + 1)))
 
+    if detect:
+        return compare_detected(sys.argv[5], sys.argv[6], sys.argv[7], faults, simulated, outputs, serial, els)
     if trace is not None:
         ktr = [l.split()[2] for l in open(kernel) if l.startswith("trace ")]
         for k, (a, b) in enumerate(zip(ktr, traces)):
@@ -284,6 +301,84 @@ def main():
     print("strobes %d faults %d values %d mismatches %d x-differences %d good-differences %d" %
           (len(serial), len(simulated), checked, mismatches, xdiff, good_diff))
     return 1 if mismatches or good_diff else 0
+
+
+PIN_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXY"
+DFF_PINS = ["Q", "D", "CK", "SET", "CLR"]
+
+
+def compare_detected(nnm, dct, mode, faults, simulated, outputs, serial, els):
+    """Compares the simulator's detected-fault list DCT with the first hard
+    detection of every simulated fault in the serial values; 0 when they
+    agree as MODE asks."""
+    net_name, el_name = {}, {}
+    for line in open(nnm):
+        if "\t" in line:
+            parts = line.rstrip("\n").split("\t")
+            net_name[int(parts[0])] = parts[-1]
+        elif line.strip():
+            w = line.split()
+            el_name[int(w[0])] = w[1]
+
+    def fault_name(i):
+        e, p, v, _ = faults[i]
+        if "dff" in els[e][0]:
+            pin = DFF_PINS[p - 1]
+        else:
+            pin = "Z" if p == 1 else PIN_NAMES[p - 2]
+        return "%s SA%d" % ("%s%c%-3s" % (el_name[e], ".", pin), v)
+
+    want = set()
+    pending = set(simulated)
+    for k, values in enumerate(serial, start=1):
+        if not pending:
+            break
+        for j, (c0, c1) in enumerate(values):
+            g0, g1 = c0 & ~c1 & 1, c1 & ~c0 & 1
+            if not (g0 or g1):
+                continue
+            # Machines at the level opposite to the good one.
+            hard = (c1 & ~c0) if g0 else (c0 & ~c1)
+            for i in [i for i in pending if (hard >> (i + 1)) & 1]:
+                pending.discard(i)
+                name = fault_name(i)
+                want.add("%27s v:%-6d g:%s f:%s d:%-8s" % (name, k, "A1" if g1 else "A0", "A0" if g1 else "A1",
+                                                           net_name[outputs[j]]))
+    got = set(l.rstrip("\n") for l in open(dct) if l.strip() and not l.startswith("--"))
+    missing, extra = sorted(want - got), sorted(got - want)
+    print("faults %d serial %d simulator %d missing %d extra %d" % (len(simulated), len(want), len(got),
+                                                                     len(missing), len(extra)))
+    if mode == "acc":
+        for l in extra[:10]:
+            print("extra:   " + l)
+        for l in missing[:10]:
+            print("missing: " + l)
+        return 1 if missing or extra else 0
+    # Fast mode: every line must still be a hard detection of the serial
+    # machines at its vector and output, never before the first one.
+    index = {fault_name(i): i for i in simulated}
+    out_index = {net_name[n]: j for j, n in enumerate(outputs)}
+    first = {l[:27].strip(): int(l[27:].split("v:")[1].split()[0]) for l in want}
+    later = 0
+    for l in extra:
+        w = l.split()
+        i = index.get(l[:27].strip())
+        k = int(l[27:].split("v:")[1].split()[0])
+        j = out_index.get(l.rsplit(" d:", 1)[1].strip())
+        ok = i is not None and j is not None and 1 <= k <= len(serial)
+        if ok:
+            c0, c1 = serial[k - 1][j]
+            g1 = w[-3] == "g:A1"
+            bad = (c0 & ~c1) if g1 else (c1 & ~c0)
+            good_ok = ((c1 & ~c0) if g1 else (c0 & ~c1)) & 1
+            ok = bool(good_ok and (bad >> (i + 1)) & 1 and k >= first.get(l[:27].strip(), k + 1))
+        if ok:
+            later += 1
+        else:
+            print("not a serial detection: " + l)
+            return 1
+    print("fast: %d lines name a later strobe than the first hard detection" % later)
+    return 0
 
 
 if __name__ == "__main__":
