@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct VPageFile {
   AVLindex* table = nullptr;
   std::vector<Slot> slots;
   std::vector<int> lru;  // slot indices, most recently used first
+  // Deleted records known in this session, by offset and by data length:
+  // new and resized pages are written into them before the file grows.
+  std::map<int32_t, int32_t> free_at;
+  std::multimap<int32_t, int32_t> free_by_len;
 };
 
 namespace {
@@ -101,14 +106,88 @@ bool set_table_offset(VPageFile* f, int32_t page, int32_t off) {
   return true;
 }
 
+void forget_free(VPageFile* f, int32_t off) {
+  auto it = f->free_at.find(off);
+  if (it == f->free_at.end()) return;
+  auto range = f->free_by_len.equal_range(it->second);
+  for (auto j = range.first; j != range.second; ++j) {
+    if (j->second == off) {
+      f->free_by_len.erase(j);
+      break;
+    }
+  }
+  f->free_at.erase(it);
+}
+
+// Records that the deleted record at `off` (data length `len`) may be reused,
+// merging it with deleted neighbours: the first record's length then covers
+// both, one 4-byte write that leaves a valid record chain whenever it stops.
+bool note_free(VPageFile* f, int32_t off, int32_t len) {
+  auto next = f->free_at.find(off + 8 + len);
+  if (next != f->free_at.end()) {
+    int32_t merged = len + 8 + next->second;
+    if (!write_i32_at(f->fp, off + 4L, merged)) return false;
+    forget_free(f, next->first);
+    f->free_bytes += 8;
+    len = merged;
+  }
+  auto prev = f->free_at.lower_bound(off);
+  if (prev != f->free_at.begin()) {
+    --prev;
+    if (prev->first + 8L + prev->second == off) {
+      int32_t at = prev->first;
+      int32_t merged = prev->second + 8 + len;
+      if (!write_i32_at(f->fp, at + 4L, merged)) return false;
+      forget_free(f, at);
+      f->free_bytes += 8;
+      off = at;
+      len = merged;
+    }
+  }
+  f->free_at.emplace(off, len);
+  f->free_by_len.emplace(len, off);
+  return true;
+}
+
+// Places a record of `len` data bytes in a deleted record that fits exactly
+// or leaves room for a deleted remainder; -1 when none does. The remainder's
+// header is written first, inside the still deleted record, so the chain of
+// records stays valid at every step.
+int32_t reuse_free(VPageFile* f, int32_t len) {
+  auto it = f->free_by_len.lower_bound(len);
+  if (it != f->free_by_len.end() && it->first != len) it = f->free_by_len.lower_bound(len + 9);
+  if (it == f->free_by_len.end()) return -1;
+  int32_t off = it->second;
+  int32_t have = it->first;
+  f->free_by_len.erase(it);
+  f->free_at.erase(off);
+  f->free_bytes -= have;
+  if (have > len) {
+    int32_t rest_off = off + 8 + len;
+    int32_t rest = have - len - 8;
+    unsigned char h[8];
+    xpt_put_be32s(h, -1);
+    xpt_put_be32s(h + 4, rest);
+    if (!write_at(f->fp, rest_off, h, 8)) return -2;
+    f->free_bytes += rest;
+    f->free_at.emplace(rest_off, rest);
+    f->free_by_len.emplace(rest, rest_off);
+  }
+  return off;
+}
+
 // Drops the stored table before any change to the page table.
 bool invalidate_table(VPageFile* f) {
   if (f->table_off == -1) return true;
   unsigned char b[4];
   if (!read_at(f->fp, f->table_off + 4L, b, 4)) return false;
   int32_t len = xpt_get_be32s(b);
-  if (len > 0) f->free_bytes += len;
+  int32_t off = f->table_off;
   f->table_off = -1;
+  if (len > 0) {
+    f->free_bytes += len;
+    if (!note_free(f, off, len)) return false;
+  }
   return write_header(f);
 }
 
@@ -136,11 +215,17 @@ int find_slot(VPageFile* f, int32_t page) {
 bool write_back(VPageFile* f, Slot& s) {
   if (!s.dirty || s.page < 0) return true;
   if (s.offset == -1) {
-    if (std::fseek(f->fp, 0, SEEK_END) != 0) return fail(VP_WRITE), false;
-    long end = std::ftell(f->fp);
-    if (end < 0 || end > INT32_MAX - 8 - s.length) return fail(VP_WRITE), false;
     if (!invalidate_table(f)) return fail(VP_WRITE), false;
-    s.offset = static_cast<int32_t>(end);
+    int32_t reused = reuse_free(f, s.length);
+    if (reused == -2) return fail(VP_WRITE), false;
+    if (reused >= 0) {
+      s.offset = reused;
+    } else {
+      if (std::fseek(f->fp, 0, SEEK_END) != 0) return fail(VP_WRITE), false;
+      long end = std::ftell(f->fp);
+      if (end < 0 || end > INT32_MAX - 8 - s.length) return fail(VP_WRITE), false;
+      s.offset = static_cast<int32_t>(end);
+    }
     if (!set_table_offset(f, s.page, s.offset)) return fail(VP_MEMORY), false;
     f->used_bytes += s.length;
   }
@@ -244,6 +329,8 @@ bool scan_records(VPageFile* f, long flen) {
     if (off + 8 + static_cast<long>(len) > flen) break;  // a torn last record is dropped
     if (page == -1) {
       f->free_bytes += len;
+      f->free_at.emplace(static_cast<int32_t>(off), len);
+      f->free_by_len.emplace(len, static_cast<int32_t>(off));
     } else {
       if (AVLindexSearch(f->table, page_key(page))) return fail(VP_FORMAT), false;
       if (!set_table_offset(f, page, static_cast<int32_t>(off))) return fail(VP_MEMORY), false;
@@ -271,6 +358,7 @@ bool delete_record(VPageFile* f, int32_t off) {
   if (len > 0) {
     f->free_bytes += len;
     f->used_bytes -= len;
+    if (!note_free(f, off, len)) return fail(VP_WRITE), false;
   }
   return true;
 }
@@ -575,6 +663,8 @@ int VPageRepack(VPageFile* f, int force) {
   f->free_bytes = 0;
   f->used_bytes = used;
   f->table_off = -1;
+  f->free_at.clear();
+  f->free_by_len.clear();
   for (Slot& s : f->slots) {
     if (s.page >= 0 && s.offset >= 0) s.offset = table_offset(f, s.page);
   }

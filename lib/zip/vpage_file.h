@@ -1,6 +1,8 @@
 // Variable-page files: numbered records ("pages") of any length, with a
-// cache of page buffers, append-only writing, a page table kept in memory
-// (an AVL index) and stored at the end of the file, and compaction.
+// cache of page buffers, a page table kept in memory (an AVL index) and
+// stored at the end of the file, and compaction. A page written to a new
+// place reuses a deleted record that fits (exactly, or with room for a
+// deleted remainder record) before the file grows; deleted neighbours merge.
 //
 // File (integers 32-bit big-endian): byte 0 host code 6; then magic
 // 0xF00FDADA, table offset (-1: none stored), free bytes, used bytes, next

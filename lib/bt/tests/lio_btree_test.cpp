@@ -3,7 +3,9 @@
 // mutations of valid files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <random>
 #include <string>
@@ -445,6 +447,48 @@ TEST_F(LioFixture, MutatedFilesFailCleanly) {
     PBclearError();
   }
   EXPECT_GT(opened, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random-order inserts into a compressed tree re-compress blocks of the
+// container again and again; the file must reuse the space of the records
+// they replace instead of growing until inserts fail.
+TEST_F(LioFixture, RandomInsertsKeepCompressedFileBounded) {
+  constexpr int kWidth = 64, kKeys = 20000;
+  std::string p = path("grow");
+  std::vector<int32_t> order(kKeys);
+  for (int i = 0; i < kKeys; ++i) order[static_cast<size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(19));
+  auto key_of = [](int32_t k) {
+    std::vector<unsigned char> key(kWidth);
+    for (int i = 0; i < kWidth; ++i) key[static_cast<size_t>(i)] = static_cast<unsigned char>((k >> (8 * (3 - i % 4))) + i);
+    return key;
+  };
+  int t = lioCreat2(p.c_str(), kWidth, LIO_BYTES, 0, 1);
+  ASSERT_GE(t, 0);
+  uintmax_t peak = 0;
+  int failed = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    int32_t k = order[static_cast<size_t>(i)];
+    if (lioInsert(t, key_of(k).data(), k + 1) != k + 1) ++failed;
+    if (i % 250 == 0) peak = std::max(peak, std::filesystem::file_size(p));
+  }
+  EXPECT_EQ(failed, 0);
+  ASSERT_EQ(lioClose(t), 0);
+  uintmax_t closed = std::filesystem::file_size(p);
+  EXPECT_LT(peak, 3 * closed) << "peak " << peak << " closed " << closed;
+  RecordProperty("peak_bytes", std::to_string(peak));
+  RecordProperty("closed_bytes", std::to_string(closed));
+  t = lioOpen(p.c_str());
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(lioSize(t), kKeys);
+  int wrong = 0;
+  for (int32_t k = 0; k < kKeys; ++k) wrong += lioSearch(t, key_of(k).data()) != k + 1;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(lioClose(t), 0);
 }
 
 }  // namespace
