@@ -173,7 +173,8 @@ void interface_element(yystype_record* value, yystype_record* ids, yystype_recor
 }
 
 // $$41: a function with parameters; one declared before under that name is
-// matched by profile at the end of the specification.
+// matched by its parameter and result types once the declaration's header
+// has been read.
 void begin_function_with_parameters(yystype_record* name) {
   id_record* known = search_an_IDtree(currentscope, text_of(name), IC_FUNCTION);
   name->vleft = yylineno;

@@ -238,8 +238,8 @@ TEST_F(VhccParse, PackagesCarryOverToLaterSources) {
 }
 
 TEST_F(VhccParse, PortMapAspectInAConfigurationSpecificationIsEmpty) {
-  // After the specification the rest of the file is still compiled: a later
-  // syntax error is reported.
+  // After the configuration line (for all : c use ...) the rest of the file
+  // is still compiled: a later syntax error is reported.
   auto res = compile(
       "entity e is end e;\narchitecture a of e is\n  for all : c use entity e;\nbegin\nend a;\n"
       "entity f is end f; architecture b of f is begin x <= ; end b;\n");
