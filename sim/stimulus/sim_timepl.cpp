@@ -185,7 +185,7 @@ void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge
         return;
       }
     }
-    if (n.pending != nullptr && (n.pending_value != n.value || n.pending->next != nullptr)) {
+    if (n.pending != nullptr && (n.pending_value != n.value || n.pending->next_pending != nullptr)) {
       c->unstable_mark = 1;
       sim_xpt_err(2, 22506, "Timeplate %s vector %d time %6.0f strobe is unstable (pending event) at net %s. Not strobed.",
                   sim_timepl_ptr->name, vector_count, wheel_timestep, sim_get_net_name(c->net));
