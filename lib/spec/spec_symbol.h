@@ -13,6 +13,7 @@
 #include "lib/spec/spec_value.h"
 
 struct SpecExpr;
+struct SpecSheetItem;
 
 enum SpecSymbolType {
   SYM_UNRESOLVED = -1,
@@ -56,6 +57,7 @@ struct SpecSymbol {
   void* routine = nullptr;  // types 5 and 6
   int pinNumber = 0;
   SpecOrderedList* rows = nullptr;
+  std::vector<SpecSheetItem*> items;  // a sheet's rows, indexed by row (spec_sheet.h)
   int setCount = 0, currentSet = 0;
   std::vector<SpecSymbol*> sets;
   std::vector<SpecExprTable> exprTables;
