@@ -64,6 +64,7 @@ struct SpecSymbol {
   std::vector<unsigned char> measurement;  // empty: none
   int spare = 0;
   int tlkUsed = 0;
+  bool installed = false;  // listed in the instance's installed variables
 };
 
 inline constexpr int SPEC_SYMBOL_BLOCK = 1024;

@@ -43,7 +43,7 @@ SpecSymbol* hash_lookup(SpecInstance* in, const std::string& name) {
   return static_cast<SpecSymbol*>(lst_hashLookUp(in->symbols, &probe));
 }
 
-bool installed(SpecInstance* in, SpecSymbol* v) {
+bool hashed(SpecInstance* in, SpecSymbol* v) {
   for (SpecHashList* h = in->symbols; h;) {
     SpecSymbol probe;
     probe.name = v->name;
@@ -145,11 +145,10 @@ SpecStatus ss_newSpec(SpecInstance* in, SpecSymbol** out) {
 SpecStatus ss_installSpec(SpecInstance* in, SpecSymbol* v) {
   if (bad(in, v, "(creating spec)")) return SpecStatusMask;
   in->changeStatus = 1;
-  if (!installed(in, v)) {
-    lst_hashInsert(in->symbols, v);
-    // A variable whose name another symbol holds is listed, not hashed.
-    bool listed = !installed(in, v) && std::find(in->variables.begin(), in->variables.end(), v) != in->variables.end();
-    if (!listed) in->variables.push_back(v);
+  if (!hashed(in, v)) lst_hashInsert(in->symbols, v);
+  if (!v->installed) {
+    v->installed = true;
+    in->variables.push_back(v);
     if (static_cast<int>(v->name.size()) > Spec.nameWidth) Spec.nameWidth = static_cast<int>(v->name.size());
   }
   return ss_resolveReferences(in, v);
@@ -181,7 +180,7 @@ SpecStatus ss_freeSpec(SpecInstance* in, SpecSymbol* v) {
     ss_clearExpression(in, j, v);
     expr_free(r);
   }
-  if (installed(in, v)) lst_hashDelete(in->symbols, v);
+  if (hashed(in, v)) lst_hashDelete(in->symbols, v);
   for (size_t i = 0; i < in->variables.size(); ++i)
     if (in->variables[i] == v) {
       in->variables.erase(in->variables.begin() + i);
@@ -315,7 +314,7 @@ SpecStatus ss_setSymbolName(SpecInstance* in, SpecSymbol* v, const char* name) {
     return SpecStatusMask;
   }
   if (other == v) return SpecStatusMask;
-  bool wasInstalled = installed(in, v);
+  bool wasInstalled = hashed(in, v);
   if (wasInstalled) lst_hashDelete(in->symbols, v);
   v->name = fixed;
   lst_hashInsert(in->symbols, v);
