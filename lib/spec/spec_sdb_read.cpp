@@ -396,6 +396,7 @@ void declaration() {
   if (!is(T_NAME)) fail();
   std::string name = g_tok.text;
   SpecSymbol* v = sym_create(name.c_str(), SYM_VARIABLE, SpecUndefinedValue(), nullptr);
+  v->values.clear();  // undefined everywhere, like a variable made by ss_newSpec
   SpecStatus before = SpecStatusMask;
   SpecStatusMask = 0;
   ss_installSheetItem(g_in, g_in->currentSheet, sheetItem_count(g_in, g_in->currentSheet), ITEM_VALUE, v);

@@ -644,7 +644,9 @@ SpecStatus ss_addSpecSet(SpecInstance* in, int, const char* name, int empty, int
         return s;
       };
       SpecValue rx = raw(x), rn = raw(mn), rm = raw(nm), rM = raw(mx), ra = raw(aq);
-      sym_setValue(v, n, in->currentSite, &rx);
+      // An undefined current value is left absent: a stored marker would
+      // widen the site table and read back with the variable's kind.
+      if (!SpecValueUndefined(rx)) sym_setValue(v, n, in->currentSite, &rx);
       sym_setMin(v, n, &rn);
       sym_setNom(v, n, &rm);
       sym_setMax(v, n, &rM);

@@ -530,6 +530,12 @@ SpecStatus ss_setSpecMeasurement(SpecInstance* in, const SpecMeasurement* m) {
   copy.name = v->name.c_str();
   in->changeStatus = 1;
   sym_setMeasurement(v, &copy, sizeof copy);
+  // The measured cell is marked at once (a reader stores measurements on
+  // rows that no client has shown yet).
+  if (copy.cell >= 0 && copy.cell <= 8) {
+    SpecSheetItem* it = sheetItem_get(in, v->sheetId, v->sheetPosition);
+    if (it && it->variable == v) it->attributes[copy.cell] |= SPEC_ATTR_MEASURED;
+  }
   return SpecStatusMask;
 }
 
