@@ -118,7 +118,12 @@ void declaration(std::string& out, SpecSymbol* v, bool withMeasurement) {
   out += "    variable " + variable_name(v->name) + " ";
   if (attrs) {
     out += "{\n";
-    if (v->item) out += std::string("        item = \"") + v->item + "\";\n";
+    if (v->item) {
+      // An item holding a double quote goes in single quotes (read alike).
+      std::string item = v->item;
+      char q = item.find('"') != std::string::npos && item.find('\'') == std::string::npos ? '\'' : '"';
+      out += std::string("        item = ") + q + item + q + ";\n";
+    }
     if (v->description) {
       std::string d = backquoted(v->description);
       sym_setDescription(v, d.c_str());
