@@ -267,6 +267,10 @@ std::string text_token() {
   return t;
 }
 
+// A sheet or set name that another symbol holds (a variable, site or
+// selection of the same name) is still that name here.
+bool other_name() { return is(T_VARIABLE_SYM) || is(T_SITENAME) || is(T_SELECTIONNAME); }
+
 void parse_failed() { std::fprintf(stderr, "Parse: %s\n", ss_statusMsg()); }
 
 struct ReaderState {
@@ -509,7 +513,7 @@ void set_line() {
 void set_block() {
   advance();
   SpecSymbol* sh = g_in->sheets[g_in->currentSheet];
-  if (is(T_NAME)) {
+  if (is(T_NAME) || other_name()) {
     std::string full = sh->name + ":" + g_tok.text;
     SpecSymbol* s = nullptr;
     SpecStatus saved = SpecStatusMask;
@@ -550,7 +554,7 @@ void set_block() {
 
 void sheet_block() {
   advance();
-  if (is(T_NAME) || is(T_STRING)) {
+  if (is(T_NAME) || is(T_STRING) || other_name()) {
     SpecStatus saved = SpecStatusMask;
     SpecStatusMask = 0;
     int idx = -1;
@@ -653,7 +657,7 @@ void resource() {
 
 void tester_sheet() {
   advance();
-  if (!is(T_NAME)) fail();
+  if (!is(T_NAME) && !other_name()) fail();
   SpecStatus saved = SpecStatusMask;
   SpecStatusMask = 0;
   int idx = -1;

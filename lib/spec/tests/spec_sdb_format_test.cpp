@@ -271,6 +271,9 @@ TEST_F(SdbFormat, ReaderEdgeCases) {
          EXPECT_EQ(expr_text(in, "a"), "31");
          EXPECT_EQ(a->valueKind, SPEC_INTEGER);
        }},
+      {"a comma continues a name",
+       sdb("variable a,b ;\n", ""), 0x10000,  // one name, repaired to a_b (code 42)
+       [](SpecInstance* in) { EXPECT_NE(var(in, "a_b"), nullptr); }},
       {"names may start with $ _ and /",
        sdb("variable $x ;\nvariable _y ;\nvariable /z ;\n", "$x 1;\n_y 2;\n/z 3;\n"), 0,
        [](SpecInstance* in) {
@@ -361,6 +364,73 @@ TEST_F(SdbFormat, ReaderEdgeCases) {
     ss_free(in);
     ss_statusClear(0);
   }
+}
+
+// Mended: a sheet or set named like a variable read before it (or a site)
+// used to end the parse; such names are read as names.
+TEST_F(SdbFormat, SheetAndSetNamesSharedWithOtherSymbols) {
+  SpecInstance* in = nullptr;
+  ss_instance(&in);
+  ss_addSpecSet(in, -1, "Hot", 1, nullptr);
+  SpecSymbol* hot = add_var(in, 0, "Hot");
+  SpecSymbol* levels = add_var(in, 0, "Levels");
+  SpecValue x = val("2V");
+  ss_setVarCell(in, hot, 4, &x);
+  ss_setVarCell(in, levels, 5, &x);
+  int s = -1;
+  ss_addSheet(in, -1, "Levels", 0, &s);
+  ss_addSpecSet(in, -1, "Site1", 1, nullptr);
+  SpecSymbol* w = add_var(in, s, "w");
+  ss_setVarCell(in, w, 7, &x);
+  ss_statusClear(0);
+  std::string t = write_sdb(in);
+  SpecInstance* b = nullptr;
+  ASSERT_EQ(read_sdb(t, &b), 0) << ss_statusMsg();
+  EXPECT_EQ(write_sdb(b), t);
+  ASSERT_EQ(b->sheets.size(), 2u);
+  EXPECT_EQ(b->sheets[1]->name, "Levels");
+  EXPECT_EQ(b->sheets[1]->sets[1]->name, "Levels:Site1");
+  ss_free(b);
+  ss_free(in);
+}
+
+// Tester sheets: resource statements take the resource words entered as
+// symbols of kinds 16 to 30; each line adds a resource row for its pin.
+TEST_F(SdbFormat, TesterSheetResourceStatements) {
+  SpecInstance* in = nullptr;
+  ss_instance(&in);
+  struct {
+    const char* name;
+    int kind, code;
+  } words[] = {{"$cycle", 16, 6}, {"$pulse", 17, 11}, {"$Tcyc", 18, 1}, {"$F1", 18, 2}};
+  for (auto& w : words) lst_hashInsert(in->symbols, sym_create(w.name, w.kind, w.code, nullptr));
+  const char* text =
+      "version specdatabase 0 1 0;\n"
+      "testersheet Pins {\n"
+      "    timing_system (clk (3)) {\n"
+      "        $cycle [1] $pulse $Tcyc = 10 $F1 = \"tper/2\" ;\n"
+      "        $cycle [2] $pulse ;\n"
+      "    \t}\n"
+      "    power_supply (vdd (7)) {\n"
+      "        $cycle [1] $pulse ;\n"  // not a power-supply mode: skipped
+      "    \t}\n"
+      "\t}\n";
+  FILE* f = std::tmpfile();
+  std::fputs(text, f);
+  std::rewind(f);
+  SpecStatus st = ss_readSDBfile(in, f);
+  std::fclose(f);
+  EXPECT_EQ(st, 0x100);
+  ASSERT_EQ(in->sheets.size(), 2u);
+  EXPECT_EQ(in->sheets[1]->type, SYM_TESTER_SHEET);
+  ASSERT_EQ(in->sheets[1]->items.size(), 2u);
+  for (SpecSheetItem* it : in->sheets[1]->items) EXPECT_EQ(it->type, ITEM_RESOURCE);
+  SpecSymbol* pin = nullptr;
+  ss_lookupPin(in, "clk", &pin);
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->pinNumber, 3);
+  EXPECT_EQ(in->sheets[1]->items[0]->variable, pin);
+  ss_free(in);
 }
 
 // The empty row written for a spacer comes back as an empty row, and a
