@@ -626,10 +626,13 @@ SpecStatus ss_addSpecSet(SpecInstance* in, int, const char* name, int empty, int
       if (empty || n == 0) continue;
       const char* t = nullptr;
       if (n - 1 < static_cast<int>(v->exprTexts.size()) && v->exprTexts[n - 1]) t = v->exprTexts[n - 1];
+      std::string text = t ? t : "";
       sym_setExprString(v, n, t);
       SpecExpr* root = nullptr;
       sym_getExpr(v, n - 1, &root);
-      if (root) expr_create(in, v, in->currentSheet, n, 0, root);
+      // The new set gets its own tree: a shared root would lose its owner
+      // for both sets when one of them is given a new expression.
+      if (root) parseExpression(in, v, text.c_str());
     } else if (it->type == ITEM_VALUE) {
       SpecValue x = undefined_value(), mn = x, nm = x, mx = x, aq = x;
       if (!empty && n > 0) {

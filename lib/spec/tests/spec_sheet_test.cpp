@@ -129,6 +129,26 @@ TEST_F(SpecSheets, SelectSetByQualifiedNameAndIndexLookups) {
   EXPECT_EQ(ss_duplicateName(in, "Sheet1:Fast", 2), 0);
 }
 
+TEST_F(SpecSheets, NewSetCopiesExpressionsIntoItsOwnTrees) {
+  SpecSymbol* a = add_var(in, 0, "a");
+  SpecSymbol* b = add_var(in, 0, "b");
+  set_cell(a, 4, "2V");
+  ss_setSpecExpr(in, b, "a*3", 1);
+  ss_addSpecSet(in, -1, "Copy", 0, nullptr);
+  EXPECT_EQ(in->sheets[0]->currentSet, 1);
+  std::string t;
+  ss_getSpecExpr(in, b, &t);
+  EXPECT_EQ(t, "a*3");
+  ss_setSpecExpr(in, b, "a*4", 1);
+  set_cell(a, 4, "2V");
+  ss_evaluate(in, 1, 0);
+  SpecValue x{};
+  ss_getSpecifiedVarCell(in, 1, b, 4, &x);
+  EXPECT_DOUBLE_EQ(x.value, 8);
+  ss_getSpecifiedVarCell(in, 0, b, 4, &x);
+  EXPECT_DOUBLE_EQ(x.value, 6) << "the first set keeps its own expression";
+}
+
 TEST_F(SpecSheets, NewSiteCopiesSetZeroValues) {
   ss_addSpecSet(in, -1, "B", 1, nullptr);
   SpecSymbol* v = add_var(in, 0, "v");
