@@ -211,6 +211,54 @@ TEST_F(SpecSheets, RowPlacement) {
   EXPECT_EQ(ss_status(), 0x800) << "bad sheet index: code 24";
 }
 
+TEST_F(SpecSheets, CuttingAndNamingSheetsSetsAndSites) {
+  int a = -1, b = -1;
+  ss_addSheet(in, -1, "A", 0, &a);
+  add_var(in, a, "va");
+  ss_addSheet(in, -1, "B", 0, &b);
+  SpecSymbol* vb = add_var(in, b, "vb");
+  ss_selectSheet(in, "B");
+  ss_cutSheet(in, "A");
+  EXPECT_EQ(in->sheets.size(), 2u);
+  EXPECT_EQ(in->currentSheet, 1);
+  EXPECT_EQ(vb->sheetId, 1);
+  SpecSymbol* gone = nullptr;
+  ss_lookupSpec(in, "va", nullptr, &gone);
+  EXPECT_EQ(gone, nullptr);
+  ss_getSymbolID(in, "A:Set1", 2, &gone);
+  EXPECT_EQ(gone, nullptr) << "the cut sheet's sets leave the symbol table";
+  ss_cutSheet(in, "A");
+  EXPECT_EQ(ss_status(), 0x10);
+  ss_statusClear(0);
+
+  ss_nameSpecSet(in, 0, "Typ");
+  const char* n = nullptr;
+  ss_getSpecSetName(in, 0, &n);
+  EXPECT_STREQ(n, "Typ");
+  SpecSymbol* s = nullptr;
+  ss_getSymbolID(in, "B:Typ", 2, &s);
+  EXPECT_NE(s, nullptr);
+  ss_nameSpecSet(in, 4, "X");
+  EXPECT_EQ(ss_status(), 0x800) << "bad set index: code 22";
+  ss_statusClear(0);
+  ss_nameSite(in, 0, "Left");
+  ss_getSiteName(in, 0, &n);
+  EXPECT_STREQ(n, "Left");
+  ss_selectSite(in, "Left");
+  EXPECT_EQ(ss_status(), 0);
+  ss_getSiteName(in, 3, &n);
+  EXPECT_EQ(n, nullptr);
+  EXPECT_EQ(ss_status(), 0x800) << "bad site index: code 27";
+  ss_statusClear(0);
+  ss_getSelectionName(in, 2, &n);
+  EXPECT_EQ(ss_status(), 0x800) << "bad selection index: code 29";
+  ss_statusClear(0);
+  int idx = 0;
+  ss_getSheetID(in, nullptr, &idx);
+  EXPECT_EQ(idx, -1);
+  EXPECT_STREQ(ss_statusMsg(), "Unknown sheet '<null>'");
+}
+
 TEST_F(SpecSheets, CleanupDropsUnusedDefaultSetAndSheet) {
   const char* text =
       "version specdatabase 0 1 0;\nsheet Bench {\n    variable a ;\n\n"
