@@ -390,6 +390,8 @@ void c_ss_exerror(const char* message) {
 
 int c_ss_exwrap() { return 1; }
 
+size_t c_ss_numberLength(const char* p) { return decimal_length(p); }
+
 const char* lex_syntaxError(const char* message) {
   std::fprintf(stderr, "syntax error:%s line no.%d", message, c_ss_exlineno);
   return message;

@@ -8,6 +8,8 @@
 // "yacc stack overflow". Process-wide state; one parse at a time.
 #pragma once
 
+#include <cstddef>
+
 #include "lib/spec/spec_expr.h"
 
 inline constexpr int SPEC_PARSE_MAX_DEPTH = 1000;
@@ -25,5 +27,8 @@ int c_ss_exparse();
 void c_ss_exerror(const char* message);
 int c_ss_exwrap();
 const char* lex_syntaxError(const char* message);
+// Length of the decimal number (digits, fraction, exponent, scale letter,
+// unit letter, "z") at p; 0 when none starts there. Shared with the SDB scanner.
+size_t c_ss_numberLength(const char* p);
 // Convenience: parses text in instance; the tree or null.
 SpecExpr* ss_parseExpression(SpecInstance* in, const char* text);

@@ -1,6 +1,8 @@
 // Spec-sheet instance creation, validity checks, attributes and stubs.
 #include "lib/spec/spec_instance.h"
 
+#include "lib/spec/spec_sheet.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,7 @@ SpecStatus ss_free(SpecInstance* in) {
       sym_free(set);
       sym_freeNode(set);
     }
+  for (SpecSymbol* sheet : in->sheets) sheetItem_freeAll(sheet);
   drop(in->selections);
   drop(in->sites);
   drop(in->sheets);

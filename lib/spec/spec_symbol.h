@@ -13,6 +13,7 @@
 #include "lib/spec/spec_value.h"
 
 struct SpecExpr;
+struct SpecSheetItem;
 
 enum SpecSymbolType {
   SYM_UNRESOLVED = -1,
@@ -56,12 +57,14 @@ struct SpecSymbol {
   void* routine = nullptr;  // types 5 and 6
   int pinNumber = 0;
   SpecOrderedList* rows = nullptr;
+  std::vector<SpecSheetItem*> items;  // a sheet's rows, indexed by row (spec_sheet.h)
   int setCount = 0, currentSet = 0;
   std::vector<SpecSymbol*> sets;
   std::vector<SpecExprTable> exprTables;
   std::vector<unsigned char> measurement;  // empty: none
   int spare = 0;
   int tlkUsed = 0;
+  bool installed = false;  // listed in the instance's installed variables
 };
 
 inline constexpr int SPEC_SYMBOL_BLOCK = 1024;
