@@ -60,7 +60,7 @@ int refresh_loop_start(int db, int32_t t, int32_t at, int32_t id) {
 
 WDBpatternRow* inq_row(int db, int subroutine, WDBkey* key, int method, bool scan) {
   if (!pat_open(db) || !key) return nullptr;
-  if (method == WDB_BY_ID) return wdbRowRead(db, key->page);
+  if (method == WDB_BY_ID) return wdbRowHandOut(db, wdbRowRead(db, key->page));
   int32_t t = wdbPatternTree(db, subroutine);
   if (t < 0) return nullptr;
   int32_t start = wdbStartAddress(db, subroutine);
@@ -133,7 +133,7 @@ WDBpatternRow* inq_row(int db, int subroutine, WDBkey* key, int method, bool sca
         wdbRowRelease(db, row);
         return nullptr;
       }
-      return row;
+      return wdbRowHandOut(db, row);
     }
     wdbRowRelease(db, row);
     switch (method) {
@@ -175,6 +175,10 @@ int tree_insert(int db, int32_t t, WDBkey* key, int method, WDBpatternRow* row, 
   if (row->type() == WDB_ROW_LOOP_START) {
     int32_t body = BnewRoot(db);
     if (body < 0) return -1;
+    if (body > INT16_MAX) {  // a key entry carries the body's root in 16 bits
+      PageFree(openDBs[db].keyFile, body);
+      return -1;
+    }
     row->setRef(body);
   }
   WDBkey e = patternRowEntry(db, row);
@@ -193,7 +197,7 @@ int tree_insert(int db, int32_t t, WDBkey* key, int method, WDBpatternRow* row, 
     WDBkey at = rows_key(key->rows + 1);
     int r = Binsert(db, t, &at, &ek, WDB_BY_ROW);
     wdbRowWrite(db, end);
-    wdbRowRelease(db, end);
+    WDBpatternFree(db, end);
     if (r != 0) return -1;
   }
   return row->rowId();
@@ -218,7 +222,13 @@ int unloop(int db, int32_t t, const WDBkey& p, const WDBkey* e) {
   } else {
     if (Bprev(db, t, &s, WDB_BY_ROW) != 0 || s.type != WDB_ROW_LOOP_START) return -2;
   }
-  int32_t body = row_ref(db, s.page);
+  // The caller may have rewritten the loop start's buffer already (its ref
+  // included): its key entry still names the body.
+  int32_t body = -1;
+  if (WDBpatternRow* r = wdbRowRead(db, s.page)) {
+    body = r->type() == WDB_ROW_LOOP_START ? r->ref() : static_cast<uint16_t>(s.ref);
+    wdbRowRelease(db, r);
+  }
   if (start || !e) {
     WDBkey k = l;
     if (Bdelete(db, t, &k, WDB_BY_ROW) != 0) return -2;
@@ -303,6 +313,10 @@ int tree_write(int db, int32_t t, WDBkey* key, WDBpatternRow* row, WDBkey* e, in
       // A row rewritten as a loop start gets an empty body of its own.
       int32_t body = BnewRoot(db);
       if (body < 0) return -2;
+      if (body > INT16_MAX) {
+        PageFree(openDBs[db].keyFile, body);
+        return -2;
+      }
       row->setRef(body);
       *e = patternRowEntry(db, row);
     }
@@ -316,7 +330,7 @@ int tree_write(int db, int32_t t, WDBkey* key, WDBpatternRow* row, WDBkey* e, in
       WDBkey at = rows_key(key->rows + 1);
       int r = Binsert(db, t, &at, &ek, WDB_BY_ROW);
       wdbRowWrite(db, end);
-      wdbRowRelease(db, end);
+      WDBpatternFree(db, end);
       if (r != 0) return -2;
     }
     return 0;
@@ -655,7 +669,7 @@ WDBpatternRow* WDBpatternInqMatch(int db, int subroutine, const WDBkey* key, WDB
       out->cycles += c;
       out->addresses += start + a;
       out->duration = addTIME(out->duration, d);
-      return wdbRowRead(db, out->page);
+      return wdbRowHandOut(db, wdbRowRead(db, out->page));
     }
     d = addTIME(d, out->duration);
     r += n + 1;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "lib/util/pb_error.h"
 #include "lib/util/pb_files.h"
@@ -25,6 +26,11 @@ namespace {
 constexpr int32_t ADDR_ERROR = 999999999;
 // The row file's cache: nested edits hold a few rows at once.
 constexpr int kMinRowCache = 4;
+
+// Rows handed out to callers (reserved pages), with a count per row: the
+// page file keeps one reservation flag per page, so the store's own short
+// reads of a row must not release a reservation a caller still holds.
+std::unordered_map<int32_t, int> g_out[WDB_MAX_OPEN];
 
 bool valid_db(int db) { return db >= 0 && db < WDB_MAX_OPEN && openDBs[db].inUse; }
 bool pat_open(int db) { return valid_db(db) && (openDBs[db].openParts & WDB_PATTERNS); }
@@ -206,6 +212,7 @@ void scanRowClearColumns(int db, WDBpatternRow* row) {
 
 int open_part(int db, int columns, int cachePages) {
   WDBdatabase& d = openDBs[db];
+  g_out[db].clear();
   d.keyFile = d.rowFile = d.runFile = -1;
   d.subroutines = nullptr;
   d.subroutineCount = d.subroutineCapacity = 0;
@@ -299,6 +306,7 @@ int WDBpatternClose(int db) {
   }
   free_paths(d);
   free_table(d);
+  g_out[db].clear();
   d.openParts &= ~WDB_PATTERNS;
   return 0;
 }
@@ -553,7 +561,24 @@ WDBpatternRow* wdbRowRead(int db, int32_t id) {
 }
 
 void wdbRowWrite(int db, const WDBpatternRow* row) { PageWrite(openDBs[db].rowFile, row->rowId()); }
-void wdbRowRelease(int db, const WDBpatternRow* row) { PageUnreserve(openDBs[db].rowFile, row->rowId()); }
+void wdbRowRelease(int db, const WDBpatternRow* row) {
+  if (g_out[db].count(row->rowId()) == 0) PageUnreserve(openDBs[db].rowFile, row->rowId());
+}
+
+WDBpatternRow* wdbRowHandOut(int db, WDBpatternRow* row) {
+  if (row) ++g_out[db][row->rowId()];
+  return row;
+}
+
+namespace {
+// Ends a caller's hold on a row; the last hold releases the page.
+void give_back(int db, const WDBpatternRow* row) {
+  auto it = g_out[db].find(row->rowId());
+  if (it != g_out[db].end() && --it->second > 0) return;
+  if (it != g_out[db].end()) g_out[db].erase(it);
+  PageUnreserve(openDBs[db].rowFile, row->rowId());
+}
+}  // namespace
 
 WDBpatternRow* WDBpatternNew(int db) {
   if (!pat_open(db)) return nullptr;
@@ -572,18 +597,18 @@ WDBpatternRow* WDBpatternNew(int db) {
   row->setPropertyList(-1);
   row->setSimTime(maxTIME);
   row->setDuration(zeroTIME);
-  return row;
+  return wdbRowHandOut(db, row);
 }
 
 WDBpatternRow* WDBpatternFreeNew(int db, WDBpatternRow* row) {
-  if (row && pat_open(db)) wdbRowRelease(db, row);
+  if (row && pat_open(db)) give_back(db, row);
   return WDBpatternNew(db);
 }
 
 int WDBpatternFree(int db, WDBpatternRow* row) {
   if (!row || !pat_open(db)) return db;
   if (row->type() == WDB_ROW_SCAN) scanRowClearColumns(db, row);
-  wdbRowRelease(db, row);
+  give_back(db, row);
   return db;
 }
 

@@ -146,10 +146,14 @@ void WDBpatternCopyStates(int db, WDBpatternRow* dst, const WDBpatternRow* src);
 int WDBinqNumScanCycles(int db, const WDBpatternRow* row);
 // The key entry of a row (its measures and identity).
 WDBkey patternRowEntry(int db, const WDBpatternRow* row);
-// Reads the row of page `id` (reserved), null when it cannot be read.
+// The store's own short reads of rows: reads the row of page `id`
+// (reserved), null when it cannot be read; wdbRowRelease leaves the page
+// reserved while a caller holds it. wdbRowHandOut records a row given to a
+// caller (released by WDBpatternFree).
 WDBpatternRow* wdbRowRead(int db, int32_t id);
 void wdbRowWrite(int db, const WDBpatternRow* row);
 void wdbRowRelease(int db, const WDBpatternRow* row);
+WDBpatternRow* wdbRowHandOut(int db, WDBpatternRow* row);
 // The usable tree of a subroutine (-1: main pattern); -1 when none.
 int32_t wdbPatternTree(int db, int subroutine);
 int32_t wdbStartAddress(int db, int subroutine);
