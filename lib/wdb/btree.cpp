@@ -528,7 +528,7 @@ int32_t BnewRoot(int db) {
 
 int BopenKeyFile(int db) {
   int32_t width = kWidth;
-  setQRB_tmpdir(openDBs[db].tmpDir);
+  if (openDBs[db].tmpDir) setQRB_tmpdir(openDBs[db].tmpDir);
   openDBs[db].keyFile = CPageOpen(openDBs[db].keyFilePath, &width, kCache);
   if (openDBs[db].keyFile >= 0 && width != kWidth) {
     PageClose(openDBs[db].keyFile);

@@ -4,6 +4,7 @@
 #include "lib/wdb/pattern.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -123,7 +124,7 @@ int subroutineTableRead(int db) {
         !in.number(&rows) || rows < INT_MIN || rows > INT_MAX || !in.word(&t, 64))
       return fail();
     TIME dur = atoTIME(t.c_str());
-    if (dur == maxTIME) return fail();
+    if (dur == maxTIME || !std::isdigit(static_cast<unsigned char>(t[0]))) return fail();
     if (version >= 1 && (!in.number(&addresses) || addresses < INT_MIN || addresses > INT_MAX ||
                          !in.number(&start) || start < INT_MIN || start > INT_MAX))
       return fail();
@@ -220,12 +221,16 @@ int open_part(int db, int columns, int cachePages) {
   const char* names[3] = {"wdb.pd", "wdb.pk", "wdb.rd"};
   char** paths[3] = {&d.rowFilePath, &d.keyFilePath, &d.runFilePath};
   for (int i = 0; i < 3; ++i) {
-    *paths[i] = d.writable ? PBcopyStr(PBformFile(d.path, names[i])) : BackupFile(d.path, names[i], d.tmpDir);
+    *paths[i] = d.writable ? PBcopyStr((std::string(d.path) + "/" + names[i]).c_str())
+                           : BackupFile(d.path, names[i], d.tmpDir);
     if (!*paths[i]) return -2;
+    // A working copy of a file the database lacks starts as no file, so
+    // that the page layer makes a new one.
+    if (!d.writable && !PBfileExists((std::string(d.path) + "/" + names[i]).c_str())) std::remove(*paths[i]);
   }
   int32_t w = widthToTrueWidth(columns);
   int cache = std::max(cachePages, kMinRowCache);
-  setQRB_tmpdir(d.tmpDir);
+  if (d.tmpDir) setQRB_tmpdir(d.tmpDir);
   d.rowFile = CPageOpen(d.rowFilePath, &w, cache);
   if (d.rowFile < 0 || w < WDB_ROW_HEAD + 16) return -2;
   d.cachePages = static_cast<short>(std::min(cache, SHRT_MAX + 0));
@@ -318,9 +323,11 @@ int WDBpatternSave(int db, const char* dir) {
   std::string target = dir;
   WDBpatternUpdate(db);
   if (!d.writable || target != d.path) {
-    if (PageFlushCopy(d.rowFile, PBformFile(target.c_str(), "wdb.pd")) != 0 ||
-        PageFlushCopy(d.runFile, PBformFile(target.c_str(), "wdb.rd")) != 0 ||
-        PageFlushCopy(d.keyFile, PBformFile(target.c_str(), "wdb.pk")) != 0)
+    // Paths of our own: the page layer may reuse the static buffer of
+    // PBformFile while it copies.
+    const std::string pd = target + "/wdb.pd", rd = target + "/wdb.rd", pk = target + "/wdb.pk";
+    if (PageFlushCopy(d.rowFile, pd.c_str()) != 0 || PageFlushCopy(d.runFile, rd.c_str()) != 0 ||
+        PageFlushCopy(d.keyFile, pk.c_str()) != 0)
       return -2;
   } else if (PageFlush(d.rowFile) != 0 || PageFlush(d.runFile) != 0 || PageFlush(d.keyFile) != 0) {
     return -2;
@@ -549,7 +556,8 @@ int32_t wdbStartAddress(int db, int subroutine) {
 // ---- rows ----
 
 WDBpatternRow* wdbRowRead(int db, int32_t id) {
-  if (!pat_open(db) || id < 0) return nullptr;
+  // Also used while the part opens (key-file conversion).
+  if (!valid_db(db) || openDBs[db].rowFile < 0 || id < 0) return nullptr;
   auto* row = reinterpret_cast<WDBpatternRow*>(PageRead(openDBs[db].rowFile, id));
   if (!row) return nullptr;
   if (row->rowId() != id) {  // a free or damaged page
