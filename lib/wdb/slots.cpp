@@ -336,18 +336,16 @@ int WDBtimePlatesAreTheSame(int db, const WDBtimePlate* a, const WDBtimePlate* b
   for (WDBtimePlate* c : {ca, cb}) {
     std::free(c->name);
     c->name = nullptr;
-    for (;;) {
-      const char* n = PBmakeTmpName("./CMPTP");
-      if (!n) PBassertFail("slots", 529);
-      if (!WDBtimePlateInqByName(db, n) && WDBcycleInqByName(db, n, nullptr) < 0) {
-        c->name = PBcopyStr(n);
-        break;
-      }
-    }
   }
   int status = openDBs[db].status;
+  // Entered without a name (so no name search runs), then named by the
+  // temporary-name service, whose names no plate or cycle carries.
   if (WDBtimePlateInsert(db, ca) < 0) PBassertFail("slots", 536);
   if (WDBtimePlateInsert(db, cb) < 0) PBassertFail("slots", 537);
+  for (WDBtimePlate* c : {ca, cb}) {
+    const char* n = PBmakeTmpName("./CMPTP");
+    if (!n || !(c->name = PBcopyStr(n))) PBassertFail("slots", 529);
+  }
   openDBs[db].status = status;
   int same = ca->propertyList == cb->propertyList && ca->period == cb->period &&
              WDBtimePlateSlotListsAreTheSame(&ca->signalLists, &cb->signalLists);
