@@ -19,6 +19,7 @@
 #include "lib/util/pb_files.h"
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/timeplate.h"
+#include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
 #include "lib/zip/page_file.h"
 #include "tests/support/kyp_test.h"
@@ -368,6 +369,56 @@ TEST_F(PatternTest, ConvertsAVersion7KeyFile) {
   WDBpatternLength(db_, -1, &len);
   EXPECT_EQ(len.rows, 5);
   EXPECT_EQ(len.cycles, 3 + 2 + 2);
+}
+
+TEST_F(PatternTest, LargeRepeatsAgreeBetweenInsertAndRecount) {
+  int tp = WDBtimePlateInsert(db_, WDBtimePlateNew());
+  WDBtimePlate* plate = WDBtimePlateInqByID(db_, tp);
+  plate->period = ps(1000);
+  WDBpatternRow* row = WDBpatternNew(db_);
+  row->setRepeat(70000);
+  row->setTimePlate(static_cast<int16_t>(tp));
+  WDBkey key = zeroKey;
+  ASSERT_GE(WDBpatternInsert(db_, -1, &key, WDB_BY_ROW, row), 0);
+  WDBpatternFree(db_, row);
+  WDBkey len;
+  WDBpatternLength(db_, -1, &len);
+  EXPECT_EQ(len.cycles, 70000);
+  EXPECT_EQ(len.duration, ps(70000000));
+  plate->period = ps(2000);
+  WDBpatternUpdatePeriods(db_, plate);
+  WDBpatternLength(db_, -1, &len);
+  EXPECT_EQ(len.cycles, 70000);
+  EXPECT_EQ(len.duration, ps(140000000));
+  WDBkey at;
+  EXPECT_GE(query(db_, -1, WDB_BY_CYCLE, 69999, &at), 0);
+  EXPECT_EQ(at.cycles, 69999);
+}
+
+TEST(PatternWidth, NewSignalColumnsWidenTheRows) {
+  kyp::test::TempDir tmp;
+  int db = WDBopen((tmp / "db").c_str(), 1, 8, 8, WDB_SIGNALS | WDB_PATTERNS);
+  ASSERT_GE(db, 0);
+  EXPECT_EQ(openDBs[db].columns, 32);
+  WDBpatternRow* row = WDBpatternNew(db);
+  for (int c = 0; c < 32; ++c) WDBrowSetState(row, c, c % 9);
+  WDBkey key = zeroKey;
+  ASSERT_GE(WDBpatternInsert(db, -1, &key, WDB_BY_ROW, row), 0);
+  WDBpatternFree(db, row);
+  for (int i = 0; i < 20; ++i) {
+    WDBsignalRec* r = WDBsignalNew();
+    r->name = strdup(("b" + std::to_string(i)).c_str());
+    r->direction = 2;
+    ASSERT_GE(WDBsignalAdd(db, r), 0);
+  }
+  EXPECT_GE(openDBs[db].columns, 40);
+  key = zeroKey;
+  row = WDBpatternInqRow(db, -1, &key, WDB_BY_ROW);
+  ASSERT_NE(row, nullptr);
+  for (int c = 0; c < 32; ++c) EXPECT_EQ(WDBrowState(row, c), c % 9);
+  for (int c = 32; c < 40; ++c) EXPECT_EQ(WDBrowState(row, c), 0);
+  WDBpatternFree(db, row);
+  WDBclose(db);
 }
 
 // ---- wdb.ps ----
