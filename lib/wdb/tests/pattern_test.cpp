@@ -4,6 +4,7 @@
 // damaged key pages, read-only working copies, the conversion of a
 // version-7 key file, and a killed save of wdb.ps.
 #include "lib/wdb/pattern.h"
+#include "lib/wdb/iterate.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -417,6 +418,42 @@ TEST(PatternWidth, NewSignalColumnsWidenTheRows) {
   ASSERT_NE(row, nullptr);
   for (int c = 0; c < 32; ++c) EXPECT_EQ(WDBrowState(row, c), c % 9);
   for (int c = 32; c < 40; ++c) EXPECT_EQ(WDBrowState(row, c), 0);
+  WDBpatternFree(db, row);
+  WDBclose(db);
+}
+
+TEST(ScanRunIterator, FollowsTheRunLinks) {
+  kyp::test::TempDir tmp;
+  int db = WDBopen((tmp / "db").c_str(), 1, 8, 8, WDB_SIGNALS | WDB_PATTERNS);
+  ASSERT_GE(db, 0);
+  // Three runs linked 0 -> 2 -> 1 in wdb.rd (type, chain, state, next).
+  const int32_t next[3] = {0x0A000002, -1, 0x0A000001};
+  for (int i = 0; i < 3; ++i) {
+    unsigned char* p = nullptr;
+    ASSERT_EQ(PageNew(openDBs[db].runFile, &p), i);
+    xpt_put_be32s(p + 12, next[i]);
+    PageWrite(openDBs[db].runFile, i);
+    PageUnreserve(openDBs[db].runFile, i);
+  }
+  WDBpatternRow* row = WDBpatternNew(db);
+  row->setType(WDB_ROW_SCAN);
+  row->setRef(0x0A000000);
+  WDBiterator* it = WDBcreateScanRunIterator(db, row);
+  ASSERT_NE(it, nullptr);
+  EXPECT_EQ(WDBiterationCount(db, it), 3);
+  std::vector<int> ids;
+  for (int id = WDBfirst(db, it); id != -1; id = WDBnext(db, it)) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{0x0A000000, 0x0A000002, 0x0A000001}));
+  WDBdeleteIterator(db, it);
+  // Links that run in a circle are refused.
+  unsigned char* p = PageRead(openDBs[db].runFile, 1);
+  xpt_put_be32s(p + 12, 0x0A000000);
+  PageWrite(openDBs[db].runFile, 1);
+  PageUnreserve(openDBs[db].runFile, 1);
+  EXPECT_EQ(WDBcreateScanRunIterator(db, row), nullptr);
+  EXPECT_EQ(WDBerrorStatus(db, nullptr), 21);
+  EXPECT_EQ(WDBcreateScanRunIterator(db, nullptr), nullptr);
+  EXPECT_EQ(WDBerrorStatus(db, nullptr), 10);
   WDBpatternFree(db, row);
   WDBclose(db);
 }
