@@ -244,6 +244,19 @@ def check(drv, model, slot, rng, full):
             c0, d0, _ = info[i]
             assert v == rows[i]["id"] and parse_key(out) == (i, c0, a0, d0), ("address", p, a, out, v, i)
         assert len(owners) == ta
+        # Loop partners and the next row of a kind.
+        m = model.partners(rows)
+        for i in (sorted(m) if full else rng.sample(sorted(m), min(2, len(m)))):
+            out, v, _ = drv.cmd("match %d %d %d %d" % (slot, p, i, rows[i]["type"]))
+            j = m[i]
+            c0, d0, a0 = info[j]
+            assert v == 0 and parse_key(out) == (j, c0, a0, d0), ("match", p, i, out, info[j])
+        for _ in range(3):
+            start = rng.randint(0, len(rows))
+            t = rng.choice((2, 3, 4, 5, 6))
+            want = next((n for n in range(start, len(rows)) if rows[n]["type"] == t), -1)
+            _, v, _ = drv.cmd("next %d %d %d %d -1" % (slot, p, start, t))
+            assert v == want, ("next", p, start, t, v, want)
 
 
 def main():
