@@ -458,6 +458,67 @@ TEST(ScanRunIterator, FollowsTheRunLinks) {
   WDBclose(db);
 }
 
+// Key files of versions 2, 3 and 5 (20-, 24- and 28-byte entries) written
+// by hand over rows made by the store: the open converts them.
+TEST(KeyFileConversion, OlderLayouts) {
+  struct Layout {
+    int version, width, entry;
+  } layouts[] = {{2, 1032, 20}, {3, 1236, 24}, {5, 1440, 28}};
+  for (const Layout& lay : layouts) {
+    kyp::test::TempDir tmp;
+    std::string dir = (tmp / "db").string();
+    setQRB_tmpdir(tmp.path().c_str());
+    int db = WDBopen(dir.c_str(), 1, 8, 8, kMask);
+    ASSERT_GE(db, 0);
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(put(db, -1, i, WDB_ROW_VECTOR, i + 1));
+    ASSERT_EQ(WDBclose(db), 0);
+    fs::path pk = fs::path(dir) / "wdb.pk";
+    fs::remove(pk);
+    int32_t w = lay.width;
+    int h = PageOpen(pk.c_str(), &w, 4);
+    ASSERT_GE(h, 0);
+    unsigned char* p = nullptr;
+    ASSERT_EQ(PageNew(h, &p), 0);
+    for (int i = 0; i < 3; ++i) {
+      unsigned char* e = p + lay.entry * i;
+      xpt_put_be32s(e, 0);
+      xpt_put_be32s(e + 4, 100000 * (i + 1));
+      xpt_put_be32s(e + 8, 1);
+      xpt_put_be32s(e + 12, i + 1);
+      xpt_put_be32s(e + 16, ids[static_cast<size_t>(i)]);
+      if (lay.version == 3) xpt_put_be32s(e + 20, -1);
+      if (lay.version >= 4) {
+        e[20] = 0, e[21] = static_cast<unsigned char>(i + 1);  // repeat
+        e[22] = 0xFF, e[23] = 0xFF;                             // ref -1
+        e[24] = WDB_ROW_VECTOR;
+      }
+    }
+    xpt_put_be32s(p + lay.width - 8, 3);
+    xpt_put_be32s(p + lay.width - 4, 1);
+    PageWrite(h, 0);
+    PageUnreserve(h, 0);
+    ASSERT_EQ(PageClose(h), 0);
+    fs::path header = fs::path(dir) / "wdb.h";
+    std::string text = kyp::test::read_file(header);
+    xpt_put_be32s(reinterpret_cast<unsigned char*>(text.data()), lay.version);
+    xpt_put_be32s(reinterpret_cast<unsigned char*>(text.data()) + 8, 0);
+    kyp::test::write_file(header, text);
+    db = WDBopen(dir.c_str(), 1, 8, 8, kMask);
+    ASSERT_GE(db, 0) << lay.version;
+    WDBkey len;
+    WDBpatternLength(db, -1, &len);
+    EXPECT_EQ(len.rows, 3) << lay.version;
+    EXPECT_EQ(len.cycles, 6) << lay.version;
+    EXPECT_EQ(len.addresses, 3) << lay.version;
+    WDBkey at;
+    EXPECT_EQ(query(db, -1, WDB_BY_CYCLE, 4, &at), ids[2]) << lay.version;
+    EXPECT_EQ(at.rows, 2);
+    EXPECT_EQ(query(db, -1, WDB_BY_ADDRESS, 1), ids[1]) << lay.version;
+    WDBclose(db);
+  }
+}
+
 // ---- wdb.ps ----
 
 class SubroutineFile : public ::testing::Test {
