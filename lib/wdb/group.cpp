@@ -16,6 +16,7 @@
 #include "lib/util/qrb_hash.h"
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/textio.h"
+#include "lib/wdb/pattern.h"
 #include "lib/wdb/wdbsignal.h"
 
 const WDBpartOps wdbSignalOps = {
@@ -99,9 +100,13 @@ int next_id(WDBsignalSpace* s) {
 }
 
 int take_column(int slot, WDBsignalSpace* s) {
-  (void)slot;  // widening the pattern rows belongs to the pattern part
   if (s->columnCounter == SHRT_MAX) return -1;
-  return s->columnCounter++;
+  int column = s->columnCounter++;
+  // Pattern rows too narrow for the new column are widened first.
+  WDBdatabase& db = openDBs[slot];
+  if ((db.openParts & WDB_PATTERNS) && column >= db.columns && WDBpatternSetWidth(slot, column + 1) != 0)
+    return -1;
+  return column;
 }
 
 // ---- scalar expansion ----

@@ -47,6 +47,9 @@ int read_lists(WDBidListList* lists, wdb::TextIn& in) {
 
 }  // namespace
 
+int read_list_list(WDBidListList* lists, wdb::TextIn& in) { return read_lists(lists, in); }
+int print_list_list(const WDBidListList* lists, wdb::TextOut& out) { return print_lists(lists, out); }
+
 int listExpand(WDBidListList* lists, int n) {
   n = std::max(n, 8);
   if (n > SHRT_MAX) n = SHRT_MAX;

@@ -15,15 +15,17 @@
 #include "lib/util/pb_string.h"
 #include "lib/wdb/idlist.h"
 #include "lib/wdb/safefile.h"
+#include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
+#include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
 
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
-    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, nullptr,
+    &wdbPatternOps, nullptr, nullptr, nullptr, nullptr,
 };
 
 namespace {
@@ -142,12 +144,13 @@ void free_delete_map() {
 bool valid_slot(int slot) { return slot >= 0 && slot < WDB_MAX_OPEN && openDBs[slot].inUse; }
 
 // True when every part of the mask has operations (pin groups are optional
-// under the pins' bit; 0x8 needs the spec sheet too).
+// under the pins' bit).
 bool parts_built(int mask) {
   for (int part = 0; part < WDBP_COUNT; ++part) {
     if (part == WDBP_PINGROUPS) continue;
     int bit = wdbPartBit(part);
-    bool wanted = (mask & bit) != 0 || (part == WDBP_EQUATIONS && (mask & WDB_TIMEPLATES));
+    // The time plates open the spec sheet when its part is built.
+    bool wanted = (mask & bit) != 0;
     if (wanted && !ops(part)) return false;
   }
   return true;
@@ -174,6 +177,14 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   db.checkStatus = {-1, -1, -1, -1};
   db.signals = nullptr;
   db.status = 0;
+  db.keyFile = db.rowFile = db.runFile = -1;
+  db.tpTable = nullptr;
+  db.tpCapacity = db.tpCount = 0;
+  db.cycles = nullptr;
+  db.cycleCapacity = db.cycleCount = 0;
+  db.subroutines = nullptr;
+  db.subroutineCount = db.subroutineCapacity = 0;
+  db.pendingRecount = -2;
   if (PBfileExists(PBformFile(path, "wdb.h"))) {
     int32_t header[4];
     int32_t status[4] = {-1, -1, -1, -1};
@@ -290,7 +301,8 @@ int WDBopen(const char* path, int writable, int columns, int cachePages, int mas
   }
   if (ok && wanted(WDB_SIGNALS)) ok = open_part(slot, WDBP_SIGNALS, columns, 0) == 0;
   if (ok && pinsOpened && ops(WDBP_PINGROUPS)) ok = open_part(slot, WDBP_PINGROUPS, 0, 0) == 0;
-  if (ok && (mask & (WDB_EQUATIONS | WDB_TIMEPLATES)) && !(db.openParts & WDB_EQUATIONS))
+  if (ok && ((mask & WDB_EQUATIONS) || ((mask & WDB_TIMEPLATES) && ops(WDBP_EQUATIONS))) &&
+      !(db.openParts & WDB_EQUATIONS))
     ok = open_part(slot, WDBP_EQUATIONS, 0, 0) == 0;
   if (ok && wanted(WDB_TIMEPLATES)) ok = open_part(slot, WDBP_TIMEPLATES, 0, 0) == 0;
   // Converting the patterns of databases of version 7 or lower needs the

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "lib/util/qrb_time.h"
+
 // Part mask bits.
 enum WDBpartMask {
   WDB_PROPERTIES = 0x1,
@@ -37,6 +39,9 @@ using WDBrowCallback = void (*)(int rows, void* arg);
 using WDBtimeEqCallback = void (*)(int slot);
 
 struct WDBsignalSpace;  // the signal namespace of an open database
+struct WDBtimePlate;    // timeplate.h
+struct WDBcycle;        // timeplate.h
+struct WDBsubroutine;   // pattern.h
 
 // State of the properties part (wdb.l, wdb.v) of an open database.
 struct WDBpropState {
@@ -72,6 +77,30 @@ struct WDBdatabase {
   int props;
   int status;
   WDBpropState prop;
+  // Time-plate part (timeplate.h): the table of plates by id, the id
+  // counter shared with the named cycles, the overlap and the cycles.
+  int tpCount;
+  WDBtimePlate** tpTable;
+  int tpCapacity;
+  int tpNextId;
+  TIME overlap;
+  WDBcycle* cycles;
+  short cycleCapacity;
+  short cycleCount;
+  short cycleCursor;
+  // Pattern part (pattern.h): the three page files, their working paths,
+  // the subroutine table and the deferred-recount state.
+  int keyFile, rowFile, runFile;
+  char* runFilePath;
+  char* rowFilePath;
+  char* keyFilePath;
+  int32_t mainStartAddress;
+  WDBsubroutine* subroutines;
+  short subroutineCount;
+  short subroutineCapacity;
+  short subroutineCursor;
+  int32_t deferDepth;
+  int32_t pendingRecount;
 };
 
 constexpr int WDB_MAX_OPEN = 16;

@@ -11,6 +11,20 @@
 //   dump SLOT        -> "rec ID NAME TYPE DIR IN OUT : MEMBERS" per record, then "end"
 //   pnew SLOT | pinsert SLOT LIST TYPE [VALUE] | pdelete SLOT LIST TYPE [VALUE]
 //   plist SLOT LIST TYPE -> "prop TYPE VALUE" lines, then "end"
+// Time plates and cycles:
+//   tpnew SLOT NAME PERIOD -> id | tpdel SLOT ID | tpperiod SLOT ID PERIOD
+//   tpedge SLOT ID LEVEL TRACK TIME STATE [VAR] | tplen SLOT ID LEVEL LENGTH
+//   tplist SLOT ID CHANNEL DIR SIGNAL | tpdump SLOT -> plate/cycle lines, "end"
+//   cycnew SLOT NAME TIME -> index | cycdel SLOT I | cycset SLOT I TIME
+// Channels: chins SLOT ID C | chdel SLOT ID C | chpack SLOT ID | chmove SLOT ID FROM TO
+// Rows (SUB -1 = main pattern; positions by row number unless METHOD given):
+//   subnew SLOT NAME -> index | subdel SLOT I
+//   rins SLOT SUB POS TYPE REPEAT PLATE CYCLE REF DURATION ADDRINC -> row id
+//   rdel SLOT SUB POS | rwrite SLOT SUB POS TYPE REPEAT PLATE CYCLE REF DURATION ADDRINC
+//   rq SLOT SUB METHOD VALUE -> "key ROWS CYCLES ADDRESSES DURATION TYPE", "= ID STATUS"
+//   rlen SLOT SUB -> "key ..." | rall SLOT SUB -> "row N ID TYPE REPEAT" lines, "end"
+//   defer SLOT | resume SLOT | nesting SLOT | recursive SLOT A B
+//   match SLOT SUB ROW TYPE | next SLOT SUB START TYPE VALUE
 // Every result line is "= RESULT STATUS" with the slot's status code.
 #include <algorithm>
 #include <cstdio>
@@ -22,10 +36,17 @@
 #include <vector>
 
 #include "lib/util/pb_error.h"
+#include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
+#include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
 
 namespace {
+
+void print_key(const WDBkey& k) {
+  std::cout << "key " << k.rows << " " << k.cycles << " " << k.addresses << " " << TIMEtoa(k.duration) << " "
+            << static_cast<int>(k.type) << "\n";
+}
 
 void result(int slot, long value) {
   std::cout << "= " << value << " " << (slot >= 0 ? WDBerrorStatus(static_cast<unsigned>(slot), nullptr) : 1) << "\n";
@@ -46,6 +67,11 @@ int main() {
       in >> path >> w >> mask;
       int s = WDBopen(path.c_str(), w, 8, 4, mask);
       result(s, s);
+      continue;
+    }
+    if (op == "errors") {
+      PBdumpErrors();
+      PBclearError();
       continue;
     }
     in >> slot;
@@ -119,6 +145,245 @@ int main() {
       for (WDBproperty* p = WDBpropInqFirst(slot, list, type); p; p = WDBpropInqNext(slot, list, type))
         std::cout << "prop " << p->type << " " << (p->value ? p->value : "-") << "\n";
       std::cout << "end\n";
+    } else if (op == "errors") {
+      PBdumpErrors();
+      PBclearError();
+      result(slot, 0);
+    } else if (op == "tpnew") {
+      std::string name;
+      long period = 0;
+      in >> name >> period;
+      WDBtimePlate* p = WDBtimePlateNew();
+      p->name = strdup(name.c_str());
+      p->period = ltoTIME(static_cast<int32_t>(period));
+      int id = WDBtimePlateInsert(slot, p);
+      if (id < 0) WDBtimePlateFree(p);
+      result(slot, id);
+    } else if (op == "tpdel") {
+      int id = -1;
+      in >> id;
+      int r = WDBtimePlateDelete(slot, id);
+      if (r == 0) WDBpatternDeleteTimePlate(slot, id);
+      result(slot, r);
+    } else if (op == "tpperiod") {
+      int id = -1;
+      long period = 0;
+      in >> id >> period;
+      WDBtimePlate* p = WDBtimePlateInqByID(slot, id);
+      if (p) {
+        p->period = ltoTIME(static_cast<int32_t>(period));
+        WDBpatternUpdatePeriods(slot, p);
+      }
+      result(slot, p ? 0 : -2);
+    } else if (op == "tpedge") {
+      int id = -1, level = 0, track = 0;
+      long time = 0;
+      std::string state, var;
+      in >> id >> level >> track >> time >> state;
+      bool hasVar = static_cast<bool>(in >> var);
+      WDBtimePlate* p = WDBtimePlateInqByID(slot, id);
+      result(slot, p ? WDBtimeStateInsertVar(p, level, track, -1, ltoTIME(static_cast<int32_t>(time)), state[0],
+                                             hasVar ? var.c_str() : nullptr)
+                     : -2);
+    } else if (op == "tplen") {
+      int id = -1, level = 0;
+      long len = 0;
+      in >> id >> level >> len;
+      WDBtimePlate* p = WDBtimePlateInqByID(slot, id);
+      bool ok = p && WDBallocAsNecessary(p, level, 0) == 0;
+      if (ok) p->levels[level].length = ltoTIME(static_cast<int32_t>(len));
+      result(slot, ok ? 0 : -2);
+    } else if (op == "tplist") {
+      int id = -1, c = 0, dir = 0, sig = 0;
+      in >> id >> c >> dir >> sig;
+      WDBtimePlate* p = WDBtimePlateInqByID(slot, id);
+      int r = p ? WDBlistInsert(&p->signalLists, c, sig) : -2;
+      if (r == 0) {
+        p->signalLists.tags[c] = static_cast<char>(dir);
+        WDBtimePlateComputeMap(slot, p);
+      }
+      result(slot, r);
+    } else if (op == "chins" || op == "chdel" || op == "chpack" || op == "chmove") {
+      int id = -1, a = 0, b = 0;
+      in >> id >> a >> b;
+      WDBtimePlate* p = WDBtimePlateInqByID(slot, id);
+      int r = -2;
+      if (p && op == "chins") r = WDBtimePlateInsertSlotTrack(p, a);
+      if (p && op == "chdel") WDBtimePlateDeleteSlotTrack(p, a), r = 0;
+      if (p && op == "chpack") r = WDBtimePlatePackSlotTrack(p);
+      if (p && op == "chmove") r = WDBtimePlateMoveSlotTrack(p, a, b);
+      result(slot, r);
+    } else if (op == "tpdump") {
+      int n = 0;
+      int* ids = WDBtimePlateInqAll(slot, &n);
+      std::vector<int> all(ids, ids + n);
+      for (int id : all) {
+        WDBtimePlate* p = WDBtimePlateInqByID(slot, id);
+        std::cout << "plate " << id << " " << (p->name ? p->name : "-") << " " << TIMEtoa(p->period) << " "
+                  << p->multiplier << " " << p->propertyList << " lists";
+        for (int c = 0; c < p->signalLists.used; ++c) {
+          std::cout << " " << static_cast<int>(p->signalLists.tags[c]) << ":";
+          for (int k = 0; k < p->signalLists.lists[c].len; ++k)
+            std::cout << (k ? "," : "") << p->signalLists.lists[c].ids[k];
+        }
+        std::cout << "\n";
+        for (int l = 0; l < p->levelCount; ++l) {
+          const WDBlevel& lv = p->levels[l];
+          std::cout << "slot " << l << " " << TIMEtoa(lv.length) << " " << lv.trackCount << "\n";
+          for (int t = 0; t < lv.trackCount; ++t) {
+            const WDBtrack& tr = lv.tracks[t];
+            std::cout << "track " << t << " " << tr.strobe << " " << tr.propertyList << " edges";
+            for (int e = 0; e < tr.edgeCount; ++e)
+              std::cout << " " << TIMEtoa(tr.edges[e]) << "/" << (e < tr.stateCount ? static_cast<char>(tr.states[e]) : '-')
+                        << "/" << (tr.edgeVariables[e] ? tr.edgeVariables[e] : "*");
+            std::cout << " members";
+            for (int k = 0; k < tr.members.len; ++k) std::cout << " " << tr.members.ids[k];
+            std::cout << "\n";
+          }
+        }
+      }
+      const char* name = nullptr;
+      TIME t{};
+      for (int i = WDBcycleInqFirst(slot, &name, &t); i >= 0; i = WDBcycleInqNext(slot, &name, &t))
+        std::cout << "cycle " << i << " " << name << " " << TIMEtoa(t) << "\n";
+      std::cout << "pmode " << WDBinqPmode(slot) << "\nend\n";
+    } else if (op == "cycnew") {
+      std::string name;
+      long t = 0;
+      in >> name >> t;
+      result(slot, WDBcycleCreate(slot, name.c_str(), ltoTIME(static_cast<int32_t>(t))));
+    } else if (op == "cycdel") {
+      int i = 0;
+      in >> i;
+      result(slot, WDBcycleDelete(slot, i));
+    } else if (op == "cycset") {
+      int i = 0;
+      long t = 0;
+      in >> i >> t;
+      result(slot, WDBcycleSetValue(slot, i, ltoTIME(static_cast<int32_t>(t))));
+    } else if (op == "subnew") {
+      std::string name;
+      in >> name;
+      result(slot, WDBsubrNew(slot, name.c_str()));
+    } else if (op == "subdel") {
+      int i = 0;
+      in >> i;
+      WDBsubrDelete(slot, i);
+      result(slot, 0);
+    } else if (op == "rins" || op == "rwrite") {
+      int sub = -1, pos = 0, type = 5, repeat = 1, plate = -1, cycle = -1, ref = -1, inc = 0;
+      long dur = 0;
+      in >> sub >> pos >> type >> repeat >> plate >> cycle >> ref >> dur >> inc;
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      WDBpatternRow* row = nullptr;
+      if (op == "rins") {
+        row = WDBpatternNew(slot);
+      } else {
+        WDBkey q = key;
+        row = WDBpatternInqRow(slot, sub, &q, WDB_BY_ROW);
+      }
+      if (!row) {
+        result(slot, -2);
+        continue;
+      }
+      row->setType(type);
+      row->setRepeat(repeat);
+      row->setTimePlate(static_cast<int16_t>(plate));
+      row->setCycle(static_cast<int16_t>(cycle));
+      if (type != WDB_ROW_LOOP_START || op == "rins") row->setRef(ref);
+      row->setDuration(ltoTIME(static_cast<int32_t>(dur)));
+      row->setAddressIncrement(inc);
+      for (int c = 0; c < 8; ++c) WDBrowSetState(row, c, (pos + c) & 0xF);
+      int r = op == "rins" ? WDBpatternInsert(slot, sub, &key, WDB_BY_ROW, row)
+                           : WDBpatternWrite(slot, sub, &key, WDB_BY_ROW, row);
+      WDBpatternFree(slot, row);
+      result(slot, r);
+    } else if (op == "rdel") {
+      int sub = -1, pos = 0;
+      in >> sub >> pos;
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      result(slot, WDBpatternDelete(slot, sub, &key, WDB_BY_ROW));
+    } else if (op == "rq") {
+      int sub = -1, method = 0;
+      long value = 0;
+      in >> sub >> method >> value;
+      WDBkey key = zeroKey;
+      if (method == WDB_BY_TIME) key.duration = ltoTIME(static_cast<int32_t>(value));
+      else if (method == WDB_BY_CYCLE) key.cycles = static_cast<int32_t>(value);
+      else if (method == WDB_BY_ADDRESS) key.addresses = static_cast<int32_t>(value);
+      else if (method == WDB_BY_ID) key.page = static_cast<int32_t>(value);
+      else key.rows = static_cast<int32_t>(value);
+      WDBpatternRow* row = WDBpatternInqRow(slot, sub, &key, method);
+      if (row) {
+        print_key(key);
+        bool states = true;
+        for (int c = 0; c < 8 && row->type() == WDB_ROW_VECTOR; ++c) states = states && WDBrowState(row, c) >= 0;
+        result(slot, states ? row->rowId() : -3);
+        WDBpatternFree(slot, row);
+      } else {
+        result(slot, -1);
+      }
+    } else if (op == "rlen") {
+      int sub = -1;
+      in >> sub;
+      WDBkey key;
+      WDBpatternLength(slot, sub, &key);
+      print_key(key);
+      result(slot, 0);
+    } else if (op == "rall") {
+      int sub = -1;
+      in >> sub;
+      WDBkey len;
+      WDBpatternLength(slot, sub, &len);
+      for (int n = 0; n < len.rows; ++n) {
+        WDBkey key = zeroKey;
+        key.rows = n;
+        WDBpatternRow* row = WDBpatternInqRow(slot, sub, &key, WDB_BY_ROW);
+        if (!row) {
+          std::cout << "row " << n << " missing\n";
+          continue;
+        }
+        std::cout << "row " << n << " " << row->rowId() << " " << row->type() << " " << row->repeat() << " "
+                  << row->timePlate() << " " << row->cycle() << " " << row->ref() << "\n";
+        WDBpatternFree(slot, row);
+      }
+      std::cout << "end\n";
+    } else if (op == "defer") {
+      WDBpatternDeferUpdate(slot);
+      result(slot, 0);
+    } else if (op == "resume") {
+      WDBpatternResumeUpdate(slot);
+      result(slot, 0);
+    } else if (op == "nesting") {
+      int* calls = nullptr;
+      int* loops = nullptr;
+      int n = WDBpatternInqNesting(slot, &calls, &loops);
+      for (int i = 0; i < n; ++i) std::cout << "nest " << i << " " << calls[i] << " " << loops[i] << "\n";
+      delete[] calls;
+      delete[] loops;
+      result(slot, n);
+    } else if (op == "recursive") {
+      int a = 0, b = 0;
+      in >> a >> b;
+      result(slot, WDBpatternInqRecursive(slot, a, b));
+    } else if (op == "match") {
+      int sub = -1, rowNo = 0, type = 0;
+      in >> sub >> rowNo >> type;
+      WDBkey key = zeroKey, out = zeroKey;
+      key.rows = rowNo;
+      key.type = static_cast<uint8_t>(type);
+      WDBpatternRow* row = WDBpatternInqMatch(slot, sub, &key, &out);
+      if (row) {
+        print_key(out);
+        WDBpatternFree(slot, row);
+      }
+      result(slot, row ? 0 : -1);
+    } else if (op == "next") {
+      int sub = -1, start = 0, type = 0, value = -1;
+      in >> sub >> start >> type >> value;
+      result(slot, WDBpatternNext(slot, sub, start, type, value));
     } else {
       std::cout << "? " << op << "\n";
     }
