@@ -77,9 +77,19 @@ bool run_child() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-[[noreturn]] void abort_709() {
+// The numbers file's name while it is read.
+std::string tap_name;
+
+// Closes the file and, unless it is the user's own (-use_existing_tap_file),
+// removes it before a fatal message about it ends the run.
+void drop_file() {
   if (tap != nullptr) std::fclose(tap);
   tap = nullptr;
+  if (!bypass_tap_call && !tap_name.empty()) ::unlink(tap_name.c_str());
+}
+
+[[noreturn]] void abort_709() {
+  drop_file();
   sim_xpt_err(4, 709, "Tap file incomplete, rerun tap program.");
   std::exit(18);  // not reached: the fatal message ends the run
 }
@@ -124,6 +134,7 @@ std::vector<std::string> tap_child_arguments() {
 int execute_and_read_tap(int, char**) {
   const bool trusted = bypass_tap_call ? true : run_child();
   const std::string name = sim_sysfile(modelname, "tap");
+  tap_name = name;
   if (!trusted) ::unlink(name.c_str());
   tap = std::fopen(name.c_str(), "r");
   if (tap != nullptr) {
@@ -159,8 +170,7 @@ void read_tap() {
     version = static_cast<int>(v[0]);
     if (v[1] != ckt_file_date) {
       std::free(line);
-      std::fclose(tap);
-      tap = nullptr;
+      drop_file();
       sim_xpt_err(4, 710, "Tap file incompatible with ckt file, rerun tap program.");
       std::exit(18);
     }
@@ -178,8 +188,7 @@ void read_tap() {
     if (v.empty()) continue;  // a blank line
     if (++lines > no_net) {
       std::free(line);
-      std::fclose(tap);
-      tap = nullptr;
+      drop_file();
       sim_xpt_err(4, 711, "Error in %s.tap, number entries exceeds the number of nets in circuit.", modelname);
       std::exit(18);
     }
