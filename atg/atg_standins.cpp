@@ -10,6 +10,13 @@ FILE* diag_file = nullptr;
 int ntermT = 0;
 int ntermS = 0;
 int ntermS_gave_up = 0;
+frontier_rec* front = nullptr;
+frontier_rec* rear = nullptr;
+pin_cond* global_pin_freeze_list = nullptr;
+pin_cond* funct_frozen_inps = nullptr;
+pin_cond* clock_net_list = nullptr;
+
+void clear_deferred_scan_list() {}
 
 int call_atg_terminate(int status) { exit_simulation(status); }
 

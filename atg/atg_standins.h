@@ -28,6 +28,21 @@ extern int ntermT;
 extern int ntermS;
 extern int ntermS_gave_up;
 
+// The D-algorithm's frontier (front .. rear); empty.
+struct frontier_rec;
+extern frontier_rec* front;
+extern frontier_rec* rear;
+
+// Pin freeze, scan-disable and user clock inputs (pin_cond records: input
+// gate - 1 in the object, the value character in the value); empty.
+struct pin_cond;
+extern pin_cond* global_pin_freeze_list;
+extern pin_cond* funct_frozen_inps;
+extern pin_cond* clock_net_list;
+
+// Empties the deferred scan-in list. Stand-in: nothing (the list is empty).
+void clear_deferred_scan_list();
+
 // The end of run (hook of the core): stand-in calls exit_simulation with
 // the status; never returns.
 int call_atg_terminate(int status);

@@ -27,6 +27,9 @@ extern num_descr* VCC_gate_num_list;
 extern num_descr* GND_gate_num_list;
 extern num_descr* VCC_vec_index_list;
 extern num_descr* GND_vec_index_list;
+// The supply nets (number cells of net numbers); stand-in: empty.
+extern num_descr* VCC_net_num_list;
+extern num_descr* GND_net_num_list;
 
 // The present back-frame count of the sequential search (0 at the start of
 // a fault) and the flag under which storing a state leaves the feedback
