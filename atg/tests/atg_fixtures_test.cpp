@@ -220,4 +220,50 @@ TEST(AtgFixtures, BidirectionalPortsBusesAndTriStateOutputs) {
   EXPECT_EQ(m.lists, want) << out;
 }
 
+// Gated clocks: the side inputs along the path from the user clock to the
+// clock-side gate are required (AND types 1, OR types 0); a path through a
+// flip-flop does not count, nor a clock that is the gate's own output.
+TEST(AtgFixtures, GatedClockRequirements) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, "gc",
+                                            "module gc (clk, clk2, e1, e2, e3, e4, d, q, q2);\n"
+                                            "  input clk, clk2, e1, e2, e3, e4, d; output q, q2;\n"
+                                            "  and g1 (n1, clk, e1);\n"
+                                            "  or g2 (n2, n1, e2);\n"
+                                            "  nand g3 (n3, n2, e3, e4);\n"
+                                            "  kyp_dff1 f1 (q, d, n3, 1'b1, 1'b1);\n"
+                                            "  kyp_dff1 f2 (m, d, clk2, 1'b1, 1'b1);\n"
+                                            "  and g4 (n4, m, e1);\n"
+                                            "  kyp_dff1 f3 (q2, d, n4, 1'b1, 1'b1);\n"
+                                            "endmodule\n"));
+  struct Case {
+    const char* clock;
+    const char* net;
+    std::string reqs;
+  };
+  for (const Case& c : {Case{"clk", "n3", "reqs 4\nreq e1 0 1\nreq e2 0 0\nreq e3 0 1\nreq e4 0 1\n"},
+                        Case{"clk2", "n4", "reqs 0\n"}, Case{"n3", "n3", "reqs 0\n"}}) {
+    const RunResult r = atg_test::run_probe(dir, {"gc", "--quiet", "--gated-clock", c.clock, c.net});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.reqs), std::string::npos) << c.clock << "\n" << r.out;
+  }
+}
+
+// A gated-clock cone of 100,000 gates is searched without deep recursion.
+TEST(AtgFixtures, GatedClockPathOf100000Gates) {
+  TempDir dir;
+  std::string v = "module chain (clk, e, d, q);\n  input clk, e, d; output q;\n";
+  std::string prev = "clk";
+  for (int i = 0; i < 100000; ++i) {
+    v += "  and g" + std::to_string(i) + " (n" + std::to_string(i) + ", " + prev + ", e);\n";
+    prev = "n" + std::to_string(i);
+  }
+  v += "  kyp_dff1 f (q, d, " + prev + ", 1'b1, 1'b1);\nendmodule\n";
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, "chain", v));
+  const RunResult r = atg_test::run_probe(dir, {"chain", "--quiet", "--gated-clock", "clk", prev});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("reqs 100000\n"), std::string::npos) << r.out.substr(0, 300);
+  EXPECT_EQ(atg_test::count(r.out, "req e 0 1\n"), 100000);
+}
+
 }  // namespace

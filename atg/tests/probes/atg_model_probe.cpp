@@ -10,11 +10,18 @@
 //     --tap    reads the existing <model>.tap first (as -use_existing_tap_file)
 //     --lists  also prints the bidirectional ports, internal buses and
 //              tri-state outputs of the start-up side lists
+//     --gated-clock C N   with the input net C as the only user clock, the
+//              requirements that let it reach the gate driving net N, as
+//              "reqs <count>" and one "req <net> <machine> <value>" each
+//     --quiet  leaves out the gate and net lines
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "atg/atg_gate.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_standins.h"
+#include "lib/xpt/sim_pools.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_tap.h"
@@ -42,8 +49,12 @@ int main(int argc, char** argv) {
   sim_control_install_links();
   modelname = argv[1];
   out_modelname = argv[1];
-  bool want_tap = false, want_lists = false;
+  bool want_tap = false, want_lists = false, quiet = false;
+  const char* clock = nullptr;
+  const char* target = nullptr;
   for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quiet") == 0) quiet = true;
+    if (std::strcmp(argv[i], "--gated-clock") == 0 && i + 2 < argc) clock = argv[i + 1], target = argv[i + 2];
     if (std::strcmp(argv[i], "--tap") == 0) want_tap = true;
     if (std::strcmp(argv[i], "--lists") == 0) want_lists = true;
   }
@@ -59,7 +70,7 @@ int main(int argc, char** argv) {
   }
   std::printf("model gates %d elements %d inputs %d outputs %d nets %d\n", no_gate, no_comp, nbr_PI, nbr_PO,
               no_net);
-  for (int g = 0; g < no_gate; ++g) {
+  for (int g = 0; g < no_gate && !quiet; ++g) {
     const atg_gate* r = gate_buf[g];
     std::printf("gate %d type %d po %d ff %d", g, r->type, r->po_mark, r->ff_index);
     list("fanin", r->fanin, r->no_fanin);
@@ -68,7 +79,7 @@ int main(int argc, char** argv) {
     list("/ out", r->out_nets, r->no_outputs);
     std::printf(" cc %d %d\n", r->cc0, r->cc1);
   }
-  for (int n = 1; n <= no_net; ++n) std::printf("net %d %s\n", n, sim_get_net_name(n));
+  for (int n = 1; n <= no_net && !quiet; ++n) std::printf("net %d %s\n", n, sim_get_net_name(n));
   std::printf("ffcount %d\n", ff_count);
   if (want_lists) {
     find_bids();
@@ -87,6 +98,20 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     for (const tri_state_po_rec* t = tri_state_POs; t; t = t->next) std::printf("tristate %d\n", t->net);
+  }
+  if (clock != nullptr) {
+    auto net_of = [](const char* name) {
+      for (int n = 1; n <= no_net; ++n)
+        if (std::strcmp(sim_get_net_name(n), name) == 0) return n;
+      return 0;
+    };
+    clock_net_list = ps_create_pin_cond(net_gate_map[net_of(clock)] - 1, '1', 0, 0, 0);
+    clear_list();
+    add_gated_clock_reqs(net_gate_map[net_of(target)], 0);
+    std::printf("reqs %d\n", no_nodes_prev_frame);
+    const mod_link* n = prev_frame;
+    for (int i = 0; i < no_nodes_prev_frame; ++i, n = n->next)
+      std::printf("req %s %d %d\n", sim_get_net_name(gate_buf[n->gate]->out_nets[0]), n->second, n->value);
   }
   std::fflush(stdout);
   return 0;
