@@ -1,0 +1,55 @@
+// The summary of given-up faults and the CPU time report.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "atg/atg_run.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_standins.h"
+#include "sim/atg_standins.h"
+#include "sim/stimulus/sim_run.h"
+
+namespace {
+
+TEST(AtgReport, SummaryLinesFollowTheCounters) {
+  struct Case {
+    int t, s, s_gave_up;
+    std::string text;
+  };
+  cpu_limit = 150;
+  MAX_BACK_FRAMES = 7;
+  for (const Case& c : {
+           Case{0, 0, 0, "\n\nSummary\n-------\n\n"},
+           Case{2, 0, 0, "\n\nSummary\n-------\n    Cpu time limit exceeded: 2 (threshold:  1.50 secs, option -time)\n\n"},
+           Case{0, 3, 1,
+                "\n\nSummary\n-------\n    Sequential frames exceeded: 3 (threshold: 7, option -seq_back_frames)\n"
+                "       Number of these detected due to '-excess_vectors' option: 2\n\n"},
+           Case{1, 4, 4,
+                "\n\nSummary\n-------\n    Cpu time limit exceeded: 1 (threshold:  1.50 secs, option -time)\n"
+                "    Sequential frames exceeded: 4 (threshold: 7, option -seq_back_frames)\n\n"},
+       }) {
+    ntermT = c.t, ntermS = c.s, ntermS_gave_up = c.s_gave_up;
+    testing::internal::CaptureStdout();
+    print_summary(0);
+    print_summary(1);  // no report file open: nothing
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+  }
+  ntermT = ntermS = ntermS_gave_up = 0;
+}
+
+TEST(AtgReport, TimeReportNeverDividesByZero) {
+  vozo_time = 0;
+  vector_count = 13;
+  testing::internal::CaptureStdout();
+  print_time_used(0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::regex form(
+      "    \\*\\*\\* Fault simulation time used: +[0-9]+\\.[0-9] secs = +[0-9]+\\.[0-9]{2} mins, +0\\.00%\n"
+      "    \\*\\*\\* Atg time used:              +[0-9]+\\.[0-9] secs = +[0-9]+\\.[0-9]{2} mins, 100\\.00%\n"
+      "    \\*\\*\\* Total time used:            +[0-9]+\\.[0-9] secs = +[0-9]+\\.[0-9]{2} mins\n"
+      "    \\*\\*\\* Vector Count:                     12\n");
+  EXPECT_TRUE(std::regex_match(out, form)) << out;
+}
+
+}  // namespace
