@@ -8,7 +8,9 @@
 
 #include "atg/atg_gate.h"
 #include "atg/atg_settings.h"
+#include "lib/xpt/xpt_prim_names.h"
 #include "sim/atg_standins.h"
+#include "sim/sim_model.h"
 
 namespace {
 
@@ -135,6 +137,42 @@ TEST(AtgModel, EmptyStateStoreIsNull) {
   alloc_state_info();
   EXPECT_EQ(state_value, nullptr);
   EXPECT_EQ(state_temp, nullptr);
+}
+
+// An element with two output nets (as behavioural elements have): the
+// readers of both nets name it as fan-in, and its fan-out list holds all of
+// them, in ascending gate order, without writing past its end.
+TEST(AtgModel, FanoutOfAnElementWithTwoOutputNets) {
+  std::vector<sim_el> els(4);
+  std::vector<sim_net> nets(6);
+  std::vector<sim_port> ports(5);
+  auto pins = [](std::vector<int> nets_of_pins) {
+    auto* p = new sim_el_pin[nets_of_pins.size()]();
+    for (size_t k = 0; k < nets_of_pins.size(); ++k) p[k].net = nets_of_pins[k];
+    return p;
+  };
+  els[1].type = 16, els[1].outputs = 2, els[1].inputs = 1, els[1].pins = pins({2, 3, 1});
+  els[2].type = 22, els[2].outputs = 1, els[2].inputs = 1, els[2].pins = pins({4, 2});
+  els[3].type = 16, els[3].outputs = 1, els[3].inputs = 3, els[3].pins = pins({5, 3, 3, 2});
+  ports[1] = {1, 1, 1, 1};
+  ports[2] = {4, 2, 2, 2};
+  el_array = els.data();
+  net_array = nets.data();
+  port_array = ports.data();
+  element_count = 3, net_count = 5, in_pin_count = 1, out_pin_count = 1;
+  xpt_supply0_nets_ptr = xpt_supply1_nets_ptr = nullptr;
+  ff_count = max_no_fanin = 0;
+  gen_gate_structure_from_vozo();
+  ASSERT_EQ(no_gate, 5);
+  const atg_gate* g1 = gate_buf[1];
+  ASSERT_EQ(g1->no_outputs, 2);
+  EXPECT_EQ(std::vector<int32_t>(g1->fanout, g1->fanout + g1->no_fanout), (std::vector<int32_t>{2, 3, 3, 3}));
+  EXPECT_EQ(std::vector<int32_t>(gate_buf[3]->fanin, gate_buf[3]->fanin + 3), (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_EQ(std::vector<int32_t>(gate_buf[4]->fanout, gate_buf[4]->fanout + gate_buf[4]->no_fanout),
+            (std::vector<int32_t>{1}));
+  EXPECT_EQ(gate_buf[2]->po_mark, ATG_PO_MARK);
+  EXPECT_EQ(size_pdcf, 4);
+  for (int e = 1; e <= 3; ++e) delete[] els[e].pins;
 }
 
 }  // namespace
