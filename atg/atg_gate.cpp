@@ -275,8 +275,9 @@ void complete_gate_structure() {
       if (r->fanin[j] != 0) continue;
       report_undriven(" WARNING: ", i, j);
       switch (type) {
-        case TSB: tie_input(r, 0, VCC_net_num); break;
-        case TSI: tie_input(r, 0, GND_net_num); break;
+        // Every tie disables the driver: TSB is off at enable 0, TSI at 1.
+        case TSB: tie_input(r, 0, GND_net_num); break;
+        case TSI: tie_input(r, 0, VCC_net_num); break;
         case BUFIF0: case NOTIF0: case PMOS: case RPMOS:
           // RPMOS is disabled like its non-resistive counterpart PMOS.
           tie_input(r, 1, VCC_net_num);

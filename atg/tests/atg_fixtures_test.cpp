@@ -129,10 +129,11 @@ TEST(AtgFixtures, UndrivenInputsAndSupplyNets) {
   EXPECT_EQ(m.in_names(m.driver("z")), (std::vector<std::string>{"u", "gnd"}));
   EXPECT_EQ(g2.fanin[0], 0);
   EXPECT_EQ(g2.fanin[1], m.driver("gnd"));
-  // A TSB (enable first): the enable goes to the supply1 net.
+  // A TSB (enable first, off at 0) is disabled the same way: its enable
+  // goes to the supply0 net.
   const Gate& t2 = m.gate.at(m.driver("z2"));
   EXPECT_EQ(t2.type, 31);
-  EXPECT_EQ(m.in_names(m.driver("z2")), (std::vector<std::string>{"vdd", "u"}));
+  EXPECT_EQ(m.in_names(m.driver("z2")), (std::vector<std::string>{"gnd", "u"}));
   EXPECT_EQ(t2.fanin[1], 0);
   // Supply pseudo gates after the inputs: supply1 first, then supply0; a
   // gate reading the net on two pins is listed twice.
