@@ -67,7 +67,7 @@ struct atg_gate {
   int32_t set_depth[2];  // decision depth at which values[0] / values[1] were set
   int16_t ctrl_class;    // 1 AND/WIRED_AND, 4 NAND, 2 OR/WIRED_OR, 8 NOR, else 0
   int16_t no_fanin;
-  int16_t no_fanout;
+  int32_t no_fanout;     // 32 bits: a clock or reset net has far more than 32767 readers
   int16_t no_outputs;
   uint8_t ff_drive_mark; // state elements: 255 before each fault, 2 once driven
   int32_t* fanin;        // per input: the gate driving the input's net (0: none)

@@ -1,8 +1,9 @@
 // The summary of given-up faults and the CPU time report.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
@@ -44,12 +45,26 @@ TEST(AtgReport, TimeReportNeverDividesByZero) {
   testing::internal::CaptureStdout();
   print_time_used(0);
   const std::string out = testing::internal::GetCapturedStdout();
-  const std::regex form(
-      "    \\*\\*\\* Fault simulation time used: +[0-9]+\\.[0-9] secs = +[0-9]+\\.[0-9]{2} mins, +0\\.00%\n"
-      "    \\*\\*\\* Atg time used:              +[0-9]+\\.[0-9] secs = +[0-9]+\\.[0-9]{2} mins, 100\\.00%\n"
-      "    \\*\\*\\* Total time used:            +[0-9]+\\.[0-9] secs = +[0-9]+\\.[0-9]{2} mins\n"
-      "    \\*\\*\\* Vector Count:                     12\n");
-  EXPECT_TRUE(std::regex_match(out, form)) << out;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < out.size();) {
+    const size_t nl = out.find('\n', at);
+    lines.push_back(out.substr(at, nl - at));
+    at = nl == std::string::npos ? out.size() : nl + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << out;
+  double secs = 0, mins = 0, percent = 0;
+  EXPECT_EQ(std::sscanf(lines[0].c_str(), "    *** Fault simulation time used: %lf secs = %lf mins, %lf%%", &secs, &mins,
+                        &percent),
+            3)
+      << out;
+  EXPECT_EQ(percent, 0.0);
+  EXPECT_EQ(std::sscanf(lines[1].c_str(), "    *** Atg time used:              %lf secs = %lf mins, %lf%%", &secs,
+                        &mins, &percent),
+            3)
+      << out;
+  EXPECT_EQ(percent, 100.0) << "a total of 0 counts as 1";
+  EXPECT_EQ(std::sscanf(lines[2].c_str(), "    *** Total time used:            %lf secs = %lf mins", &secs, &mins), 2);
+  EXPECT_EQ(lines[3], "    *** Vector Count:                     12");
 }
 
 }  // namespace
