@@ -9,6 +9,7 @@
 #include "atg/atg_settings.h"
 #include "atg/atg_standins.h"
 #include "sim/atg_standins.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/stimulus/sim_run.h"
 
 namespace {
@@ -65,6 +66,19 @@ TEST(AtgReport, TimeReportNeverDividesByZero) {
   EXPECT_EQ(percent, 100.0) << "a total of 0 counts as 1";
   EXPECT_EQ(std::sscanf(lines[2].c_str(), "    *** Total time used:            %lf secs = %lf mins", &secs, &mins), 2);
   EXPECT_EQ(lines[3], "    *** Vector Count:                     12");
+}
+
+TEST(AtgReport, InterruptMenuAnswers) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(atg_interrupt_option('t', nullptr), 0);
+  const std::string time = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(time.starts_with("    *** Fault simulation time used:")) << time;
+  EXPECT_NE(time.find("    *** Vector Count:"), std::string::npos) << time;
+  for (int answer : {'z', '?', 'y'}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(atg_interrupt_option(answer, nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nUnrecognized response!\n");
+  }
 }
 
 }  // namespace
