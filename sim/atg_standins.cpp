@@ -6,3 +6,20 @@
 
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;
+
+num_descr* VCC_gate_num_list = nullptr;
+num_descr* GND_gate_num_list = nullptr;
+num_descr* VCC_vec_index_list = nullptr;
+num_descr* GND_vec_index_list = nullptr;
+num_descr* VCC_net_num_list = nullptr;
+num_descr* GND_net_num_list = nullptr;
+int back_frames = 0;
+int try_present_state = 0;
+int vozo_time = 0;
+
+void identify_VCC_GND_clr_vectors() {}
+void ps_check_out_all_scan_rules() {}
+void update_join_flag_array() {}
+void sinit_input() {}
+void random_scan() {}
+void D_random() {}

@@ -29,3 +29,7 @@ int sim_is_serial_scan_in_vector() { return 0; }
 
 void initialize_serialize_cmd() {}
 void sim_setup_serialize(int) {}
+
+int validate_actual_scan_chains(int, int) { return 0; }
+int locate_actual_scan_chains() { return 1; }
+void sim_allocate_ps_stimulus_list() {}

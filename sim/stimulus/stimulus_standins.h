@@ -65,3 +65,15 @@ void sim_setup_serialize(int unused);
 #include "sim/stimulus/sim_memload.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_timepl_define.h"
+
+// ---- Stand-ins of the scan-chain checks and the scan stimulus list ----
+
+// Checks the actual scan chains against the scan elements of the scan file;
+// 1 when they do not match. Stand-in: 0 (no chains, nothing to mismatch).
+int validate_actual_scan_chains(int print_flag, int flag);
+// Searches the circuit for the actual scan chains; non-zero when none were
+// found. Stand-in: 1.
+int locate_actual_scan_chains();
+// Resets (or creates) the scan stimulus list of the scan description.
+// Stand-in: nothing.
+void sim_allocate_ps_stimulus_list();

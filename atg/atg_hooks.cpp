@@ -1,0 +1,26 @@
+// The test generator's definitions of the core's program hooks
+// (sim/control/sim_program_hooks.h). alloc_num_descr and spool_num_list
+// are the number pool (atg_pools.cpp); call_atg_terminate is the end of run.
+#include <cstdio>
+
+#include "atg/atg_run.h"
+#include "sim/control/sim_program_hooks.h"
+
+int atg_interrupt_option(int choice, char*) {
+  switch (choice) {
+    case 'q': case 'Q': case 'x': case 'X': call_atg_terminate(0); break;
+    case 't': case 'T': print_time_used(0); break;
+    default:
+      std::fputs("\n", stdout);
+      std::fputs("Unrecognized response!\n", stdout);
+      break;
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+int dft_collect_data(int value) { return value; }
+
+const char* atg_lookup_global_pin_freeze(int) { return nullptr; }
+
+int print_bml_var_value(sim_symbol*) { return 0; }

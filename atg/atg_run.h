@@ -1,0 +1,23 @@
+// The test generator's entry: start-up in its fixed order, search mode,
+// fault loop once, end of run; and the small services the other stages
+// call (summary of given-up faults, CPU time report).
+#pragma once
+
+// The whole program; does not return (the end of run leaves the process,
+// status 0 at the normal end).
+[[noreturn]] void atg_main(int argc, char** argv);
+
+// Builds the gate model and chooses the search mode (podem_flag), sets the
+// scan marks from the scan file's element list.
+void init_dalg();
+
+// Prepares the core's scan stimulus list (full scan with state elements).
+void gen_scan_list();
+
+// The summary of given-up faults, to the diagnosis report (nonzero
+// argument) or standard output; nothing when that stream is not open.
+void print_summary(int to_diag);
+
+// The CPU time report (fault simulation, generation, total, vector count)
+// to the diagnosis report (nonzero argument, when open) or standard output.
+void print_time_used(int to_diag);

@@ -1,0 +1,601 @@
+// Search lists and decision stack (see atg_search_lists.h).
+#include "atg/atg_search_lists.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "atg/atg_gate.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_side_lists.h"
+#include "atg/atg_standins.h"
+#include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/atg_standins.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+
+mod_link* modin = nullptr;
+mod_link* brear = nullptr;
+mod_link* frear = nullptr;
+mod_link* inc = nullptr;
+mod_link* rear_inc = nullptr;
+int no_inc = 0;
+mod_link* dec = nullptr;
+mod_link* rear_dec = nullptr;
+int no_dec = 0;
+mod_link* setco = nullptr;
+mod_link* rear_setco = nullptr;
+int no_setco = 0;
+mod_link* prev_frame = nullptr;
+mod_link* rear_prev_frame = nullptr;
+int no_nodes_prev_frame = 0;
+mod_link* supp_frame1 = nullptr;
+mod_link* supp_frame2 = nullptr;
+mod_link* supp_frame3 = nullptr;
+mod_link* supp_frame4 = nullptr;
+mod_link* supp_frame5 = nullptr;
+int supp_frame_reqd = 0;
+mod_link* close_latch_reqs = nullptr;
+frontier_rec* jfront = nullptr;
+frontier_rec* jrear = nullptr;
+atg_decision* ptr_backup = nullptr;
+int num_backup = 0;
+int prex[ATG_MAX_PREX];
+int no_prex = 0;
+int last_branch = 0;
+int cur_machine = 0;
+int tag = 0;
+vector_link* vector_seq_head = nullptr;
+vector_link* vector_seq_tail = nullptr;
+vector_link* vector_seq_current = nullptr;
+
+namespace {
+
+constexpr int X = ATG_VX;
+
+atg_gate* G(int g) { return gate_buf[g]; }
+
+bool unreachable(const atg_gate* r) { return r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE; }
+
+// The value of the gate in the machine, an X faulty value outside the
+// fault's reach read as the good value.
+int effective(const atg_gate* r, int machine) {
+  if (machine == 1 && r->values[1] == X && unreachable(r)) return r->values[0];
+  return r->values[machine];
+}
+
+// A kept list: the head node once, then a spare node after the rear.
+void ensure_head(mod_link*& head, mod_link*& rear) {
+  if (head == nullptr) head = alloc_mod_link();
+  if (rear == nullptr) rear = head;
+}
+void ensure_spare(mod_link*& head, mod_link*& rear) {
+  ensure_head(head, rear);
+  if (rear->next == nullptr) rear->next = alloc_mod_link();
+}
+
+// The count-th node (0-based) of a kept list, made when missing.
+mod_link* node_at(mod_link* head, int index) {
+  mod_link* n = head;
+  for (int i = 0; i < index; ++i) {
+    if (n->next == nullptr) n->next = alloc_mod_link();
+    n = n->next;
+  }
+  return n;
+}
+
+uint8_t forward_bit(int machine) { return machine == 0 ? MODIN_FWD_GOOD : MODIN_FWD_FAULTY; }
+uint8_t backward_bit(int machine) { return machine == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY; }
+
+mod_link* new_entry(int gate, int direction, int machine) {
+  mod_link* e = alloc_mod_link();
+  e->gate = gate;
+  e->second = direction;
+  e->value = machine;
+  return e;
+}
+
+void queue_backward(int gate, int machine) {
+  atg_gate* r = G(gate);
+  if (r->modin_mark & backward_bit(machine)) return;
+  r->modin_mark = static_cast<int8_t>(r->modin_mark | backward_bit(machine));
+  mod_link* e = new_entry(gate, 1, machine);
+  if (modin == nullptr) {
+    modin = e;
+    frear = nullptr;
+  } else if (brear != nullptr) {
+    e->next = brear->next;
+    brear->next = e;
+  } else {
+    e->next = modin;
+    modin = e;
+  }
+  brear = e;
+}
+
+void queue_forward(int gate, int machine) {
+  atg_gate* r = G(gate);
+  if (r->modin_mark & forward_bit(machine)) return;
+  r->modin_mark = static_cast<int8_t>(r->modin_mark | forward_bit(machine));
+  mod_link* e = new_entry(gate, 0, machine);
+  if (modin == nullptr) {
+    modin = e;
+    brear = nullptr;
+  } else if (frear != nullptr) {
+    e->next = frear->next;
+    frear->next = e;
+  } else if (brear != nullptr) {
+    e->next = brear->next;
+    brear->next = e;
+  } else {
+    mod_link* last = modin;
+    while (last->next != nullptr) last = last->next;
+    last->next = e;
+  }
+  frear = e;
+}
+
+void empty_modin() {
+  for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
+  spool_mod_link_list(modin);
+  modin = brear = frear = nullptr;
+}
+
+void empty_frontier(frontier_rec*& head, frontier_rec*& rear) {
+  frontier_rec* f = head;
+  while (f != nullptr) {
+    frontier_rec* next = f->next;
+    f->next = frontier_pool;
+    frontier_pool = f;
+    f = next;
+  }
+  head = rear = nullptr;
+}
+
+// Sorted insertion with merge into a kept list (inc or dec).
+void sorted_insert(mod_link*& head, mod_link*& rear, int& count, int gate, int machine) {
+  ensure_spare(head, rear);
+  if (count == 0) {
+    head->gate = gate, head->second = 0, head->value = machine;
+    rear = head;
+    count = 1;
+    return;
+  }
+  if (gate > rear->gate) {
+    mod_link* n = rear->next;
+    n->gate = gate, n->second = 0, n->value = machine;
+    rear = n;
+    ++count;
+    return;
+  }
+  // The gate's pairs lie together: one of the same machine, or of both
+  // machines, absorbs the request; both machines widen the gate's first
+  // pair; another single machine goes in front of it.
+  mod_link* n = head;
+  int i = 0;
+  while (i < count && n->gate < gate) ++i, n = n->next;
+  if (i < count && n->gate == gate) {
+    for (mod_link* p = n; p != nullptr && p != rear->next && p->gate == gate; p = p->next)
+      if (p->value == machine || p->value == 2) return;
+    if (machine == 2) {
+      n->value = 2;
+      return;
+    }
+  }
+  // Shift the pairs from n on one node towards the rear (the spare takes
+  // the last), then write the new pair into n.
+  int g = gate, s = 0, m = machine;
+  for (mod_link* p = n; i <= count; ++i, p = p->next) {
+    std::swap(p->gate, g);
+    std::swap(p->second, s);
+    std::swap(p->value, m);
+    if (i == count) rear = p;
+  }
+  ++count;
+}
+
+mod_link** supp_list(int frame) {
+  switch (frame) {
+    case 1: return &supp_frame1;
+    case 2: return &supp_frame2;
+    case 3: return &supp_frame3;
+    case 4: return &supp_frame4;
+    case 5: return &supp_frame5;
+    default: return nullptr;
+  }
+}
+
+// The key of a gate in the justification frontier.
+int32_t frontier_key(const atg_gate* r) { return r->values[0] != 0 ? r->cc1_order : r->cc0_order; }
+
+// Gated-clock path search state, kept across calls.
+std::vector<int> path_stack;
+std::vector<uint8_t> visited;
+
+// Depth-first search from net r to net a over fan-out elements, not
+// crossing state elements; leaves the path (r .. the net before a) on the
+// path stack. Iterative: deep logic cannot overflow the call stack, and
+// the path is the one the recursive form finds.
+bool find_path(int r, int a) {
+  if (r == 0) return false;
+  if (r == a) return true;
+  struct Frame {
+    int net;
+    int next;  // next connection to examine
+  };
+  std::vector<Frame> frames;
+  visited[r] = 1;
+  path_stack.push_back(r);
+  frames.push_back({r, 0});
+  while (!frames.empty()) {
+    Frame& f = frames.back();
+    const sim_net& net = net_array[f.net];
+    bool descended = false;
+    while (f.next < net.fanouts) {
+      const int el = net.conn[f.next++].el;
+      if (el < 1) continue;
+      const int o = sim_get_el_out_net_num(el);
+      if (o == a && !is_state(el)) return true;
+      if (o <= 0 || o > net_count || visited[o] || is_state(el)) continue;
+      visited[o] = 1;
+      path_stack.push_back(o);
+      frames.push_back({o, 0});
+      descended = true;
+      break;
+    }
+    if (descended) continue;
+    path_stack.pop_back();
+    frames.pop_back();
+  }
+  return false;
+}
+
+// Gives the gate the value in the machine (2: both) as a requirement of
+// the previous frame.
+void require(int gate, int machine, int value) {
+  atg_gate* r = G(gate);
+  if (machine == 0 || machine == 2) r->values[0] = static_cast<int8_t>(value);
+  if (machine == 1 || machine == 2) r->values[1] = static_cast<int8_t>(value);
+  add_to_setco(gate, machine);
+  add_to_modin(gate, -1, 1, machine);
+  add_to_prev_frame(gate, machine, value);
+}
+
+void add_entry(int gate, int value, bool overwrite) {
+  if (vector_seq_current == nullptr) return;
+  for (pin_cond* p = vector_seq_current->conditions; p != nullptr; p = p->next) {
+    if (p->object == gate) {
+      if (overwrite) p->value = value;
+      return;
+    }
+  }
+  pin_cond* p = ps_create_pin_cond(gate, value, 0, 0, 0);
+  p->next = vector_seq_current->conditions;
+  vector_seq_current->conditions = p;
+}
+
+}  // namespace
+
+void clear_list() {
+  // The D-frontier's records go back to the pool as well.
+  empty_frontier(front, rear);
+  empty_frontier(jfront, jrear);
+  empty_modin();
+  ensure_head(inc, rear_inc);
+  ensure_head(dec, rear_dec);
+  ensure_head(setco, rear_setco);
+  ensure_head(prev_frame, rear_prev_frame);
+  rear_inc = inc, rear_dec = dec, rear_setco = setco, rear_prev_frame = prev_frame;
+  while (ptr_backup != nullptr) {
+    atg_decision* d = ptr_backup;
+    ptr_backup = d->previous;
+    const size_t words = static_cast<size_t>(d->no_prex + 3 * d->no_inc + 3 * d->no_dec + 2 * d->no_setco + 10);
+    m_free(d, 8 * words);
+  }
+  no_inc = no_dec = no_setco = num_backup = no_nodes_prev_frame = no_prex = 0;
+  clear_deferred_scan_list();
+  clear_supp_reqs();
+}
+
+void clear_ms_lists() {
+  empty_modin();
+  empty_frontier(jfront, jrear);
+  no_inc = no_dec = no_setco = no_nodes_prev_frame = 0;
+}
+
+void initial_circuit_and_imply_VCCGND() {
+  for (int g = no_gate - 1; g >= 0; --g) {
+    atg_gate* r = G(g);
+    r->values[0] = r->values[1] = X;
+    r->jmarks = 0;
+    r->relation = 0;
+    r->modin_mark = 0;
+  }
+  spool_mod_link_list(modin);
+  modin = brear = frear = nullptr;
+  auto impose = [](int gate, int value) {
+    if (gate < 0 || gate >= no_gate) return;
+    atg_gate* r = G(gate);
+    r->values[0] = r->values[1] = static_cast<int8_t>(value);
+    r->relation = 2;
+    add_to_modin(gate, -1, 0, 2);
+  };
+  if (VCC_net_num != 0)
+    for (const num_descr* n = VCC_net_num_list; n != nullptr; n = n->next)
+      if (n->number >= 0 && n->number <= no_net) impose(net_gate_map[n->number], 1);
+  if (GND_net_num != 0)
+    for (const num_descr* n = GND_net_num_list; n != nullptr; n = n->next)
+      if (n->number >= 0 && n->number <= no_net) impose(net_gate_map[n->number], 0);
+  for (const pin_cond* list : {global_pin_freeze_list, funct_frozen_inps})
+    for (const pin_cond* p = list; p != nullptr; p = p->next) impose(p->object + 1, p->value - '0');
+  if (comb_loops_flag && try_present_state) {
+    for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
+      G(f->gate)->values[0] = static_cast<int8_t>(f->value);
+      add_to_modin(f->gate, -1, 0, 0);
+    }
+  }
+}
+
+void add_to_modin(int gate, int source, int direction, int machine) {
+  if (machine == 2) {
+    add_to_modin(gate, source, direction, 0);
+    add_to_modin(gate, source, direction, 1);
+    return;
+  }
+  const atg_gate* r = G(gate);
+  if (direction == 1) {
+    queue_backward(gate, machine);
+    if (r->no_fanout == 0) return;
+  }
+  const bool outside = machine == 0 && unreachable(r);
+  for (int k = 0; k < r->no_fanout; ++k) {
+    const int f = r->fanout[k];
+    const int t = G(f)->type;
+    if (t == RNMOS || t == RPMOS || t == RCMOS || t == PULLUP || t == PULLDOWN) continue;
+    if (f != source) queue_forward(f, machine);
+    if (outside && !unreachable(G(f))) queue_forward(f, 1);
+  }
+}
+
+void insert_modin(int gate, int direction, int machine) {
+  if (direction == 1) queue_backward(gate, machine);
+  else queue_forward(gate, machine);
+}
+
+void add_to_inc(int gate, int machine) {
+  const int bits = machine == 2 ? 3 : machine + 1;
+  if ((G(gate)->jmarks & bits) == bits) return;
+  sorted_insert(inc, rear_inc, no_inc, gate, machine);
+}
+
+void add_to_dec(int gate, int machine) { sorted_insert(dec, rear_dec, no_dec, gate, machine); }
+
+void add_to_setco(int gate, int machine) {
+  ensure_spare(setco, rear_setco);
+  mod_link* n = no_setco == 0 ? setco : rear_setco->next;
+  n->gate = gate, n->second = machine, n->value = 0;
+  rear_setco = n;
+  ++no_setco;
+  if (machine != 0 && machine != 1) return;
+  atg_gate* r = G(gate);
+  const int v = effective(r, machine), o = effective(r, 1 - machine);
+  if (o != X && v != o) r->relation = 1;
+}
+
+void add_to_prev_frame(int gate, int machine, int value) {
+  ensure_spare(prev_frame, rear_prev_frame);
+  mod_link* n = no_nodes_prev_frame == 0 ? prev_frame : rear_prev_frame->next;
+  n->gate = gate, n->second = machine, n->value = value;
+  rear_prev_frame = n;
+  ++no_nodes_prev_frame;
+}
+
+void add_to_supp_frame(int gate, int machine, int value, int frame) {
+  mod_link** list = supp_list(frame);
+  if (list == nullptr) return;  // no such frame: no node is taken
+  mod_link* n = alloc_mod_link();
+  n->gate = gate, n->second = machine, n->value = value;
+  n->next = *list;
+  *list = n;
+}
+
+void add_to_close_latch_reqs(int gate, int machine, int value) {
+  mod_link* n = alloc_mod_link();
+  n->gate = gate, n->second = machine, n->value = value;
+  n->next = close_latch_reqs;
+  close_latch_reqs = n;
+}
+
+void clear_supp_reqs() {
+  supp_frame_reqd = 0;
+  for (int f = 1; f <= 5; ++f) {
+    mod_link** list = supp_list(f);
+    spool_mod_link_list(*list);
+    *list = nullptr;
+  }
+}
+
+void clear_close_latch_reqs() {
+  spool_mod_link_list(close_latch_reqs);
+  close_latch_reqs = nullptr;
+}
+
+void store(int decision) {
+  const size_t words = static_cast<size_t>(no_prex + 3 * no_inc + 3 * no_dec + 2 * no_setco + 10);
+  auto* d = static_cast<atg_decision*>(m_alloc(8 * words));
+  d->previous = ptr_backup;
+  ptr_backup = d;
+  ++num_backup;
+  d->depth = num_backup;
+  d->decision = decision;
+  d->last_branch = last_branch;
+  d->cur_machine = cur_machine;
+  d->tag = tag;
+  d->no_prex = no_prex;
+  d->no_inc = no_inc;
+  d->no_dec = no_dec;
+  d->no_setco = no_setco;
+  int64_t* w = reinterpret_cast<int64_t*>(d + 1);
+  for (int i = 0; i < no_prex; ++i) *w++ = prex[i];
+  mod_link* n = inc;
+  for (int i = 0; i < no_inc; ++i, n = n->next) *w++ = n->gate, *w++ = n->second, *w++ = n->value;
+  n = dec;
+  for (int i = 0; i < no_dec; ++i, n = n->next) *w++ = n->gate, *w++ = n->second, *w++ = n->value;
+  n = setco;
+  for (int i = 0; i < no_setco; ++i, n = n->next) *w++ = n->gate, *w++ = n->second;
+}
+
+int pop_previous() {
+  atg_decision* d = ptr_backup;
+  ptr_backup = d->previous;
+  num_backup = static_cast<int>(d->depth) - 1;
+  last_branch = static_cast<int>(d->last_branch);
+  cur_machine = static_cast<int>(d->cur_machine);
+  tag = static_cast<int>(d->tag);
+  no_prex = static_cast<int>(d->no_prex);
+  no_inc = static_cast<int>(d->no_inc);
+  no_dec = static_cast<int>(d->no_dec);
+  no_setco = static_cast<int>(d->no_setco);
+  const int64_t* w = reinterpret_cast<const int64_t*>(d + 1);
+  for (int i = 0; i < no_prex; ++i) prex[i] = static_cast<int>(*w++);
+  auto rewrite = [&w](mod_link*& head, mod_link*& rear, int count, int fields) {
+    ensure_head(head, rear);
+    mod_link* n = head;
+    rear = head;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) n = node_at(n, 1);
+      n->gate = static_cast<int>(*w++);
+      n->second = static_cast<int>(*w++);
+      if (fields == 3) n->value = static_cast<int>(*w++);
+      rear = n;
+    }
+  };
+  rewrite(inc, rear_inc, no_inc, 3);
+  rewrite(dec, rear_dec, no_dec, 3);
+  rewrite(setco, rear_setco, no_setco, 2);
+  const int decision = static_cast<int>(d->decision);
+  const size_t words = static_cast<size_t>(d->no_prex + 3 * d->no_inc + 3 * d->no_dec + 2 * d->no_setco + 10);
+  m_free(d, 8 * words);
+  return decision;
+}
+
+void insert_by_contrl(frontier_rec* head, frontier_rec* record) {
+  if (head == nullptr) return;
+  const atg_gate* r = G(record->gate);
+  const int32_t key = r->relation == 1 ? ATG_IMPOSSIBLE : frontier_key(r);
+  frontier_rec* prev = nullptr;
+  frontier_rec* cur = head;
+  while (cur != nullptr && frontier_key(G(cur->gate)) > key) prev = cur, cur = cur->next;
+  if (cur == nullptr) {
+    record->next = nullptr;
+    prev->next = record;
+    jrear = record;
+    return;
+  }
+  record->next = cur;
+  if (prev != nullptr) {
+    prev->next = record;
+  } else if (cur == jfront) {
+    jfront = record;
+  } else {
+    // Before a head in the middle of the frontier: link from its predecessor.
+    frontier_rec* p = jfront;
+    while (p != nullptr && p->next != cur) p = p->next;
+    if (p != nullptr) p->next = record;
+  }
+}
+
+void add_gated_clock_reqs(int gate, int machine) {
+  if (clock_net_list == nullptr) return;
+  const atg_gate* target = G(gate);
+  if (target->no_outputs == 0) return;
+  const int a = target->out_nets[0];
+  if (visited.size() != static_cast<size_t>(net_count) + 1) visited.assign(static_cast<size_t>(net_count) + 1, 0);
+  if (path_stack.capacity() < 50) path_stack.reserve(50);
+  bool found = false;
+  for (const pin_cond* c = clock_net_list; c != nullptr && !found; c = c->next) {
+    const int g = c->object + 1;
+    if (g < 1 || g >= no_gate || G(g)->no_outputs == 0) continue;
+    const int clock = G(g)->out_nets[0];
+    if (clock == a) return;
+    std::fill(visited.begin(), visited.end(), 0);
+    path_stack.clear();
+    found = find_path(clock, a);
+  }
+  if (!found) return;
+  std::vector<int> path(path_stack);  // clock net .. the net before a
+  path.push_back(a);
+  for (size_t i = 1; i < path.size(); ++i) {
+    const int n = path[i];
+    const int e = sim_get_net_driver_el_num(n);
+    if (e < 1) continue;
+    const int t = sim_get_el_primitive_type(e);
+    int value;
+    if (t == AND_GATE || t == NAND_GATE || t == WIRED_AND) value = 1;
+    else if (t == OR_GATE || t == NOR_GATE || t == WIRED_OR) value = 0;
+    else continue;
+    const sim_el& el = el_array[e];
+    for (int k = el.outputs; k < el.outputs + el.inputs; ++k) {
+      const int in = el.pins[k].net;
+      if (in <= 0 || in > no_net || in == path[i - 1]) continue;
+      const int side = net_gate_map[in];
+      if (side > 0) require(side, machine, value);
+    }
+  }
+}
+
+int is_state(int element) {
+  if (element < 1) return 0;
+  const int t = sim_get_el_primitive_type(element);
+  return t == NAND_LATCH || t == NOR_LATCH || t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM
+             ? 1
+             : 0;
+}
+
+clock_input_rec* get_clk_ptr(int gate) {
+  for (clock_input_rec* c = clock_input_list; c != nullptr; c = c->next)
+    if (c->gate == gate) return c;
+  return nullptr;
+}
+
+void create_vector_back_link() {
+  vector_link* v = alloc_vector_link();
+  if (vector_seq_current == nullptr) {
+    vector_seq_head = vector_seq_tail = vector_seq_current = v;
+    return;
+  }
+  vector_link* cur = vector_seq_current;
+  v->next = cur;
+  v->previous = cur->previous;
+  if (cur->previous != nullptr) cur->previous->next = v;
+  else vector_seq_head = v;
+  cur->previous = v;
+}
+
+void create_vector_forward_link() {
+  vector_link* v = alloc_vector_link();
+  if (vector_seq_current == nullptr) {
+    vector_seq_head = vector_seq_tail = vector_seq_current = v;
+    return;
+  }
+  vector_link* cur = vector_seq_current;
+  v->previous = cur;
+  v->next = cur->next;
+  if (cur->next != nullptr) cur->next->previous = v;
+  else vector_seq_tail = v;
+  cur->next = v;
+}
+
+void append_vec(int gate, int value) { add_entry(gate, value, false); }
+
+void force_vec(int gate, int value) { add_entry(gate, value, true); }
+
+void halt() {
+  std::fputs("type <CR> for continue >", stdout);
+  std::fflush(stdout);
+  int c;
+  while ((c = std::getchar()) != EOF && c != '\n') {
+  }
+}

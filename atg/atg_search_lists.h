@@ -1,0 +1,195 @@
+// Search lists and decision stack of the test generator's searches.
+//
+// The sequential search (and the combinational one, which shares them)
+// keeps its working state in process-wide lists of pool records (see
+// atg_pools.h):
+//
+//   modin        implication queue: (gate, direction 1 backward / 0 forward,
+//                machine 0 good / 1 faulty); a backward segment (FIFO, last
+//                entry brear) before a forward segment (FIFO, last frear).
+//                A gate's modin_mark has one bit per entry kind (1 forward
+//                good, 2 forward faulty, 4 backward good, 8 backward
+//                faulty): at most one queued entry of each kind.
+//   inc, dec     frontier additions / removals: (gate, 0, machine 0/1/2),
+//                ascending gate, counted by no_inc / no_dec
+//   setco        assignment log: (gate, machine), in order, no_setco
+//   prev_frame   requirements for the previous frame: (gate, machine,
+//                value), in order, no_nodes_prev_frame
+//   supp_frame1..5, close_latch_reqs   requirements, newest first
+//   jfront/jrear justification frontier (gate, machine), ordered by
+//                insert_by_contrl
+//
+// inc, dec, setco and prev_frame keep their nodes: a head node made once,
+// a count of the nodes in use, a rear pointer at the last one in use, and
+// one spare node made after the rear before each addition. A gate's
+// entries in inc (dec) lie together; there is at most one per machine. The
+// gate record's jmarks holds the frontier bits (1 good, 2 faulty) and
+// `relation` the effect mark (0 may carry the fault effect, 1 carries it,
+// 2 cannot).
+//
+// The decision stack (ptr_backup, depth num_backup) holds one atg_decision
+// block per decision: ten 8-byte words (previous, depth, decision gate,
+// last_branch, cur_machine, tag, no_prex, no_inc, no_dec, no_setco), then
+// the prex entries (one word each), the inc and dec entries (three words
+// each) and the setco entries (two words each), integers sign-extended.
+//
+// The vector sequence under construction runs from vector_seq_head
+// (earliest) to vector_seq_tail, with vector_seq_current.
+#pragma once
+
+#include <cstdint>
+
+#include "atg/atg_pools.h"
+
+struct pin_cond;
+
+// One decision record; its entries follow it in the same block.
+struct atg_decision {
+  atg_decision* previous;
+  int64_t depth;
+  int64_t decision;
+  int64_t last_branch;
+  int64_t cur_machine;
+  int64_t tag;
+  int64_t no_prex;
+  int64_t no_inc;
+  int64_t no_dec;
+  int64_t no_setco;
+};
+static_assert(sizeof(atg_decision) == 80, "ten 8-byte words");
+
+// Room of the alternatives of one decision.
+inline constexpr int ATG_MAX_PREX = 4096;
+
+// Modin mark bits.
+inline constexpr uint8_t MODIN_FWD_GOOD = 1;
+inline constexpr uint8_t MODIN_FWD_FAULTY = 2;
+inline constexpr uint8_t MODIN_BWD_GOOD = 4;
+inline constexpr uint8_t MODIN_BWD_FAULTY = 8;
+
+extern mod_link* modin;
+extern mod_link* brear;
+extern mod_link* frear;
+extern mod_link* inc;
+extern mod_link* rear_inc;
+extern int no_inc;
+extern mod_link* dec;
+extern mod_link* rear_dec;
+extern int no_dec;
+extern mod_link* setco;
+extern mod_link* rear_setco;
+extern int no_setco;
+extern mod_link* prev_frame;
+extern mod_link* rear_prev_frame;
+extern int no_nodes_prev_frame;
+extern mod_link* supp_frame1;
+extern mod_link* supp_frame2;
+extern mod_link* supp_frame3;
+extern mod_link* supp_frame4;
+extern mod_link* supp_frame5;
+extern int supp_frame_reqd;
+extern mod_link* close_latch_reqs;
+extern frontier_rec* jfront;
+extern frontier_rec* jrear;
+
+extern atg_decision* ptr_backup;
+extern int num_backup;
+extern int prex[ATG_MAX_PREX];
+extern int no_prex;
+extern int last_branch;
+extern int cur_machine;
+extern int tag;
+
+extern vector_link* vector_seq_head;
+extern vector_link* vector_seq_tail;
+extern vector_link* vector_seq_current;
+
+// Empties every search list before a new target: both frontiers and modin
+// back to their pools, the kept lists' counts 0 (their head nodes made on
+// first use), the decision stack freed, deferred scan-ins and supplementary
+// requirements cleared.
+void clear_list();
+
+// Empties modin and the justification frontier and zeroes the counts of
+// inc, dec, setco and prev_frame; before a new time frame.
+void clear_ms_lists();
+
+// A new time frame: every gate's values X and marks 0, modin emptied; the
+// supply nets' gates, frozen inputs and (with loop processing) the
+// feedback gates take their values and queue forward implication.
+void initial_circuit_and_imply_VCCGND();
+
+// Queues implication of `gate` in `machine` (2: both): direction 1 queues
+// the gate backward and then its fan-outs forward, direction 0 its fan-outs
+// forward (except `source`; -1 excludes nothing). A good-machine change
+// outside the fault's reach also queues reachable fan-outs in the faulty
+// machine.
+void add_to_modin(int gate, int source, int direction, int machine);
+
+// Queues one entry without fan-out expansion (when its mark is clear).
+void insert_modin(int gate, int direction, int machine);
+
+// Sorted insertion into inc / dec with the merge rules (machine 2 absorbs
+// and widens); add_to_inc ignores a gate already on the frontier for the
+// machine.
+void add_to_inc(int gate, int machine);
+void add_to_dec(int gate, int machine);
+
+// Appends to the assignment log; sets the effect mark to 1 when the gate's
+// two machines now differ.
+void add_to_setco(int gate, int machine);
+
+// Appends a requirement for the previous frame.
+void add_to_prev_frame(int gate, int machine, int value);
+
+// Prepends a requirement to supplementary frame 1..5; any other frame
+// number does nothing.
+void add_to_supp_frame(int gate, int machine, int value, int frame);
+
+// Prepends a close-latch requirement.
+void add_to_close_latch_reqs(int gate, int machine, int value);
+
+// supp_frame_reqd = 0 and the five supplementary lists back to the pool.
+void clear_supp_reqs();
+
+// The close-latch requirements back to the pool.
+void clear_close_latch_reqs();
+
+// Pushes a decision record (decision gate, last_branch, cur_machine, tag,
+// prex, inc, dec, setco).
+void store(int decision);
+
+// Pops the top decision record, restores what store saved and returns the
+// decision gate. The stack must not be empty.
+int pop_previous();
+
+// Inserts the record into the justification frontier from `head` on, in
+// descending order of its gate's working controllability for its good
+// value (99999999 when it carries the fault effect), newest first among
+// equals; a null head takes nothing.
+void insert_by_contrl(frontier_rec* head, frontier_rec* record);
+
+// Requirements that let the first user clock net with a path reach the
+// gate's output: the side inputs of AND-type gates on the path 1, of
+// OR-type gates 0, each logged, queued backward and put on prev_frame.
+void add_gated_clock_reqs(int gate, int machine);
+
+// 1 for an element of a state type (latches, flip-flops, memories).
+int is_state(int element);
+
+// The clock_input_list record of the gate, or null.
+struct clock_input_rec;
+clock_input_rec* get_clk_ptr(int gate);
+
+// A new vector record before / after the current one (the first becomes
+// head, tail and current); the current record does not change.
+void create_vector_back_link();
+void create_vector_forward_link();
+
+// Adds (gate, value) to the current record unless the gate has an entry
+// (append_vec) or overwriting the entry's value (force_vec).
+void append_vec(int gate, int value);
+void force_vec(int gate, int value);
+
+// Debugging pause: prompts and reads one line from standard input.
+void halt();

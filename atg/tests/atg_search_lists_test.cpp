@@ -1,0 +1,227 @@
+// Search lists and decision stack: queue order and marks, the merge rules
+// of inc/dec, the effect mark of the assignment log, store/pop round
+// trips, the frontier order and the vector links, on a small hand-made
+// gate model.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "atg/atg_gate.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_standins.h"
+#include "lib/xpt/sim_pools.h"
+
+namespace {
+
+using Entry = std::tuple<int, int, int>;
+
+// Gates 0..9: gate 1 fans out to 2, 3 and 4; gate 5 to 6; 6 none.
+class SearchLists : public testing::Test {
+ protected:
+  void SetUp() override {
+    records_.assign(10, atg_gate{});
+    for (int g = 0; g < 10; ++g) {
+      ptr_[g] = &records_[g];
+      records_[g].type = 16;
+      records_[g].drive_d = records_[g].drive_dbar = 5;
+    }
+    gate_buf = ptr_;
+    no_gate = 10;
+    fanout1_ = {2, 3, 4};
+    records_[1].fanout = fanout1_.data();
+    records_[1].no_fanout = 3;
+    fanout5_ = {6};
+    records_[5].fanout = fanout5_.data();
+    records_[5].no_fanout = 1;
+    clear_list();
+  }
+  static std::vector<Entry> modin_entries() {
+    std::vector<Entry> v;
+    for (mod_link* e = modin; e; e = e->next) v.emplace_back(e->gate, e->second, e->value);
+    return v;
+  }
+  static std::vector<std::pair<int, int>> kept(mod_link* head, int count) {
+    std::vector<std::pair<int, int>> v;
+    for (mod_link* n = head; count-- > 0; n = n->next) v.emplace_back(n->gate, n->value);
+    return v;
+  }
+  std::vector<atg_gate> records_;
+  atg_gate* ptr_[10] = {};
+  std::vector<int32_t> fanout1_, fanout5_;
+};
+
+TEST_F(SearchLists, ModinKeepsBackwardBeforeForwardAndOneEntryPerKind) {
+  add_to_modin(1, 3, 0, 0);  // fan-outs 2 and 4 forward (3 is the source)
+  add_to_modin(6, -1, 1, 1);  // no fan-outs: only the backward entry
+  add_to_modin(5, -1, 1, 2);  // backward 5 good and faulty, each with 6 forward
+  add_to_modin(1, -1, 0, 0);  // 2 and 4 already queued; 3 now
+  EXPECT_EQ(modin_entries(), (std::vector<Entry>{{6, 1, 1}, {5, 1, 0}, {5, 1, 1}, {2, 0, 0}, {4, 0, 0},
+                                                 {6, 0, 0}, {6, 0, 1}, {3, 0, 0}}));
+  EXPECT_EQ(records_[6].modin_mark, MODIN_FWD_GOOD | MODIN_FWD_FAULTY | MODIN_BWD_FAULTY);
+  EXPECT_EQ(brear->gate, 5);
+  EXPECT_EQ(frear->gate, 3);
+  clear_ms_lists();
+  EXPECT_EQ(modin, nullptr);
+  EXPECT_EQ(records_[6].modin_mark, 0);
+}
+
+TEST_F(SearchLists, GoodChangeOutsideTheReachQueuesTheFaultyMachine) {
+  records_[1].drive_d = records_[1].drive_dbar = ATG_IMPOSSIBLE;
+  records_[4].drive_d = records_[4].drive_dbar = ATG_IMPOSSIBLE;
+  records_[2].type = 92;  // RNMOS fan-outs are not queued
+  add_to_modin(1, 3, 0, 0);
+  EXPECT_EQ(modin_entries(), (std::vector<Entry>{{3, 0, 1}, {4, 0, 0}}));
+}
+
+TEST_F(SearchLists, IncMergesAndSorts) {
+  add_to_inc(5, 0);
+  add_to_inc(3, 1);
+  add_to_inc(7, 0);
+  add_to_inc(5, 1);  // another single machine: in front of (5, 0)
+  add_to_inc(5, 0);  // present: nothing
+  EXPECT_EQ(kept(inc, no_inc), (std::vector<std::pair<int, int>>{{3, 1}, {5, 1}, {5, 0}, {7, 0}}));
+  add_to_inc(5, 2);  // widens the first pair of the gate
+  add_to_inc(3, 0);
+  EXPECT_EQ(kept(inc, no_inc), (std::vector<std::pair<int, int>>{{3, 0}, {3, 1}, {5, 2}, {5, 0}, {7, 0}}));
+  EXPECT_EQ(rear_inc->gate, 7);
+  records_[8].jmarks = 1;
+  add_to_inc(8, 0);  // already on the frontier for the good machine
+  add_to_inc(8, 2);  // not for both
+  EXPECT_EQ(no_inc, 6);
+  EXPECT_EQ(rear_inc->gate, 8);
+  add_to_dec(4, 1);
+  add_to_dec(2, 1);
+  EXPECT_EQ(kept(dec, no_dec), (std::vector<std::pair<int, int>>{{2, 1}, {4, 1}}));
+}
+
+TEST_F(SearchLists, SetcoMarksTheEffectWhenTheMachinesDiffer) {
+  records_[2].values[0] = 1, records_[2].values[1] = 0;
+  records_[3].values[0] = 1, records_[3].values[1] = ATG_VX;
+  records_[4].values[0] = 1, records_[4].values[1] = ATG_VX;
+  records_[4].drive_d = records_[4].drive_dbar = ATG_IMPOSSIBLE;  // its X reads as the good value
+  add_to_setco(2, 0);
+  add_to_setco(3, 0);
+  add_to_setco(4, 1);
+  EXPECT_EQ(records_[2].relation, 1);
+  EXPECT_EQ(records_[3].relation, 0);
+  EXPECT_EQ(records_[4].relation, 0);
+  EXPECT_EQ(no_setco, 3);
+  EXPECT_EQ(rear_setco->gate, 4);
+}
+
+TEST_F(SearchLists, StoreAndPopGiveBackTheLists) {
+  add_to_inc(4, 0);
+  add_to_dec(2, 2);
+  add_to_setco(3, 1);
+  prex[0] = 7, prex[1] = -1, no_prex = 2;
+  last_branch = 5, cur_machine = 1, tag = 1;
+  store(9);
+  EXPECT_EQ(num_backup, 1);
+  add_to_inc(1, 0);
+  add_to_inc(6, 1);
+  add_to_setco(5, 0);
+  add_to_setco(6, 0);
+  prex[0] = 3, no_prex = 1, tag = 0, cur_machine = 0;
+  store(8);
+  EXPECT_EQ(num_backup, 2);
+  EXPECT_EQ(ptr_backup->depth, 2);
+  clear_ms_lists();
+  EXPECT_EQ(pop_previous(), 8);
+  EXPECT_EQ(kept(inc, no_inc), (std::vector<std::pair<int, int>>{{1, 0}, {4, 0}, {6, 1}}));
+  EXPECT_EQ(no_setco, 3);
+  EXPECT_EQ(rear_setco->gate, 6);
+  EXPECT_EQ(pop_previous(), 9);
+  EXPECT_EQ(num_backup, 0);
+  EXPECT_EQ(ptr_backup, nullptr);
+  EXPECT_EQ(kept(inc, no_inc), (std::vector<std::pair<int, int>>{{4, 0}}));
+  EXPECT_EQ(kept(dec, no_dec), (std::vector<std::pair<int, int>>{{2, 2}}));
+  EXPECT_EQ(setco->gate, 3);
+  EXPECT_EQ(setco->second, 1);
+  EXPECT_EQ(std::make_tuple(no_prex, prex[0], prex[1], last_branch, cur_machine, tag),
+            std::make_tuple(2, 7, -1, 5, 1, 1));
+  store(1);
+  clear_list();
+  EXPECT_EQ(ptr_backup, nullptr);
+  EXPECT_EQ(num_backup, 0);
+}
+
+TEST_F(SearchLists, FrontierOrderByControllability) {
+  auto rec = [](int gate) {
+    frontier_rec* f = alloc_frontier();
+    f->gate = gate;
+    return f;
+  };
+  // Good value 1 reads cc1_order, 0 reads cc0_order.
+  records_[2].values[0] = 1, records_[2].cc1_order = 50;
+  records_[3].values[0] = 1, records_[3].cc1_order = 30;
+  records_[4].values[0] = 0, records_[4].cc0_order = 30, records_[4].cc1_order = 99;
+  records_[5].values[0] = 1, records_[5].cc1_order = 10, records_[5].relation = 1;  // carries the effect
+  jfront = jrear = rec(2);
+  insert_by_contrl(jfront, rec(3));
+  insert_by_contrl(jfront, rec(4));  // equal key: newest first
+  insert_by_contrl(jfront, rec(5));  // 99999999: in front of all
+  records_[6].values[0] = 1, records_[6].cc1_order = 1;
+  insert_by_contrl(jfront, rec(6));
+  std::vector<int> order;
+  for (frontier_rec* f = jfront; f; f = f->next) order.push_back(f->gate);
+  EXPECT_EQ(order, (std::vector<int>{5, 2, 4, 3, 6}));
+  EXPECT_EQ(jrear->gate, 6);
+  frontier_rec* lone = rec(7);
+  insert_by_contrl(nullptr, lone);  // an empty list takes nothing
+  EXPECT_EQ(lone->next, nullptr);
+  // clear_list returns both frontiers to the pool.
+  front = rear = rec(8);
+  clear_list();
+  EXPECT_EQ(jfront, nullptr);
+  EXPECT_EQ(front, nullptr);
+  int pooled = 0;
+  for (frontier_rec* f = frontier_pool; f; f = f->next) ++pooled;
+  EXPECT_GE(pooled, 6);
+}
+
+TEST_F(SearchLists, SupplementaryFramesOutsideOneToFiveTakeNoNode) {
+  add_to_supp_frame(3, 0, 1, 2);
+  add_to_supp_frame(4, 1, 0, 2);
+  EXPECT_EQ(supp_frame2->gate, 4);
+  EXPECT_EQ(supp_frame2->next->gate, 3);
+  mod_link* pool = mod_link_pool;
+  add_to_supp_frame(5, 0, 1, 6);
+  add_to_supp_frame(5, 0, 1, 0);
+  EXPECT_EQ(mod_link_pool, pool);
+  supp_frame_reqd = 1;
+  clear_supp_reqs();
+  EXPECT_EQ(supp_frame2, nullptr);
+  EXPECT_EQ(supp_frame_reqd, 0);
+  add_to_prev_frame(3, 1, 0);
+  add_to_prev_frame(4, 0, 1);
+  EXPECT_EQ(no_nodes_prev_frame, 2);
+  EXPECT_EQ(rear_prev_frame->gate, 4);
+  EXPECT_EQ(rear_prev_frame->value, 1);
+}
+
+TEST_F(SearchLists, VectorLinksAroundTheCurrentRecord) {
+  vector_seq_head = vector_seq_tail = vector_seq_current = nullptr;
+  create_vector_back_link();
+  vector_link* first = vector_seq_current;
+  create_vector_back_link();  // new head in front
+  create_vector_forward_link();  // new tail behind
+  create_vector_back_link();  // between the head and the current record
+  std::vector<vector_link*> seq;
+  for (vector_link* v = vector_seq_head; v; v = v->next) seq.push_back(v);
+  ASSERT_EQ(seq.size(), 4u);
+  EXPECT_EQ(seq[2], first);
+  EXPECT_EQ(vector_seq_current, first);
+  EXPECT_EQ(vector_seq_tail, seq[3]);
+  for (size_t i = 1; i < seq.size(); ++i) EXPECT_EQ(seq[i]->previous, seq[i - 1]);
+  append_vec(12, 1);
+  append_vec(12, 0);  // the first value stays
+  force_vec(13, 0);
+  force_vec(13, 1);  // the last value stays
+  std::vector<std::pair<int, int>> entries;
+  for (pin_cond* p = first->conditions; p; p = p->next) entries.emplace_back(p->object, p->value);
+  EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{13, 1}, {12, 1}}));
+}
+
+}  // namespace

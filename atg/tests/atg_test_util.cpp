@@ -1,0 +1,85 @@
+// Helpers of the test generator's tests (see atg_test_util.h).
+#include "atg/tests/atg_test_util.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace atg_test {
+
+using kyp::test::RunOptions;
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+
+void compile(const TempDir& dir, const std::string& name, const std::string& verilog,
+             const std::vector<std::string>& extra_args) {
+  kyp::test::write_file(dir / (name + ".v"), verilog);
+  std::vector<std::string> argv = {kyp::test::bin("vlcc"), name + ".v"};
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const RunResult r = kyp::test::run(argv, opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+}
+
+void compile_iscas(const TempDir& dir, const fs::path& circuits, const std::string& set, const std::string& name) {
+  std::string text = kyp::test::read_file(circuits / set / (name + ".v"));
+  std::vector<std::string> extra;
+  const size_t begin = text.find("module dff ");
+  if (begin != std::string::npos) text.erase(begin, text.find("endmodule", begin) + 9 - begin);
+  const size_t use = text.find(" dff ");
+  if (use != std::string::npos) {
+    // The instance's connection count tells whether the flip-flops are clocked.
+    const size_t open = text.find('(', use), close = text.find(')', use);
+    const long commas = std::count(text.begin() + static_cast<long>(open), text.begin() + static_cast<long>(close), ',');
+    kyp::test::write_file(
+        dir / "dff_lib.v",
+        commas == 2 ? "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\n"
+                      "endmodule\n"
+                    : "module dff (Q, D);\n  input D;\n  output Q;\n  kyp_dff1 ff (Q, D, 1'b1, 1'b1, 1'b1);\n"
+                      "endmodule\n");
+    extra = {"-v", "dff_lib.v"};
+  }
+  compile(dir, name, text, extra);
+}
+
+RunResult run_atg(const TempDir& dir, const std::vector<std::string>& args, const std::string& path) {
+  std::vector<std::string> argv = {kyp::test::bin("kyp_atg")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const char* sys = std::getenv("PATH");
+  opt.env["PATH"] = !path.empty() ? path : (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
+  return kyp::test::run(argv, opt);
+}
+
+RunResult run_probe(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_model_probe").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions opt;
+  opt.cwd = dir.path();
+  return kyp::test::run(argv, opt);
+}
+
+std::string fake_scoap(const TempDir& dir, const std::string& tap_source, int status) {
+  const fs::path folder = dir / "fake";
+  fs::create_directories(folder);
+  std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir / "scoap.args").string() + "'\n";
+  if (!tap_source.empty())
+    script += "[ -f '" + (dir / tap_source).string() + "' ] && cp '" + (dir / tap_source).string() +
+              "' \"$1.tap\"\n";
+  script += "exit " + std::to_string(status) + "\n";
+  kyp::test::write_file(folder / "scoap", script);
+  ::chmod((folder / "scoap").c_str(), 0755);
+  return folder.string() + ":/usr/bin:/bin";
+}
+
+int count(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
+}  // namespace atg_test

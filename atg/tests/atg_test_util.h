@@ -1,0 +1,43 @@
+// Helpers of the test generator's tests: compiling Verilog fixtures with
+// the installed vlcc, running kyp_atg and the gate-model probe as
+// processes, and a stand-in `scoap` script placed first in PATH.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+namespace atg_test {
+
+namespace fs = std::filesystem;
+
+// Writes <name>.v (and the extra files) into dir and compiles it with vlcc
+// (extra arguments appended); fails the test when vlcc fails.
+void compile(const kyp::test::TempDir& dir, const std::string& name, const std::string& verilog,
+             const std::vector<std::string>& extra_args = {});
+
+// Copies an ISCAS circuit's Verilog into dir and compiles it; the
+// behavioural flip-flop module is replaced by one DFF1 with set and clear
+// tied to 1'b1 (clocked when the netlist's flip-flops take a clock).
+void compile_iscas(const kyp::test::TempDir& dir, const fs::path& circuits, const std::string& set,
+                   const std::string& name);
+
+// Runs kyp_atg in dir with the arguments; `path` is PATH for the run
+// (default: the installed programs, so the real scoap is found).
+kyp::test::RunResult run_atg(const kyp::test::TempDir& dir, const std::vector<std::string>& args,
+                             const std::string& path = "");
+
+// Runs the gate-model probe in dir.
+kyp::test::RunResult run_probe(const kyp::test::TempDir& dir, const std::vector<std::string>& args);
+
+// Writes dir/fake/scoap: records its arguments one per line in
+// dir/scoap.args, copies dir/<tap_source> (when named and present) to
+// "<model>.tap" and exits with `status`. Returns the folder for PATH.
+std::string fake_scoap(const kyp::test::TempDir& dir, const std::string& tap_source, int status);
+
+// How many times `needle` occurs in `text`.
+int count(const std::string& text, const std::string& needle);
+
+}  // namespace atg_test
