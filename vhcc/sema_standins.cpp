@@ -3,7 +3,6 @@
 
 namespace vh {
 
-void check_labels(id_record*, yystype_record*, const char*, int) {}
 void re_assign_pin_numbers(slisp_object*, slisp_object*) {}
 void declare_registers(slisp_object*) {}
 void declare_other_vars_as_registers(int) {}

@@ -1,16 +1,11 @@
-// Stand-ins for routines of the semantic analysis that the interface and
-// design-unit actions call and that are built later: the end-label check and
-// the pin-number and register attributes. Final names and signatures; they
-// do nothing yet.
+// Stand-ins for routines of the semantic analysis that the grammar actions
+// call and that are built later: the pin-number and register attributes.
+// Final names and signatures; they do nothing yet.
 #pragma once
 
 #include "vhcc/vh_tree.h"
 
 namespace vh {
-
-// End-label check of a design unit or subprogram (warnings 19 and 20): does
-// nothing yet.
-void check_labels(id_record* id, yystype_record* end_label, const char* what, int line);
 
 // Pin-number and register attributes: do nothing yet.
 void re_assign_pin_numbers(slisp_object* designators, slisp_object* values);

@@ -19,6 +19,7 @@
 #include "vhcc/vh_interface_actions.h"
 #include "vhcc/vh_overload.h"
 #include "vhcc/vh_pins.h"
+#include "vhcc/vh_opcheck.h"
 
 namespace vh {
 
