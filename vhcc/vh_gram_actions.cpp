@@ -336,7 +336,9 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
         remprop(currentscope->owner, pkey_pof);
         remprop(currentscope->owner, pkey_var);
       }
-      check_labels(top[-11].id, &top[-1], "architecture name", top[-13].vleft);
+      // The end label is compared with the architecture's name as written.
+      check_labels(top[-11].id ? top[-11].id : make_id(IC_LABEL, save_string(text_of(&top[-11]))),
+                   &top[-1], "architecture name", top[-13].vleft);
       if (work_libpath && std::strcmp(work_libpath, ".") != 0) mv_beh_outfiles(text_of(&top[-9]));
       architecture_entity_id = nullptr;
       break;
