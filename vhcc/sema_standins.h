@@ -1,6 +1,7 @@
 // Stand-ins for routines of the semantic analysis that the grammar actions
-// call and that are built later: the pin-number and register attributes.
-// Final names and signatures; they do nothing yet.
+// call and that are built later: the pin-number and register attributes
+// (doing nothing), static folding (integer literals and their arithmetic
+// only) and variable assignments (none). Final names and signatures.
 #pragma once
 
 #include "vhcc/vh_tree.h"
@@ -12,5 +13,21 @@ void re_assign_pin_numbers(slisp_object* designators, slisp_object* values);
 void declare_registers(slisp_object* designators);
 void declare_other_vars_as_registers(int actual);
 void declare_all_vars_as_registers();
+
+// Static folding of an expression: an integer constant itself, or an
+// arithmetic operation (+ - * / mod, unary + and -) over integer constants
+// folded recursively; NULL for anything else (also division by zero).
+const_record* const_from_static_expr(slisp_object* expression);
+
+// Calls of the predefined edge, encode/bit2int, shift and rotate functions:
+// empty results (list NULL, status 0) until those rewritings are built.
+void up_edge_or_down_edge(id_record* function, yystype_record* result, yystype_record* arguments);
+void bit2int_or_encode(id_record* function, yystype_record* result, yystype_record* arguments);
+void shift_func(yystype_record* result, yystype_record* arguments);
+void rotate_func(yystype_record* result, yystype_record* arguments);
+
+// The assignment node of a variable assignment: NULL until assignments are
+// built.
+slisp_object* variable_assignment(yystype_record* target, yystype_record* value);
 
 }  // namespace vh

@@ -20,6 +20,8 @@
 #include "vhcc/vh_overload.h"
 #include "vhcc/vh_pins.h"
 #include "vhcc/vh_opcheck.h"
+#include "vhcc/vh_decl_actions.h"
+#include "vhcc/vh_expr_actions.h"
 
 namespace vh {
 
@@ -183,6 +185,8 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   // the value to its left.
   if (length == 0) value->token = top->token;
   if (interface_action(production, value, top, length)) return;
+  if (decl_action(production, value, top, length)) return;
+  if (expr_action(production, value, top, length)) return;
   switch (production) {
     case 1:
       begin_design_file();
@@ -375,12 +379,6 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     // Interface lists: the refused forms.
     case 346:
       if (top[0].status == 1) not_implemented("Default value of paramaters or ports");
-      break;
-    case 117:  // initialization : (empty)
-      value->status = 0;
-      break;
-    case 118:  // initialization : XASSIGNMENT expression
-      value->status = 1;
       break;
     case 351:
       not_implemented("Variable parameters");
