@@ -34,7 +34,9 @@ class VhDeclActions : public ::testing::Test {
   }
   // Compiles the text; the messages go to err_.
   scope_record* compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_decl_actions.vhd";
+    // One file per test: ctest runs the tests of this binary in parallel.
+    path_ = ::testing::TempDir() + "vh_decl_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
     std::ofstream(path_) << text;
     ::testing::internal::CaptureStderr();
     id_record* module = read_VHDL_file(path_.c_str());
