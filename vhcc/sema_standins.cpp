@@ -70,6 +70,54 @@ void bit2int_or_encode(id_record*, yystype_record* result, yystype_record*) { em
 void shift_func(yystype_record* result, yystype_record*) { empty_result(result); }
 void rotate_func(yystype_record* result, yystype_record*) { empty_result(result); }
 
+yystype_record* process_aggregate_operand(yystype_record* value) { return value; }
+
+namespace {
+void append_elements(slisp_object** head, cons_cell** tail, const yystype_record* v) {
+  cons_cell* h = as_cons(v->head);
+  slisp_object* e = h ? h->car : v->head;
+  if (h && (as_token(h->car) || !h->cdr)) {
+    token_record* t = as_token(h->car);
+    if (t && t->code == XLPAREN) {
+      for (cons_cell* c = as_cons(h->cdr); c; c = as_cons(c->cdr)) {
+        cons_cell* cell = new_cons(c->car, nullptr);
+        if (*tail) (*tail)->cdr = cell; else *head = cell;
+        *tail = cell;
+      }
+      return;
+    }
+    e = t ? h : h->car;
+  }
+  cons_cell* cell = new_cons(e, nullptr);
+  if (*tail) (*tail)->cdr = cell; else *head = cell;
+  *tail = cell;
+}
+}  // namespace
+
+slisp_object* concat(yystype_record* left, yystype_record* right) {
+  slisp_object* head = nullptr;
+  cons_cell* tail = nullptr;
+  append_elements(&head, &tail, left);
+  append_elements(&head, &tail, right);
+  return new_cons(lparen_tok, head);
+}
+
+int count_vector_association(slisp_object* associations) {
+  int n = 0;
+  for (cons_cell* a = as_cons(associations); a; a = as_cons(a->cdr)) {
+    cons_cell* pair = as_cons(a->car);
+    if (!pair) continue;
+    if (!pair->car) {
+      for (cons_cell* e = as_cons(pair->cdr); e; e = as_cons(e->cdr)) ++n;
+    } else {
+      for (cons_cell* c = as_cons(pair->car); c; c = as_cons(c->cdr)) ++n;
+    }
+  }
+  return n;
+}
+
+slisp_object* replace_range_by_enumeration(slisp_object* choices) { return choices; }
+
 slisp_object* variable_assignment(yystype_record*, yystype_record*) { return nullptr; }
 
 }  // namespace vh

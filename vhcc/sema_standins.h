@@ -1,7 +1,10 @@
 // Stand-ins for routines of the semantic analysis that the grammar actions
 // call and that are built later: the pin-number and register attributes
 // (doing nothing), static folding (integer literals and their arithmetic
-// only) and variable assignments (none). Final names and signatures.
+// only), edge/encode/shift/rotate calls (empty), aggregate operands (left
+// alone), concatenation (flat element lists), aggregate counts (no
+// duplicate check) and variable assignments (none). Final names and
+// signatures.
 #pragma once
 
 #include "vhcc/vh_tree.h"
@@ -25,6 +28,23 @@ void up_edge_or_down_edge(id_record* function, yystype_record* result, yystype_r
 void bit2int_or_encode(id_record* function, yystype_record* result, yystype_record* arguments);
 void shift_func(yystype_record* result, yystype_record* arguments);
 void rotate_func(yystype_record* result, yystype_record* arguments);
+
+// A parenthesised element list used as an operand: leaves the value as it
+// is until temporaries are built.
+yystype_record* process_aggregate_operand(yystype_record* value);
+
+// The node for left & right: (lparen e ...) of the elements of both sides in
+// written order (an operand that is a parenthesised list gives its
+// elements, any other expression itself).
+slisp_object* concat(yystype_record* left, yystype_record* right);
+
+// The number of positions an association list covers: the positional
+// elements of a leading (NIL . elements) association plus one per named
+// choice; no duplicate check until aggregate choices are built.
+int count_vector_association(slisp_object* associations);
+
+// Returns the choice list unchanged until aggregate choices are built.
+slisp_object* replace_range_by_enumeration(slisp_object* choices);
 
 // The assignment node of a variable assignment: NULL until assignments are
 // built.

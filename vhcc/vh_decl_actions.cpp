@@ -537,6 +537,19 @@ bool decl_action(int production, yystype_record* value, yystype_record* top, int
         if (!value->status && expression_object(value)) value->status = 1;
       }
       return true;
+    // The parameter of a for loop: a variable of type integer in a scope of
+    // its own (278), closed after END LOOP (267).
+    case 278: {
+      enter_new_scope();
+      yystype_record parameter = top[0];
+      declare_ident(&parameter, IC_VARIABLE);
+      if (id_record* id = first_id(&parameter)) id->type = ptr2int;
+      take(value, &parameter);
+      return true;
+    }
+    case 267:  // only a for loop opened a scope (a while loop inside one did not)
+      if (top[-4].token && top[-4].token->code == XFOR && pofscope != currentscope) leave_old_scope();
+      return false;
     case 120:
       xptMsgManager(package_name, module_name, SEV_WARNING, 15, "Signal kind", "register declaration");
       return true;

@@ -248,10 +248,12 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
         append_list(value, &top[0]);
       } else {
         not_implemented("Selected name");
+        value->status = 0;
       }
       break;
     case 26:
       not_implemented("Selected name");
+      value->status = 0;
       break;
     case 386:
     case 387:
