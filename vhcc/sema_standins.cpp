@@ -12,6 +12,10 @@ void declare_registers(slisp_object*) {}
 void declare_other_vars_as_registers(int) {}
 void declare_all_vars_as_registers() {}
 
+void add_process_property(yystype_record*, yystype_record* process) {
+  if (process && process->id) process->id->mark = 'P';
+}
+
 namespace {
 
 // Folds an expression to an int64 value; false when it is not static.

@@ -17,6 +17,9 @@ void declare_registers(slisp_object* designators);
 void declare_other_vars_as_registers(int actual);
 void declare_all_vars_as_registers();
 
+// Marks a process identifier (the value's) as a process: its `mark` 'P'.
+void add_process_property(yystype_record* label, yystype_record* process);
+
 // Static folding of an expression: an integer constant itself, or an
 // arithmetic operation (+ - * / mod, unary + and -) over integer constants
 // folded recursively; NULL for anything else (also division by zero).

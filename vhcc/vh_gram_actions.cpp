@@ -22,6 +22,8 @@
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_expr_actions.h"
+#include "vhcc/vh_concurrent_actions.h"
+#include "vhcc/vh_model_numbers.h"
 
 namespace vh {
 
@@ -104,6 +106,7 @@ void begin_design_file() {
   v.token = new_token(XIDENT, const_cast<char*>(program_name));
   enter_new_pof_scope(&v, IC_MODULE);
   no_name_scope = currentscope;
+  reset_concurrent_collectors();
   // The packages of the sources compiled before, the standard logic package
   // visible without a use clause, and their subprograms.
   if (package_scope) {
@@ -187,6 +190,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   if (interface_action(production, value, top, length)) return;
   if (decl_action(production, value, top, length)) return;
   if (expr_action(production, value, top, length)) return;
+  if (concurrent_action(production, value, top, length)) return;
   switch (production) {
     case 1:
       begin_design_file();
@@ -323,6 +327,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       in_architecture_declarations = 0;
       break;
     case 362:  // the architecture's end
+      close_plb_file();
       if (architecture_entity_id) {
         if (!new_hard_error_found()) smo_sms(architecture_entity_id, top[-3].head);
         check_for_warnings();

@@ -437,8 +437,8 @@ void attribute_name(yystype_record* prefix, yystype_record* attribute) {
 token_record* generate_process_name(const yystype_record* label, const id_record* owner, int number) {
   std::string name;
   if (!owner) name = "dummy___" + std::to_string(number);
-  else if (label && label->token && label->token->text)
-    name = std::string(owner->name ? owner->name : "") + "___" + label->token->text;
+  else if (label && label->id && label->id->name)
+    name = std::string(owner->name ? owner->name : "") + "___" + label->id->name;
   else
     name = std::string(owner->name ? owner->name : "") + "___" + std::to_string(number);
   return new_token(XIDENT, save_string(name.c_str()));

@@ -55,8 +55,8 @@ void port_id(id_record* id, yystype_record* result, yystype_record* arguments);
 // is the value assign_attr_val stored on the prefix (error 58 when none).
 void attribute_name(yystype_record* prefix, yystype_record* attribute);
 
-// The identifier token naming a process: "owner___label", "owner___number"
-// without a label, "dummy___number" without an owner. Any length.
+// The identifier token naming a process: "owner___label" (the label value's
+// identifier), "owner___number" without a label, "dummy___number" without an owner. Any length.
 token_record* generate_process_name(const yystype_record* label, const id_record* owner, int number);
 
 }  // namespace vh

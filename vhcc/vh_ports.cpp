@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "vhcc/front_standins.h"
@@ -11,6 +12,7 @@
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_names.h"
+#include "vhcc/vh_pins.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"
@@ -20,6 +22,7 @@
 namespace vh {
 
 scope_record* part_scope = nullptr;
+int pseudo_instance_count = 0;
 slisp_object* pin_list_of_part = nullptr;
 slisp_object* current_pin_list = nullptr;
 int last_hard_error_count = 0;
@@ -250,6 +253,74 @@ slisp_object* generate_port_list() {
     tail = cell;
   }
   return head;
+}
+
+namespace {
+
+int add_process_pin(id_record* id) {
+  if (!get(id, pkey_pin_nums)) return 0;
+  int mode = -1, token = 0;
+  switch (id->sub_level & (ACCESS_READ | ACCESS_DRIVEN)) {
+    case ACCESS_READ: mode = 0; token = XIN; break;
+    case ACCESS_DRIVEN: mode = 1; token = XOUT; break;
+    case ACCESS_READ | ACCESS_DRIVEN: mode = 2; token = XINOUT; break;
+    default: return 0;
+  }
+  id->port_mode = mode;
+  yystype_record v{};
+  v.head = v.tail = new_cons(id, nullptr);
+  v.id = id;
+  id->next = nullptr;
+  link_pin_list(&v, token);
+  return 0;
+}
+
+}  // namespace
+
+void build_up_pseudo_ports(id_record* tree) { avl_operate(tree, add_process_pin); }
+
+void put_pin_numbers_into_model() {
+  put_model_pin_nums(input_pins, 23);
+  put_model_pin_nums(output_pins, 24);
+  put_model_pin_nums(bidirectional_pins, 25);
+  total_pin_count = length(input_pins.head) + length(output_pins.head) + length(bidirectional_pins.head);
+  id_record* owner = currentscope ? currentscope->owner : nullptr;
+  if (!owner) return;
+  int extra = 0;
+  for (cons_cell* c = as_cons(get(owner, pkey_model_pin_nums)); c; c = as_cons(c->cdr)) {
+    c = as_cons(c->cdr);
+    if (!c) break;
+    id_record* pin = as_id(c->car);
+    cons_cell* numbers = pin ? as_cons(get(pin, pkey_pin_nums)) : nullptr;
+    if (pin && pin->port_mode == 2 && numbers && !numbers->cdr)
+      numbers->cdr = new_cons(make_integer(total_pin_count + ++extra), nullptr);
+  }
+}
+
+slisp_object* create_pseudo_instantiation(id_record* owner) {
+  id_record* label = make_id(IC_LABEL, save_string(("p" + std::to_string(++pseudo_instance_count)).c_str()));
+  cons_cell* node = new_cons(label, new_cons(owner, new_cons(nullptr, nullptr)));
+  cons_cell* tail = as_cons(as_cons(node->cdr)->cdr);
+  scope_record* level = pofscope;
+  while (level && level->pof_level > 1) level = level->outer;
+  if (!level) level = currentscope;
+  for (cons_cell* c = owner ? as_cons(get(owner, pkey_model_pin_nums)) : nullptr; c; c = as_cons(c->cdr)) {
+    c = as_cons(c->cdr);
+    if (!c) break;
+    id_record* pin = as_id(c->car);
+    if (!pin) continue;
+    id_record* actual = search_an_IDtree(level, pin->name, pin->id_class);
+    if (!actual || actual->id_class != pin->id_class) {
+      actual = create_and_insert_id(level, pin->name, IC_SIGNAL, 1, 1, 1, 0);
+      if (!actual) actual = make_id(IC_SIGNAL, pin->name);
+      actual->type = pin->type;
+      if (pin->id_class == IC_PORT) actual->port_mode = pin->port_mode;
+    }
+    cons_cell* cell = new_cons(actual, nullptr);
+    tail->cdr = cell;
+    tail = cell;
+  }
+  return node;
 }
 
 }  // namespace vh

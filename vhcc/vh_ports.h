@@ -53,4 +53,28 @@ void bind_port(id_record* formal, std::int32_t first, std::int32_t second, yysty
 // for an unassociated formal when no hard error followed the fetch.
 slisp_object* generate_port_list();
 
+// ---- Processes ---------------------------------------------------------------
+
+// Fills the three pin lists of a process from the identifiers of its scope
+// (the tree, walked in name order) that carry pin numbers, by their access
+// bits: read only to the inputs (port mode 0), driven only to the outputs
+// (1), read and driven to the bidirectional pins (2).
+void build_up_pseudo_ports(id_record* tree);
+
+// Saves the process's pin lists on its owner (the current scope's) as the
+// entity end does, without the pin-number check; then each inout pin with a
+// single pin number gets a second one, total + 1, total + 2, ... in pin
+// order.
+void put_pin_numbers_into_model();
+
+// The pseudo-instance of a process: (label owner NIL actual ...), the label
+// "p<n>" counting the pseudo-instances of the run, one actual per pin of the
+// owner's model pin-number list in pin order: the identifier of the pin's
+// name and class found from the architecture's scope outwards, or a signal
+// made there.
+slisp_object* create_pseudo_instantiation(id_record* owner);
+
+// Pseudo-instances made in the run.
+extern int pseudo_instance_count;
+
 }  // namespace vh
