@@ -179,8 +179,9 @@ yystype_record ports(const std::vector<int>& numbers, const std::string& prefix)
 TEST_F(VhDeclPins, PinNumberCheck) {
   const struct {
     std::vector<int> in, out;
-    int e153, e155, e156, e159 = 0;
+    int e153, e155, e156;
     std::vector<int> model;  // model list's numbers in order
+    int e159 = 0;
   } kCases[] = {
       // Pin numbers of 0 or below are refused (they would become port
       // numbers of the intermediate files); the numbering check goes on.
