@@ -828,7 +828,9 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
       yystype_record* formal = &top[-2];
       yystype_record* actual = &top[0];
       if (in_port_map_aspect && formal->status && actual->status && formal->id) {
-        if (production != 241) formal->id->port_bound = 1;
+        // Named associations after positional ones leave the formal unmarked:
+        // the instance's actuals are then listed without their formals.
+        formal->id->port_bound = production != 241;
         if (formal->status == 2) {
           bind_port(formal->id, formal->vleft, formal->vright, actual);
         } else {
