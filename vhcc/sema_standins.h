@@ -1,9 +1,7 @@
 // Stand-ins for routines of the semantic analysis that the grammar actions
 // call and that are built later: the pin-number and register attributes
-// (doing nothing), static folding (integer literals and their arithmetic
-// only), edge/encode/shift/rotate calls (empty), aggregate operands (left
-// alone), concatenation (flat element lists), aggregate counts (no
-// duplicate check) and variable assignments (none). Final names and
+// (doing nothing), edge/encode/shift/rotate calls (empty), aggregate
+// operands (left alone) and variable assignments (none). Final names and
 // signatures.
 #pragma once
 
@@ -20,11 +18,6 @@ void declare_all_vars_as_registers();
 // Marks a process identifier (the value's) as a process: its `mark` 'P'.
 void add_process_property(yystype_record* label, yystype_record* process);
 
-// Static folding of an expression: an integer constant itself, or an
-// arithmetic operation (+ - * / mod, unary + and -) over integer constants
-// folded recursively; NULL for anything else (also division by zero).
-const_record* const_from_static_expr(slisp_object* expression);
-
 // Calls of the predefined edge, encode/bit2int, shift and rotate functions:
 // empty results (list NULL, status 0) until those rewritings are built.
 void up_edge_or_down_edge(id_record* function, yystype_record* result, yystype_record* arguments);
@@ -35,19 +28,6 @@ void rotate_func(yystype_record* result, yystype_record* arguments);
 // A parenthesised element list used as an operand: leaves the value as it
 // is until temporaries are built.
 yystype_record* process_aggregate_operand(yystype_record* value);
-
-// The node for left & right: (lparen e ...) of the elements of both sides in
-// written order (an operand that is a parenthesised list gives its
-// elements, any other expression itself).
-slisp_object* concat(yystype_record* left, yystype_record* right);
-
-// The number of positions an association list covers: the positional
-// elements of a leading (NIL . elements) association plus one per named
-// choice; no duplicate check until aggregate choices are built.
-int count_vector_association(slisp_object* associations);
-
-// Returns the choice list unchanged until aggregate choices are built.
-slisp_object* replace_range_by_enumeration(slisp_object* choices);
 
 // The assignment node of a variable assignment: NULL until assignments are
 // built.

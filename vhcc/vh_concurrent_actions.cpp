@@ -3,6 +3,7 @@
 
 #include "vhcc/front_standins.h"
 #include "vhcc/sema_standins.h"
+#include "vhcc/vh_aggregates.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_elements.h"
