@@ -420,6 +420,11 @@ void attribute_name(yystype_record* prefix, yystype_record* attribute) {
     return;
   }
   slisp_object* v = get(object, attr);
+  if (!v && is_signal(object) && object->decl_scope) {
+    // A process-local copy: the attribute was given to the signal itself.
+    id_record* original = search_all_IDtrees(object->decl_scope->outer, object->name, object->id_class);
+    if (original) v = get(original, attr);
+  }
   if (!v) {
     xptMsgManager(package_name, module_name, SEV_ERROR, 58, attr->name, object->name);
     prefix->head = prefix->tail = nullptr;
