@@ -198,3 +198,47 @@ TEST_F(VhDeclActions, HugePortVectorIsRefusedWithoutExpanding) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+// The lists the writers read: signals under pkey_signal of the
+// architecture's owner, variables under pkey_var and their initial
+// assignments under pkey_init of the process.
+TEST_F(VhDeclActions, DeclarationListsOfTheOwners) {
+  compile(
+      "entity e is port (y : out bit); end e;\n"
+      "architecture x of e is\n"
+      "  signal s, t : bit_vector(0 to 7);\n"
+      "  signal u : bit;\n"
+      "begin\n"
+      "  work1 : process\n"
+      "    variable k : bit := '1';\n"
+      "    variable w : bit_vector(3 downto 0);\n"
+      "  begin\n"
+      "    y <= '1';\n"
+      "  end process;\n"
+      "end x;\n");
+  EXPECT_EQ(test::errors(), 0) << err_;
+  ASSERT_FALSE(smo_sms_statements.empty());
+  cons_cell* instance = as_cons(as_cons(smo_sms_statements.back())->car);
+  id_record* process = as_id(as_cons(instance->cdr)->car);
+  ASSERT_NE(process, nullptr);
+  EXPECT_STREQ(process->name, "e___work1");
+  cons_cell* vars = as_cons(get(process, pkey_var));
+  ASSERT_NE(vars, nullptr);
+  EXPECT_EQ(length(vars), 2);
+  cons_cell* init = as_cons(get(process, pkey_init));
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(length(init), 1);
+  EXPECT_EQ(as_cons(init->car)->car, c_or_bif_tok);
+  id_record* owner = process->decl_scope ? process->decl_scope->owner : nullptr;
+  ASSERT_NE(owner, nullptr);
+  cons_cell* signals = as_cons(get(owner, pkey_signal));
+  ASSERT_NE(signals, nullptr);
+  EXPECT_EQ(length(signals), 2);  // (s t) and (u)
+  EXPECT_EQ(length(as_cons(signals->car)->car), 2);
+}
+
+}  // namespace
+}  // namespace vh
