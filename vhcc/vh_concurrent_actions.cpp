@@ -73,7 +73,9 @@ void begin_process(yystype_record* label, yystype_record* keyword, yystype_recor
   pofscope = currentscope;
   if (!keyword->id && as_cons(keyword->head)) keyword->id = as_id(as_cons(keyword->head)->car);
   add_process_property(label, keyword);
-  init_entity_declaration();
+  // A process in an entity's statement part (refused there) keeps its
+  // hands off the entity's pin lists.
+  if (architecture_entity_id) init_entity_declaration();
   in_sequential_body = 1;
   *value = *keyword;
 }
@@ -81,7 +83,7 @@ void begin_process(yystype_record* label, yystype_record* keyword, yystype_recor
 void end_process(yystype_record* value, yystype_record* process, yystype_record* statements) {
   declare_other_vars_as_registers(0);
   id_record* owner = currentscope ? currentscope->owner : nullptr;
-  if (currentscope && currentscope->ids) build_up_pseudo_ports(currentscope->ids);
+  if (architecture_entity_id && currentscope && currentscope->ids) build_up_pseudo_ports(currentscope->ids);
   no_list(value);
   if (architecture_entity_id) {
     put_pin_numbers_into_model();

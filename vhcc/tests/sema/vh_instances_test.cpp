@@ -43,13 +43,14 @@ class VhInstances : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
     std::ofstream(path_) << text;
     ::testing::internal::CaptureStderr();
-    read_VHDL_file(path_.c_str());
+    module_ = read_VHDL_file(path_.c_str());
     err_ = ::testing::internal::GetCapturedStderr();
     if (smo_sms_statements.empty()) return {};
     return test::instance_lines(smo_sms_statements.back());
   }
   bool said(const std::string& text) const { return err_.find(text) != std::string::npos; }
   std::string path_, err_;
+  id_record* module_ = nullptr;
 };
 
 const char* kHead =
@@ -144,6 +145,27 @@ TEST_F(VhInstances, ProcessesBecomePseudoInstances) {
   EXPECT_EQ(first->mark, 'P');
   EXPECT_NE(get(first, pkey_body), nullptr);
   EXPECT_EQ(test::errors(), 0) << err_;
+}
+
+// A process in an entity's statement part is refused (warning 15) and
+// leaves the entity's pins as declared.
+TEST_F(VhInstances, ProcessInAnEntityKeepsTheEntityPins) {
+  compile(
+      "entity pe is port (a : in bit; y : out bit);\n"
+      "begin\n"
+      "  process (a) begin y <= a; end process;\n"
+      "end pe;\n"
+      "architecture s of pe is begin end s;\n");
+  EXPECT_EQ(test::errors(), 0) << err_;
+  EXPECT_TRUE(said("line 3, warning: Process assignment statement inside entity declaration")) << err_;
+  ASSERT_EQ(smo_sms_calls.size(), 1u) << err_;
+  ASSERT_NE(module_, nullptr);
+  id_record* entity = search_an_IDtree(module_->own_scope, "pe", 0);
+  ASSERT_NE(entity, nullptr);
+  std::vector<std::string> pins;
+  for (cons_cell* m = as_cons(get(entity, pkey_model_pin_nums)); m; m = as_cons(as_cons(m->cdr)->cdr))
+    pins.push_back(std::to_string(as_const(m->car)->value.i) + as_id(as_cons(m->cdr)->car)->name);
+  EXPECT_EQ(pins, (std::vector<std::string>{"1a", "2y"}));
 }
 
 TEST_F(VhInstances, RefusedConcurrentStatements) {
