@@ -179,6 +179,42 @@ TEST_F(VhNames, AttributesAndEvents) {
   EXPECT_EQ(v.token, nullptr);
 }
 
+TEST_F(VhNames, MemoriesAndCalls) {
+  type_record* word = build_vector_type(7, 0, ptr2bit_vector);
+  word->name_id = stdvhdl_bit_vector_id;
+  type_record* memory = new_type(TC_ARRAY);
+  memory->elements = new_cons(word, nullptr);
+  object("m", IC_VARIABLE, memory);
+  yystype_record r = resolve("m", indices({make_integer(2)}));
+  EXPECT_EQ(object_text(r.head), "(" + std::string(z_extract_id->name) + " m 2 2)");
+  EXPECT_EQ(r.vtype, word);
+  EXPECT_EQ(r.vleft, 7);
+  EXPECT_EQ(r.vright, 0);
+  resolve("m", indices({range(true, 1, 2)}));
+  EXPECT_NE(err_.find("error: Slice names of memory objects is not implemented yet"), std::string::npos) << err_;
+
+  // A user function: the call node (f argument), its result type.
+  id_record* f = object("f", IC_FUNCTION, ptr2bit);
+  id_record* a = object("a", IC_VARIABLE, ptr2bit);
+  r = resolve("f", indices({a}));
+  EXPECT_EQ(object_text(r.head), "(f a)");
+  EXPECT_EQ(r.vtype, ptr2bit);
+  EXPECT_EQ(r.status, 1);
+  // A transparent function carries its first argument.
+  putprop(f, make_integer(1), pkey_function_attr);
+  r = resolve("f", indices({a}));
+  EXPECT_EQ(object_text(r.head), "(a)");
+  // A range as argument: error 113.
+  r = resolve("f", indices({range(true, 0, 1)}, 2));
+  EXPECT_NE(err_.find("error: A range can NOT be used as an actual parameter of a function"), std::string::npos)
+      << err_;
+  EXPECT_EQ(r.status, 0);
+  // A constant cannot be indexed.
+  object("k", IC_CONSTANT, ptr2int);
+  resolve("k", indices({make_integer(0)}));
+  EXPECT_NE(err_.find("error: Slice or index name of a constant is not implemented yet"), std::string::npos) << err_;
+}
+
 TEST_F(VhNames, ProcessNames) {
   yystype_record label{};
   label.id = make_id(IC_LABEL, test::S("lab"));
