@@ -56,10 +56,17 @@ cons_cell* last_cell(slisp_object* list) {
   return c;
 }
 
+// Appends a list to the value's list; the value's tail, when it has one,
+// saves walking the list (statement lists grow one statement at a time).
 void append_list(yystype_record* to, slisp_object* list) {
   if (!list) return;
-  if (!to->head) to->head = list;
-  else last_cell(to->head)->cdr = list;
+  if (!to->head) {
+    to->head = list;
+  } else {
+    cons_cell* end = as_cons(to->tail);
+    if (!end || end->cdr) end = last_cell(to->head);
+    end->cdr = list;
+  }
   to->tail = last_cell(list);
 }
 

@@ -63,10 +63,29 @@ id_record* first_id(const yystype_record* v) {
 
 // Appends `item` to the list stored under `key` on the current
 // procedure-or-function scope's owner.
+// The end of the list last appended to, so that declaring many objects of
+// one region does not walk its list each time.
+struct PropertyEnd {
+  id_record* owner = nullptr;
+  id_record* key = nullptr;
+  slisp_object* head = nullptr;
+  cons_cell* last = nullptr;
+};
+PropertyEnd property_end;
+
 void append_property(id_record* key, slisp_object* item) {
   id_record* owner = pofscope ? pofscope->owner : nullptr;
   if (!owner) return;
-  putprop(owner, nconc(get(owner, key), new_cons(item, nullptr)), key);
+  cons_cell* cell = new_cons(item, nullptr);
+  slisp_object* head = get(owner, key);
+  PropertyEnd& end = property_end;
+  if (head && end.owner == owner && end.key == key && end.head == head && end.last && !end.last->cdr) {
+    end.last->cdr = cell;
+  } else {
+    head = nconc(head, cell);
+    putprop(owner, head, key);
+  }
+  end = {owner, key, head, cell};
 }
 
 // ---- Enumeration literal chains ------------------------------------------
