@@ -135,5 +135,28 @@ TEST_F(VhExprActions, LiteralsAndStaticConstants) {
   EXPECT_EQ(test::errors(), 3) << err_;
 }
 
+// A call of an overloaded function whose profile matches no declaration:
+// warning 26 and the function named is used.
+TEST_F(VhExprActions, OverloadedCallWithoutMatchingProfile) {
+  compile(
+      "package pov is\n"
+      "  function f (x : bit) return bit;\n"
+      "  function f (x, y : bit) return bit;\n"
+      "end pov;\n"
+      "use work.pov.all;\n"
+      "entity e is port (a : in bit; q : in bit_vector(1 downto 0); y : out bit); end e;\n"
+      "architecture s of e is\n"
+      "begin\n"
+      "  process (a) begin\n"
+      "    y <= f(q);\n"
+      "    y <= f(a);\n"
+      "  end process;\n"
+      "end s;\n");
+  EXPECT_NE(err_.find("line 10, warning: Parameter profile of function call f does not match"), std::string::npos)
+      << err_;
+  EXPECT_EQ(test::warnings(), 1) << err_;
+  EXPECT_EQ(test::errors(), 0) << err_;
+}
+
 }  // namespace
 }  // namespace vh
