@@ -1,5 +1,7 @@
 // Stand-ins for the globals of the grammar actions that the semantic layer
-// reads (and for the function-code index), declared with their start values. The driver's globals are in
+// reads, for the function-code index, the model kind, the statement
+// builders and the intermediate-file writer, declared with their start
+// values. The driver's globals are in
 // vh_driver.h and the scanner's in vh_scanner.h; these join the grammar
 // actions' files when those are built. Includes both headers so that its
 // readers see every front-end global.
@@ -15,6 +17,7 @@
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_scanner.h"
 #include "vhcc/vh_tree.h"
+#include "vhcc/vh_model_numbers.h"
 
 namespace vh {
 
@@ -34,8 +37,6 @@ extern slisp_object* concur_sig_assignments;
 // compiled; does nothing until the model tree is built.
 void reset_model_type();
 
-// Model tree: the next behaviour-model number (128 at each parse).
-extern int curr_model_number;
 
 // Intermediate-file writer: records the hand-off of a finished model (the
 // entity's name, in order) in smo_sms_calls and writes nothing until the
@@ -43,6 +44,33 @@ extern int curr_model_number;
 // error was reported since its entity's scope opened.
 void smo_sms(id_record* entity, slisp_object* statements);
 extern std::vector<std::string> smo_sms_calls;
+// The statement lists handed over, in the same order.
+extern std::vector<slisp_object*> smo_sms_statements;
+
+// Model tree: marks the architecture being compiled as holding behaviour
+// models (processes) or structure (instances); do nothing until the model
+// tree is built.
+void set_behavior_model();
+void set_structural_model();
+
+// Declaration and statement builders: signal assignments, their structural
+// form, conditional branches and pseudo processes. Until they are built a
+// signal assignment yields no statement (NULL), the branch builders leave
+// their result value empty and build_pseudo_process makes no instance.
+extern int vector_struct_quirk;
+slisp_object* process_signal_assignment(yystype_record* target, yystype_record* waveform);
+slisp_object* struct_quirk(yystype_record* target, yystype_record* value);
+yystype_record* build_if_condition(yystype_record* result, yystype_record* condition);
+yystype_record* build_elsif_head(yystype_record* result, yystype_record* condition);
+yystype_record* build_elsif_statement(yystype_record* result, yystype_record* head,
+                                      yystype_record* statements);
+yystype_record* build_if_statement(yystype_record* result, yystype_record* if_header,
+                                   yystype_record* then_part, yystype_record* elsif_part,
+                                   yystype_record* else_part);
+yystype_record* build_seq_of_stmt(yystype_record* result, yystype_record* target,
+                                  yystype_record* waveform);
+yystype_record* build_concur_sig_assignment(yystype_record* value);
+slisp_object* build_pseudo_process(slisp_object* body);
 
 // Usage warnings of a finished model: do nothing until the pin and register
 // attributes are built.

@@ -19,6 +19,11 @@
 #include "vhcc/vh_interface_actions.h"
 #include "vhcc/vh_overload.h"
 #include "vhcc/vh_pins.h"
+#include "vhcc/vh_opcheck.h"
+#include "vhcc/vh_decl_actions.h"
+#include "vhcc/vh_expr_actions.h"
+#include "vhcc/vh_concurrent_actions.h"
+#include "vhcc/vh_model_numbers.h"
 
 namespace vh {
 
@@ -101,6 +106,7 @@ void begin_design_file() {
   v.token = new_token(XIDENT, const_cast<char*>(program_name));
   enter_new_pof_scope(&v, IC_MODULE);
   no_name_scope = currentscope;
+  reset_concurrent_collectors();
   // The packages of the sources compiled before, the standard logic package
   // visible without a use clause, and their subprograms.
   if (package_scope) {
@@ -182,6 +188,9 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   // the value to its left.
   if (length == 0) value->token = top->token;
   if (interface_action(production, value, top, length)) return;
+  if (decl_action(production, value, top, length)) return;
+  if (expr_action(production, value, top, length)) return;
+  if (concurrent_action(production, value, top, length)) return;
   switch (production) {
     case 1:
       begin_design_file();
@@ -243,10 +252,12 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
         append_list(value, &top[0]);
       } else {
         not_implemented("Selected name");
+        value->status = 0;
       }
       break;
     case 26:
       not_implemented("Selected name");
+      value->status = 0;
       break;
     case 386:
     case 387:
@@ -316,6 +327,7 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
       in_architecture_declarations = 0;
       break;
     case 362:  // the architecture's end
+      close_plb_file();
       if (architecture_entity_id) {
         if (!new_hard_error_found()) smo_sms(architecture_entity_id, top[-3].head);
         check_for_warnings();
@@ -335,7 +347,9 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
         remprop(currentscope->owner, pkey_pof);
         remprop(currentscope->owner, pkey_var);
       }
-      check_labels(top[-11].id, &top[-1], "architecture name", top[-13].vleft);
+      // The end label is compared with the architecture's name as written.
+      check_labels(top[-11].id ? top[-11].id : make_id(IC_LABEL, save_string(text_of(&top[-11]))),
+                   &top[-1], "architecture name", top[-13].vleft);
       if (work_libpath && std::strcmp(work_libpath, ".") != 0) mv_beh_outfiles(text_of(&top[-9]));
       architecture_entity_id = nullptr;
       break;
@@ -372,12 +386,6 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
     // Interface lists: the refused forms.
     case 346:
       if (top[0].status == 1) not_implemented("Default value of paramaters or ports");
-      break;
-    case 117:  // initialization : (empty)
-      value->status = 0;
-      break;
-    case 118:  // initialization : XASSIGNMENT expression
-      value->status = 1;
       break;
     case 351:
       not_implemented("Variable parameters");

@@ -7,6 +7,7 @@
 
 #include "vhcc/front_standins.h"
 #include "vhcc/sema_standins.h"
+#include "vhcc/vh_elements.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_ident.h"

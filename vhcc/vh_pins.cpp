@@ -127,6 +127,12 @@ void generate_cdl_file() {
   for (cons_cell* m = as_cons(who ? get(who, pkey_model_pin_nums) : nullptr); m;
        m = as_cons(as_cons(m->cdr)->cdr)) {
     const std::int32_t n = as_const(m->car)->value.i;
+    if (n < 1) {
+      // A pin number of 0 or below would reach the intermediate files as a
+      // port number: refused like one above the pin count.
+      xptMsgManager(package_name, module_name, SEV_ERROR, 159, n, display(as_id(as_cons(m->cdr)->car)));
+      continue;
+    }
     if (n > total_pin_count) {
       xptMsgManager(package_name, module_name, SEV_ERROR, 156, n,
                     display(as_id(as_cons(m->cdr)->car)), total_pin_count);

@@ -49,7 +49,7 @@ void link_id_list(yystype_record* first, yystype_record* second);
 void put_model_pin_nums(const pin_list& pins, int kind);
 
 // End of an entity declaration: saves the three lists, checks that the pin
-// numbers are 1..total (errors 155, 156) and sets entity_name. Writes no
+// numbers are 1..total (errors 155, 156; 159 for a number below 1) and sets entity_name. Writes no
 // file.
 void generate_cdl_file();
 

@@ -189,7 +189,7 @@ TEST_F(VhccParse, DesignUnitMessages) {
        {"line 1, warning: Bus indication is NOT in the scope of VHCC-T: declaration ignored"}},
       {"package p is function f (x : bit) return bit; constant c : integer; end p;\n"
        "package body p is function f (x : bit) return bit is begin return x; end f; end p;\n",
-       {}},
+       {"line 1, error: Declaration of deferred constants is not implemented yet"}},
       // Use clauses.
       {"package p is end p;\nuse work.p.all;\nuse ieee.std_logic_1164.all;\nentity e is end e;\n", {}},
       {"use work.q.all;\nentity e is end e;\n", {"line 1, warning: Package q has not been read yet"}},

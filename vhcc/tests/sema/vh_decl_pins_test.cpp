@@ -181,7 +181,12 @@ TEST_F(VhDeclPins, PinNumberCheck) {
     std::vector<int> in, out;
     int e153, e155, e156;
     std::vector<int> model;  // model list's numbers in order
+    int e159 = 0;
   } kCases[] = {
+      // Pin numbers of 0 or below are refused (they would become port
+      // numbers of the intermediate files); the numbering check goes on.
+      {{0, 1}, {2}, 0, 1, 0, {0, 1, 2}, 1},
+      {{-5, 2}, {1}, 0, 1, 0, {-5, 1, 2}, 1},
       {{1, 2}, {4}, 0, 0, 1, {1, 2, 4}},
       {{1, 3}, {4}, 0, 1, 1, {1, 3, 4}},
       {{3, 1}, {2}, 0, 0, 0, {1, 2, 3}},
@@ -205,6 +210,7 @@ TEST_F(VhDeclPins, PinNumberCheck) {
     EXPECT_EQ(occurrences(err, "has already been"), c.e153) << err;
     EXPECT_EQ(occurrences(err, "Did not declare a pin identifier"), c.e155) << err;
     EXPECT_EQ(occurrences(err, "is too large"), c.e156) << err;
+    EXPECT_EQ(occurrences(err, "is below 1.\n          Pin numbers begin at 1"), c.e159) << err;
     EXPECT_EQ(total_pin_count, static_cast<int>(c.in.size() + c.out.size()));
     std::vector<int> model;
     for (cons_cell* m = as_cons(get(entity.id, pkey_model_pin_nums)); m;

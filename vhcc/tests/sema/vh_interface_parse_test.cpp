@@ -10,6 +10,7 @@
 
 #include "vhcc/front_standins.h"
 #include "vhcc/sema_standins.h"
+#include "vhcc/vh_elements.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_pins.h"
