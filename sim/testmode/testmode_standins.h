@@ -1,18 +1,13 @@
 // Stand-ins for the test-mode, toggle and pattern-writer services that the
-// simulation kernel uses: the value-change dump and the toggle totals. The
-// test-mode subsystem replaces them when it is built.
+// simulation core uses: the toggle totals, the WGL and QVTL writers, IDDQ
+// and toggle strobing. The test-mode subsystem replaces them when it is
+// built. The value-change dump is real (sim_vcd.h, included for callers).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// The open value-change dump, or null.
-extern FILE* vcd_file;
-
-// Writes one change of a traced net to the value-change dump; the stand-in
-// writes "#<time>" when the time changed, then the value letter and the net
-// number.
-void sim_print_vcd_event(int net, int value);
+#include "sim/testmode/sim_vcd.h"
 
 // Toggle totals: nets that toggled at all, toggles to 0 and to 1.
 extern int64_t total_net_toggled;
@@ -21,19 +16,16 @@ extern int64_t total_toggle_count_one;
 
 // --- pattern writers, IDDQ and toggle strobing used by the run control ---
 
-// The WGL and QVTL pattern files and the names of the three outputs
-// ("null" or null: none).
+// The WGL and QVTL pattern files and their names ("null" or null: none).
 extern FILE* wgl_file;
 extern char* wgl_file_name;
 extern FILE* qvtl_file;
 extern char* qvtl_file_name;
-extern char* vcd_file_name;
 
-// Headers of the just opened WGL, QVTL and VCD files, the current vector
-// into the pattern files, and their end. Stand-ins: nothing.
+// Headers of the just opened WGL and QVTL files, the current vector into
+// the pattern files, and their end. Stand-ins: nothing.
 void sim_print_wgl_header();
 void sim_print_qvtl_header();
-void sim_print_vcd_header();
 void sim_print_wgl_file();
 void sim_print_qvtl_file();
 void sim_print_wgl_end();
