@@ -1,6 +1,8 @@
 // The value-change dump writer and the bus-bit name tests (see sim_vcd.h).
 #include "sim/testmode/sim_vcd.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -59,7 +61,9 @@ void vcd_write_failed(FILE* f, bool closed) {
   vcd_file = nullptr;
   if (is_stdout) return;
   if (!closed) std::fclose(f);
-  if (vcd_file_name != nullptr) std::remove(vcd_file_name);
+  // Only a regular file is removed (never a device such as /dev/full).
+  struct stat st;
+  if (vcd_file_name != nullptr && stat(vcd_file_name, &st) == 0 && S_ISREG(st.st_mode)) std::remove(vcd_file_name);
   vcd_file_name = strsave("null");
 }
 
