@@ -29,3 +29,6 @@ int sim_is_serial_scan_in_vector() { return 0; }
 
 void initialize_serialize_cmd() {}
 void sim_setup_serialize(int) {}
+
+uint64_t sim_num_scan_compare_match = 0;
+uint64_t sim_num_scan_compare_mismatch = 0;

@@ -65,3 +65,8 @@ void sim_setup_serialize(int unused);
 #include "sim/stimulus/sim_memload.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_timepl_define.h"
+
+// Scan-out compares against expected values since the program started
+// (the statistics report's SCAN PARAMETERS). Stand-ins: 0.
+extern uint64_t sim_num_scan_compare_match;
+extern uint64_t sim_num_scan_compare_mismatch;

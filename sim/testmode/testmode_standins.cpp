@@ -53,3 +53,7 @@ void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_excl
 
 int32_t wgl_file_vector_count = 0;
 int32_t qvtl_file_vector_count = 0;
+
+void toggle_count_cmd(char*) {}
+const char* const toggle_count_help = "Set/show the toggle counting options.";
+int toggle_count_report_option = 0;

@@ -38,6 +38,15 @@ struct sim_iddq_rec {
   int32_t last_request_strobe_vector = 0;  // the last vector that requested an IDDQ strobe
   int32_t report_option = 0;               // the strobe check's report: 1 summary
   int32_t exclude_submodules = 0;          // submodules left out of the report
+  // Settings and counters of the statistics report's IDDQ sections.
+  int32_t count_each_vec = 0, detect_each_vec = 0, detect_percent = 0, strobe_limit = 0;
+  int32_t detect_stuck_at = 0, detect_conflicts = 0, check_level = 0;
+  int32_t allow_events = 0;
+  int32_t allow_charged = 0;               // charged floating nets are not floating
+  char* models_file = nullptr;
+  char* results_file = nullptr;
+  int32_t total_faults = 0, faults_detected = 0, shorts = 0, short_detects = 0, sa_detected = 0;
+  int32_t strobes = 0, strobes_detecting = 0, prim_insts = 0, cell_insts = 0;
 };
 // The IDDQ set net (0 none): with one named no STROBE_IDDQ line is written.
 extern int sim_iddq_set_net_num;
@@ -51,6 +60,11 @@ struct sim_togs_rec {
   int setup_done = 0;
   uint8_t* net_data = nullptr;
   int listed_nets = 0;
+  // Settings and counters of the statistics report's toggle-select sections.
+  int32_t select_on = 0;  // IDDQ toggle select is in use
+  int32_t strobe_limit = 0, check_level = 0, check_report = 0, allow_events = 0, allow_charged = 0;
+  char* results_file = nullptr;
+  int32_t nets = 0, det0 = 0, det1 = 0, vectors = 0, last_strobe_vector = 0;
 };
 using togs_descr = sim_togs_rec;
 extern sim_iddq_rec iddq_struct;
@@ -83,6 +97,12 @@ void sim_print_ttt_file(int final);
 
 // Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
 void sim_tm_control_build();
+// The toggle_count command, its help text and its report option (0
+// io_reg_only, 1 no_io_reg, 2 all). Stand-in: prints nothing.
+void toggle_count_cmd(char* args);
+extern const char* const toggle_count_help;
+extern int toggle_count_report_option;
+
 // Registers the IDDQ commands. Stand-in: nothing.
 void initialize_iddq_cmd();
 // The checkpoint registrar (registers nothing).
