@@ -93,8 +93,12 @@ void sfsim_compare_with_vozo(const sfsim_fault& f, const std::vector<std::string
     report_error(3, 400125, "Cannot file fault %d %d %d in %s\n", f.rec.element, f.rec.pin, f.rec.type,
                  sfsim.good_out_flt.c_str());
   const int vozo = found->second;
+  // Statuses a serial run never gives are not compared (below debug level
+  // 3): hyperactive, suspended, oscillating, and an ignored or (a pin tied
+  // to its own supply level) undetectable fault the serial run leaves
+  // undetected.
   const bool not_compared = vozo == HYPERACTIVE || vozo == SUSPENDED || vozo == OSCILLATES ||
-                            (vozo == IGNORE && f.status == UNDETECTED);
+                            ((vozo == IGNORE || vozo == UNDETECTABLE) && f.status == UNDETECTED);
   if (not_compared && kyp_env.debug_level < 3) return;
   if (vozo != f.status) {
     ++sfsim_count.sfsim_num_compare_status_failures;
