@@ -2,11 +2,15 @@
 """Independent checks of the simulator program's strobe print and VCD file.
 
 usage: chain_oracle.py gen <verilog> <top> <count> <seed> <vectors>
+       chain_oracle.py tb <top> <vectors> <work dir> <period> <verilog>...
        chain_oracle.py check <top> <vectors> <print file> <work dir> <period> <verilog>... [--vcd <file>]
 
 gen writes <count> seeded random vectors, one character per input port of
 module <top> in its port-list order; a clock input CK is always 1 (the
 timeplate turns it into a pulse inside the cycle).
+
+tb only writes and compiles the Icarus testbench (<work dir>/chain_tb.vvp,
+run by "vvp -n"), for timing.
 
 check simulates the same vectors with Icarus Verilog: input k of a vector
 is applied at the start of its cycle (period <period> time units), CK is 0
@@ -73,7 +77,7 @@ def read_print_file(path):
     return names, data
 
 
-def icarus(verilog_files, top, inputs, outputs, vectors, period, work):
+def icarus(verilog_files, top, inputs, outputs, vectors, period, work, run=True):
     """Output values (strings of 0 1 x z) at every strobe, by vvp."""
     mem = os.path.join(work, "chain_tb.mem")
     with open(mem, "w") as f:
@@ -102,6 +106,8 @@ def icarus(verilog_files, top, inputs, outputs, vectors, period, work):
         f.write("    end\n    $finish;\n  end\nendmodule\n")
     exe = os.path.join(work, "chain_tb.vvp")
     subprocess.run(["iverilog", "-o", exe, "-s", "chain_tb", tb] + verilog_files, check=True)
+    if not run:
+        return []
     out = subprocess.run(["vvp", "-n", exe], check=True, capture_output=True, text=True).stdout
     return [l[2:].lower() for l in out.splitlines() if l.startswith("S ")]
 
@@ -203,6 +209,12 @@ def read_vcd(path, outputs):
 def main():
     if sys.argv[1] == "gen":
         return generate(*sys.argv[2:7])
+    if sys.argv[1] == "tb":
+        top, vectors_path, work, period = sys.argv[2:6]
+        inputs, outputs = ports(sys.argv[6:], top)
+        vectors = [v.strip() for v in open(vectors_path) if v.strip()]
+        icarus(sys.argv[6:], top, inputs, outputs, vectors, int(period), work, run=False)
+        return 0
     args = sys.argv[2:]
     vcd = None
     if "--vcd" in args:
