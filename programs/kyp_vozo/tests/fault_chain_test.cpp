@@ -174,6 +174,8 @@ TEST_P(FaultChain, OutputFaultListEqualsInjectionAndReadsBack) {
   auto r = ch.vozo();
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(kyp::test::read_file(ch.dir / (ch.model + ".flt")), flt_before);  // the input stays
+  EXPECT_NE(r.out.find("because of no more input vectors"), std::string::npos) << r.out;
+  for (const char* ext : {".dct", ".stt", ".log"}) EXPECT_TRUE(fs::exists(ch.dir / (ch.model + ext))) << ext;
   const fs::path ckt = ch.dir / (ch.model + ".ckt");
   const FaultList in = read_flt(ch.dir / (ch.model + ".flt"), ckt);
   const FaultList out = read_flt(ch.dir / (ch.model + ".out.flt"), ckt);
@@ -281,6 +283,23 @@ TEST(Sfsim, ArgumentsLimitAndDebugFiles) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(kept (sfsim_sff\.\w+))"))) << r.err;
   EXPECT_TRUE(fs::exists(ch.dir / m[1].str()));
+}
+
+// -random draws a sample with splitfaults; only its faults are run.
+TEST(Sfsim, RandomSample) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Chain ch;
+  ASSERT_NO_FATAL_FAILURE(ch.prepare(circuits, "iscas85", "c432", 10));
+  auto r = ch.sfsim({"-random", "5", "-seed", "3", "-no_compare"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const fs::path ckt = ch.dir / "c432.ckt";
+  const FaultList all = read_flt(ch.dir / "c432.flt", ckt);
+  const FaultList sample = read_flt(ch.dir / "c432.sfsim.flt", ckt);
+  const FaultList out = read_flt(ch.dir / "c432.sfsim.out.flt", ckt);
+  EXPECT_GT(sample.header, 0);
+  EXPECT_LT(sample.header, all.header / 5);
+  EXPECT_EQ(out.header, sample.header);
+  EXPECT_NE(r.err.find("completed " + std::to_string(sample.header) + " faults"), std::string::npos) << r.err;
 }
 
 // ERROR messages end the program with the low 8 bits of their number.
