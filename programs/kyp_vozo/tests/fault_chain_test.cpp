@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -136,9 +135,10 @@ FaultList read_flt(const fs::path& flt, const fs::path& ckt) {
 
 // The number after "NUMBER OF FAULTS DETECTED" in a text, or -1.
 long detected_count(const std::string& text) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(R"(NUMBER OF FAULTS DETECTED\D*(\d+))"))) return -1;
-  return std::stol(m[1]);
+  const size_t at = text.find("NUMBER OF FAULTS DETECTED");
+  if (at == std::string::npos) return -1;
+  const size_t digits = text.find_first_of("0123456789", at);
+  return digits == std::string::npos ? -1 : std::stol(text.substr(digits));
 }
 
 // The coverage lines of a run's output (every line naming coverage).
@@ -280,9 +280,10 @@ TEST(Sfsim, ArgumentsLimitAndDebugFiles) {
   ASSERT_EQ(out.records.size(), in.records.size());
   for (size_t i = 5; i < in.records.size(); ++i) EXPECT_EQ(out.records[i].status, in.records[i].status) << i;
   // Kept compare files are named and exist.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(kept (sfsim_sff\.\w+))"))) << r.err;
-  EXPECT_TRUE(fs::exists(ch.dir / m[1].str()));
+  const size_t kept = r.err.find("kept sfsim_sff.");
+  ASSERT_NE(kept, std::string::npos) << r.err;
+  const std::string name = r.err.substr(kept + 5, r.err.find('\n', kept) - kept - 5);
+  EXPECT_TRUE(fs::exists(ch.dir / name)) << name;
 }
 
 // -random draws a sample with splitfaults; only its faults are run.

@@ -9,7 +9,6 @@
 #include <set>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "lib/xpt/xpt_env.h"
@@ -94,24 +93,41 @@ constexpr const char* kHier =
     "  or g2 (y, m[0], m[1]);\n  bufif1 t1 (t, a[2], e);\n  buf g3 (z, t);\n  buf w1 (wa, a[3]);\n"
     "  buf w2 (wa, b);\n  buf g4 (w, wa);\nendmodule\n";
 
-// name -> identifier codes of its declarations in the given scope path.
+// The words of a line.
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// name -> identifier codes of its declarations in the given scope path
+// ("$var <type> 1 <code> <name...> $end").
 std::multimap<std::string, std::string> declarations(const std::string& vcd, const std::string& scope,
                                                      std::map<std::string, std::string>* types = nullptr) {
   std::multimap<std::string, std::string> out;
   std::istringstream in(vcd);
   std::vector<std::string> path;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, std::regex(R"(\$scope module (\S+) \$end)"))) path.push_back(m[1]);
+    const auto w = words(line);
+    if (w.size() == 4 && w[0] == "$scope" && w[1] == "module" && w[3] == "$end") path.push_back(w[2]);
     if (line == "$upscope $end") path.pop_back();
     std::string joined;
     for (const std::string& p : path) joined += (joined.empty() ? "" : ".") + p;
-    if (joined == scope && std::regex_match(line, m, std::regex(R"(\$var (\S+) 1 (\S+) (.*) \$end)"))) {
-      out.emplace(m[3], m[2]);
-      if (types != nullptr) (*types)[m[3]] = m[1];
+    if (joined == scope && w.size() >= 6 && w[0] == "$var" && w[2] == "1" && w.back() == "$end") {
+      std::string name = w[4];
+      for (size_t i = 5; i + 1 < w.size(); ++i) name += " " + w[i];
+      out.emplace(name, w[3]);
+      if (types != nullptr) (*types)[name] = w[1];
     }
   }
   return out;
+}
+
+// A value line ("0!" ...) and a time line ("#12").
+bool value_line(const std::string& l) { return l.size() >= 2 && std::string("01xz").find(l[0]) != std::string::npos; }
+bool time_line(const std::string& l) {
+  return l.size() >= 2 && l[0] == '#' && l.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
 std::string code_of(const std::multimap<std::string, std::string>& d, const std::string& name) {
@@ -150,7 +166,7 @@ TEST(VcdFile, DeclarationsScopesAndTypes) {
   const size_t dump_end = vcd.find("$end\n", defs + 30);
   std::istringstream dump(vcd.substr(defs, dump_end - defs));
   int dumped = 0;
-  for (std::string line; std::getline(dump, line);) dumped += std::regex_match(line, std::regex("[01xz]\\S+")) ? 1 : 0;
+  for (std::string line; std::getline(dump, line);) dumped += value_line(line) ? 1 : 0;
   std::set<std::string> codes;
   for (const auto* scope : {&top, &u1, &u2})
     for (const auto& [name, code] : *scope) codes.insert(code);
@@ -160,7 +176,7 @@ TEST(VcdFile, DeclarationsScopesAndTypes) {
   EXPECT_EQ(vcd.substr(dump_end, 8), "$end\n#0\n") << vcd;
   std::istringstream lines(vcd);
   int time_lines = 0;
-  for (std::string line; std::getline(lines, line);) time_lines += std::regex_match(line, std::regex("#\\d+")) ? 1 : 0;
+  for (std::string line; std::getline(lines, line);) time_lines += time_line(line) ? 1 : 0;
   EXPECT_EQ(time_lines, 4) << vcd;  // #0 twice, then one per later vector
 }
 
