@@ -11,6 +11,7 @@
 #include "programs/kyp_sfsim/sfsim.h"
 #include "sim/control/control_pending.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/stimulus/sim_run.h"
 
 namespace {
 
@@ -183,6 +184,9 @@ int sfsim_run() {
   std::fclose(in);
   close_checked(out, 400114, sfsim.out_flt);
   if (probable_detected != 0) std::fprintf(dct, "\n\n------- PROBABLE DETECTED FAULTS ------\n\n");
+  // The statistics count the good run's vectors (the final report counts
+  // one vector less than the run's counter).
+  vector_count = sfsim.sfsim_expected_vector_count + 1;
   print_fault_stat(dct, 1);
   if (std::ferror(dct) != 0 || std::fclose(dct) != 0)
     report_error(3, 400145, "Cannot open detect file for writing %s.\n", sfsim.out_dct.c_str());
