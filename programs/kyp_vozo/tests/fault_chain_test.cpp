@@ -286,6 +286,37 @@ TEST(Sfsim, ArgumentsLimitAndDebugFiles) {
   EXPECT_TRUE(fs::exists(ch.dir / name)) << name;
 }
 
+// A list whose faults are all DETECTED runs the good machine only; the
+// output list keeps the records and their statuses.
+TEST(Sfsim, AllDetectedRunsOnlyTheGoodMachine) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Chain ch;
+  ASSERT_NO_FATAL_FAILURE(ch.prepare(circuits, "iscas85", "c17", 10));
+  std::istringstream in(kyp::test::read_file(ch.dir / "c17.flt"));
+  std::string text;
+  bool header = false;
+  for (std::string line; std::getline(in, line);) {
+    if (header) {
+      std::istringstream w(line);
+      std::string e, p, v;
+      w >> e >> p >> v;
+      line = e + "\t" + p + "\t" + v + "\t1";
+    }
+    header = header || line.rfind("202\t", 0) == 0;
+    text += line + "\n";
+  }
+  kyp::test::write_file(ch.dir / "all.flt", text);
+  auto r = ch.sfsim({"-fault_file", "all.flt"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(ch.dir / "c17.sfsim_falt.log"));
+  const fs::path ckt = ch.dir / "c17.ckt";
+  const FaultList all = read_flt(ch.dir / "all.flt", ckt);
+  const FaultList out = read_flt(ch.dir / "c17.sfsim.out.flt", ckt);
+  ASSERT_EQ(out.records.size(), all.records.size());
+  EXPECT_EQ(out.with_status(DETECTED), all.with_status(DETECTED));
+  EXPECT_NE(r.err.find("with  0 status, and  0 detection compare failures."), std::string::npos) << r.err;
+}
+
 // -random draws a sample with splitfaults; only its faults are run.
 TEST(Sfsim, RandomSample) {
   KYP_REQUIRE_CIRCUITS(circuits);
