@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the suite (Release) and runs its main job on the small example
 # circuit shipped in examples/: compile it with vlcc, simulate its vectors
-# with the logic simulator, then fault-simulate them and list the detected
-# faults.
+# with the logic simulator, then fault-simulate them, list the detected
+# faults and the coverage, and cross-check the fault simulator serially.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -31,7 +31,15 @@ if [ -x "$KYP_ROOT/bin/kyp_lsim" ]; then
 fi
 if [ -x "$KYP_ROOT/bin/kyp_vozo" ]; then
   echo "== kyp_vozo fulladd -vector_file fulladd.vec (fault simulation)"
-  HOME="$PWD" "$KYP_ROOT/bin/kyp_vozo" fulladd -vector_file fulladd.vec -log_file null -spt null
+  HOME="$PWD" "$KYP_ROOT/bin/kyp_vozo" fulladd -vector_file fulladd.vec -log_file null -spt null | tee vozo.out
   echo "== fulladd.dct (detected faults: fault, type, vector, good and faulty value, strobed net)"
   cat fulladd.dct
+  echo "== fulladd.out.flt (the fault list with the statuses: element, pin, value, status)"
+  cat fulladd.out.flt
+  echo "== coverage"
+  grep -E "NUMBER OF|FAULT COVERAGE" vozo.out
+fi
+if [ -x "$KYP_ROOT/bin/kyp_sfsim" ]; then
+  echo "== kyp_sfsim fulladd (serial cross-check of the fault simulator, one logic simulation per fault)"
+  HOME="$PWD" "$KYP_ROOT/bin/kyp_sfsim" fulladd -vector_file fulladd.vec -bin_path "$KYP_ROOT/bin/"
 fi

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 // Waits for any child process; retries while the wait is interrupted by a
 // signal. Stores the wait status through `status` (may be null) and returns
@@ -79,6 +81,17 @@ char* xpt_mktemp(char* templ);
 // ended by a signal (a killed command must not look like a success), and -1
 // when the shell could not be run.
 int xpt_execute_system(const char* command);
+
+// Runs a program without a shell and waits for it. `argv[0]` is the
+// program (searched in PATH when it holds no '/'); every entry reaches the
+// program unchanged, blanks, quotes and ';' included. Standard input is
+// /dev/null; standard output goes to `out_path` (created or truncated; null
+// keeps the caller's), standard error too when `errors_too` is set. Returns
+// the exit status when the program ended normally, 128 + the signal number
+// when a signal ended it, 127 when the program could not be found or
+// started, and -1 for an empty vector or an output file that could not be
+// opened (nothing is run then).
+int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, bool errors_too);
 
 // The signal handler type of the two trap calls below.
 using xpt_signal_handler = void (*)(int);

@@ -14,8 +14,6 @@
 
 sim_serialize_rec sim_serialize;
 
-void initialize_printlog() {}
-void calc_times(int) {}
 
 void dfsim_main(int, char**) {
   std::fflush(stdout);
@@ -34,19 +32,6 @@ char* tvc_file_name = nullptr;
 FILE* dct_file = nullptr;
 char* dct_file_name = nullptr;
 int print_vec_change_flag = 0;
-int stable_conflict_option = 0;
-int stable_conflict_report = 0;
 
-void sim_print_stt_file(int) {}
-void print_timing_info(FILE*) {}
-void print_stat(FILE*) {}
-void print_fault_stat(FILE*, int) {}
-void print_probable_detects(FILE*) {}
-void print_suspended_faults(FILE*) {}
-void print_oscillating_faults(FILE*) {}
-void print_hyperactive_faults(FILE*) {}
-void determine_final_fault_status() {}
-void print_new_flt_file() {}
-int sim_print_unknowns(int, int) { return 0; }
 void send_done_msg(int) {}
 void send_status_msg(int) {}

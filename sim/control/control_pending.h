@@ -20,10 +20,10 @@ struct pin_cond;
 // `cmdlist`, per program identity and help class.
 void initialize_choices();
 
-// Registers the output-file and report commands. Stand-in: nothing.
-void initialize_printlog();
-// Records time stamps (21 start, 22 end of set-up). Stand-in: nothing.
-void calc_times(int kind);
+// initialize_printlog, calc_times and the end-of-run reports:
+#include "sim/control/sim_fault_reports.h"
+#include "sim/control/sim_stat_report.h"
+#include "sim/control/sim_unknowns.h"
 
 // --- print file, print order, vector file writer: sim_print_file.h, sim_plot.h ---
 #include "sim/control/sim_plot.h"
@@ -59,30 +59,7 @@ extern FILE* dct_file;
 extern char* dct_file_name;
 // Set when the print order changed; the print-file header is printed again.
 extern int print_vec_change_flag;
-// The stable_conflict settings: option 0 off, 1 bidirectional ports, 2 all
-// nets; report 0 report, 1 break, 2 abort.
-extern int stable_conflict_option;
-extern int stable_conflict_report;
 
-// One line of the fault coverage curve (final 1 on the last call).
-// Stand-in: nothing.
-void sim_print_stt_file(int final);
-// The time table, the statistics report, the fault coverage summary and
-// the lists appended to the detected-fault list. Stand-ins: nothing.
-void print_timing_info(FILE* stream);
-void print_stat(FILE* stream);
-void print_fault_stat(FILE* stream, int final);
-void print_probable_detects(FILE* stream);
-void print_suspended_faults(FILE* stream);
-void print_oscillating_faults(FILE* stream);
-void print_hyperactive_faults(FILE* stream);
-// Settles the final fault statuses. Stand-in: nothing.
-void determine_final_fault_status();
-// Writes the output fault list <outmodel>.out.flt. Stand-in: nothing.
-void print_new_flt_file();
-// Counts (and with mode 2 lists) the nets breaking the rules of a state
-// listing kind. Stand-in: 0.
-int sim_print_unknowns(int kind, int mode);
 // A distributed worker reports how its run ended. Stand-in: nothing.
 void send_done_msg(int status);
 // A distributed worker reports its progress (at most once a second) at the

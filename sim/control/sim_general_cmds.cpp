@@ -333,7 +333,7 @@ void sim_cmd(char* args) {
   }
   if (fault_sim_flag) run_vozo();
   else run_sim();
-  if (vcd_file != nullptr) std::fflush(vcd_file);
+  sim_flush_vcd_file();
   std::fflush(sim_stdout);
   std::fputs("\n", sim_stdout);
   if (sim_stop_flag != 0) {

@@ -97,10 +97,7 @@ void close_tvc() {
   if (tvc_file != nullptr && tvc_file != stdout) std::fclose(tvc_file);
   tvc_file = nullptr;
 }
-void close_vcd() {
-  if (vcd_file != nullptr && vcd_file != stdout) std::fclose(vcd_file);
-  vcd_file = nullptr;
-}
+void close_vcd() { sim_close_vcd_file(); }
 void close_wgl() {
   if (wgl_file != nullptr && wgl_file_vector_count != 0) sim_print_wgl_end();
   wgl_file_vector_count = 0;

@@ -283,6 +283,8 @@ void exit_simulation(int status) {
       print_new_flt_file();
     }
   }
+  // The value-change dump is closed with its flush checked.
+  sim_close_vcd_file();
   // 11. The exit status.
   int code = status;
   if (status == 0) {
@@ -302,7 +304,7 @@ void exit_simulation(int status) {
 void sim_interrupt_handler() {
   sim_interrupt_trapped_flag = 0;
   const menu_kind kind = current_menu();
-  if (vcd_file != nullptr) std::fflush(vcd_file);
+  sim_flush_vcd_file();
   if (sim_stdout != nullptr) std::fflush(sim_stdout);
   std::printf("\n");
   std::string line;

@@ -33,3 +33,5 @@ void sim_setup_serialize(int) {}
 int validate_actual_scan_chains(int, int) { return 0; }
 int locate_actual_scan_chains() { return 1; }
 void sim_allocate_ps_stimulus_list() {}
+uint64_t sim_num_scan_compare_match = 0;
+uint64_t sim_num_scan_compare_mismatch = 0;

@@ -77,3 +77,8 @@ int locate_actual_scan_chains();
 // Resets (or creates) the scan stimulus list of the scan description.
 // Stand-in: nothing.
 void sim_allocate_ps_stimulus_list();
+
+// Scan-out compares against expected values since the program started
+// (the statistics report's SCAN PARAMETERS). Stand-ins: 0.
+extern uint64_t sim_num_scan_compare_match;
+extern uint64_t sim_num_scan_compare_mismatch;

@@ -3,43 +3,20 @@
 
 #include "sim/control/sim_messages.h"
 
-#include "sim/kernel/sim_wheel.h"
-#include "sim/sim_logic.h"
 
-FILE* vcd_file = nullptr;
 int64_t total_net_toggled = 0;
 int64_t total_toggle_count_zero = 0;
 int64_t total_toggle_count_one = 0;
-
-namespace {
-double last_vcd_time = -1;
-}
-
-void sim_print_vcd_event(int net, int value) {
-  if (vcd_file == nullptr) return;
-  bool ok = true;
-  if (wheel_timestep != last_vcd_time) {
-    ok = std::fprintf(vcd_file, "#%1.0f\n", wheel_timestep) > 0;
-    last_vcd_time = wheel_timestep;
-  }
-  if (ok && value >= 0 && value < LOGIC_STATE_COUNT) ok = std::fprintf(vcd_file, "%c%d\n", logic_state_chr[value], net) > 0;
-  if (!ok) {
-    std::fclose(vcd_file);
-    vcd_file = nullptr;
-  }
-}
 
 FILE* wgl_file = nullptr;
 char* wgl_file_name = nullptr;
 FILE* qvtl_file = nullptr;
 char* qvtl_file_name = nullptr;
-char* vcd_file_name = nullptr;
 sim_iddq_rec iddq_struct;
 sim_togs_rec togs_struct;
 
 void sim_print_wgl_header() {}
 void sim_print_qvtl_header() {}
-void sim_print_vcd_header() {}
 void sim_print_wgl_file() {}
 void sim_print_qvtl_file() {}
 void sim_print_wgl_end() {}
@@ -76,3 +53,7 @@ void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_excl
 
 int32_t wgl_file_vector_count = 0;
 int32_t qvtl_file_vector_count = 0;
+
+void toggle_count_cmd(char*) {}
+const char* const toggle_count_help = "Set/show the toggle counting options.";
+int toggle_count_report_option = 0;

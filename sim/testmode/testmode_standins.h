@@ -1,18 +1,13 @@
 // Stand-ins for the test-mode, toggle and pattern-writer services that the
-// simulation kernel uses: the value-change dump and the toggle totals. The
-// test-mode subsystem replaces them when it is built.
+// simulation core uses: the toggle totals, the WGL and QVTL writers, IDDQ
+// and toggle strobing. The test-mode subsystem replaces them when it is
+// built. The value-change dump is real (sim_vcd.h, included for callers).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// The open value-change dump, or null.
-extern FILE* vcd_file;
-
-// Writes one change of a traced net to the value-change dump; the stand-in
-// writes "#<time>" when the time changed, then the value letter and the net
-// number.
-void sim_print_vcd_event(int net, int value);
+#include "sim/testmode/sim_vcd.h"
 
 // Toggle totals: nets that toggled at all, toggles to 0 and to 1.
 extern int64_t total_net_toggled;
@@ -21,19 +16,16 @@ extern int64_t total_toggle_count_one;
 
 // --- pattern writers, IDDQ and toggle strobing used by the run control ---
 
-// The WGL and QVTL pattern files and the names of the three outputs
-// ("null" or null: none).
+// The WGL and QVTL pattern files and their names ("null" or null: none).
 extern FILE* wgl_file;
 extern char* wgl_file_name;
 extern FILE* qvtl_file;
 extern char* qvtl_file_name;
-extern char* vcd_file_name;
 
-// Headers of the just opened WGL, QVTL and VCD files, the current vector
-// into the pattern files, and their end. Stand-ins: nothing.
+// Headers of the just opened WGL and QVTL files, the current vector into
+// the pattern files, and their end. Stand-ins: nothing.
 void sim_print_wgl_header();
 void sim_print_qvtl_header();
-void sim_print_vcd_header();
 void sim_print_wgl_file();
 void sim_print_qvtl_file();
 void sim_print_wgl_end();
@@ -46,6 +38,15 @@ struct sim_iddq_rec {
   int32_t last_request_strobe_vector = 0;  // the last vector that requested an IDDQ strobe
   int32_t report_option = 0;               // the strobe check's report: 1 summary
   int32_t exclude_submodules = 0;          // submodules left out of the report
+  // Settings and counters of the statistics report's IDDQ sections.
+  int32_t count_each_vec = 0, detect_each_vec = 0, detect_percent = 0, strobe_limit = 0;
+  int32_t detect_stuck_at = 0, detect_conflicts = 0, check_level = 0;
+  int32_t allow_events = 0;
+  int32_t allow_charged = 0;               // charged floating nets are not floating
+  char* models_file = nullptr;
+  char* results_file = nullptr;
+  int32_t total_faults = 0, faults_detected = 0, shorts = 0, short_detects = 0, sa_detected = 0;
+  int32_t strobes = 0, strobes_detecting = 0, prim_insts = 0, cell_insts = 0;
 };
 // The IDDQ set net (0 none): with one named no STROBE_IDDQ line is written.
 extern int sim_iddq_set_net_num;
@@ -59,6 +60,11 @@ struct sim_togs_rec {
   int setup_done = 0;
   uint8_t* net_data = nullptr;
   int listed_nets = 0;
+  // Settings and counters of the statistics report's toggle-select sections.
+  int32_t select_on = 0;  // IDDQ toggle select is in use
+  int32_t strobe_limit = 0, check_level = 0, check_report = 0, allow_events = 0, allow_charged = 0;
+  char* results_file = nullptr;
+  int32_t nets = 0, det0 = 0, det1 = 0, vectors = 0, last_strobe_vector = 0;
 };
 using togs_descr = sim_togs_rec;
 extern sim_iddq_rec iddq_struct;
@@ -91,6 +97,12 @@ void sim_print_ttt_file(int final);
 
 // Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
 void sim_tm_control_build();
+// The toggle_count command, its help text and its report option (0
+// io_reg_only, 1 no_io_reg, 2 all). Stand-in: prints nothing.
+void toggle_count_cmd(char* args);
+extern const char* const toggle_count_help;
+extern int toggle_count_report_option;
+
 // Registers the IDDQ commands. Stand-in: nothing.
 void initialize_iddq_cmd();
 // The checkpoint registrar (registers nothing).

@@ -92,6 +92,24 @@ TEST(XptSyscalls, ShellCommands) {
   EXPECT_EQ(xpt_execute_system(nullptr), -1);
 }
 
+// Programs run from an argument vector: no shell sees the arguments, the
+// output file takes standard output (and standard error when asked), and
+// the status tells a signal and a missing program apart from success.
+TEST(XptSyscalls, ProgramsRunWithoutAShell) {
+  TempDir dir;
+  const std::string out = (dir / "out").string();
+  EXPECT_EQ(xpt_run_program({"printf", "<%s>\\n", "a b", "'q\"", "x;rm -rf y", "$HOME", "[1].\\"}, out.c_str(), false), 0);
+  EXPECT_EQ(kyp::test::read_file(out), "<a b>\n<'q\">\n<x;rm -rf y>\n<$HOME>\n<[1].\\>\n");
+  EXPECT_EQ(xpt_run_program({"sh", "-c", "echo o; echo e >&2; exit 5"}, out.c_str(), true), 5);
+  EXPECT_EQ(kyp::test::read_file(out), "o\ne\n");
+  EXPECT_EQ(xpt_run_program({"sh", "-c", "kill -9 $$"}, out.c_str(), true), 128 + SIGKILL);
+  EXPECT_EQ(xpt_run_program({"no-such-program-xyz"}, out.c_str(), true), 127);
+  EXPECT_EQ(xpt_run_program({"sh", "-c", "read x; echo \"[$x]\""}, out.c_str(), false), 0);
+  EXPECT_EQ(kyp::test::read_file(out), "[]\n");  // standard input is empty
+  EXPECT_EQ(xpt_run_program({}, out.c_str(), true), -1);
+  EXPECT_EQ(xpt_run_program({"true"}, (dir / "no/dir/out").c_str(), true), -1);
+}
+
 namespace {
 void handler(int) {}
 

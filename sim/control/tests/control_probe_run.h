@@ -40,4 +40,14 @@ inline int count(const std::string& text, const std::string& needle) {
   return n;
 }
 
+// `text` up to and including its "Simulation terminating ..." line: the
+// end-of-run reports that follow (time table, statistics) are checked by
+// fault_reports_test.cpp.
+inline std::string until_run_end(const std::string& text) {
+  const size_t at = text.find("Simulation terminating");
+  if (at == std::string::npos) return text;
+  const size_t nl = text.find('\n', at);
+  return nl == std::string::npos ? text : text.substr(0, nl + 1);
+}
+
 }  // namespace control_test

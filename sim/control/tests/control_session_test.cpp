@@ -11,6 +11,7 @@ namespace {
 
 using control_test::count;
 using control_test::Probe;
+using control_test::until_run_end;
 
 // Interactive run of the logic-simulator identity without start-up files.
 kyp::test::RunResult session(const Probe& p, const std::string& input, std::vector<std::string> extra = {},
@@ -62,7 +63,7 @@ TEST(ControlHelp, HelpAndInfoPrintByteForByte) {
       "\nShow objects. With a net name, the net's state\nand its drivers.\n\n"
       "(lsim) "
       "\nSimulation terminating at timestep =      0ns\n";
-  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(until_run_end(r.out), expected);
 }
 
 TEST(ControlHelp, UnknownInfoSubcommandWarnsAndListsTheSubcommands) {
@@ -88,7 +89,7 @@ TEST(ControlMessages, OnceOnTheTerminalOnceInTheRedirectionFileOnceInTheLog) {
   const std::string w1 = "KYP/LSIM <20999> WARNING: Probe warning 'one'.\n";
   EXPECT_EQ(count(r.out, w1), 1) << r.out;
   EXPECT_EQ(p.read("f.txt"), "\n" + w1);
-  EXPECT_EQ(p.read("m.log"), "\n" + w1 + "\nKYP/LSIM <20999> WARNING: Probe warning 'two'.\n" +
+  EXPECT_EQ(until_run_end(p.read("m.log")), "\n" + w1 + "\nKYP/LSIM <20999> WARNING: Probe warning 'two'.\n" +
                                 "\nSimulation terminating at timestep =      0ns\n");
   // With the log on standard output a message prints once.
   Probe q;
@@ -300,7 +301,7 @@ TEST(ControlStartup, StartupCommandsAreAnnouncedAndEchoedIntoTheLog) {
   p.write("m.lsiminit", "show a\n");
   auto r = p.run("lsim", {"m", "-i"}, "show b\n");
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(p.read("m.log"),
+  EXPECT_EQ(until_run_end(p.read("m.log")),
             "Commands executed from file 'm.lsiminit'.\n(echo) show a\n\nSimulation terminating at timestep =      0ns\n");
   EXPECT_NE(r.out.find("Commands executed from file 'm.lsiminit'.\n(echo) show a\nshow[a]\n(lsim) show[b]\n"),
             std::string::npos)

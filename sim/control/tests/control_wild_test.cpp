@@ -14,6 +14,7 @@
 namespace {
 
 using control_test::Probe;
+using control_test::until_run_end;
 
 // Compiles <set>/<name>.v with vlcc into the probe's folder.
 void compile(const Probe& p, const std::filesystem::path& circuits, const char* set, const char* name) {
@@ -64,7 +65,8 @@ TEST_P(WildcardCircuit, ParseExpMatchesTheIndependentMatcher) {
   size_t matched = 0;
   for (std::string line; std::getline(lines, line);) {
     while (line.rfind("(lsim) ", 0) == 0) line.erase(0, 7);
-    if (line.empty() || line == "Simulation terminating at timestep =      0ns") continue;
+    if (line == "Simulation terminating at timestep =      0ns") break;
+    if (line.empty()) continue;
     if (line == "show[(null)]") {
       got += "--\n";
       continue;
@@ -108,7 +110,7 @@ TEST(ParseExp, HierarchicalNamesMapToTheirFlatNet) {
   auto r = p.run("lsim", {"top", "-i", "-init_file", "null", "-log_file", "stdout"},
                  "objects 9 u2.a\nobjects 9 u1.inner\nobjects 0 u1.y\nobjects 9 nothing.x\nobjects 8 (net) u1.g*\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(until_run_end(r.out),
             "(lsim) 9 w\n(lsim) 9 u1.inner\n(lsim) 9 w\n(lsim) 0 nothing.x\n(lsim) (lsim) "
             "\nSimulation terminating at timestep =      0ns\n");
   EXPECT_EQ(r.err,

@@ -27,6 +27,19 @@ GATES = {"and", "nand", "or", "nor", "xor", "xnor", "not", "buf", "inv"}
 PIN_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXY"
 
 
+def detection_lines(dct):
+    """The detection lines of a detected-fault list: the lines that are not
+    comments, up to the end-of-run fault lists and coverage summary (their
+    lines begin with "-------" or "NUMBER OF")."""
+    got = set()
+    for l in open(dct):
+        if l.startswith("-------") or l.startswith("NUMBER OF"):
+            break
+        if l.strip() and not l.startswith("--"):
+            got.add(l.rstrip("\n"))
+    return got
+
+
 def main():
     netlist, flt, nnm, vec, dct, mode = sys.argv[1:7]
     inputs, outputs, supply, els = [], [], {}, {}
@@ -147,7 +160,7 @@ def main():
     for i, (k, n, g) in detected.items():
         e, p, v = faults[i]
         want.add("%27s v:%-6d g:%s f:%s d:%-8s" % (name(e, p, v), k, "A1" if g else "A0", "A0" if g else "A1", net_name[n]))
-    got = set(l.rstrip("\n") for l in open(dct) if l.strip() and not l.startswith("--"))
+    got = detection_lines(dct)
     missing, extra = sorted(want - got), sorted(got - want)
     print("faults %d serial %d simulator %d missing %d extra %d" % (len(faults), len(want), len(got), len(missing), len(extra)))
     for l in extra[:10]:

@@ -4,6 +4,7 @@ simulation tests.
 
 Usage: serial_fault_oracle.py NETLIST FAULTS VECTORS KERNEL MODE
        serial_fault_oracle.py NETLIST FAULTS VECTORS --detect NAMES DCT MODE
+       serial_fault_oracle.py NETLIST FAULTS VECTORS --outflt OUTFLT
 
 NETLIST  the probe's --dump lines ("in", "out", "supply", "el")
 FAULTS   the fault list (.flt) the kernel loaded
@@ -30,6 +31,10 @@ looked at in port order and the first such one names the line, formatted
 like the simulator's normal form at debug level 0. MODE acc: the lines
 must be equal; fast: the simulator's must be a subset (the difference is
 printed).
+
+With --outflt the faults hard detected by some vector must be exactly the
+records of status DETECTED (1) in the simulator's output fault list OUTFLT
+that were simulated (0 when they agree; the difference is printed).
 """
 import sys
 
@@ -89,11 +94,11 @@ def main():
     vec_names = vec_lines[0].split()
     vectors = [l for l in vec_lines[1:] if l.strip()]
     names = {}
-    for line in open(kernel) if kernel != "--detect" else []:
+    for line in open(kernel) if not kernel.startswith("--") else []:
         w = line.split()
         if w and w[0] in ("inputs", "outputs"):
             names[w[0]] = w[1:]
-    detect = kernel == "--detect"
+    detect = kernel in ("--detect", "--outflt")
     if detect:
         vec_nets = inputs[:len(vec_names)]
     else:
@@ -219,7 +224,7 @@ def main():
         c0, c1 = (v[0] >> bit) & 1, (v[1] >> bit) & 1
         return "x" if c0 and c1 else ("1" if c1 else "0")
 
-    trace = int(sys.argv[6]) if len(sys.argv) > 6 and kernel != "--detect" else None
+    trace = int(sys.argv[6]) if len(sys.argv) > 6 and not kernel.startswith("--") else None
     traces = []
     max_net = max(max(nets) for _, nets in els.values())
     serial = []
@@ -234,6 +239,8 @@ def main():
             bit = trace + 1
             traces.append("".join(char(get(n), bit) for n in range(1, max_net + 1)))
 
+    if kernel == "--outflt":
+        return compare_out_flt(sys.argv[5], faults, simulated, serial)
     if detect:
         return compare_detected(sys.argv[5], sys.argv[6], sys.argv[7], faults, simulated, outputs, serial, els)
     if trace is not None:
@@ -307,6 +314,51 @@ PIN_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXY"
 DFF_PINS = ["Q", "D", "CK", "SET", "CLR"]
 
 
+def compare_out_flt(out_flt, faults, simulated, serial):
+    """Compares the DETECTED records of the output fault list with the
+    simulated faults that some vector hard detects; 0 when they agree."""
+    want = set()
+    for values in serial:
+        for c0, c1 in values:
+            g0, g1 = c0 & ~c1 & 1, c1 & ~c0 & 1
+            if g0 or g1:
+                hard = (c1 & ~c0) if g0 else (c0 & ~c1)
+                want.update(faults[i][:3] for i in simulated if (hard >> (i + 1)) & 1)
+    keys = {faults[i][:3] for i in simulated}
+    got, header = set(), False
+    for line in open(out_flt):
+        if line.startswith("--") or line.startswith("//") or not line.strip():
+            continue
+        w = line.rstrip("\n").split("\t")
+        if not header:
+            header = True
+            continue
+        key = (int(w[0]), int(w[1]), int(w[2]))
+        if int(w[3]) == 1 and key in keys:
+            got.add(key)
+    missing, extra = sorted(want - got), sorted(got - want)
+    print("faults %d serial %d simulator %d missing %d extra %d" % (len(simulated), len(want), len(got),
+                                                                     len(missing), len(extra)))
+    for k in missing[:10]:
+        print("missing: element %d pin %d SA%d" % k)
+    for k in extra[:10]:
+        print("extra:   element %d pin %d SA%d" % k)
+    return 1 if missing or extra else 0
+
+
+def detection_lines(dct):
+    """The detection lines of a detected-fault list: the lines that are not
+    comments, up to the end-of-run fault lists and coverage summary (their
+    lines begin with "-------" or "NUMBER OF")."""
+    got = set()
+    for l in open(dct):
+        if l.startswith("-------") or l.startswith("NUMBER OF"):
+            break
+        if l.strip() and not l.startswith("--"):
+            got.add(l.rstrip("\n"))
+    return got
+
+
 def compare_detected(nnm, dct, mode, faults, simulated, outputs, serial, els):
     """Compares the simulator's detected-fault list DCT with the first hard
     detection of every simulated fault in the serial values; 0 when they
@@ -344,7 +396,7 @@ def compare_detected(nnm, dct, mode, faults, simulated, outputs, serial, els):
                 name = fault_name(i)
                 want.add("%27s v:%-6d g:%s f:%s d:%-8s" % (name, k, "A1" if g1 else "A0", "A0" if g1 else "A1",
                                                            net_name[outputs[j]]))
-    got = set(l.rstrip("\n") for l in open(dct) if l.strip() and not l.startswith("--"))
+    got = detection_lines(dct)
     missing, extra = sorted(want - got), sorted(got - want)
     print("faults %d serial %d simulator %d missing %d extra %d" % (len(simulated), len(want), len(got),
                                                                      len(missing), len(extra)))

@@ -1,0 +1,9 @@
+// kyp_sfsim: the serial fault-simulation cross-check. Runs the simulator
+// program once as the fault simulator and then once per fault as the logic
+// simulator with the fault frozen in, and compares.
+#include "programs/kyp_sfsim/sfsim.h"
+
+int main(int argc, char** argv) {
+  sfsim_parse_args(argc, argv);
+  return sfsim_run();
+}

@@ -1,0 +1,320 @@
+// The simulator program as a whole process, on large circuits:
+//
+// - Good machine: kyp_lsim against Icarus Verilog's vvp on s38417 with the
+//   same seeded random vectors (vvp reads them with $readmemb), one clock
+//   pulse per cycle (the timeplate of the end-to-end tests); cycles per
+//   second of both and their ratio, measured in the same run.
+// - Fault simulation: wall time and peak memory of kyp_vozo for all faults
+//   of c7552 and of s38417, with vlcc's fault list and with an
+//   equivalence-collapsed list made here (an input fault of a gate that is
+//   equivalent to a fault of its output is dropped).
+//
+// The circuits come from $KYP_CIRCUITS_DIR, else ../shared/circuits next to
+// the worktree. c7552 is taken from <circuits>/iscas85/c7552.v when it is
+// there; otherwise a netlist of its size (207 inputs, 108 outputs, about
+// 3,500 gates) is generated with a fixed seed. Cycle counts:
+// $KYP_CHAIN_BENCH_CYCLES (good machine, default 10000) and
+// $KYP_CHAIN_BENCH_FAULT_CYCLES (fault simulation, default 200).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildRun {
+  int status = -1;
+  double seconds = 0;
+  double peak_mb = 0;
+};
+
+// Runs a command in `dir` with its output discarded; status, wall time and
+// peak memory.
+ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  ChildRun r;
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+  return r;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+fs::path source_dir() { return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path(); }
+
+fs::path circuits_dir() {
+  if (const char* c = std::getenv("KYP_CIRCUITS_DIR")) return c;
+  return source_dir().parent_path() / "shared" / "circuits";
+}
+
+fs::path bin_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kyp" / "bin"; }
+
+int env_int(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+// A netlist of c7552's size: random gates over earlier nets, fixed seed.
+std::string generated_c7552() {
+  std::mt19937 rng(7552);
+  std::ostringstream v;
+  std::vector<std::string> nets;
+  std::vector<std::string> ins, outs;
+  for (int i = 0; i < 207; ++i) ins.push_back("I" + std::to_string(i));
+  for (int i = 0; i < 108; ++i) outs.push_back("O" + std::to_string(i));
+  nets = ins;
+  const char* types[] = {"and", "nand", "or", "nor", "xor", "not", "buf", "nand", "nor"};
+  std::ostringstream body;
+  const int gates = 3500;
+  for (int g = 0; g < gates; ++g) {
+    const std::string t = types[rng() % 9];
+    const bool last = g >= gates - 108;
+    const std::string out = last ? outs[static_cast<size_t>(g - (gates - 108))] : "W" + std::to_string(g);
+    const int n = (t == "not" || t == "buf") ? 1 : 2 + static_cast<int>(rng() % 3);
+    body << "  " << t << " G" << g << " (" << out;
+    for (int k = 0; k < n; ++k) {
+      // Mostly recent nets, so that the depth grows as in the real circuit.
+      const size_t span = std::min<size_t>(nets.size(), 400);
+      body << ", " << nets[nets.size() - 1 - rng() % span];
+    }
+    body << ");\n";
+    if (!last) nets.push_back(out);
+  }
+  v << "module c7552 (";
+  for (size_t i = 0; i < ins.size(); ++i) v << ins[i] << ", ";
+  for (size_t i = 0; i < outs.size(); ++i) v << outs[i] << (i + 1 < outs.size() ? ", " : ");\n");
+  v << "  input ";
+  for (size_t i = 0; i < ins.size(); ++i) v << ins[i] << (i + 1 < ins.size() ? ", " : ";\n");
+  v << "  output ";
+  for (size_t i = 0; i < outs.size(); ++i) v << outs[i] << (i + 1 < outs.size() ? ", " : ";\n");
+  v << "  wire ";
+  for (int g = 0; g < gates - 108; ++g) v << "W" << g << (g + 1 < gates - 108 ? ", " : ";\n");
+  v << body.str() << "endmodule\n";
+  return v.str();
+}
+
+// The fault list without the gate input faults equivalent to a fault of the
+// gate's output (and, nand: input SA0; or, nor: input SA1; not, buf: both).
+std::string collapsed_flt(const std::string& verilog, const fs::path& nnm, const fs::path& flt) {
+  std::map<std::string, std::string> type_of;
+  const std::regex inst(R"(\b(and|nand|or|nor|xor|xnor|not|buf)\s+(\w+)\s*\()");
+  for (auto it = std::sregex_iterator(verilog.begin(), verilog.end(), inst); it != std::sregex_iterator(); ++it)
+    type_of[(*it)[2]] = (*it)[1];
+  std::map<int, std::string> element;
+  std::ifstream names(nnm);
+  for (std::string line; std::getline(names, line);) {
+    std::istringstream w(line);
+    std::vector<std::string> words;
+    for (std::string x; w >> x;) words.push_back(x);
+    if (words.size() == 2) element[std::stoi(words[0])] = words[1];
+  }
+  std::ifstream in(flt);
+  std::vector<std::string> head, kept;
+  std::string header;
+  for (std::string line; std::getline(in, line);) {
+    if (header.empty()) {
+      if (line.rfind("20", 0) == 0 && line.find('\t') != std::string::npos) header = line;
+      else head.push_back(line);
+      continue;
+    }
+    std::istringstream w(line);
+    int e = 0, p = 0, v = 0;
+    if (!(w >> e >> p >> v)) continue;
+    const auto t = type_of.find(element[e]);
+    bool drop = false;
+    if (t != type_of.end() && p > 1) {
+      const std::string& k = t->second;
+      drop = ((k == "and" || k == "nand") && v == 0) || ((k == "or" || k == "nor") && v == 1) || k == "not" ||
+             k == "buf";
+    }
+    if (!drop) kept.push_back(line);
+  }
+  std::ostringstream out;
+  for (const std::string& l : head) out << l << "\n";
+  out << header.substr(0, header.rfind('\t')) << "\t" << kept.size() << "\n";
+  for (const std::string& l : kept) out << l << "\n";
+  return out.str();
+}
+
+const char* kDffLib = "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n";
+
+// A compiled circuit with vectors, a start-up file and (for Icarus) the
+// original netlist, in its own folder; empty `dir` when unavailable.
+struct Prepared {
+  fs::path dir;
+  std::string model;
+  int cycles = 0;
+  std::string why;
+};
+
+// The benchmark's folders, removed when the program ends.
+struct Cleanup {
+  std::vector<fs::path> dirs;
+  ~Cleanup() {
+    std::error_code ec;
+    for (const fs::path& d : dirs) fs::remove_all(d, ec);
+  }
+} cleanup;
+
+Prepared prepare(const std::string& name, int cycles) {
+  Prepared p;
+  p.model = name;
+  p.cycles = cycles;
+  const fs::path circuits = circuits_dir();
+  const fs::path vlcc = bin_dir() / "vlcc";
+  if (!fs::exists(vlcc)) {
+    p.why = "vlcc not built";
+    return p;
+  }
+  std::string text;
+  const bool sequential = name[0] == 's';
+  const fs::path file = circuits / (sequential ? "iscas89" : "iscas85") / (name + ".v");
+  if (fs::exists(file)) {
+    text = read(file);
+  } else if (name == "c7552") {
+    text = generated_c7552();
+  } else {
+    p.why = "circuit " + file.string() + " not found";
+    return p;
+  }
+  p.dir = fs::temp_directory_path() / ("kyp_chain_bench_" + name + "_" + std::to_string(getpid()));
+  fs::create_directories(p.dir);
+  cleanup.dirs.push_back(p.dir);
+  write(p.dir / "orig.v", text);
+  std::vector<std::string> compile = {vlcc.string(), "top.v"};
+  std::string kyp = text;
+  if (sequential) {
+    const size_t begin = kyp.find("module dff ");
+    if (begin != std::string::npos) kyp.erase(begin, kyp.find("endmodule", begin) + 9 - begin);
+    write(p.dir / "dff_lib.v", kDffLib);
+    compile.insert(compile.end(), {"-v", "dff_lib.v"});
+  }
+  write(p.dir / "top.v", kyp);
+  setenv("KYP_ROOT", bin_dir().parent_path().c_str(), 1);
+  if (run_child(p.dir, compile).status != 0) {
+    p.why = "vlcc failed";
+    p.dir.clear();
+    return p;
+  }
+  const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
+  run_child(p.dir, {"python3", oracle, "gen", "orig.v", name, std::to_string(cycles), "38417", "in.vec"});
+  std::string first = "CK";
+  if (!sequential) {
+    std::smatch m;
+    std::regex_search(text, m, std::regex(R"(module\s+\w+\s*\(\s*(\w+))"));
+    first = m[1];
+  }
+  write(p.dir / "tp.init", "timeplate tp period 100ns\n  " + first + " := input " +
+                               (sequential ? "[ 0ns:D, 40ns:S, 60ns:D ]" : "[ 0ns:S ]") + ";\nend\n");
+  return p;
+}
+
+void BM_LsimAgainstVvp_s38417(benchmark::State& state) {
+  static Prepared p = prepare("s38417", env_int("KYP_CHAIN_BENCH_CYCLES", 10000));
+  if (p.dir.empty()) {
+    state.SkipWithError(p.why.c_str());
+    return;
+  }
+  const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
+  static const bool tb = run_child(p.dir, {"python3", oracle, "tb", "s38417", "in.vec", p.dir.string(), "100",
+                                           "orig.v"})
+                             .status == 0;
+  if (!tb) {
+    state.SkipWithError("iverilog testbench failed (iverilog installed?)");
+    return;
+  }
+  ChildRun lsim, vvp;
+  for (auto _ : state) {
+    lsim = run_child(p.dir, {(bin_dir() / "kyp_lsim").string(), "s38417", "-vector_file", "in.vec", "-init_file",
+                             "tp.init", "-spt", "null", "-log_file", "null"});
+    vvp = run_child(p.dir, {"vvp", "-n", "chain_tb.vvp"});
+    if (lsim.status != 0 || vvp.status != 0) state.SkipWithError("a simulator failed");
+  }
+  state.counters["lsim_cycles_per_s"] = p.cycles / lsim.seconds;
+  state.counters["vvp_cycles_per_s"] = p.cycles / vvp.seconds;
+  state.counters["ratio_vvp_time_to_lsim"] = vvp.seconds / lsim.seconds;
+  state.counters["lsim_peak_MB"] = lsim.peak_mb;
+  std::printf("s38417, %d cycles: kyp_lsim %.2f s (%.0f cycles/s, %.0f MB), vvp %.2f s (%.0f cycles/s), vvp/kyp_lsim %.1f\n",
+              p.cycles, lsim.seconds, p.cycles / lsim.seconds, lsim.peak_mb, vvp.seconds, p.cycles / vvp.seconds,
+              vvp.seconds / lsim.seconds);
+}
+BENCHMARK(BM_LsimAgainstVvp_s38417)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Fault simulation of every fault: argument 0 vlcc's list, 1 collapsed.
+void vozo_faults(benchmark::State& state, const std::string& name) {
+  static std::map<std::string, Prepared> prepared;
+  if (!prepared.count(name)) prepared[name] = prepare(name, env_int("KYP_CHAIN_BENCH_FAULT_CYCLES", 200));
+  const Prepared& p = prepared[name];
+  if (p.dir.empty()) {
+    state.SkipWithError(p.why.c_str());
+    return;
+  }
+  const bool collapsed = state.range(0) == 1;
+  std::string list = p.model + ".flt";
+  if (collapsed) {
+    write(p.dir / "collapsed.flt", collapsed_flt(read(p.dir / "orig.v"), p.dir / (p.model + ".nnm"),
+                                                 p.dir / (p.model + ".flt")));
+    list = "collapsed.flt";
+  }
+  int faults = 0;
+  {
+    std::ifstream in(p.dir / list);
+    std::string line;
+    while (std::getline(in, line) && (line.rfind("20", 0) != 0 || line.find('\t') == std::string::npos)) {
+    }
+    faults = std::stoi(line.substr(line.rfind('\t') + 1));
+  }
+  ChildRun r;
+  for (auto _ : state) {
+    r = run_child(p.dir, {(bin_dir() / "kyp_vozo").string(), p.model, "-vector_file", "in.vec", "-init_file",
+                          "tp.init", "-fault_file", list, "-spt", "null", "-log_file", "null"});
+    if (r.status != 0) state.SkipWithError("kyp_vozo failed");
+  }
+  state.counters["faults"] = faults;
+  state.counters["wall_s"] = r.seconds;
+  state.counters["peak_MB"] = r.peak_mb;
+  std::printf("%s, %s list (%d faults), %d cycles: kyp_vozo %.2f s, %.0f MB\n", name.c_str(),
+              collapsed ? "collapsed" : "vlcc", faults, p.cycles, r.seconds, r.peak_mb);
+}
+
+void BM_VozoAllFaults_c7552(benchmark::State& state) { vozo_faults(state, "c7552"); }
+void BM_VozoAllFaults_s38417(benchmark::State& state) { vozo_faults(state, "s38417"); }
+BENCHMARK(BM_VozoAllFaults_c7552)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VozoAllFaults_s38417)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

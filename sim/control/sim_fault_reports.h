@@ -1,0 +1,65 @@
+// The end-of-run fault reports of a fault simulation: the settlement of
+// every fault's final status, the coverage summary, the fault lists
+// appended to the detected-fault list (.dct), the coverage curve (.stt),
+// the output fault list (<outmodel>.out.flt), the boxed time table and the
+// `info` topics "statistics" and "detection".
+#pragma once
+
+#include <cstdio>
+
+#include "sim/sim_fault.h"
+
+// Counters that only the settlement computes (the kernel keeps the others,
+// sim/kernel/sim_fault_counts.h).
+extern int undetected_faults;
+extern int atg_wont_faults;
+extern int atg_gave_up_faults;
+extern int ignore_faults;
+
+// Settles every fault's status from its detection marks and recounts all
+// fault counters. Called once at a normal end of a fault simulation.
+void determine_final_fault_status();
+
+// The coverage in percent (single precision, 0 when nothing is detected or
+// nothing is detectable) of `detected` out of `detectable`.
+float sim_fault_coverage(int detected, int detectable);
+
+// Writes the coverage summary; nothing for a null stream. `final` non-zero
+// reports one vector fewer than vector_count (the run's last count).
+void print_fault_stat(FILE* stream, int final);
+
+// The fault lists appended to the detected-fault list at the end of a run;
+// each writes nothing when its counter is 0.
+void print_probable_detects(FILE* stream);
+void print_suspended_faults(FILE* stream);
+void print_oscillating_faults(FILE* stream);
+void print_hyperactive_faults(FILE* stream);
+
+// One fault line in the layout of the kernel's detection lines: a good
+// state of 23 prints no states, a net of 0 no detection net.
+void print_fault_line(FILE* stream, fault_origin* o, int vector, int net, int good, int faulty);
+
+// One coverage-curve line in <outmodel>.stt when a count changed; `final`
+// 1 on the last call of a run (always a line, then "EOF").
+void sim_print_stt_file(int final);
+
+// Writes <outmodel>.out.flt: every fault with its settled status. Complete
+// or absent: written under a temporary name and renamed into place.
+void print_new_flt_file();
+
+// Time stamps: kind 21 at program start, 22 at the end of set-up.
+void calc_times(int kind);
+
+// The boxed CPU and elapsed time table.
+void print_timing_info(FILE* stream);
+
+// Handlers of the `info` topics "detection" and "statistics".
+void info_detection_cmd(char* args);
+void info_statistics_cmd(char* args);
+
+// Registers the `info` topics and the display commands "stable_conflict",
+// "unknowns" and "toggle_count". Called once by the start-up.
+void initialize_printlog();
+
+// Forgets the coverage curve's stream, name and last values (tests).
+void sim_reset_fault_reports();

@@ -1,0 +1,49 @@
+// The value-change dump (VCD, the four-state text format of IEEE 1364) of
+// the good machine: a header with date, banner and time scale, the scope
+// tree of the circuit from its name file with one one-bit variable per net,
+// an initial dump, then one value-change line per executed event of a
+// declared net. Also the bus-bit name tests the vector-file reader uses to
+// group file columns that are consecutive bits of one bus.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The open value-change dump, or null; its file name ("null" when off).
+extern FILE* vcd_file;
+extern char* vcd_file_name;
+
+// Writes the header, the declarations and the initial dump to the just
+// opened `vcd_file` (the run set-up calls it). Does nothing when no stream
+// is open. A name file that cannot be read gives warning 23101 and closes
+// the dump.
+void sim_print_vcd_header();
+
+// Writes one change of a declared net (the kernel's good-machine events and
+// freeze): a time line when the time changed since the last change written,
+// then the value letter and the net's identifier code. A failed write gives
+// warning 23100 once, removes the incomplete file and switches output off.
+void sim_print_vcd_event(int net, int value);
+
+// Flushes the dump (after every run command and when the interrupt menu
+// opens); a failure is handled as a failed write.
+void sim_flush_vcd_file();
+
+// Closes the dump (the vcd command and the end of the program); a failed
+// flush or close is handled as a failed write. The name is kept.
+void sim_close_vcd_file();
+
+// The identifier code of a net: its number in base 94, least significant
+// digit first, digit d written as the character 33 + d; empty below 1.
+std::string sim_vcd_id_code(int net);
+
+// 1 and the index when the net's name ends in a bus index ("[n]", "(n)" in
+// a VHDL circuit); else 0 and index 0.
+int sim_net_is_valid_vector_bit(int net, int* index);
+
+// The same test on a given name.
+int sim_name_is_valid_vector_bit(const char* name, int* index);
+
+// 1 when both nets' names are bus bits whose indices differ by one and the
+// names agree up to net a's open bracket; else 0.
+int sim_net_vector_name_match(int net_a, int net_b);
