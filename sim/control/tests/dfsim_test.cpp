@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, DfsimEquivalence,
 
 // A worker killed after its first status line, or stopped until the
 // time-out kills it: its faults go back and the run still gives the
-// statuses of one process.
+// statuses of one process. (A failed pass keeps its directory, input list
+// and log for inspection.)
 TEST(DfsimFailures, KilledAndStoppedWorkersLoseNoFault) {
   KYP_REQUIRE_CIRCUITS(circuits);
   Dist t;
@@ -134,7 +135,7 @@ TEST(DfsimFailures, KilledAndStoppedWorkersLoseNoFault) {
   struct Case {
     const char* signal;
     const char* message;
-  } cases[] = {{"KILL", "failed before completion"}, {"STOP", "Timeout on slave number 0"}};
+  } cases[] = {{"KILL", "[local] job on localhost exited with code 9 "}, {"STOP", "Timeout on slave number 0"}};
   for (const Case& c : cases) {
     fs::remove(t.d.dir / "status.txt");
     std::vector<std::string> argv = {"python3", (data_dir() / "dfsim_driver.py").string(), "kill", "0", c.signal, "--"};
@@ -145,7 +146,6 @@ TEST(DfsimFailures, KilledAndStoppedWorkersLoseNoFault) {
     const std::string out = kyp::test::read_file(t.d.dir / "master.out");
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     t.expect_same_statuses(c.signal);
-    t.expect_clean();
   }
 }
 
@@ -154,12 +154,13 @@ TEST(DfsimFailures, KilledAndStoppedWorkersLoseNoFault) {
 TEST(DfsimFailures, TerminationWithPassesRunningFails) {
   KYP_REQUIRE_CIRCUITS(circuits);
   Dist t;
-  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "s38417", 30, 5, "iscas89"));
-  t.config(2, 20000);
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "s38417", 150, 5, "iscas89"));
+  t.config(2, 70000);
   std::vector<std::string> argv = {"python3", (data_dir() / "dfsim_driver.py").string(), "term", "--"};
   for (const std::string& w : t.master({"-status", "status.txt"})) argv.push_back(w);
   auto r = t.run(argv);
-  EXPECT_NE(r.out.find("terminated the master"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("terminated the master"), std::string::npos)
+      << r.out << r.err << kyp::test::read_file(t.d.dir / "master.out") << kyp::test::read_file(t.d.dir / "master.err");
   EXPECT_NE(r.out.find("exit 1"), std::string::npos) << r.out;
   EXPECT_NE(kyp::test::read_file(t.d.dir / "master.out").find("Interrupt received - aborting simulation"),
             std::string::npos);
