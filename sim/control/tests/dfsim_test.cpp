@@ -183,6 +183,30 @@ TEST(DfsimFailures, FailingHostIsGivenUpAfterFourFailures) {
   EXPECT_EQ(read_flt(t.d.dir / "c17.out.flt", &header).size(), 36u);
 }
 
+// A worker that never reports ready is killed at the time-out and its host
+// is not started again; a pass whose result lacks a fault of its share is a
+// failed pass. Alone, either host leaves the faults unsimulated.
+TEST(DfsimFailures, SilentWorkerAndIncompleteResult) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Dist t;
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "c17", 5, 3));
+  t.config(1, 100, t.fake_dir(), 1);
+  auto r = t.run(t.master(), {{"FAKE_MODE", "silent"}, {"KYP_VOZO_TIMEOUT", "2"}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Timeout on slave number 0 running on localhost after 2 seconds inactivity."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("simulation never started"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("FAILED:  36 faults"), std::string::npos) << r.err;
+
+  r = t.run(t.master(), {{"FAKE_MODE", "truncate"}, {"FAKE_RECORD", (t.d.dir / "l.txt").string()},
+                         {"FAKE_VOZO", kyp::test::bin("kyp_vozo")}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("lacks 1 faults of the assignment"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("has had 4 failures - giving up on it"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Cumul. coverage"), std::string::npos) << r.out;
+}
+
 // Foreign connections (wrong token, foreign worker number, messages before
 // Slave_Ready, an oversized message, a zero byte) and a Slave_Ready split
 // over two sends change nothing; the run works with a PATH that holds no

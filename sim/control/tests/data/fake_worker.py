@@ -13,6 +13,8 @@ token on standard input) and acts by FAKE_MODE:
             sends Slave_Done 0 and waits for "bye"
   record    as mischief without the side connections; appends every
             argument line received to FAKE_RECORD
+  silent    never connects (sleeps until it is killed)
+  truncate  as record, but drops the last fault of its result list
 """
 import os
 import socket
@@ -27,6 +29,9 @@ def main():
     n, host, port = int(opt["-slavenum"]), opt["-dfsimhost"], int(opt["-port"])
     token = sys.stdin.readline().strip()
     mode = os.environ.get("FAKE_MODE", "fail")
+    if mode == "silent":
+        time.sleep(3600)
+        return 0
 
     def connect():
         return socket.create_connection((host, port))
@@ -74,6 +79,16 @@ def main():
         with open(os.environ["FAKE_RECORD"], "a") as f:
             f.write(line + "\n")
     r = subprocess.run([os.environ["FAKE_VOZO"]] + line.split(), stdin=subprocess.DEVNULL)
+    if mode == "truncate":
+        words = line.split()
+        result = words[words.index("-outmodel") + 1] + ".out.flt"
+        lines = open(result).read().splitlines(True)[:-1]
+        for i, l in enumerate(lines):
+            if not l.startswith("--"):  # the header: one record fewer
+                w = l.rstrip("\n").split("\t")
+                lines[i] = "\t".join(w[:2] + [str(int(w[2]) - 1)]) + "\n"
+                break
+        open(result, "w").write("".join(lines))
     s.sendall(b"Slave_Done %d %d##" % (n, 0 if r.returncode == 0 else 1))
     answer = b""
     while b"\0" not in answer:
