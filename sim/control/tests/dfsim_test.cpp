@@ -263,6 +263,40 @@ TEST(DfsimSetup, ArgumentLineOfTheWorkers) {
   }
 }
 
+// The worker against a stand-in master (tests/data/fake_master.py): its
+// Slave_Ready carries the token from its standard input, it reads an answer
+// split over receives, refuses a line a worker may not run, ends on "NULL"
+// and fails when the connection ends before the zero byte.
+TEST(DfsimWorker, HandshakeAnswers) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Dist t;
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "c17", 5, 3));
+  fs::copy_file(t.d.dir / "c17.flt", t.d.dir / "share.flt");
+  struct Case {
+    const char* answer;
+    int status;
+    const char* text;  // in the stand-in master's report
+  } cases[] = {
+      {"c17 -vector_file in.vec -fault_file share.flt -outmodel out1", 0, "done: Slave_Done 0 0"},
+      {"NULL", 0, "Slave terminated upon request from Master Controller."},
+      {"c17 -vector_file in.vec -outmodel out2", 1, "refused"},
+      {"c17 -distconfig x.cfg -fault_file share.flt -outmodel out3", 1, "refused"},
+      {"c17 -fault_file share.flt -outmodel out4 -i", 1, "refused"},
+      {"-hard 2 -fault_file share.flt -outmodel out5", 1, "refused"},
+      {"EOF", 1, "recv"},
+  };
+  for (const Case& c : cases) {
+    auto r = t.run({"python3", (data_dir() / "fake_master.py").string(), kyp::test::bin("kyp_fsimslave"), "c17",
+                    c.answer});
+    EXPECT_NE(r.out.find("ready: Slave_Ready 0 "), std::string::npos) << c.answer << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(" tok123\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("exit " + std::to_string(c.status) + "\n"), std::string::npos) << c.answer << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.answer << "\n" << r.out;
+  }
+  int header = 0;
+  EXPECT_EQ(read_flt(t.d.dir / "out1.out.flt", &header).size(), 36u);
+}
+
 // Configuration lines and -noresim words.
 TEST(DfsimSetup, ConfigurationAndStatusLists) {
   KYP_REQUIRE_CIRCUITS(circuits);
