@@ -280,6 +280,21 @@ void xpt_init_arg(const char* name, const char* help, const char* value_help, in
 
 void xpt_clear_args() { g_args.clear(); }
 
+const xpt_arg* xpt_find_arg(const char* word) {
+  if (word == nullptr) return nullptr;
+  for (const auto& a : g_args)
+    if (equal_nocase(a->name, word)) return a.get();
+  const xpt_arg* hit = nullptr;
+  int hits = 0;
+  const size_t len = std::strlen(word);
+  for (const auto& a : g_args)
+    if (len > 0 && xpt_strncaseeq(a->name.c_str(), word, static_cast<int>(len))) {
+      hit = a.get();
+      ++hits;
+    }
+  return hits == 1 ? hit : nullptr;
+}
+
 void xpt_get_args(int argc, char** argv) {
   g_debug_value = 0;
   xpt_init_arg("-release", "Display program release number.", nullptr, XPT_ARG_FLAG, &g_release_given, nullptr,

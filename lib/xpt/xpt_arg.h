@@ -73,3 +73,8 @@ void xpt_get_args(int argc, char** argv);
 
 // Empties the option list, so that options can be declared and parsed again.
 void xpt_clear_args();
+
+// The declared option a word names, as xpt_get_args recognises it (the
+// name ignoring case, else the one option the word is a prefix of); null
+// when none or several match. Programs that pass a command line on use it.
+const xpt_arg* xpt_find_arg(const char* word);

@@ -15,23 +15,8 @@
 sim_serialize_rec sim_serialize;
 
 
-void dfsim_main(int, char**) {
-  std::fflush(stdout);
-  std::fputs("Distributed fault simulation is not available in this build.\n", stderr);
-  std::exit(1);
-}
-
-void sim_slave_handshake() {
-  std::fflush(stdout);
-  std::fputs("Distributed fault simulation workers are not available in this build.\n", stderr);
-  std::exit(1);
-}
-
 FILE* tvc_file = nullptr;
 char* tvc_file_name = nullptr;
 FILE* dct_file = nullptr;
 char* dct_file_name = nullptr;
 int print_vec_change_flag = 0;
-
-void send_done_msg(int) {}
-void send_status_msg(int) {}

@@ -39,13 +39,11 @@ extern sim_serialize_rec sim_serialize;
 
 // --- distributed fault simulation ---
 
-// The distributed master's whole run; never returns. Stand-in: a message
-// on standard error and status 1.
+// The distributed master's whole run; never returns (sim_dfsim_master.h).
 [[noreturn]] void dfsim_main(int argc, char** argv);
 
-// The worker's handshake with its master, run between the two option
-// passes. Stand-in: a message on standard error and status 1.
-void sim_slave_handshake();
+// The worker's side: sim_slave_handshake, send_status_msg, send_done_msg.
+#include "sim/control/sim_dfsim_proto.h"
 
 // --- per-run outputs, reports and checks of the run control ---
 
@@ -59,9 +57,3 @@ extern FILE* dct_file;
 extern char* dct_file_name;
 // Set when the print order changed; the print-file header is printed again.
 extern int print_vec_change_flag;
-
-// A distributed worker reports how its run ended. Stand-in: nothing.
-void send_done_msg(int status);
-// A distributed worker reports its progress (at most once a second) at the
-// start of every vector fetch. Stand-in: nothing.
-void send_status_msg(int vector);

@@ -26,6 +26,9 @@
 // passed (errors end the program with status 3, a missing model name with
 // the fatal message 20725).
 void sim_parse_args(int argc, char** argv);
+// Only declares the options of the identity and pass (the first half of
+// sim_parse_args), for code that checks a command line against them.
+void sim_declare_args();
 
 // The option groups, and their checks (each sets *error to 1 on an error).
 void sim_setup_common_args();

@@ -259,7 +259,7 @@ void sim_check_vozo_args(int* error) {
   if (sim_cmd_resim_hyper_selected) resim_hyperactives = 1;
 }
 
-void sim_parse_args(int argc, char** argv) {
+void sim_declare_args() {
   const bool worker_first_pass = slave_fault_sim_flag && !slave_args_received;
   const bool fault_program = fault_sim_flag || slave_fault_sim_flag || iddq_flag;
 
@@ -299,7 +299,12 @@ void sim_parse_args(int argc, char** argv) {
   }
   if (fault_program) sim_setup_vozo_args();
   if (worker_first_pass) sim_setup_slave_vozo_args();
+}
 
+void sim_parse_args(int argc, char** argv) {
+  const bool worker_first_pass = slave_fault_sim_flag && !slave_args_received;
+  const bool fault_program = fault_sim_flag || slave_fault_sim_flag || iddq_flag;
+  sim_declare_args();
   xpt_get_args(argc, argv);
 
   if (!worker_first_pass && empty(modelname)) sim_xpt_err(4, 20725, "Model name required.");

@@ -314,7 +314,9 @@ TEST(ControlMain, DistributedRolesLeaveBeforeTheStartUp) {
   Probe p;
   auto worker = p.run("kyp_fsimslave", {"--simcontrol", "-slavenum", "1", "-port", "4000", "-dfsimhost", "h"});
   EXPECT_EQ(worker.status, 1);
-  EXPECT_NE(worker.err.find("not available"), std::string::npos);
+  // The worker looks up its master "h" and connects before any start-up.
+  EXPECT_TRUE(worker.err.find("gethostbyname") != std::string::npos || worker.err.find("connect") != std::string::npos)
+      << worker.err;
   auto master = p.run("kyp_vozo", {"--simcontrol", "m", "-distconfig", "c.config"});
   EXPECT_EQ(master.status, 1);
 }

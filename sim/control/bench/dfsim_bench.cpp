@@ -1,0 +1,150 @@
+// Distributed fault simulation against one process.
+//   Dfsim/Workers/0   the installed kyp_vozo on s38417 (the largest shared
+//                     ISCAS-89 circuit, compiled once by the installed vlcc
+//                     with DFF1 flip-flops), all faults, 200 random vectors
+//                     applied with the clock low and high: one process.
+//   Dfsim/Workers/N   the same as a distributed run with N local workers,
+//                     one share of faults each.
+// Reported: wall time, "speedup" over the one-process run (when that ran
+// first), and "stagger_s", the start stagger of 4 seconds per worker that
+// the master keeps and that the wall time includes. The circuits folder is
+// KYP_CIRCUITS_DIR or ../shared/circuits beside the source tree.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/kernel/tests/oracle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path kyp_root() { return fs::read_symlink("/proc/self/exe").parent_path() / ".." / "kyp"; }
+
+fs::path circuits() {
+  if (const char* d = std::getenv("KYP_CIRCUITS_DIR")) return d;
+  return fs::path(__FILE__).parent_path() / ".." / ".." / ".." / ".." / "shared" / "circuits";
+}
+
+// Runs argv in dir with output to /dev/null; exit status (-1 abnormal).
+int run(const fs::path& dir, const std::vector<std::string>& argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
+        std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(127);
+    setenv("KYP_ROOT", kyp_root().c_str(), 1);
+    setenv("PWD", dir.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The prepared folder (compiled s38417, vectors) and its fault count; empty
+// when something is missing.
+struct Prepared {
+  fs::path dir;
+  int faults = 0;
+};
+
+const Prepared& prepared() {
+  static Prepared p = [] {
+    Prepared r;
+    const fs::path src = circuits() / "iscas89" / "s38417.v";
+    if (!fs::exists(src)) return r;
+    const fs::path dir = fs::temp_directory_path() / ("kyp_dfsim_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ifstream in(src);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ofstream(dir / "top.v") << kernel_test::with_dff1_flops(text.str(), "s38417");
+    std::ofstream(dir / "dff_lib.v") << kernel_test::kDff1Library;
+    if (run(dir, {(kyp_root() / "bin" / "vlcc").string(), "top.v", "-v", "dff_lib.v"}) != 0) return r;
+    // Input order of the compiled circuit: the name file lists the ports
+    // first; vectors are written for the first line of each input, with
+    // the clock column found by name.
+    std::vector<std::string> inputs;
+    {
+      std::ifstream v(dir / "top.v");
+      std::string all((std::istreambuf_iterator<char>(v)), std::istreambuf_iterator<char>());
+      std::istringstream lines(all);
+      for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("input ");
+        if (at == std::string::npos) continue;
+        std::string names = line.substr(at + 6);
+        for (char& c : names)
+          if (c == ',' || c == ';') c = ' ';
+        std::istringstream w(names);
+        for (std::string n; w >> n;) inputs.push_back(n);
+      }
+    }
+    std::mt19937 rng(7);
+    std::ofstream vec(dir / "in.vec");
+    for (int k = 0; k < 200; ++k) {
+      std::string line;
+      for (size_t i = 0; i < inputs.size(); ++i) line += static_cast<char>('0' + (rng() & 1));
+      for (const char clock : {'0', '1'}) {
+        for (size_t i = 0; i < inputs.size(); ++i)
+          if (inputs[i] == "CK") line[i] = clock;
+        vec << line << "\n";
+      }
+    }
+    std::ifstream flt(dir / "s38417.flt");
+    int lines = 0;
+    for (std::string l; std::getline(flt, l);)
+      if (!l.empty() && l[0] != '-') ++lines;
+    r.dir = dir;
+    r.faults = lines - 1;
+    return r;
+  }();
+  return p;
+}
+
+double one_process_seconds = 0;
+
+void BM_Dfsim(benchmark::State& state) {
+  const Prepared& p = prepared();
+  if (p.dir.empty()) {
+    state.SkipWithError("s38417 not available (circuits folder or vlcc missing)");
+    return;
+  }
+  const int workers = static_cast<int>(state.range(0));
+  std::vector<std::string> argv = {(kyp_root() / "bin" / "kyp_vozo").string(), "s38417", "-vector_file", "in.vec"};
+  if (workers > 0) {
+    std::ofstream cfg(p.dir / "dist.cfg");
+    for (int i = 0; i < workers; ++i)
+      cfg << "localhost " << (p.faults + workers - 1) / workers << " " << kyp_root().string() << "\n";
+    argv.insert(argv.end(), {"-distconfig", "dist.cfg"});
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (run(p.dir, argv) != 0) state.SkipWithError("the fault simulation failed");
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+  }
+  if (workers == 0) one_process_seconds = seconds;
+  if (one_process_seconds > 0 && seconds > 0) state.counters["speedup"] = one_process_seconds / seconds;
+  state.counters["stagger_s"] = workers > 0 ? 4.0 * (workers - 1) : 0.0;
+  state.counters["faults"] = p.faults;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Dfsim)->Name("Dfsim/Workers")->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);

@@ -1,0 +1,26 @@
+// The command line of a distributed fault simulation: which words of the
+// master's command line the workers receive, and the check a worker makes
+// of the argument line it receives. Words are recognised as the option
+// layer recognises them (lib/xpt/xpt_arg.h: any case, unambiguous prefix),
+// against the options declared at the time of the call.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The worker options from the master's command line (argv[0] skipped): every
+// declared option with its values, under its full name, except the master's
+// own (-noresim, -distconfig, -networkpath, -verbose, -status), -model,
+// -fault_file, -outmodel and -i, and the positional model name. Returns
+// false with a message in `error` for a word that is none of these; `out`
+// then is incomplete. Sets *saw_i when -i was given.
+bool dfsim_worker_options(const std::vector<std::string>& words, std::string& out, std::string& error,
+                          bool* saw_i);
+
+// Checks a received argument line: the model name first, then only options
+// a worker may receive with their values, -fault_file and -outmodel once
+// each. Returns false with a message in `error` otherwise.
+bool dfsim_check_worker_line(const std::vector<std::string>& words, std::string& error);
+
+// Splits a line at spaces and tabs.
+std::vector<std::string> dfsim_split_words(const std::string& line);

@@ -1,0 +1,170 @@
+// The master of a distributed fault simulation (the fault simulator started
+// with -distconfig): it never reads the circuit. It reads the worker hosts
+// from a configuration file and the input fault list, shuffles the faults
+// to simulate, listens on a TCP port, starts one worker (kyp_fsimslave) per
+// host and hands each worker that reports ready a share of the faults as a
+// fault-list file and an argument line (sim_dfsim_proto.h). The end of a
+// worker process ends its pass: a finished pass's result list is merged
+// into the cumulative list <runId>.out.flt, the faults of a failed pass go
+// back to the pending list, and idle hosts take up pending faults. The run
+// exits 0 only when every distributed fault was simulated.
+//
+// Workers on the local host (localhost, 127.0.0.1 or the master's host
+// name) are started by fork/exec; on another host through
+// `ssh -o BatchMode=yes --` with every word quoted for the remote shell.
+// Every pass gets a fresh random token on its standard input, which its
+// Slave_Ready must carry.
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/xpt/xpt_fltio.h"
+#include "sim/control/sim_dfsim_proto.h"
+
+// A run of positions in FltIndex.
+struct dfsim_range {
+  int start = 0;
+  int count = 0;
+};
+
+// Worker states.
+enum dfsim_slave_state : int { DF_STARTED = 0, DF_WORKING = 1, DF_FINISHED = 2, DF_FAILED = 3, DF_NO_WORK = 4 };
+
+// One configured worker host.
+struct slave_record {
+  std::string host;
+  std::string root;         // installation root there (KYP_ROOT)
+  std::string bin;          // program directory there, "$KYP_ROOT" expanded
+  bool local = true;        // started by fork/exec rather than ssh
+  pid_t pid = 0;            // the pass's process (group leader), 0 none
+  int connected = 0;        // 1 after Slave_Ready
+  int timed_out = 0;
+  int state = DF_STARTED;
+  int sock = -2;
+  int share = 0;            // faults per assignment
+  double started = 0;       // when the pass's program starts (after its stagger)
+  double last_msg = 0;
+  int pass = 0;
+  int failures = 0;
+  int assigned = 0;
+  std::vector<dfsim_range> ranges;
+  std::string status = "-";
+  dfsim_framer partial;
+  std::string token;        // the current pass's token
+  int done_status = -1;     // the status of its Slave_Done, -1 none
+  bool retired = false;     // given up or never started: not started again
+};
+
+// A connection that has not yet identified itself.
+struct dfsim_temp_conn {
+  int fd = -2;
+  double opened = 0;
+  dfsim_framer framer;
+};
+
+// The master's settings and state (process-wide).
+struct dfsim_state {
+  std::string CfgFile = ".kyp_dfsim.config";
+  std::string ModelName;
+  std::string FltInFile;
+  std::string OutModel;
+  int OutModelSpecified = 0;
+  std::string runId;
+  std::string NetPath;
+  std::string DfsimHost;
+  std::string NoDistOpt;
+  bool no_dist_stati[13] = {};
+  std::string VozoCmdOpts;  // the model name, then the options passed on
+  FILE* StatusFp = nullptr;
+  bool ReportStatus = false;
+  int Verbose = 0;
+  int timeoutPeriod = 1200;
+  int port = 10001;
+  int temp_timeout = 60;    // seconds a new connection may stay silent
+  std::string utils_dir;    // where joinfaults was found
+  std::vector<slave_record> Slaves;
+  std::vector<xpt_flt_rec> db;      // the fault database, in file order
+  std::vector<int> FltIndex;        // positions of the faults to distribute, shuffled
+  std::deque<dfsim_range> pendingFaults;
+  int FaultsSelected = 0;
+  int simulated = 0;                // faults of merged passes
+  int not_simulated = 0;            // faults a merged pass left SUSPENDED
+  std::unordered_map<uint64_t, int> index;  // (element, pin, type) -> first position
+  int merge[13][13] = {};
+  std::vector<dfsim_temp_conn> sd_temp;
+  int MaxTempSockUsed = -1;
+  int sd = -1;                      // the listening socket
+  bool all_local = true;
+  double start_time = 0;
+};
+
+extern dfsim_state dfsim;
+extern volatile sig_atomic_t abort_run;
+extern int aborted;
+
+// The distributed master's whole run; never returns (status 0 or 1).
+[[noreturn]] void dfsim_main(int argc, char** argv);
+
+// Set-up steps, in the order dfsim_main calls them.
+void parse_command_line(int argc, char** argv);
+void findExecutables(char** argv);
+void parse_config_file();
+void read_fault_database();
+void parse_dist_opt();
+void randomize_fault_database();
+void build_merge_table();
+
+// Hands worker n its share (or "NULL") on its socket.
+void assign_work(int n);
+// Writes worker n's input fault list (element order) under `name`.
+void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::string& name);
+// Starts worker n's next pass; its program starts after n x stagger seconds.
+void spawn_slave(int n, int stagger);
+
+// The event loop and its steps (sim_dfsim_loop.cpp).
+[[noreturn]] void dfsim_event_loop();
+void get_message(const char* data, size_t n, int conn, bool worker_socket);
+void consume_message(const std::string& message, int conn, bool worker_socket);
+void process_slave_done(int n, int status);
+void process_slave_finish(pid_t pid, int wait_status);
+void process_slave_died(int n);
+bool merge_results(int n);
+void cleanup_after_slave(int n);
+void handle_interrupt(int sig);
+
+// The number of faults pending (not handed out).
+int dfsim_pending_count();
+// Kills (SIGKILL to each process group) and reaps every worker process,
+// then exits with `status`.
+[[noreturn]] void dfsim_exit(int status);
+// Monotonic seconds.
+double dfsim_now();
+// The key of the merge index.
+inline uint64_t dfsim_key(int element, int pin, int type) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(element)) << 24) |
+         (static_cast<uint64_t>(static_cast<uint16_t>(pin)) << 8) | static_cast<uint64_t>(type & 0xFF);
+}
+// Writes a fault list (top line, header, records) under a temporary name
+// and renames it into place; false on any failure (nothing left behind).
+bool dfsim_write_flt(const std::string& name, const std::vector<const xpt_flt_rec*>& recs);
+
+// Starts worker n's program: local fork/exec, or ssh for a remote host; the
+// token goes to its standard input, its output and errors into `log`, its
+// working directory is NetPath and it leads its own process group. Returns
+// the process id, or -1 (errno set) when no process could be made.
+pid_t dfsim_launch(const slave_record& s, int n, int delay_seconds, const std::string& log);
+// The word quoted for a POSIX shell (single quotes).
+std::string dfsim_shell_quote(const std::string& word);
+// True for a host name made of letters, digits, ".", "-", "_" that does not
+// begin with "-".
+bool dfsim_valid_host(const std::string& host);
+// True when the host is this machine (localhost, 127.0.0.1, our name).
+bool dfsim_local_host(const std::string& host);

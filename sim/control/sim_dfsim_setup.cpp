@@ -1,0 +1,454 @@
+// The distributed master's set-up: settings, worker hosts, fault database,
+// shares, listening socket and worker start (see sim_dfsim_master.h).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
+#include "sim/control/sim_dfsim_args.h"
+#include "sim/control/sim_dfsim_master.h"
+#include "sim/control/sim_options.h"
+
+namespace fs = std::filesystem;
+
+dfsim_state dfsim;
+volatile sig_atomic_t abort_run = 0;
+int aborted = 0;
+
+namespace {
+
+[[noreturn]] void fatal(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  dfsim_exit(1);
+}
+
+[[noreturn]] void fatal_errno(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", what.c_str(), std::strerror(errno));
+  dfsim_exit(1);
+}
+
+bool readable(const std::string& path) { return xpt_read_access(path.c_str()) == 1; }
+
+std::string fresh_token() {
+  std::random_device rd;
+  std::string t;
+  static const char hex[] = "0123456789abcdef";
+  for (int i = 0; i < 8; ++i) {
+    const unsigned v = rd();
+    for (int k = 0; k < 8; ++k) t += hex[(v >> (4 * k)) & 15];
+  }
+  return t;
+}
+
+void print_coverage(const char* label, int detected, int probable, int total) {
+  const float pct = total == 0 ? 0.0f
+                               : static_cast<float>(detected + probable) * 100.0f / static_cast<float>(total);
+  std::printf("%s %5d det + %5d prob / %5d = %5.2f%%\n", label, detected, probable, total, static_cast<double>(pct));
+}
+
+}  // namespace
+
+double dfsim_now() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+int dfsim_pending_count() {
+  int n = 0;
+  for (const dfsim_range& r : dfsim.pendingFaults) n += r.count;
+  return n;
+}
+
+bool dfsim_write_flt(const std::string& name, const std::vector<const xpt_flt_rec*>& recs) {
+  const std::string temp = name + ".tmp";
+  FILE* out = std::fopen(temp.c_str(), "w");
+  if (out == nullptr) return false;
+  char* no_words[] = {nullptr};
+  xpt_put_flt_topline(out, 0, no_words);
+  xpt_put_flt_header(out, static_cast<int>(recs.size()));
+  bool ok = true;
+  for (const xpt_flt_rec* r : recs)
+    if (xpt_put_flt(out, r, 1) != 1) ok = false;
+  ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
+  if (std::fclose(out) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), name.c_str()) == 0) return true;
+  std::remove(temp.c_str());
+  return false;
+}
+
+void parse_command_line(int argc, char** argv) {
+  char host[128] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) fatal_errno("gethostname");
+  dfsim.DfsimHost = host;
+  // $PWD keeps the name the user sees (an automounted path), but only when
+  // it still names the working directory.
+  const char* pwd = std::getenv("PWD");
+  struct stat a{}, b{};
+  const bool pwd_ok = pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &a) == 0 && ::stat(".", &b) == 0 &&
+                      a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  std::error_code ec;
+  dfsim.NetPath = pwd_ok ? pwd : fs::current_path(ec).string();
+  if (dfsim.NetPath.empty()) fatal_errno("getcwd");
+  if (dfsim.NetPath.rfind("/tmp_mnt", 0) == 0) dfsim.NetPath.erase(0, 8);
+
+  // The option layer has read the command line (any case, unambiguous
+  // prefixes): the master's own settings come from its values.
+  for (bool& f : dfsim.no_dist_stati) f = false;
+  dfsim.no_dist_stati[DETECTED] = true;
+  if (config_file_name != nullptr) dfsim.CfgFile = config_file_name;
+  if (sim_cmd_noresim_selected) {
+    for (bool& f : dfsim.no_dist_stati) f = false;
+    dfsim.NoDistOpt = no_resim_list != nullptr ? no_resim_list : "";
+  }
+  if (sim_cmd_net_path_selected && net_path != nullptr) dfsim.NetPath = net_path;
+  if (modelname != nullptr) dfsim.ModelName = modelname;
+  if (sim_cmd_flt_file_selected && fault_file_name != nullptr)
+    dfsim.FltInFile = fault_file_name;
+  else if (!dfsim.ModelName.empty())
+    dfsim.FltInFile = dfsim.ModelName + ".flt";
+  if (sim_cmd_outmodel_selected && out_modelname != nullptr) {
+    dfsim.OutModel = out_modelname;
+    dfsim.OutModelSpecified = 1;
+  }
+  if (sim_cmd_statuspipe_selected && status_pipe != nullptr) {
+    if (std::strcmp(status_pipe, "=") == 0) {
+      dfsim.StatusFp = stderr;
+      dfsim.ReportStatus = true;
+    } else if ((dfsim.StatusFp = std::fopen(status_pipe, "w")) == nullptr) {
+      std::fputs("Error opening status pipe. Status reporting disabled...\n", stderr);
+    } else {
+      dfsim.ReportStatus = true;
+    }
+  }
+  if (sim_verbose_selected) {
+    if (verbose == nullptr) fatal("ERROR: missing argument ('0' or '1') to switch -verbose\n");
+    if (std::strcmp(verbose, "0") != 0 && std::strcmp(verbose, "1") != 0)
+      fatal("ERROR: switch -verbose takes an argument '0' or '1'\n");
+    dfsim.Verbose = verbose[0] - '0';
+  }
+  // The options the workers receive: only those of their second pass.
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::string options, error;
+  bool saw_i = false;
+  if (!dfsim_worker_options(words, options, error, &saw_i))
+    fatal("ERROR: " + error + ": not an option the workers can take.\n");
+  if (saw_i) std::fputs("Distributed mode of kyp_vozo does not support the -i option. Ignored ...\n", stderr);
+  if (dfsim.ModelName.empty()) fatal("ERROR: no model name given.\n");
+  dfsim.VozoCmdOpts = dfsim.ModelName + (options.empty() ? "" : " " + options);
+  dfsim.runId = dfsim.OutModelSpecified ? dfsim.OutModel : dfsim.ModelName;
+}
+
+void findExecutables(char** argv) {
+  const std::string self = argv[0] != nullptr ? argv[0] : "";
+  const size_t slash = self.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string dir = self.substr(0, slash);
+    if (readable(dir + "/joinfaults")) {
+      dfsim.utils_dir = dir;
+      if (!readable(dir + "/reporter"))
+        std::fprintf(stderr, "WARNING: Can't locate reporter adjacent to %s\n", self.c_str());
+      if (dfsim.Verbose) std::printf("[local] Will use KYP utilities from %s\n", dir.c_str());
+      return;
+    }
+    std::fprintf(stderr, "ERROR: Can't locate joinfaults at %s at %s\n", (dir + "/joinfaults").c_str(), dir.c_str());
+  }
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) fatal("Please set $PATH.  Can't continue without it!\n");
+  std::stringstream entries(path);
+  for (std::string dir; std::getline(entries, dir, ':');) {
+    if (dir.empty() || !readable(dir + "/kyp_vozo")) continue;
+    if (!readable(dir + "/joinfaults")) fatal("ABORT: Can't locate joinfaults in " + dir + "/\n");
+    if (!readable(dir + "/reporter")) std::fprintf(stderr, "WARNING: Can't locate reporter in %s/\n", dir.c_str());
+    if (dfsim.Verbose) std::printf("[local] will use kyp utilities from %s\n", dir.c_str());
+    dfsim.utils_dir = dir;
+    return;
+  }
+  fatal(std::string("ABORT: Can't locate kyp_vozo in the path: ") + path + "\n");
+}
+
+void parse_config_file() {
+  std::ifstream in(dfsim.CfgFile);
+  if (!in) fatal_errno(dfsim.CfgFile);
+  int line_no = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_no;
+    if (!line.empty() && line[0] == '#') continue;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::istringstream w(line);
+    slave_record s;
+    std::string share;
+    w >> s.host >> share >> s.root >> s.bin;
+    std::string extra;
+    char* end = nullptr;
+    const long v = share.empty() ? 0 : std::strtol(share.c_str(), &end, 10);
+    const bool ok = !s.host.empty() && !s.root.empty() && end != nullptr && *end == '\0' && v >= 1 &&
+                    v <= 1000000000 && !(w >> extra) && dfsim_valid_host(s.host);
+    if (!ok) {
+      std::fprintf(stderr, "Error parsing line number %d in config file %s. Skipping ...\n", line_no,
+                   dfsim.CfgFile.c_str());
+      continue;
+    }
+    s.share = static_cast<int>(v);
+    if (s.bin.empty()) s.bin = "$KYP_ROOT/bin";
+    if (s.bin.rfind("$KYP_ROOT", 0) == 0) s.bin = s.root + s.bin.substr(9);
+    s.local = dfsim_local_host(s.host);
+    if (!s.local) dfsim.all_local = false;
+    dfsim.Slaves.push_back(std::move(s));
+    if (dfsim.Slaves.size() == 1024) {
+      std::fprintf(stderr, "Kyp_dfsim supports a maximum of %d slaves...\n", 1024);
+      std::fprintf(stderr, "Ignoring remaining specifications in file '%s'.\n", dfsim.CfgFile.c_str());
+      break;
+    }
+  }
+  if (dfsim.Slaves.empty()) fatal("ERROR: no worker hosts in config file " + dfsim.CfgFile + "\n");
+}
+
+void read_fault_database() {
+  xpt_set_ckt_stamp(-1, 0, 0);
+  FILE* in = std::fopen(dfsim.FltInFile.c_str(), "r");
+  if (in == nullptr) {
+    const std::string alt = dfsim.FltInFile + ".flt";
+    in = std::fopen(alt.c_str(), "r");
+    if (in == nullptr)
+      fatal("Error in opening fault file '" + dfsim.FltInFile + "' or '" + alt + "'.\n");
+    dfsim.FltInFile = alt;
+  }
+  const int count = xpt_read_flt_header(in, nullptr);
+  if (count < 0) {
+    std::fclose(in);
+    fatal("Error reading fault file '" + dfsim.FltInFile + "'.\n");
+  }
+  dfsim.db.assign(static_cast<size_t>(count), xpt_flt_rec{});
+  for (int i = 0; i < count; ++i)
+    if (xpt_read_flt(in, &dfsim.db[static_cast<size_t>(i)], 1) != 1) {
+      std::fclose(in);
+      fatal("Error reading fault file " + dfsim.FltInFile + " at line " + std::to_string(i) + "\n");
+    }
+  std::fclose(in);
+  if (count == 0) fatal("ERROR: no faults in input file\n");
+  int det = 0, prob = 0;
+  for (size_t i = 0; i < dfsim.db.size(); ++i) {
+    const xpt_flt_rec& r = dfsim.db[i];
+    if (r.status == DETECTED) ++det;
+    if (r.status == PROBABLE) ++prob;
+    dfsim.index.emplace(dfsim_key(r.element, r.pin, r.type), static_cast<int>(i));
+  }
+  std::printf("======================\n");
+  print_coverage("Initial coverage:", det, prob, count);
+  std::printf("======================\n");
+  // The cumulative result starts as a copy of the input list.
+  std::vector<const xpt_flt_rec*> all;
+  for (const xpt_flt_rec& r : dfsim.db) all.push_back(&r);
+  if (dfsim.Verbose) std::printf("[local] copy %s to %s.out.flt\n", dfsim.FltInFile.c_str(), dfsim.runId.c_str());
+  if (!dfsim_write_flt(dfsim.runId + ".out.flt", all))
+    fatal("Error writing fault file " + dfsim.runId + ".out.flt.\n");
+  std::fflush(stdout);
+}
+
+void parse_dist_opt() {
+  if (dfsim.NoDistOpt.empty()) return;
+  for (bool& f : dfsim.no_dist_stati) f = false;
+  if (xpt_strcaseeq(dfsim.NoDistOpt.c_str(), "none") == 1) return;
+  std::stringstream words(dfsim.NoDistOpt);
+  for (std::string w; std::getline(words, w, ',');) {
+    int hit = -1, hits = 0;
+    for (int s = 0; s < XPT_FLT_STATUS_COUNT; ++s)
+      if (!w.empty() && xpt_strncaseeq(flt_status_value_strings[s], w.c_str(), static_cast<int>(w.size())) == 1) {
+        hit = s;
+        ++hits;
+      }
+    if (hits > 1) fatal("ERROR: Ambiguous fault status '" + w + "'\n");
+    if (hits == 0) fatal("ERROR: Non-existant fault status '" + w + "'\n");
+    dfsim.no_dist_stati[hit] = true;
+  }
+}
+
+void randomize_fault_database() {
+  parse_dist_opt();
+  dfsim.FltIndex.clear();
+  for (size_t i = 0; i < dfsim.db.size(); ++i) {
+    const int s = dfsim.db[i].status;
+    if (s < 0 || s > 12 || !dfsim.no_dist_stati[s]) dfsim.FltIndex.push_back(static_cast<int>(i));
+  }
+  const int n = static_cast<int>(dfsim.FltIndex.size());
+  if (n == 0) fatal("ERROR: no undetected faults in input file\n");
+  xpt_srand(12345678);
+  for (int k = 0; k < n; ++k) {
+    const int a = static_cast<int>(xpt_rand() % n);
+    const int b = static_cast<int>(xpt_rand() % n);
+    if (a == b) continue;
+    int lo = std::min(a, b), hi = std::max(a, b);
+    for (int t = 0; t < 100 && lo < hi; ++t, lo += 3, hi -= 3) std::swap(dfsim.FltIndex[lo], dfsim.FltIndex[hi]);
+  }
+  dfsim.pendingFaults.assign(1, dfsim_range{0, n});
+}
+
+void build_merge_table() {
+  // Priorities by status code; EQUIVALENT (11) counts as low as a
+  // nameless code: any worker result replaces it.
+  static const int priority[13] = {2, 8, 7, 8, 4, 5, 1, 9, 10, 3, 6, 0, 0};
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j < 13; ++j) dfsim.merge[i][j] = priority[i] > priority[j] ? i : j;
+  dfsim.merge[DETECTED][UNDETECTABLE] = UNEXPECTED;
+  dfsim.merge[UNDETECTABLE][DETECTED] = UNEXPECTED;
+  dfsim.merge[PROBABLE][UNDETECTABLE] = UNEXPECTED;
+  dfsim.merge[UNDETECTABLE][PROBABLE] = UNEXPECTED;
+}
+
+void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::string& name) {
+  std::vector<const xpt_flt_rec*> recs;
+  for (const dfsim_range& r : ranges)
+    for (int k = r.start; k < r.start + r.count; ++k)
+      recs.push_back(&dfsim.db[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])]);
+  // Every worker's list is in element order, whatever the shuffle.
+  std::stable_sort(recs.begin(), recs.end(), [](const xpt_flt_rec* a, const xpt_flt_rec* b) {
+    if (a->element != b->element) return a->element < b->element;
+    if (a->pin != b->pin) return a->pin < b->pin;
+    return a->type < b->type;
+  });
+  if (!dfsim_write_flt(name, recs)) fatal("Error writing fault file " + name + ".\n");
+  slave_record& s = dfsim.Slaves[static_cast<size_t>(n)];
+  s.ranges = ranges;
+  s.assigned = static_cast<int>(recs.size());
+}
+
+void assign_work(int n) {
+  slave_record& s = dfsim.Slaves[static_cast<size_t>(n)];
+  std::vector<dfsim_range> take;
+  int want = s.share;
+  while (want > 0 && !dfsim.pendingFaults.empty()) {
+    dfsim_range& front = dfsim.pendingFaults.front();
+    if (front.count <= want) {
+      take.push_back(front);
+      want -= front.count;
+      dfsim.pendingFaults.pop_front();
+    } else {
+      take.push_back({front.start, want});
+      front.start += want;
+      front.count -= want;
+      want = 0;
+    }
+  }
+  std::string answer;
+  if (take.empty()) {
+    s.state = DF_NO_WORK;
+    answer = "NULL";
+  } else {
+    const std::string list = dfsim.ModelName + "_" + s.host + "_" + std::to_string(n) + "_" +
+                             std::to_string(s.pass) + ".in.flt";
+    select_faults(n, take, list);
+    answer = dfsim.VozoCmdOpts + " -fault_file " + list + " -outmodel " + dfsim.runId + "slave_" +
+             std::to_string(n) + "/" + dfsim.ModelName;
+    dfsim.FaultsSelected += s.assigned;
+    if (answer.size() > kDfsimAnswerMax - 1)
+      fatal("ERROR: the argument line for the workers is longer than 1023 characters.\n");
+  }
+  if (!dfsim_send_all(s.sock, answer.c_str(), answer.size() + 1)) {
+    // The worker's connection failed: its share goes back, the pass fails.
+    std::fprintf(stderr, "send to slave %d (%s): %s\n", n, s.host.c_str(), std::strerror(errno));
+    s.state = DF_FAILED;
+    s.status = "FAILED";
+    if (s.pid > 0) ::kill(-s.pid, SIGKILL);
+  }
+}
+
+void spawn_slave(int n, int stagger) {
+  slave_record& s = dfsim.Slaves[static_cast<size_t>(n)];
+  ++s.pass;
+  const std::string dir = dfsim.runId + "slave_" + std::to_string(n);
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+    fatal("ERROR: Can't create temporary directory " + dir + ": " + std::strerror(errno) + "\n");
+  const std::string log = dfsim.runId + "slave_" + std::to_string(n) + "_" + std::to_string(s.pass) + ".log";
+  const int delay = stagger > 0 ? n * stagger : 0;
+  s.state = DF_STARTED;
+  s.status = "STARTING";
+  s.timed_out = 0;
+  s.connected = 0;
+  s.done_status = -1;
+  s.token = fresh_token();
+  s.started = s.last_msg = dfsim_now() + delay;
+  const pid_t pid = dfsim_launch(s, n, delay, log);
+  if (pid < 0) {
+    std::fprintf(stderr, "Unable to start slave %d on %s: %s\nSlave node %s disabled.\n", n, s.host.c_str(),
+                 std::strerror(errno), s.host.c_str());
+    s.status = "NO-START";
+    s.retired = true;
+    return;
+  }
+  s.pid = pid;
+}
+
+[[noreturn]] void dfsim_exit(int status) {
+  for (slave_record& s : dfsim.Slaves)
+    if (s.pid > 0) ::kill(-s.pid, SIGKILL);
+  for (slave_record& s : dfsim.Slaves)
+    if (s.pid > 0) {
+      int st = 0;
+      while (::waitpid(s.pid, &st, 0) < 0 && errno == EINTR) {
+      }
+      s.pid = 0;
+    }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+void dfsim_main(int argc, char** argv) {
+  dfsim.start_time = dfsim_now();
+  ::signal(SIGPIPE, SIG_IGN);
+  parse_command_line(argc, argv);
+  findExecutables(argv);
+  parse_config_file();
+  std::remove((dfsim.runId + ".out.flt").c_str());
+  std::remove("./reportSpec");
+  read_fault_database();
+  randomize_fault_database();
+  build_merge_table();
+  if (const char* t = std::getenv("KYP_VOZO_TIMEOUT")) {
+    char* end = nullptr;
+    const long v = std::strtol(t, &end, 10);
+    if (end == t || *end != '\0' || v < 1 || v > 100000000)
+      std::printf("KYP_VOZO_TIMEOUT value of <%s> not recognized as an integer - ignored\n", t);
+    else
+      dfsim.timeoutPeriod = static_cast<int>(v);
+  }
+  // The listening socket: on 127.0.0.1 when every worker is local.
+  dfsim.sd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (dfsim.sd < 0) fatal_errno("socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(dfsim.all_local ? INADDR_LOOPBACK : INADDR_ANY);
+  for (;;) {
+    addr.sin_port = htons(static_cast<uint16_t>(dfsim.port));
+    if (::bind(dfsim.sd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+    if (dfsim.port >= 65535) fatal_errno("bind");
+    ++dfsim.port;
+  }
+  if (::listen(dfsim.sd, 5) != 0) fatal_errno("listen");
+  dfsim.sd_temp.assign(1024, dfsim_temp_conn{});
+  struct sigaction sa{};
+  sa.sa_handler = handle_interrupt;
+  sigemptyset(&sa.sa_mask);
+  if (::sigaction(SIGTERM, &sa, nullptr) != 0) std::perror("signal");
+  std::fflush(stdout);
+  // Workers start 4 seconds apart.
+  for (size_t i = 0; i < dfsim.Slaves.size(); ++i) spawn_slave(static_cast<int>(i), 4);
+  dfsim_event_loop();
+}
