@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/spec/spec_standins.h"
+#include "lib/spec/spec_notes.h"
+#include "lib/spec/spec_resource.h"
 #include "lib/spec/spec_variable.h"
 
 namespace {
