@@ -17,7 +17,7 @@ namespace {
 using spectest::add_var;
 using spectest::val;
 
-struct Checks : ::testing::Test {
+struct SpecChecks : ::testing::Test {
   void SetUp() override { ss_statusClear(0); }
   void TearDown() override { ss_statusClear(0); }
 };
@@ -57,7 +57,7 @@ std::string volts(double v) {
   return t;
 }
 
-TEST_F(Checks, LimitChecksAgreeWithTheOracle) {
+TEST_F(SpecChecks, LimitChecksAgreeWithTheOracle) {
   std::mt19937 rng(20261218);
   SpecInstance* in = nullptr;
   ss_instance(&in);
@@ -150,7 +150,7 @@ TEST_F(Checks, LimitChecksAgreeWithTheOracle) {
   ss_free(in);
 }
 
-TEST_F(Checks, OneRowFindingsAndCursors) {
+TEST_F(SpecChecks, OneRowFindingsAndCursors) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   SpecSymbol* a = add_var(in, 0, "a");
@@ -195,7 +195,7 @@ TEST_F(Checks, OneRowFindingsAndCursors) {
   ss_free(in);
 }
 
-TEST_F(Checks, ExpressionCheckFindings) {
+TEST_F(SpecChecks, ExpressionCheckFindings) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   SpecSymbol* ok = add_var(in, 0, "ok", ITEM_EXPRESSION);
@@ -241,7 +241,7 @@ TEST_F(Checks, ExpressionCheckFindings) {
   ss_free(in);
 }
 
-TEST_F(Checks, Searches) {
+TEST_F(SpecChecks, Searches) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   add_var(in, 0, "a");

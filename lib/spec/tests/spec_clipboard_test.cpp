@@ -14,7 +14,7 @@ namespace {
 using spectest::add_var;
 using spectest::val;
 
-struct Clipboard : ::testing::Test {
+struct SpecClipboard : ::testing::Test {
   void SetUp() override {
     ss_statusClear(0);
     ss_clearSelection();
@@ -36,7 +36,7 @@ double cell_of(SpecInstance* in, SpecSymbol* v, int cell) {
   return x.value;
 }
 
-TEST_F(Clipboard, SelectionMarksAndClipsColumns) {
+TEST_F(SpecClipboard, SelectionMarksAndClipsColumns) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   for (int r = 0; r < 5; ++r) add_var(in, 0, ("v" + std::to_string(r)).c_str());
@@ -61,7 +61,7 @@ TEST_F(Clipboard, SelectionMarksAndClipsColumns) {
   ss_free(in);
 }
 
-TEST_F(Clipboard, CopyCutAndPaste) {
+TEST_F(SpecClipboard, CopyCutAndPaste) {
   SpecInstance* a = nullptr;
   ss_instance(&a);
   for (int r = 0; r < 10; ++r) {
@@ -139,7 +139,7 @@ TEST_F(Clipboard, CopyCutAndPaste) {
   ss_free(a);
 }
 
-TEST_F(Clipboard, CuttingColumnZeroClearsResources) {
+TEST_F(SpecClipboard, CuttingColumnZeroClearsResources) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   add_var(in, 0, "vih");
@@ -165,7 +165,7 @@ std::string dump(SpecInstance* in) {
   return s;
 }
 
-TEST_F(Clipboard, DumpLayout) {
+TEST_F(SpecClipboard, DumpLayout) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   SpecSymbol* a = add_var(in, 0, "a");
@@ -204,7 +204,7 @@ TEST_F(Clipboard, DumpLayout) {
   ss_free(in);
 }
 
-TEST_F(Clipboard, ResourceDumps) {
+TEST_F(SpecClipboard, ResourceDumps) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   int sheet;

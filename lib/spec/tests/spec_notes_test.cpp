@@ -22,7 +22,7 @@ void client(int key) {
   if (key == g_withdrawKey) ss_withdrawClient(g_withdrawFrom, key);
 }
 
-struct Notes : ::testing::Test {
+struct SpecNotes : ::testing::Test {
   void SetUp() override {
     ss_statusClear(0);
     ss_noteClear();
@@ -37,7 +37,7 @@ struct Notes : ::testing::Test {
   }
 };
 
-TEST_F(Notes, PostingMergingReadingAndDumping) {
+TEST_F(SpecNotes, PostingMergingReadingAndDumping) {
   SpecInstance* in = nullptr;
   SpecInstance* other = nullptr;
   ss_instance(&in);
@@ -90,7 +90,7 @@ TEST_F(Notes, PostingMergingReadingAndDumping) {
   ss_free(in);
 }
 
-TEST_F(Notes, AClientMayWithdrawWhileCalled) {
+TEST_F(SpecNotes, AClientMayWithdrawWhileCalled) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   for (int key = 1; key <= 4; ++key) ss_classAddInstance(in, nullptr, nullptr, key, client);

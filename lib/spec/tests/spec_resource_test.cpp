@@ -16,7 +16,7 @@ using spectest::read_sdb;
 using spectest::val;
 using spectest::write_sdb;
 
-struct Resources : ::testing::Test {
+struct SpecResources : ::testing::Test {
   void SetUp() override { ss_statusClear(0); }
   void TearDown() override { ss_statusClear(0); }
 };
@@ -33,7 +33,7 @@ std::vector<SpecResource*> resources_of(SpecInstance* in) {
   return out;
 }
 
-TEST_F(Resources, VocabularyAndBindingTables) {
+TEST_F(SpecResources, VocabularyAndBindingTables) {
   // Spot rows of each table (the index is the stored code).
   struct Word {
     const char* const* table;
@@ -82,7 +82,7 @@ TEST_F(Resources, VocabularyAndBindingTables) {
   ss_free(in);
 }
 
-TEST_F(Resources, RecordsKeepSixPartsAndGiveTheirTexts) {
+TEST_F(SpecResources, RecordsKeepSixPartsAndGiveTheirTexts) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   SpecResource* r = nullptr;
@@ -118,7 +118,7 @@ TEST_F(Resources, RecordsKeepSixPartsAndGiveTheirTexts) {
   ss_free(in);
 }
 
-TEST_F(Resources, BindingsMakeAndShareResources) {
+TEST_F(SpecResources, BindingsMakeAndShareResources) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   SpecSymbol* vih = add_var(in, 0, "vih");
@@ -255,7 +255,7 @@ std::vector<ResourceView> view(SpecInstance* in) {
   return out;
 }
 
-TEST_F(Resources, ResourcesComeBackFromSdbFiles) {
+TEST_F(SpecResources, ResourcesComeBackFromSdbFiles) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
   for (const char* n : {"tper", "vih", "vol", "iol", "vcc", "vdd_ramp"}) add_var(in, 0, n);
@@ -299,7 +299,7 @@ TEST_F(Resources, ResourcesComeBackFromSdbFiles) {
   ss_free(in);
 }
 
-TEST_F(Resources, AResourceLineWithAnErrorLeavesNoRecord) {
+TEST_F(SpecResources, AResourceLineWithAnErrorLeavesNoRecord) {
   // A number in a reference-level line is no part: code 17, and the record
   // begun for that line is freed (the resources before it stay).
   std::string text =
