@@ -149,6 +149,17 @@ void resource_free(SpecInstance* in, SpecResource* r) {
     SpecSymbol* v = p.variable;
     if (!v) continue;
     if (!ss_invalid(in) && !ss_symbolInvalid(v)) {
+      // The tree leaves whichever expression table holds it (the variable's
+      // sheet index may be stale after sheets before it were cut).
+      for (size_t j = 0; j < v->exprs.size(); ++j) {
+        SpecExpr* e = v->exprs[j];
+        if (!e) continue;
+        for (SpecSymbol* sh : in->sheets)
+          if (j < sh->exprTables.size()) std::erase(sh->exprTables[j].roots, e);
+        e->owner = nullptr;
+        v->exprs[j] = nullptr;
+        expr_free(e);
+      }
       SpecStatus saved = SpecStatusMask;
       ss_freeSpec(in, v);
       SpecStatusMask = saved;
