@@ -58,6 +58,17 @@ TEST_F(SpecClipboard, SelectionMarksAndClipsColumns) {
   sheetItem_setAttr(in, 0, 0, 1, SPEC_ATTR_SELECTED);
   ss_setSelection(in, 0, 0, 0, 0, 0, 0);
   EXPECT_NE(items[0]->attributes[1] & SPEC_ATTR_SELECTED, 0);
+  // An empty row of row -1 goes before the selection's start row.
+  SpecSymbol* v2 = items[2]->variable;
+  ss_setSelection(in, 1, 2, 1, 2, 1, 5);
+  ss_installSheetItem(in, 0, -1, ITEM_EMPTY, nullptr);
+  EXPECT_EQ(in->sheets[0]->items[2]->type, ITEM_EMPTY);
+  EXPECT_EQ(in->sheets[0]->items[3]->variable, v2);
+  EXPECT_EQ(v2->sheetPosition, 3);
+  ss_getSelection(in, &t, &sr, &sc, &er, &ec, &extra);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(sr, 2);
+  EXPECT_EQ(extra, 5);
   ss_free(in);
 }
 
