@@ -146,6 +146,9 @@ SpecStatus ss_dump(SpecInstance* in, FILE* f) {
     }
     out += "\n";
   }
+  // The last site and selection stay current.
+  if (!in->sites.empty()) in->currentSite = static_cast<int>(in->sites.size()) - 1;
+  if (!in->selections.empty()) in->currentSelection = static_cast<int>(in->selections.size()) - 1;
   put(f, out);
   return SpecStatusMask;
 }

@@ -95,6 +95,7 @@ TEST_F(SpecText, DirectivesIncludesAndComments) {
                         "small = 1e-3;\n"
                         "tfreq = 1/tper ; the frequency\n"
                         "diff = 2-1\n"
+                        "broken = 3+*2\n"   // a syntax error does not stop the reading
                         "#include \"" + inc.string() + "\"\n"
                         "#include \"" + main.string() + "\"\n"      // includes itself
                         "#include \"" + (dir.path() / "missing.spec").string() + "\"\n"
@@ -155,6 +156,8 @@ TEST_F(SpecText, DirectivesIncludesAndComments) {
     sym_getExpr(v, 0, &root);
     EXPECT_NE(root, nullptr) << name;
   }
+  ASSERT_NE(var(in, "broken"), nullptr);
+  EXPECT_EQ(in->sheets[0]->items[var(in, "broken")->sheetPosition]->type, ITEM_EXPRESSION);
   EXPECT_EQ(var(in, "is"), nullptr);  // the block comment held no assignment
   // Converted: the path lost ".spec" and gained ".sdb", opened for writing.
   EXPECT_EQ(std::string(in->path), (dir.path() / "board.sdb").string());
