@@ -1,6 +1,9 @@
 // ss_evaluate and its bookkeeping.
 #include "lib/spec/spec_evaluate.h"
 
+#include "lib/spec/spec_notes.h"
+#include "lib/spec/spec_resource.h"
+
 #include <sys/time.h>
 
 #include <cstdio>
@@ -22,7 +25,7 @@ void reset_values(SpecInstance* in, int all) {
           for (int site = 0; site < static_cast<int>(in->sites.size()); ++site) sym_setValue(r->owner, j, site, &u);
 }
 void no_defaults(SpecInstance*) {}
-void no_notes(int, int) {}
+void post_switch(int on, int hold) { ss_notification(on, hold); }
 void no_load(SpecInstance*, SpecResource*) {}
 
 std::vector<SpecChange> g_changeArray;  // grows 2000 records at a time
@@ -89,7 +92,7 @@ int evaluate_set(SpecInstance* in, int sheet, int set, int site, bool incrementa
 
 void (*SpecResetSheetValues)(SpecInstance* in, int all) = reset_values;
 void (*SpecSetExprDefaults)(SpecInstance* in) = no_defaults;
-void (*SpecNotification)(int on, int hold) = no_notes;
+void (*SpecNotification)(int on, int hold) = post_switch;
 void (*SpecResourceLoad)(SpecInstance* in, SpecResource* r) = no_load;
 
 int SpecChangeArrayCount() { return static_cast<int>(g_changeArray.size()); }

@@ -9,11 +9,9 @@
 
 #include "lib/spec/spec_expr.h"
 
-// A tester resource; the resource layer adds its own fields. `loadPending`
-// is set when a changed variable's resource waits to be loaded.
-struct SpecResource {
-  int loadPending;
-};
+// A tester resource (spec_resource.h); its `loadPending` flag is kept for
+// clients.
+struct SpecResource;
 
 struct SpecEvalPerformance {
   double seconds;
@@ -28,7 +26,7 @@ struct SpecEvalPerformance {
 extern void (*SpecResetSheetValues)(SpecInstance* in, int all);
 // Applies defaults to expressions left undefined (default: nothing).
 extern void (*SpecSetExprDefaults)(SpecInstance* in);
-// Switches note posting (default: nothing).
+// Switches note posting (default: ss_notification).
 extern void (*SpecNotification)(int on, int hold);
 // Loads one tester resource (default: nothing, as the final one).
 extern void (*SpecResourceLoad)(SpecInstance* in, SpecResource* r);

@@ -1,7 +1,7 @@
 // Spec-sheet instance creation, validity checks, attributes and stubs.
 #include "lib/spec/spec_instance.h"
 
-#include "lib/spec/spec_sheet.h"
+#include "lib/spec/spec_resource.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +79,7 @@ SpecStatus ss_instance(SpecInstance** out) {
   enter(in, "DEG", SYM_CONSTANT, 57.29577951308232);
   for (const Builtin1& f : kFn1) enter(in, f.name, SYM_FUNCTION1, 0, reinterpret_cast<void*>(f.fn));
   for (const Builtin2& f : kFn2) enter(in, f.name, SYM_FUNCTION2, 0, reinterpret_cast<void*>(f.fn));
+  resource_init(in);
   *out = in;
   return SpecStatusMask;
 }
@@ -87,6 +88,13 @@ SpecStatus ss_free(SpecInstance* in) {
   if (!in) return bad("(freeing spec)");
   if (in->file && std::fclose(in->file) != 0) SpecError1(7, in->path ? in->path : "", nullptr);
   in->file = nullptr;
+  if (in->resources) {
+    std::vector<SpecResource*> records;
+    for (void* r = lst_orderedFirst(in->resources); r; r = lst_orderedSucc(in->resources))
+      records.push_back(static_cast<SpecResource*>(r));
+    lst_orderedDeleteAll(in->resources);
+    for (SpecResource* r : records) resource_free(in, r);
+  }
   auto drop = [&](std::vector<SpecSymbol*>& v) {
     for (SpecSymbol* s : v) {
       lst_hashDelete(in->symbols, s);

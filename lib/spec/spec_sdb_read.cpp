@@ -6,7 +6,7 @@
 
 #include "lib/spec/spec_exprparse.h"
 #include "lib/spec/spec_sdb.h"
-#include "lib/spec/spec_standins.h"
+#include "lib/spec/spec_resource.h"
 
 std::string c_ss_dbline;
 int c_ss_dblineno = 1;
@@ -610,16 +610,22 @@ void resource_line(int type, SpecSymbol* pin) {
   ss_newResource(g_in, &r);
   ss_setResource(g_in, r, type, number, mode, form);
   static const int kTextPart[5] = {18, 21, 24, 27, 30};
+  // A record left by a syntax error in its line is not kept.
+  struct Pending {
+    SpecResource*& r;
+    ~Pending() {
+      if (r) ss_freeResource(g_in, r);
+    }
+  } pending{r};
   while (!is(';')) {
     int t = g_tok.type - T_TYPE16 + 16;
     if (t < 16 || t > 30 || !g_tok.symbol) fail();
     int code = g_tok.symbol->intValue;
     advance();
-    if (is(T_NUMBER)) {
+    if (is(T_NUMBER) || is('-')) {
       bool ok = type == 0 ? t == 18 : type == 4 && (t == 18 || t == 21 || t == 24 || t == 27);
       if (!ok) fail();
-      double value = g_tok.number.value;
-      advance();
+      double value = signed_number().value;
       if (r) ss_setResourceCon(g_in, r, code, value);
     } else {
       if (t != kTextPart[type]) fail();
@@ -629,6 +635,7 @@ void resource_line(int type, SpecSymbol* pin) {
   }
   advance();
   if (r) ss_installResource(g_in, r);
+  r = nullptr;
 }
 
 void resource() {

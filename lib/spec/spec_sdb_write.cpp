@@ -1,10 +1,11 @@
 // SDB writer, configuration save and restore.
+#include <cctype>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "lib/spec/spec_sdb.h"
-#include "lib/spec/spec_standins.h"
+#include "lib/spec/spec_resource.h"
 
 namespace {
 
@@ -165,7 +166,12 @@ void resource_row(SpecInstance* in, std::string& out, SpecSheetItem* it, int row
     const char* text = nullptr;
     ss_getResourcePart(in, r, p, &name, &text);
     std::string word = name >= 0 && name < 35 ? ResourceNameString[name] : "";
-    if (part_needs_quotes(text)) out += "$" + word + " = \"" + text + "\" ";
+    // A constant is written bare (it is read back as a number); an
+    // expression text that would scan as a number is quoted so that it
+    // stays an expression (a number is no part text in most resource lines).
+    bool expression = p < SPEC_RESOURCE_PARTS && r->parts[p].variable;
+    bool numeric = text && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.');
+    if (expression && (part_needs_quotes(text) || numeric)) out += "$" + word + " = \"" + text + "\" ";
     else out += "$" + word + " = " + (text ? text : "") + " ";
   }
   out += ";\n";

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/spec/spec_standins.h"
+#include "lib/spec/spec_clipboard.h"
+#include "lib/spec/spec_notes.h"
+#include "lib/spec/spec_resource.h"
 #include "lib/spec/spec_variable.h"
 
 namespace {
@@ -509,11 +511,17 @@ SpecStatus ss_installSheetItem(SpecInstance* in, int sheet, int row, int type, S
     at = static_cast<int>(items.size()) - 1;
     variable = nullptr;
   } else if (row < 0) {
-    // An empty row goes before the editing selection; without one it is
-    // appended.
-    items.push_back(make(ITEM_EMPTY, nullptr));
-    at = static_cast<int>(items.size()) - 1;
+    // An empty row goes before the first row of the editing selection: the
+    // selection is read and cleared, the row inserted at its start row, the
+    // variables renumbered, and the selection restored.
+    int t, sr, sc, er, ec, extra;
+    ss_getSelection(in, &t, &sr, &sc, &er, &ec, &extra);
+    ss_clearSelection();
+    at = sr < 0 ? 0 : sr > static_cast<int>(items.size()) ? static_cast<int>(items.size()) : sr;
+    items.insert(items.begin() + at, make(ITEM_EMPTY, nullptr));
     variable = nullptr;
+    ss_repositionVariables(in);
+    ss_setSelection(in, t, sr, sc, er, ec, extra);
     ss_noteAdd(in, 12, sheet, nullptr, at, nullptr);
   } else {
     while (static_cast<int>(items.size()) < row) items.push_back(make(ITEM_EMPTY, nullptr));

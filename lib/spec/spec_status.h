@@ -4,6 +4,8 @@
 // SpecStatusMask; callers clear it with ss_statusClear. Single-threaded.
 #pragma once
 
+#include <vector>
+
 #include "lib/spec/spec_infolog.h"
 
 struct SpecInstance;
@@ -23,20 +25,24 @@ struct SpecCellRef {
 };
 
 // One registered instance (for clients of an editor or server).
+// The third client word is the client's notification function, called
+// with the client key whenever a note about the instance is posted.
+using SpecNotifyFn = void (*)(int key);
 struct SpecInstanceEntry {
   SpecInstance* instance;
   void* client1;
   void* client2;
   int key;
-  void* client3;
+  SpecNotifyFn client3;
   int references;
 };
 
+struct SpecNote;
+
 struct SpecRecord {
-  int instanceCount = 0;
-  SpecInstanceEntry* instances = nullptr;
-  int clientMapCount = 0;
-  void** clientMaps = nullptr;
+  int instanceCount = 0;                  // entries of `instances`
+  std::vector<SpecInstanceEntry> instances;
+  std::vector<SpecNote*> notes;           // client notes (spec_notes.h)
   int testerControl = 3;
   int debug = 0;
   int nameWidth = 14;  // widest variable name seen

@@ -8,7 +8,7 @@
 
 #include "lib/spec/spec_exprparse.h"
 #include "lib/spec/spec_sdb.h"
-#include "lib/spec/spec_standins.h"
+#include "lib/spec/spec_notes.h"
 
 namespace {
 

@@ -394,16 +394,11 @@ TEST_F(SdbFormat, SheetAndSetNamesSharedWithOtherSymbols) {
   ss_free(in);
 }
 
-// Tester sheets: resource statements take the resource words entered as
-// symbols of kinds 16 to 30; each line adds a resource row for its pin.
+// Tester sheets: resource statements take the "$" resource words that every
+// instance holds; each line adds a resource row for its pin.
 TEST_F(SdbFormat, TesterSheetResourceStatements) {
   SpecInstance* in = nullptr;
   ss_instance(&in);
-  struct {
-    const char* name;
-    int kind, code;
-  } words[] = {{"$cycle", 16, 6}, {"$pulse", 17, 11}, {"$Tcyc", 18, 1}, {"$F1", 18, 2}};
-  for (auto& w : words) lst_hashInsert(in->symbols, sym_create(w.name, w.kind, w.code, nullptr));
   const char* text =
       "version specdatabase 0 1 0;\n"
       "testersheet Pins {\n"
@@ -420,7 +415,7 @@ TEST_F(SdbFormat, TesterSheetResourceStatements) {
   std::rewind(f);
   SpecStatus st = ss_readSDBfile(in, f);
   std::fclose(f);
-  EXPECT_EQ(st, 0x100);
+  EXPECT_EQ(st, 0x140);  // the power-supply line, and "tper" is not defined
   ASSERT_EQ(in->sheets.size(), 2u);
   EXPECT_EQ(in->sheets[1]->type, SYM_TESTER_SHEET);
   ASSERT_EQ(in->sheets[1]->items.size(), 2u);
