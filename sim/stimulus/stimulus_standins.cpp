@@ -20,5 +20,3 @@ void sim_free_bvc_event(sim_bvc_event*) {}
 void sim_free_bvc_repeat(sim_bvc_repeat*) {}
 void sim_read_bvc_header() { sim_stop_flag = SIM_STOP_NO_VECTORS; }
 void sim_read_bvc_vector() {}
-void sim_read_vcd_header() { sim_stop_flag = SIM_STOP_NO_VECTORS; }
-void sim_read_vcd_vector() {}

@@ -39,11 +39,11 @@ void sim_execute_bvc_repeat(sim_breakpnt* bp);
 // yields no vectors (stop reason 6); the vector readers do nothing.
 void sim_read_bvc_header();
 void sim_read_bvc_vector();
-void sim_read_vcd_header();
-void sim_read_vcd_vector();
 // Release an event group and a repeat block.
 void sim_free_bvc_event(sim_bvc_event* event);
 void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
+
+#include "sim/stimulus/sim_vcd_input.h"
 
 // ---- scan chains, scan-in application, serial scan-in ----
 #include "sim/stimulus/sim_scan_chain.h"
