@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,6 +32,7 @@
 #include "sim/model/sim_scan_file_read.h"
 #include "sim/model/sim_scan_records.h"
 #include "sim/model_standins.h"
+#include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
@@ -47,8 +50,13 @@ void scn_reader::err(int number, const char* format, ...) {
 char* scn_copy(const char* text) { return text != nullptr ? strsave(text) : nullptr; }
 
 int scn_zero_one(const std::string& word) {
-  if (word.empty()) return -1;
-  const int v = sim_get_value(word.c_str());
+  // The words that name the logic value 0 or 1: "0", "1", the state names
+  // (A0, A1) and SA0, SA1. sim_get_value also reads other words by their
+  // first character, but a net or element name such as "load" or "10ns"
+  // must stay a name here.
+  bool named = word == "0" || word == "1" || xpt_strcaseeq(word.c_str(), "SA0") || xpt_strcaseeq(word.c_str(), "SA1");
+  for (int s = 0; s < LOGIC_STATE_COUNT && !named; ++s) named = xpt_strcaseeq(word.c_str(), logic_state_str[s]);
+  const int v = named ? sim_get_value(word.c_str()) : -1;
   return v == 0 || v == 1 ? v : -1;
 }
 
@@ -306,9 +314,18 @@ bool sim_write_full_scan_list(const char* file_name) {
   xpt_outfile out;
   if (!out.open(file_name)) return false;
   std::FILE* fp = out.fp();
-  std::fputs("-- ", fp);
-  version_info_file(fp);
-  std::fputs("-- SCAN_FFS FULL\n\n", fp);
+  // The banner on one line, whatever line ends the banner writer adds.
+  std::string banner;
+  char* text = nullptr;
+  size_t size = 0;
+  if (std::FILE* mem = ::open_memstream(&text, &size)) {
+    version_info_file(mem);
+    std::fclose(mem);
+    banner.assign(text, size);
+    std::free(text);
+  }
+  while (!banner.empty() && (banner.back() == '\n' || banner.back() == ' ')) banner.pop_back();
+  std::fprintf(fp, "-- %s\n-- SCAN_FFS FULL\n\n", banner.c_str());
   for (int e = 1; e <= element_count; ++e) {
     const int type = sim_get_el_primitive_type(e);
     if (type == DFF1 || type == DLATCH) std::fprintf(fp, "SCN %s\n", sim_get_esc_el_name(e));

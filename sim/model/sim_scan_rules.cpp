@@ -87,7 +87,7 @@ int walk_back(int el, int code, findings& out) {
   el_marks.start(element_count);
   const int net = sim_get_el_pin_net_num(el, code + 2);
   const int driver = sim_get_net_driver_el_num(net);
-  if (driver <= 0) {
+  if (driver <= 0 || driver > element_count) {
     if (code == 1 && !is_valid_scan_clock_net(net)) finding(0);
     return unsafe;
   }
@@ -112,7 +112,7 @@ int walk_back(int el, int code, findings& out) {
     for (int pin = rec.outputs + rec.inputs; pin > rec.outputs; --pin) {
       const int in_net = rec.pins[pin - 1].net;
       const int d = sim_get_net_driver_el_num(in_net);
-      if (d > 0) {
+      if (d > 0 && d <= element_count) {
         if (!el_marks.test_and_set(d)) queue.push_back(d);
       } else if (code == 1 && !is_valid_scan_clock_net(in_net)) {
         complex = true;
@@ -136,7 +136,7 @@ int walk_to_storage(int el, findings& out) {
     queue.pop_front();
     for (int i = net.fanouts - 1; i >= 0; --i) {
       const int target = net.conn[i].el;
-      if (target <= 0) continue;
+      if (target <= 0 || target > element_count) continue;
       const int pin = net.conn[i].pin;
       const int type = el_array[target].type;
       int code = 0;
@@ -177,7 +177,7 @@ void walk_to_tristate(int el, findings& out) {
     queue.pop_front();
     for (int i = net.fanouts - 1; i >= 0; --i) {
       const int target = net.conn[i].el;
-      if (target <= 0) continue;
+      if (target <= 0 || target > element_count) continue;
       const int type = el_array[target].type;
       const int o = sim_get_el_out_net_num(target);
       int wired_out = 0;

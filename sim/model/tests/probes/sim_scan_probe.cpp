@@ -16,7 +16,7 @@
 //   tm <value> <net> SINGLE <pin> | GROUP <name> <code>, rest <text>
 //   group <n> <name> <pin> ...
 // With --add EL: "add <result>" and the lists again. With --drc, for every
-// DFF1 and DLATCH element: "drc <element> <unsafe>" and per finding
+// element in element order: "drc <element> <unsafe>" and per finding
 // "  viol <kind> <pin code> <level> <other element or 0>".
 #include <cstdio>
 #include <cstdlib>
@@ -136,8 +136,6 @@ int main(int argc, char** argv) {
   }
   if (drc) {
     for (int e = 1; e <= element_count; ++e) {
-      const int type = sim_get_el_primitive_type(e);
-      if (type != DFF1 && type != DLATCH) continue;
       scan_rule_viol* list = nullptr;
       const int unsafe = check_scan_design_rules(e, &list);
       std::printf("drc %s %d\n", sim_get_el_name(e), unsafe);
