@@ -1,16 +1,14 @@
 // The scan and test-mode descriptors of the scan file: one process-wide
 // record each, all zero (no scan mode) until the scan file reader fills
-// them (sim/model/sim_scan_file.h; the records are in
-// sim/model/sim_scan_records.h). The dead-end marking reads the scan modes
-// and the scan elements.
+// them. The dead-end marking reads the scan modes and the scan elements.
 #pragma once
 
 #include <cstdint>
 
 struct num_descr;
 struct scan_override;
-struct sim_scan_chain;
-struct sim_scan_cell;
+struct scan_chain;
+struct scan_chain_cell;
 struct tm_entry;
 struct tm_pin;
 struct tm_group;
@@ -41,8 +39,8 @@ struct pscan_descr {
   num_descr* unsafe_clr;
   int32_t max_chain_cells;
   int32_t chain_count;
-  sim_scan_chain* chains;
-  sim_scan_cell* pending_cells;
+  scan_chain* chains;
+  scan_chain_cell* pending_cells;
   char* scan_file_name;           // -scan_file or <model>.scn
   // The serial scan-in of the first-run set-up: the scan cell elements in
   // chain order, per cell its element, scan-in value and previous output,

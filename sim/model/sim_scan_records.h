@@ -1,48 +1,14 @@
 // The records the scan file reader builds and hangs on `pscan_struct` and
-// `tm_control_struct` (sim/kernel/sim_scan_descr.h): scan chains and their
-// cells, test-mode entries and groups, and the design-rule overrides.
+// `tm_control_struct` (sim/kernel/sim_scan_descr.h): test-mode entries and
+// groups, and the design-rule overrides. (The scan chains and their cells
+// are the chain binding's records, sim/stimulus/sim_scan_chain.h.)
 //
 // Every record and every text in it comes from the core's allocator
-// (m_alloc, zero-filled) and goes back with m_free; pin-condition lists come
-// from the pin-condition pool (lib/xpt/sim_pools.h). Lists are singly linked
+// (m_alloc, zero-filled) and goes back with m_free. Lists are singly linked
 // through `next`, in file order unless a list says otherwise.
 #pragma once
 
 #include <cstdint>
-
-struct pin_cond;
-
-// One cell of a scan chain: read from an SCN_CHAIN_EL line (pending until
-// the chain binding moves it into its chain) or added by the chain search.
-struct sim_scan_cell {
-  sim_scan_cell* next;
-  int32_t element;       // the storage element
-  int32_t chain;         // number of the chain holding it; 0 until bound
-  int32_t from_file;     // 1 when read from the scan file
-  char* chain_name;      // own copy of the chain name as written; freed when bound
-  uint32_t serial_word;  // run-time field of the serial scan-in
-  int32_t polarity;      // 1 when the data path into the cell does not invert, else 0
-  int32_t cum_parity;    // run-time fields of the serial scan-in
-  int32_t load_value;
-  int32_t scan_in_state;
-};
-
-// One scan chain (an SCN_CHAIN line).
-struct sim_scan_chain {
-  sim_scan_chain* next;
-  int32_t number;         // 1, 2, ... in list order, set by the chain binding
-  char* name;             // own copy
-  int32_t kind;           // 1 for every chain
-  int32_t type;           // 0 MD (MUX_DATA), 2 MSCD; 1 LSSD and 3 none only while rejected
-  pin_cond* controls;     // the scan-mode net with its active value, then the CONTROL nets
-  pin_cond* clocks;       // CLOCK nets with their values
-  int32_t data_in;        // DATA_IN net, 0 when not given
-  int32_t data_in_column; // column in a serial scan vector
-  int32_t data_out;       // DATA_OUT net, 0 when not given
-  int32_t data_out_value; // 0 or 1
-  int32_t cell_count;
-  sim_scan_cell* cells;
-};
 
 // One "TM 0" or "TM 1" line.
 struct tm_entry {

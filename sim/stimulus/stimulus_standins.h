@@ -54,23 +54,6 @@ void sim_validate_serial_scan_in();
 // 1 while the current vector is a serial scan-in shift vector. Stand-in: 0.
 int sim_is_serial_scan_in_vector();
 
-// ---- scan chains and scan clocks (the scan file reader's callers) ----
-
-struct sim_scan_chain;
-
-// Numbers the chains of pscan_struct 1, 2, ... and moves every pending chain
-// cell into the chain of its name (any case): 22301 when no chain has that
-// name, 22300 when the element is no scan element (the cell is dropped);
-// keeps the largest cell count and empties the pending list. Stand-in: the
-// binding as described, without the chain search.
-void sim_compile_scan_chains();
-// Frees a chain list with its cells, their names, both pin-condition lists
-// and the chain names; returns null.
-sim_scan_chain* sim_free_scan_chain_list(sim_scan_chain* list);
-// 1 when the net is the default scan clock's net or on the scan clock list.
-// Stand-in: 0 (a fresh program's clock list names no net).
-int is_valid_scan_clock_net(int net);
-
 // ---- vector source, timeplate commands, scan-in reformatting ----
 
 // Registers "reformat_scan_in". Stand-in: nothing.
