@@ -14,18 +14,9 @@
 #include "sim/sim_vec.h"
 #include "sim/sim_model.h"
 
-int scan_vector_count = 0;
-
 void sim_execute_bvc_event(sim_bvc_event*) {}
 void sim_execute_bvc_repeat(sim_breakpnt* bp) { bp->done = 1; }
 void sim_free_bvc_event(sim_bvc_event*) {}
 void sim_free_bvc_repeat(sim_bvc_repeat*) {}
 void sim_read_bvc_header() { sim_stop_flag = SIM_STOP_NO_VECTORS; }
 void sim_read_bvc_vector() {}
-void sim_read_vcd_header() { sim_stop_flag = SIM_STOP_NO_VECTORS; }
-void sim_read_vcd_vector() {}
-void sim_validate_serial_scan_in() {}
-int sim_is_serial_scan_in_vector() { return 0; }
-
-void initialize_serialize_cmd() {}
-void sim_setup_serialize(int) {}

@@ -39,27 +39,19 @@ void sim_execute_bvc_repeat(sim_breakpnt* bp);
 // yields no vectors (stop reason 6); the vector readers do nothing.
 void sim_read_bvc_header();
 void sim_read_bvc_vector();
-void sim_read_vcd_header();
-void sim_read_vcd_vector();
 // Release an event group and a repeat block.
 void sim_free_bvc_event(sim_bvc_event* event);
 void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
 
-// ---- serial scan-in ----
+#include "sim/stimulus/sim_vcd_input.h"
 
-extern int scan_vector_count;           // scan vectors counted (0 none)
-// Checks the serial scan-in state at the end of every vector. Stand-in:
-// nothing.
-void sim_validate_serial_scan_in();
-// 1 while the current vector is a serial scan-in shift vector. Stand-in: 0.
-int sim_is_serial_scan_in_vector();
+// ---- scan chains, scan-in application, serial scan-in ----
+#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/stimulus/sim_scan_clock.h"
+#include "sim/stimulus/sim_scan_in.h"
+#include "sim/stimulus/sim_scan_validate.h"
+#include "sim/stimulus/sim_serial_scan.h"
 
-// ---- vector source, timeplate commands, scan-in reformatting ----
-
-// Registers "reformat_scan_in". Stand-in: nothing.
-void initialize_serialize_cmd();
-// The one-time scan-in reformatting set-up. Stand-in: nothing.
-void sim_setup_serialize(int unused);
 // sim_get_net_timepl_strobe_state, sim_display_timepl (sim_timepl*.h) and
 // sim_load_ram_memory (sim_memload.h) are the stimulus' own.
 #include "sim/stimulus/sim_memload.h"
