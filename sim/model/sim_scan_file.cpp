@@ -37,6 +37,7 @@
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_scan_chain.h"
 #include "sim/stimulus/stimulus_standins.h"
 
 void scn_reader::err(int number, const char* format, ...) {
@@ -389,7 +390,7 @@ void sim_read_scn_file() {
   r.scan_el.assign(static_cast<size_t>(element_count) + 1, 0);
   r.pending_el.assign(static_cast<size_t>(element_count) + 1, 0);
   r.out_net.assign(static_cast<size_t>(net_count) + 1, 0);
-  for (const sim_scan_cell* c = pscan_struct.pending_cells; c != nullptr; c = c->next)
+  for (const scan_chain_cell* c = pscan_struct.pending_cells; c != nullptr; c = c->next)
     if (c->element > 0 && c->element <= element_count) r.pending_el[static_cast<size_t>(c->element)] = 1;
 
   while (xpt_get_nocom_line(&buf, ';') == 1) {

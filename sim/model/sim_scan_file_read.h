@@ -10,8 +10,8 @@
 
 struct num_descr;
 struct scan_override;
-struct sim_scan_chain;
-struct sim_scan_cell;
+struct scan_chain;
+struct scan_chain_cell;
 struct tm_entry;
 struct tm_group;
 
@@ -25,8 +25,8 @@ struct scn_reader {
   num_descr** scan_tail = nullptr;
   num_descr** out_tail = nullptr;
   scan_override** override_tail = nullptr;
-  sim_scan_chain** chain_tail = nullptr;
-  sim_scan_cell** cell_tail = nullptr;
+  scan_chain** chain_tail = nullptr;
+  scan_chain_cell** cell_tail = nullptr;
   tm_entry** tm_tail = nullptr;
   tm_group** group_tail = nullptr;
 

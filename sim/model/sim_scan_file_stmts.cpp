@@ -20,7 +20,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_scan_chain.h"
 
 namespace {
 
@@ -231,10 +231,7 @@ void scn_read_override(scn_reader& r, const char* level_word, const std::string&
 }
 
 void scn_read_chain(scn_reader& r, const std::string& name, const char* rest) {
-  auto* chain = static_cast<sim_scan_chain*>(m_alloc(sizeof(sim_scan_chain)));
-  chain->name = scn_copy(name.c_str());
-  chain->kind = 1;
-  chain->type = 3;
+  scan_chain* chain = sim_new_scan_chain(name.c_str(), SCAN_CHAIN_UNTYPED);
   auto reject = [&](int number, const char* format) {
     r.err(number, format, name.c_str(), r.line_num, r.file);
     sim_free_scan_chain_list(chain);
@@ -242,8 +239,8 @@ void scn_read_chain(scn_reader& r, const std::string& name, const char* rest) {
   static const char* const kPinHelp = "\nExpecting 'DATA_IN|CLOCK|CONTROL|DATA_OUT [0|1] net_name'.";
   const char* p = rest;
   std::string tok;
-  if (get_token(&p, tok, 0) != 0 && (is(tok, "MD") || is(tok, "MUX_DATA"))) chain->type = 0;
-  else if (!tok.empty() && is(tok, "MSCD")) chain->type = 2;
+  if (get_token(&p, tok, 0) != 0 && (is(tok, "MD") || is(tok, "MUX_DATA"))) chain->type = SCAN_CHAIN_MD;
+  else if (!tok.empty() && is(tok, "MSCD")) chain->type = SCAN_CHAIN_MSCD;
   else
     return reject(21685,
                   "Scn file SCN_CHAIN %s scan type not found.\nCurrently, the scan type can only be 'MD' for "
@@ -285,14 +282,14 @@ void scn_read_chain(scn_reader& r, const std::string& name, const char* rest) {
       chain->data_in = net;
     } else if (data_out) {
       chain->data_out = net;
-      chain->data_out_value = value;
+      chain->data_out_polarity = value;
     } else if (!add_pin(clock ? &chain->clocks : &chain->controls, net, value)) {
       r.err(21697, "Scn file scan chain controls specified more than once.\nLine number %d of file %s.", r.line_num,
             r.file);
     }
   }
-  for (const sim_scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
-    if (xpt_strcaseeq(c->name, chain->name))
+  for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
+    if (xpt_strcaseeq(c->name.c_str(), chain->name.c_str()))
       return reject(21691, "Scn file SCN_CHAIN %s specified more than once.\nLine number %d of file %s.");
   *r.chain_tail = chain;
   r.chain_tail = &chain->next;
@@ -331,10 +328,10 @@ void scn_read_chain_cell(scn_reader& r, const std::string& chain_name, const cha
     return r.err(21696, "Scn file SCN_CHAIN_EL %s specified more than once.\nLine number %d of file %s.",
                  sim_get_el_name(el), r.line_num, r.file);
   r.pending_el[static_cast<size_t>(el)] = 1;
-  auto* cell = static_cast<sim_scan_cell*>(m_alloc(sizeof(sim_scan_cell)));
+  auto* cell = new scan_chain_cell;
   cell->element = el;
   cell->from_file = 1;
-  cell->chain_name = scn_copy(chain_name.c_str());
+  cell->chain_name = chain_name;
   cell->polarity = polarity;
   *r.cell_tail = cell;
   r.cell_tail = &cell->next;

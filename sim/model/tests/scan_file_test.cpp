@@ -293,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
              "SCN_CHAIN_EL c1 ff_ok\nSCN_CHAIN_EL C1 0 u_one\nscn_chain_el c2 1 ff_src\n",
              0,
              {"chain 1 c1 0 ctl SE=1 EN=0 clk CK=1 in D out O1=0 cells ff_ok/1 u_one.ff/0\n"
-              "chain 2 c2 2 ctl EN=0 clk CK=0 in D out 0=0 cells ff_src/1\n"
-              "chain 3 c3 0 ctl SE=1 clk in 0 out 0=0 cells\nchains 3 max 2\n"},
+              "chain 2 c2 2 ctl EN=0 clk CK=0 in D out 0=1 cells ff_src/1\n"
+              "chain 3 c3 0 ctl SE=1 clk in 0 out 0=1 cells\nchains 3 max 2\n"},
              {"ERROR", "WARNING", "pending"}},
         // The advisor reads no chains.
         Case{"AdvisorReadsNoChains",
@@ -454,6 +454,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {"lat", "1\n1 0 3 0\n2 1 0 0\n"},
                  }}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+// With CK the default scan clock: a clock straight from it is no finding;
+// through one inverter the parity makes a path finding.
+TEST(ScanRulesClock, ValidScanClock) {
+  RunResult r = top().probe("top", "SCN ff_ok\n", {"--sp", "--drc", "--clock", "CK"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto got = findings(r.out);
+  EXPECT_EQ(got.at("ff_ok"), "0\n");
+  EXPECT_EQ(got.at("ff_inv"), "1\n2 1 0 0\n");
+  EXPECT_EQ(got.at("ff_clr"), "1\n2 3 0 ff_src\n");
+  EXPECT_EQ(got.at("lat"), "1\n1 0 0 0\n2 1 0 0\n");  // EN is no scan clock
+  EXPECT_EQ(got.at("ff_ts"), "0\n4 1 0 t1\n");
+  r = top().probe("top", "SCN ff_ok\nSAFE (null) CLK ff_inv\n", {"--sp", "--drc", "--clock", "CK"});
+  EXPECT_EQ(findings(r.out).at("ff_inv"), "0\n2 1 2 0\n");
+}
 
 // ---- full scan ----
 

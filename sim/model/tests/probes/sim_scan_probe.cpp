@@ -3,7 +3,7 @@
 // that run it as a process.
 //
 //   sim_scan_probe <model> [--sf] [--sp] [--st] [--scan-file NAME] [--out NAME]
-//                  [--atpg] [--advisor] [--drc] [--add EL]
+//                  [--atpg] [--advisor] [--drc] [--add EL] [--clock NET]
 //
 // Prints, after the reader's messages:
 //   scan <element> ...                  scan elements in list order (count)
@@ -17,7 +17,8 @@
 //   group <n> <name> <pin> ...
 // With --add EL: "add <result>" and the lists again. With --drc, for every
 // element in element order: "drc <element> <unsafe>" and per finding
-// "  viol <kind> <pin code> <level> <other element or 0>".
+// "  viol <kind> <pin code> <level> <other element or 0>". --clock makes
+// the net the default scan clock.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,8 @@
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/stimulus/sim_scan_clock.h"
 
 namespace {
 
@@ -71,18 +74,18 @@ void print_lists() {
   print_els("unsafe_elclk", pscan_struct.unsafe_el_clk);
   print_els("unsafe_set", pscan_struct.unsafe_set);
   print_els("unsafe_clr", pscan_struct.unsafe_clr);
-  for (const sim_scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) {
-    std::printf("chain %d %s %d", c->number, c->name, c->type);
+  for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) {
+    std::printf("chain %d %s %d", c->number, c->name.c_str(), c->type);
     print_pins("ctl", c->controls);
     print_pins("clk", c->clocks);
-    std::printf(" in %s out %s=%d cells", net_name(c->data_in), net_name(c->data_out), c->data_out_value);
-    for (const sim_scan_cell* s = c->cells; s != nullptr; s = s->next)
+    std::printf(" in %s out %s=%d cells", net_name(c->data_in), net_name(c->data_out), c->data_out_polarity);
+    for (const scan_chain_cell* s = c->cells; s != nullptr; s = s->next)
       std::printf(" %s/%d", el_name(s->element), s->polarity);
     std::printf("\n");
   }
   std::printf("chains %d max %d\n", pscan_struct.chain_count, pscan_struct.max_chain_cells);
-  for (const sim_scan_cell* s = pscan_struct.pending_cells; s != nullptr; s = s->next)
-    std::printf("pending %s %s/%d\n", s->chain_name, el_name(s->element), s->polarity);
+  for (const scan_chain_cell* s = pscan_struct.pending_cells; s != nullptr; s = s->next)
+    std::printf("pending %s %s/%d\n", s->chain_name.c_str(), el_name(s->element), s->polarity);
   for (const tm_entry* e = tm_control_struct.entries; e != nullptr; e = e->next) {
     if (e->single) std::printf("tm %d %s SINGLE %s", e->value, net_name(e->net), e->pin_name);
     else std::printf("tm %d %s GROUP %s %d", e->value, net_name(e->net), e->group_name, e->code);
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
   modelname = argv[1];
   out_modelname = argv[1];
   bool drc = false;
-  std::string add;
+  std::string add, clock;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--sf") pscan_struct.full_scan = 1;
@@ -119,12 +122,14 @@ int main(int argc, char** argv) {
     else if (a == "--advisor") dfta_flag = 1;
     else if (a == "--drc") drc = true;
     else if (a == "--add" && i + 1 < argc) add = argv[++i];
+    else if (a == "--clock" && i + 1 < argc) clock = argv[++i];
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
   }
   read_circuit();
+  if (!clock.empty()) scan_set_default_clock(clock.c_str(), sim_lookup_net_num(clock.c_str()));
   sim_read_scn_file();
   std::fflush(stdout);
   std::printf("file %s\n", pscan_struct.scan_file_name != nullptr ? pscan_struct.scan_file_name : "(none)");
