@@ -6,3 +6,4 @@
 
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;
+int save_use_partial_scan_flag = 0;
