@@ -1,0 +1,180 @@
+// Scan chains and serial scan-in end to end. A small mux-D scan design (two
+// chains, one inverting path) is compiled by vlcc and its scan file read by
+// the real reader; the probe sim_vecfile_probe reformats SCAN_IN vectors
+// into shift vectors written to out.vec. The oracle: serial_scan_tb.py
+// turns out.vec into an Icarus Verilog testbench, and in Icarus the
+// flip-flops must hold the SCAN_IN values after each sequence, for the
+// sampled, pulsed (rz) and forced (rz_forced) clock styles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDesign = R"(module mux (y, a, b, s);
+  output y; input a, b, s;
+  wire ns, t1, t2;
+  not n1 (ns, s);
+  and a1 (t1, a, ns);
+  and a2 (t2, b, s);
+  or o1 (y, t1, t2);
+endmodule
+
+module sc (so1, so2, q, clk, se, si1, si2, d);
+  output so1, so2;
+  output [4:0] q;
+  input clk, se, si1, si2;
+  input [4:0] d;
+  wire m0, m1, m2, m3, m4, nq1;
+  mux x0 (m0, d[0], si1, se);
+  kyp_dff1 f0 (q[0], m0, clk, 1'b1, 1'b1);
+  mux x1 (m1, d[1], q[0], se);
+  kyp_dff1 f1 (q[1], m1, clk, 1'b1, 1'b1);
+  not i1 (nq1, q[1]);
+  mux x2 (m2, d[2], nq1, se);
+  kyp_dff1 f2 (q[2], m2, clk, 1'b1, 1'b1);
+  buf b1 (so1, q[2]);
+  mux x3 (m3, d[3], si2, se);
+  kyp_dff1 f3 (q[3], m3, clk, 1'b1, 1'b1);
+  mux x4 (m4, d[4], q[3], se);
+  kyp_dff1 f4 (q[4], m4, clk, 1'b1, 1'b1);
+  buf b2 (so2, q[4]);
+endmodule
+)";
+
+constexpr const char* kScanCells = "SCN f0\nSCN f1\nSCN f2\nSCN f3\nSCN f4\n";
+constexpr const char* kFullChains =
+    "SCN_CHAIN c1 MD 1 se DATA_IN si1 CLOCK 1 clk DATA_OUT 1 so1\n"
+    "SCN_CHAIN c2 MD 1 se DATA_IN si2 CLOCK 1 clk DATA_OUT 1 so2\n"
+    "SCN_CHAIN_EL c1 1 f0\nSCN_CHAIN_EL c1 1 f1\nSCN_CHAIN_EL c1 0 f2\nSCN_CHAIN_EL c2 f3\nSCN_CHAIN_EL c2 f4\n";
+
+struct Session {
+  kyp::test::TempDir dir;
+  Session() {
+    kyp::test::write_file(dir / "sc.v", kDesign);
+    auto r = run({kyp::test::bin("vlcc"), "sc.v"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    kyp::test::write_file(dir / "in.txt",
+                          "net clk\nnet se\nnet si1\nnet si2\nnet d[0]\nnet d[1]\nnet d[2]\nnet d[3]\nnet d[4]\n");
+  }
+  kyp::test::RunResult run(const std::vector<std::string>& args) {
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    return kyp::test::run(args, opt);
+  }
+  kyp::test::RunResult probe(const std::string& scn, const std::string& vec, std::vector<std::string> extra = {}) {
+    kyp::test::write_file(dir / "sc.scn", scn);
+    kyp::test::write_file(dir / "t.vec", vec);
+    fs::remove(dir / "out.vec");
+    auto self = fs::read_symlink("/proc/self/exe").parent_path();
+    std::vector<std::string> args = {(self / "sim_vecfile_probe").string(), "sc", "t.vec", "--in", "in.txt", "--sf",
+                                     "--tvc", "out.vec", "--cells"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args);
+  }
+  // Icarus' flip-flop values (q[0] .. q[4]) after each vector of out.vec.
+  std::map<int, std::string> icarus_rows(const std::string& style) {
+    auto tb = run({"python3", (kyp::test::source_dir() / "sim/stimulus/tests/serial_scan_tb.py").string(), "out.vec",
+                   "sc", "clk", style, "400", "q[0]", "q[1]", "q[2]", "q[3]", "q[4]"});
+    EXPECT_EQ(tb.status, 0) << tb.err;
+    kyp::test::write_file(dir / "tb.v", tb.out);
+    // Icarus reads the design without vlcc's primitive: the testbench
+    // brings its own kyp_dff1.
+    EXPECT_EQ(run({"iverilog", "-o", "tb", "tb.v", "sc.v"}).status, 0);
+    auto sim = run({"vvp", "tb"});
+    std::map<int, std::string> rows;
+    std::istringstream in(sim.out);
+    for (std::string word; in >> word;) {
+      if (word != "ROW") continue;
+      int n = 0;
+      std::string v;
+      in >> n >> v;
+      rows[n] = v;
+    }
+    return rows;
+  }
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+int data_lines(const std::string& text) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.rfind("--", 0) != 0) ++n;
+  return n;
+}
+
+std::string timeplate_block(const std::string& clock_track) {
+  if (clock_track.empty()) return "";
+  return "${\ntimeplate tp period 400ns\n clk := input [ " + clock_track + " ];\nend\nuse_timeplate tp\n$}\n";
+}
+
+// Each clock style: a 3-cell chain (and a 2-cell one) gives 7, 5 or 3 shift
+// vectors per SCAN_IN line; after each sequence the flip-flops hold the
+// SCAN_IN values in Icarus and in the simulator.
+TEST(SerialScan, ShiftVectorsLoadTheCellsInIcarus) {
+  struct Style {
+    const char* name;
+    const char* track;
+    int rows;
+  };
+  const std::vector<Style> styles = {
+      {"sample", "", 7}, {"rz", "0ns:D, 20ns:S, 80ns:D", 5}, {"rz_forced", "0ns:D, 20ns:U, 80ns:D", 3}};
+  for (const Style& st : styles) {
+    Session s;
+    const std::string vec =
+        timeplate_block(st.track) + "0000 00000\nSCAN_IN 10110\n0000 00000\nSCAN_IN 01001 10110\n0000 00000\n";
+    auto r = s.probe(std::string(kScanCells) + kFullChains, vec, {"--reformat"});
+    ASSERT_EQ(r.status, 0) << st.name << r.out << r.err;
+    EXPECT_FALSE(has(r.out, "<22304>")) << st.name << r.out;
+    EXPECT_FALSE(has(r.out, "<22305>")) << st.name << r.out;
+    EXPECT_FALSE(has(r.out, "<22306>")) << st.name << r.out;
+    const std::string out = kyp::test::read_file(s.dir / "out.vec");
+    ASSERT_EQ(data_lines(out), 3 + 2 * st.rows) << st.name << out;
+    auto rows = s.icarus_rows(st.name);
+    const int end1 = 1 + st.rows, end2 = 2 + 2 * st.rows;
+    EXPECT_EQ(rows[end1], "10110") << st.name << out;
+    EXPECT_EQ(rows[end2], "01001") << st.name << out;
+    if (std::string(st.name) != "rz_forced") {
+      // The last plain vector does not clock: the cells keep the values.
+      EXPECT_TRUE(has(r.out, "cells f0=0 f1=1 f2=0 f3=0 f4=1")) << st.name << r.out;
+      // The expected scan-out of the second SCAN_IN line is the first's.
+      EXPECT_FALSE(has(r.out, "<21849>")) << st.name << r.out;
+    }
+  }
+}
+
+// Without reformatting the cells are loaded in parallel. A SCAN_IN line's
+// expected values are compared with the cells before it loads them, from
+// vector 2 on; S and X are never compared; X keeps a cell's value.
+TEST(SerialScan, ParallelScanInAndScanOutCompare) {
+  Session s;
+  auto r = s.probe(std::string(kScanCells) + kFullChains,
+                   "SCAN_IN 10110 11111\n0000 00000\nSCAN_IN 01001 1S1X0\nSCAN_IN xx1x0 00000\n0000 00000\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "at vector 1.")) << r.out;
+  EXPECT_FALSE(has(r.out, "at vector 3.")) << r.out;
+  EXPECT_TRUE(has(r.out, "Expected scan out state A0 does not match actual state at element\nf1 at vector 4. "
+                         "Current state is A1."))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "f4 at vector 4.")) << r.out;
+  EXPECT_EQ(count(r.out, "<21849>"), 2) << r.out;
+  EXPECT_TRUE(has(r.out, "cells f0=0 f1=1 f2=1 f3=0 f4=0")) << r.out;
+}
+
+}  // namespace
