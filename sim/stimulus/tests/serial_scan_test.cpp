@@ -164,15 +164,17 @@ TEST(SerialScan, ShiftVectorsLoadTheCellsInIcarus) {
 // vector 2 on; S and X are never compared; X keeps a cell's value.
 TEST(SerialScan, ParallelScanInAndScanOutCompare) {
   Session s;
+  // The first vector: no comparison.
+  auto first = s.probe(std::string(kScanCells) + kFullChains, "SCAN_IN 10110 11111\n0000 00000\n");
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_FALSE(has(first.out, "<21849>")) << first.out;
   auto r = s.probe(std::string(kScanCells) + kFullChains,
-                   "SCAN_IN 10110 11111\n0000 00000\nSCAN_IN 01001 1S1X0\nSCAN_IN xx1x0 00000\n0000 00000\n");
+                   "0000 00000\nSCAN_IN 10110\n0000 00000\nSCAN_IN 01001 1S1X0\nSCAN_IN xx1x0 00000\n0000 00000\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_FALSE(has(r.out, "at vector 1.")) << r.out;
-  EXPECT_FALSE(has(r.out, "at vector 3.")) << r.out;
-  EXPECT_TRUE(has(r.out, "Expected scan out state A0 does not match actual state at element\nf1 at vector 4. "
+  EXPECT_TRUE(has(r.out, "Expected scan out state A0 does not match actual state at element\nf1 at vector 5. "
                          "Current state is A1."))
       << r.out;
-  EXPECT_TRUE(has(r.out, "f4 at vector 4.")) << r.out;
+  EXPECT_TRUE(has(r.out, "f4 at vector 5.")) << r.out;
   EXPECT_EQ(count(r.out, "<21849>"), 2) << r.out;
   EXPECT_TRUE(has(r.out, "cells f0=0 f1=1 f2=1 f3=0 f4=0")) << r.out;
 }
