@@ -179,4 +179,120 @@ TEST(SerialScan, ParallelScanInAndScanOutCompare) {
   EXPECT_TRUE(has(r.out, "cells f0=0 f1=1 f2=1 f3=0 f4=0")) << r.out;
 }
 
+// The chain search and the validation on the same design, with parts of
+// the scan file left out or wrong: the messages, whether a search runs,
+// and the chains the set-up ends with (in scan-file syntax).
+TEST(ScanChainSearch, PartsLeftOutOrWrong) {
+  const std::string found =
+      "SCN_CHAIN c1  MD  1 se  DATA_IN si1  CLOCK 1 clk\n--\nSCN_CHAIN_EL c1  1 f0\nSCN_CHAIN_EL c1  1 f1\n"
+      "SCN_CHAIN_EL c1  0 f2\n--\n--\nSCN_CHAIN c2  MD  1 se  DATA_IN si2  CLOCK 1 clk\n--\nSCN_CHAIN_EL c2  1 f3\n"
+      "SCN_CHAIN_EL c2  1 f4\n";
+  struct Case {
+    const char* name;
+    std::string chains;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    std::string listing;  // expected in the listing after the set-up
+  };
+  const std::vector<Case> cases = {
+      {"complete", kFullChains, {}, {"<22303>", "<223"}, "DATA_OUT 1 so1"},
+      {"only scan mode", "SCN_CHAIN c1 MD 1 se\nSCN_CHAIN c2 MD 1 se\n",
+       {"<22320> WARNING: User-specified actual scan cell count 0 does not match\nvirtual scan cell count 5.",
+        "<22323> WARNING: Scan chain 'c1' scan clock net not specified.", "Iteration 1.",
+        "Writing actual scan chains found to file sc.rsc."},
+       {"Iteration 2."}, found},
+      // A given clock that reaches no cell: iterations 3 and 4 search anew.
+      {"wrong clock", "SCN_CHAIN c1 MD 1 se DATA_IN si1 CLOCK 1 d[4]\nSCN_CHAIN c2 MD 1 se DATA_IN si2 CLOCK 1 d[4]\n",
+       {"Iteration 3."}, {"Iteration 4."}, found},
+      // Chains sharing DATA_IN are invalid; the search gives c2 its own.
+      {"shared data in", "SCN_CHAIN c1 MD 1 se DATA_IN si1 CLOCK 1 clk\nSCN_CHAIN c2 MD 1 se DATA_IN si1 CLOCK 1 clk\n"
+                         "SCN_CHAIN_EL c1 1 f0\nSCN_CHAIN_EL c1 1 f1\nSCN_CHAIN_EL c1 0 f2\nSCN_CHAIN_EL c2 f3\n"
+                         "SCN_CHAIN_EL c2 f4\n",
+       {"Scan chain 'c2' element f3.\nUnique path not found from scan data net si1\nusing control from scan mode net se.",
+        "Iteration 3."},
+       {}, "SCN_CHAIN c2  MD  1 se  DATA_IN si2  CLOCK 1 clk"},
+      // DATA_OUT problems are warnings only; an inverted path flips the
+      // chain's DATA_OUT value.
+      {"data out", std::string("SCN_CHAIN c1 MD 1 se DATA_IN si1 CLOCK 1 clk DATA_OUT 0 so1\n") +
+                       "SCN_CHAIN c2 MD 1 se DATA_IN si2 CLOCK 1 clk DATA_OUT 1 so1\n" +
+                       "SCN_CHAIN_EL c1 1 f0\nSCN_CHAIN_EL c1 1 f1\nSCN_CHAIN_EL c1 0 f2\nSCN_CHAIN_EL c2 f3\n"
+                       "SCN_CHAIN_EL c2 f4\n",
+       {"<22345> WARNING: Scan chain 'c1' element f2.\nInverted path found to scan data out net so1.",
+        "<22335> WARNING: Scan chain 'c2' element f4.\nUnique path not found to scan data out net so1.",
+        "<22319> WARNING: Scan chains 'c1' and 'c2' share scan data out net so1."},
+       {"<22303>"}, "DATA_OUT 1 so1"},
+      {"not a primary input", "SCN_CHAIN c1 MD 1 q[0] DATA_IN si1 CLOCK 1 clk\nSCN_CHAIN c2 MD 1 se DATA_IN si2 CLOCK 1 clk\n",
+       {"<22326> WARNING: Scan chain 'c1' scan control net q[0] is not a primary input."}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    auto r = s.probe(std::string(kScanCells) + c.chains, "0000 00000\nSCAN_IN 10110\n0000 00000\n",
+                     {"--reformat", "--chains"});
+    ASSERT_EQ(r.status, 0) << c.name << r.out << r.err;
+    for (const auto& p : c.present) EXPECT_TRUE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
+    for (const auto& p : c.absent) EXPECT_FALSE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
+    if (!c.listing.empty()) {
+      EXPECT_TRUE(has(r.out, c.listing)) << c.name << "\n" << r.out;
+      EXPECT_TRUE(has(r.out, "cells f0=1 f1=0 f2=1 f3=1 f4=0")) << c.name << "\n" << r.out;
+    }
+  }
+}
+
+// The report file of a search reads back as a scan file whose chains are
+// valid as they stand.
+TEST(ScanChainSearch, ReportReadsBackAsAScanFile) {
+  Session s;
+  auto r = s.probe(std::string(kScanCells) + "SCN_CHAIN c1 MD 1 se\nSCN_CHAIN c2 MD 1 se\n", "0000 00000\n",
+                   {"--reformat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string rsc = kyp::test::read_file(s.dir / "sc.rsc");
+  EXPECT_EQ(rsc.rfind("--\n-- ", 0), 0u) << rsc;
+  EXPECT_TRUE(has(rsc, "\n--\n-- Scan Chains Found\n--\n--\nSCN_CHAIN c1  MD  1 se  DATA_IN si1  CLOCK 1 clk\n")) << rsc;
+  auto again = s.probe(std::string(kScanCells) + rsc, "0000 00000\nSCAN_IN 01101\n0000 00000\n", {"--reformat"});
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_FALSE(has(again.out, "<22303>")) << again.out;
+  EXPECT_FALSE(has(again.out, "<22304>")) << again.out;
+  EXPECT_TRUE(has(again.out, "cells f0=0 f1=1 f2=1 f3=0 f4=1")) << again.out;
+}
+
+// The set-up's failures and the debug levels: no scan cells (22302); at
+// debug level 5 nothing is validated, so chains without cells leave
+// nothing to shift (22304, where the unchecked fill would write past its
+// buffer); a clock whose track is neither in_sample, rz, r1 nor a forced
+// variant fails the set-up below level 4 and only warns from level 4 on.
+TEST(ScanChainSearch, SetUpFailuresAndDebugLevels) {
+  struct Case {
+    const char* name;
+    std::string scn;
+    std::string vec;
+    std::vector<std::string> extra;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::string clk_track =
+      "${\ntimeplate tp period 400ns\n clk := input [ 0ns:D, 50ns:S ];\nend\nuse_timeplate tp\nreformat_scan_in on\n$}\n";
+  const std::vector<Case> cases = {
+      {"no cells", "SCN_CHAIN c1 MD 1 se\n", "0000 00000\n", {"--reformat"},
+       {"<22302> WARNING: No virtual scan cells have been defined.", "<22304> WARNING: Setup of scan reformatting failed"},
+       {}},
+      {"debug 5 without cells", std::string(kScanCells) + "SCN_CHAIN c1 MD 1 se\n", "0000 00000\nSCAN_IN 10110\n",
+       {"--reformat", "--debug", "5"}, {"<22304>"}, {"<22303>", "<22320>"}},
+      {"clk track", std::string(kScanCells) + kFullChains, clk_track + "0000 00000\n", {},
+       {"<22336> WARNING: Scan chain 'c1' clock clk usage may not match the timeplate tp.", "<22304>",
+        "Reformat incoming SCAN_IN vector data flag is off."},
+       {}},
+      {"clk track debug 4", std::string(kScanCells) + kFullChains, clk_track + "0000 00000\n", {"--debug", "4"},
+       {"<22336>", "Reformat incoming SCAN_IN vector data flag is on.",
+        "<22342> WARNING: Changing the reformat_scan_in option after\nsimulation has started"},
+       {"<22304>"}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    auto r = s.probe(c.scn, c.vec, c.extra);
+    ASSERT_EQ(r.status, 0) << c.name << r.out << r.err;
+    for (const auto& p : c.present) EXPECT_TRUE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
+    for (const auto& p : c.absent) EXPECT_FALSE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
+  }
+}
+
 }  // namespace
