@@ -125,21 +125,27 @@ std::string timeplate_block(const std::string& clock_track) {
 }
 
 // Each clock style: a 3-cell chain (and a 2-cell one) gives 7, 5 or 3 shift
-// vectors per SCAN_IN line; after each sequence the flip-flops hold the
+// vectors per SCAN_IN line (9 and 6 with an MSCD first chain); after each sequence the flip-flops hold the
 // SCAN_IN values in Icarus and in the simulator.
 TEST(SerialScan, ShiftVectorsLoadTheCellsInIcarus) {
   struct Style {
     const char* name;
     const char* track;
     int rows;
+    bool mscd;  // the first chain is MSCD: one more shift for every chain
   };
-  const std::vector<Style> styles = {
-      {"sample", "", 7}, {"rz", "0ns:D, 20ns:S, 80ns:D", 5}, {"rz_forced", "0ns:D, 20ns:U, 80ns:D", 3}};
+  const std::vector<Style> styles = {{"sample", "", 7, false},
+                                     {"rz", "0ns:D, 20ns:S, 80ns:D", 5, false},
+                                     {"rz_forced", "0ns:D, 20ns:U, 80ns:D", 3, false},
+                                     {"sample", "", 9, true},
+                                     {"rz", "0ns:D, 20ns:S, 80ns:D", 6, true}};
   for (const Style& st : styles) {
     Session s;
     const std::string vec =
         timeplate_block(st.track) + "0000 00000\nSCAN_IN 10110\n0000 00000\nSCAN_IN 01001 10110\n0000 00000\n";
-    auto r = s.probe(std::string(kScanCells) + kFullChains, vec, {"--reformat"});
+    std::string chains = kFullChains;
+    if (st.mscd) chains.replace(chains.find("c1 MD"), 5, "c1 MSCD");
+    auto r = s.probe(std::string(kScanCells) + chains, vec, {"--reformat"});
     ASSERT_EQ(r.status, 0) << st.name << r.out << r.err;
     EXPECT_FALSE(has(r.out, "<22304>")) << st.name << r.out;
     EXPECT_FALSE(has(r.out, "<22305>")) << st.name << r.out;
@@ -289,6 +295,44 @@ TEST(ScanChainSearch, SetUpFailuresAndDebugLevels) {
   for (const Case& c : cases) {
     Session s;
     auto r = s.probe(c.scn, c.vec, c.extra);
+    ASSERT_EQ(r.status, 0) << c.name << r.out << r.err;
+    for (const auto& p : c.present) EXPECT_TRUE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
+    for (const auto& p : c.absent) EXPECT_FALSE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
+  }
+}
+
+// Event vectors with scan data: the scan-in symbol loads the cells in
+// parallel, the scan-out symbol compares them ("*" never); the symbol
+// counts must match the scan cells.
+TEST(BvcScanData, ScanInAndScanOutSymbols) {
+  const std::string head =
+      " *** BVC Vector Format ***\n *** Symbol List *** \n1 clk\n2 se\n3 si1\n4 si2\n5 d[4]\n6 d[3]\n7 d[2]\n8 d[1]\n"
+      "9 d[0]\n10 KYP_SCAN_IN_f0\n11 KYP_SCAN_IN_f1\n12 KYP_SCAN_IN_f2\n13 KYP_SCAN_IN_f3\n14 KYP_SCAN_IN_f4\n"
+      "20 KYP_SCAN_OUT_f0\n21 KYP_SCAN_OUT_f1\n22 KYP_SCAN_OUT_f2\n23 KYP_SCAN_OUT_f3\n24 KYP_SCAN_OUT_f4\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"load and compare",
+       head + " *** Event List *** \nF 1 0 0\nF 10 10 10110\nB 20 10 1011*\nB 20 0 00111\nF 10 10 x1001\n",
+       {"Expected scan out state A0 does not match actual state at element\nf0 at vector 1.", "f4 at vector 1.",
+        "cells f0=1 f1=1 f2=0 f3=0 f4=1"},
+       {"f1 at vector 1.", "f2 at vector 1.", "f3 at vector 1."}},
+      {"partial", head + " *** Event List *** \nE 10 0 1 0 10\n",
+       {"<22921> ERROR: Bvc file partial scan_in/scan_out not allowed at line 23."}, {}},
+      {"count", head + "15 KYP_SCAN_IN_x\n *** Event List *** \nF 10 0 101101\n",
+       {"<22907> ERROR: Scan in data found in t.bvc does not match the number of scan cells defined", "end stop 6"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    kyp::test::write_file(s.dir / "t.bvc", c.text);
+    kyp::test::write_file(s.dir / "sc.scn", std::string(kScanCells) + kFullChains);
+    auto self = fs::read_symlink("/proc/self/exe").parent_path();
+    auto r = s.run({(self / "sim_vecfile_probe").string(), "sc", "t.bvc", "--sf", "--cells", "--compare", "on"});
     ASSERT_EQ(r.status, 0) << c.name << r.out << r.err;
     for (const auto& p : c.present) EXPECT_TRUE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
     for (const auto& p : c.absent) EXPECT_FALSE(has(r.out, p)) << c.name << "\n" << p << "\n" << r.out;
