@@ -499,11 +499,6 @@ void run_repeat(sim_breakpnt* bp, sim_bvc_repeat* r) {
 
 }  // namespace
 
-void sim_bvc_reset() {
-  // The repeat blocks belong to their breakpoints once the header is read.
-  rd = BvcReader();
-}
-
 void sim_schedule_bvc_event(sim_bvc_event* e, double t) {
   if (e == nullptr || e->kind == BVC_N || e->id < 1 || e->id > rd.highest) return;
   const BvcSymbol* s = symbol(e->id);
@@ -600,7 +595,8 @@ void sim_free_bvc_repeat(sim_bvc_repeat* r) { delete r; }
 
 void sim_read_bvc_header(int remove_strobes) {
   if (!bvc_file_flag) return;
-  sim_bvc_reset();
+  // The reader's state lives for the process: a later file adds to the
+  // symbols and continues from the time base.
   read_bvc_header();
   if (sim_stop_flag != SIM_STOP_NO_VECTORS) build_bvc_symbol_table();
   if (sim_stop_flag != SIM_STOP_NO_VECTORS) read_bvc_repeat_list();

@@ -49,5 +49,3 @@ void sim_execute_bvc_repeat(sim_breakpnt* bp);
 // Release an event (not one owned by a repeat) and a repeat block.
 void sim_free_bvc_event(sim_bvc_event* event);
 void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
-// Forgets the reader state (a new file; tests).
-void sim_bvc_reset();

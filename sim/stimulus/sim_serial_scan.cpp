@@ -486,7 +486,7 @@ void reformat_scan_in_cmd(char* args) {
 }
 
 void initialize_serialize_cmd() {
-  if (atpg_flag || dfta_flag) return;
+  if (atpg_flag || (dfta_flag && !tap_flag)) return;  // not in the test generator and the advisor
   add_com("reformat_scan_in", SIM_HELP_CONTROL, reformat_scan_in_cmd,
           "Set/show the option to reformat SCAN_IN vectors.\nThe command 'reformat_scan_in' without an argument will "
           "display the current\nvalue of the option.  The option value can be changed to 'on' or 'off'.\nWhen the "

@@ -449,13 +449,13 @@ int sim_vcd_port_state(int state, int s0, int s1, int* drive, int* expected) {
   }
 }
 
-void sim_vcd_reset() { rd = VcdReader(); }
-
 void sim_read_vcd_header() {
   if (!vcd_file_flag) return;
   rd.prefix.clear();
   rd.pos = 0;
   rd.at_end = false;
+  rd.dump_time = wheel_timestep;
+  rd.skipping = false;
   const int size = xpt_prime_of_at_least(net_count);
   rd.table.clear();
   rd.capacity = size > 0 ? size - 1 : 0;

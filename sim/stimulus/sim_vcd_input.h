@@ -23,5 +23,3 @@ int sim_vcd_var_type(const char* word);
 // The extended-VCD port state table: drive and expected values of a state
 // character with its 0- and 1-strength digits; 1 when valid.
 int sim_vcd_port_state(int state, int s0, int s1, int* drive, int* expected);
-// Forgets the identifier table and the reader state (a new dump).
-void sim_vcd_reset();
