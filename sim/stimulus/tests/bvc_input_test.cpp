@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,12 +54,25 @@ struct Session {
   }
 };
 
+// The times of the 22901 messages, in increasing order.
 std::vector<std::string> strobe_times(const std::string& out) {
   std::vector<std::string> v;
-  static const std::regex re("<22901> WARNING: VTI vector [0-9]+ time +([0-9]+) ");
-  for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it) v.push_back((*it)[1]);
+  const std::string key = "<22901> WARNING: VTI vector ";
+  for (size_t p = out.find(key); p != std::string::npos; p = out.find(key, p + 1)) {
+    std::istringstream in(out.substr(p + key.size(), 64));
+    std::string vector_no, word, time;
+    in >> vector_no >> word >> time;
+    v.push_back(time);
+  }
   std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return std::stod(a) < std::stod(b); });
   return v;
+}
+
+// The text without the first occurrence of `part`.
+std::string without(std::string text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
 }
 
 // Every B event expects Z on z, which never floats: each one reports its
@@ -188,9 +200,9 @@ TEST(BvcInput, ErrorsAndTheirEffects) {
        "match 4 mismatch 0"},
       {start + kSymbols + events + "F 1 1 00001\n", "<22927> ERROR: Bvc file extra states at line 16.",
        "match 4 mismatch 0"},
-      {start + std::regex_replace(kSymbols, std::regex("5 c\n"), "") + " *** Event List *** \nF 1 0 0000\n",
+      {start + without(kSymbols, "5 c\n") + " *** Event List *** \nF 1 0 0000\n",
        "<22911> WARNING: BVC file does not contain a symbol for input pin c.", ""},
-      {start + std::regex_replace(kSymbols, std::regex("10 z\n"), "") + " *** Event List *** \nF 1 0 0000\n",
+      {start + without(kSymbols, "10 z\n") + " *** Event List *** \nF 1 0 0000\n",
        "<22912> WARNING: BVC file does not contain a symbol for output pin z.", ""},
   };
   for (const Case& c : cases) {

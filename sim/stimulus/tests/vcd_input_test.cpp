@@ -5,9 +5,9 @@
 // exactly those that Icarus finds between the two circuits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,11 +71,19 @@ struct Session {
   }
 };
 
-std::set<int> mismatch_vectors(const std::string& out) {
+// The numbers that follow each occurrence of `key`.
+std::set<int> numbers_after(const std::string& out, const std::string& key) {
   std::set<int> v;
-  static const std::regex re("<22591> WARNING: Vector ([0-9]+) ");
-  for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it) v.insert(std::stoi((*it)[1]));
+  for (size_t p = out.find(key); p != std::string::npos; p = out.find(key, p + 1))
+    v.insert(std::atoi(out.c_str() + p + key.size()));
   return v;
+}
+
+std::set<int> mismatch_vectors(const std::string& out) { return numbers_after(out, "<22591> WARNING: Vector "); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
 }
 
 TEST(VcdInput, IcarusDumpDrivesTheCircuit) {
@@ -94,7 +102,7 @@ TEST(VcdInput, IcarusDumpDrivesTheCircuit) {
                                     "  alt v (y2, z2, a, b, c);\n"
                                     "  always #400 ;\n  initial forever begin #200 if ({y, z} !== {y2, z2})"
                                     " $display(\"DIFF %0d\", $time / 400 + 1); #200 ; end\n") +
-                            std::regex_replace(kStimulus, std::regex("#400 \\$finish"), "#800 $$finish") +
+                            replaced(kStimulus, "#400 $finish", "#800 $finish") +
                             "endmodule\n");
   kyp::test::write_file(s.dir / "dut.v", kDut);
   ASSERT_EQ(s.run({"iverilog", "-o", "tb", "tb.v", "dut.v"}).status, 0);
@@ -102,10 +110,7 @@ TEST(VcdInput, IcarusDumpDrivesTheCircuit) {
   ASSERT_EQ(s.run({"iverilog", "-o", "oracle", "oracle.v", "dut.v", "cmp.v"}).status, 0);
   auto oracle = s.run({"vvp", "oracle"});
   ASSERT_EQ(oracle.status, 0);
-  std::set<int> expected;
-  static const std::regex re("DIFF ([0-9]+)");
-  for (std::sregex_iterator it(oracle.out.begin(), oracle.out.end(), re), end; it != end; ++it)
-    expected.insert(std::stoi((*it)[1]));
+  const std::set<int> expected = numbers_after(oracle.out, "DIFF ");
   ASSERT_FALSE(expected.empty());
 
   s.compile(kDut);
