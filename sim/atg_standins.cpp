@@ -23,3 +23,4 @@ void update_join_flag_array() {}
 void sinit_input() {}
 void random_scan() {}
 void D_random() {}
+int save_use_partial_scan_flag = 0;

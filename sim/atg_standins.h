@@ -15,6 +15,9 @@ struct num_descr;
 extern int8_t trial_lsimg;
 // When set, the unsettled events of a trial simulation are printed.
 extern int8_t trial_dbug;
+// Set to 1 by the test generator's -sp; the scan file reader clears it for
+// behavioural circuits.
+extern int save_use_partial_scan_flag;
 // The target fault's announcement and validation are the kernel's.
 #include "sim/kernel/sim_atg_target.h"
 

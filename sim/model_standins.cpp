@@ -1,4 +1,4 @@
-// Stand-in of the scan information file reader (see model_standins.h).
+// Stand-ins of the circuit model's later counts (see model_standins.h).
 #include "sim/model_standins.h"
 
-void sim_read_scn_file() {}
+int sim_bhvr_gate_type_count = 0;

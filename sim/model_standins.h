@@ -1,11 +1,13 @@
-// Stand-in for the circuit-model input reader that a later issue builds:
-// the scan information file. The delay-file reader is model/sim_sdf_bind.h.
+// Stand-ins for counts of the circuit model that a later issue fills: the
+// behavioural-model elements. The scan file reader is model/sim_scan_file.h,
+// the delay-file reader model/sim_sdf_bind.h.
 #pragma once
 
+#include "sim/model/sim_scan_file.h"
 #include "sim/model/sim_sdf_bind.h"
 
-// Reads the scan information file when a scan option asks for it.
-// Stand-in: nothing.
-void sim_read_scn_file();
+// Number of behavioural-model elements of the circuit. Stand-in: 0 (the
+// circuit loader refuses behavioural elements).
+extern int sim_bhvr_gate_type_count;
 // read_tgf_file (the toggle fault file) is model/sim_fault_load.h's.
 #include "sim/model/sim_fault_load.h"

@@ -12,7 +12,6 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 
-sim_serialize_rec sim_serialize;
 
 
 FILE* tvc_file = nullptr;

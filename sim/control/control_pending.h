@@ -32,10 +32,8 @@ void initialize_choices();
 // --- scan and test-mode settings filled by the options: the kernel's records ---
 #include "sim/kernel/sim_scan_descr.h"
 
-struct sim_serialize_rec {
-  int reformat = 0;  // -reformat_scan_in
-};
-extern sim_serialize_rec sim_serialize;
+// The SCAN_IN reformatting state (sim_serialize; -reformat_scan_in sets on).
+#include "sim/stimulus/sim_serial_scan.h"
 
 // --- distributed fault simulation ---
 

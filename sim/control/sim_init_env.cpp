@@ -55,7 +55,7 @@ void add_print_net(int net, bool& first) {
 void sim_set_init_env() {
   sim_init_env_setup = 1;
   sim_stop_flag = 0;
-  if (!atpg_flag && sim_serialize.reformat) sim_setup_serialize(0);
+  if (!atpg_flag && sim_serialize.on) sim_setup_serialize(0);
   if (dfta_flag) {
     spt_file = nullptr;
     dct_file = nullptr;

@@ -209,7 +209,7 @@ void sim_check_sim_common_args(int* error) {
   if (sim_cmd_st_selected) tm_control_struct.test_mode = 1;
   if (sim_cmd_sp_selected) pscan_struct.partial_scan = 1;
   if (sim_cmd_sf_selected) pscan_struct.full_scan = 1;
-  if (sim_cmd_reformat_scan_in_selected) sim_serialize.reformat = 1;
+  if (sim_cmd_reformat_scan_in_selected) sim_serialize.on = 1;
   if (sfsim_good_run) {
     sfsim_falt_run = 0;  // -sfg wins over -sff
     return;

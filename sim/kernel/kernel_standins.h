@@ -1,6 +1,4 @@
-// Stand-ins for kernel services that later issues build: the scan-chain
-// cell of an element (the scan file reader builds chains). Every other
-// kernel service named here before is now real; this header includes the
+// Kernel services named here before are now real; this header includes the
 // files that hold them, so that existing callers keep compiling:
 // the debug dumps and joined nets (sim_debug_dumps.h), the fault commands'
 // registration (`initialize_flt_cmd`, sim_fault_cmds.cpp), the memory
@@ -19,7 +17,5 @@
 // Registers the fault-simulation commands of help class 4 (sim_fault_cmds.cpp).
 void initialize_flt_cmd();
 
-// The scan-chain cell of an element over every chain, or null. Stand-in
-// until the scan file builds chains: null (no element is a chain cell).
-struct sim_scan_cell;
-sim_scan_cell* sim_get_scan_el_cell_ptr(int el);
+// The scan-chain cell of an element (sim_get_scan_el_cell_ptr).
+#include "sim/stimulus/sim_scan_chain.h"

@@ -34,5 +34,3 @@ int sim_find_net_path(int from_net, int to_net, const xpt_nam_inst* inst) {
   }
   return 0;
 }
-
-void sim_free_path_trace_mem() {}

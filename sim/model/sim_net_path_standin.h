@@ -3,6 +3,9 @@
 // port paths.
 #pragma once
 
+// The tracer's memory release (sim_free_path_trace_mem).
+#include "sim/testmode/sim_path_trace.h"
+
 struct xpt_nam_inst;
 
 // 1 when a path of nets through the circuit's elements leads from the start
@@ -10,5 +13,3 @@ struct xpt_nam_inst;
 // Stand-in: a breadth-first search over fanout elements, limited to 100000
 // steps.
 int sim_find_net_path(int from_net, int to_net, const xpt_nam_inst* inst);
-// Releases the memory of the path searches (the stand-in keeps none).
-void sim_free_path_trace_mem();

@@ -189,7 +189,8 @@ void menu_choice(char choice, char* rest) {
       break;
     case 'v': case 'V':
       std::printf("vector count      = %d\n", vector_count);
-      if (scan_vector_count != 0) std::printf("scan vector count = %d\n", scan_vector_count);
+      if (pscan_struct.pscan_vector_count != 0)
+        std::printf("scan vector count = %d\n", pscan_struct.pscan_vector_count);
       if (!dft) std::printf("current time      = %6.0f\n", wheel_timestep);
       break;
     default:

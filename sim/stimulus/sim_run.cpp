@@ -197,7 +197,7 @@ void run_sim() {
 void sim_set_each_run_env() {
   // 1. The vector output file.
   if (tvc_file == nullptr) {
-    if (sim_serialize.reformat && is_null_name(tvc_file_name))
+    if (sim_serialize.on && is_null_name(tvc_file_name))
       tvc_file_name = strsave(kyp_sysfile(out_modelname, "out.vec").c_str());
     if (!is_null_name(tvc_file_name)) {
       // The output must never truncate the vector file being read: the same

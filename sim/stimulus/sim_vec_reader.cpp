@@ -17,7 +17,10 @@
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_breakpnt.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_scan_in.h"
+#include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
@@ -172,6 +175,20 @@ double due_time(double t) { return t < 0 ? -1 : t + base_time_of_vector_file; }
 double next_boundary() {
   const double period = sim_timepl_ptr != nullptr ? sim_timepl_ptr->period : 1;
   return wheel_timestep - std::fmod(wheel_timestep, period) + period;
+}
+
+// A serial shift vector (already in in_vec): applied through the timeplate,
+// the next input taken at the next period boundary.
+void apply_serial_shift() {
+  sim_delete_breakpnt(sim_locate_breakpnt(0, SIM_BREAK_INPUT));
+  sim_load_vector_into_timepl();
+  sim_assign_timepl();
+  const double t = next_boundary();
+  if (t > SIM_MAX_TIME) {
+    sim_stop_flag = SIM_STOP_TIME_OVERFLOW;
+    return;
+  }
+  sim_add_user_breakpnt(0, 0, t, 0, SIM_BREAK_INPUT);
 }
 
 // Runs the command block of the current line; then the vector line is the
@@ -378,15 +395,93 @@ int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int
 
 int sim_parse_scan_in_line(int* scan) {
   *scan = 0;
-  if (first_s_word(vector_buffer.text) != "SCAN_IN") return 0;
-  // No scan set-up exists in this program: the line is never accepted.
-  if (!sim_scan_ignored_warned) {
+  std::string& line = vector_buffer.text;
+  if (first_s_word(line) != "SCAN_IN") return 0;
+  const bool set_up = pscan_struct.partial_scan || pscan_struct.full_scan;
+  if (!set_up && !sim_scan_ignored_warned) {
     sim_scan_ignored_warned = 1;
     sim_xpt_err(2, 21840,
                 "Scan data found in %s will be ignored because the scan\ncommand-line option was not selected, or the "
                 "scan options file contained errors.",
                 src());
   }
+  size_t at = line.find('S');
+  if (at == std::string::npos) at = line.find('s');
+  const size_t keyword = at;
+  size_t pos = at + 7;
+  auto skip_blanks = [&] {
+    while (pos < line.size() && blank(line[pos])) ++pos;
+  };
+  auto at_char = [&]() -> char { return pos < line.size() ? line[pos] : '\0'; };
+  skip_blanks();
+  const char first = at_char();
+  if (first != '0' && first != '1' && first != 'X' && first != 'x') {
+    if (set_up) sim_xpt_err(2, 21841, "Missing SCAN_IN states in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+    return 1;
+  }
+  if (set_up) sim_allocate_ps_stimulus_list();
+  pin_cond* list = set_up ? pscan_struct.scan_in_list : nullptr;
+  const int cells = set_up ? sim_count_pin_cond_list_length(list) : sim_count_num_descr_list_length(sim_scan_cell_list());
+  // Scan-in values.
+  pin_cond* p = list;
+  for (int i = 0; i < cells; ++i) {
+    skip_blanks();
+    const char c = at_char();
+    int v;
+    if (c == '0') v = 0;
+    else if (c == '1') v = 1;
+    else if (c == 'X' || c == 'x') v = 2;
+    else if (c == '\0') {
+      if (set_up) sim_xpt_err(2, 21842, "Missing SCAN_IN states in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+      else sim_xpt_err(2, 21843, "Unexpected SCAN_IN state found in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+      return 1;
+    } else {
+      sim_xpt_err(2, 21843, "Unexpected SCAN_IN state found in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+      return 1;
+    }
+    ++pos;
+    if (p != nullptr) {
+      p->value = v;
+      p = p->next;
+    }
+  }
+  auto scan_out_char = [](char c) {
+    return c == '0' || c == '1' || c == 'X' || c == 'x' || c == 'S' || c == 's';
+  };
+  skip_blanks();
+  if (scan_out_char(at_char())) {
+    p = list;
+    for (int i = 0; i < cells; ++i) {
+      skip_blanks();
+      const char c = at_char();
+      int v;
+      if (c == '0') v = 0;
+      else if (c == '1') v = 1;
+      else if (c == 'X' || c == 'x') v = 2;
+      else if (c == 'S' || c == 's') v = 5;
+      else if (c == '\0') {
+        if (set_up) sim_xpt_err(2, 21854, "Missing SCAN_IN states in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+        else sim_xpt_err(2, 21855, "Unexpected SCAN_IN state found in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+        return 1;
+      } else {
+        sim_xpt_err(2, 21855, "Unexpected SCAN_IN state found in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+        return 1;
+      }
+      ++pos;
+      if (p != nullptr) {
+        p->pin = static_cast<int16_t>(v);
+        p = p->next;
+      }
+    }
+    skip_blanks();
+    if (scan_out_char(at_char())) {
+      if (set_up) sim_xpt_err(2, 21844, "Extra SCAN_IN states found in %s at line %d (scan line ignored).", src(), vector_file_line_num);
+      return 1;
+    }
+  }
+  if (!set_up) return 1;
+  *scan = 1;
+  for (size_t i = keyword; i < pos && i < line.size(); ++i) line[i] = ' ';
   return 1;
 }
 
@@ -441,11 +536,26 @@ void sim_get_next_vector() {
     use_timeplate_cmd(name.data());
   }
   last_stim_vector_count = vector_count;
+  if (sim_serialize.on && sim_get_next_serial_vec()) {
+    apply_serial_shift();
+    return;
+  }
   if (!no_more_stimulus_flag) {
     int scan = 0;
-    if (sim_get_vector_field(in_vec, &scan) == 1 && !scan) {
-      sim_load_vector_into_timepl();
-      sim_assign_timepl();
+    if (sim_get_vector_field(in_vec, &scan) == 1) {
+      if (!scan) {
+        sim_load_vector_into_timepl();
+        sim_assign_timepl();
+      } else if (sim_apply_scan_in_line()) {
+        // The first shift vector: the line after the SCAN_IN line waits
+        // until the shift vectors are done.
+        if (sim_get_vec_file_line() != 1 || (vector_limit_selected && vector_count >= vector_limit))
+          no_more_stimulus_flag = 1;
+        else
+          sim_parse_vec_line_prefix(vector_buffer);
+        apply_serial_shift();
+        return;
+      }
     }
   }
   sim_delete_breakpnt(sim_locate_breakpnt(0, SIM_BREAK_INPUT));

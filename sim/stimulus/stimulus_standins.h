@@ -1,8 +1,5 @@
-// Stand-ins for what later issues of the stimulus subsystem own, used by the
-// run control and the kernel: the event-vector (BVC) input and the serial
-// scan-in. They carry their final names and signatures and neutral
-// behaviour; the owners replace them. The header also gathers the
-// subsystem's real vector input and timeplate headers for its users.
+// The stimulus subsystem's headers gathered for its users (the run control,
+// the kernel, the simulator control): no stand-in of the subsystem is left.
 #pragma once
 
 #include <cstdint>
@@ -21,45 +18,17 @@
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
 
-// ---- event-vector (BVC) input ----
+// ---- event vectors and value-change dumps ----
+#include "sim/stimulus/sim_bvc_input.h"
+#include "sim/stimulus/sim_vcd_input.h"
 
-struct sim_bvc_event {
-  sim_bvc_event* next;
-};
-struct sim_bvc_repeat {
-  double time;  // start time of the block
-};
-// Applies a due event group. Stand-in: nothing.
-void sim_execute_bvc_event(sim_bvc_event* event);
-// Runs a due repeat block (and moves its breakpoint). Stand-in: marks the
-// breakpoint done.
-void sim_execute_bvc_repeat(sim_breakpnt* bp);
-// The event-vector and value-change readers: the header (sim_stop_flag 6
-// when it holds no vectors) and the next vector. Stand-ins: the header
-// yields no vectors (stop reason 6); the vector readers do nothing.
-void sim_read_bvc_header();
-void sim_read_bvc_vector();
-void sim_read_vcd_header();
-void sim_read_vcd_vector();
-// Release an event group and a repeat block.
-void sim_free_bvc_event(sim_bvc_event* event);
-void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
+// ---- scan chains, scan-in application, serial scan-in ----
+#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/stimulus/sim_scan_clock.h"
+#include "sim/stimulus/sim_scan_in.h"
+#include "sim/stimulus/sim_scan_validate.h"
+#include "sim/stimulus/sim_serial_scan.h"
 
-// ---- serial scan-in ----
-
-extern int scan_vector_count;           // scan vectors counted (0 none)
-// Checks the serial scan-in state at the end of every vector. Stand-in:
-// nothing.
-void sim_validate_serial_scan_in();
-// 1 while the current vector is a serial scan-in shift vector. Stand-in: 0.
-int sim_is_serial_scan_in_vector();
-
-// ---- vector source, timeplate commands, scan-in reformatting ----
-
-// Registers "reformat_scan_in". Stand-in: nothing.
-void initialize_serialize_cmd();
-// The one-time scan-in reformatting set-up. Stand-in: nothing.
-void sim_setup_serialize(int unused);
 // sim_get_net_timepl_strobe_state, sim_display_timepl (sim_timepl*.h) and
 // sim_load_ram_memory (sim_memload.h) are the stimulus' own.
 #include "sim/stimulus/sim_memload.h"
