@@ -40,7 +40,6 @@ int conflict_check_mode = 1;
 uint8_t try_hard_to_deactivate = 0;
 int podem_flag = 0;
 int scan_flag = 0;
-int save_use_partial_scan_flag = 0;
 int automatic_retry = 0;
 int compact_test_flag = 0;
 int comb_loops_flag = 0;

@@ -6,6 +6,7 @@
 
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;
+int save_use_partial_scan_flag = 0;
 
 num_descr* VCC_gate_num_list = nullptr;
 num_descr* GND_gate_num_list = nullptr;
@@ -23,4 +24,3 @@ void update_join_flag_array() {}
 void sinit_input() {}
 void random_scan() {}
 void D_random() {}
-int save_use_partial_scan_flag = 0;
