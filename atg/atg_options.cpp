@@ -224,6 +224,7 @@ void atg_check_options() {
   // 5. The scan file.
   if (atg_opt_scan_file_given && atg_opt_scan_file_set && atg_opt_scan_file != nullptr) {
     pscan_struct.scan_file_name = make_file_name(atg_opt_scan_file, pscan_struct.scan_file_name);
+    sim_cmd_scn_file_selected = 1;  // the scan-file reader takes the name only when this is set
     if (!xpt_read_access(atg_opt_scan_file) && !atg_opt_sf)
       sim_xpt_err(4, 722, "Cannot access scn file '%s'.", atg_opt_scan_file);
     if (!atg_opt_sp && !atg_opt_sf && !atg_opt_st)

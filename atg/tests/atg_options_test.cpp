@@ -68,7 +68,7 @@ TEST_P(OptionCheck, ReportsAndEndsAsSpecified) {
   for (const std::string& t : c.present) EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
   for (const std::string& t : c.absent) EXPECT_EQ(all.find(t), std::string::npos) << t << "\n" << all;
   if (c.status == 0) {
-    EXPECT_EQ(count(r.out, "Reading "), 1) << r.out;
+    EXPECT_EQ(count(r.out, "Reading " + std::string(c.circuit) + ".tap"), 1) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / (std::string(c.circuit) + ".tap"))) << "the numbers file is removed";
   }
 }
@@ -93,13 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"retry_value_2", "c17", {"-retry_give_ups", "2"}, 18, {k721}, {"Reading"}},
         Check{"retry_with_time", "c17", {"-retry_give_ups", "0", "-time", "10"}, 0, {}, {"<721>"}},
         Check{"scan_file_missing", "c17", {"-scan_file", "missing.scn", "-sp"}, 18, {k722}, {"Reading"}},
-        Check{"scan_file_missing_full_scan", "c17", {"-scan_file", "missing.scn", "-sf"}, 0, {}, {"<722>", "<723>"}},
+        Check{"scan_file_missing_full_scan", "s27", {"-scan_file", "missing.scn", "-sf"}, 0, {}, {"<722>", "<723>"}},
         Check{"scan_file_without_scan", "c17", {"-scan_file", "there.scn"}, 0, {k723}, {"<722>"}},
         Check{"full_and_partial", "c17", {"-sp", "-sf"}, 18, {k724}, {"Reading"}},
-        Check{"partial_ends_checks", "c17", {"-sp", "-sn", "-conservative_scan"}, 0, {kPartial1, kPartial2},
+        Check{"partial_ends_checks", "c17", {"-sp", "-scan_file", "there.scn", "-sn", "-conservative_scan"}, 0, {kPartial1, kPartial2},
               {"<725>", "<726>"}},
         Check{"sn_without_scan", "c17", {"-sn"}, 0, {k725}, {"<726>"}},
-        Check{"sn_with_full_scan", "c17", {"-sf", "-sn"}, 0, {}, {"<725>", "PARTIAL"}},
+        Check{"sn_with_full_scan", "s27", {"-sf", "-sn"}, 0, {}, {"<725>", "PARTIAL"}},
         Check{"conservative_without_partial", "c17", {"-conservative_scan"}, 0, {k726}, {}},
         Check{"ss_without_scan_list", "c17", {"-ss"}, 0, {"<714> ERROR: Scan file was not specified for -SS option."},
               {}},

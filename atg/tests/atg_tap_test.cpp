@@ -49,14 +49,15 @@ class AtgTap : public testing::Test {
 };
 
 TEST_F(AtgTap, ChildGetsTheOptionsAsTyped) {
-  ASSERT_NO_FATAL_FAILURE(make("c17"));
+  // Full scan needs flip-flops to write its scan file: s27 has three.
+  ASSERT_NO_FATAL_FAILURE(make("s27"));
   kyp::test::write_file(dir_ / "there.scn", "");
   struct Case {
     std::vector<std::string> args;
     std::string child;
   };
-  for (const Case& c : {Case{{}, "c17\n"}, Case{{"-sf", "-st"}, "c17\n-st\n-sf\n"},
-                        Case{{"-sp", "-scan_file", "there.scn", "-st"}, "c17\n-st\n-sp\n-scan_file\nthere.scn\n"}}) {
+  for (const Case& c : {Case{{}, "s27\n"}, Case{{"-sf", "-st"}, "s27\n-st\n-sf\n"},
+                        Case{{"-sp", "-scan_file", "there.scn", "-st"}, "s27\n-st\n-sp\n-scan_file\nthere.scn\n"}}) {
     const RunResult r = run(good_, 0, c.args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(kyp::test::read_file(dir_ / "scoap.args"), c.child);

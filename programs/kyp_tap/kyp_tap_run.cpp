@@ -173,6 +173,7 @@ int kyp_tap_main(int argc, char** argv) {
   if (sf) pscan_struct.full_scan = 1;
   if (scan_given && scan_file != nullptr) {
     pscan_struct.scan_file_name = strsave(scan_file);
+    sim_cmd_scn_file_selected = 1;  // the scan-file reader takes the name only when this is set
     if (!xpt_read_access(scan_file) && !sf) sim_xpt_err(4, 60602, "Cannot access scn file '%s'.", scan_file);
   }
   ram_special = ram ? 1 : 0;
