@@ -6,15 +6,15 @@ writes from the same netlist).
 Usage: ckt_equiv.py DUMP ABC DIR_A MODEL_A DIR_B MODEL_B
 
 Each circuit is decoded by the independent reader DUMP (ckt_dump.py) and
-written as BLIF: primary inputs are the nets without driver that are not
-supply nets, primary outputs the nets without load that are driven (both
-matched by name without regard to case, so both circuits must have the same
-port nets), the flip-flops (type 49, pins Q D CK S R) are cut: Q is an
+written as BLIF: primary inputs and outputs are the nets of the input and
+output port records of the .ckt (matched by name without regard to case, so
+both circuits must have the same port nets; "name[3]" and "name(3)" are the same name), the flip-flops (type 49, pins Q D CK S R) are cut: Q is an
 input "q_<net>" and D an output "d_<net>", matched by the Q net's name.
 Supply nets (VCC, KYP_SUPPLY1; GND, KYP_SUPPLY0) are constants. Prints
 ABC's verdict and exits 0 only for "Networks are equivalent".
 """
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -47,16 +47,23 @@ def cover(kind, n):
 def blif(dump, directory, model, path):
     out = subprocess.run([sys.executable, dump, model], cwd=directory, capture_output=True,
                          text=True, check=True).stdout.splitlines()
+    norm = lambda n: n.lower().replace("[", "(").replace("]", ")")
     elements, nets = [], {}
     for line in out:
         f = line.split()
         if f[0] == "net":
-            nets[f[1].lower()] = (int(f[2]), int(f[3]))
+            nets[norm(f[1])] = (int(f[2]), int(f[3]))
         else:
-            elements.append((int(f[1]), [p.lower() for p in f[2].split(",")]))
-    sig = lambda n: "n_" + n
-    inputs = sorted(n for n, (d, l) in nets.items() if d == 0 and n not in ONE | ZERO)
-    outputs = sorted(n for n, (d, l) in nets.items() if l == 0 and d > 0)
+            elements.append((int(f[1]), [norm(p) for p in f[2].split(",")]))
+    # Port records: int32 pin, int32 net; outputs first, then inputs.
+    data = open(os.path.join(directory, model + ".ckt"), "rb").read()
+    _, outs, ins, total = struct.unpack_from(">hhhh", data, 0)
+    names = [norm(l.split()[4]) for l in open(os.path.join(directory, model + ".nnm")).read().splitlines()
+             [:struct.unpack_from(">i", data, 16)[0]]]
+    port_nets = [names[struct.unpack_from(">ii", data, 28 + 8 * i)[1] - 1] for i in range(total)]
+    sig = lambda n: "n_" + n.replace("(", "_").replace(")", "_")
+    outputs = sorted(port_nets[:outs])
+    inputs = sorted(port_nets[outs:outs + ins])
     lines = []
     ffs = []
     for code, pins in elements:
@@ -67,13 +74,13 @@ def blif(dump, directory, model, path):
             raise SystemExit("element type %d not handled" % code)
         lines.append(".names %s %s" % (" ".join(sig(p) for p in pins[1:]), sig(pins[0])))
         lines += cover(GATES[code], len(pins) - 1)
-    pis = [sig(n) for n in inputs] + ["q_" + p[0] for p in ffs]
-    pos = ["o_" + n for n in outputs] + ["d_" + p[0] for p in sorted(ffs)]
+    pis = [sig(n) for n in inputs] + ["q_" + sig(p[0]) for p in ffs]
+    pos = ["o_" + sig(n) for n in outputs] + ["d_" + sig(p[0]) for p in sorted(ffs)]
     for n in outputs:
-        lines += [".names %s o_%s" % (sig(n), n), "1 1"]
+        lines += [".names %s o_%s" % (sig(n), sig(n)), "1 1"]
     for p in ffs:
-        lines += [".names q_%s %s" % (p[0], sig(p[0])), "1 1"]
-        lines += [".names %s d_%s" % (sig(p[1]), p[0]), "1 1"]
+        lines += [".names q_%s %s" % (sig(p[0]), sig(p[0])), "1 1"]
+        lines += [".names %s d_%s" % (sig(p[1]), sig(p[0])), "1 1"]
     for n in nets:
         if n in ONE:
             lines += [".names %s" % sig(n), "1"]
