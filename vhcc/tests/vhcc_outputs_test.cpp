@@ -338,6 +338,31 @@ TEST_F(VhccOutputs, WorkDirectoryAndUnwritableFiles) {
     EXPECT_EQ(e.path().filename().string().find(".smo."), std::string::npos) << e.path();
 }
 
+TEST_F(VhccOutputs, FailedWriteLeavesNoFile) {
+  // A file size limit of a few blocks (SIGXFSZ ignored, so the write fails
+  // with EFBIG): the system's reason after "write", status 255, neither file
+  // nor temporary left, and an older pair removed neither.
+  std::string text = "entity big is port (y : out bit; a : in bit); end big;\narchitecture s of big is begin\n";
+  for (int i = 0; i < 400; ++i) text += "  g" + std::to_string(i) + ": inv port map (y, a);\n";
+  write("big.vhd", text + "end s;\n");
+  write("big.smo", "old");
+  auto r = kyp::test::run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" -x big.vhd",
+                           kyp::test::bin("vhcc")},
+                          [&] {
+                            kyp::test::RunOptions o;
+                            o.cwd = dir.path();
+                            return o;
+                          }());
+  EXPECT_EQ(r.status, 255) << r.err;
+  EXPECT_NE(r.err.find("write: File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(kyp::test::read_file(dir / "big.smo"), "old");
+  EXPECT_FALSE(exists("big.sms"));
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(".smo.") == std::string::npos && name.find(".sms.") == std::string::npos) << name;
+  }
+}
+
 TEST_F(VhccOutputs, OversizedNamesAreRefused) {
   const std::string long_name(300, 'q');
   write("l.vhd", "entity l is port (y : out bit; a : in bit); end l;\n"
