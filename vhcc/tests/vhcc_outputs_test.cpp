@@ -156,6 +156,26 @@ TEST_F(VhccOutputs, UndrivenNetsAndExemptNames) {
   EXPECT_NE(decode("w").find("inst G2 17 1:UNUSED 2:VCC 2:GND"), std::string::npos);
 }
 
+TEST_F(VhccOutputs, PortDirectionWarningsAndAnErrFileThatCannotBeCreated) {
+  // An input port driven by a gate and an output port read by one.
+  write("d.vhd", "entity d is port (y : out bit; a : in bit); end d;\n"
+                 "architecture s of d is begin\n  g1: inv port map (a, y);\nend s;\n");
+  fs::create_directories(dir / "d.err");  // .err cannot be created
+  auto r = vhcc({"-x", "d.vhd"});
+  EXPECT_EQ(r.status, 2) << r.err;  // error 0 for the .err
+  EXPECT_NE(r.err.find("error: Can not open d.err file."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("warning: The input port 'a' of entity 'd' is connected to an output\n"
+                       "          of component 'inv' in instantiation (with label): g1\n\n"
+                       "          Perhaps the port 'a' should be bi-directional?"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("warning: The output port 'y' of entity 'd' is connected to an input\n"
+                       "          of component 'inv'"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(decode("d"), "header 225 1 1 2 1 2 0\nport 1 O Y\nport 2 I A\ninst G1 23 1:A 2:Y\n");
+}
+
 TEST_F(VhccOutputs, PinCountErrorsWriteNoFiles) {
   // Stale files of an earlier run must not survive a failed write.
   write("bad.smo", "old");
