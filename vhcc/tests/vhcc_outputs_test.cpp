@@ -140,6 +140,27 @@ TEST_F(VhccOutputs, FilesMatchTheIndependentReader) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// Random structural designs of the port-binding oracle: the decoded files
+// hold the instances the generator expects (labels, type codes, nets in
+// formal order, name associations, generic texts).
+TEST_F(VhccOutputs, RandomDesignsMatchTheGeneratorsNetlists) {
+  const fs::path tests = kyp::test::source_dir() / "vhcc" / "tests";
+  ASSERT_EQ(kyp::test::run({"python3", (tests / "sema" / "gen_structural.py").string(), "1", "40", "good",
+                            dir.path().string()})
+                .status,
+            0);
+  for (int seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::string name = "good" + std::to_string(seed);
+    auto r = vhcc({"-x", "-T", name + ".vhd"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto m = kyp::test::run({"python3", (tests / "data" / "smo_vs_instances.py").string(),
+                             (tests / "data" / "smo_read.py").string(), dir.path().string(), "top",
+                             (dir / (name + ".exp")).string()});
+    EXPECT_EQ(m.status, 0) << m.out << m.err;
+  }
+}
+
 TEST_F(VhccOutputs, UndrivenNetsAndExemptNames) {
   write("w.vhd",
         "entity w is port (y : out bit; a : in bit); end w;\n"
