@@ -303,11 +303,6 @@ void prepare_instance(smo_component& comp, slisp_object* instance) {
       comp.actuals.push_back(supply);
     }
   }
-  if (comp.model && comp.type >= 128 && comp.type <= 1023) {
-    // Behaviour models: one more pin per bidirectional pin (never reached
-    // while behaviour models are off).
-  }
-
   const std::int32_t pins = static_cast<std::int32_t>(comp.actuals.size());
   std::int32_t size = comp.generic_bytes + comp.assoc_bytes + 8 * pins + 20;
   if (size % 4) size += 4 - size % 4;
@@ -651,7 +646,6 @@ void remember_written(const std::string& path) {
 }  // namespace
 
 void reset_smo_sms_flag() { writer_on = false; }
-void set_smo_sms_flag() { writer_on = true; }
 
 const std::vector<std::string>& written_intermediate_files() { return written_here; }
 

@@ -28,8 +28,6 @@ void smo_sms(id_record* entity, slisp_object* instances);
 // Switches the writer off: smo_sms then only records the hand-off and the
 // `.err` name (used by tests of the front end that write nothing).
 void reset_smo_sms_flag();
-// Switches the writer on again.
-void set_smo_sms_flag();
 
 // The hand-offs of the run: entity names and instance lists, in order.
 extern std::vector<std::string> smo_sms_calls;
