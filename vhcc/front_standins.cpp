@@ -10,18 +10,6 @@ int in_port_map_aspect = 0;
 const char* program_name = "No_Name";
 
 
-void init_function_code_to_index() {}
-
-std::vector<std::string> smo_sms_calls;
-std::vector<slisp_object*> smo_sms_statements;
-
-void smo_sms(id_record* entity, slisp_object* statements) {
-  smo_sms_calls.emplace_back(entity && entity->name ? entity->name : "");
-  smo_sms_statements.push_back(statements);
-}
-
-void set_behavior_model() {}
-void set_structural_model() {}
 
 int vector_struct_quirk = 0;
 
@@ -53,7 +41,5 @@ slisp_object* build_pseudo_process(slisp_object*) { return nullptr; }
 void check_for_warnings() {}
 
 slisp_object* concur_sig_assignments = nullptr;
-
-void reset_model_type() {}
 
 }  // namespace vh

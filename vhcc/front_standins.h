@@ -1,6 +1,5 @@
 // Stand-ins for the globals of the grammar actions that the semantic layer
-// reads, for the function-code index, the model kind, the statement
-// builders and the intermediate-file writer, declared with their start
+// reads, for the statement builders, declared with their start
 // values. The driver's globals are in
 // vh_driver.h and the scanner's in vh_scanner.h; these join the grammar
 // actions' files when those are built. Includes both headers so that its
@@ -18,6 +17,8 @@
 #include "vhcc/vh_scanner.h"
 #include "vhcc/vh_tree.h"
 #include "vhcc/vh_model_numbers.h"
+#include "vhcc/vh_models.h"
+#include "vhcc/vh_smo.h"
 
 namespace vh {
 
@@ -33,25 +34,6 @@ extern const char* program_name;          // the design file's module name ("No_
 // when they are built).
 extern slisp_object* concur_sig_assignments;
 
-// Model kind: clears the model-kind flags of the architecture being
-// compiled; does nothing until the model tree is built.
-void reset_model_type();
-
-
-// Intermediate-file writer: records the hand-off of a finished model (the
-// entity's name, in order) in smo_sms_calls and writes nothing until the
-// writers are built. Called at the end of an architecture body when no hard
-// error was reported since its entity's scope opened.
-void smo_sms(id_record* entity, slisp_object* statements);
-extern std::vector<std::string> smo_sms_calls;
-// The statement lists handed over, in the same order.
-extern std::vector<slisp_object*> smo_sms_statements;
-
-// Model tree: marks the architecture being compiled as holding behaviour
-// models (processes) or structure (instances); do nothing until the model
-// tree is built.
-void set_behavior_model();
-void set_structural_model();
 
 // Declaration and statement builders: signal assignments, their structural
 // form, conditional branches and pseudo processes. Until they are built a
@@ -75,9 +57,5 @@ slisp_object* build_pseudo_process(slisp_object* body);
 // Usage warnings of a finished model: do nothing until the pin and register
 // attributes are built.
 void check_for_warnings();
-
-// Model tree: fills the primitive function-code index; does nothing until
-// the model tree is built. Called once by environment_init.
-void init_function_code_to_index();
 
 }  // namespace vh

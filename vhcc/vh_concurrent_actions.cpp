@@ -181,8 +181,12 @@ slisp_object* generic_part(yystype_record* label, yystype_record* component, yys
   return new_cons(label->id, new_cons(component->id, new_cons(map, nullptr)));
 }
 
-void finish_instance(yystype_record* value, slisp_object* node) {
-  if (slisp_object* ports = generate_port_list()) last_cell(node)->cdr = ports;
+// Appends the actuals to the instance: bound to the component's formals
+// when its declaration is visible, else the port map's actuals as written
+// (a primitive instantiated without a component declaration).
+void finish_instance(yystype_record* value, slisp_object* node, yystype_record* port_map) {
+  slisp_object* ports = part_scope ? generate_port_list() : port_map->head;
+  if (ports) last_cell(node)->cdr = ports;
   binding_instance = 0;
   part_scope = nullptr;
   one_statement(value, node);
@@ -429,10 +433,10 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       value->id = top[-3].id;
       return true;
     case 521:  // generic_part port_map_aspect XSEMICOLON
-      finish_instance(value, top[-2].list);
+      finish_instance(value, top[-2].list, &top[-1]);
       return true;
     case 523: {  // start_label XIDENT $$56 port_map_aspect XSEMICOLON
-      finish_instance(value, generic_part(&top[-4], &top[-3], nullptr));
+      finish_instance(value, generic_part(&top[-4], &top[-3], nullptr), &top[-1]);
       return true;
     }
     case 524: {  // generic_part XSEMICOLON: no port map

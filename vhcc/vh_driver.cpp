@@ -1,6 +1,7 @@
 // The driver of vhcc (see vh_driver.h).
 #include "vhcc/vh_driver.h"
 
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "vhcc/bmg_standins.h"
 #include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_predefined.h"
+#include "vhcc/vh_expand.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_scanner.h"
@@ -278,6 +280,7 @@ void vhcc_main(int argc, char** argv) {
     xptMsgManager(package_name, module_name, SEV_WARNING, 30, std_package.c_str());
   }
 
+  int expansion = 1;
   if (first_source >= argc) {
     SLispErr = 0;
     read_VHDL_file(nullptr);
@@ -293,9 +296,11 @@ void vhcc_main(int argc, char** argv) {
       }
       SLispErr = 0;
       read_VHDL_file(argv[i]);
+      if (report_current_hard_error_count() != 0) expansion = 0;
     }
   }
-  // Expansion (the flattener run and the clean-up) joins here.
+  const bool expand = vc::get_hard_error_count() == 0 && expansion && no_open_file_error() && option[7];
+  const bool expanded = !expand || expand_and_link();
 
   bool log_failed = false;
   const bool log_opened = log_file != nullptr;
@@ -312,6 +317,9 @@ void vhcc_main(int argc, char** argv) {
   }
   if (log_failed) std::fprintf(stderr, "%s: could not write log file \"%s\"\n", bmlc_name, log_file_name);
   std::fflush(stdout);
+  // A failed flattener keeps the intermediate files for inspection.
+  if (!expanded) xpt_exit(3);
+  if (expand) wrap_up();
   xpt_exit(vc::get_hard_error_count() != 0 || !no_open_file_error() || log_failed ? 2 : 0);
 }
 

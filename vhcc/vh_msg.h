@@ -43,7 +43,7 @@ struct msg_record {
 
 extern const msg_record information_msg_table[7];
 extern const msg_record warning_msg_table[33];
-extern const msg_record error_msg_table[160];
+extern const msg_record error_msg_table[161];
 extern const msg_record hazard_msg_table[3];
 
 // Severities.

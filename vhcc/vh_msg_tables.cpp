@@ -51,7 +51,7 @@ const msg_record warning_msg_table[33] = {
     {32, "C code generation is turned off because of %s"},
 };
 
-const msg_record error_msg_table[160] = {
+const msg_record error_msg_table[161] = {
     {0, "Can not open %s file."},
     {1, "Not all ports of component `%s' are specified in instantiation\n          (with label): `%s'\n          Component `%s' requires %d signals ."},
     {2, "Too many signals specified for component `%s' in instantiation\n          (with lable): `%s'\n          Component `%s' requires %d signals."},
@@ -212,6 +212,7 @@ const msg_record error_msg_table[160] = {
     {157, "Sign not allowed"},
     {158, "Character %c has not been declared"},
     {159, "Pin number %d (corresponding to pin %s) is below 1.\n          Pin numbers begin at 1"},
+    {160, "Entity `%s' is not written: %s"},
 };
 
 const msg_record hazard_msg_table[3] = {

@@ -79,7 +79,7 @@ TEST_F(VhMsg, ReporterWritesExactBytesAndCounts) {
       {"compiler error", 4, 2, {"token", "f"}, "vhd", false,
        "`a.vhd', line 7, abort: Compiler error: Unexpected token in function f\n",
        {1, 0, 0, 0, 1, 1, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}}},
-      {"code past the error table", 3, 160, {}, "vhd", true,
+      {"code past the error table", 3, 161, {}, "vhd", true,
        "`a.vhd', line 7, abort: Unknown error message\n",
        {1, 0, 0, 0, 1, 1, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}}},
       {"negative code", 2, -1, {}, "vhd", false, "`a.vhd', line 7, abort: Unknown error message\n",
@@ -312,7 +312,7 @@ TEST(VhMsgTables, SizesPositionsAndTexts) {
   check(hazard_msg_table, std::size(hazard_msg_table));
   EXPECT_EQ(std::size(information_msg_table), 7u);
   EXPECT_EQ(std::size(warning_msg_table), 33u);
-  EXPECT_EQ(std::size(error_msg_table), 160u);
+  EXPECT_EQ(std::size(error_msg_table), 161u);
   EXPECT_EQ(std::size(hazard_msg_table), 3u);
   // Texts are kept as written, typos included.
   EXPECT_STREQ(error_msg_table[2].text,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vhcc/tests/vh_front_status.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ std::string run_with_init(const std::string& init) {
   kyp::test::write_file(dir / "e.vhd", "entity e is end e;\n");
   kyp::test::RunOptions opt;
   opt.cwd = dir.path();
-  auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "e.vhd"}, opt);
-  EXPECT_EQ(res.status, 0) << res.err;
+  auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "-x", "e.vhd"}, opt);
+  EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
   return res.err;
 }
 
@@ -82,7 +83,7 @@ TEST(VhccAliasFile, SourceCallsAProcedureByItsAlias) {
     kyp::test::RunOptions opt;
     opt.cwd = dir.path();
     opt.env["YYDEBUG"] = "1";
-    auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "e.vhd"}, opt);
+    auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "-x", "e.vhd"}, opt);
     int n = 0;
     for (auto p = res.out.find("reducing by rule 204 "); p != std::string::npos;
          p = res.out.find("reducing by rule 204 ", p + 1))
@@ -98,7 +99,7 @@ TEST(VhccAliasFile, NoFileIsSilent) {
   kyp::test::write_file(dir / "e.vhd", "entity e is end e;\n");
   kyp::test::RunOptions opt;
   opt.cwd = dir.path();
-  auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "e.vhd"}, opt);
+  auto res = kyp::test::run({kyp::test::bin("vhcc"), "-T", "-x", "e.vhd"}, opt);
   EXPECT_EQ(res.err.find("start-up"), std::string::npos) << res.err;
 }
 
@@ -122,8 +123,8 @@ TEST(VhccAliasFile, LongFilesAndLongNamesDoNotOverflow) {
                         "process begin bump(s); wait; end process;\nend a;\n");
   kyp::test::RunOptions opt;
   opt.cwd = dir.path();
-  auto res = kyp::test::run({"timeout", "120", kyp::test::bin("vhcc"), "-T", "e.vhd"}, opt);
-  EXPECT_EQ(res.status, 0) << res.err.substr(0, 2000);
+  auto res = kyp::test::run({"timeout", "120", kyp::test::bin("vhcc"), "-T", "-x", "e.vhd"}, opt);
+  EXPECT_EQ(vh::test::front_status(res), 0) << res.err.substr(0, 2000);
   EXPECT_EQ(res.err.find("Syntax error"), std::string::npos);
   EXPECT_EQ(res.err.find("overflow"), std::string::npos);
   const std::string warning =

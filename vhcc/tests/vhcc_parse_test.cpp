@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vhcc/tests/vh_front_status.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class VhccParse : public ::testing::Test {
   kyp::test::TempDir dir;
 
   RunResult vhcc(const std::vector<std::string>& sources, kyp::test::RunOptions opt = {}) {
-    std::vector<std::string> args = {"timeout", "60", kyp::test::bin("vhcc"), "-T"};
+    std::vector<std::string> args = {"timeout", "60", kyp::test::bin("vhcc"), "-T", "-x"};
     args.insert(args.end(), sources.begin(), sources.end());
     opt.cwd = dir.path();
     return kyp::test::run(args, opt);
@@ -105,13 +106,13 @@ TEST_F(VhccParse, CorpusIsLegalVhdlAndCompilesWithoutSyntaxErrors) {
       EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     auto res = vhcc({f.string()});
-    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
     EXPECT_FALSE(has_syntax_error(res.err)) << res.err;
     all.push_back(f.string());
   }
   // All of them in one run.
   auto res = vhcc(all);
-  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
 }
 
 TEST_F(VhccParse, SyntaxErrorsAndRecovery) {
@@ -151,7 +152,7 @@ TEST_F(VhccParse, SyntaxErrorsAndRecovery) {
     for (auto p = res.err.find("Syntax error at"); p != std::string::npos; p = res.err.find("Syntax error at", p + 1))
       ++n;
     EXPECT_EQ(n, r.count_of_syntax_errors == 2 ? 1u : static_cast<std::size_t>(r.count_of_syntax_errors));
-    EXPECT_EQ(res.status, r.messages.empty() ? 0 : 2) << res.err;
+    EXPECT_EQ(vh::test::front_status(res), r.messages.empty() ? 0 : 2) << res.err;
   }
 }
 
@@ -272,7 +273,7 @@ TEST_F(VhccParse, TraceOfElsifBranches) {
   EXPECT_EQ(count(r2, "248"), 0);
   EXPECT_EQ(count(r2, "249"), 1);
   EXPECT_EQ(count(r2, "250"), 1);
-  EXPECT_TRUE(none.err.empty() && two.err.empty()) << none.err << two.err;
+  EXPECT_TRUE(vh::test::front_err(none).empty() && vh::test::front_err(two).empty()) << none.err << two.err;
 }
 
 // A declared procedure's name starts a procedure call statement (XPROCNAME).
@@ -283,7 +284,7 @@ TEST_F(VhccParse, DeclaredProcedureIsCalled) {
       "entity e is end e;\narchitecture a of e is\n  procedure p (x : in integer) is begin null; end p;\n"
       "begin\n  process begin p(1); p; wait; end process;\nend a;\n",
       opt);
-  EXPECT_EQ(res.err, "");
+  EXPECT_EQ(vh::test::front_err(res), "");
   auto rules = reductions(res.out);
   EXPECT_EQ(std::count(rules.begin(), rules.end(), "204"), 1);  // p(1);
   EXPECT_EQ(std::count(rules.begin(), rules.end(), "203"), 1);  // p;
@@ -334,13 +335,13 @@ TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
   auto res = compile(deep);
   EXPECT_NE(res.err.find(": parser stack overflow near line 2.\n"), std::string::npos) << res.err;
   EXPECT_NE(res.err.find("error: Incomplete program structure"), std::string::npos);
-  EXPECT_EQ(res.status, 2);
+  EXPECT_EQ(vh::test::front_status(res), 2);
 
   std::string chain = "entity e is end e;\narchitecture a of e is signal x : bit; begin x <= x";
   for (int i = 0; i < 100000; ++i) chain += " xor x";
   chain += "; end a;\n";
   res = compile(chain);
-  EXPECT_EQ(res.status, 0) << res.err.substr(0, 500);
+  EXPECT_EQ(vh::test::front_status(res), 0) << res.err.substr(0, 500);
 }
 
 // The tokens of a corpus source (start, length): words, numbers, strings,
@@ -458,7 +459,7 @@ TEST_F(VhccParse, FuzzTruncationsAndByteFlips) {
     }
     auto res = vhcc(names);
     ASSERT_FALSE(res.signaled) << "batch " << b;
-    ASSERT_TRUE(res.status == 0 || res.status == 2) << "batch " << b << " status " << res.status << "\n"
+    ASSERT_TRUE(res.status == 0 || res.status == 2 || res.status == 4) << "batch " << b << " status " << res.status << "\n"
                                                     << res.err.substr(0, 2000);
     EXPECT_EQ(res.err.find("Sanitizer"), std::string::npos) << res.err.substr(0, 4000);
     EXPECT_EQ(res.err.find("runtime error"), std::string::npos) << res.err.substr(0, 4000);

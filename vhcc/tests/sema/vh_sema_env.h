@@ -13,6 +13,7 @@
 #include "vhcc/vh_levels.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
+#include "vhcc/vh_smo.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_types.h"
 
@@ -34,6 +35,8 @@ inline void init_environment() {
   static bool done = false;
   if (!done) {
     done = true;
+    // The front end's tests read the hand-offs; they write no files.
+    reset_smo_sms_flag();
     yylineno = 42;
     environment_init();
     after_init() = {currentscope, pofscope, yylineno};

@@ -1,0 +1,199 @@
+// vhcc and the flattener end to end against vlcc: the same netlist written
+// in VHDL and in Verilog over the suite's primitives gives two compiled
+// circuits, decoded by the independent reader vlcc/tests/data/ckt_dump.py
+// and proved equivalent by ABC (tests/data/ckt_equiv.py: flip-flops cut and
+// matched by their output net). The netlists: every ISCAS-85/-89 circuit of
+// the shared circuits (written by tests/data/bench2hdl.py) and an 8-bit
+// adder of full-adder entities, whose full adder also comes from an earlier
+// run, found in the current directory and along KYP_LIB_PATH. GHDL checks
+// that the hand-written VHDL is legal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kyp::test::RunResult;
+
+fs::path data(const std::string& name) { return kyp::test::source_dir() / "vhcc" / "tests" / "data" / name; }
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// PATH with the installed programs first, so that vhcc finds flatr.
+kyp::test::RunOptions in(const fs::path& cwd, kyp::test::RunOptions opt = {}) {
+  opt.cwd = cwd;
+  const char* path = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
+  return opt;
+}
+
+RunResult vhcc(const fs::path& cwd, std::vector<std::string> args, kyp::test::RunOptions opt = {}) {
+  args.insert(args.begin(), kyp::test::bin("vhcc"));
+  return kyp::test::run(args, in(cwd, opt));
+}
+
+RunResult vlcc(const fs::path& cwd, const std::string& source) {
+  return kyp::test::run({kyp::test::bin("vlcc"), source}, in(cwd));
+}
+
+// ABC's verdict on the two circuits; empty when equivalent.
+std::string differences(const fs::path& a, const fs::path& b, const std::string& model) {
+  auto r = kyp::test::run({"python3", data("ckt_equiv.py").string(),
+                           (kyp::test::source_dir() / "vlcc" / "tests" / "data" / "ckt_dump.py").string(),
+                           "yosys-abc", a.string(), model, b.string(), model});
+  return r.status == 0 ? "" : r.out + r.err;
+}
+
+#define REQUIRE_TOOLS()                                                                \
+  if (!fs::exists(kyp::test::bin("flatr")) || !fs::exists(kyp::test::bin("vlcc")))     \
+    GTEST_SKIP() << "flatr or vlcc not installed";                                     \
+  if (!have("yosys-abc") || !have("python3")) GTEST_SKIP() << "yosys-abc or python3 missing"
+
+void iscas_suite(const char* suite) {
+  auto circuits = kyp::test::circuits_dir();
+  if (!circuits) GTEST_SKIP() << "ISCAS circuits not found (KYP_CIRCUITS_DIR)";
+  std::vector<fs::path> benches;
+  for (const auto& e : fs::directory_iterator(*circuits / suite))
+    if (e.path().extension() == ".bench" && fs::file_size(e.path()) > 0) benches.push_back(e.path());
+  std::sort(benches.begin(), benches.end());
+  ASSERT_FALSE(benches.empty());
+  for (const fs::path& bench : benches) {
+    const std::string name = bench.stem().string();
+    SCOPED_TRACE(name);
+    kyp::test::TempDir dir;
+    const fs::path a = dir / "vhdl", b = dir / "verilog";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    for (const fs::path& d : {a, b})
+      ASSERT_EQ(kyp::test::run({"python3", data("bench2hdl.py").string(), bench.string(), d.string(), name}).status, 0);
+    auto rv = vhcc(a, {"-T", name + ".vhd"});
+    ASSERT_EQ(rv.status, 0) << rv.err.substr(0, 2000);
+    ASSERT_TRUE(fs::exists(a / (name + ".ckt"))) << rv.out << rv.err.substr(0, 2000);
+    // The clean-up removed this run's intermediate files.
+    EXPECT_FALSE(fs::exists(a / (name + ".smo")));
+    auto rl = vlcc(b, name + ".v");
+    ASSERT_EQ(rl.status, 0) << rl.err.substr(0, 2000);
+    EXPECT_EQ(differences(a, b, name), "");
+  }
+}
+
+TEST(VhccEndToEnd, Iscas85MatchesVlcc) {
+  REQUIRE_TOOLS();
+  iscas_suite("iscas85");
+}
+
+TEST(VhccEndToEnd, Iscas89MatchesVlcc) {
+  REQUIRE_TOOLS();
+  iscas_suite("iscas89");
+}
+
+const char* kFa =
+    "entity fa is\n"
+    "  port (s, co : out bit; a, b, ci : in bit);\n"
+    "end fa;\n"
+    "architecture st of fa is\n"
+    "  component xor_gate port (o : out bit; i1, i2 : in bit); end component;\n"
+    "  component and_gate port (o : out bit; i1, i2 : in bit); end component;\n"
+    "  component or_gate port (o : out bit; i1, i2 : in bit); end component;\n"
+    "  signal x1, a1, a2 : bit;\n"
+    "begin\n"
+    "  g1: xor_gate port map (x1, a, b);\n"
+    "  g2: xor_gate port map (s, x1, ci);\n"
+    "  g3: and_gate port map (a1, a, b);\n"
+    "  g4: and_gate port map (i1 => x1, i2 => ci, o => a2);\n"
+    "  g5: or_gate port map (co, a1, a2);\n"
+    "end st;\n";
+
+// The adder; `declared` adds the component declaration of fa (else its
+// model comes from fa.smo).
+std::string add8(bool declared) {
+  std::string t =
+      "entity add8 is\n"
+      "  port (s : out bit_vector(7 downto 0); co : out bit;\n"
+      "        a, b : in bit_vector(7 downto 0); ci : in bit);\n"
+      "end add8;\n"
+      "architecture st of add8 is\n";
+  if (declared) t += "  component fa port (s, co : out bit; a, b, ci : in bit); end component;\n";
+  t += "  signal c : bit_vector(7 downto 1);\nbegin\n";
+  t += "  f0: fa port map (s(0), c(1), a(0), b(0), ci);\n";
+  for (int i = 1; i < 7; ++i) {
+    const std::string n = std::to_string(i), m = std::to_string(i + 1);
+    t += "  f" + n + ": fa port map (s(" + n + "), c(" + m + "), a(" + n + "), b(" + n + "), c(" + n + "));\n";
+  }
+  t += "  f7: fa port map (s(7), co, a(7), b(7), c(7));\nend st;\n";
+  return t;
+}
+
+const char* kAdd8Verilog =
+    "module fa(s, co, a, b, ci);\n"
+    "  output s, co; input a, b, ci; wire x1, a1, a2;\n"
+    "  xor g1(x1, a, b); xor g2(s, x1, ci); and g3(a1, a, b); and g4(a2, x1, ci); or g5(co, a1, a2);\n"
+    "endmodule\n"
+    "module add8(s, co, a, b, ci);\n"
+    "  output [7:0] s; output co; input [7:0] a, b; input ci; wire [7:1] c;\n"
+    "  fa f0(s[0], c[1], a[0], b[0], ci);\n"
+    "  fa f1(s[1], c[2], a[1], b[1], c[1]);\n"
+    "  fa f2(s[2], c[3], a[2], b[2], c[2]);\n"
+    "  fa f3(s[3], c[4], a[3], b[3], c[3]);\n"
+    "  fa f4(s[4], c[5], a[4], b[4], c[4]);\n"
+    "  fa f5(s[5], c[6], a[5], b[5], c[5]);\n"
+    "  fa f6(s[6], c[7], a[6], b[6], c[6]);\n"
+    "  fa f7(s[7], co, a[7], b[7], c[7]);\n"
+    "endmodule\n";
+
+TEST(VhccEndToEnd, HierarchicalAdderMatchesVlcc) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  const fs::path ref = dir / "verilog";
+  fs::create_directories(ref);
+  kyp::test::write_file(ref / "add8.v", kAdd8Verilog);
+  auto rl = vlcc(ref, "add8.v");
+  ASSERT_EQ(rl.status, 0) << rl.err;
+
+  // One run with both entities.
+  const fs::path one = dir / "one";
+  fs::create_directories(one);
+  kyp::test::write_file(one / "add8.vhd", std::string(kFa) + add8(true));
+  if (have("ghdl")) {
+    auto g = kyp::test::run({"ghdl", "-a", "add8.vhd"}, in(one));
+    EXPECT_EQ(g.status, 0) << g.err;
+  }
+  auto r = vhcc(one, {"-T", "add8.vhd"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(differences(one, ref, "add8"), "");
+
+  // fa compiled by an earlier run in the current directory; add8 without
+  // its declaration takes the model from fa.smo.
+  const fs::path later = dir / "later";
+  fs::create_directories(later);
+  kyp::test::write_file(later / "fa.vhd", kFa);
+  kyp::test::write_file(later / "add8.vhd", add8(false));
+  ASSERT_EQ(vhcc(later, {"-T", "-x", "fa.vhd"}).status, 0);
+  r = vhcc(later, {"-T", "add8.vhd"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(differences(later, ref, "add8"), "");
+  EXPECT_TRUE(fs::exists(later / "fa.smo"));  // not this run's file
+
+  // fa in a library directory named by KYP_LIB_PATH (for vhcc and flatr).
+  const fs::path lib = dir / "lib", top = dir / "top";
+  fs::create_directories(lib);
+  fs::create_directories(top);
+  kyp::test::write_file(lib / "fa.vhd", kFa);
+  ASSERT_EQ(vhcc(lib, {"-T", "-x", "fa.vhd"}).status, 0);
+  kyp::test::write_file(top / "add8.vhd", add8(false));
+  kyp::test::RunOptions opt;
+  opt.env["KYP_LIB_PATH"] = (dir / "none").string() + ":" + lib.string();
+  r = vhcc(top, {"-T", "add8.vhd"}, opt);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(differences(top, ref, "add8"), "");
+}
+
+}  // namespace

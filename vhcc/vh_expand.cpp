@@ -1,0 +1,72 @@
+// The flattener run and the clean-up (see vh_expand.h).
+#include "vhcc/vh_expand.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "vhcc/vh_driver.h"
+#include "vhcc/vh_models.h"
+#include "vhcc/vh_smo.h"
+
+namespace vh {
+
+int system_call(const std::vector<std::string>& argv, const char* message) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (log_file) std::fflush(log_file);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int status = 127;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execvp(args[0], args.data());
+    const int e = errno;
+    std::fprintf(stderr, "System Error: %s\n", std::strerror(e));
+    std::fflush(stderr);
+    ::_exit(127);
+  }
+  if (child < 0) {
+    std::perror("System Error");
+  } else {
+    int raw = 0;
+    pid_t r;
+    while ((r = ::waitpid(child, &raw, 0)) < 0 && errno == EINTR) {
+    }
+    if (r == child) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    else std::perror("System Error");
+  }
+  if (status != 0) {
+    std::fputs(message, stderr);
+    std::fflush(stderr);
+  }
+  return status;
+}
+
+bool expand_and_link() {
+  const char* top = check_top_level_entities();
+  if (!top) return true;
+  std::vector<std::string> argv{"flatr"};
+  if (!print_Ombrel_logo) argv.emplace_back("-T");
+  argv.emplace_back(top);
+  // The flattener's own temporary files; ones that were here before are
+  // not ours to remove.
+  const bool had_c = ::access("linkage.c", F_OK) == 0;
+  const bool had_o = ::access("linkage.o", F_OK) == 0;
+  const int status = system_call(argv, "\n***** Error: Cannot expand smo/sms files.\n");
+  if (!had_c) ::unlink("linkage.c");
+  if (!had_o) ::unlink("linkage.o");
+  return status == 0;
+}
+
+void wrap_up() {
+  if (get_count_of_top_level_entities() > 1) return;
+  if (get_count_of_top_level_entities() == 0 && !check_top_level_entities()) return;
+  for (const std::string& path : written_intermediate_files()) ::unlink(path.c_str());
+}
+
+}  // namespace vh
