@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <random>
 
 #include "sim/kernel/tests/oracle.h"
 
@@ -165,6 +166,59 @@ TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
       EXPECT_EQ(out.find("invariant"), std::string::npos) << name << " " << mode << ": "
                                                          << out.substr(out.find("invariant"), 1500);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A RAM (two address bits) with logic around it: its write enable is an
+// AND of two inputs, its output feeds an XOR and a NAND. Faults on every
+// pin of the RAM and of the gates; accurate mode must give every fault's
+// value the serial oracle's RAM rules give, fast mode no other known
+// value. Each random step is three periods: the address and data change
+// with the write input low, then the write input rises (with the enable
+// at 0, 1 or X), then it falls; data and the XOR input are X now and then.
+// The enable changes only while the write input is high, so that no fault
+// machine sees its write enable and its address change in one period
+// (the oracle evaluates each period once and has no write glitches).
+TEST(FaultOracleMemory, RamWithLogicAgreesWithSerialInjection) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  TempDir dir;
+  kyp::test::write_file(dir / "top.v",
+                        "module top (O1, O2, D, WI, EN, A0, A1, X);\n"
+                        "  output O1, O2;\n  input D, WI, EN, A0, A1, X;\n  wire we, dout;\n"
+                        "  and g1 (we, WI, EN);\n  kyp_ram mem (dout, D, we, {A1, A0});\n"
+                        "  xor g2 (O1, dout, X);\n  nand g3 (O2, dout, D);\nendmodule\n");
+  ASSERT_NO_FATAL_FAILURE(compile(dir.path(), {"top.v"}));
+  Vectors v;
+  v.inputs = {"D", "WI", "EN", "A0", "A1", "X"};
+  std::mt19937 rng(7);
+  auto pick = [&](int x_percent) { return static_cast<int>(rng() % 100) < x_percent ? 'x' : "01"[rng() % 2]; };
+  char en = '1';
+  for (int k = 0; k < 80; ++k) {
+    const char d = pick(15), a0 = pick(0), a1 = pick(0), x = pick(10);
+    auto line = [&](char wi) { return std::string{d, wi, en, a0, a1, x}; };
+    v.lines.push_back(line('0'));
+    if (rng() % 2) en = pick(20);
+    v.lines.push_back(line('1'));
+    v.lines.push_back(line('0'));
+  }
+  write_vectors(dir / "kernel.vec", v);
+  ASSERT_EQ(probe(dir.path(), {"top", "kernel.vec", "--dump"}, "net.txt"), 0);
+  for (const std::string mode : {"acc", "fast"}) {
+    const std::string out = "kernel_" + mode + ".txt";
+    ASSERT_EQ(probe(dir.path(), {"top", "kernel.vec", "--faults", mode, "--check"}, out), 0)
+        << kyp::test::read_file(dir / out).substr(0, 2000);
+    const std::string kernel = kyp::test::read_file(dir / out);
+    EXPECT_EQ(kernel.find("invariant"), std::string::npos) << kernel.substr(kernel.find("invariant"), 2000);
+    // The run must reach the memory's faults: known values and fault lines.
+    EXPECT_NE(kernel.find("strobe 2 "), std::string::npos);
+    EXPECT_NE(kernel.find("\nf "), std::string::npos);
+    std::string summary;
+    EXPECT_EQ(serial(dir.path(), "top", out, mode, summary), 0) << mode << ":\n" << summary;
+    EXPECT_NE(summary.find("strobes 240 faults 28 "), std::string::npos) << summary;
   }
 }
 

@@ -15,7 +15,15 @@ MODE     acc: every faulty value must equal the serial one;
 
 Written from the gate rules alone: three values (0, 1, X), a gate's output
 from its inputs, a DFF1 element as an edge-triggered register with
-active-low set and clear. Every fault is its own machine: the netlist with
+active-low set and clear, a RAM element (DO, DI, WE, address pins from A0,
+the least significant bit) as a memory of 2^n words, all X at the start:
+with WE at 1 it stores DI at the address and shows it; with WE at X it
+keeps a word equal to DI and makes any other X, showing the word; with WE
+at 0 it shows the word. Addresses with unknown bits are not modelled (the
+vectors give none). The RAM is evaluated in the gates' order as a node
+whose output follows its inputs, so the vectors must change the address
+and data pins and the write enable in different periods (no write
+glitches). Every fault is its own machine: the netlist with
 that pin stuck (an output pin: the whole net; an input pin: that one
 connection). The machines are simulated together, one bit per machine in
 Python integers (bit 0 the good machine): a net holds two masks, the
@@ -34,6 +42,7 @@ printed).
 import sys
 
 GATES = {"and", "nand", "or", "nor", "xor", "xnor", "not", "buf", "inv"}
+RAMS = {"kyp_ram", "ram"}
 
 
 def main():
@@ -117,7 +126,8 @@ def main():
         m = out_force.get(n)
         value[n] = force(v, m) if m else v
 
-    combs = [e for e in sorted(els) if els[e][0] in GATES]
+    combs = [e for e in sorted(els) if els[e][0] in GATES or els[e][0] in RAMS]
+    mems = {e: {} for e in combs if els[e][0] in RAMS}
     flops = [e for e in sorted(els) if "dff" in els[e][0]]
     others = [els[e][0] for e in els if e not in combs and e not in flops]
     if others:
@@ -150,9 +160,38 @@ def main():
             state[e] = 1
             visit(e)
 
+    def ram_eval(e):
+        nets = els[e][1]
+        d0, d1 = pin(e, 2)
+        w0, w1 = pin(e, 3)
+        bits = [pin(e, p) for p in range(4, len(nets) + 1)]
+        for b0, b1 in bits:
+            if b0 & b1:
+                sys.exit("unknown address bits are not modelled")
+        we1, wx = w1 & ~w0, w0 & w1
+        mem = mems[e]
+        o0 = o1 = 0
+        for a in range(1 << len(bits)):
+            sel = ALL
+            for i, (b0, b1) in enumerate(bits):
+                sel &= (b1 & ~b0) if (a >> i) & 1 else (b0 & ~b1)
+            if not sel:
+                continue
+            m0, m1 = mem.get(a, X)
+            w = sel & we1  # certain write: the word takes DI
+            m0, m1 = (m0 & ~w) | (d0 & w), (m1 & ~w) | (d1 & w)
+            u = sel & wx & ((m0 ^ d0) | (m1 ^ d1))  # uncertain write to a different word: X
+            m0, m1 = m0 | u, m1 | u
+            mem[a] = (m0 & ALL, m1 & ALL)
+            o0, o1 = o0 | (sel & m0), o1 | (sel & m1)
+        put(nets[0], (o0, o1))
+
     def evaluate():
         for e in order:
             t, nets = els[e]
+            if t in RAMS:
+                ram_eval(e)
+                continue
             ins = [pin(e, p) for p in range(2, len(nets) + 1)]
             if t in ("not", "inv", "buf"):
                 c0, c1 = ins[0]
