@@ -2,6 +2,7 @@
 #include "sim/stimulus/sim_scan_validate.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
@@ -71,6 +72,21 @@ bool clock_reaches(const scan_chain* chain, int el) {
 const char* net_name(int n) { return sim_get_net_name(n); }
 int mode_net(const scan_chain* c) { return c->controls != nullptr ? c->controls->object : 0; }
 
+// The program's one-line banner (without the line ends it is printed with).
+std::string banner() {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* m = open_memstream(&buf, &len);
+  if (m == nullptr) return {};
+  version_info_file(m);
+  std::fclose(m);
+  std::string text(buf != nullptr ? buf : "", len);
+  std::free(buf);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const size_t nl = text.find('\n');
+  return nl == std::string::npos ? text : text.substr(0, nl);
+}
+
 void write_report_file() {
   const std::string name = sim_sysfile(out_modelname, "rsc");
   const std::string tmp = name + ".tmp";
@@ -80,9 +96,7 @@ void write_report_file() {
     return;
   }
   sim_xpt_err(0, 22340, "Writing actual scan chains found to file %s.", name.c_str());
-  std::fprintf(f, "--\n-- ");
-  version_info_file(f);
-  std::fprintf(f, "--\n-- Scan Chains Found\n");
+  std::fprintf(f, "--\n-- %s\n--\n-- Scan Chains Found\n", banner().c_str());
   sim_print_scan_chain_defs(f);
   const bool ok = std::fflush(f) == 0 && !std::ferror(f);
   if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), name.c_str()) != 0) {

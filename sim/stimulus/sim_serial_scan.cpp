@@ -126,12 +126,16 @@ void setup_steps() {
                 "virtual scan cells.");
     s.setup_done = 0;
   } else {
+    bool search_failed = false;
     if (debug <= 4) {
-      if (validate_actual_scan_chains(1, 1) != 0 && locate_actual_scan_chains() != 0) s.setup_done = 0;
-      if (s.setup_done && validate_actual_scan_chains(1, 0) != 0) s.setup_done = 0;
+      if (validate_actual_scan_chains(1, 1) != 0 && locate_actual_scan_chains() != 0) {
+        s.setup_done = 0;
+        search_failed = true;
+      }
+      if (!search_failed && validate_actual_scan_chains(1, 0) != 0) s.setup_done = 0;
     }
     int pulsed = 0, forced = 0;
-    if (s.setup_done && check_scan_clock_style(&pulsed, &forced, 1) != 0) s.setup_done = 0;
+    if (!search_failed && check_scan_clock_style(&pulsed, &forced, 1) != 0) s.setup_done = 0;
     // Without chains or cells nothing can be shifted.
     int longest = 0;
     for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) {

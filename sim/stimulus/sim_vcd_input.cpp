@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/xpt/sim_core_links.h"
@@ -36,15 +37,18 @@ struct VcdBit {
 };
 
 struct VcdEntry {
-  std::string code;  // empty: free slot
+  std::string code;  // the identifier code
   int type = 0;
   int width = 0;
   std::vector<VcdBit> bits;  // bit record 0 = leftmost digit
 };
 
+// The identifier table: keyed by the packed code, holding at most as many
+// identifiers as the first prime above the net count allows (one slot of
+// an open-addressed table of that size stays free).
 struct VcdReader {
-  std::vector<VcdEntry> table;
-  int used = 0;
+  std::unordered_map<uint64_t, VcdEntry> table;
+  int capacity = 0;
   std::string prefix;
   int depth = 0;
   double factor = 100;  // picoseconds per dump unit
@@ -82,31 +86,24 @@ void skip_to_end() {
     if (tok == "$end") return;
 }
 
-VcdEntry* find_code(const std::string& code) {
-  if (rd.table.empty() || code.empty() || code.size() > kMaxCode) return nullptr;
-  unsigned step = 1;
-  const unsigned size = static_cast<unsigned>(rd.table.size());
-  unsigned slot = xpt_hash(code.c_str(), &step, size);
-  for (unsigned probes = 0; probes < size; ++probes) {
-    VcdEntry& e = rd.table[slot];
-    if (e.code.empty()) return nullptr;
-    if (e.code == code) return &e;
-    slot = (slot + step) % size;
-  }
-  return nullptr;
+// An identifier code (1 to 8 characters) packed into one word, the key of
+// the table.
+uint64_t pack(const std::string& code) {
+  uint64_t k = 0;
+  for (size_t i = 0; i < code.size() && i < kMaxCode; ++i) k |= static_cast<uint64_t>(static_cast<uint8_t>(code[i])) << (8 * i);
+  return k;
 }
 
-// A free slot for the code, or null when the table is full.
+VcdEntry* find_code(const std::string& code) {
+  if (code.empty() || code.size() > kMaxCode) return nullptr;
+  auto it = rd.table.find(pack(code));
+  return it == rd.table.end() ? nullptr : &it->second;
+}
+
+// A new entry for the code, or null when the table is full.
 VcdEntry* free_slot(const std::string& code) {
-  const unsigned size = static_cast<unsigned>(rd.table.size());
-  if (size == 0 || rd.used >= static_cast<int>(size) - 1) return nullptr;
-  unsigned step = 1;
-  unsigned slot = xpt_hash(code.c_str(), &step, size);
-  for (unsigned probes = 0; probes < size; ++probes) {
-    if (rd.table[slot].code.empty()) return &rd.table[slot];
-    slot = (slot + step) % size;
-  }
-  return nullptr;
+  if (static_cast<int>(rd.table.size()) >= rd.capacity) return nullptr;
+  return &rd.table[pack(code)];
 }
 
 int resolve(const std::string& name) {
@@ -182,7 +179,6 @@ void declare_var() {
   e->type = type;
   e->width = static_cast<int>(width);
   e->bits.assign(static_cast<size_t>(width), VcdBit{});
-  ++rd.used;
   std::string sel;
   const bool have_sel = next_token(sel) && sel != "$end";
   const std::string base = full_name(ref);
@@ -214,11 +210,7 @@ void declare_var() {
   } else {
     for (long i = 0; i < width && ok; ++i) ok = bind_bit(*e, static_cast<int>(i), base + "[" + std::to_string(width - 1 - i) + "]");
   }
-  if (!ok) {
-    e->code.clear();
-    e->bits.clear();
-    --rd.used;
-  }
+  if (!ok) rd.table.erase(pack(code));
   if (have_sel || !ok) skip_to_end();
 }
 
@@ -465,8 +457,8 @@ void sim_read_vcd_header() {
   rd.pos = 0;
   rd.at_end = false;
   const int size = xpt_prime_of_at_least(net_count);
-  rd.table.assign(size > 0 ? static_cast<size_t>(size) : 0, VcdEntry{});
-  rd.used = 0;
+  rd.table.clear();
+  rd.capacity = size > 0 ? size - 1 : 0;
   if (size <= 0)
     sim_xpt_err(3, 22915, "Vcd file invalid net name '%s' at line %d.\nThe circuit file does not match the VCD file.",
                 "(too many nets)", vector_file_line_num);

@@ -1,8 +1,5 @@
-// Stand-ins for what later issues of the stimulus subsystem own, used by the
-// run control and the kernel: the event-vector (BVC) input and the serial
-// scan-in. They carry their final names and signatures and neutral
-// behaviour; the owners replace them. The header also gathers the
-// subsystem's real vector input and timeplate headers for its users.
+// The stimulus subsystem's headers gathered for its users (the run control,
+// the kernel, the simulator control): no stand-in of the subsystem is left.
 #pragma once
 
 #include <cstdint>
@@ -21,28 +18,8 @@
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
 
-// ---- event-vector (BVC) input ----
-
-struct sim_bvc_event {
-  sim_bvc_event* next;
-};
-struct sim_bvc_repeat {
-  double time;  // start time of the block
-};
-// Applies a due event group. Stand-in: nothing.
-void sim_execute_bvc_event(sim_bvc_event* event);
-// Runs a due repeat block (and moves its breakpoint). Stand-in: marks the
-// breakpoint done.
-void sim_execute_bvc_repeat(sim_breakpnt* bp);
-// The event-vector and value-change readers: the header (sim_stop_flag 6
-// when it holds no vectors) and the next vector. Stand-ins: the header
-// yields no vectors (stop reason 6); the vector readers do nothing.
-void sim_read_bvc_header();
-void sim_read_bvc_vector();
-// Release an event group and a repeat block.
-void sim_free_bvc_event(sim_bvc_event* event);
-void sim_free_bvc_repeat(sim_bvc_repeat* repeat);
-
+// ---- event vectors and value-change dumps ----
+#include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_vcd_input.h"
 
 // ---- scan chains, scan-in application, serial scan-in ----

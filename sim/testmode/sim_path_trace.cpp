@@ -160,7 +160,8 @@ int step(const sim_net_conn& c, int value, int* out, int* nv) {
 
 bool breadth_first(int start) {
   if (start == tracer.target_net && tracer.target_value == 1) return true;
-  std::fill(tracer.marks.begin(), tracer.marks.end(), 0);
+  // Every marked net is in the queue: the marks are cleared from it at the
+  // end, so a search costs what it visits, not the circuit's size.
   const size_t size = static_cast<size_t>(net_count) + 1;
   if (tracer.queue_net.size() < size) {
     tracer.queue_net.resize(size);
@@ -195,7 +196,7 @@ bool breadth_first(int start) {
       }
     }
   }
-  std::fill(tracer.marks.begin(), tracer.marks.end(), 0);
+  for (size_t k = 0; k < tail; ++k) tracer.marks[static_cast<size_t>(tracer.queue_net[k])] = 0;
   return found;
 }
 

@@ -17,6 +17,12 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_scan_chain.h"
 #include "sim/stimulus/sim_scan_clock.h"
+#include "sim/stimulus/sim_serial_scan.h"
+#include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
+#include "sim/kernel/sim_wheel.h"
+#include "sim/testmode/sim_vector_bits.h"
 
 namespace {
 
@@ -155,6 +161,60 @@ TEST(ScanClocks, ListRules) {
   scan_clear_clocks();
   EXPECT_STREQ(scan_get_default_clock(), "ScanClock");
   EXPECT_EQ(is_valid_scan_clock_net(5), 0);
+}
+
+// "reformat_scan_in": an init file cannot undo the command-line option
+// (22341); other tokens than on-words select off; the state is printed.
+TEST(ReformatCommand, InitFileAndWords) {
+  auto saved_on = sim_serialize.on, saved_done = sim_serialize.setup_done;
+  const int saved_init = sim_reading_init_file, saved_sel = sim_cmd_reformat_scan_in_selected;
+  Messages msgs;
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&buf, &len);
+  FILE* saved_stdout = sim_stdout;
+  sim_stdout = out;
+  wheel_timestep = 0;
+  sim_serialize.on = 1;
+  sim_serialize.setup_done = 1;
+  sim_reading_init_file = 1;
+  sim_cmd_reformat_scan_in_selected = 1;
+  char off[] = "off";
+  reformat_scan_in_cmd(off);
+  EXPECT_EQ(sim_serialize.on, 1u);
+  EXPECT_EQ(g_numbers, (std::vector<int>{22341}));
+  sim_reading_init_file = 0;
+  char word[] = "nope";
+  reformat_scan_in_cmd(word);  // any other word is off
+  EXPECT_EQ(sim_serialize.on, 0u);
+  char on[] = "True";
+  reformat_scan_in_cmd(on);  // set up already: only the flag
+  EXPECT_EQ(sim_serialize.on, 1u);
+  reformat_scan_in_cmd(nullptr);
+  std::fclose(out);
+  sim_stdout = saved_stdout;
+  const std::string text(buf, len);
+  std::free(buf);
+  EXPECT_EQ(text,
+            "Reformat incoming SCAN_IN vector data flag is on.\nReformat incoming SCAN_IN vector data flag is off.\n"
+            "Reformat incoming SCAN_IN vector data flag is on.\nReformat incoming SCAN_IN vector data flag is on.\n");
+  sim_serialize.on = saved_on;
+  sim_serialize.setup_done = saved_done;
+  sim_reading_init_file = saved_init;
+  sim_cmd_reformat_scan_in_selected = saved_sel;
+}
+
+TEST(VectorBits, Names) {
+  struct Case {
+    const char* name;
+    int valid, index;
+  } cases[] = {{"a[3]", 1, 3}, {"bus[12]", 1, 12}, {"a[]", 0, 0}, {"a[3]x", 0, 0}, {"a[x]", 0, 0},
+               {"a[1][2]", 1, 2}, {"a", 0, 0}, {"a[99999999999]", 0, 0}, {"[7]", 1, 7}};
+  for (const Case& c : cases) {
+    int index = -1;
+    EXPECT_EQ(sim_name_is_valid_vector_bit(c.name, &index), c.valid) << c.name;
+    EXPECT_EQ(index, c.index) << c.name;
+  }
 }
 
 }  // namespace

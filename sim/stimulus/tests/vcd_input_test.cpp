@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -183,6 +184,34 @@ TEST(VcdInput, ReaderRules) {
     if (!c.counts.empty()) {
       EXPECT_NE(r.out.find(c.counts), std::string::npos) << c.name << "\n" << r.out;
     }
+  }
+}
+
+// Every third truncation of a valid dump and a seeded set of byte flips:
+// the reader's messages, never a crash or a hang.
+TEST(VcdInput, FuzzedDumpsEndCleanly) {
+  Session s;
+  s.compile(kSmall);
+  const std::string sample =
+      "$date today $end\n$timescale 10 ps $end\n$scope module top $end\n$var wire 1 ! a $end\n"
+      "$var wire 4 % b [3:0] $end\n$var reg 4 # y [0:3] $end\n$scope task t $end\n$var wire 1 & x $end\n$upscope $end\n"
+      "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n0!\nb0 %\nbx #\n$end\n#4000\n1!\nb1z1 %\n"
+      "pHLHL 0606 6060 #\n#9000\nr1.5 !\n$dumpoff\n0! $end\n#12000\n";
+  std::vector<std::string> inputs;
+  for (size_t n = 0; n < sample.size(); n += 3) inputs.push_back(sample.substr(0, n));
+  std::mt19937 rng(31);
+  for (int i = 0; i < 60; ++i) {
+    std::string m = sample;
+    const int k = 1 + static_cast<int>(rng() % 3);
+    for (int j = 0; j < k; ++j) m[rng() % m.size()] = static_cast<char>(rng() % 256);
+    inputs.push_back(m);
+  }
+  auto self = fs::read_symlink("/proc/self/exe").parent_path();
+  for (const std::string& m : inputs) {
+    kyp::test::write_file(s.dir / "f.vcd", m);
+    auto r = s.run({"timeout", "-k", "5", "30", (self / "sim_vecfile_probe").string(), "dut", "f.vcd", "--compare", "on"});
+    ASSERT_EQ(r.status, 0) << m << r.out << r.err;
+    ASSERT_NE(r.out.find("end stop "), std::string::npos) << m << "\n" << r.out;
   }
 }
 

@@ -10,6 +10,13 @@
 //   --precision N     ps per time unit (and half of it for rounding)
 //   --compare WORDS   compare_outputs arguments (e.g. "off", "on summary")
 //   --join A,B[,inv]  joins input B to input A (inverted with "inv")
+//   --sf | --sp       full or partial scan: the scan file <model>.scn is read
+//   --reformat        SCAN_IN reformatting on (set up before the run)
+//   --debug N         the core's debug level
+//   --tvc NAME        the vector output file
+//   --cells           at the end, "cells <el>=<state>..." for the scan
+//                     elements
+//   --chains          after the set-up, the chain list in scan-file syntax
 //
 // Commands of a vector file's command blocks: print TEXT (echoes TEXT),
 // show NAME (prints a timeplate), run, and the timeplate commands. The last line is
@@ -25,23 +32,39 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "sim/control/control_pending.h"
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/model/sim_scan_file.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl_define.h"
 #include "sim/stimulus/stimulus_standins.h"
 
 namespace {
+
+bool print_cells = false;
+
+// The scan elements' output states.
+void print_cell_states() {
+  if (!print_cells) return;
+  std::fprintf(sim_stdout, "cells");
+  for (const num_descr* d = pscan_struct.scan_elements; d != nullptr; d = d->next)
+    std::fprintf(sim_stdout, " %s=%c", sim_get_el_name(d->number), logic_state_chr[sim_get_el_out_state(d->number)]);
+  std::fprintf(sim_stdout, "\n");
+}
 
 void print_cmd(char* args) { std::fprintf(sim_stdout, "said %s\n", args != nullptr ? args : ""); }
 
@@ -101,6 +124,7 @@ int main(int argc, char** argv) {
   modelname = argv[1];
   out_modelname = argv[1];
   const char* in_file = nullptr;
+  bool reformat = false, chains = false;
   std::string compare;
   std::vector<std::string> joins;
   for (int i = 3; i < argc; ++i) {
@@ -114,6 +138,20 @@ int main(int argc, char** argv) {
       compare = argv[++i];
     } else if (a == "--join" && more) {
       joins.push_back(argv[++i]);
+    } else if (a == "--sf") {
+      pscan_struct.full_scan = 1;
+    } else if (a == "--sp") {
+      pscan_struct.partial_scan = 1;
+    } else if (a == "--reformat") {
+      reformat = true;
+    } else if (a == "--debug" && more) {
+      debug = static_cast<int8_t>(std::atoi(argv[++i]));
+    } else if (a == "--tvc" && more) {
+      tvc_file_name = argv[++i];
+    } else if (a == "--cells") {
+      print_cells = true;
+    } else if (a == "--chains") {
+      chains = true;
     } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -142,10 +180,22 @@ int main(int argc, char** argv) {
     tail = &(*tail)->next;
   }
   sim_build_default_timepl();
+  if (pscan_struct.full_scan || pscan_struct.partial_scan) {
+    const std::string scn = std::string(argv[1]) + ".scn";
+    pscan_struct.scan_file_name = strsave(scn.c_str());
+    sim_read_scn_file();
+  }
+  initialize_serialize_cmd();
+  if (reformat) {
+    sim_serialize.on = 1;
+    sim_setup_serialize(0);
+  }
+  if (chains) sim_print_scan_chain_defs(sim_stdout);
   if (!compare.empty()) compare_outputs_cmd(compare.data());
   const std::string spec = argv[2];
   sim_new_vec_file(spec == "-" ? nullptr : spec.c_str());
   if (sim_stop_flag == SIM_STOP_NONE) run_sim();
+  print_cell_states();
   std::fflush(sim_stdout);
   std::printf("\nend stop %d time %.0f vector %d match %llu mismatch %llu\n", sim_stop_flag, wheel_timestep,
               vector_count, static_cast<unsigned long long>(sim_num_strobe_compare_match),

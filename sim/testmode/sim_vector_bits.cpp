@@ -1,0 +1,53 @@
+// Bus-bit names.
+#include "sim/testmode/sim_vector_bits.h"
+
+#include <cstring>
+
+#include "lib/xpt/xpt_env.h"
+#include "sim/sim_query.h"
+
+namespace {
+
+// Position of the last open bracket of a valid bus-bit name, -1 when none.
+long bit_open(const char* name, int* index) {
+  *index = 0;
+  if (name == nullptr) return -1;
+  const char open = kyp_env.vhdl_names ? '(' : '[';
+  const char close = kyp_env.vhdl_names ? ')' : ']';
+  const size_t len = std::strlen(name);
+  if (len < 3 || name[len - 1] != close) return -1;
+  const char* at = std::strrchr(name, open);
+  if (at == nullptr) return -1;
+  const char* p = at + 1;
+  if (*p < '0' || *p > '9') return -1;
+  long v = 0;
+  while (*p >= '0' && *p <= '9') {
+    v = v * 10 + (*p - '0');
+    if (v > 0x7FFFFFFFL) return -1;
+    ++p;
+  }
+  if (p != name + len - 1) return -1;
+  *index = static_cast<int>(v);
+  return at - name;
+}
+
+}  // namespace
+
+int sim_name_is_valid_vector_bit(const char* name, int* index) { return bit_open(name, index) >= 0 ? 1 : 0; }
+
+int sim_net_is_valid_vector_bit(int net, int* index) {
+  *index = 0;
+  if (sim_get_valid_net_ptr(net) == nullptr) return 0;
+  return sim_name_is_valid_vector_bit(sim_get_net_name(net), index);
+}
+
+int sim_net_vector_name_match(int net_a, int net_b) {
+  if (sim_get_valid_net_ptr(net_a) == nullptr || sim_get_valid_net_ptr(net_b) == nullptr) return 0;
+  const char* a = sim_get_net_name(net_a);
+  const char* b = sim_get_net_name(net_b);
+  int ia = 0, ib = 0;
+  const long n = bit_open(a, &ia);
+  if (n < 0 || bit_open(b, &ib) < 0) return 0;
+  if (ia != ib - 1 && ia != ib + 1) return 0;
+  return std::strncmp(a, b, static_cast<size_t>(n)) == 0 ? 1 : 0;
+}
