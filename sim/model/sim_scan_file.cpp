@@ -38,7 +38,7 @@
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_vec_reader.h"
 
 void scn_reader::err(int number, const char* format, ...) {
   va_list args;
@@ -156,9 +156,8 @@ void create_full_scan_list(const char* name) {
 }
 
 void read_scn_element(scn_reader& r, const std::string& name) {
-  const int sym_el = sim_lookup_specific_type(name.c_str(), SIM_SYM_ELEMENT) != nullptr
-                         ? static_cast<int>(sim_lookup_specific_type(name.c_str(), SIM_SYM_ELEMENT)->value.num)
-                         : 0;
+  const sim_symbol* s = sim_lookup_specific_type(name.c_str(), SIM_SYM_ELEMENT);
+  const int sym_el = s != nullptr ? static_cast<int>(s->value.num) : 0;
   bool instance = false;
   const int el = scn_resolve_scan_element(name.c_str(), sym_el, &instance);
   if (el == 0) {
