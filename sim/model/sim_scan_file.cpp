@@ -351,10 +351,13 @@ void sim_read_scn_file() {
 
   // The file name: as given, else <model>.scn; under full scan a missing
   // default file becomes <outmodel>.scn.
-  const bool named = sim_cmd_scn_file_selected && pscan_struct.scan_file_name != nullptr &&
-                     pscan_struct.scan_file_name[0] != '\0';
+  // (The simulator's options put the default name in place themselves;
+  // other programs leave the name unset unless a file was named.)
+  const std::string default_name = sim_sysfile(modelname, "scn");
+  const char* given = pscan_struct.scan_file_name;
+  const bool named = given != nullptr && given[0] != '\0' && (sim_cmd_scn_file_selected || default_name != given);
   if (!named) {
-    set_scan_file_name(std::string(sim_sysfile(modelname, "scn")));
+    set_scan_file_name(default_name);
     if (pscan_struct.full_scan && !scan_file_readable(pscan_struct.scan_file_name) && out_modelname != nullptr)
       set_scan_file_name(std::string(sim_sysfile(out_modelname, "scn")));
   }
