@@ -38,7 +38,7 @@
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_vec_reader.h"
 
 void scn_reader::err(int number, const char* format, ...) {
   va_list args;
@@ -156,9 +156,8 @@ void create_full_scan_list(const char* name) {
 }
 
 void read_scn_element(scn_reader& r, const std::string& name) {
-  const int sym_el = sim_lookup_specific_type(name.c_str(), SIM_SYM_ELEMENT) != nullptr
-                         ? static_cast<int>(sim_lookup_specific_type(name.c_str(), SIM_SYM_ELEMENT)->value.num)
-                         : 0;
+  const sim_symbol* s = sim_lookup_specific_type(name.c_str(), SIM_SYM_ELEMENT);
+  const int sym_el = s != nullptr ? static_cast<int>(s->value.num) : 0;
   bool instance = false;
   const int el = scn_resolve_scan_element(name.c_str(), sym_el, &instance);
   if (el == 0) {
@@ -352,10 +351,13 @@ void sim_read_scn_file() {
 
   // The file name: as given, else <model>.scn; under full scan a missing
   // default file becomes <outmodel>.scn.
-  const bool named = sim_cmd_scn_file_selected && pscan_struct.scan_file_name != nullptr &&
-                     pscan_struct.scan_file_name[0] != '\0';
+  // (The simulator's options put the default name in place themselves;
+  // other programs leave the name unset unless a file was named.)
+  const std::string default_name = sim_sysfile(modelname, "scn");
+  const char* given = pscan_struct.scan_file_name;
+  const bool named = given != nullptr && given[0] != '\0' && (sim_cmd_scn_file_selected || default_name != given);
   if (!named) {
-    set_scan_file_name(std::string(sim_sysfile(modelname, "scn")));
+    set_scan_file_name(default_name);
     if (pscan_struct.full_scan && !scan_file_readable(pscan_struct.scan_file_name) && out_modelname != nullptr)
       set_scan_file_name(std::string(sim_sysfile(out_modelname, "scn")));
   }

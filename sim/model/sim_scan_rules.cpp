@@ -11,7 +11,7 @@
 #include "sim/model/sim_scan_records.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_scan_clock.h"
 
 namespace {
 

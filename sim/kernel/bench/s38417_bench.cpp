@@ -31,6 +31,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "sim/control/control_standins.h"
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_state_save.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
@@ -150,13 +151,17 @@ ChildRun run_kernel(const fs::path& dir, const std::vector<std::string>& inputs,
   return r;
 }
 
-void S38417KernelNextToVvp(benchmark::State& state) {
+// Compiles s38417 with vlcc into a new folder and makes the seeded random
+// vectors (clock CK last); with `with_vvp` also the testbench for vvp.
+// Returns an empty path (and skips the benchmark) when something is missing.
+fs::path prepare_s38417(benchmark::State& state, bool with_vvp, std::vector<std::string>* kernel_inputs,
+                        std::vector<std::string>* lines_out) {
   const fs::path circuits = circuits_dir();
   const fs::path vlcc = self_dir() / ".." / "kyp" / "bin" / "vlcc";
   if (!fs::exists(circuits / "iscas89" / "s38417.v") || !fs::exists(vlcc) ||
-      std::system("command -v vvp >/dev/null 2>&1 && command -v iverilog >/dev/null 2>&1") != 0) {
+      (with_vvp && std::system("command -v vvp >/dev/null 2>&1 && command -v iverilog >/dev/null 2>&1") != 0)) {
     state.SkipWithError("needs ../shared/circuits (or KYP_CIRCUITS_DIR), the installed vlcc, iverilog and vvp");
-    return;
+    return {};
   }
   const fs::path dir = fs::temp_directory_path() / ("kyp_s38417_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -171,7 +176,7 @@ void S38417KernelNextToVvp(benchmark::State& state) {
   ChildRun c = run_child(dir, {vlcc.string(), "kernel.v", "-v", "dff_lib.v"}, true);
   if (c.status != 0) {
     state.SkipWithError("vlcc failed");
-    return;
+    return {};
   }
   // The inputs of the netlist (the clock CK last in every vector).
   std::vector<std::string> inputs;
@@ -199,24 +204,34 @@ void S38417KernelNextToVvp(benchmark::State& state) {
     lines.push_back(d + "1");
     mem += d + "0\n" + d + "1\n";
   }
-  write(dir / "tb.mem", mem);
-  std::ostringstream tb;
-  tb << "module kyp_tb;\n  reg [" << inputs.size() << ":0] v [0:" << lines.size() - 1 << "];\n  integer k;\n  reg CK";
-  for (const std::string& n : inputs) tb << ", " << n;
-  tb << ";\n  s38417 dut (.CK(CK)";
-  for (const std::string& n : inputs) tb << ", ." << n << "(" << n << ")";
-  tb << ");\n  initial begin\n    $readmemb(\"tb.mem\", v);\n    for (k = 0; k < " << lines.size()
-     << "; k = k + 1) begin\n      {";
-  for (const std::string& n : inputs) tb << n << ", ";
-  tb << "CK} = v[k];\n      #100;\n    end\n    $finish;\n  end\nendmodule\n";
-  write(dir / "tb.v", tb.str());
-  c = run_child(dir, {"iverilog", "-o", "tb.vvp", "tb.v", "top.v"}, true);
-  if (c.status != 0) {
-    state.SkipWithError("iverilog failed");
-    return;
+  if (with_vvp) {
+    write(dir / "tb.mem", mem);
+    std::ostringstream tb;
+    tb << "module kyp_tb;\n  reg [" << inputs.size() << ":0] v [0:" << lines.size() - 1 << "];\n  integer k;\n  reg CK";
+    for (const std::string& n : inputs) tb << ", " << n;
+    tb << ";\n  s38417 dut (.CK(CK)";
+    for (const std::string& n : inputs) tb << ", ." << n << "(" << n << ")";
+    tb << ");\n  initial begin\n    $readmemb(\"tb.mem\", v);\n    for (k = 0; k < " << lines.size()
+       << "; k = k + 1) begin\n      {";
+    for (const std::string& n : inputs) tb << n << ", ";
+    tb << "CK} = v[k];\n      #100;\n    end\n    $finish;\n  end\nendmodule\n";
+    write(dir / "tb.v", tb.str());
+    c = run_child(dir, {"iverilog", "-o", "tb.vvp", "tb.v", "top.v"}, true);
+    if (c.status != 0) {
+      state.SkipWithError("iverilog failed");
+      return {};
+    }
   }
-  std::vector<std::string> kernel_inputs = inputs;
-  kernel_inputs.push_back("CK");
+  *kernel_inputs = inputs;
+  kernel_inputs->push_back("CK");
+  *lines_out = std::move(lines);
+  return dir;
+}
+
+void S38417KernelNextToVvp(benchmark::State& state) {
+  std::vector<std::string> kernel_inputs, lines;
+  const fs::path dir = prepare_s38417(state, true, &kernel_inputs, &lines);
+  if (dir.empty()) return;
 
   for (auto _ : state) {
     double sim = 0, events = 0, evaluations = 0;
@@ -246,5 +261,85 @@ void S38417KernelNextToVvp(benchmark::State& state) {
 }
 
 BENCHMARK(S38417KernelNextToVvp)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Circuit state save and restore on s38417 (the test generator restores the
+// state at every trial vector): in a child, the kernel runs 100 clock
+// cycles, then takes kSaves snapshots into slot 1 and restores them as
+// often; it checks that a restore gives back every net value and reports
+// the time of one save and of one restore.
+constexpr int kSaves = 2000;
+
+void S38417StateSaveRestore(benchmark::State& state) {
+  std::vector<std::string> kernel_inputs, lines;
+  const fs::path dir = prepare_s38417(state, false, &kernel_inputs, &lines);
+  if (dir.empty()) return;
+  lines.resize(200);
+  const fs::path result = dir / "save.result";
+  for (auto _ : state) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+      xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "Benchmark.");
+      modelname = const_cast<char*>("s38417");
+      sim_create_overflow_queue();
+      read_circuit();
+      sim_alloc_time_wheel();
+      init_circuit();
+      sim_vector_table t;
+      for (const std::string& name : kernel_inputs) {
+        int net = 0;
+        for (int n = 1; n <= net_count && net == 0; ++n)
+          if (name == sim_get_net_name(n)) net = n;
+        t.nets.push_back(net);
+      }
+      t.lines = lines;
+      t.period = 100;
+      sim_install_vector_table(std::move(t));
+      run_sim();
+      std::vector<uint8_t> values(static_cast<size_t>(net_count) + 1);
+      for (int n = 1; n <= net_count; ++n) values[static_cast<size_t>(n)] = net_array[n].value;
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < kSaves; ++i) save_ckt_state_on_mem(1);
+      const auto t1 = std::chrono::steady_clock::now();
+      bool same = true;
+      for (int i = 0; i < kSaves; ++i) {
+        for (int n = 1; n <= net_count; n += 97) net_array[n].value = 2;  // disturb a few nets
+        restore_ckt_state_on_mem(1);
+      }
+      const auto t2 = std::chrono::steady_clock::now();
+      for (int n = 1; n <= net_count; ++n) same = same && values[static_cast<size_t>(n)] == net_array[n].value;
+      std::ofstream out(result);
+      out << std::chrono::duration<double>(t1 - t0).count() / kSaves << " "
+          << std::chrono::duration<double>(t2 - t1).count() / kSaves << " " << (same ? 1 : 0) << " " << net_count
+          << " " << element_count << "\n";
+      out.flush();
+      _exit(out ? 0 : 1);
+    }
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    double save_s = 0, restore_s = 0;
+    int same = 0, nets = 0, els = 0;
+    std::istringstream in(read(result));
+    in >> save_s >> restore_s >> same >> nets >> els;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !same) {
+      state.SkipWithError(same ? "the kernel child failed" : "a restore did not give the saved net values back");
+      break;
+    }
+    state.SetIterationTime(save_s + restore_s);
+    state.counters["save_us"] = save_s * 1e6;
+    state.counters["restore_us"] = restore_s * 1e6;
+    state.counters["peak_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    std::printf("s38417 (%d nets, %d elements): save %.1f us, restore %.1f us, save + restore %.1f us "
+                "(%.0f per second), peak %.0f MB\n",
+                nets, els, save_s * 1e6, restore_s * 1e6, (save_s + restore_s) * 1e6, 1.0 / (save_s + restore_s),
+                static_cast<double>(use.ru_maxrss) / 1024.0);
+    std::fflush(stdout);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+BENCHMARK(S38417StateSaveRestore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

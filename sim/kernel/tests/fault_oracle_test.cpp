@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <random>
 
 #include "sim/kernel/tests/oracle.h"
 
@@ -166,6 +167,98 @@ TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
                                                          << out.substr(out.find("invariant"), 1500);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Compiles the design, runs the kernel's fault simulation in accurate and
+// fast mode and the serial oracle; `faults` is the number of simulated
+// faults the oracle must report.
+void memory_against_serial(const std::string& verilog, const Vectors& v, int faults) {
+  TempDir dir;
+  kyp::test::write_file(dir / "top.v", verilog);
+  ASSERT_NO_FATAL_FAILURE(compile(dir.path(), {"top.v"}));
+  write_vectors(dir / "kernel.vec", v);
+  ASSERT_EQ(probe(dir.path(), {"top", "kernel.vec", "--dump"}, "net.txt"), 0);
+  for (const std::string mode : {"acc", "fast"}) {
+    const std::string out = "kernel_" + mode + ".txt";
+    ASSERT_EQ(probe(dir.path(), {"top", "kernel.vec", "--faults", mode, "--check"}, out), 0)
+        << kyp::test::read_file(dir / out).substr(0, 2000);
+    const std::string kernel = kyp::test::read_file(dir / out);
+    EXPECT_EQ(kernel.find("invariant"), std::string::npos) << kernel.substr(kernel.find("invariant"), 2000);
+    EXPECT_NE(kernel.find("\nf "), std::string::npos);  // fault machines differ somewhere
+    std::string summary;
+    EXPECT_EQ(serial(dir.path(), "top", out, mode, summary), 0) << mode << ":\n" << summary;
+    const std::string expect = "strobes " + std::to_string(v.lines.size()) + " faults " + std::to_string(faults) + " ";
+    EXPECT_NE(summary.find(expect), std::string::npos) << summary;
+  }
+}
+
+// A RAM (two address bits) with logic around it: its write enable is an
+// AND of two inputs, its output feeds an XOR and a NAND. Faults on every
+// pin of the RAM and of the gates; accurate mode must give every fault's
+// value the serial oracle's RAM rules give, fast mode no other known
+// value. Each random step is three periods: the address and data change
+// with the write input low, then the write input rises (with the enable
+// at 0, 1 or X), then it falls; data and the XOR input are X now and then.
+// The enable changes only while the write input is high, so that no fault
+// machine sees its write enable and its address change in one period
+// (the oracle evaluates each period once and has no write glitches).
+TEST(FaultOracleMemory, RamWithLogicAgreesWithSerialInjection) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  Vectors v;
+  v.inputs = {"D", "WI", "EN", "A0", "A1", "X"};
+  std::mt19937 rng(7);
+  auto pick = [&](int x_percent) { return static_cast<int>(rng() % 100) < x_percent ? 'x' : "01"[rng() % 2]; };
+  char en = '1';
+  for (int k = 0; k < 80; ++k) {
+    const char d = pick(15), a0 = pick(0), a1 = pick(0), x = pick(10);
+    auto line = [&](char wi) { return std::string{d, wi, en, a0, a1, x}; };
+    v.lines.push_back(line('0'));
+    if (rng() % 2) en = pick(20);
+    v.lines.push_back(line('1'));
+    v.lines.push_back(line('0'));
+  }
+  memory_against_serial("module top (O1, O2, D, WI, EN, A0, A1, X);\n"
+                        "  output O1, O2;\n  input D, WI, EN, A0, A1, X;\n  wire we, dout;\n"
+                        "  and g1 (we, WI, EN);\n  kyp_ram mem (dout, D, we, {A1, A0});\n"
+                        "  xor g2 (O1, dout, X);\n  nand g3 (O2, dout, D);\nendmodule\n",
+                        v, 28);
+}
+
+// A two-port memory (two address bits per port): both writes at one
+// address with different data (X there), port B first when only WEA is X,
+// port C reading after the writes. Both write enables pass one gate, so
+// that they change in the same delta (with a delta between them the
+// kernel rightly writes with one port still enabled, which the oracle's
+// one evaluation per period does not model).
+TEST(FaultOracleMemory, MultiPortMemoryAgreesWithSerialInjection) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  Vectors v;
+  v.inputs = {"DA", "DB", "WA", "WB", "EN", "AA0", "AA1", "AB0", "AB1", "AC0", "AC1", "R", "X"};
+  std::mt19937 rng(11);
+  auto pick = [&](int x_percent) { return static_cast<int>(rng() % 100) < x_percent ? 'x' : "01"[rng() % 2]; };
+  char en = '1';
+  for (int k = 0; k < 80; ++k) {
+    std::string fixed;  // address pins, REC
+    for (int i = 0; i < 6; ++i) fixed += pick(0);
+    fixed += pick(20);
+    const char da = pick(10), db = pick(10), x = pick(10);
+    auto line = [&](char wa, char wb) { return std::string{da, db, wa, wb, en} + fixed + x; };
+    v.lines.push_back(line('0', '0'));
+    if (rng() % 2) en = pick(20);
+    v.lines.push_back(line(pick(20), pick(20)));
+    v.lines.push_back(line('0', '0'));
+  }
+  memory_against_serial(
+      "module top (O1, O2, DA, DB, WA, WB, EN, AA0, AA1, AB0, AB1, AC0, AC1, R, X);\n"
+      "  output O1, O2;\n  input DA, DB, WA, WB, EN, AA0, AA1, AB0, AB1, AC0, AC1, R, X;\n"
+      "  wire wea, web, dout;\n  and g1 (wea, WA, EN);\n  or g4 (web, WB, 1'b0);\n"
+      "  kyp_mpram mem (dout, DA, wea, DB, web, R, {AC1, AC0, AB1, AB0, AA1, AA0});\n"
+      "  xor g2 (O1, dout, X);\n  nor g3 (O2, dout, DB);\nendmodule\n",
+      v, 47);
 }
 
 }  // namespace

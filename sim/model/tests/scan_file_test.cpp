@@ -470,6 +470,22 @@ TEST(ScanRulesClock, ValidScanClock) {
   EXPECT_EQ(findings(r.out).at("ff_inv"), "0\n2 1 2 0\n");
 }
 
+// The testability-number program names its scan file without the
+// simulator's option layer: the named file is read, not <model>.scn.
+TEST(ScanFileTap, NamedFileInTheTestabilityProgram) {
+  Design& d = top();
+  kyp::test::write_file(d.dir / "top.scn", "SCN ff_ok\n");
+  kyp::test::write_file(d.dir / "mine.scn", "SCN ff_ok\nSCN nothing\n");
+  RunResult r = d.run({kyp::test::bin("kyp_tap"), "top", "-sp", "-scan_file", "mine.scn"});
+  EXPECT_EQ(r.status, 18) << r.out;
+  EXPECT_NE(r.out.find(error(21647, "Scn file SCN entry 'nothing'. No scan component found.\nLine number 2.")),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("<21657> ABORT: Errors were found in the mine.scn file. Cannot continue."), std::string::npos);
+  r = d.run({kyp::test::bin("kyp_tap"), "top", "-sp"});
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 // ---- full scan ----
 
 // Lines of the text.

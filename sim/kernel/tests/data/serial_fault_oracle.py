@@ -16,7 +16,18 @@ MODE     acc: every faulty value must equal the serial one;
 
 Written from the gate rules alone: three values (0, 1, X), a gate's output
 from its inputs, a DFF1 element as an edge-triggered register with
-active-low set and clear. Every fault is its own machine: the netlist with
+active-low set and clear, a RAM element (DO, DI, WE, address pins from A0,
+the least significant bit) as a memory of 2^n words, all X at the start:
+with WE at 1 it stores DI at the address and shows it; with WE at X it
+keeps a word equal to DI and makes any other X, showing the word; with WE
+at 0 it shows the word; an MPRAM element (DO, DIA, WEA, DIB, WEB, REC, then
+the address pins of write ports A and B and read port C) writes both ports
+(X at one address written by both with different data; port B first when
+only WEA is X) and then reads port C. Addresses with unknown bits are not
+modelled (the vectors give none). A memory is evaluated in the gates' order as a node
+whose output follows its inputs, so the vectors must change the address
+and data pins and the write enable in different periods (no write
+glitches). Every fault is its own machine: the netlist with
 that pin stuck (an output pin: the whole net; an input pin: that one
 connection). The machines are simulated together, one bit per machine in
 Python integers (bit 0 the good machine): a net holds two masks, the
@@ -39,6 +50,8 @@ that were simulated (0 when they agree; the difference is printed).
 import sys
 
 GATES = {"and", "nand", "or", "nor", "xor", "xnor", "not", "buf", "inv"}
+RAMS = {"kyp_ram", "ram"}
+MPRAMS = {"kyp_mpram", "mpram"}
 
 
 def main():
@@ -122,7 +135,8 @@ def main():
         m = out_force.get(n)
         value[n] = force(v, m) if m else v
 
-    combs = [e for e in sorted(els) if els[e][0] in GATES]
+    combs = [e for e in sorted(els) if els[e][0] in GATES or els[e][0] in RAMS or els[e][0] in MPRAMS]
+    mems = {e: {} for e in combs if els[e][0] in RAMS or els[e][0] in MPRAMS}
     flops = [e for e in sorted(els) if "dff" in els[e][0]]
     others = [els[e][0] for e in els if e not in combs and e not in flops]
     if others:
@@ -155,9 +169,80 @@ def main():
             state[e] = 1
             visit(e)
 
+    def selections(bits):
+        """Per address, the machines whose address pins give it."""
+        for b0, b1 in bits:
+            if b0 & b1:
+                sys.exit("unknown address bits are not modelled")
+        sels = []
+        for a in range(1 << len(bits)):
+            sel = ALL
+            for i, (b0, b1) in enumerate(bits):
+                sel &= (b1 & ~b0) if (a >> i) & 1 else (b0 & ~b1)
+            sels.append(sel)
+        return sels
+
+    def write_port(mem, sels, machines, w, d):
+        """One write port in the given machines: WE 1 stores the data, WE X
+        keeps a word equal to the data and makes any other X."""
+        (w0, w1), (d0, d1) = w, d
+        we1, wx = w1 & ~w0 & machines, w0 & w1 & machines
+        for a, sel in enumerate(sels):
+            if not sel & (we1 | wx):
+                continue
+            m0, m1 = mem.get(a, X)
+            c = sel & we1
+            m0, m1 = (m0 & ~c) | (d0 & c), (m1 & ~c) | (d1 & c)
+            u = sel & wx & ((m0 ^ d0) | (m1 ^ d1))
+            mem[a] = ((m0 | u) & ALL, (m1 | u) & ALL)
+
+    def read_port(mem, sels):
+        o0 = o1 = 0
+        for a, sel in enumerate(sels):
+            m0, m1 = mem.get(a, X)
+            o0, o1 = o0 | (sel & m0), o1 | (sel & m1)
+        return o0, o1
+
+    def ram_eval(e):
+        # DO, DI, WE, address pins: the word after the write is shown.
+        nets = els[e][1]
+        sels = selections([pin(e, p) for p in range(4, len(nets) + 1)])
+        write_port(mems[e], sels, ALL, pin(e, 3), pin(e, 2))
+        put(nets[0], read_port(mems[e], sels))
+
+    def mpram_eval(e):
+        # DO, DIA, WEA, DIB, WEB, REC (not read), then n address pins of
+        # port A, n of port B, n of port C. Both writes at one address with
+        # different data write X; port B goes first when only port A's
+        # enable is X; port C reads after the writes.
+        nets = els[e][1]
+        n = (len(nets) - 6) // 3
+        sa = selections([pin(e, 7 + i) for i in range(n)])
+        sb = selections([pin(e, 7 + n + i) for i in range(n)])
+        sc = selections([pin(e, 7 + 2 * n + i) for i in range(n)])
+        (a0, a1), wa, (b0, b1), wb = pin(e, 2), pin(e, 3), pin(e, 4), pin(e, 5)
+        same = 0
+        for x, y in zip(sa, sb):
+            same |= x & y
+        both = wa[1] & ~wa[0] & wb[1] & ~wb[0] & same & ((a0 ^ b0) | (a1 ^ b1))
+        da = (a0 | both, a1 | both)
+        db = (b0 | both, b1 | both)
+        b_first = wa[0] & wa[1] & ~(wb[0] & wb[1])
+        mem = mems[e]
+        write_port(mem, sa, ALL & ~b_first, wa, da)
+        write_port(mem, sb, ALL, wb, db)
+        write_port(mem, sa, b_first, wa, da)
+        put(nets[0], read_port(mem, sc))
+
     def evaluate():
         for e in order:
             t, nets = els[e]
+            if t in RAMS:
+                ram_eval(e)
+                continue
+            if t in MPRAMS:
+                mpram_eval(e)
+                continue
             ins = [pin(e, p) for p in range(2, len(nets) + 1)]
             if t in ("not", "inv", "buf"):
                 c0, c1 = ins[0]
