@@ -81,7 +81,7 @@ void sim_setup_serial_qa_run() {
   for (const sim_vec_entry* e = alloutput_vec != nullptr ? alloutput_vec->first : nullptr; e != nullptr; e = e->next)
     if (e->net != nullptr) add_print_net(static_cast<int>(e->net - net_array), first);
   if (pscan_struct.partial_scan || pscan_struct.full_scan)
-    for (const num_descr* c = pscan_struct.scan_cells; c != nullptr; c = c->next)
+    for (const num_descr* c = sim_scan_cell_list(); c != nullptr; c = c->next)
       add_print_net(sim_get_el_out_net_num(c->number), first);
   if (!sfsim_falt_run) return;
   const int e = sfsim_falt_el_num, p = sfsim_falt_pin_num, v = sfsim_falt_stuck_val;

@@ -20,6 +20,7 @@
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_scan_in.h"
 #include "sim/testmode/testmode_standins.h"
 
 namespace {
@@ -86,7 +87,7 @@ void sim_print_tvc_file() {
     // reader takes only 0, 1, X and S there, so a state letter such as L or
     // H would not read back as written.
     std::string values, expected;
-    for (const num_descr* cell = pscan_struct.scan_cells; cell != nullptr; cell = cell->next) {
+    for (const num_descr* cell = sim_scan_cell_list(); cell != nullptr; cell = cell->next) {
       pin_cond* rec = sim_get_pin_cond_entry(cell->number, pscan_struct.scan_in_list);
       if (rec == nullptr) continue;
       const int value = rec->value >= 0 && rec->value < LOGIC_STATE_COUNT ? rec->value : static_cast<int>(LS_AX);

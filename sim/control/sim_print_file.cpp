@@ -329,7 +329,7 @@ void plot_edge_pins(sim_vec* vec) {
   if ((pscan_struct.partial_scan || pscan_struct.full_scan) && vec == print_vec && default_print_vec && !scan_added) {
     scan_added = true;
     sim_add_net_to_vec(vec, 0);
-    for (const num_descr* c = pscan_struct.scan_cells; c != nullptr; c = c->next)
+    for (const num_descr* c = sim_scan_cell_list(); c != nullptr; c = c->next)
       sim_add_net_to_vec(vec, sim_get_el_out_net_num(c->number));
   }
 }

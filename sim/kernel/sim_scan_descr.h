@@ -45,7 +45,7 @@ struct pscan_descr {
   // The serial scan-in of the first-run set-up: the scan cell elements in
   // chain order, per cell its element, scan-in value and previous output,
   // and the vector of the last scan-in (0 none).
-  num_descr* scan_cells;
+  num_descr* scan_cells;  // read through sim_scan_cell_list(), which prefers the scan file's elements
   pin_cond* scan_in_list;
   int32_t last_scan_in_vector;
 };

@@ -546,6 +546,14 @@ TEST(ScanFullScan, IscasCircuitThroughTheSimulator) {
   ASSERT_EQ(v.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(v.begin() + 1, v.end()),
             (std::vector<std::string>{"-- SCAN_FFS FULL", "", "SCN DFF_0.ff", "SCN DFF_1.ff", "SCN DFF_2.ff"}));
+  // Under scan the default print order ends with the scan cells' outputs
+  // (G5, G6, G7 of the three flip-flops), one group after the outputs.
+  kyp::test::write_file(d.dir / "s27.vec", "00000\n01111\n");
+  r = d.run({lsim, "s27", "-sf", "-vector_file", "s27.vec", "-spt", "s27.spt"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto spt = lines(d.read("s27.spt"));
+  ASSERT_GE(spt.size(), 3u);
+  EXPECT_EQ(spt[2], "--                K0123 1 567") << d.read("s27.spt");
   // An existing file is read as it is: two of three flip-flops.
   kyp::test::write_file(d.dir / "s27.scn", "SCN DFF_0.ff\nSCN DFF_2\n");
   r = d.run({lsim, "s27", "-sf"});
