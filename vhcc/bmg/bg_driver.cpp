@@ -126,7 +126,7 @@ Temporaries* active = nullptr;  // the run in progress, for the exit paths
 
 // Opens a new file exclusively (never through a link) for writing.
 FILE* create_exclusive(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   FILE* f = ::fdopen(fd, "w");
   if (!f) ::close(fd);
@@ -226,18 +226,7 @@ int copy_temporary_into(const char* path, FILE* out) {
 // The summary, then the join into the guidance file unless errors were
 // counted; the temporaries are removed either way.
 int assemble_guidance_file(id_record* owner, const std::string& file_name, Temporaries& t) {
-  compute_total_bif_error_and_warning_count();
-  const std::int32_t w = total_bif_warning_count[20];
-  if (w == 1) xpt_error(kyp_name, software_name, BIF_INFORMATION, 0, w);
-  if (w > 1) xpt_error(kyp_name, software_name, BIF_INFORMATION, 2, w);
-  if (check_total_bif_error_count()) {
-    const std::int32_t e = total_bif_error_count[17];
-    xpt_error(kyp_name, software_name, BIF_INFORMATION, e == 1 ? 1 : 3, e);
-    xpt_error(kyp_name, software_name, BIF_INFORMATION, 4);
-    xpt_error(kyp_name, software_name, BIF_INFORMATION, 5, owner && owner->name ? owner->name : "",
-              e == 1 ? ' ' : 's');
-    xpt_error(kyp_name, software_name, BIF_INFORMATION, 4);
-  } else {
+  if (!report_bif_summary(owner && owner->name ? owner->name : "")) {
     t.output = t.dir + "/" + file_name;
     FILE* out = create_exclusive(t.output);
     if (!out) fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
@@ -279,6 +268,20 @@ void reset_process_state() {
 }
 
 }  // namespace
+
+int report_bif_summary(const char* owner_name) {
+  compute_total_bif_error_and_warning_count();
+  const std::int32_t w = total_bif_warning_count[20];
+  if (w == 1) xpt_error(kyp_name, software_name, BIF_INFORMATION, 0, w);
+  if (w > 1) xpt_error(kyp_name, software_name, BIF_INFORMATION, 2, w);
+  if (!check_total_bif_error_count()) return 0;
+  const std::int32_t e = total_bif_error_count[17];
+  xpt_error(kyp_name, software_name, BIF_INFORMATION, e == 1 ? 1 : 3, e);
+  xpt_error(kyp_name, software_name, BIF_INFORMATION, 4);
+  xpt_error(kyp_name, software_name, BIF_INFORMATION, 5, owner_name, e == 1 ? ' ' : 's');
+  xpt_error(kyp_name, software_name, BIF_INFORMATION, 4);
+  return 1;
+}
 
 std::string guidance_file_name_for(const char* name) {
   if (!name || !*name) return {};

@@ -90,6 +90,10 @@ int display_error_message(int slot);
 // Totals into warning entry 20 and error entry 17; the error total test.
 void compute_total_bif_error_and_warning_count();
 int check_total_bif_error_count();
+// The summary at the end of an entity: the warning total, then, when errors
+// were counted, the error total, the asterisk lines and the refusal line
+// naming the owner. 1 when errors were counted (no guidance file).
+int report_bif_summary(const char* owner_name);
 // Clears the four gate arrays (at the start of every entity).
 void reset_bif_message_counters();
 
