@@ -269,6 +269,10 @@ void reset_process_state() {
 
 }  // namespace
 
+void remove_bif_temporaries() {
+  if (active) active->remove_all();
+}
+
 int report_bif_summary(const char* owner_name) {
   compute_total_bif_error_and_warning_count();
   const std::int32_t w = total_bif_warning_count[20];

@@ -214,6 +214,9 @@ int generate_guidance_file(id_record* entity);
 // missing. The text stays valid until the next prefixed name is made.
 char* bif_rename(id_record* id, const char* prefix, names_base_node* base);
 names_base_node* initialize_root_of_names_base();
+// Closes and removes the section temporaries of the run in progress (if
+// any); every path that ends the program during generation calls it first.
+void remove_bif_temporaries();
 void free_names_base(names_base_node* node);
 // The guidance file's name of an entity: the lower-cased name + ".bif", or
 // an empty text when the name is empty, holds "/" or a control character.
