@@ -141,6 +141,24 @@ TEST(BifDriver, RunsAtOnceInOneDirectory) {
   EXPECT_EQ(others(dir.path(), {"counter.bif", "alu.bif"}), std::vector<std::string>{});
 }
 
+TEST(BifDriver, LongNamesAndLinesAreCopiedWhole) {
+  // Element ports of a 3,000-character vector name: patch lines, the
+  // declaration and the port line are far beyond 1,023 characters.
+  const std::string v(3000, 'v');
+  TempDir dir;
+  write_file(dir / "d.sexp", "(entity Long (options no_line_number) (vector " + v + " in (vector 1 0))"
+                             " (port \"" + v + "(0)\" in bit 1) (port " + v + "__1 in bit 2) (process p))\n");
+  const auto r = drive(dir.path(), dir / "d.sexp");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = read_file(dir / "long.bif");
+  EXPECT_NE(text.find("\n" + v + "[1:0];\n"), std::string::npos);
+  EXPECT_NE(text.find("\n    " + v + "(0) 1 " + v + "__1 2  ;\n"), std::string::npos);
+  EXPECT_NE(text.find("\n" + v + "[0] = " + v + "(0) ; # Created by BIF generator\n" + v + "[1] = " + v +
+                      "(1) ; # Created by BIF generator\n"),
+            std::string::npos);
+  EXPECT_EQ(layout(dir / "long.bif", "no"), 0);
+}
+
 TEST(BifDriver, TemporaryThatCannotBeOpenedLeavesNothing) {
   // A small descriptor limit makes the n-th temporary fail to open; the ones
   // already made are closed and removed with their directory.
