@@ -510,6 +510,38 @@ TEST_F(BgFrame, StatementWalkAndUnreachableStatements) {
   EXPECT_EQ(get_exp_for_bif(stdpas_true_id), stdpas_true_id);
 }
 
+TEST_F(BgFrame, MemoryAllocationLineAndRegisterCounts) {
+  MainStream m;
+  FILE* saved = memory_allocation_file;
+  memory_allocation_file = m.f;
+  number_of_actual_registers = 2;
+  number_of_new_registers = 1;
+  number_of_pseudo_registers = 0;
+  number_of_signals = 0;
+  number_of_variables = 3;
+  number_of_inputs = 4;
+  number_of_outputs = 2;
+  number_of_bidirections = 0;
+  temp_count = 1;
+  generate_memory_allocation();
+  memory_allocation_file = saved;
+  EXPECT_EQ(m.text(), "0 3 12 \n");
+  // A vector 7 downto 4 counts one word, or 8 as unrelated bits; a
+  // generator temporary always one.
+  id_record* v = make_id(IC_VARIABLE, S("v"));
+  v->type = build_vector_type(7, 4, ptr2bit_vector);
+  id_record* t = make_id(IC_TEMP, S("t"));
+  t->type = v->type;
+  t->mark = 1;
+  slisp_object* list = L({L({L({v, t}), v->type})});
+  EXPECT_EQ(count_register(list), 2);
+  EXPECT_EQ(count_register_id(list), 2);
+  EXPECT_EQ(count_reg(list), 2);
+  independent = 1;
+  EXPECT_EQ(count_register(list), 9);
+  independent = 0;
+}
+
 TEST_F(BgFrame, DeleteLineNumbers) {
   id_record* a = make_id(IC_VARIABLE, S("a"));
   slisp_object* s1 = L({I(3), assign_tok, a, I(1)});
