@@ -31,10 +31,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,15 +210,25 @@ int mode_of(const std::string& m) {
   throw std::runtime_error("bad mode " + m);
 }
 
+// The whole description, read and closed before anything is generated.
+bool read_description(const char* path, std::string& text) {
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  char block[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 int run(const char* path) {
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!read_description(path, text)) {
     std::fprintf(stderr, "bif_driver: cannot read %s\n", path);
     return 1;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  Parser p{buffer.str()};
+  Parser p{text};
   Node root;
   if (!p.parse(root) || !root.list || root.items.size() < 2 || root.items[0].atom != "entity") {
     std::fprintf(stderr, "bif_driver: bad description\n");

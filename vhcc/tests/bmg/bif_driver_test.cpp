@@ -160,19 +160,32 @@ TEST(BifDriver, LongNamesAndLinesAreCopiedWhole) {
 }
 
 TEST(BifDriver, TemporaryThatCannotBeOpenedLeavesNothing) {
-  // A small descriptor limit makes the n-th temporary fail to open; the ones
-  // already made are closed and removed with their directory.
-  for (int limit = 5; limit <= 10; ++limit) {
+  // A small descriptor limit makes one of the temporaries fail to open; the
+  // ones already made are closed and removed with their directory. Which
+  // limits reach that point depends on the descriptors the process holds
+  // at start (more under the sanitizers), so a range is tried.
+  int refused = 0;
+  for (int limit = 4; limit <= 40 && refused < 7; ++limit) {
     TempDir dir;
     kyp::test::RunOptions o;
     o.cwd = dir.path();
     const std::string command = "ulimit -n " + std::to_string(limit) + "; exec " + BIF_DRIVER + " " +
                                 (CASES / "one_process.sexp").string();
     const auto r = run({"/bin/sh", "-c", command}, o);
-    EXPECT_EQ(r.status, 1) << limit;
-    EXPECT_NE(r.err.find("could not open temporary file \"bif_temp."), std::string::npos) << limit << r.err;
+    if (r.status == 0) {
+      EXPECT_EQ(read_file(dir / "counter.bif"), read_file(CASES / "one_process.bif")) << limit;
+      EXPECT_EQ(others(dir.path(), {"counter.bif"}), std::vector<std::string>{}) << limit;
+      continue;
+    }
+    if (r.err.find("could not open temporary file \"bif_temp.") != std::string::npos) {
+      ++refused;
+      EXPECT_EQ(r.status, 1) << limit;
+    }
     EXPECT_EQ(others(dir.path(), {}), std::vector<std::string>{}) << limit;
   }
+  // The dynamic loader needs a descriptor of its own, so the first temporary
+  // cannot be the one that fails; each later one failed once.
+  EXPECT_GE(refused, 6);
 }
 
 TEST(BifDriver, BadEntityNamesAndMissingProcesses) {
