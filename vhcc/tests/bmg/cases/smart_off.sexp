@@ -1,7 +1,7 @@
 ; Smart renaming off, banner and line markers on: every process name is
-; prefixed; eleven input ports (ten per line); inout element ports; a
-; memory and a pseudo register; a subprogram ahead of the processes; a
-; concurrent statement block.
+; prefixed; eleven input ports (ten per line); inout element ports; an
+; output element port of a one-bit vector; a memory and a pseudo register;
+; a subprogram ahead of the processes; a concurrent statement block.
 (entity Alu
   (options smart_rename_off)
   (port a0 in bit 1) (port a1 in bit 2) (port a2 in bit 3) (port a3 in bit 4)
@@ -11,6 +11,8 @@
   (port "b__1" inout bit 13)
   (vector b inout (vector 1 0))
   (port y out bit 14)
+  (port "z(0)" out bit 15)
+  (vector z out (vector 0 0))
   (concurrent (20 assign y a0))
   (subprogram helper)
   (process p1
