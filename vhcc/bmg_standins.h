@@ -1,29 +1,28 @@
-// Stand-ins for the behaviour-model generator, which is compiled into the
-// VHDL compiler: the driver's generator settings and the C-or-BIF switch
-// `use_bif`. Minimal versions with the final names and signatures; the
-// generator's own files replace this one. The wide values (`Gv`, `gvNew`,
-// `gvLength`, `gvEQ`, `gvToString`) are the generator's real library in
-// bmg/gv_value.h.
+// Stand-ins for the behaviour-model generator's statement generators and
+// procedures section, which are built later: final names and signatures,
+// neutral behaviour. The generator's real frame (options, `use_bif`,
+// `check_bml_state`, static evaluation, driver) is in bmg/bg_generator.h,
+// included here for the callers that used to find it in this file.
 #pragma once
 
+#include <cstdint>
+
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/bmg/gv_value.h"
 #include "vhcc/vh_tree.h"
 
 namespace vh {
 
-// Generator settings made by the driver at start: the optimisation level,
-// the smart increment/decrement option, and the line markers and banner of
-// the guidance files (off under the hidden option -T).
-void set_bif_optimization_level_option(int level);
-void reset_smart_inc_or_dec_option();
-void no_line_number();
+// The procedures-section switch; 0: the section holds its header alone.
+extern std::int32_t print_proc_section_flag;
 
-// The C-or-BIF switch: 1, so that readers of a C-or-BIF node take its plain
-// (second) form.
-int use_bif();
-
-// 1 when the object is one of the 23 predefined behaviour-language state
-// identifiers A0 .. C, else 0 (also for NULL and for non-identifiers).
-int check_bml_state(const slisp_object* object);
+// A token-headed statement (assignment, if, case, loops, begin block,
+// wait ...): only records it as `last_statement`; writes nothing.
+void generate_simple_statement(slisp_object* statement);
+// A statement headed by an identifier (call, label): only records it as
+// `last_statement`; writes nothing.
+void generate_proc_or_lab_statement(slisp_object* statement);
+// The procedures section of the entity: writes nothing.
+void generate_procedures_section(id_record* entity);
 
 }  // namespace vh

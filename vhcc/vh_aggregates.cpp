@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"
@@ -127,88 +129,47 @@ slisp_object* replace_range_by_enumeration(slisp_object* choices) {
 
 namespace {
 
-// The value an evaluation gives: an integer or a boolean.
-struct Value {
-  enum Kind { NONE, INTEGER, BOOLEAN } kind = NONE;
-  std::int64_t v = 0;
-};
-
-// Evaluates a static expression; iterative over the left operands of
-// operator chains so that long chains take no machine stack.
-Value evaluate(slisp_object* e, int depth = 0) {
-  if (depth > 2000) return {};
-  if (const_record* c = as_const(e)) {
-    if (c->const_kind == CK_INTEGER && !c->wide) return {Value::INTEGER, c->value.i};
-    if (c->const_kind == CK_BOOLEAN) return {Value::BOOLEAN, c->value.i};
-    return {};
-  }
-  if (id_record* id = as_id(e)) {
-    if ((id->id_class == IC_CONSTANT || id->id_class == IC_GENERIC) && id->value) return evaluate(id->value, depth + 1);
-    return {};
-  }
-  cons_cell* node = as_cons(e);
-  token_record* op = node ? as_token(node->car) : nullptr;
-  if (!op) return {};
-  cons_cell* a = as_cons(node->cdr);
-  if (!a) return {};
-  cons_cell* b = as_cons(a->cdr);
-  if (op->code == XLPAREN) return b ? Value{} : evaluate(a->car, depth + 1);
-  if (op->code == XC_or_BIF) return b ? evaluate(b->car, depth + 1) : Value{};
-  const Value x = evaluate(a->car, depth + 1);
-  if (x.kind == Value::NONE) return {};
-  if (!b) {
-    if (x.kind == Value::INTEGER && op->code == XPLUS) return x;
-    if (x.kind == Value::INTEGER && op->code == XMINUS) return {Value::INTEGER, -x.v};
-    if (x.kind == Value::BOOLEAN && op->code == XNOT) return {Value::BOOLEAN, !x.v};
-    return {};
-  }
-  if (b->cdr) return {};
-  const Value y = evaluate(b->car, depth + 1);
-  if (y.kind != x.kind) return {};
-  if (x.kind == Value::INTEGER) {
-    switch (op->code) {
-      case XPLUS: return {Value::INTEGER, x.v + y.v};
-      case XMINUS: return {Value::INTEGER, x.v - y.v};
-      case XSTAR: return {Value::INTEGER, x.v * y.v};
-      case XDIV:
-      case XSLASH: return y.v ? Value{Value::INTEGER, x.v / y.v} : Value{};
-      case XMOD: return y.v ? Value{Value::INTEGER, ((x.v % y.v) + y.v) % y.v} : Value{};
-      case XEQ: return {Value::BOOLEAN, x.v == y.v};
-      case XNE: return {Value::BOOLEAN, x.v != y.v};
-      case XLT: return {Value::BOOLEAN, x.v < y.v};
-      case XLE: return {Value::BOOLEAN, x.v <= y.v};
-      case XGT: return {Value::BOOLEAN, x.v > y.v};
-      case XGE: return {Value::BOOLEAN, x.v >= y.v};
-      default: return {};
+// A copy of the expression with every constant or generic identifier
+// replaced by its value, so that the generator's evaluator (which reads only
+// literals, true/false and loop variables) folds named constants too. The
+// copy is made by an explicit walk: long operator chains take no stack.
+slisp_object* substitute_constants(slisp_object* e) {
+  auto value_of_name = [](slisp_object* o) -> slisp_object* {
+    id_record* id = as_id(o);
+    if (id && (id->id_class == IC_CONSTANT || id->id_class == IC_GENERIC) && id->value) return id->value;
+    return o;
+  };
+  if (!as_cons(e)) return value_of_name(e);
+  slisp_object* root = copy(e);
+  std::vector<cons_cell*> todo{as_cons(root)};
+  while (!todo.empty()) {
+    cons_cell* c = todo.back();
+    todo.pop_back();
+    for (; c; c = as_cons(c->cdr)) {
+      if (cons_cell* inner = as_cons(c->car))
+        todo.push_back(inner);
+      else
+        c->car = value_of_name(c->car);
     }
   }
-  switch (op->code) {
-    case XAND: return {Value::BOOLEAN, x.v && y.v};
-    case XOR: return {Value::BOOLEAN, x.v || y.v};
-    case XXOR: return {Value::BOOLEAN, (x.v != 0) != (y.v != 0)};
-    case XNAND: return {Value::BOOLEAN, !(x.v && y.v)};
-    case XNOR: return {Value::BOOLEAN, !(x.v || y.v)};
-    case XEQ: return {Value::BOOLEAN, x.v == y.v};
-    case XNE: return {Value::BOOLEAN, x.v != y.v};
-    default: return {};
-  }
+  return root;
 }
 
 }  // namespace
 
 const_record* const_from_static_expr(slisp_object* expression) {
   if (const_record* c = as_const(expression); c && c->const_kind == CK_WIDE) return c;
-  const Value v = evaluate(expression);
-  if (v.kind == Value::INTEGER) {
-    if (v.v < INT32_MIN || v.v > INT32_MAX) return nullptr;
-    return make_integer(static_cast<std::int32_t>(v.v));
-  }
-  if (v.kind == Value::BOOLEAN) {
-    const_record* c = new_const(CK_BOOLEAN);
-    c->value.i = v.v ? 1 : 0;
+  static_value* v = evaluate(substitute_constants(expression));
+  if (!v) return nullptr;
+  if (v->tag == SV_INTEGER) return make_integer(v->i);
+  if (v->tag == SV_WIDE) {
+    const_record* c = new_const(CK_WIDE);
+    c->wide = v->gv;
     return c;
   }
-  return nullptr;
+  const_record* c = new_const(CK_BOOLEAN);
+  c->value.i = v->i ? 1 : 0;
+  return c;
 }
 
 }  // namespace vh

@@ -39,8 +39,10 @@ std::string duplicate_positions_text(const position_table& counters);
 slisp_object* replace_range_by_enumeration(slisp_object* choices);
 
 // The integer, wide bit-vector or boolean constant a static expression
-// folds to, or NULL (see evaluate in vh_aggregates.cpp: literals, constants
-// and the integer, boolean and relational operators over them).
+// folds to, or NULL: the generator's static evaluation `evaluate`
+// (bmg/bg_generator.h) of the expression with its named constants replaced
+// by their values; an integer gives an integer constant, a wide value a
+// wide bit-vector constant, a boolean a boolean constant.
 const_record* const_from_static_expr(slisp_object* expression);
 
 }  // namespace vh

@@ -221,7 +221,8 @@ TEST_F(VhAggregates, RangeEnumeration) {
 TEST_F(VhAggregates, StaticFolding) {
   auto op = [](token_record* t, slisp_object* a, slisp_object* b) { return list_of({t, a, b}); };
   EXPECT_EQ(const_from_static_expr(op(plus_tok, make_integer(2), make_integer(3))), make_integer(5));
-  EXPECT_EQ(const_from_static_expr(op(mod_tok, make_integer(-7), make_integer(3)))->value.i, 2);
+  // mod truncates: the remainder takes the sign of the left operand.
+  EXPECT_EQ(const_from_static_expr(op(mod_tok, make_integer(-7), make_integer(3)))->value.i, -1);
   const_record* b = const_from_static_expr(op(lt_tok, make_integer(3), make_integer(4)));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->const_kind, CK_BOOLEAN);

@@ -1,0 +1,257 @@
+// The behaviour-model generator: it writes one analysed behavioural entity
+// as its guidance file `<entity>.bif`, a program of the suite's behaviour
+// language. This header declares the generator's frame: static evaluation
+// (which semantic analysis also folds constants with), options, messages
+// and their gates, expression equality and constant tests, the checks and
+// type tests the frame and semantic analysis need, the binding stack of
+// unrolled loops, the driver with its section streams and names base, the
+// statement walk with its line markers, and the declaration sections.
+//
+// Everything lives in process-wide globals and is single-threaded; nothing
+// the generator allocates is released before the process ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "vhcc/bmg/gv_value.h"
+#include "vhcc/vh_msg.h"
+#include "vhcc/vh_tree.h"
+
+namespace vh {
+
+// ===== Options ============================================================
+
+extern std::int32_t show_line_number;   // 1: banner and line markers
+extern std::int32_t exp_normalization_on;
+extern std::int32_t exp_both;
+extern std::int32_t cond_normalization_on;
+extern std::int32_t use_bif_branch;
+extern std::int32_t option_table[4];    // 0 rescaled, 1 smart rename, 2 map file, 3 smart inc/dec
+extern float weight_table[7];
+extern const float default_weight_table[7];
+extern std::int32_t bif_optimal;
+extern std::int32_t prefix_notation_for_bit_wise_logical_condition;
+extern std::int32_t independent;        // register arrays as unrelated bits
+
+// The option setters and getters; the driver calls
+// set_bif_optimization_level_option(1000) and reset_smart_inc_or_dec_option
+// at start and no_line_number for its hidden option T.
+void no_line_number();
+void enable_exp_normalization();
+void enable_exp_both();
+void disable_cond_normalization();
+void set_cond_normalization_flag(std::int32_t v);
+std::int32_t get_cond_normalization_flag();
+void use_c_branch();
+// The C-or-BIF switch: 1 selects the behaviour-model (third) element of a
+// two-alternative node, 0 the C (second) element.
+int use_bif();
+// Weights = the initial weights times n / 50 (always from the initial ones).
+void rescale_weight_table(std::int32_t n);
+void reset_smart_rename_option();
+void reset_generate_map_file_option();
+void reset_smart_inc_or_dec_option();
+void set_smart_inc_or_dec_option();
+void set_bif_optimization_level_option(std::int32_t n);
+std::int32_t get_bif_optimization_level_option();
+void disable_prefix_notation_for_bit_wise_logical_condition_option();
+std::int32_t get_prefix_notation_for_bit_wise_logical_condition_option();
+
+// ===== Messages ===========================================================
+
+// Severities of xpt_error. The tables are of the compiler's msg_record
+// (code, text).
+enum : int { BIF_INFORMATION = 0, BIF_WARNING = 2, BIF_ERROR = 3, BIF_HAZARD = 5 };
+
+extern const msg_record bif_information_msg_table[6];
+extern const msg_record bif_warning_msg_table[18];
+extern const msg_record bif_error_msg_table[19];
+extern const msg_record bif_hazard_msg_table[8];
+
+extern const char* kyp_name;       // product identity, only tested for presence
+extern const char* software_name;  // "bif"
+
+extern std::int32_t total_bif_warning_count[21];
+extern std::int32_t line_no_of_last_warning_message[21];
+extern std::int32_t total_bif_error_count[18];
+extern std::int32_t line_no_of_last_error_message[18];
+
+// Prints one message of the table the severity selects on standard error:
+// " %s***%s: " (w/e/h and the tool) for warnings, errors and hazards, then
+// the text filled with the arguments. Codes outside the table print nothing.
+void xpt_error(const char* product, const char* tool, int severity, int code, ...);
+// The once-per-line gates: 1 when the message guarded by the slot is to be
+// printed (it has been counted), 0 when it is silenced (a later pass of an
+// unrolled loop, or the slot already reported this line).
+int display_warning_message(int slot);
+int display_error_message(int slot);
+// Totals into warning entry 20 and error entry 17; the error total test.
+void compute_total_bif_error_and_warning_count();
+int check_total_bif_error_count();
+// The summary at the end of an entity: the warning total, then, when errors
+// were counted, the error total, the asterisk lines and the refusal line
+// naming the owner. 1 when errors were counted (no guidance file).
+int report_bif_summary(const char* owner_name);
+// Clears the four gate arrays (at the start of every entity).
+void reset_bif_message_counters();
+
+// ===== Static evaluation ==================================================
+
+enum : std::int32_t { SV_INTEGER = 0, SV_WIDE = 1, SV_BOOLEAN = 10 };
+
+struct static_value {
+  std::int32_t tag;
+  std::int32_t i;  // tags 0 and 10
+  Gv* gv;          // tag 1
+};
+
+// One entry per loop being unrolled, innermost on top.
+struct binding_entry {
+  char* name;
+  static_value* value;
+  std::uint8_t step_mark;  // 'y'
+  std::uint8_t loop_kind;  // 'f' for, 'w' while
+  std::int32_t iteration_count;
+  binding_entry* next;
+};
+extern binding_entry* binding_stack;
+extern std::int32_t vector_in_condition;
+extern std::int32_t current_line_number;
+
+// The static value of an expression (integer, wide or boolean), or NULL
+// when it is not static. Semantic analysis folds constants with it.
+static_value* evaluate(slisp_object* e);
+std::int32_t value_of(static_value* v);
+Gv* value_of_GV(static_value* v);
+int check_value_of_GV(static_value* v);
+// The value bound to the identifier's name on the binding stack, or NULL.
+static_value* get_value(id_record* id);
+int checkCellForGV(slisp_object* o);
+int checkCellForXZInGV(slisp_object* o);
+
+// ===== Equality and constant tests ========================================
+
+int check_equality(slisp_object* a, slisp_object* b);
+int checkConst(slisp_object* e);
+int check_constant(slisp_object* e);
+std::int32_t get_constant(slisp_object* e);
+
+// ===== Checks and type tests ==============================================
+
+// A names-base node, ordered by case-insensitive name.
+struct names_base_node {
+  char* owner;
+  char* name;
+  id_record* identifier;
+  std::int32_t id_class;
+  names_base_node* left;
+  names_base_node* right;
+};
+extern names_base_node* id_in_subprogram_name_base;
+
+int check_name_conflict(const char* owner, id_record* id, names_base_node* root, int flag);
+names_base_node* bg_lookup_name_in_namebase(const char* name, slisp_object* bases);
+// A new copy of the name cut at its first "__", or else at its first "(".
+char* get_id_before_index(const char* name);
+int check_veri_bus_or_port(slisp_object* x, const char* prefix);
+// 1 when the object is one of the 23 behaviour-language state identifiers.
+int check_bml_state(const slisp_object* x);
+// Reads the element index after "__" or "(" of the name; 0 without either.
+int check_signal_bit_and_get_index(id_record* x, std::int32_t* index);
+// 1 and the current value when x (not a constant) is bound on the stack.
+int check_loop_control_var(slisp_object* x, std::int32_t* value);
+int check_bit(slisp_object* x);
+int check_normalization(int k);
+int check_array(slisp_object* x);
+int check_function_call(slisp_object* x);
+int check_vector_slice(slisp_object* x);
+int check_new(id_record* id);
+int check_new_entity(slisp_object* e);
+
+int check_bit_or_boolean_type(id_record* id);
+int check_logic_type(id_record* id);
+int check_vector_type(slisp_object* id);
+int check_memory_type(id_record* id);
+void get_vector_range(id_record* id, std::int32_t* left, std::int32_t* right);
+void get_memory_word_range(id_record* id, std::int32_t* left, std::int32_t* right);
+int memory_vector_size(slisp_object* id, std::int32_t* left, std::int32_t* right);
+std::int32_t extract_vector_size_from_variable(slisp_object* id);
+std::int32_t extract_vector_size_from_exp(slisp_object* e);
+
+// ===== Driver =============================================================
+
+extern FILE* memory_allocation_file;
+extern FILE* register_declarations_file;
+extern FILE* physical_correspondence_file;
+extern FILE* inputs_outputs_file;
+extern FILE* procedure_file;
+extern FILE* main_program_file;
+extern FILE* initialization_file;
+
+extern char* current_process_name;
+extern std::int32_t number_of_actual_registers, number_of_pseudo_registers, number_of_variables,
+    number_of_signals, number_of_inputs, number_of_outputs, number_of_bidirections,
+    number_of_new_registers, temp_count;
+extern names_base_node* name_base;
+extern Gv* gvOne;
+extern Gv* gvZero;
+
+// Condition state reset before each process.
+extern slisp_object* cond_stack_top;
+extern std::int32_t stack_top;
+extern slisp_object* condition;
+extern std::int32_t level, total_level;
+extern std::int32_t dont_print[50], bound[50], counter[50], conflict[50];
+
+// Generates the entity's guidance file. 0 when the section temporaries
+// cannot be made (nothing else is done), else 1, also when the file was
+// refused for counted errors or the entity could not be generated.
+int generate_guidance_file(id_record* entity);
+// The text under which the identifier is written (own name or
+// "prefix____name"); NULL with internal error 0 when id or its name is
+// missing. The text stays valid until the next prefixed name is made.
+char* bif_rename(id_record* id, const char* prefix, names_base_node* base);
+names_base_node* initialize_root_of_names_base();
+// Closes and removes the section temporaries of the run in progress (if
+// any); every path that ends the program during generation calls it first.
+void remove_bif_temporaries();
+void free_names_base(names_base_node* node);
+// The guidance file's name of an entity: the lower-cased name + ".bif", or
+// an empty text when the name is empty, holds "/" or a control character.
+std::string guidance_file_name_for(const char* entity_name);
+
+// ===== Statements and line markers ========================================
+
+extern std::int32_t not_reachable_at_line;
+extern slisp_object* last_statement;
+extern std::int32_t subprogram_invocation_line_number_stack[128];
+extern std::int32_t subprogram_invocation_line_number_stack_top;
+extern std::int32_t print_proc_section_flag;
+
+slisp_object* generate_statement(slisp_object* list);
+void generate_main_program(id_record* process);
+slisp_object* get_exp_for_bif(slisp_object* node);
+void fprintf_line_number_in_main_program_section();
+slisp_object* delete_line_number(slisp_object* list);
+
+// ===== Declarations =======================================================
+
+extern std::int32_t title_shown;
+extern slisp_object* declared_port_vectors;
+
+std::int32_t count_register(slisp_object* list);
+std::int32_t count_register_id(slisp_object* list);
+std::int32_t count_reg(slisp_object* list);
+void generate_memory_allocation();
+void print_registers(slisp_object* list);
+void generate_register_declarations(id_record* process);
+void generate_signal_register_declarations(id_record* owner);
+void generate_inputs_outputs_section(id_record* owner);
+void generate_initialization_section(id_record* owner);
+void generate_patch_for_list(slisp_object* ports);
+id_record* find_port_element_vector(id_record* port, std::int32_t* index);
+int print_vector_in_register_dec_section(id_record* id);
+
+}  // namespace vh
