@@ -247,7 +247,7 @@ void call_process_fault() {
   faulty_net = fo.net;
   stuck_val = fo.stuck_at;
   const atg_gate* g = gate_buf[faulty_gate];
-  const bool output_fault = g->no_outputs > 0 && g->out_nets != nullptr && g->out_nets[0] == faulty_net && fo.pin == 1;
+  const bool output_fault = g->no_outputs > 0 && g->out_nets != nullptr && g->out_nets[0] == faulty_net;
   gate_input_test = output_fault ? 0 : 1;
   fan_no = output_fault ? 0 : fo.pin - 2;
   tgt_list = spool_mod_link_list(tgt_list);

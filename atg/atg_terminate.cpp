@@ -165,7 +165,10 @@ int call_atg_terminate(int code) {
     const bool failed = std::ferror(diag_file) != 0 || std::fflush(diag_file) != 0;
     const bool close_failed = std::fclose(diag_file) != 0;
     diag_file = nullptr;
-    if (failed || close_failed) report_failed(path);
+    if (failed || close_failed) {
+      std::remove(path.c_str());  // a cut report is not left behind
+      report_failed(path);
+    }
   }
   print_time_used(0);
   exit_simulation(code);
