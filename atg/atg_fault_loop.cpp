@@ -94,10 +94,12 @@ bool attempt() {
   return false;
 }
 
-// Step 3's two extra attempts. Returns true when the ladder ends there
-// (settled in the present state); `code` follows the latest attempt.
-// `stop` is set when the conservative-scan attempt tells to go on at the
-// detected check.
+// The further attempts of -automatic_retry: conservative scan when a
+// deferred scan-in was used, then maximum goals with conservative scan.
+// Returns true when the ladder ends there (an attempt settled in the
+// present state); `code` follows the latest attempt. `stop` is set when the
+// conservative-scan attempt ends the retries (its code is not 'D' or it
+// detected the fault).
 bool automatic_retries(char& code, bool& stop) {
   stop = false;
   if (deferred_scan_used) {

@@ -54,7 +54,8 @@ void fill_scan_vector();
 // The histogram bin of an attempt that took `used` hundredths of a second.
 int atg_histogram_bin(int used, int limit);
 
-// Files the outcome of an attempt: counters, termination lines, the fault's
-// verdict (step 7 of the loop). `detected`: the target is no longer
-// UNDETECTED.
+// Files the outcome of the attempt on fault `index` of `element` by
+// termination_code: counters, the termination line, and the verdict on a
+// fault still UNDETECTED (a search stopped by a limit gives up; only one
+// that tried everything marks the fault untestable).
 void atg_file_outcome(int element, int index);
