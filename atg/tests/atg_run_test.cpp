@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,13 +45,32 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // "element pin-name stuck" of every "Fault origin:" line, in order.
 std::vector<std::string> targets(const std::string& out) {
-  static const std::regex re(R"(^Fault origin: \S+\.(\S*)\s+SA(\d)  \(Element number\s+(\d+)\)$)");
+  const std::string head = "Fault origin: ", tail = "  (Element number";
   std::vector<std::string> v;
-  std::smatch m;
-  for (const std::string& line : lines_of(out))
-    if (std::regex_match(line, m, re)) v.push_back(m[3].str() + " " + m[1].str() + " " + m[2].str());
+  for (const std::string& line : lines_of(out)) {
+    if (line.rfind(head, 0) != 0) continue;
+    const size_t t = line.find(tail);
+    const size_t sa = line.rfind(" SA", t);
+    if (t == std::string::npos || sa == std::string::npos || line.back() != ')') continue;
+    std::string name = line.substr(head.size(), sa - head.size());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string pin = name.substr(name.rfind('.') + 1);
+    std::string el = line.substr(t + tail.size());
+    el = el.substr(el.find_first_not_of(' '));
+    el.pop_back();
+    v.push_back(el + " " + pin + " " + line.substr(sa + 3, 1));
+  }
   return v;
 }
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+bool all_of(const std::string& s, const char* set) { return !s.empty() && s.find_first_not_of(set) == std::string::npos; }
 
 // The model's order of the fault list, with pins named as the fault names
 // name them (1 the output Z, then A, B, ...).
@@ -165,16 +183,18 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // The applied vectors as the run printed them: inputs N1 N2 N3 N6 N7,
   // outputs N22 N23.
-  static const std::regex vec(R"(^\s+(\d+)\s+\d+ ([01XZ]{5}) ([01XZ]{2}).*$)");
   Column in[5], out[2];
   int vectors = 0;
-  std::smatch m;
   for (const std::string& line : lines_of(r.out)) {
-    if (!std::regex_match(line, m, vec)) continue;
+    const std::vector<std::string> w = words_of(line);
+    if (line.empty() || line[0] != ' ' || w.size() < 4 || !all_of(w[0], "0123456789") ||
+        !all_of(w[1], "0123456789") || w[2].size() != 5 || !all_of(w[2], "01XZ") || w[3].size() != 2 ||
+        !all_of(w[3], "01XZ"))
+      continue;
     ++vectors;
-    EXPECT_EQ(std::stoi(m[1].str()), vectors);
-    for (int i = 0; i < 5; ++i) in[i].add(m[2].str()[static_cast<size_t>(i)]);
-    for (int i = 0; i < 2; ++i) out[i].add(m[3].str()[static_cast<size_t>(i)]);
+    EXPECT_EQ(std::stoi(w[0]), vectors);
+    for (int i = 0; i < 5; ++i) in[i].add(w[2][static_cast<size_t>(i)]);
+    for (int i = 0; i < 2; ++i) out[i].add(w[3][static_cast<size_t>(i)]);
   }
   ASSERT_GT(vectors, 1);
   const int attempted = static_cast<int>(targets(r.out).size());
@@ -214,24 +234,29 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
   const std::string diag = kyp::test::read_file(dir / "c17.diag");
   const size_t first_end = diag.find('\n');
   ASSERT_NE(first_end, std::string::npos);
-  EXPECT_TRUE(std::regex_match(diag.substr(0, first_end),
-                               std::regex(R"(KYP/ATG      Test Generator KYP Release 7\.0 06/29/07 - sun4 SunOS5 \(b\) c17 )"
-                                          R"(\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4})")))
-      << diag.substr(0, first_end);
+  const std::string banner = diag.substr(0, first_end);
+  const std::string prefix = "KYP/ATG      Test Generator KYP Release 7.0 06/29/07 - sun4 SunOS5 (b) c17 ";
+  ASSERT_EQ(banner.substr(0, prefix.size()), prefix);
+  // The date in the C library's form: "Fri Dec 18 02:54:05 2026".
+  const std::string date = banner.substr(prefix.size());
+  EXPECT_EQ(date.size(), 24u) << date;
+  EXPECT_EQ(date.substr(13, 1) + date.substr(16, 1), "::") << date;
   // The ctime text's own newline leaves an empty line.
   std::string body = diag.substr(first_end + 1);
   ASSERT_EQ(body.substr(0, 1), "\n");
   body = body.substr(1);
   // Time figures and histogram counts vary: the times are masked, the
   // counts summed.
-  body = std::regex_replace(body, std::regex(R"(used: +[\d.]+ secs = +[\d.]+ mins(, +[\d.]+%)?)"), "used: T");
   int histogram = 0;
-  std::smatch h;
   std::string masked;
   for (const std::string& line : lines_of(body)) {
-    if (std::regex_match(line, h, std::regex(R"((.*s :  )\s*(\d+))"))) {
-      histogram += std::stoi(h[2].str());
-      masked += h[1].str() + "H\n";
+    const size_t used = line.find(" time used:");
+    const size_t bin = line.rfind("s :  ");
+    if (line.rfind("    *** ", 0) == 0 && used != std::string::npos) {
+      masked += line.substr(0, used + 11) + " T\n";
+    } else if (bin != std::string::npos) {
+      histogram += std::stoi(line.substr(bin + 5));
+      masked += line.substr(0, bin + 5) + "H\n";
     } else {
       masked += line + "\n";
     }
