@@ -6,6 +6,7 @@
 // -init_file scripts and the frozen inputs in every generated vector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -124,14 +125,14 @@ TEST_F(AtgRun, TargetOrders) {
     const char* mode;
   };
   const Case cases[] = {
-      {{"c432"}, "down"},
+      {{"c432"}, "down"},  // with the genetic fill
       {{"c432", "-reverse_fault_list"}, "up"},
       {{"c432", "-randomize_fault_list"}, "random"},
       {{"c432", "-compact_test"}, "compact"},
   };
   std::map<std::string, std::vector<std::string>> runs;
   for (const Case& c : cases) {
-    const RunResult r = atg(dir, c.args);
+    const RunResult r = atg(dir, c.args, std::string(c.mode) != "down");
     ASSERT_EQ(r.status, 0) << c.mode << r.out << r.err;
     runs[c.mode] = targets(r.out);
     const std::vector<std::string> order = oracle_order(dir, "c432.flt", c.mode);
@@ -267,15 +268,49 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
   EXPECT_NE(r.out.find("\n\nSummary\n-------\n\n"), std::string::npos);
 }
 
-TEST_F(AtgRun, NoReportWithoutVectors) {
-  // s27 goes to the sequential search, whose stand-in applies no vector.
+TEST_F(AtgRun, SequentialCircuitPostponesAndWritesNoReport) {
+  // s27 goes to the sequential search, whose stand-in applies no vector:
+  // no report, and every flip-flop keeps an unknown output, so the faults
+  // of its clock, set and clear pins are postponed and offered last, the
+  // newest postponement first.
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s27"));
   const RunResult r = atg(dir, {"s27"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_FALSE(fs::exists(dir / "s27.diag"));
-  EXPECT_GT(targets(r.out).size(), 0u);
-  EXPECT_EQ(r.out.find("UNDETECTABLE"), std::string::npos);
+  const std::vector<std::string> got = targets(r.out);
+  const std::vector<std::string> down = oracle_order(dir, "s27.flt", "down");
+  auto postponed = [](const std::string& t) {
+    const std::vector<std::string> w = words_of(t);
+    return w[1] == "CK" || w[1] == "SET" || w[1] == "CLR";
+  };
+  size_t late = 0;
+  for (const std::string& t : got) late += postponed(t) ? 1 : 0;
+  ASSERT_GT(late, 0u);
+  const size_t first_late = got.size() - late;
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(postponed(got[i]), i >= first_late) << got[i];
+  // The model names pins by position (B, C, D for the clock, set and clear
+  // of a flip-flop); compare elements and stuck-at values in reverse walk
+  // order.
+  std::vector<std::string> flip_flops;
+  for (const std::string& t : got)
+    if (postponed(t)) flip_flops.push_back(words_of(t)[0]);
+  std::vector<std::string> walk;
+  for (const std::string& t : down) {
+    const std::vector<std::string> w = words_of(t);
+    const bool ff = std::find(flip_flops.begin(), flip_flops.end(), w[0]) != flip_flops.end();
+    if (ff && (w[1] == "B" || w[1] == "C" || w[1] == "D")) walk.push_back(w[0] + " " + w[2]);
+  }
+  size_t pos = walk.size();
+  for (size_t i = first_late; i < got.size(); ++i) {
+    const std::vector<std::string> w = words_of(got[i]);
+    const std::string key = w[0] + " " + w[2];
+    // The next earlier occurrence in the walk.
+    size_t k = pos;
+    while (k > 0 && walk[k - 1] != key) --k;
+    EXPECT_GT(k, 0u) << got[i] << " not in reverse walk order";
+    if (k > 0) pos = k - 1;
+  }
 }
 
 TEST_F(AtgRun, UnwritableReportEndsWithStatus18) {
