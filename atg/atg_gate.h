@@ -100,6 +100,7 @@ struct flip_flop_rec {
   int32_t vectors0;          // vectors with value 0 / 1
   int32_t vectors1;
   int32_t distance;          // sequential distance from the outputs
+  int8_t last_value;         // output after the previous vector (2 before the first)
 };
 
 // The model's tables.

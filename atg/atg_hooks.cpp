@@ -3,7 +3,11 @@
 // are the number pool (atg_pools.cpp); call_atg_terminate is the end of run.
 #include <cstdio>
 
+#include "atg/atg_gate.h"
+#include "atg/atg_pin_lists.h"
 #include "atg/atg_run.h"
+#include "atg/atg_terminate.h"
+#include "sim/sim_logic.h"
 #include "sim/control/sim_program_hooks.h"
 
 int atg_interrupt_option(int choice, char*) {
@@ -21,6 +25,12 @@ int atg_interrupt_option(int choice, char*) {
 
 int dft_collect_data(int value) { return value; }
 
-const char* atg_lookup_global_pin_freeze(int) { return nullptr; }
+const char* atg_lookup_global_pin_freeze(int net) {
+  if (net <= 0 || net > no_net || net_gate_map == nullptr) return nullptr;
+  const int object = net_gate_map[net] - 1;
+  for (const pin_cond* e = global_pin_freeze_list; e != nullptr; e = e->next)
+    if (e->object == object) return logic_state_str[e->value == '1' ? 1 : 0];
+  return nullptr;
+}
 
 int print_bml_var_value(sim_symbol*) { return 0; }

@@ -3,7 +3,8 @@
 
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_terminate.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/atg_standins.h"
 #include "sim/stimulus/sim_run.h"

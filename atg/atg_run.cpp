@@ -9,7 +9,10 @@
 #include "atg/atg_options.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
+#include "atg/atg_commands.h"
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_standins.h"
+#include "atg/atg_terminate.h"
 #include "atg/atg_tap.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
@@ -150,7 +153,10 @@ void atg_main(int argc, char** argv) {
   if (ff_count > 0) {
     flip_flop_array = static_cast<flip_flop_rec*>(m_alloc(sizeof(flip_flop_rec) * static_cast<size_t>(ff_count)));
     for (int g = 1; g <= no_comp; ++g)
-      if (is_state_type(gate_buf[g]->type)) flip_flop_array[gate_buf[g]->ff_index].gate = g;
+      if (is_state_type(gate_buf[g]->type)) {
+        flip_flop_array[gate_buf[g]->ff_index].gate = g;
+        flip_flop_array[gate_buf[g]->ff_index].last_value = 2;
+      }
   }
   // 10. Per-input counters.
   zeros_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));

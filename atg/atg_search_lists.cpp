@@ -8,6 +8,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
+#include "atg/atg_pin_lists.h"
 #include "atg/atg_standins.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
@@ -515,8 +516,8 @@ void add_gated_clock_reqs(int gate, int machine) {
   if (visited.size() != static_cast<size_t>(net_count) + 1) visited.assign(static_cast<size_t>(net_count) + 1, 0);
   if (path_stack.capacity() < 50) path_stack.reserve(50);
   bool found = false;
-  for (const pin_cond* c = clock_net_list; c != nullptr && !found; c = c->next) {
-    const int g = c->object + 1;
+  for (const num_descr* c = clock_net_list; c != nullptr && !found; c = c->next) {
+    const int g = c->number > 0 && c->number <= no_net ? net_gate_map[c->number] : 0;
     if (g < 1 || g >= no_gate || G(g)->no_outputs == 0) continue;
     const int clock = G(g)->out_nets[0];
     if (clock == a) return;

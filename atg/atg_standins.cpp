@@ -1,28 +1,45 @@
-// Stand-ins for the test generator's later stages (see atg_standins.h).
+// Stand-ins of the test generator's later stages (see atg_standins.h).
 #include "atg/atg_standins.h"
 
+#include <cstdio>
+
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_pin_lists.h"
+#include "atg/atg_random_fill.h"
 #include "atg/atg_settings.h"
+#include "atg/atg_side_lists.h"
+#include "atg/atg_terminate.h"
 #include "lib/xpt/sim_core_links.h"
-#include "sim/stimulus/sim_interrupt.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "sim/atg_standins.h"
+#include "sim/control/sim_options.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_vec_reader.h"
 
 ffb_link* ffb_list = nullptr;
-FILE* diag_file = nullptr;
-int ntermT = 0;
-int ntermS = 0;
-int ntermS_gave_up = 0;
+num_descr* ff_list = nullptr;
 frontier_rec* front = nullptr;
 frontier_rec* rear = nullptr;
-pin_cond* global_pin_freeze_list = nullptr;
-pin_cond* funct_frozen_inps = nullptr;
-pin_cond* clock_net_list = nullptr;
-
-void clear_deferred_scan_list() {}
-
-int call_atg_terminate(int status) { exit_simulation(status); }
-
-void initialize_natg_cmd() {}
-
-void scontrol() {}
+int FAIL = 0;
+int GAVE_UP_B = 0;
+int GAVE_UP_F = 0;
+int GAVE_UP_LOOP = 0;
+int set_fback_values_flag = 0;
+int max_forward = 12;
+mod_link* tgt_list = nullptr;
+int clock_fail_flag = 0;
+int which_ram_used = 0;
+int which_ram = 0;
+int deferred_scan_used = 0;
+int compact_flag = 0;
+int atg_mode = 0;
+pin_cond* SR_PI_pin_nbr = nullptr;
+int ps_join_clocks_flag = 0;
 
 void dep_look_for_loops() {
   sim_xpt_err(2, 301, "Can't find any combinational loops. Will continue normal processing.");
@@ -32,3 +49,107 @@ void dep_look_for_loops() {
 void cut_all_loops() {}
 
 void create_feedback_list() {}
+
+int are_faults_trapped_inFF(int) { return 0; }
+
+void Dirad(int, int, int, int, int, pin_cond*) {
+  for (int g = no_comp + 1; g <= no_comp + nbr_PI; ++g)
+    gate_buf[g]->values[0] = static_cast<int8_t>(rand_one_bit_value());
+  FAIL = 0;
+  GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
+  set_fback_values_flag = 0;
+  termination_code = 'D';
+}
+
+void comp_drivability() {
+  // Nothing measured: an empty target list that proves nothing.
+  DOUBTFUL = 1;
+}
+
+void process_fault() {
+  termination_code = 'D';
+  begin_cpu_time = xpt_cpu_time();
+  for (num_descr* n = ff_list; n != nullptr; n = n->next)
+    if (n->number > 0 && n->number < no_gate) gate_buf[n->number]->ff_drive_mark = 255;
+  if (tgt_list == nullptr) return;
+  termination_code = 'U';
+  DOUBTFUL = 1;
+}
+
+void post_process_fault(int, int) {
+  if (FAIL) {
+    termination_code = 'U';
+    return;
+  }
+  termination_code = 'D';
+  for (int g = no_comp + 1; g <= no_comp + nbr_PI; ++g) {
+    const int p = g - no_comp - 1;
+    if (p >= nbr_PI + 4) continue;
+    switch (gate_buf[g]->values[0]) {
+      case ATG_V0: case ATG_VDBAR: incoming_vector_array[p] = '0'; break;
+      case ATG_V1: case ATG_VD: incoming_vector_array[p] = '1'; break;
+      case ATG_VZ: incoming_vector_array[p] = 'Z'; break;
+      default: incoming_vector_array[p] = 'X'; break;
+    }
+  }
+  vector_vozo();
+}
+
+void vector_vozo() {
+  const int start = xpt_cpu_time();
+  assert_global_pin_freeze();
+  for (int i = 1; i <= in_pin_count; ++i) vector_array[i] = static_cast<char>(convl(incoming_vector_array[i - 1]));
+  sim_setup_timepl_for_vector(1);
+  sim_load_atg_vector_into_timepl();
+  sim_assign_timepl();
+  atg_fault_controller();
+  for (tri_state_po_rec* t = tri_state_POs; t != nullptr; t = t->next) {
+    const int v = sim_get_net_state(t->net);
+    if (v == LS_FX || v == LS_F0 || v == LS_F1) {
+      ++t->total;
+      ++t->run;
+    } else {
+      t->run = 0;
+    }
+  }
+  for (int i = 1; i <= in_pin_count; ++i) {
+    if (incoming_vector_array[i - 1] == '0') ++zeros_count_array[i];
+    else if (incoming_vector_array[i - 1] == '1') ++ones_count_array[i];
+  }
+  for (int i = 0; i < ff_count && flip_flop_array != nullptr; ++i) {
+    flip_flop_rec& f = flip_flop_array[i];
+    const int v = sim_get_el_out_active_state(f.gate);
+    if (v == 0) {
+      ++f.vectors0;
+      if (f.last_value == 1) ++f.transitions0;
+    } else if (v == 1) {
+      ++f.vectors1;
+      if (f.last_value == 0) ++f.transitions1;
+    }
+    f.last_value = static_cast<int8_t>(v);
+  }
+  for (po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next) {
+    const int v = sim_get_net_active_state(p->net);
+    if (v == 1) {
+      ++p->vectors1;
+      if (p->last == 0) ++p->to1;
+    } else if (v == 0) {
+      ++p->vectors0;
+      if (p->last == 1) ++p->to0;
+    }
+    p->last = static_cast<int16_t>(v);
+  }
+  vozo_time += xpt_cpu_time() - start;
+  if (vector_count > vector_limit) {
+    sim_xpt_err(3, 15, "Vector Count Limit Exceeded.  ATG Terminated \n");
+    call_atg_terminate(0);
+  }
+}
+
+void classify_flip_flops() {}
+void deactivate_SR(int) {}
+int vozo_DO_change_these_FFs_to_given_vals(pin_cond**, int) { return 0; }
+void ps_enable_or_clock_scanFF(pin_cond*) {}
+int flush_faults_in_pscanFFs(int, int) { return 0; }
+int process_waiting_scan_in_outs() { return 0; }
+void ps_report_on_scan_violations() {}

@@ -1,12 +1,21 @@
-// Stand-ins for the test generator's own later stages, with their final
-// names: the end of run, the generator's commands, the fault loop and the
-// combinational-loop processing. They live in the generator's library (not
-// in the core's stand-in file) because the end of run is a program hook
-// that every other program defines itself, and the loop processing clears
-// an option flag of the generator.
+// Stand-ins, with their final names, for the parts of the test generator
+// and of its sequential search that are not built yet: the combinational
+// search (Dirad and its result flags), the drivability measure, the loop
+// analysis and flip-flop order, and the sequential search's per-fault
+// entry, test completion, vector application and scan operations. They live
+// in the generator's library because they reach its gate model and its
+// fault loop. Each does the neutral thing said at it; none proves a fault
+// untestable.
 #pragma once
 
 #include <cstdio>
+
+#include "lib/xpt/sim_pools.h"
+
+struct num_descr;
+struct mod_link;
+
+// ---- Combinational loops (loop analysis) ----
 
 // One cut gate of a combinational loop (feedback list, newest first).
 struct ffb_link {
@@ -14,47 +23,86 @@ struct ffb_link {
   int value;  // the stored value
   ffb_link* next;
 };
-
 // The feedback list of the loop processing; empty.
 extern ffb_link* ffb_list;
+// Stand-in: dep_look_for_loops finds no loop (warning 301) and clears
+// comb_loops_flag; the other two do nothing.
+void dep_look_for_loops();
+void cut_all_loops();
+void create_feedback_list();
 
-// The diagnosis report's stream (the end of run opens it); null.
-extern FILE* diag_file;
+// The state elements in search order (flip-flop order); empty.
+extern num_descr* ff_list;
+// Faults visible at a state element's output. Stand-in: 0.
+int are_faults_trapped_inFF(int gate);
 
-// Outcome counters of the fault loop: targets given up on the time limit
-// ('T'), on the frame limit ('S'), and of the latter those whose fault
-// stayed undetected. Stand-in: 0.
-extern int ntermT;
-extern int ntermS;
-extern int ntermS_gave_up;
+// ---- The combinational search ----
 
 // The D-algorithm's frontier (front .. rear); empty.
 struct frontier_rec;
 extern frontier_rec* front;
 extern frontier_rec* rear;
 
-// Pin freeze, scan-disable and user clock inputs (pin_cond records: input
-// gate - 1 in the object, the value character in the value); empty.
-struct pin_cond;
-extern pin_cond* global_pin_freeze_list;
-extern pin_cond* funct_frozen_inps;
-extern pin_cond* clock_net_list;
+// Result flags of the search: no test, backtrack limit, forward limit, the
+// feedback state not justified; 1 while the feedback state is re-justified.
+extern int FAIL;
+extern int GAVE_UP_B;
+extern int GAVE_UP_F;
+extern int GAVE_UP_LOOP;
+extern int set_fback_values_flag;
+// Failed steps allowed per row of the D-algorithm [12].
+extern int max_forward;
 
-// Empties the deferred scan-in list. Stand-in: nothing (the list is empty).
-void clear_deferred_scan_list();
+// The combinational test generator for one target. Stand-in: gives every
+// primary-input gate a random bit (rand_one_bit_value) and leaves FAIL 0: a
+// random "test" that fault simulation judges.
+void Dirad(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
 
-// The end of run (hook of the core): stand-in calls exit_simulation with
-// the status; never returns.
-int call_atg_terminate(int status);
+// The drivability measure's target list and its computation. Stand-in:
+// the list stays empty and DOUBTFUL is set, so the loop's 'U' for the
+// target is a give-up (ATG_WONT), never a proof.
+extern mod_link* tgt_list;
+void comp_drivability();
 
-// Registers the generator's commands. Stand-in: registers nothing.
-void initialize_natg_cmd();
+// ---- The sequential search (subsystem 9) ----
 
-// The fault loop. Stand-in: returns at once.
-void scontrol();
+// Flags the sequential search leaves for the retry ladder; all 0.
+extern int clock_fail_flag;
+extern int which_ram_used;
+extern int which_ram;
+extern int deferred_scan_used;
+// The compaction flag and the search mode of the full-scan loop.
+extern int compact_flag;
+extern int atg_mode;
+// Set/reset inputs of the scan elements (input position; value); empty.
+extern pin_cond* SR_PI_pin_nbr;
+// 1 while scan elements are enabled or clocked with joined clocks.
+extern int ps_join_clocks_flag;
 
-// Combinational-loop processing. Stand-in: dep_look_for_loops finds no
-// loop (warning 301) and clears comb_loops_flag; the other two do nothing.
-void dep_look_for_loops();
-void cut_all_loops();
-void create_feedback_list();
+// Sequential generation for the current target. Stand-in: with an empty
+// tgt_list the reset for a new target (termination code 'D', a new CPU
+// start, ff_drive_mark 255 on the ff_list gates); otherwise code 'U' with
+// DOUBTFUL set (no search ran, so nothing is proven).
+void process_fault();
+
+// Completes the combinational search's test and applies it. Stand-in: 'U'
+// when FAIL is set; otherwise code 'D', the input gates' values into
+// incoming_vector_array and vector_vozo.
+void post_process_fault(int frames_exceeded, int target_frames_exceeded);
+
+// Applies and fault-simulates incoming_vector_array. Stand-in: the freeze
+// lists (assert_global_pin_freeze), the simulator vector, the timeplate
+// assignment, atg_fault_controller, the per-vector counts of the report,
+// and the vector limit (ERROR 15, end of run).
+void vector_vozo();
+
+// Scan operations. Stand-ins: nothing is scanned (0 / nothing).
+void classify_flip_flops();
+void deactivate_SR(int selector);
+int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
+void ps_enable_or_clock_scanFF(pin_cond* list);
+int flush_faults_in_pscanFFs(int scan, int deactivate);
+int process_waiting_scan_in_outs();
+// The scan-violation section of the report. Stand-in: nothing (no scanned
+// flip-flops with rule records).
+void ps_report_on_scan_violations();

@@ -7,7 +7,9 @@
 
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_standins.h"
+#include "atg/atg_terminate.h"
 #include "sim/atg_standins.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/stimulus/sim_run.h"

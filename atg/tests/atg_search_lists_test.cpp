@@ -10,6 +10,7 @@
 
 #include "atg/atg_gate.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_pin_lists.h"
 #include "atg/atg_standins.h"
 #include "lib/xpt/sim_pools.h"
 

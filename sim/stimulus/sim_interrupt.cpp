@@ -219,6 +219,8 @@ void sim_install_signal_traps() {
   xpt_signal_trap_program_error(2, sim_internal_fatal);
 }
 
+int sim_exit_status_override = 0;
+
 void exit_simulation(int status) {
   // 1. No interrupt menu from now on.
   xpt_signal_trap_break_key(1, nullptr);
@@ -298,6 +300,7 @@ void exit_simulation(int status) {
   } else if (slave_fault_sim_flag) {
     send_done_msg(1);
   }
+  if (sim_exit_status_override != 0) code = sim_exit_status_override;
   std::fflush(nullptr);
   std::exit(code);
 }

@@ -9,6 +9,11 @@
 // (9 after automatic repartition in a worker's normal end). Never returns.
 [[noreturn]] void exit_simulation(int status);
 
+// When non-zero, the process ends with this status instead of exit_simulation's
+// own, after the final reports ran with the run's status (a program whose
+// own report failed late sets it). 0 at start.
+extern int sim_exit_status_override;
+
 // The handler of SIGFPE, SIGBUS, SIGSEGV and SIGSYS: at debug level 2 or
 // more an abort (core image), else fatal message 21701.
 void sim_internal_fatal(int signal_number);

@@ -20,6 +20,8 @@
 
 #include "atg/atg_gate.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_pin_lists.h"
+#include "atg/atg_pools.h"
 #include "atg/atg_standins.h"
 #include "lib/xpt/sim_pools.h"
 #include "atg/atg_settings.h"
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(sim_get_net_name(n), name) == 0) return n;
       return 0;
     };
-    clock_net_list = ps_create_pin_cond(net_gate_map[net_of(clock)] - 1, '1', 0, 0, 0);
+    clock_net_list = alloc_num_descr(net_of(clock));
     clear_list();
     add_gated_clock_reqs(net_gate_map[net_of(target)], 0);
     std::printf("reqs %d\n", no_nodes_prev_frame);

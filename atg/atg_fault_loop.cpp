@@ -1,0 +1,420 @@
+// The fault loop and per-fault control (see atg_fault_loop.h).
+#include "atg/atg_fault_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "atg/atg_fault_select.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_pin_lists.h"
+#include "atg/atg_pools.h"
+#include "atg/atg_random_fill.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_standins.h"
+#include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "sim/atg_standins.h"
+#include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+
+int ntotal = 0;
+int ntermD = 0;
+int ntermM = 0;
+int ntermS = 0;
+int ntermS_gave_up = 0;
+int ntermT = 0;
+int ntermU = 0;
+int nfltD = 0;
+int nfltUND = 0;
+int clocking_failures = 0;
+int cpu_time_histogram[22] = {};
+
+char termination_code = 'D';
+int faulty_gate = 0;
+int faulty_net = 0;
+int stuck_val = 0;
+int gate_input_test = 0;
+int fan_no = 0;
+int begin_cpu_time = 0;
+int DOUBTFUL = 0;
+uint8_t* backup_vec = nullptr;
+
+namespace {
+
+bool target_set_before = false;
+int pre_total_faults_detected = 0;
+pin_cond* scan_stimulus_list = nullptr;
+
+fault_origin& target_origin() { return el_array[cur_flt_el_num].faults[cur_flt_origin_num]; }
+bool target_detected() { return target_origin().status != UNDETECTED; }
+fault_id target_id() { return make_fault_id(cur_flt_el_num, cur_flt_origin_num); }
+
+void ensure_backup_vec() {
+  if (backup_vec == nullptr) backup_vec = static_cast<uint8_t*>(m_alloc(static_cast<size_t>(nbr_PI) + 1));
+}
+
+void set_ff_drive_marks() {
+  for (num_descr* n = ff_list; n != nullptr; n = n->next)
+    if (n->number > 0 && n->number < no_gate) gate_buf[n->number]->ff_drive_mark = 255;
+}
+
+// The validation mode's hooks for a new target.
+void announce_target() {
+  if (!atg_target_validation_flag) return;
+  if (target_set_before) sim_atg_rtest_validate_detection();
+  sim_atg_rtest_new_target_fault_ID(target_id());
+  target_set_before = true;
+}
+
+void print_origin_line() {
+  std::printf("\nFault origin: %s  (Element number %4d)\n", sim_make_foa_name(target_id()), cur_flt_el_num);
+}
+
+// One attempt of the sequential search; true when it settled in the
+// present state of the cut loops.
+bool attempt() {
+  if (comb_loops_flag) {
+    try_present_state = 1;
+    for (ffb_link* r = ffb_list; r != nullptr; r = r->next) {
+      const atg_gate* g = gate_buf[r->gate];
+      r->value = g->no_fanin > 0 ? sim_get_el_out_active_state(g->fanin[0]) : 2;
+    }
+    process_fault();
+    if (target_detected()) return true;
+    try_present_state = 0;
+    for (ffb_link* r = ffb_list; r != nullptr; r = r->next) r->value = 2;
+  }
+  process_fault();
+  return false;
+}
+
+// The further attempts of -automatic_retry: conservative scan when a
+// deferred scan-in was used, then maximum goals with conservative scan.
+// Returns true when the ladder ends there (an attempt settled in the
+// present state); `code` follows the latest attempt. `stop` is set when the
+// conservative-scan attempt ends the retries (its code is not 'D' or it
+// detected the fault).
+bool automatic_retries(char& code, bool& stop) {
+  stop = false;
+  if (deferred_scan_used) {
+    almost_full_scan_mode = 0;
+    const bool settled = attempt();
+    almost_full_scan_mode = 1;
+    code = termination_code;
+    if (settled) return true;
+    if (code != 'D' || target_detected()) {
+      stop = true;
+      return false;
+    }
+  }
+  if (!maximize_goals && ff_count > 0) {
+    const uint8_t saved = almost_full_scan_mode;
+    maximize_goals = 1;
+    almost_full_scan_mode = 0;
+    const bool settled = attempt();
+    maximize_goals = 0;
+    almost_full_scan_mode = saved;
+    code = termination_code;
+    if (settled) return true;
+  }
+  return false;
+}
+
+char retry_ladder() {
+  which_ram_used = 0;
+  which_ram = 0;
+  deferred_scan_used = 0;
+  clock_fail_flag = 0;
+  if (attempt()) return termination_code;
+  char code = termination_code;
+  if (automatic_retry && code == 'D' && !target_detected()) {
+    bool stop = false;
+    if (automatic_retries(code, stop)) return code;
+    if (!stop) deferred_scan_used = 0;
+  } else {
+    deferred_scan_used = 0;
+  }
+  if (target_detected() || !which_ram_used) return code;
+  const char p = code;
+  which_ram = 1;
+  attempt();
+  char n = termination_code;
+  if (automatic_retry && n == 'D' && !target_detected()) {
+    bool stop = false;
+    automatic_retries(n, stop);
+  }
+  which_ram = 0;
+  if (n == 'U') return p;
+  if (n == 'D') {
+    if (target_detected()) return 'D';
+    return p == 'U' ? 'D' : p;
+  }
+  return n;
+}
+
+}  // namespace
+
+int atg_histogram_bin(int used, int limit) {
+  // Compared with the limit first: exactly the limit is the last bin, and a
+  // zero limit never divides.
+  if (static_cast<float>(used) >= static_cast<float>(limit)) return 20;
+  int bin = static_cast<int>(static_cast<float>(used) * 20.0f / static_cast<float>(limit));
+  if (bin < 0) bin = 0;
+  if (bin > 19) bin = 19;
+  return bin;
+}
+
+void atg_file_outcome(int element, int index) {
+  const fault_id f = make_fault_id(element, index);
+  fault_origin& fo = el_array[element].faults[index];
+  switch (termination_code) {
+    case 'D': ++ntermD; break;
+    case 'S':
+      ++ntermS;
+      if (!spit_vectors) std::fputs("   Sequential back frames exceeded - gave up.\n", stdout);
+      break;
+    case 'T':
+      ++ntermT;
+      std::fputs("   Time limit exceeded - gave up.\n", stdout);
+      break;
+    case 'U':
+      ++ntermU;
+      std::fputs("   No test found.\n", stdout);
+      break;
+    default: break;
+  }
+  if (fo.status != UNDETECTED) {
+    ++nfltD;
+    return;
+  }
+  ++nfltUND;
+  if (termination_code == 'S') ++ntermS_gave_up;
+  if (termination_code == 'U') {
+    // Only a search that tried everything proves untestability; one that
+    // stopped at a limit gives up with the limit as its reason.
+    if (GAVE_UP_B && GAVE_UP_F) sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 6, 0, 0);
+    else if (GAVE_UP_B) sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 4, 0, max_backup);
+    else if (GAVE_UP_F) sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 2, 0, max_forward);
+    else if (DOUBTFUL) sim_mark_atg_give_up_fault(f, ATG_WONT, 0, 0, 0);
+    else sim_mark_undetectable_fault(f);
+  } else if (termination_code == 'D') {
+    --ntermD;
+    ++ntermM;
+  } else {
+    sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 0, 0, 0);
+  }
+}
+
+void scontrol() {
+  cur_flt_el_num = fault_list_count_up ? 1 : element_count;
+  cur_flt_origin_num = -1;
+  if (total_faults_detected >= sig_faults) return;
+  bool exhausted = false;
+  do {
+    int answer = -1;
+    if (!exhausted) {
+      do answer = read_fault();
+      while (answer == 1);
+    }
+    if (answer == -1) {
+      exhausted = true;
+      postpone_rec* r = postponed_faults != nullptr ? search_postpone_list() : nullptr;
+      if (r == nullptr) return;
+      r->taken = 1;
+      cur_flt_el_num = r->element;
+      cur_flt_origin_num = r->index;
+    }
+    const int element = cur_flt_el_num;
+    const int index = cur_flt_origin_num;
+    announce_target();
+    print_origin_line();
+    ++ntotal;
+    call_process_fault();
+    const int used = xpt_cpu_time() - begin_cpu_time;
+    ++cpu_time_histogram[atg_histogram_bin(used, cpu_limit)];
+    atg_file_outcome(element, index);
+    print_fault_coverage();
+  } while (total_faults_detected < sig_faults);
+}
+
+void call_process_fault() {
+  fault_origin& fo = target_origin();
+  faulty_gate = cur_flt_el_num;
+  faulty_net = fo.net;
+  stuck_val = fo.stuck_at;
+  const atg_gate* g = gate_buf[faulty_gate];
+  const bool output_fault = g->no_outputs > 0 && g->out_nets != nullptr && g->out_nets[0] == faulty_net;
+  gate_input_test = output_fault ? 0 : 1;
+  fan_no = output_fault ? 0 : fo.pin - 2;
+  tgt_list = spool_mod_link_list(tgt_list);
+  begin_cpu_time = xpt_cpu_time();
+  DOUBTFUL = 0;
+  FAIL = 0;
+  GAVE_UP_B = 0;
+  GAVE_UP_F = 0;
+  GAVE_UP_LOOP = 0;
+
+  if (podem_flag) {
+    process_fault();  // with the empty target list: only the reset for the new target
+    new_random_scan();
+    ensure_backup_vec();
+    // The complement of each input's present value: the first value the
+    // justification tries changes the input.
+    for (int p = 1; p <= nbr_PI; ++p)
+      backup_vec[p] = incoming_vector_array != nullptr && incoming_vector_array[p - 1] == '1' ? 0 : 1;
+    set_ff_drive_marks();
+    Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
+    post_process_fault(0, 0);
+  } else {
+    comp_drivability();
+  }
+  if (xpt_cpu_time() - begin_cpu_time > cpu_limit) {
+    termination_code = 'T';
+    return;
+  }
+  if (podem_flag) return;
+  if (tgt_list == nullptr) {
+    termination_code = 'U';
+    return;
+  }
+  const char code = retry_ladder();
+  if (clock_fail_flag) ++clocking_failures;
+  termination_code = code;
+}
+
+void fill_scan_vector() {
+  for (pin_cond* r = SR_PI_pin_nbr; r != nullptr; r = r->next) {
+    const int g = r->object + no_comp + 1;
+    if (g > no_comp && g <= no_comp + nbr_PI && gate_buf[g]->values[0] == ATG_VX)
+      gate_buf[g]->values[0] = static_cast<int8_t>(r->value);
+  }
+  for (int i = 0; i < nbr_PI; ++i) {
+    const int g = no_comp + 1 + i;
+    if (is_supply_gate_num(g) || is_num_in_num_list(i, VCC_vec_index_list) || is_num_in_num_list(i, GND_vec_index_list))
+      continue;
+    char c;
+    switch (gate_buf[g]->values[0]) {
+      case ATG_V0: case ATG_VDBAR: c = '0'; break;
+      case ATG_V1: case ATG_VD: c = '1'; break;
+      case ATG_VZ: c = 'Z'; break;
+      default: {
+        const int bit = rand_one_bit_value();
+        gate_buf[g]->values[0] = static_cast<int8_t>(bit);
+        c = static_cast<char>('0' + bit);
+        break;
+      }
+    }
+    incoming_vector_array[i] = c;
+  }
+  if (scan_stimulus_list == nullptr) {
+    pin_cond** tail = &scan_stimulus_list;
+    for (num_descr* n = pscan_struct.scan_elements; n != nullptr; n = n->next) {
+      auto* r = static_cast<pin_cond*>(m_alloc(sizeof(pin_cond)));
+      r->object = n->number;
+      r->state = 23;
+      *tail = r;
+      tail = &r->next;
+    }
+  }
+  for (pin_cond* r = scan_stimulus_list; r != nullptr; r = r->next) {
+    const int el = r->object;
+    const int v = el > 0 && el <= no_comp ? gate_buf[el]->values[0] : ATG_VX;
+    int value;
+    if (v == ATG_VX || v == ATG_VZ) {
+      int out = 2;
+      if (v == ATG_VZ) {
+        std::printf(" error, why FF has ZX value %s\n", sim_get_el_name(el));
+      } else if (scan_leave_unassigned) {
+        out = sim_get_el_out_active_state(el);
+      }
+      value = out == 0 || out == 1 ? out : rand_one_bit_value();
+      r->flags = static_cast<uint8_t>((r->flags & ~0x30u) | 0x10u);
+    } else {
+      value = v == ATG_V1 || v == ATG_VD ? 1 : v == ATG_V0 || v == ATG_VDBAR ? 0 : rand_one_bit_value();
+      r->flags = static_cast<uint8_t>((r->flags & ~0xC0u) | 0x40u);
+    }
+    r->value = value;
+  }
+}
+
+void new_random_scan() {
+  if (ff_count == 0) return;
+  classify_flip_flops();
+  int first = 1;
+  while (first <= element_count && (el_array[first].faults == nullptr || el_array[first].fault_count <= 0)) ++first;
+  if (first > element_count) {
+    std::fprintf(stderr, " No faults found. Total Detectable faults: %d\n", sig_faults);
+    call_atg_terminate(0);
+  }
+  ensure_backup_vec();
+  for (int k = 0; k < fault_total; ++k) {
+    fault_origin& fo = fault_origin_array[k];
+    if (fo.status != UNDETECTED) continue;
+    compact_flag = 0;
+    atg_mode = 's';
+    cur_flt_el_num = fault_id_element(fo.id);
+    cur_flt_origin_num = fault_id_origin_index(fo.id);
+    print_origin_line();
+    announce_target();
+    // The full-scan loop limits each input's character to 1: every input
+    // tries 1 first.
+    for (int p = 1; p <= nbr_PI; ++p) backup_vec[p] = 1;
+    faulty_gate = cur_flt_el_num;
+    faulty_net = fo.net;
+    stuck_val = fo.stuck_at;
+    FAIL = GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
+    Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, global_pin_freeze_list);
+    auto load_scan = [] {
+      fill_scan_vector();
+      deactivate_SR(scan_stimulus_list != nullptr ? 1 : 0);
+      pscan_struct.untouched[1] = 1;
+      vozo_DO_change_these_FFs_to_given_vals(&scan_stimulus_list, 1);
+    };
+    if (set_fback_values_flag > 0 && !GAVE_UP_LOOP) {
+      load_scan();
+      for (int p = 1; p <= nbr_PI; ++p) backup_vec[p] = 1;
+      Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, global_pin_freeze_list);
+      if (set_fback_values_flag > 0) {
+        set_fback_values_flag = 0;
+        GAVE_UP_LOOP = 1;
+        FAIL = 1;
+      }
+    }
+    if (FAIL) {
+      categorize_undetecteds();
+    } else {
+      load_scan();
+      if (scan_stimulus_list != nullptr) {
+        ps_join_clocks_flag = 1;
+        ps_enable_or_clock_scanFF(scan_stimulus_list);
+        ps_join_clocks_flag = 0;
+      }
+    }
+    if (total_faults_detected > pre_total_faults_detected) {
+      print_fault_coverage();
+      pre_total_faults_detected = total_faults_detected;
+    }
+  }
+  if (total_faults_detected >= sig_faults) call_atg_terminate(0);
+  std::fprintf(stderr, "\n Faults detected: %d\n", total_faults_detected);
+  std::fprintf(stderr, " Total Detectable faults: %d\n", sig_faults);
+  std::fprintf(stderr, " Coverage: %8.3f%%\n",
+               static_cast<double>(static_cast<float>(total_faults_detected) * 100.0f / static_cast<float>(sig_faults)));
+  print_fault_coverage();
+  bool trapped = false;
+  if (scan_stimulus_list != nullptr) {
+    for (pin_cond* r = scan_stimulus_list; r != nullptr && !trapped; r = r->next)
+      trapped = are_faults_trapped_inFF(r->object) > 0;
+  } else {
+    for (num_descr* n = pscan_struct.scan_elements; n != nullptr && !trapped; n = n->next)
+      trapped = are_faults_trapped_inFF(n->number) > 0;
+  }
+  if (trapped) flush_faults_in_pscanFFs(scan_flag, 1);
+  call_atg_terminate(0);
+}

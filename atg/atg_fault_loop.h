@@ -1,0 +1,61 @@
+// The fault loop of the test generator: one target fault at a time, the
+// search chosen for it, the retry ladder of the sequential search, the
+// one-letter outcome, the verdicts on given-up and untestable faults, the
+// outcome counters and the CPU-time histogram that the end of run prints;
+// and the separate full-scan loop of the combinational generator.
+#pragma once
+
+#include <cstdint>
+
+// ---- Outcome counters (printed by the summary and the end of run) ----
+extern int ntotal;             // targets attempted
+extern int ntermD;             // 'D' and the fault detected
+extern int ntermM;             // 'D' but the fault not detected
+extern int ntermS;             // 'S': sequential frame limit
+extern int ntermS_gave_up;     // 'S' targets whose fault stayed undetected
+extern int ntermT;             // 'T': CPU time per fault
+extern int ntermU;             // 'U': no test
+extern int nfltD;              // targets detected by the end of their attempt
+extern int nfltUND;            // targets still undetected after it
+extern int clocking_failures;  // attempts with a clocking failure
+// Bin k (0..19): attempts that took k/20 .. (k+1)/20 of cpu_limit; bin 20:
+// cpu_limit or more. The array has room for 22.
+extern int cpu_time_histogram[22];
+
+// ---- The present target (read by the searches) ----
+extern char termination_code;  // 'D', 'S', 'T' or 'U'
+extern int faulty_gate;        // the fault's element
+extern int faulty_net;
+extern int stuck_val;
+extern int gate_input_test;    // 0: output fault, 1: input fault
+extern int fan_no;             // input faults: the input's index (pin - 2)
+extern int begin_cpu_time;     // CPU time at the target's start, 1/100 s
+extern int DOUBTFUL;           // the search is not sure the fault is untestable
+// First-choice value per primary input (1..nbr_PI) for the justification.
+extern uint8_t* backup_vec;
+
+// Runs the fault loop until every fault is detected or no target is left.
+// Called once by the entry.
+void scontrol();
+
+// Runs the generator for the current target (cur_flt_el_num,
+// cur_flt_origin_num) and leaves termination_code.
+void call_process_fault();
+
+// The full-scan loop of the combinational generator: returns at once on a
+// circuit without state elements; otherwise walks every fault once and
+// ends the run with status 0.
+void new_random_scan();
+
+// Turns the generator's input and scan element values into the next vector
+// and the scan-in values (X filled with random bits).
+void fill_scan_vector();
+
+// The histogram bin of an attempt that took `used` hundredths of a second.
+int atg_histogram_bin(int used, int limit);
+
+// Files the outcome of the attempt on fault `index` of `element` by
+// termination_code: counters, the termination line, and the verdict on a
+// fault still UNDETECTED (a search stopped by a limit gives up; only one
+// that tried everything marks the fault untestable).
+void atg_file_outcome(int element, int index);
