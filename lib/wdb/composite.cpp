@@ -214,7 +214,10 @@ int WDBmemberInsert(int slot, int container, int position, int member) {
     return 0;
   }
   wdbClearStatus(slot);
-  return scan_upkeep(slot, container, wdbMemberInqNumCycles(slot, member) > 0);
+  if (class_bits(container) != 7 && class_bits(container) != 9) return 1;
+  bool counts = class_bits(container) == 7 && wdbMemberInqNumCycles(slot, member) > 0;
+  wdbClearStatus(slot);
+  return scan_upkeep(slot, container, counts);
 }
 
 int WDBmemberDelete(int slot, int container, int position) {
@@ -241,7 +244,7 @@ int WDBmemberReplace(int slot, int container, int position, int member) {
   int before = cls == 7 ? wdbMemberInqNumCycles(slot, l->ids[position]) : 0;
   l->ids[position] = member;
   int after = cls == 7 ? wdbMemberInqNumCycles(slot, member) : 0;
-  wdbClearStatus(slot);
+  wdbClearStatus(slot);  // a count may have noted an unknown member
   if (cls != 7 && cls != 9) return 1;
   return scan_upkeep(slot, container, before != after);
 }
