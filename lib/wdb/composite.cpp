@@ -6,6 +6,7 @@
 #include "lib/util/pb_error.h"
 #include "lib/util/pb_string.h"
 #include "lib/wdb/scan.h"
+#include "lib/wdb/scanstate.h"
 #include "lib/wdb/wdbsignal.h"
 
 namespace {
@@ -318,7 +319,8 @@ int WDBobjectInqByName(unsigned slot, const char* name, int space) {
   }
   if (!name) return wdbSetStatus(slot, 10), -1;
   if (!*name) return wdbSetStatus(slot, 9), -1;
-  if (space != 0) return wdbSetStatus(slot, 11), -1;  // scan states (space 2) come with their part
+  if (space == 2) return wdbScanStateInqByName(static_cast<int>(slot), name);
+  if (space != 0) return wdbSetStatus(slot, 11), -1;
   WDBsignalRec* r = wdbSignalLookupName(static_cast<int>(slot), name);
   if (!r) return wdbSetStatus(slot, 8), -1;
   wdbClearStatus(slot);
