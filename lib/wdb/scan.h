@@ -76,6 +76,11 @@ int wdbScanElementContains(int db, const WDBsignalRec* rec, int id);
 // Takes the record out of both tables and frees it; 1, or 0 (status 5).
 int wdbScanElementDelete(int db, int id);
 
+// The scan cells of an element at any depth, -1 for each -1 member (a
+// chain's inversion markers), in a module-owned list that the next call
+// overwrites; count -1 and null for an unknown element.
+int* wdbScanElementInqScalars(int db, int id, int* count);
+
 // ---- chain upkeep of scan rows (1 or 0) ----
 int wdbScanChainModify(int db, int chain);
 int wdbScanChainModifyMember(int db, int element);
@@ -96,3 +101,17 @@ int WDBsetChain(int db, int run, int chain);
 int WDBinqType(int db, int run);
 int WDBinqStateVector(int db, int run);
 int WDBinqChain(int db, int run);
+
+// ---- scan rows to plain rows (scanrow.cpp) ----
+// Writes the scan-in/scan-out values of scan cycle c of a scan row into
+// target (other columns as the caller filled them); 1 or 0 (status 1, 5,
+// 10, 18, 19, 2).
+int WDBrowStateToWaveform(int db, WDBpatternRow* row, int c, WDBpatternRow* target);
+struct WDBkey;
+// Replaces the scan row (at *key of subroutine s) by one plain row per scan
+// cycle inserted after it, then deletes it; a scan row of 0 cycles is just
+// deleted. 1 when the scan row was deleted; 0 on failure or for a row that
+// is not a scan row (never deleted). *count gets the cycle count.
+int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* key, int* count);
+// Plain rows back to a scan row: not provided, -1.
+int WDBrowConvertToState();

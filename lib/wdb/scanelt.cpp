@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "lib/util/pb_string.h"
 #include "lib/util/qrb_hash.h"
@@ -432,4 +433,40 @@ int wdbScanElementDelete(int db, int id) {
   if (r->name) QRBhashDelete(s->nameTable, r);
   WDBsignalMemFree(r);
   return 1;
+}
+
+// ---- scan cells of an element ----
+
+namespace {
+std::vector<int> g_scalars;
+
+bool add_scan_scalars(int db, int id, std::set<int>& path) {
+  if (id == -1) {
+    g_scalars.push_back(-1);
+    return true;
+  }
+  WDBsignalRec* r = wdbSignalLookupId(db, id);
+  if (!r) return false;
+  if (cls_of(id) == WDB_CLASS_CELL) {
+    g_scalars.push_back(id);
+    return true;
+  }
+  if (!path.insert(id).second) return false;  // a loop of a damaged file
+  for (int i = 0; i < r->members.len; ++i)
+    if (!add_scan_scalars(db, r->members.ids[i], path)) return false;
+  path.erase(id);
+  return true;
+}
+}  // namespace
+
+int* wdbScanElementInqScalars(int db, int id, int* count) {
+  g_scalars.clear();
+  std::set<int> path;
+  if (!add_scan_scalars(db, id, path)) {
+    g_scalars.clear();
+    if (count) *count = -1;
+    return nullptr;
+  }
+  if (count) *count = static_cast<int>(g_scalars.size());
+  return g_scalars.data();
 }

@@ -15,4 +15,3 @@ void WDBtimePeriodVarDelete(WDBtimePlate* plate) {
   plate->periodVariable = nullptr;
 }
 
-int WDBrowStateToWaveform(int, WDBpatternRow*, int, WDBpatternRow*) { return 1; }

@@ -1,5 +1,5 @@
 // Stand-ins for calls of the store into parts not built yet: the
-// spec-variable bindings of time plates and scan rows to parallel rows.
+// spec-variable bindings of time plates.
 // Each has its final name and signature and neutral behaviour; the part
 // that builds one deletes it here.
 #pragma once
@@ -12,6 +12,3 @@ struct WDBpatternRow;
 void WDBedgeVarDelete(WDBtrack* track, int edge);
 // Releases the plate's period binding (frees its name).
 void WDBtimePeriodVarDelete(WDBtimePlate* plate);
-// Writes the states of scan cycle c of a scan row into target; 1 (nothing
-// written: no scan runs are stored yet).
-int WDBrowStateToWaveform(int db, WDBpatternRow* row, int c, WDBpatternRow* target);
