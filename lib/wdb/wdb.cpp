@@ -17,6 +17,7 @@
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
+#include "lib/wdb/label.h"
 #include "lib/wdb/scanstate.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
@@ -26,7 +27,7 @@ WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
     &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, nullptr,
-    &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, nullptr,
+    &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, &wdbLabelOps,
 };
 
 namespace {
