@@ -327,3 +327,65 @@ TEST_F(Scan, CountersSurviveSaveAndReopen) {
 }
 
 }  // namespace
+
+#include "lib/wdb/iterate.h"
+#include "lib/wdb/scanstate.h"
+
+namespace {
+
+std::vector<int> walk(int db, WDBiterator* it) {
+  std::vector<int> ids;
+  for (int id = WDBfirst(db, it); id != -1; id = WDBnext(db, it)) ids.push_back(id);
+  return ids;
+}
+
+TEST(ScanIterators, ClassesMembersAndStates) {
+  kyp::test::TempDir tmp;
+  setQRB_tmpdir(tmp.path().c_str());
+  int db = WDBopen((tmp / "db").c_str(), 1, 8, 8, WDB_SIGNALS | WDB_PATTERNS | WDB_SCANSTATES);
+  ASSERT_GE(db, 0);
+  int r = WDBscanRegisterCreate(db, "R", 1, 0, 0);
+  int g = WDBscanGroupCreate(db, "G", 0);
+  int cell = WDBscanCellCreate(db, "C");
+  ASSERT_EQ(WDBmemberInsert(db, g, -1, r), 1);
+  ASSERT_EQ(WDBmemberInsert(db, g, -1, cell), 1);
+  int ch = WDBscanChainCreate(db, "CH", -1, -1);
+  ASSERT_EQ(WDBmemberInsert(db, ch, -1, g), 1);
+  ASSERT_EQ(WDBmemberInsert(db, ch, -1, -1), 1);
+  ASSERT_EQ(WDBscanCellCreate(db, "D"), cell + 1);
+  ASSERT_EQ(wdbScanElementDelete(db, cell + 1), 1);  // a hole in the handles
+
+  WDBiterator* it = WDBcreateClassIterator(db, 5);
+  std::vector<int> cells = walk(db, it);
+  EXPECT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells.back(), cell);
+  EXPECT_EQ(WDBiterationCount(db, it), 3);
+  WDBdeleteIterator(db, it);
+  it = WDBcreateClassIterator(db, 9);
+  EXPECT_EQ(walk(db, it), std::vector<int>{ch});
+  WDBdeleteIterator(db, it);
+  it = WDBcreateMemberIterator(db, ch, 0);
+  EXPECT_EQ(walk(db, it), std::vector<int>{g});  // the -1 marker reads as the end
+  EXPECT_EQ(WDBiterationCount(db, it), 2);
+  WDBdeleteIterator(db, it);
+  it = WDBcreateMemberIterator(db, ch, 1);
+  std::vector<int> flat = walk(db, it);
+  ASSERT_EQ(flat.size(), 3u);
+  EXPECT_EQ(flat[2], cell);
+  WDBdeleteIterator(db, it);
+  EXPECT_EQ(WDBcreateMemberIterator(db, cell, 0), nullptr);
+  EXPECT_EQ(WDBerrorStatus(db, nullptr), 6);
+  EXPECT_EQ(WDBcreateClassIterator(db, 10), nullptr);
+  EXPECT_EQ(WDBerrorStatus(db, nullptr), 6);
+
+  int s1 = WDBscanStateCreate(db, "S1");
+  WDBscanStateCreate(db, nullptr);
+  int s3 = WDBscanStateCreate(db, "S3");
+  it = WDBcreateClassIterator(db, 8);
+  EXPECT_EQ(walk(db, it), (std::vector<int>{s1, s3}));
+  EXPECT_EQ(WDBiterationCount(db, it), 2);
+  WDBdeleteIterator(db, it);
+  WDBclose(db);
+}
+
+}  // namespace
