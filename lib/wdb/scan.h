@@ -110,8 +110,9 @@ int WDBrowStateToWaveform(int db, WDBpatternRow* row, int c, WDBpatternRow* targ
 struct WDBkey;
 // Replaces the scan row (at *key of subroutine s) by one plain row per scan
 // cycle inserted after it, then deletes it; a scan row of 0 cycles is just
-// deleted. 1 when the scan row was deleted; 0 on failure or for a row that
-// is not a scan row (never deleted). *count gets the cycle count.
+// deleted. 1 when the scan row was deleted: its buffer is then released
+// here and the caller must not free it; 0 on failure or for a row that is
+// not a scan row (never deleted). *count gets the cycle count.
 int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* key, int* count);
 // Plain rows back to a scan row: not provided, -1.
 int WDBrowConvertToState();

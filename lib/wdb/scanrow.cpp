@@ -158,6 +158,12 @@ int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* 
   if (count) *count = N;
   g_cache[db].cachedRow = -1;  // runs may have been edited since the last conversion
   if (N < 0) return 0;  // not a scan row: never deleted
+  if (N == 0) {
+    WDBpatternFree(db, row);
+    WDBkey k = zeroKey;
+    k.rows = key->rows;
+    return WDBpatternDelete(db, subroutine, &k, WDB_BY_ROW) == 0 ? 1 : 0;
+  }
   int32_t at = key->rows;
   for (int c = 0; c < N; ++c) {
     WDBpatternRow* plain = WDBpatternNew(db);
@@ -176,6 +182,10 @@ int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* 
     }
     WDBpatternFree(db, plain);
   }
+  // The scan row's page is freed by the deletion: the caller's hold on it
+  // ends here, so that a freed (and later reused) page is never released
+  // through a stale buffer.
+  WDBpatternFree(db, row);
   WDBkey k = zeroKey;
   k.rows = at;
   return WDBpatternDelete(db, subroutine, &k, WDB_BY_ROW) == 0 ? 1 : 0;

@@ -53,7 +53,7 @@ class ScanRows : public ::testing::Test {
     key = zeroKey;
     row = WDBpatternInqRowNoScan(db_, -1, &key, WDB_BY_ROW);
     int rc = WDBrowConvertToWaveform(db_, -1, row, &key, count);
-    WDBpatternFree(db_, row);
+    if (rc != 1) WDBpatternFree(db_, row);  // on success the buffer went with the row
     return rc;
   }
   // (type, state of column) of row i of the main pattern.
@@ -123,6 +123,25 @@ TEST_F(ScanRows, UnrollsInCycleOrder) {
     }
     EXPECT_EQ(state_at(0, 0), -1);
   }
+}
+
+TEST_F(ScanRows, ManyConversionsKeepTheRowCacheFree) {
+  int chain = WDBscanChainCreate(db_, "C", in_, out_);
+  int reg = WDBscanRegisterCreate(db_, "R", 9, 0, 0);
+  ASSERT_EQ(WDBmemberInsert(db_, chain, -1, reg), 1);
+  int state = WDBscanStateCreate(db_, "S");
+  ASSERT_EQ(WDBsetStateFmt(db_, state, reg, 0, "1011001110"), 1);
+  // 8 cached row pages; 60 scan rows of 10 cycles converted one by one.
+  for (int i = 0; i < 60; ++i) {
+    int count = 0;
+    ASSERT_EQ(convert(chain, state, 2, 10, &count), 1) << i;
+  }
+  WDBkey len;
+  WDBpatternLength(db_, -1, &len);
+  EXPECT_EQ(len.rows, 600);
+  // Row 0 came last: its cycle 0 takes the last cell (0) in.
+  EXPECT_EQ(state_at(0, column(in_, true)), 1);
+  EXPECT_EQ(state_at(9, column(in_, true)), 2);
 }
 
 TEST_F(ScanRows, ZeroCyclesAndOtherRows) {
