@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Independent checks of the scan and label files and of the radix rules.
+
+1. Radix model: random state vectors are rendered (binary, octal, decimal,
+   hexadecimal) and random texts are written into columns through the
+   driver; a Python model written from the format rules must agree.
+2. Round trip: a register of 40 cells, 40 named and 5 unnamed scan states
+   with values set in random radixes, labels with micro codes; saved,
+   reopened and read back through the driver, and wdb.st / wdb.lb read in
+   Python (variable-page records, header, name runs, names, run-length
+   coded values) must hold exactly what was created.
+
+usage: scan_oracles.py WDBDRIVE
+"""
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+
+DRIVE = sys.argv[1]
+rng = random.Random(20119)
+MAP = "-01ZX?!*."
+
+
+def run(lines):
+    env = dict(os.environ, QRB_COMPRESSION_OFF="1")
+    out = subprocess.run([DRIVE], input="\n".join(lines) + "\n", capture_output=True, text=True, env=env,
+                         check=True).stdout.splitlines()
+    return out
+
+
+# ---- radix model ----
+
+def render(codes, radix):
+    n = len(codes)
+    if radix == 2:
+        w = 10 if n == 0 or n >= 32 else len(str(2 ** n - 1))
+        if n > 32:
+            return "?" * w
+        binary, code, value = False, None, 0
+        for j, c in enumerate(reversed(codes)):
+            binary, code, value = step(binary, code, value, c, j)
+        if code is not None:
+            return MAP[code] * w
+        return str(value).rjust(w)
+    b = {0: 1, 1: 3, 3: 4}[radix]
+    w = (n + b - 1) // b
+    out = []
+    s = n - 1
+    while len(out) < w and s >= 0:
+        binary, code, value = False, None, 0
+        for j in range(b):
+            if s < 0:
+                break
+            binary, code, value = step(binary, code, value, codes[s], j)
+            s -= 1
+        out.append(MAP[code] if code is not None else "0123456789ABCDEF"[value])
+    return "".join(reversed(out)).rjust(w)
+
+
+def step(binary, code, value, c, j):
+    if c in (1, 2):
+        if c == 2:
+            value |= 1 << j
+        if code is not None:
+            code = 5
+        return True, code, value
+    if c in (5, 6) or c > 8:
+        return binary, code, value
+    if binary or (code is not None and code != c):
+        return binary, 5, value
+    return binary, c, value
+
+
+def write(text, n, radix):
+    """Codes of n columns (0 where unwritten) and the result, from the rules."""
+    cols = [0] * n
+    code = lambda ch: MAP.index(ch) if ch in MAP else 6
+    if radix == 0:
+        if len(text) != n:
+            return cols, -2
+        for i, ch in enumerate(text):
+            c = code(ch)
+            if c in (5, 6):
+                return cols, -2
+            cols[i] = c
+        return cols, 0
+    if radix == 2:
+        t = text.lstrip()
+        if t[:1].isdigit():
+            k = 0
+            while k < len(t) and t[k].isdigit():
+                k += 1
+            if t[k:].strip():
+                return cols, -2
+            v = int(t[:k])
+            if v >= 2 ** 64 or v >> n:
+                return cols, -2
+            for i in range(n):
+                cols[n - 1 - i] = 2 if (v >> i) & 1 else 1
+            return cols, 0
+        c = code(t[0] if t else " ")
+        if c in (5, 6) or (t and any(code(x) != c for x in t)):
+            return cols, -2
+        if c != 0:
+            cols = [c] * n
+        return cols, 0
+    b = 3 if radix == 1 else 4
+    digits = "01234567" if b == 3 else "0123456789ABCDEFabcdef"
+    ti, ci = len(text) - 1, n - 1
+    while ti >= 0 and ci >= 0:
+        ch = text[ti]
+        ti -= 1
+        if ch in digits:
+            v = int(ch, 16)
+            for k in range(b):
+                if ci < 0:
+                    break
+                cols[ci] = 2 if (v >> k) & 1 else 1
+                ci -= 1
+        else:
+            c = code(ch)
+            if c in (5, 6):
+                return cols, -2
+            for k in range(b):
+                if ci < 0:
+                    break
+                cols[ci] = c
+                ci -= 1
+    return cols, (0 if ci < 0 and ti + 1 <= 1 else -2)
+
+
+def radix_table():
+    lines, want = [], []
+    for _ in range(600):
+        n = rng.choice([0, 1, 2, 3, 4, 5, 7, 8, 13, 31, 32, 33])
+        codes = [rng.choice([1, 2, 1, 2, 3, 4, 0, 7, 8]) if rng.random() < 0.3 else rng.choice([1, 2])
+                 for _ in range(n)]
+        radix = rng.choice([0, 1, 2, 3])
+        lines.append("fmtget -1 %d %s" % (radix, "".join(map(str, codes)) or "-"))
+        want.append(("get", render(codes, radix), codes, radix))
+    for _ in range(600):
+        n = rng.choice([1, 3, 4, 6, 8, 12, 31, 32, 33])
+        radix = rng.choice([0, 1, 2, 3])
+        if radix == 2:
+            text = rng.choice([str(rng.randrange(0, 2 ** min(n + 1, 40))), "X", "Z", "-", " 7 ", "1x", "?"])
+        else:
+            alphabet = {0: "01XZ?", 1: "0123457XZ8", 3: "0123456789ABCDEFafXZG"}[radix]
+            k = rng.randrange(0, n + 2)
+            text = "".join(rng.choice(alphabet) for _ in range(k)) or "0"
+        lines.append("fmtput -1 %d %d %s" % (n, radix, text))
+        want.append(("put", write(text, n, radix), n, radix, text))
+    out = run(lines)
+    i = 0
+    for w in want:
+        if w[0] == "get":
+            got = out[i][len("text ["):-1]
+            assert got == w[1], ("render", w[2], w[3], got, w[1])
+            i += 2
+        else:
+            states = [int(c) for c in out[i].split()[1]] if len(out[i].split()) > 1 else []
+            rc = int(out[i + 1].split()[1])
+            (cols, wrc), n, radix, text = w[1], w[2], w[3], w[4]
+            assert rc == wrc, ("write rc", n, radix, text, rc, wrc)
+            if rc == 0:
+                assert states == cols, ("write", n, radix, text, states, cols)
+            i += 2
+    print("radix table: %d cases agree" % len(want))
+
+
+# ---- files ----
+
+def vpages(path):
+    data = open(path, "rb").read()
+    assert data[0] == 6 and struct.unpack(">I", data[1:5])[0] == 0xF00FDADA
+    pages, at = {}, 21
+    while at + 8 <= len(data):
+        page, length = struct.unpack(">ii", data[at:at + 8])
+        if length <= 0 or at + 8 + length > len(data):
+            break
+        if page >= 0:
+            pages[page] = data[at + 8:at + 8 + length]
+        at += 8 + length
+    return pages
+
+
+def decode(data):
+    cells, at = [], 0
+    while True:
+        b = data[at]
+        if b == 0:
+            assert data[at + 1:at + 3] == b"\xff\xff"
+            return cells, data[at + 3:]
+        if at + 3 < len(data) and data[at + 1] == 0 and data[at + 2:at + 4] != b"\xff\xff":
+            cells += [b] * (1 + data[at + 2] + 256 * data[at + 3])
+            at += 4
+        else:
+            cells.append(b)
+            at += 1
+
+
+def read_st(path):
+    pages = vpages(path)
+    magic, version, count = struct.unpack(">IiI", pages[0][:12])
+    assert magic == 0xAFAF0F0F and version == 1 and pages[0][12] == 0
+    runs = struct.unpack(">i", pages[1][:4])[0]
+    numbers = []
+    for k in range(runs):
+        first, n = struct.unpack(">ii", pages[1][4 + 8 * k:12 + 8 * k])
+        numbers += range(first, first + n)
+    names = pages[2].split(b"\0")[:len(numbers)]
+    assert len(names) == count == len(numbers)
+    index = {nm.decode(): pg for nm, pg in zip(names, numbers)}
+    states = {}
+    for pg, data in pages.items():
+        if pg < 3:
+            continue
+        nul = data.index(0)
+        name = data[:nul].decode()
+        cells, rest = decode(data[nul + 1:])
+        props = struct.unpack("<i", rest[:4])[0]
+        if name:
+            assert index[name] == pg, name
+        states[pg] = (name, cells, props)
+    return index, states
+
+
+def read_lb(path):
+    text = open(path).read()
+    lines = text.split("\n")
+    head = lines[0].split()
+    assert head[0] == "LABEL" and head[1] == "2"
+    at, labels = 1, []
+
+    def counted():
+        nonlocal at
+        n = int(lines[at])
+        at += 1
+        if n == 0:
+            return None
+        s = lines[at]
+        assert len(s) == n
+        at += 1
+        return s
+
+    for _ in range(int(head[2])):
+        name = counted()
+        sub, typ, rid, num = (int(x) for x in lines[at:at + 4])
+        at += 4
+        labels.append((name, sub, typ, rid, num, counted()))
+    assert lines[at:] == [""], "trailing data"
+    return labels
+
+
+def round_trip():
+    tmp = tempfile.mkdtemp()
+    db = os.path.join(tmp, "db")
+    mask = 0x4 | 0x8 | 0x10 | 0x80 | 0x100
+    lines = ["open %s 1 %d" % (db, mask), "sreg 0 R 39 0 3"]
+    out = run(lines)
+    reg = int(out[1].split()[1])
+    model = {}
+    lines = ["open %s 1 %d" % (db, mask)]
+    for i in range(45):
+        name = "S%d" % i if i < 40 else "-"
+        lines.append("sstate 0 %s" % name)
+    out = run(lines + ["close 0"])
+    ids = [int(l.split()[1]) for l in out[1:46]]
+    lines = ["open %s 1 %d" % (db, mask)]
+    for i, sid in enumerate(ids):
+        v = rng.randrange(0, 2 ** 40)
+        radix = rng.choice([0, 1, 3])
+        text = {0: format(v, "040b"), 1: format(v, "014o"), 3: format(v, "010X")}[radix]
+        lines.append("sset 0 %d %d %d %s" % (sid, reg, radix, text))
+        model[sid] = v
+    lines += ["rins 0 -1 %d 5 1 -1 -1 -1 0 0" % k for k in range(5)]
+    labels = [("L%d" % k, -1, k % 2, k, "mc%d" % k if k % 2 else None) for k in range(5)]
+    for name, sub, typ, row, mc in labels:
+        lines.append("label 0 %d %s %d %d %s" % (sub, name, typ, row, mc or ""))
+    lines.append("close 0")
+    out = run(lines)
+    assert all(l.split()[1] in ("1", "0") or l.startswith("= ") for l in out), out
+    # Read back through the store.
+    lines = ["open %s 1 %d" % (db, mask)] + ["sget 0 %d %d 3" % (sid, reg) for sid in ids] + ["close 0"]
+    out = run(lines)
+    texts = [l.split()[1] for l in out if l.startswith("text ")]
+    for sid, t in zip(ids, texts):
+        assert int(t, 16) == model[sid], (hex(sid), t)
+    # Read the files in Python.
+    index, states = read_st(os.path.join(db, "wdb.st"))
+    assert sorted(index) == sorted("S%d" % i for i in range(40))
+    for sid in ids:
+        name, cells, props = states[sid & 0xFFFFFF]
+        v = model[sid]
+        for k in range(40):  # cell k has column k + 1; bit 39 - k of the value
+            col = k + 1
+            nib = (cells[col >> 1] >> 4) if col & 1 else (cells[col >> 1] & 15)
+            assert nib == (2 if (v >> (39 - k)) & 1 else 1), (name, k)
+        assert props == -1
+    got = read_lb(os.path.join(db, "wdb.lb"))
+    assert [(g[0], g[1], g[2], g[4], g[5]) for g in got] == [(n, s, t, r, m) for n, s, t, r, m in labels], got
+    print("round trip: 45 states, 5 labels agree")
+
+
+radix_table()
+round_trip()
