@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/util/pb_error.h"
 #include "lib/util/pb_files.h"
 #include "lib/wdb/pattern.h"
 #include "tests/support/kyp_test.h"
 
+namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMask = WDB_SIGNALS | WDB_TIMEPLATES | WDB_PATTERNS | WDB_LABELS;
@@ -199,6 +202,96 @@ TEST_F(Labels, LoopTest) {
   EXPECT_EQ(WDBlabelIsInLoop(db_, -1, 2), 1);   // its end is
   EXPECT_EQ(WDBlabelIsInLoop(db_, -1, 3), -1);
   EXPECT_EQ(WDBlabelIsInLoop(db_, -1, 4), -1);
+}
+
+}  // namespace
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "lib/wdb/fmt.h"
+#include "lib/wdb/safefile.h"
+#include "lib/wdb/scan.h"
+#include "lib/wdb/scanstate.h"
+
+namespace {
+
+// A save killed at each step of the whole-file write leaves the old file.
+TEST_F(Labels, KilledSaveKeepsTheOldFile) {
+  put(-1, 0);
+  ASSERT_EQ(WDBlabelInsert(db_, -1, "old", 0, 0), 0);
+  ASSERT_EQ(WDBlabelSave(db_, nullptr), 0);
+  std::string before = slurp(dir_ + "/wdb.lb");
+  ASSERT_EQ(WDBlabelInsert(db_, -1, "new", 0, 0), 0);
+  std::string other = (tmp_ / "other").string();
+  fs::create_directories(other);
+  ASSERT_EQ(WDBlabelSave(db_, other.c_str()), 0);
+  std::string after = slurp(other + "/wdb.lb");
+  for (int step = 0; step < 4; ++step) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      static int target;
+      target = step;
+      wdb::safeFileHook = [](int s) {
+        if (s == target) _exit(9);
+      };
+      WDBlabelSave(db_, nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string now = slurp(dir_ + "/wdb.lb");
+    EXPECT_TRUE(now == before || now == after) << step << ": " << now;  // never a torn file
+    before = now;
+  }
+}
+
+// Random texts into the label reader, the format writer and the scan-state
+// setters: refused or accepted, never a fault (run under the sanitizers).
+TEST_F(Labels, SeededFuzzOfReadersAndSetters) {
+  std::mt19937 rng(20116);
+  const std::string alphabet = "LABEL 0123456789-\n\n\n ABCxyz?*XZ";
+  put(-1, 0);
+  ASSERT_EQ(WDBclose(db_), 0);
+  db_ = WDBopen(dir_.c_str(), 1, 8, 8, kMask | WDB_SCANSTATES);
+  int reg = WDBscanRegisterCreate(db_, "R", 37, 0, 3);
+  int state = WDBscanStateCreate(db_, "S");
+  ASSERT_GE(state, 0);
+  ASSERT_EQ(WDBclose(db_), 0);
+  std::string base = "LABEL 2 2\n3\nabc\n-1\n0\n5\n0\n2\nmc\n1\nx\n-1\n1\n5\n0\n0\n";
+  for (int round = 0; round < 150; ++round) {
+    std::string text = base;
+    for (int k = rng() % 4; k >= 0; --k) {
+      size_t at = rng() % (text.size() + 1);
+      if (rng() % 2 && at < text.size())
+        text[at] = alphabet[rng() % alphabet.size()];
+      else
+        text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+    }
+    spit(dir_ + "/wdb.lb", text);
+    int db = WDBopen(dir_.c_str(), 0, 8, 8, kMask | WDB_SCANSTATES);
+    if (db >= 0) WDBclose(db);
+  }
+  std::remove((dir_ + "/wdb.lb").c_str());
+  db_ = WDBopen(dir_.c_str(), 1, 8, 8, kMask | WDB_SCANSTATES);
+  if (db_ < 0) PBdumpErrors();
+  ASSERT_GE(db_, 0);
+  std::vector<int> cols(40);
+  for (int i = 0; i < 40; ++i) cols[static_cast<size_t>(i)] = i;
+  WDBidList l{cols.data(), 40, 40};
+  std::vector<unsigned char> row(WDB_ROW_HEAD + 24, 0);
+  const std::string chars = "0123456789ABCDEFabcdefxXzZ?!*.- \t-";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = rng() % 14; k > 0; --k) text += chars[rng() % chars.size()];
+    int radix = static_cast<int>(rng() % 6);
+    l.len = static_cast<int>(rng() % 41);
+    WDBfmtPut(-1, &l, reinterpret_cast<WDBpatternRow*>(row.data()), text.c_str(), radix, nullptr, 0, nullptr);
+    WDBsetStateFmt(db_, state, reg, radix, text.c_str());
+    std::free(WDBinqStateFmt(db_, state, reg, radix));
+  }
 }
 
 }  // namespace
