@@ -22,8 +22,8 @@ int cls_of(int id) { return (id >> 24) & 0x7f; }
 
 void expand(int db, const WDBsignalRec* r, std::vector<int>* out, std::set<int>& path) {
   if (!r) return;
-  if (r->type == WDB_SCANCELL) {
-    out->push_back(wdbInqScanColumn(db, r->id));
+  if (r->type == WDB_SCANCELL) {  // the column from the record itself
+    out->push_back(((r->outputColumn <= 0) ? 0 : r->outputColumn << 15) | (r->inputColumn & 0x7fff));
     return;
   }
   if (!path.insert(r->id).second) return;
