@@ -306,3 +306,88 @@ def round_trip():
 
 radix_table()
 round_trip()
+
+
+# ---- random edits against a model ----
+
+def random_model(steps=400):
+    tmp = tempfile.mkdtemp()
+    db = os.path.join(tmp, "db")
+    mask = 0x4 | 0x8 | 0x10 | 0x80 | 0x100
+    proc = subprocess.Popen([DRIVE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                            env=dict(os.environ, QRB_COMPRESSION_OFF="1"))
+
+    def cmd(line):
+        proc.stdin.write(line + "\n")
+        proc.stdin.flush()
+        out = []
+        while True:
+            l = proc.stdout.readline().rstrip("\n")
+            out.append(l)
+            if l.startswith("= ") or l == "end":
+                return out
+
+    assert cmd("open %s 1 %d" % (db, mask))[-1].split()[1] == "0"
+    reg = int(cmd("sreg 0 R 11 0 3")[-1].split()[1])
+    for k in range(20):
+        cmd("rins 0 -1 %d 5 1 -1 -1 -1 0 0" % k)
+    states = {}   # id -> [name or None, value]
+    labels = []   # [name, row, micro]
+    for step in range(steps):
+        op = rng.random()
+        if op < 0.3 or not states:
+            name = "N%d" % rng.randrange(60) if rng.random() < 0.8 else None
+            sid = int(cmd("sstate 0 %s" % (name or "-"))[-1].split()[1])
+            if name and any(v[0] == name for v in states.values()):
+                assert sid == -1
+                continue
+            assert sid != -1
+            states[sid] = [name, None]
+        elif op < 0.45:
+            sid = rng.choice(list(states))
+            assert cmd("sstdel 0 %d" % sid)[-1].split()[1] == "0"
+            del states[sid]
+        elif op < 0.55:
+            sid = rng.choice(list(states))
+            name = "N%d" % rng.randrange(60)
+            rc = int(cmd("sstren 0 %d %s" % (sid, name))[-1].split()[1])
+            taken = any(v[0] == name for v in states.values())
+            if states[sid][0] is None or taken:
+                assert rc == -2, (states[sid], name)
+            else:
+                assert rc == 0
+                states[sid][0] = name
+        elif op < 0.75:
+            sid = rng.choice(list(states))
+            v = rng.randrange(4096)
+            assert cmd("sset 0 %d %d 3 %03X" % (sid, reg, v))[-1].split()[1] == "1"
+            states[sid][1] = v
+        elif op < 0.88:
+            name = "L%d" % rng.randrange(1000)
+            row = rng.randrange(20)
+            micro = "m%d" % step if rng.random() < 0.5 else ""
+            assert cmd("label 0 -1 %s 0 %d %s" % (name, row, micro))[-1].split()[1] == "0"
+            labels.append([name, row, micro or "-"])
+        elif op < 0.93 and labels:
+            k = rng.randrange(len(labels))
+            assert cmd("lremove 0 %s" % labels[k][0])[-1].split()[1] == "0"
+            del labels[k]
+        else:
+            assert cmd("close 0")[-1].split()[1] == "0"
+            assert cmd("open %s 1 %d" % (db, mask))[-1].split()[1] == "0"
+        if step % 25 == 0 or step == steps - 1:
+            named = {sid: v[0] for sid, v in states.items() if v[0]}
+            got = {int(l.split()[1]): l.split()[2] for l in cmd("slist 0")[:-1]}
+            assert got == named, (got, named)
+            for sid, (name, v) in states.items():
+                text = cmd("sget 0 %d %d 3" % (sid, reg))[0].split()[1]
+                assert text == ("XXX" if v is None else "%03X" % v), (sid, text, v)
+            got = [l.split()[1:] for l in cmd("llist 0")[:-1]]
+            assert got == [[n, "-1", "0", str(r), m] for n, r, m in labels], (got, labels)
+    cmd("close 0")
+    proc.stdin.close()
+    proc.wait()
+    print("random model: %d steps agree" % steps)
+
+
+random_model()

@@ -32,6 +32,8 @@
 //   sset SLOT STATE ELEMENT RADIX TEXT -> 1/0
 //   sget SLOT STATE ELEMENT RADIX -> "text T" (or "text -" for none)
 //   label SLOT SUB NAME TYPE ROW [MICRO] | lremove SLOT NAME
+//   slist SLOT -> "state ID NAME" per named state, "end"
+//   llist SLOT -> "label NAME SUB TYPE ROW MICRO|-" per label, "end"
 // Formats without a database (slot -1; codes as digits "0".."8"):
 //   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
 //   fmtget -1 RADIX CODES -> "text [T]"
@@ -449,6 +451,17 @@ int main() {
       int rc = WDBlabelInsert(slot, sub, name.c_str(), type, row);
       if (rc == 0 && !micro.empty()) WDBlabelSetMicroCode(slot, micro.c_str());
       result(slot, rc);
+    } else if (op == "slist") {
+      for (int st = wdbScanStateNext(slot, 0x08000000); st != -1; st = wdbScanStateNext(slot, st))
+        std::cout << "state " << st << " " << wdbScanStateInqName(slot, st) << "\n";
+      std::cout << "end\n";
+    } else if (op == "llist") {
+      for (int ok = WDBlabelFirst(slot); ok; ok = WDBlabelNext(slot)) {
+        const WDBlabelInfo* l = WDBlabelInq(slot);
+        std::cout << "label " << l->name << " " << l->subroutine << " " << l->type << " " << l->rowNumber << " "
+                  << (l->microCode ? l->microCode : "-") << "\n";
+      }
+      std::cout << "end\n";
     } else if (op == "lremove") {
       std::string name;
       in >> name;
