@@ -316,3 +316,30 @@ TEST_F(States, DamagedFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read-only database works on a copy of wdb.st: its states reach a file
+// only through a save into another directory.
+TEST_F(States, ReadOnlyStatesReachAFileThroughSaveAs) {
+  int r = WDBscanRegisterCreate(db_, "R", 3, 0, 3);
+  ASSERT_GE(WDBscanStateCreate(db_, "KEPT"), 0);
+  ASSERT_EQ(WDBclose(db_), 0);
+  db_ = WDBopen(dir_.c_str(), 0, 8, 8, kMask);
+  ASSERT_GE(db_, 0);
+  int s = WDBscanStateCreate(db_, "NEW");
+  ASSERT_EQ(WDBsetStateFmt(db_, s, r, 3, "9"), 1);
+  std::string other = (tmp_ / "other").string();
+  ASSERT_EQ(WDBsaveAs(db_, other.c_str()), 0);
+  ASSERT_EQ(WDBclose(db_), 0);
+  db_ = WDBopen(dir_.c_str(), 1, 8, 8, kMask);
+  EXPECT_EQ(wdbScanStateInqByName(db_, "NEW"), -1);  // the original is untouched
+  EXPECT_GE(wdbScanStateInqByName(db_, "KEPT"), 0);
+  ASSERT_EQ(WDBclose(db_), 0);
+  db_ = WDBopen(other.c_str(), 1, 8, 8, kMask);
+  ASSERT_GE(db_, 0);
+  EXPECT_EQ(wdbScanStateInqByName(db_, "NEW"), s);
+  EXPECT_EQ(fmt(db_, s, r, 3), "9");
+}
+
+}  // namespace
