@@ -4,7 +4,11 @@
 1. Radix model: random state vectors are rendered (binary, octal, decimal,
    hexadecimal) and random texts are written into columns through the
    driver; a Python model written from the format rules must agree.
-2. Round trip: a register of 40 cells, 40 named and 5 unnamed scan states
+2. Unrolling: scan rows over chains of registers, free cells and inversion
+   markers, of every run type and of more or fewer cycles than the chain
+   has cells, are turned into plain rows; a Python model of the unrolling
+   rules predicts the scan-in and scan-out column of every produced row.
+3. Round trip: a register of 40 cells, 40 named and 5 unnamed scan states
    with values set in random radixes, labels with micro codes; saved,
    reopened and read back through the driver, and wdb.st / wdb.lb read in
    Python (variable-page records, header, name runs, names, run-length
@@ -390,4 +394,95 @@ def random_model(steps=400):
     print("random model: %d steps agree" % steps)
 
 
+
+def unrolling(trials=40):
+    tmp = tempfile.mkdtemp()
+    db = os.path.join(tmp, "db")
+    mask = 0x4 | 0x8 | 0x10 | 0x80
+    proc = subprocess.Popen([DRIVE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def cmd(line):
+        proc.stdin.write(line + "\n")
+        proc.stdin.flush()
+        out = []
+        while True:
+            l = proc.stdout.readline().rstrip("\n")
+            out.append(l)
+            if l.startswith("= ") or l == "end":
+                return out
+
+    val = lambda out: int(out[-1].split()[1])
+    assert val(cmd("open %s 1 %d" % (db, mask))) == 0
+    si, so = val(cmd("add 0 SI 0 0")), val(cmd("add 0 SO 0 1"))
+    recs = {int(l.split()[1]): l.split() for l in cmd("dump 0")[:-1]}
+    si_col, so_col = int(recs[si][5]), int(recs[so][6])
+    ncols = max(si_col, so_col) + 1
+    code = {"0": 1, "1": 2, "Z": 3, "X": 4}
+    checked = 0
+    for t in range(trials):
+        chain = val(cmd("schain 0 C%d %d %d" % (t, si, so)))
+        state = val(cmd("sstate 0 -"))
+        cells, markers = [], []   # per cell: value code; marker positions as cell counts
+        seq = []
+        for k in range(rng.randrange(1, 6)):
+            kind = rng.random()
+            if kind < 0.2:
+                assert val(cmd("minsert 0 %d -1 -1" % chain)) == 1
+                seq.append("m")
+                continue
+            if kind < 0.5:
+                el = val(cmd("scell 0 F%d_%d" % (t, k)))
+                text = rng.choice("01XZ")
+            else:
+                bits = rng.randrange(1, 6)
+                el = val(cmd("sreg 0 R%d_%d %d 0 0" % (t, k, bits - 1)))
+                text = "".join(rng.choice("0101XZ") for _ in range(bits))
+            assert val(cmd("minsert 0 %d -1 %d" % (chain, el))) == 1
+            assert val(cmd("sset 0 %d %d 0 %s" % (state, el, text))) == 1
+            seq += [code[ch] for ch in text]
+        L = sum(1 for x in seq if x != "m")
+        vals, inv_in, inv_out, parity = [], [], [], 0
+        for x in seq:
+            if x == "m":
+                parity ^= 1
+            else:
+                vals.append(x)
+                inv_in.append(parity)
+        for i, x in enumerate(seq):
+            if x != "m":
+                inv_out.append(sum(1 for y in seq[i + 1:] if y == "m") & 1)
+        if L == 0:
+            continue
+        N = max(1, L + rng.randrange(-2, 4))
+        typ = rng.randrange(3)
+        assert val(cmd("srow 0 -1 0 %d %d %d %d" % (N, typ, chain, state))) >= 0
+        out = cmd("sconv 0 -1 0")
+        assert out[0] == "count %d" % N and val(out) == 1, out
+
+        def value(c, scan_in):
+            if N > L and ((scan_in and c < N - L) or (not scan_in and c >= L)):
+                return 4
+            k = N - c - 1 if scan_in else L - c - 1
+            if k < 0 or k >= L:
+                return 4
+            v = vals[k]
+            inv = inv_in[k] if scan_in else inv_out[k]
+            return 3 - v if inv and v in (1, 2) else v
+
+        for c in range(N):
+            states = [int(x) for x in cmd("rstates 0 -1 %d %d" % (c, ncols))[0].split()[1]]
+            want_in = value(c, True) if typ in (0, 2) else 0
+            want_out = value(c, False) if typ in (1, 2) else 0
+            assert states[si_col] == want_in, (t, c, N, L, typ, states, want_in)
+            assert states[so_col] == want_out, (t, c, N, L, typ, states, want_out)
+            checked += 1
+        for c in range(N):
+            assert val(cmd("rdel 0 -1 0")) == 0
+    cmd("close 0")
+    proc.stdin.close()
+    proc.wait()
+    print("unrolling: %d produced rows agree" % checked)
+
+
 random_model()
+unrolling()

@@ -33,6 +33,10 @@
 //   sget SLOT STATE ELEMENT RADIX -> "text T" (or "text -" for none)
 //   label SLOT SUB NAME TYPE ROW [MICRO] | lremove SLOT NAME
 //   slist SLOT -> "state ID NAME" per named state, "end"
+//   srow SLOT SUB POS CYCLES TYPE CHAIN STATE [TYPE CHAIN STATE ...] -> row id
+//     (a scan row with those runs and CYCLES scan cycles at row POS)
+//   sconv SLOT SUB POS -> 1/0 (scan row to plain rows), count printed first
+//   rstates SLOT SUB POS N -> "states CODES" of columns 0..N-1
 //   llist SLOT -> "label NAME SUB TYPE ROW MICRO|-" per label, "end"
 // Formats without a database (slot -1; codes as digits "0".."8"):
 //   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
@@ -451,6 +455,40 @@ int main() {
       int rc = WDBlabelInsert(slot, sub, name.c_str(), type, row);
       if (rc == 0 && !micro.empty()) WDBlabelSetMicroCode(slot, micro.c_str());
       result(slot, rc);
+    } else if (op == "srow") {
+      int sub = -1, pos = 0, cycles = 0;
+      in >> sub >> pos >> cycles;
+      WDBpatternRow* row = WDBpatternNew(slot);
+      row->setType(WDB_ROW_SCAN);
+      int type = 0, chain = -1, st = -1;
+      while (in >> type >> chain >> st) WDBcreateScanRun(slot, row, type, chain, st);
+      row->setRepeat(cycles);
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      int id = WDBpatternInsert(slot, sub, &key, WDB_BY_ROW, row);
+      WDBpatternFree(slot, row);
+      result(slot, id);
+    } else if (op == "sconv") {
+      int sub = -1, pos = 0, count = -1;
+      in >> sub >> pos;
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      WDBpatternRow* row = WDBpatternInqRowNoScan(slot, sub, &key, WDB_BY_ROW);
+      int rc = row ? WDBrowConvertToWaveform(slot, sub, row, &key, &count) : 0;
+      if (row && rc != 1) WDBpatternFree(slot, row);
+      std::cout << "count " << count << "\n";
+      result(slot, rc);
+    } else if (op == "rstates") {
+      int sub = -1, pos = 0, n = 0;
+      in >> sub >> pos >> n;
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      WDBpatternRow* row = WDBpatternInqRowNoScan(slot, sub, &key, WDB_BY_ROW);
+      std::cout << "states ";
+      for (int c = 0; row && c < n; ++c) std::cout << WDBrowState(row, c);
+      std::cout << "\n";
+      if (row) WDBpatternFree(slot, row);
+      result(slot, row ? 1 : 0);
     } else if (op == "slist") {
       for (int st = wdbScanStateNext(slot, 0x08000000); st != -1; st = wdbScanStateNext(slot, st))
         std::cout << "state " << st << " " << wdbScanStateInqName(slot, st) << "\n";
