@@ -295,3 +295,25 @@ TEST_F(Labels, SeededFuzzOfReadersAndSetters) {
 }
 
 }  // namespace
+
+#include "lib/wdb/wdbutil.h"
+
+namespace {
+
+TEST_F(Labels, RowsAndCyclesOfTheMainPattern) {
+  for (int i = 0; i < 4; ++i) {
+    WDBpatternRow* row = WDBpatternNew(db_);
+    row->setRepeat(i == 1 ? 3 : 1);  // row 1 takes cycles 1..3
+    WDBkey key = zeroKey;
+    key.rows = i;
+    ASSERT_GE(WDBpatternInsert(db_, -1, &key, WDB_BY_ROW, row), 0);
+    WDBpatternFree(db_, row);
+  }
+  EXPECT_EQ(WDBrowToCycle(db_, 2), 4);
+  EXPECT_EQ(WDBcycleToRow(db_, 2), 1);
+  EXPECT_EQ(WDBcycleToRow(db_, 5), 3);
+  EXPECT_EQ(WDBrowToCycle(db_, 9), -1);
+  EXPECT_EQ(WDBcycleToRow(db_, 99), -1);
+}
+
+}  // namespace
