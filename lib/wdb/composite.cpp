@@ -5,6 +5,8 @@
 
 #include "lib/util/pb_error.h"
 #include "lib/util/pb_string.h"
+#include "lib/wdb/scan.h"
+#include "lib/wdb/scanstate.h"
 #include "lib/wdb/wdbsignal.h"
 
 namespace {
@@ -120,6 +122,16 @@ bool member_ok(int slot, int container, int member) {
   return true;
 }
 
+// After a member list of a scan container changed: a chain's rows follow
+// its new length; a group's change reaches the chains that hold it when
+// `changed` (the member counted cycles, or the counts differ).
+int scan_upkeep(int slot, int container, bool changed) {
+  int cls = class_bits(container);
+  if (cls == 9) return wdbScanChainModify(slot, container);
+  if (cls == 7 && changed) return wdbScanChainModifyMember(slot, container);
+  return 1;
+}
+
 }  // namespace
 
 WDBidList* WDBsignalListFlatten(int slot, const WDBidList* list, int mode, int index) {
@@ -203,18 +215,23 @@ int WDBmemberInsert(int slot, int container, int position, int member) {
     return 0;
   }
   wdbClearStatus(slot);
-  return 1;
+  if (class_bits(container) != 7 && class_bits(container) != 9) return 1;
+  bool counts = class_bits(container) == 7 && wdbMemberInqNumCycles(slot, member) > 0;
+  wdbClearStatus(slot);
+  return scan_upkeep(slot, container, counts);
 }
 
 int WDBmemberDelete(int slot, int container, int position) {
   WDBidList* l = member_list(slot, container, DELETE);
   if (!l) return 0;
+  int member = position >= 0 && position < l->len ? l->ids[position] : -1;
+  int cycles = class_bits(container) == 7 ? wdbMemberInqNumCycles(slot, member) : 0;
   if (WDBidDelete(l, position) != 0) {
     wdbSetStatus(slot, 14);
     return 0;
   }
   wdbClearStatus(slot);
-  return 1;
+  return scan_upkeep(slot, container, cycles > 0);
 }
 
 int WDBmemberReplace(int slot, int container, int position, int member) {
@@ -224,9 +241,13 @@ int WDBmemberReplace(int slot, int container, int position, int member) {
     wdbSetStatus(slot, 14);
     return 0;
   }
+  int cls = class_bits(container);
+  int before = cls == 7 ? wdbMemberInqNumCycles(slot, l->ids[position]) : 0;
   l->ids[position] = member;
-  wdbClearStatus(slot);
-  return 1;
+  int after = cls == 7 ? wdbMemberInqNumCycles(slot, member) : 0;
+  wdbClearStatus(slot);  // a count may have noted an unknown member
+  if (cls != 7 && cls != 9) return 1;
+  return scan_upkeep(slot, container, before != after);
 }
 
 int WDBmemberMove(int slot, int container, int from, int to) {
@@ -298,7 +319,8 @@ int WDBobjectInqByName(unsigned slot, const char* name, int space) {
   }
   if (!name) return wdbSetStatus(slot, 10), -1;
   if (!*name) return wdbSetStatus(slot, 9), -1;
-  if (space != 0) return wdbSetStatus(slot, 11), -1;  // scan states (space 2) come with their part
+  if (space == 2) return wdbScanStateInqByName(static_cast<int>(slot), name);
+  if (space != 0) return wdbSetStatus(slot, 11), -1;
   WDBsignalRec* r = wdbSignalLookupName(static_cast<int>(slot), name);
   if (!r) return wdbSetStatus(slot, 8), -1;
   wdbClearStatus(slot);
@@ -334,6 +356,10 @@ int WDBobjectRename(unsigned slot, int id, const char* name) {
   WDBsignalRec* r = wdbSignalLookupId(static_cast<int>(slot), id);
   if (!r) return wdbSetStatus(slot, 5), 0;
   if (r->name && std::strcmp(r->name, name) == 0) return wdbClearStatus(slot), 1;
+  if (c >= 5 && c <= 9) {
+    if (!wdbSignalNSrename(static_cast<int>(slot), id, name)) return 0;
+    return wdbClearStatus(slot), 1;
+  }
   if (wdbSignalLookupName(static_cast<int>(slot), name)) return wdbSetStatus(slot, 7), 0;
   if (WDBsignalChangeName(static_cast<int>(slot), r, name) != 0) return wdbSetStatus(slot, 2), 0;
   wdbClearStatus(slot);

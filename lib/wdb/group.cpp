@@ -2,6 +2,7 @@
 // deletion and the file wdb.s.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -224,6 +225,19 @@ int read_record(FILE* f, int version, WDBsignalRec* r) {
   return 1;
 }
 
+// A scan element read from the file raises the counters past its index
+// and (for a cell) past its column.
+void raise_scan_counters(WDBsignalSpace* s, const WDBsignalRec* r) {
+  int cls = scan_class(r->id), index = r->id & 0xFFFFFF;
+  if ((cls == 5 || cls == 6 || cls == 7) && r->id != WDB_ALLSCAN)
+    s->scanElementNext = std::max(s->scanElementNext, index + 1);
+  if (cls == 9) s->scanChainNext = std::max(s->scanChainNext, index + 1);
+  if (cls == 5) {
+    int column = (r->outputColumn <= 0 ? 0 : r->outputColumn << 15) | r->inputColumn;
+    s->scanColumnNext = std::max(s->scanColumnNext, column + 1);
+  }
+}
+
 int read_file(int slot, WDBsignalSpace* s, const char* path) {
   FILE* f = std::fopen(path, "r");
   if (!f) {
@@ -248,7 +262,10 @@ int read_file(int slot, WDBsignalSpace* s, const char* path) {
       WDBsignalRec* r = WDBsignalNew();
       int got = read_record(f, static_cast<int>(version), r);
       if (got == 1 && (by_id(s, r->id) || (r->name && by_name(s, r->name)))) got = -1;  // duplicates
-      if (got == 1 && enter(s, r) == 0) continue;
+      if (got == 1 && enter(s, r) == 0) {
+        raise_scan_counters(s, r);
+        continue;
+      }
       WDBsignalMemFree(r);
       if (got == 0) break;
       PBpushError("SignalDataRead", 87, path);

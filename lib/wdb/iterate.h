@@ -1,7 +1,7 @@
-// Iterators over ids. Built so far: the scan-run iterator of a pattern row
-// (the row's first run, then each run's next link in wdb.rd) and the
-// stepping operations; the class and member iterators over scan elements
-// come with the scan elements.
+// Iterators over ids: over every object of a scan class (kind 0, reading
+// the store at each step), over the members or scan cells of a scan
+// element and over the scan runs of a pattern row (kind 1, private copies
+// of the ids).
 #pragma once
 
 #include "lib/wdb/idlist.h"
@@ -15,6 +15,12 @@ struct WDBiterator {
   int position;
 };
 
+// Every object of class 5..9 (8: the named scan states in page order);
+// classes 12 and above yield nothing; 0..4, 10, 11, -1: status 6, null.
+WDBiterator* WDBcreateClassIterator(int slot, int cls);
+// The members of a scan register, group or chain (flatten: its scan cells
+// at any depth); null with status 5, 6 or 2.
+WDBiterator* WDBcreateMemberIterator(int slot, int id, int flatten);
 // The scan runs of a row, in link order (a private copy of the ids); null
 // with status 1 (slot not open or without signals), 10 (null row), 21 (a
 // run page that cannot be read, or links that run in a circle) or 2.

@@ -11,6 +11,7 @@
 #include "lib/util/qrb_timer.h"
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/timeplate.h"
+#include "lib/wdb/scan.h"
 #include "lib/wdb/wdb_standins.h"
 #include "lib/xpt/xpt_endian.h"
 #include "lib/zip/page_file.h"

@@ -17,6 +17,7 @@
 #include "lib/util/pb_string.h"
 #include "lib/wdb/textio.h"
 #include "lib/wdb/timeplate.h"
+#include "lib/wdb/scan.h"
 #include "lib/wdb/wdb_standins.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/util/pb_error.h"
 #include "lib/util/pb_files.h"
@@ -17,6 +18,8 @@
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
+#include "lib/wdb/label.h"
+#include "lib/wdb/scanstate.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
@@ -25,7 +28,7 @@ WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
     &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, nullptr,
-    &wdbPatternOps, nullptr, nullptr, nullptr, nullptr,
+    &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, &wdbLabelOps,
 };
 
 namespace {
@@ -292,28 +295,40 @@ int WDBopen(const char* path, int writable, int columns, int cachePages, int mas
   if (slot < 0) return -1;
   WDBdatabase& db = openDBs[slot];
   auto wanted = [&](int bit) { return (mask & bit) != 0 && (db.openParts & bit) == 0; };
+  std::vector<int> opened;  // parts opened by this call, in order
+  auto open_one = [&](int part, int x, int y) {
+    int rc = open_part(slot, part, x, y);
+    if (rc == 0) opened.push_back(part);
+    return rc;
+  };
+  const int before = db.openParts;
   bool ok = true;
   bool pinsOpened = false;
-  if (ok && wanted(WDB_PROPERTIES)) ok = open_part(slot, WDBP_PROPERTIES, cachePages, 0) == 0;
+  if (ok && wanted(WDB_PROPERTIES)) ok = open_one(WDBP_PROPERTIES, cachePages, 0) == 0;
   if (ok && wanted(WDB_PINS)) {
-    ok = open_part(slot, WDBP_PINS, columns, 0) == 0;
+    ok = open_one(WDBP_PINS, columns, 0) == 0;
     pinsOpened = ok;
   }
-  if (ok && wanted(WDB_SIGNALS)) ok = open_part(slot, WDBP_SIGNALS, columns, 0) == 0;
-  if (ok && pinsOpened && ops(WDBP_PINGROUPS)) ok = open_part(slot, WDBP_PINGROUPS, 0, 0) == 0;
+  if (ok && wanted(WDB_SIGNALS)) ok = open_one(WDBP_SIGNALS, columns, 0) == 0;
+  if (ok && pinsOpened && ops(WDBP_PINGROUPS)) ok = open_one(WDBP_PINGROUPS, 0, 0) == 0;
   if (ok && ((mask & WDB_EQUATIONS) || ((mask & WDB_TIMEPLATES) && ops(WDBP_EQUATIONS))) &&
       !(db.openParts & WDB_EQUATIONS))
-    ok = open_part(slot, WDBP_EQUATIONS, 0, 0) == 0;
-  if (ok && wanted(WDB_TIMEPLATES)) ok = open_part(slot, WDBP_TIMEPLATES, 0, 0) == 0;
+    ok = open_one(WDBP_EQUATIONS, 0, 0) == 0;
+  if (ok && wanted(WDB_TIMEPLATES)) ok = open_one(WDBP_TIMEPLATES, 0, 0) == 0;
   // Converting the patterns of databases of version 7 or lower needs the
   // pattern part; it is done there once that part exists.
-  if (ok && wanted(WDB_PATTERNS)) ok = open_part(slot, WDBP_PATTERNS, columns, cachePages) == 0;
-  if (ok && wanted(WDB_ATE)) ok = open_part(slot, WDBP_ATE, 0, 0) == 0;
-  if (ok && wanted(WDB_MESSAGES)) ok = open_part(slot, WDBP_MESSAGES, 0, 0) == 0;
-  if (ok && wanted(WDB_SCANSTATES)) ok = open_part(slot, WDBP_SCANSTATES, 0, 0) == 0;
-  if (ok && wanted(WDB_LABELS)) ok = open_part(slot, WDBP_LABELS, 0, 0) == 0;
+  if (ok && wanted(WDB_PATTERNS)) ok = open_one(WDBP_PATTERNS, columns, cachePages) == 0;
+  if (ok && wanted(WDB_ATE)) ok = open_one(WDBP_ATE, 0, 0) == 0;
+  if (ok && wanted(WDB_MESSAGES)) ok = open_one(WDBP_MESSAGES, 0, 0) == 0;
+  if (ok && wanted(WDB_SCANSTATES)) ok = open_one(WDBP_SCANSTATES, 0, 0) == 0;
+  if (ok && wanted(WDB_LABELS)) ok = open_one(WDBP_LABELS, 0, 0) == 0;
   if (!ok) {
-    release_slot(slot);
+    // Parts opened by this call are closed again, latest first, so that no
+    // part keeps state for a slot that is given back.
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+      if (ops(*it)->close) ops(*it)->close(slot);
+    db.openParts = before;
+    if (before == 0) release_slot(slot);
     return -1;
   }
   g_open_state = 0;

@@ -15,10 +15,3 @@ void WDBtimePeriodVarDelete(WDBtimePlate* plate) {
   plate->periodVariable = nullptr;
 }
 
-int WDBrowStateToWaveform(int, WDBpatternRow*, int, WDBpatternRow*) { return 1; }
-int WDBdeleteScanRun(int, WDBpatternRow*, int) { return 1; }
-int WDBcreateScanRun(int, WDBpatternRow*, int, int, int) { return -1; }
-void wdbScanChainSignals(int, int, int* scanIn, int* scanOut) {
-  if (scanIn) *scanIn = -1;
-  if (scanOut) *scanOut = -1;
-}

@@ -1,7 +1,7 @@
 // Stand-ins for calls of the store into parts not built yet: the
-// spec-variable bindings of time plates, scan rows to parallel rows and the
-// scan runs. Each has its final name and signature and neutral behaviour;
-// the part that builds one deletes it here.
+// spec-variable bindings of time plates.
+// Each has its final name and signature and neutral behaviour; the part
+// that builds one deletes it here.
 #pragma once
 
 #include "lib/wdb/timeplate.h"
@@ -12,12 +12,3 @@ struct WDBpatternRow;
 void WDBedgeVarDelete(WDBtrack* track, int edge);
 // Releases the plate's period binding (frees its name).
 void WDBtimePeriodVarDelete(WDBtimePlate* plate);
-// Writes the states of scan cycle c of a scan row into target; 1 (nothing
-// written: no scan runs are stored yet).
-int WDBrowStateToWaveform(int db, WDBpatternRow* row, int c, WDBpatternRow* target);
-// Deletes a scan run of a row; 1 (the run's page is left alone).
-int WDBdeleteScanRun(int db, WDBpatternRow* row, int run);
-// Creates a scan run on a row; -1 (no scan chains exist yet).
-int WDBcreateScanRun(int db, WDBpatternRow* row, int type, int chain, int state);
-// The scan-in and scan-out signals of a scan chain; both -1 (no chains).
-void wdbScanChainSignals(int db, int chain, int* scanIn, int* scanOut);

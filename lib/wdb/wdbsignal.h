@@ -46,6 +46,11 @@ struct WDBsignalSpace {
   WDBidList groups;
   int columnCounter;
   int nextId;
+  // Scan counters (scanelt.cpp): indices of cells/registers/groups, of
+  // chains, and the next scan-state column; 1 when the part opens.
+  int scanElementNext = 1;
+  int scanChainNext = 1;
+  int scanColumnNext = 1;
 };
 
 // Part operations (0 or -2); the container calls them.
@@ -121,7 +126,7 @@ WDBsignalRec* WDBsignalInqMuxParent(int slot, int id, int* position);
 int WDBsignalInqMuxAncestors(int slot, int id, WDBsignalRec** mux, WDBsignalRec** top);
 
 // Member operations: 1 success, 0 failure (status 1, 2, 3, 5, 6, 14, 15).
-// Scan containers answer status 5 until scan elements are stored.
+// A change of a scan chain or scan group updates the scan rows that run it.
 int WDBmemberInsert(int slot, int container, int position, int member);
 int WDBmemberDelete(int slot, int container, int position);
 int WDBmemberReplace(int slot, int container, int position, int member);

@@ -234,12 +234,13 @@ TEST_F(Container, PartsRunInFixedOrdersAndFailuresGoOn) {
   EXPECT_EQ(openDBs[slot].path, nullptr);
   EXPECT_TRUE(fs::exists(db / "wdb.h"));
 
-  // A failing part open frees the slot.
+  // A failing part open closes the parts it opened (latest first) and
+  // frees the slot.
   calls.clear();
   failing = {3};
   EXPECT_EQ(WDBopen(db.c_str(), 1, 0, 0, 0x7), -1);
   EXPECT_EQ(WDBalreadyOpen(db.c_str()), -1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"0o", "1o", "3o"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"0o", "1o", "3o", "1x", "0x"}));
 }
 
 TEST_F(Container, PartsNotBuiltAreRefused) {

@@ -25,6 +25,22 @@
 //   rlen SLOT SUB -> "key ..." | rall SLOT SUB -> "row N ID TYPE REPEAT" lines, "end"
 //   defer SLOT | resume SLOT | nesting SLOT | recursive SLOT A B
 //   match SLOT SUB ROW TYPE | next SLOT SUB START TYPE VALUE
+// Scan elements, states and labels:
+//   scell SLOT NAME | sreg SLOT NAME FROM TO RADIX | sgroup SLOT NAME RADIX
+//   schain SLOT NAME IN OUT -> id | sstate SLOT NAME|- -> id
+//   sstdel SLOT STATE | sstren SLOT STATE NAME
+//   sset SLOT STATE ELEMENT RADIX TEXT -> 1/0
+//   sget SLOT STATE ELEMENT RADIX -> "text T" (or "text -" for none)
+//   label SLOT SUB NAME TYPE ROW [MICRO] | lremove SLOT NAME
+//   slist SLOT -> "state ID NAME" per named state, "end"
+//   srow SLOT SUB POS CYCLES TYPE CHAIN STATE [TYPE CHAIN STATE ...] -> row id
+//     (a scan row with those runs and CYCLES scan cycles at row POS)
+//   sconv SLOT SUB POS -> 1/0 (scan row to plain rows), count printed first
+//   rstates SLOT SUB POS N -> "states CODES" of columns 0..N-1
+//   llist SLOT -> "label NAME SUB TYPE ROW MICRO|-" per label, "end"
+// Formats without a database (slot -1; codes as digits "0".."8"):
+//   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
+//   fmtget -1 RADIX CODES -> "text [T]"
 // Every result line is "= RESULT STATUS" with the slot's status code.
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +52,11 @@
 #include <vector>
 
 #include "lib/util/pb_error.h"
+#include "lib/wdb/fmt.h"
+#include "lib/wdb/label.h"
 #include "lib/wdb/pattern.h"
+#include "lib/wdb/scan.h"
+#include "lib/wdb/scanstate.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
@@ -384,6 +404,132 @@ int main() {
       int sub = -1, start = 0, type = 0, value = -1;
       in >> sub >> start >> type >> value;
       result(slot, WDBpatternNext(slot, sub, start, type, value));
+    } else if (op == "scell") {
+      std::string name;
+      in >> name;
+      result(slot, WDBscanCellCreate(slot, name.c_str()));
+    } else if (op == "sreg") {
+      std::string name;
+      int from = 0, to = 0, radix = 0;
+      in >> name >> from >> to >> radix;
+      result(slot, WDBscanRegisterCreate(slot, name.c_str(), from, to, radix));
+    } else if (op == "sgroup") {
+      std::string name;
+      int radix = 0;
+      in >> name >> radix;
+      result(slot, WDBscanGroupCreate(slot, name.c_str(), radix));
+    } else if (op == "schain") {
+      std::string name;
+      int a = -1, b = -1;
+      in >> name >> a >> b;
+      result(slot, WDBscanChainCreate(slot, name.c_str(), a, b));
+    } else if (op == "sstate") {
+      std::string name;
+      in >> name;
+      result(slot, WDBscanStateCreate(slot, name == "-" ? nullptr : name.c_str()));
+    } else if (op == "sstdel") {
+      int st = -1;
+      in >> st;
+      result(slot, wdbScanStateDelete(slot, st));
+    } else if (op == "sstren") {
+      int st = -1;
+      std::string name;
+      in >> st >> name;
+      result(slot, wdbScanStateRename(slot, st, name.c_str()));
+    } else if (op == "sset" || op == "sget") {
+      int st = -1, el = -1, radix = 0;
+      std::string text;
+      in >> st >> el >> radix >> text;
+      if (op == "sset") {
+        result(slot, WDBsetStateFmt(slot, st, el, radix, text.c_str()));
+      } else {
+        char* t = WDBinqStateFmt(slot, st, el, radix);
+        std::cout << "text " << (t ? t : "-") << "\n";
+        result(slot, t ? 1 : 0);
+        std::free(t);
+      }
+    } else if (op == "label") {
+      int sub = -1, type = 0, row = 0;
+      std::string name, micro;
+      in >> sub >> name >> type >> row >> micro;
+      int rc = WDBlabelInsert(slot, sub, name.c_str(), type, row);
+      if (rc == 0 && !micro.empty()) WDBlabelSetMicroCode(slot, micro.c_str());
+      result(slot, rc);
+    } else if (op == "srow") {
+      int sub = -1, pos = 0, cycles = 0;
+      in >> sub >> pos >> cycles;
+      WDBpatternRow* row = WDBpatternNew(slot);
+      row->setType(WDB_ROW_SCAN);
+      int type = 0, chain = -1, st = -1;
+      while (in >> type >> chain >> st) WDBcreateScanRun(slot, row, type, chain, st);
+      row->setRepeat(cycles);
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      int id = WDBpatternInsert(slot, sub, &key, WDB_BY_ROW, row);
+      WDBpatternFree(slot, row);
+      result(slot, id);
+    } else if (op == "sconv") {
+      int sub = -1, pos = 0, count = -1;
+      in >> sub >> pos;
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      WDBpatternRow* row = WDBpatternInqRowNoScan(slot, sub, &key, WDB_BY_ROW);
+      int rc = row ? WDBrowConvertToWaveform(slot, sub, row, &key, &count) : 0;
+      if (row && rc != 1) WDBpatternFree(slot, row);
+      std::cout << "count " << count << "\n";
+      result(slot, rc);
+    } else if (op == "rstates") {
+      int sub = -1, pos = 0, n = 0;
+      in >> sub >> pos >> n;
+      WDBkey key = zeroKey;
+      key.rows = pos;
+      WDBpatternRow* row = WDBpatternInqRowNoScan(slot, sub, &key, WDB_BY_ROW);
+      std::cout << "states ";
+      for (int c = 0; row && c < n; ++c) std::cout << WDBrowState(row, c);
+      std::cout << "\n";
+      if (row) WDBpatternFree(slot, row);
+      result(slot, row ? 1 : 0);
+    } else if (op == "slist") {
+      for (int st = wdbScanStateNext(slot, 0x08000000); st != -1; st = wdbScanStateNext(slot, st))
+        std::cout << "state " << st << " " << wdbScanStateInqName(slot, st) << "\n";
+      std::cout << "end\n";
+    } else if (op == "llist") {
+      for (int ok = WDBlabelFirst(slot); ok; ok = WDBlabelNext(slot)) {
+        const WDBlabelInfo* l = WDBlabelInq(slot);
+        std::cout << "label " << l->name << " " << l->subroutine << " " << l->type << " " << l->rowNumber << " "
+                  << (l->microCode ? l->microCode : "-") << "\n";
+      }
+      std::cout << "end\n";
+    } else if (op == "lremove") {
+      std::string name;
+      in >> name;
+      result(slot, WDBlabelRemove(slot, name.c_str(), 0));
+    } else if (op == "fmtput") {
+      int n = 0, radix = 0;
+      std::string text;
+      in >> n >> radix;
+      std::getline(in, text);
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      std::vector<int> cols(static_cast<size_t>(std::max(n, 0)));
+      for (int i = 0; i < n; ++i) cols[static_cast<size_t>(i)] = i;
+      WDBidList l{cols.data(), n, n};
+      std::vector<unsigned char> row(static_cast<size_t>(WDB_ROW_HEAD + n / 2 + 1), 0);
+      auto* r = reinterpret_cast<WDBpatternRow*>(row.data());
+      int rc = WDBfmtPut(-1, &l, r, text.c_str(), radix, nullptr, 0, nullptr);
+      std::cout << "states ";
+      for (int i = 0; i < n; ++i) std::cout << WDBrowState(r, i);
+      std::cout << "\n";
+      result(-1, rc);
+    } else if (op == "fmtget") {
+      int radix = 0;
+      std::string codes;
+      in >> radix >> codes;
+      if (codes == "-") codes.clear();
+      std::vector<unsigned char> st;
+      for (char c : codes) st.push_back(static_cast<unsigned char>(c - '0'));
+      const char* t = WDBfmtRadix(-1, st.data(), static_cast<int>(st.size()), radix, nullptr, 0, nullptr);
+      std::cout << "text [" << t << "]\n";
+      result(-1, 0);
     } else {
       std::cout << "? " << op << "\n";
     }
