@@ -237,6 +237,9 @@ TEST(IddqModelFile, ReaderCases) {
       {"model with more outputs than the element", "$M\nnand 2 2\nNAND2_1\n$D\n0011 f1\n$E\n",
        {"<22034>", "Number of outputs does not match."}, false},
       {"truncated last line", "$M\nnand 2 1\n$D\n001 f1", {"<22047>"}, true},
+      // A default model comparing two outputs does not match a one-output
+      // element: the element gets the empty model.
+      {"default model with more outputs", "$M\nnand 2 2\n$D\n0011 f1\n$E\n", {"<22030>", "stat total=0 "}, false},
   };
   for (const ReaderCase& c : cases) {
     d.write("m.fmd", c.file);
@@ -255,10 +258,46 @@ TEST(IddqModelFile, ReaderCases) {
   r = d.probe_run({"c17", "fmd", "/dev/null", "short", "N1", "N2", "setup", "stat"});
   EXPECT_FALSE(has(r.out, "<22030>")) << r.out;
   EXPECT_TRUE(has(r.out, "stat total=1 ")) << r.out;
+  // Unrecognised type names with -suppress_unused: one message, then the count.
+  d.write("m.fmd", "$M\nfrob 2 1\n$D\n$E\n$M\nfrab 2 1\n$D\n$E\n$M\nfrib 2 1\n$D\n$E\n");
+  r = d.probe_run({"c17", "suppress", "fmd", "m.fmd", "setup", "stat"});
+  EXPECT_EQ(count_of(r.out, "<22038>"), 2u) << r.out;
+  EXPECT_TRUE(has(r.out, "Line 'frob 2 1'\nin m.fmd contains an invalid/unused primitive type name. Line number 2."))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "<22038> WARNING: 2 `invalid/unused primitive' messages suppressed. \n")) << r.out;
+  EXPECT_TRUE(has(r.out, "set_up=1 disabled=0")) << r.out;
   // No name: <model>.fmd, else the library's iddq/iddq.fmd (not shipped).
   r = d.probe_run({"c17", "setup", "stat"});
   EXPECT_TRUE(has(r.out, "/lib/iddq/iddq.fmd.")) << r.out;
   EXPECT_TRUE(has(r.out, "<22035>")) << r.out;
+}
+
+// Cell models: port names ignoring case, named instances, hierarchy models
+// that are not cells skipped silently, bad port names.
+TEST(IddqModelFile, CellModels) {
+  Design d("top", kHier);
+  d.write("c.fmd", "$M\nCellX 2 1 A b Y\nu1\n$D\n0++ c0x\n$E\n$M\nleaf 1 1 d q\n$D\n01 z\n$E\n");
+  auto r = d.probe_run({"top", "fmd", "c.fmd", "setup", "faulty", "models", "stat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "faulty: [u1]\n")) << r.out;  // the named model is no default for u2
+  EXPECT_TRUE(has(r.out, "Did not find an IDDQ fault model for cell instance u2.")) << r.out;
+  EXPECT_FALSE(has(r.out, "<22038>")) << r.out;
+  EXPECT_TRUE(has(r.out, "set_up=1 disabled=0")) << r.out;
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"$M\ncellx 2 1 a q y\n$D\n$E\n",
+       "<22039> WARNING: Line number 2 in m.fmd contains invalid port name.\n'q' is not a valid port name for cell 'cellx'."},
+      {"$M\ncellx 2 1 a b\n$D\n$E\n",
+       "<22039> WARNING: Line number 2 in m.fmd contains incorrect number of port\nnames. 3 names expected but 2 found."},
+      {"$M\ncellx 2 1 a b y\nu3\n$D\n$E\n",
+       "<22033> WARNING: Cannot assign an IDDQ fault model to component u3.\nThe component type is mid."},
+      {"$M\ncellx 2 1 a b y\nnosuch\n$D\n$E\n",
+       "<22042> WARNING: Cannot assign an IDDQ fault model to instance nosuch."},
+  };
+  for (const auto& [file, message] : bad) {
+    d.write("m.fmd", file);
+    r = d.probe_run({"top", "fmd", "m.fmd", "setup", "stat"});
+    EXPECT_TRUE(has(r.out, message)) << message << "\n" << r.out;
+  }
 }
 
 // ---- detection rules ----

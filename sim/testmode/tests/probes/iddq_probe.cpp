@@ -20,6 +20,7 @@
 //     observed / marks      nets with the observed flag / selected elements
 //     faulty                elements and [cells] with IDDQ faults
 //     togs_setup            marks the toggle set-up done
+//     suppress              the -suppress_unused option
 //     stat                  "stat total= detected= this= performed= counted=
 //                           last_strobe= last_detect= requested= set_up=
 //                           disabled= prim= cell="
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
       for (int e = 1; e <= element_count; ++e)
         if (el_array[e].select_mark) std::printf(" %s", sim_get_el_name(e));
       std::printf("\n");
+    } else if (step == "suppress") {
+      sim_cmd_suppress_unused_selected = 1;
     } else if (step == "togs_setup") {
       togs_struct.setup_done = 1;
     } else if (step == "faulty") {
