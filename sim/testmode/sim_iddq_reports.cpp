@@ -12,6 +12,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_prim_names.h"
@@ -170,6 +171,8 @@ void write_iddq_counts() {
 void sim_print_iut_file() {
   const sim_iddq_rec& q = iddq_struct;
   if (!q.set_up || q.disabled) return;
+  // The run start releases the hierarchy names; cells are named from them.
+  if (q.cell_recs > 1) xpt_load_nam_data();
   xpt_outfile out;
   const std::string name = out_name("iut");
   if (!out.open(name)) {
@@ -213,6 +216,8 @@ void sim_print_iut_file() {
 void sim_print_fmd_out_file() {
   sim_iddq_rec& q = iddq_struct;
   if (!q.set_up || q.disabled) return;
+  // The run start releases the hierarchy names; cells are named from them.
+  if (q.cell_recs > 1) xpt_load_nam_data();
   xpt_outfile out;
   const std::string name = out_name("out.fmd");
   if (!out.open(name)) {

@@ -6,6 +6,7 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
@@ -221,6 +222,7 @@ void sim_setup_iddq_faults() {
   // 3.
   if (dead_el_inp_count > 0) test_circuit_connect_okay_for_iddq_strobe();
   // 4. Records: elements of the compiled circuit, components of the .nam.
+  xpt_load_nam_data();
   q.element_recs = ckt_file_element_count + 1;
   q.elements = static_cast<iddq_element_rec*>(m_alloc(sizeof(iddq_element_rec) * static_cast<size_t>(q.element_recs)));
   q.cell_recs = xpt_get_nam_scomp_count() + 1;
