@@ -405,6 +405,18 @@ TEST(IddqStrobe, DecisionTable) {
     EXPECT_TRUE(has(r.out, "decide 2: stat total=2 detected=1 this=1 performed=1 counted=1")) << r.out;
     EXPECT_FALSE(has(r.out, "<22004>")) << r.out;
   }
+  // A vector strobed already is not strobed again.
+  {
+    auto r = with({"short", "N1", "N3", "setup", "opt", "each=1", "decide", "3", "decide", "3"});
+    EXPECT_EQ(count_of(r.out, "performed=1 counted=1 last_strobe=3"), 2u) << r.out;
+  }
+  // A set-up that fails inside the strobe: 22003, the options cleared.
+  {
+    auto r = d.probe_run({"c17", "fmd", "NULL", "opt", "each=1", "decide", "1", "decide", "2"});
+    EXPECT_EQ(count_of(r.out, "<22003> INFORMATION: IDDQ strobe options are disabled."), 1u) << r.out;
+    EXPECT_TRUE(has(r.out, "decide 2: stat total=0 detected=0 this=0 performed=0 counted=0 last_strobe=0 "
+                           "last_detect=0 requested=0 set_up=0 disabled=1")) << r.out;
+  }
   // Nothing on and nothing requested: no strobe, no set-up.
   auto r = with({"short", "N1", "N3", "decide", "1"});
   EXPECT_TRUE(has(r.out, "performed=0 counted=0 last_strobe=0 last_detect=0 requested=0 set_up=0")) << r.out;
