@@ -24,10 +24,8 @@ void initialize_choices() {
   const int B = advisor ? 4 : 0;  // control commands
 
   if (not_atg) {
-    add_com("report_cell_level", A, report_cell_level_cmd,
-            "Report toggle output only on cell boundaries.\nreport_cell_level [on|off]");
-    add_com("toggle_exclude_submodule", A, toggle_exclude_submodule_cmd,
-            "Exclude toggle detections inside given instances\ntoggle_exclude_submodule instance ...");
+    add_com("report_cell_level", A, report_cell_level_cmd, report_cell_level_help);
+    add_com("toggle_exclude_submodule", A, toggle_exclude_submodule_cmd, toggle_exclude_submodule_help);
     add_com_alias("toggle_submodule", "report_cell_level", A, 1);
   }
   add_com("oscillations", B, oscillations_cmd,

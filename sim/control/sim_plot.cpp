@@ -99,8 +99,8 @@ void sim_print_tvc_file() {
   } else {
     sim_pr_node_table_to_file(tvc_file, testvec_vec, 4, 0, 0);
   }
-  const bool iddq_strobe = vector_count == iddq_struct.last_detect_strobe_vector ||
-                           vector_count == iddq_struct.last_request_strobe_vector;
+  const bool iddq_strobe =
+      vector_count == iddq_struct.last_detect_vector || vector_count == iddq_struct.requested_vector;
   if (iddq_strobe && vector_count != 0 && sim_iddq_set_net_num == 0) std::fputs("STROBE_IDDQ\n", tvc_file);
   std::fflush(tvc_file);
 }

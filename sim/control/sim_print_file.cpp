@@ -183,7 +183,7 @@ const char* line_tag(int line_type, int time_flag) {
   if (trial_lsimg) return "    -- Trial Lsim";
   if (sim_is_serial_scan_in_vector()) return "    -- Rsc";
   if (line_type == 3 && vector_count != 0 &&
-      (vector_count == iddq_struct.last_detect_strobe_vector || vector_count == iddq_struct.last_request_strobe_vector))
+      (vector_count == iddq_struct.last_detect_vector || vector_count == iddq_struct.requested_vector))
     return "    -- Strobe iddq";
   (void)time_flag;  // t = 0 with the time column: the vector number tag, written by the caller
   return nullptr;

@@ -238,34 +238,34 @@ void fault_sections(FILE* s) {
 }
 
 void iddq_sections(FILE* s) {
-  if (!iddq_struct.active) return;
+  if (!iddq_struct.set_up) return;
   const sim_iddq_rec& q = iddq_struct;
   std::fprintf(s, "\n\nIDDQ COMMAND VARIABLES\n\n");
-  std::fprintf(s, "    count iddq each vec    = %s\n", onoff(q.count_each_vec));
-  std::fprintf(s, "    detect iddq each vec   = %s\n", onoff(q.detect_each_vec));
-  std::fprintf(s, "    detect iddq percent    = %-5d\n", q.detect_percent);
+  std::fprintf(s, "    count iddq each vec    = %s\n", onoff(q.count_each_vector));
+  std::fprintf(s, "    detect iddq each vec   = %s\n", onoff(q.strobe_each_vector));
+  std::fprintf(s, "    detect iddq percent    = %-5d\n", q.strobe_percent);
   std::fprintf(s, "    iddq strobe limit      = %-5d\n", q.strobe_limit);
   std::fprintf(s, "    detect stuck at iddq   = %s\n", onoff(q.detect_stuck_at));
   std::fprintf(s, "    detect stuck conflicts = %s\n", onoff(q.detect_conflicts));
   std::fprintf(s, "    check iddq strobe      = %s\n", pick3(q.check_level, "off", "on", "all"));
-  std::fprintf(s, "    check iddq report      = %s\n", pick3(q.report_option, "off", "summary", "all"));
+  std::fprintf(s, "    check iddq report      = %s\n", pick3(q.check_report, "off", "summary", "all"));
   std::fprintf(s, "    iddq allow events      = %s\n", onoff(q.allow_events));
   std::fprintf(s, "    iddq allow charged     = %s\n", onoff(q.allow_charged));
   name_line(s, "    iddq set net          ", sim_iddq_set_net_num != 0 ? sim_get_net_name(sim_iddq_set_net_num) : nullptr);
-  name_line(s, "    iddq models file      ", q.models_file);
-  name_line(s, "    iddq results file     ", q.results_file);
+  name_line(s, "    iddq models file      ", q.model_file_name);
+  name_line(s, "    iddq results file     ", q.counts_file_name);
   std::fprintf(s, "\n\nIDDQ PARAMETERS\n\n");
   std::fprintf(s, "    total iddq faults      = %-5d\n", q.total_faults);
-  std::fprintf(s, "    iddq faults detected   = %-5d\n", q.faults_detected);
-  std::fprintf(s, "    num iddq shorts        = %-5d\n", q.shorts);
+  std::fprintf(s, "    iddq faults detected   = %-5d\n", q.detected_faults);
+  std::fprintf(s, "    num iddq shorts        = %-5d\n", q.short_count);
   std::fprintf(s, "    num iddq short detects = %-5d\n", q.short_detects);
   std::fprintf(s, "    sa detected by iddq    = %-5d\n", q.sa_detected);
-  std::fprintf(s, "    num iddq strobes       = %-5d\n", q.strobes);
-  std::fprintf(s, "    num iddq strobes det   = %-5d\n", q.strobes_detecting);
-  std::fprintf(s, "    last iddq strobe vec   = %-5d\n", q.last_request_strobe_vector);
-  std::fprintf(s, "    last iddq detect vec   = %-5d\n", q.last_detect_strobe_vector);
-  std::fprintf(s, "    prim inst with iddq flt= %-5d\n", q.prim_insts);
-  std::fprintf(s, "    cell inst with iddq flt= %-5d\n", q.cell_insts);
+  std::fprintf(s, "    num iddq strobes       = %-5d\n", q.strobes_performed);
+  std::fprintf(s, "    num iddq strobes det   = %-5d\n", q.strobes_counted);
+  std::fprintf(s, "    last iddq strobe vec   = %-5d\n", q.last_strobe_vector);
+  std::fprintf(s, "    last iddq detect vec   = %-5d\n", q.last_detect_vector);
+  std::fprintf(s, "    prim inst with iddq flt= %-5d\n", q.primitive_instances);
+  std::fprintf(s, "    cell inst with iddq flt= %-5d\n", q.cell_instances);
 }
 
 void toggle_sections(FILE* s) {

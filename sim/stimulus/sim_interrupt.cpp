@@ -168,7 +168,7 @@ void menu_choice(char choice, char* rest) {
     case 'p': case 'P':
       if (togs_struct.active && sim_nv_option_is_active(&sim_toggle_strobe_option, 0))
         sim_print_togs_stat(stdout, 1);
-      if (iddq_struct.active) sim_print_iddq_stat(stdout, 0);
+      if (iddq_struct.set_up) sim_print_iddq_stat(stdout, 0);
       if (fault_sim_flag) print_fault_stat(stdout, 0);
       break;
     case 'q': case 'Q': case 'x': case 'X':
@@ -255,11 +255,17 @@ void exit_simulation(int status) {
       print_timing_info(log_file);
     }
     // 8. IDDQ reports.
-    if (iddq_struct.active) {
+    if (iddq_struct.set_up) {
       sim_print_iddq_stat(sim_stdout, 1);
+      if (iddq_struct.counts_file != nullptr && iddq_struct.counts_file != sim_stdout) {
+        sim_print_iddq_stat(iddq_struct.counts_file, 0);
+        if (fault_sim_flag && (iddq_struct.detect_stuck_at || iddq_struct.detect_conflicts))
+          print_fault_stat(iddq_struct.counts_file, 1);
+        std::fflush(iddq_struct.counts_file);
+      }
       if (separate_log) sim_print_iddq_stat(log_file, 0);
-      sim_print_iut_file();
-      sim_print_fmd_out_file();
+      if (iddq_struct.report_undetected) sim_print_iut_file();
+      if (iddq_struct.write_fault_models) sim_print_fmd_out_file();
     }
     // 9. Toggle reports and the pattern files' end.
     if (togs_struct.active) {

@@ -241,9 +241,9 @@ void sim_set_each_run_env() {
     delta_count = 0;
   }
   // 6-7. IDDQ and toggle-select strobing.
-  if (iddq_flag && !iddq_struct.active) {
+  if (iddq_flag && !iddq_struct.set_up) {
     sim_setup_iddq_faults();
-    if (!iddq_struct.active) {
+    if (!iddq_struct.set_up) {
       sim_xpt_err(0, 21011, "IDDQ strobe options are disabled.");
       sim_clear_iddq_strobe_options();
     }

@@ -25,6 +25,7 @@
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
 #include "sim/stimulus/stimulus_standins.h"
+#include "sim/testmode/sim_iddq.h"
 
 sim_vector_buffer vector_buffer;
 int no_more_stimulus_flag = 0;
@@ -292,7 +293,7 @@ int sim_get_vec_file_line() {
         vec_source_opened_flag = 0;
       }
       if (!vcd_file_flag && first_s_word(vector_buffer.text) == "STROBE_IDDQ") {
-        sim_iddq_strobe_request_vector = vector_count;
+        sim_iddq_strobe_request_vector = iddq_struct.requested_vector = vector_count;
         continue;
       }
       return 1;

@@ -12,7 +12,6 @@ FILE* wgl_file = nullptr;
 char* wgl_file_name = nullptr;
 FILE* qvtl_file = nullptr;
 char* qvtl_file_name = nullptr;
-sim_iddq_rec iddq_struct;
 sim_togs_rec togs_struct;
 
 void sim_print_wgl_header() {}
@@ -21,19 +20,12 @@ void sim_print_wgl_file() {}
 void sim_print_qvtl_file() {}
 void sim_print_wgl_end() {}
 void sim_print_qvtl_end() {}
-void sim_setup_iddq_faults() { iddq_struct.active = 1; }
-void sim_clear_iddq_strobe_options() {}
 void sim_setup_togs_faults() {
   togs_struct.active = 1;
   togs_struct.setup_done = 1;
 }
 void sim_clear_togs_strobe_options() {}
-void sim_strobe_iddq_faults() {}
 void sim_strobe_togs_faults() {}
-void sim_unset_iddq_set_net_num() {}
-void sim_print_iddq_stat(FILE*, int) {}
-void sim_print_iut_file() {}
-void sim_print_fmd_out_file() {}
 void sim_print_toggle_select_files() {}
 void sim_print_tog_file() {}
 void sim_print_togs_stat(FILE*, int) {}
@@ -41,15 +33,8 @@ void sim_print_ttt_file(int) {}
 
 void sim_tm_control_build() {}
 void initialize_iddq_cmd() {}
-void initialize_chkpt() {}
 
-int sim_iddq_set_net_num = 0;
-int cell_level_on = 0;
-const char* cl_first_any_port_from_net(int) { return nullptr; }
-const char* cl_next_any_port_from_net(int) { return nullptr; }
 
-void report_cell_level_cmd(char*) { std::fprintf(sim_stdout, "report_cell_level: not available yet.\n"); }
-void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_exclude_submodule: not available yet.\n"); }
 
 int32_t wgl_file_vector_count = 0;
 int32_t qvtl_file_vector_count = 0;

@@ -273,7 +273,7 @@ TEST(VectorFileWriter, ScanInStrobeIddqAndTrialSimulation) {
   sim_add_pin_cond_entry(&pscan_struct.scan_in_list, 5, 1, 0, LS_P0, 0);  // previous output L
   sim_add_pin_cond_entry(&pscan_struct.scan_in_list, 7, 2, 0, LS_A1, 0);  // cell 6 has no record
   pscan_struct.last_scan_in_vector = 3;
-  iddq_struct.last_request_strobe_vector = 3;
+  iddq_struct.requested_vector = 3;
 
   vector_count = 3;
   sim_print_tvc_file();
