@@ -32,3 +32,14 @@ void dep_look_for_loops() {
 void cut_all_loops() {}
 
 void create_feedback_list() {}
+
+int cur_flt_el_num = 0;
+int faulty_gate = 0;
+int faulty_net = 0;
+int stuck_val = 0;
+int gate_input_test = 0;
+int fan_no = 0;
+int begin_cpu_time = 0;
+int DOUBTFUL = 0;
+mod_link* tgt_list = nullptr;
+char* backup_vec = nullptr;

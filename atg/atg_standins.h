@@ -58,3 +58,16 @@ void scontrol();
 void dep_look_for_loops();
 void cut_all_loops();
 void create_feedback_list();
+
+// ---- per-target description of the fault loop (set per target; the
+// searches read it). Stand-ins until the fault loop exists. ----
+extern int cur_flt_el_num;    // element of the fault being processed
+extern int faulty_gate;       // the fault's element (gate) number
+extern int faulty_net;        // the fault's net
+extern int stuck_val;         // the stuck-at value
+extern int gate_input_test;   // 0 fault on the element's output net, 1 on an input
+extern int fan_no;            // input fault: the faulty input's index (0-based)
+extern int begin_cpu_time;    // process CPU time at the start of the target, 1/100 s
+extern int DOUBTFUL;          // untestability uncertain
+extern struct mod_link* tgt_list;  // observation targets of the present step
+extern char* backup_vec;      // per input position 1..nbr_PI: first value to try
