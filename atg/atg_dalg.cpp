@@ -334,9 +334,7 @@ void dalg(int gate, int stuck_value) {
     construct_init_d_frontier(gate);
     int cur = gate, e = gate;
     S s = S::step;
-    static const bool trace = std::getenv("ATG_DALG_TRACE") != nullptr;
     while (s != S::next_row && s != S::end) {
-      if (trace) std::printf("trace row %d state %d cur %d e %d FAIL %d front %d po %d stack %d\n", row, static_cast<int>(s), cur, e, FAIL, front_size(), po_test, num_backup);
       switch (s) {
         case S::step: {
           if (atg_drives_po(cur)) {

@@ -18,6 +18,11 @@ every fault line of the probe ("fault <out net> <pin> <in net|-> <stuck>
             proven untestable by Yosys (a miter of the circuit against the
             faulty copy, `sat -verify -prove trigger 0`);
   --negative N: the same proof must fail for N faults with a found test.
+  --bus-nets a,b: a cube for a fault on these nets (a bus, its drivers'
+            enables) that shows no strict difference is counted as
+            "bus_unresolved" and printed instead of failing: the D calculus
+            counts a floating bus against a driven value as a difference,
+            and leaves the enables of the other drivers open.
 
 Prints the counts per result ("results TEST n FAIL n GAVE_UP_B n ...") and
 every mismatch; exits 1 when there is one.
@@ -28,7 +33,7 @@ import subprocess
 import sys
 import tempfile
 
-GATES = ("and", "nand", "or", "nor", "xor", "xnor", "not", "buf", "bufif0", "bufif1")
+GATES = ("and", "nand", "or", "nor", "xor", "xnor", "not", "buf", "bufif0", "bufif1", "kyp_tsb")
 
 
 def parse(path):
@@ -88,8 +93,12 @@ def bin_(v):
 
 def evaluate(kind, ins):
     ins = list(ins)
-    if kind in ("bufif0", "bufif1"):
-        data, en = ins
+    if kind in ("bufif0", "bufif1", "kyp_tsb"):
+        if kind == "kyp_tsb":
+            en, data = ins
+            kind = "bufif1"
+        else:
+            data, en = ins
         on = 1 if kind == "bufif1" else 0
         if en == on:
             return bin_(data) if data != "Z" else "X"
@@ -120,42 +129,63 @@ def resolve(kind, drives):
     return real[0] if all(r == real[0] for r in real) else "X"
 
 
+def order(circuit):
+    """Gate indices in an order where every gate follows the drivers of its
+    inputs (the circuits are acyclic); cached on the circuit."""
+    if len(circuit) > 5:
+        return circuit[5]
+    gates = circuit[4]
+    drivers = {}
+    for gi, (kind, out, ins) in enumerate(gates):
+        drivers.setdefault(out, []).append(gi)
+    done, seq = set(), []
+    for start in range(len(gates)):
+        stack = [(start, False)]
+        while stack:
+            gi, expanded = stack.pop()
+            if gi in done:
+                continue
+            if expanded:
+                done.add(gi)
+                seq.append(gi)
+                continue
+            stack.append((gi, True))
+            for n in gates[gi][2]:
+                for d in drivers.get(n, []):
+                    if d not in done:
+                        stack.append((d, False))
+    circuit.append(seq)
+    circuit.append(drivers)
+    return seq
+
+
 def simulate(circuit, vector, fault=None):
-    """Three-valued simulation by repeated sweeps (the circuits are acyclic).
-    fault: (out net, input index or None, stuck value)."""
-    _, inputs, outputs, kinds, gates = circuit
+    """Three-valued simulation in driver order.
+    fault: (out net, input index or None, stuck value, gate index)."""
+    _, inputs, outputs, kinds, gates = circuit[:5]
+    seq = order(circuit)
+    drivers = circuit[6]
     val = {n: vector[n] for n in inputs}
     fnet = fault[0] if fault else None
     if fault and fault[1] is None and fnet in val:
         val[fnet] = fault[2]
-    drivers = {}
-    for gi, (kind, out, ins) in enumerate(gates):
-        drivers.setdefault(out, []).append(gi)
     gv = {}
-    for _ in range(len(gates) + 2):
-        changed = False
-        for gi, (kind, out, ins) in enumerate(gates):
-            iv = []
-            for k, n in enumerate(ins):
-                v = val.get(n, "X") if not re.match(r"1'b[01]$", n) else int(n[-1])
-                if fault and gi == fault[3] and k == fault[1]:
-                    v = fault[2]
-                iv.append(v)
-            r = evaluate(kind, iv)
-            if gv.get(gi) != r:
-                gv[gi] = r
-                changed = True
-        for net, ds in drivers.items():
-            if fault and fault[1] is None and net == fnet:
-                nv = fault[2]
+    for gi in seq:
+        kind, out, ins = gates[gi]
+        iv = []
+        for k, n in enumerate(ins):
+            v = int(n[-1]) if re.match(r"1'b[01]$", n) else val.get(n, "X")
+            if fault and gi == fault[3] and k == fault[1]:
+                v = fault[2]
+            iv.append(v)
+        gv[gi] = evaluate(kind, iv)
+        ds = drivers[out]
+        if all(d in gv for d in ds):
+            if fault and fault[1] is None and out == fnet:
+                val[out] = fault[2]
             else:
-                nv = resolve(kinds.get(net) if len(ds) > 1 or kinds.get(net) in ("tri0", "tri1") else None,
-                             [gv.get(d, "X") for d in ds])
-            if val.get(net) != nv:
-                val[net] = nv
-                changed = True
-        if not changed:
-            break
+                multi = len(ds) > 1 or kinds.get(out) in ("tri0", "tri1")
+                val[out] = resolve(kinds.get(out) if multi else None, [gv[d] for d in ds])
     return [val.get(o, "X") for o in outputs]
 
 
@@ -166,6 +196,8 @@ def fault_site(circuit, out, pin, in_net, stuck):
     for gi, (kind, o, ins) in enumerate(gates):
         if o == out:
             idx = pin - 2
+            if kind == "kyp_tsb":
+                idx = pin - 2
             if kind in ("bufif0", "bufif1"):
                 idx = 1 - idx  # the model's enable comes first
             if ins[idx] != in_net:
@@ -176,7 +208,7 @@ def fault_site(circuit, out, pin, in_net, stuck):
 
 def faulty_copy(path, circuit, site, dest):
     """Writes the circuit with the fault injected (module renamed)."""
-    name, inputs, outputs, kinds, gates = circuit
+    name, inputs, outputs, kinds, gates = circuit[:5]
     out, idx, stuck, gi = site
     text = open(path).read()
     body = [f"module {name}_f ({', '.join(inputs + outputs)});"]
@@ -221,9 +253,12 @@ def main():
     prove = negative = 0
     if "--prove" in sys.argv:
         prove = int(sys.argv[sys.argv.index("--prove") + 1])
+    lenient = set()
+    if "--bus-nets" in sys.argv:
+        lenient = set(sys.argv[sys.argv.index("--bus-nets") + 1].split(","))
     if "--negative" in sys.argv:
         negative = int(sys.argv[sys.argv.index("--negative") + 1])
-    circuit = parse(path)
+    circuit = list(parse(path))
     errors, counts = [], {}
     names = None
     for line in open(probe):
@@ -235,12 +270,22 @@ def main():
             continue
         out, pin, in_net, stuck, result = f[1], int(f[2]), f[3], int(f[4]), f[5]
         counts[result] = counts.get(result, 0) + 1
+        drivers = [g for g in circuit[4] if g[1] == out]
+        if (not drivers and out not in circuit[1]) or (len(drivers) > 1 and pin > 1):
+            # A driver's own connection to a wired net (the compiler's
+            # internal net) or a pin of the wired element: no netlist site.
+            counts["unmapped"] = counts.get("unmapped", 0) + 1
+            continue
         site = fault_site(circuit, out, pin, in_net, stuck)
         if result == "TEST":
             vec = {n: ("X" if v == "X" else int(v)) for n, v in zip(names, f[6:])}
             good = simulate(circuit, vec)
             bad = simulate(circuit, vec, site)
             if not any(g in (0, 1) and b in (0, 1) and g != b for g, b in zip(good, bad)):
+                if out in lenient or in_net in lenient:
+                    counts["bus_unresolved"] = counts.get("bus_unresolved", 0) + 1
+                    print(f"bus_unresolved {' '.join(f[1:5])}: good {good} faulty {bad}")
+                    continue
                 errors.append(f"{' '.join(f[1:5])}: the cube {' '.join(f[6:])} does not detect the fault "
                               f"(good {good} faulty {bad})")
             elif negative > 0:

@@ -1,0 +1,373 @@
+// The D-algorithm: value tables against a model of (good, faulty) pairs,
+// primitive D-cubes, implication rules and the search's give-up flags on
+// hand-made gate models; and end to end, the probe's result for every
+// stuck-at fault of the ISCAS-85 circuits and of small fixtures checked by
+// atg_dalg_oracle.py (three-valued simulation of each cube from the
+// Verilog source, Yosys proofs of every "no test").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "atg/atg_dalg.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_pools.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_standins.h"
+#include "atg/tests/atg_test_util.h"
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+using kyp::test::RunOptions;
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int X = ATG_VX, Z = ATG_VZ, D = ATG_VD, B = ATG_VDBAR;
+
+// ---- value tables: a table index stands for a set of (good, faulty) pairs ----
+
+using Pairs = std::vector<std::pair<int, int>>;
+Pairs pairs_of(int index) {
+  switch (index) {
+    case 0: return {{0, 0}};
+    case 1: return {{1, 1}};
+    case 3: return {{1, 0}};
+    case 4: return {{0, 1}};
+    default: return {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // X: either value in each circuit
+  }
+}
+// The smallest index whose pair set holds every result.
+int index_of(const Pairs& results) {
+  for (int idx : {0, 1, 3, 4}) {
+    const Pairs p = pairs_of(idx);
+    if (std::all_of(results.begin(), results.end(), [&](auto r) { return r == p[0]; })) return idx;
+  }
+  return 2;
+}
+template <class F>
+int model(int a, int b, F f) {
+  Pairs out;
+  for (auto x : pairs_of(a))
+    for (auto y : pairs_of(b)) out.push_back({f(x.first, y.first), f(x.second, y.second)});
+  return index_of(out);
+}
+
+TEST(DalgTables, AndOrXorAgainstPairModel) {
+  for (int a = 0; a < 5; ++a) {
+    for (int b = 0; b < 5; ++b) {
+      EXPECT_EQ(D_AND[a][b], model(a, b, [](int x, int y) { return x & y; })) << a << " AND " << b;
+      EXPECT_EQ(D_OR[a][b], model(a, b, [](int x, int y) { return x | y; })) << a << " OR " << b;
+      EXPECT_EQ(D_EXOR[a][b], model(a, b, [](int x, int y) { return x ^ y; })) << a << " XOR " << b;
+    }
+  }
+  // The translations: an index to its code, and to the complement's code.
+  const int code[5] = {0, 1, X, D, B}, comp[5] = {1, 0, X, B, D};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(D_TRANSLATE[i], code[i]);
+    EXPECT_EQ(DN_TRANSLATE[i], comp[i]);
+  }
+  EXPECT_EQ(D_TRANSLATE[6], Z);
+  EXPECT_EQ(DN_TRANSLATE[6], Z);
+}
+
+TEST(DalgTables, WiredNetResolution) {
+  // A driver at Z (index 6..8) leaves the other driver's value; two
+  // drivers agree or conflict (5) in each circuit.
+  for (int a : {0, 1, 3, 4}) EXPECT_EQ(W_AND[8][a], a);
+  for (int a : {0, 1}) EXPECT_EQ(W_AND[a][8], a);
+  for (int a : {0, 1, 3, 4}) {
+    for (int b : {0, 1, 3, 4}) {
+      const auto pa = pairs_of(a)[0], pb = pairs_of(b)[0];
+      EXPECT_EQ(W_AND[a][b], pa == pb ? a : 5) << a << " with " << b;
+    }
+  }
+  EXPECT_EQ(W_AND[8][8], 6);  // Z as a table index
+}
+
+TEST(DalgTables, MatrixXorActions) {
+  // Every action against its meaning: o known and an input effect or the
+  // two known inputs disagreeing with o give 1 (conflict); with o X two
+  // known inputs give 5, 6 or 7 by whether the result is binary, D, D-bar.
+  const int codes[5] = {B, X, 0, 1, D};
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const int a = codes[i], b = codes[j];
+      if (a == X || b == X) continue;
+      const int ia = a == D ? 3 : a == B ? 4 : a, ib = b == D ? 3 : b == B ? 4 : b;
+      const int r = D_EXOR[ia][ib];
+      const int want = r == 3 ? 6 : r == 4 ? 7 : 5;
+      EXPECT_EQ(matrix_XOR[i][j][0], want) << i << "," << j;
+      const int good = pairs_of(r)[0].first;
+      EXPECT_EQ(matrix_XOR[i][j][1 + good], 3) << i << "," << j;
+      EXPECT_EQ(matrix_XOR[i][j][2 - good], 1) << i << "," << j;
+    }
+  }
+}
+
+// ---- hand-made gate models ----
+
+struct Gate {
+  int type;
+  std::vector<int> fanin;
+  bool po = false;
+};
+
+class Model : public testing::Test {
+ protected:
+  // Gate 0 is the constant record; the gates given become 1.., inputs are
+  // type ATG_PI_GATE with no fan-in.
+  void build(const std::vector<Gate>& gates, int comps) {
+    const int n = static_cast<int>(gates.size()) + 1;
+    records_.assign(static_cast<size_t>(n), atg_gate{});
+    ptrs_.assign(static_cast<size_t>(n), nullptr);
+    fanin_.assign(static_cast<size_t>(n), {});
+    fanout_.assign(static_cast<size_t>(n), {});
+    outs_.assign(static_cast<size_t>(n), {});
+    records_[0].type = ATG_CONST_GATE;
+    for (int g = 1; g < n; ++g) {
+      const Gate& d = gates[static_cast<size_t>(g - 1)];
+      records_[g].type = static_cast<int16_t>(d.type);
+      records_[g].po_mark = d.po ? ATG_PO_MARK : 0;
+      fanin_[g] = d.fanin;
+      for (int f : d.fanin) fanout_[f].push_back(g);
+    }
+    for (int g = 0; g < n; ++g) {
+      std::sort(fanout_[g].begin(), fanout_[g].end());
+      atg_gate& r = records_[g];
+      r.fanin = fanin_[g].data();
+      r.no_fanin = static_cast<int16_t>(fanin_[g].size());
+      r.fanout = fanout_[g].data();
+      r.no_fanout = static_cast<int32_t>(fanout_[g].size());
+      r.values[0] = r.values[1] = X;
+      ptrs_[g] = &r;
+    }
+    gate_buf = ptrs_.data();
+    no_gate = n;
+    no_comp = comps;
+    nbr_PI = n - 1 - comps;
+    max_no_fanin = 4;
+    size_pdcf = 5;
+    cells_.assign(20, -1);
+    matrix_pdcf = cells_.data();
+    nousetap = 1;
+    clear_list();
+    FAIL = GAVE_UP_F = GAVE_UP_B = 0;
+  }
+  void TearDown() override {
+    clear_list();
+    empty_dalg_modin();
+    gate_buf = nullptr;
+    no_gate = 0;
+  }
+  std::vector<int> row(int r, int n) const {
+    return std::vector<int>(cells_.begin() + r * (n + 1), cells_.begin() + (r + 1) * (n + 1));
+  }
+  std::vector<atg_gate> records_;
+  std::vector<atg_gate*> ptrs_;
+  std::vector<std::vector<int>> fanin_, fanout_, outs_;
+  std::vector<int> cells_;
+};
+
+TEST_F(Model, PrimitiveCubesTable) {
+  struct Case {
+    int type, fanin, input_fault, pin, stuck;
+    std::vector<std::vector<int>> rows;
+  };
+  const std::vector<Case> cases = {
+      {AND_GATE, 3, 0, 0, 1, {{0, 1, 1, B}, {X, 0, 1, B}, {X, X, 0, B}}},
+      {AND_GATE, 3, 0, 0, 0, {{1, 1, 1, D}}},
+      {NOR_GATE, 2, 1, 1, 1, {{0, 0, D}}},
+      {TSB, 2, 1, 0, 1, {{0, 0, D}, {0, 1, B}}},
+      {WIRED_BUS, 3, 1, 1, 0, {{Z, 1, Z, D}}},
+      {XNOR_GATE, 2, 1, 0, 0, {{1, 0, B}, {1, 1, D}}},
+      {INV, 1, 0, 0, 0, {{0, D}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Gate> gates = {{c.type, {}}};
+    for (int i = 0; i < c.fanin; ++i) gates[0].fanin.push_back(2 + i), gates.push_back({ATG_PI_GATE, {}});
+    build(gates, 1);
+    fault = c.stuck;
+    gate_input_test = c.input_fault;
+    fan_no = c.pin;
+    gen_pdcf_m(1, c.stuck == 0 ? D : B);
+    ASSERT_EQ(no_pdcf, static_cast<int>(c.rows.size())) << "type " << c.type;
+    for (int r = 0; r < no_pdcf; ++r) EXPECT_EQ(row(r, c.fanin), c.rows[static_cast<size_t>(r)]) << "type " << c.type;
+  }
+}
+
+TEST_F(Model, WiredGateWithAllDriversUnknownImpliesNothing) {
+  // 1: WIRED_BUS of drivers 2 and 3 (buffers of inputs 4, 5).
+  build({{WIRED_BUS, {2, 3}, true}, {BUF, {4}}, {BUF, {5}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 3);
+  DforwardImplyWired_gate(1);
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[1]->values[0], X);
+  // Drivers at 1 and D-bar fight.
+  gate_buf[2]->values[0] = 1;
+  gate_buf[3]->values[0] = B;
+  DforwardImplyWired_gate(1);
+  EXPECT_EQ(FAIL, 1);
+  // Both off: the floating value of the bus.
+  FAIL = 0;
+  gate_buf[2]->values[0] = gate_buf[3]->values[0] = Z;
+  DforwardImplyWired_gate(1);
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[1]->values[0], Z);
+  while (reached_wire_list != nullptr) {
+    wire_link* l = reached_wire_list->next;
+    reached_wire_list->next = wire_link_pool;
+    wire_link_pool = reached_wire_list;
+    reached_wire_list = l;
+  }
+}
+
+TEST_F(Model, NoCubeIsAGiveUpNotAProof) {
+  build({{ATG_X_GATE, {2}, true}, {ATG_PI_GATE, {}}}, 1);
+  fault = 0;
+  gate_input_test = 0;
+  gen_pdcf_m(1, D);
+  EXPECT_EQ(no_pdcf, 0);
+  dalg(1, 0);
+  EXPECT_EQ(FAIL, 1);
+  EXPECT_EQ(GAVE_UP_F, 1);
+}
+
+TEST_F(Model, BackwardAndForwardConflicts) {
+  // 1 = AND(3, 4), 2 = NAND(3, 4); required outputs against known inputs.
+  build({{AND_GATE, {3, 4}, true}, {NAND_GATE, {3, 4}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  // AND required 0 with one input D and no X input: a conflict.
+  gate_buf[1]->values[0] = 0;
+  gate_buf[3]->values[0] = D;
+  gate_buf[4]->values[0] = 1;
+  jint = -1;
+  add_to_setco(1, 0);
+  D_back_imply();
+  EXPECT_EQ(FAIL, 1);
+  // With one X input, that input becomes 0.
+  clear_list();
+  gate_buf[4]->values[0] = X;
+  jint = -1;
+  add_to_setco(1, 0);
+  D_back_imply();
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[4]->values[0], 0);
+  // NAND with every input 1 and output 1 conflicts in forward implication.
+  clear_list();
+  gate_buf[3]->values[0] = gate_buf[4]->values[0] = 1;
+  gate_buf[2]->values[0] = 1;
+  DforwardImplyAndNandOrNor(2);
+  EXPECT_EQ(FAIL, 1);
+}
+
+// ---- end to end ----
+
+RunResult run_dalg(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions opt;
+  opt.cwd = dir.path();
+  return kyp::test::run(argv, opt);
+}
+
+// Runs scoap, the probe and the oracle; returns the oracle's results line.
+std::string check(const TempDir& dir, const std::string& name, const fs::path& verilog,
+                  const std::vector<std::string>& probe_args, const std::vector<std::string>& oracle_args) {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  RunResult tap = kyp::test::run({kyp::test::bin("scoap"), name}, opt);
+  EXPECT_EQ(tap.status, 0) << tap.out << tap.err;
+  std::vector<std::string> args = {name, "--tap"};
+  args.insert(args.end(), probe_args.begin(), probe_args.end());
+  RunResult probe = run_dalg(dir, args);
+  EXPECT_EQ(probe.status, 0) << probe.out.substr(0, 2000) << probe.err;
+  EXPECT_NE(probe.out.find(" TEST "), std::string::npos) << "no fault got a test";
+  kyp::test::write_file(dir / "results.txt", probe.out);
+  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_dalg_oracle.py").string(),
+                                   verilog.string(), "results.txt"};
+  argv.insert(argv.end(), oracle_args.begin(), oracle_args.end());
+  RunResult oracle = kyp::test::run(argv, opt);
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  const size_t at = oracle.out.find("results ");
+  const std::string line = at == std::string::npos ? "" : oracle.out.substr(at, oracle.out.find('\n', at) - at);
+  std::cout << name << ": " << line << "\n";  // give-ups by cause, for the record
+  return line;
+}
+
+class DalgIscas : public testing::TestWithParam<const char*> {};
+
+TEST_P(DalgIscas, EveryCubeDetectsAndEveryFailIsProven) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const std::string name = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", name));
+  // The exclusive-or circuits search long before giving up; a smaller
+  // backtrack limit keeps the run short without changing what is checked.
+  std::vector<std::string> probe_args;
+  if (name == "c499" || name == "c1355") probe_args = {"--max-backup", "100"};
+  check(dir, name, circuits / "iscas85" / (name + ".v"), probe_args, {"--prove", "1000", "--negative", "3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, DalgIscas, testing::Values("c17", "c432", "c499", "c880", "c1355"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+struct Fixture {
+  const char* name;
+  const char* verilog;
+  const char* oracle_arg;  // extra oracle arguments, space separated
+};
+
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+
+class DalgFixture : public testing::TestWithParam<Fixture> {};
+
+TEST_P(DalgFixture, EveryCubeDetects) {
+  const Fixture& f = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, f.name, f.verilog));
+  std::vector<std::string> oracle_args;
+  std::string a = f.oracle_arg;
+  for (size_t p = 0; !a.empty();) {
+    p = a.find(' ');
+    oracle_args.push_back(a.substr(0, p));
+    a = p == std::string::npos ? "" : a.substr(p + 1);
+  }
+  check(dir, f.name, dir / (std::string(f.name) + ".v"), {}, oracle_args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Small, DalgFixture,
+    testing::Values(
+        // XNOR chains with a side input shared with another output.
+        Fixture{"xn",
+                "module xn (a, b, c, d, e, y, z);\n  input a, b, c, d, e; output y, z;\n  wire t1, t2, t3, s;\n"
+                "  xnor g1 (t1, a, b);\n  xnor g2 (t2, t1, c);\n  and g4 (s, c, e);\n  xnor g3 (t3, t2, s);\n"
+                "  xnor g5 (y, t3, d);\n  or g6 (z, s, t1);\nendmodule\n",
+                "--prove 100 --negative 5"},
+        // A redundant fault: y = a & (a | b) makes the OR's output stuck-at-1 untestable.
+        Fixture{"red",
+                "module red (a, b, c, y, z);\n  input a, b, c; output y, z;\n  wire o, n;\n"
+                "  or g1 (o, a, b);\n  and g2 (y, a, o);\n  xnor g3 (n, a, c);\n  xor g4 (z, n, c);\nendmodule\n",
+                "--prove 100 --negative 5"},
+        // Two tri-state drivers on one bus.
+        Fixture{"bus2",
+                "module bus2 (a, b, ea, eb, c, y);\n  input a, b, ea, eb, c; output y;\n  tri t;\n"
+                "  kyp_tsb t1 (t, ea, a);\n  kyp_tsb t2 (t, eb, b);\n  and g1 (y, t, c);\nendmodule\n",
+                "--bus-nets t,ea,eb"},
+        // An exclusive-or and a tri-state driver on one bus (complementary enables).
+        Fixture{"busx",
+                "module busx (a, b, e, c, y, w);\n  input a, b, e, c; output y, w;\n  tri t; wire ne, x;\n"
+                "  not n1 (ne, e);\n  kyp_tsb t1 (t, e, a);\n  xor g3 (x, a, b);\n  kyp_tsb t2 (t, ne, x);\n"
+                "  or g2 (y, t, c);\n  buf g4 (w, x);\nendmodule\n",
+                "--bus-nets t,ne,e,x"},
+        // Wired-AND and wired-OR nets.
+        Fixture{"wandor",
+                "module wandor (a, b, c, d, y, z);\n  input a, b, c, d; output y, z;\n  wand w; wor v;\n"
+                "  and g1 (w, a, b);\n  not g2 (w, c);\n  or g3 (v, a, d);\n  buf g4 (v, c);\n"
+                "  xor g5 (y, w, v);\n  nand g6 (z, w, d);\nendmodule\n",
+                ""}),
+    [](const testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
+
+}  // namespace
