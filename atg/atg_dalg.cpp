@@ -331,6 +331,9 @@ void dalg(int gate, int stuck_value) {
       no_setco = 0;
       continue;
     }
+    // The change lists and targets start empty with each row.
+    no_inc = no_dec = 0;
+    if (tgt_list != nullptr) empty_targets();
     construct_init_d_frontier(gate);
     int cur = gate, e = gate;
     S s = S::step;

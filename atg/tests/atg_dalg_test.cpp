@@ -346,6 +346,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "  xnor g1 (t1, a, b);\n  xnor g2 (t2, t1, c);\n  and g4 (s, c, e);\n  xnor g3 (t3, t2, s);\n"
                 "  xnor g5 (y, t3, d);\n  or g6 (z, s, t1);\nendmodule\n",
                 "--prove 100 --negative 5"},
+        // An XNOR whose side input is also needed, complemented, further on.
+        Fixture{"xa",
+                "module xa (a, b1, b2, y);\n  input a, b1, b2; output y;\n  wire s, ns, x;\n  or g1 (s, b1, b2);\n"
+                "  not g2 (ns, s);\n  xnor g3 (x, a, s);\n  and g4 (y, x, ns);\nendmodule\n",
+                "--prove 100 --negative 3"},
         // A redundant fault: y = a & (a | b) makes the OR's output stuck-at-1 untestable.
         Fixture{"red",
                 "module red (a, b, c, y, z);\n  input a, b, c; output y, z;\n  wire o, n;\n"
