@@ -351,6 +351,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "module xa (a, b1, b2, y);\n  input a, b1, b2; output y;\n  wire s, ns, x;\n  or g1 (s, b1, b2);\n"
                 "  not g2 (ns, s);\n  xnor g3 (x, a, s);\n  and g4 (y, x, ns);\nendmodule\n",
                 "--prove 100 --negative 3"},
+        // A lone XNOR frontier gate whose preferred side value (s = 1, the
+        // cheaper value of an OR) is the only one that lets y see the
+        // effect: an XNOR driven like a plain gate gets only the other
+        // value (s = 0) and no decision to return to.
+        Fixture{"xb",
+                "module xb (a, b1, b2, y);\n  input a, b1, b2; output y;\n  wire s, x;\n  or g1 (s, b1, b2);\n"
+                "  xnor g3 (x, a, s);\n  and g4 (y, x, s);\nendmodule\n",
+                "--prove 100 --negative 3"},
         // A redundant fault: y = a & (a | b) makes the OR's output stuck-at-1 untestable.
         Fixture{"red",
                 "module red (a, b, c, y, z);\n  input a, b, c; output y, z;\n  wire o, n;\n"
