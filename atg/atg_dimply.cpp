@@ -297,10 +297,8 @@ void assign_all_gates_in_prex(int v, int src) {
 }
 
 void D_back_imply() {
-  if (jint + 1 >= no_setco) {
-    FAIL = 0;
-    return;
-  }
+  FAIL = 0;
+  if (jint + 1 >= no_setco) return;
   mod_link* n = setco;
   for (int i = 0; i <= jint; ++i) n = n->next;
   for (int i = jint + 1; i < no_setco; ++i) {

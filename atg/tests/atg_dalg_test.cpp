@@ -15,6 +15,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_settings.h"
 #include "atg/atg_standins.h"
 #include "atg/tests/atg_test_util.h"
 #include "lib/xpt/xpt_prim.h"
@@ -116,7 +117,7 @@ struct Gate {
   bool po = false;
 };
 
-class Model : public testing::Test {
+class DalgModel : public testing::Test {
  protected:
   // Gate 0 is the constant record; the gates given become 1.., inputs are
   // type ATG_PI_GATE with no fan-in.
@@ -172,7 +173,7 @@ class Model : public testing::Test {
   std::vector<int> cells_;
 };
 
-TEST_F(Model, PrimitiveCubesTable) {
+TEST_F(DalgModel, PrimitiveCubesTable) {
   struct Case {
     int type, fanin, input_fault, pin, stuck;
     std::vector<std::vector<int>> rows;
@@ -199,7 +200,7 @@ TEST_F(Model, PrimitiveCubesTable) {
   }
 }
 
-TEST_F(Model, WiredGateWithAllDriversUnknownImpliesNothing) {
+TEST_F(DalgModel, WiredGateWithAllDriversUnknownImpliesNothing) {
   // 1: WIRED_BUS of drivers 2 and 3 (buffers of inputs 4, 5).
   build({{WIRED_BUS, {2, 3}, true}, {BUF, {4}}, {BUF, {5}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 3);
   DforwardImplyWired_gate(1);
@@ -224,7 +225,7 @@ TEST_F(Model, WiredGateWithAllDriversUnknownImpliesNothing) {
   }
 }
 
-TEST_F(Model, NoCubeIsAGiveUpNotAProof) {
+TEST_F(DalgModel, NoCubeIsAGiveUpNotAProof) {
   build({{ATG_X_GATE, {2}, true}, {ATG_PI_GATE, {}}}, 1);
   fault = 0;
   gate_input_test = 0;
@@ -235,7 +236,7 @@ TEST_F(Model, NoCubeIsAGiveUpNotAProof) {
   EXPECT_EQ(GAVE_UP_F, 1);
 }
 
-TEST_F(Model, BackwardAndForwardConflicts) {
+TEST_F(DalgModel, BackwardAndForwardConflicts) {
   // 1 = AND(3, 4), 2 = NAND(3, 4); required outputs against known inputs.
   build({{AND_GATE, {3, 4}, true}, {NAND_GATE, {3, 4}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
   // AND required 0 with one input D and no X input: a conflict.
@@ -260,6 +261,101 @@ TEST_F(Model, BackwardAndForwardConflicts) {
   gate_buf[2]->values[0] = 1;
   DforwardImplyAndNandOrNor(2);
   EXPECT_EQ(FAIL, 1);
+}
+
+TEST_F(DalgModel, QueueMergesInOrderWithoutDuplicates) {
+  // 1 feeds 2, 3 (twice) and 4; 5 feeds 3 and 6.
+  build({{ATG_PI_GATE, {}}, {BUF, {1}}, {AND_GATE, {1, 1, 5}}, {BUF, {1}}, {ATG_PI_GATE, {}}, {BUF, {5}}}, 6);
+  aug_modin(5, -1);
+  aug_modin(1, 2);
+  std::vector<int> q;
+  for (mod_link* m = modin; m != nullptr; m = m->next) q.push_back(m->gate);
+  EXPECT_EQ(q, (std::vector<int>{3, 4, 6}));
+  remove_from_modin(4);
+  q.clear();
+  for (mod_link* m = modin; m != nullptr; m = m->next) q.push_back(m->gate);
+  EXPECT_EQ(q, (std::vector<int>{3, 6}));
+}
+
+TEST_F(DalgModel, FrontierStepAppliedAndRevertedLeavesTheFrontier) {
+  build({{AND_GATE, {5, 6}}, {OR_GATE, {5, 6}}, {AND_GATE, {5, 6}}, {OR_GATE, {5, 6}}, {ATG_PI_GATE, {}},
+         {ATG_PI_GATE, {}}},
+        4);
+  // jfront holds (1, 0) and (2, 1); the step removes (2, 1) and adds (3, 1), (4, 0).
+  auto enter = [](int g, int v) {
+    frontier_rec* f = alloc_frontier();
+    f->gate = g;
+    f->value = v;
+    gate_buf[g]->jmarks = static_cast<int8_t>(gate_buf[g]->jmarks | (v + 1));
+    if (jfront == nullptr) jfront = jrear = f;
+    else jrear->next = f, jrear = f;
+  };
+  enter(1, 0);
+  enter(2, 1);
+  auto snapshot = [] {
+    std::vector<std::pair<int, int>> s;
+    for (frontier_rec* f = jfront; f != nullptr; f = f->next) s.push_back({f->gate, f->value});
+    std::sort(s.begin(), s.end());
+    std::vector<int> marks;
+    for (int g = 1; g <= 4; ++g) marks.push_back(gate_buf[g]->jmarks);
+    return std::make_pair(s, marks);
+  };
+  const auto before = snapshot();
+  add_to_dec(2, 1);
+  add_to_inc(3, 1);
+  add_to_inc(4, 0);
+  update_ConDecInc();
+  const auto after = snapshot();
+  EXPECT_EQ(after.first, (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {4, 0}}));
+  EXPECT_EQ(after.second, (std::vector<int>{1, 0, 2, 1}));
+  update_ConIncDec();
+  EXPECT_EQ(snapshot(), before);
+  // The D-frontier: a step that added 3 and removed 1, reverted.
+  no_inc = no_dec = 0;
+  add_to_front(3);
+  frontier_rec* f = alloc_frontier();
+  f->gate = 1;
+  f->next = front;
+  front = f;
+  adec(1);
+  EXPECT_EQ(front_size(), 1);
+  update_FroIncDec();
+  EXPECT_EQ(front_size(), 1);
+  EXPECT_EQ(front->gate, 1);
+}
+
+TEST_F(DalgModel, DecisionListOrderAndFirstValues) {
+  // 1 = AND(3, 4, 5) required 1; inputs 3..5 fan out once, 3 also to 2.
+  build({{AND_GATE, {3, 4, 5}, true}, {BUF, {3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+        2);
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  generate_consis_s();
+  ASSERT_NE(jfront, nullptr);
+  EXPECT_EQ(jfront->gate, 1);
+  create_PI_list();
+  // Costs: 5 first (1 fan-out), then 4 (2), then 3 (2 + 2): descending.
+  std::vector<std::pair<int, int>> order;
+  for (double_link* l = PI_link; l != nullptr; l = l->next) order.push_back({l->gate, l->value});
+  EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, X}, {4, X}, {5, X}}));
+  spool_PI_list(PI_link);
+  PI_link = nullptr;
+  // Equal costs keep the order in which they were found.
+  insert_into_PI_list(4, 7);
+  insert_into_PI_list(5, 7);
+  insert_into_PI_list(3, 9);
+  order.clear();
+  for (double_link* l = PI_link; l != nullptr; l = l->next) order.push_back({l->gate, l->value});
+  EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 9}, {4, 7}, {5, 7}}));
+  spool_PI_list(PI_link);
+  PI_link = nullptr;
+  // The justification finds the only assignment: every input 1.
+  min_changes = 0;
+  sol_num = 0;
+  justify();
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(sol_num, 1);
+  for (int g = 3; g <= 5; ++g) EXPECT_EQ(gate_buf[g]->values[0], 1) << g;
 }
 
 // ---- end to end ----
