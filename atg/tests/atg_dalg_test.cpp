@@ -358,6 +358,54 @@ TEST_F(DalgModel, DecisionListOrderAndFirstValues) {
   for (int g = 3; g <= 5; ++g) EXPECT_EQ(gate_buf[g]->values[0], 1) << g;
 }
 
+TEST_F(DalgModel, SharedSelectOnTwoDriversSetsTheOtherData) {
+  // 1 = WIRED_BUS(2, 3); 2 = TSB(en 4, a 5); 3 = TSB(en 6, a 7); 8 the faulty gate elsewhere.
+  build({{WIRED_BUS, {2, 3}, true}, {TSB, {4, 5}}, {TSB, {6, 7}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
+         {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {BUF, {4}}},
+        8);
+  gate_buf[4]->values[0] = D;
+  gate_buf[6]->values[0] = B;
+  gate_buf[5]->values[0] = 0;
+  gate_buf[2]->values[0] = B;  // on in the good circuit only, driving 0
+  gate_buf[1]->values[0] = D;
+  fan_no = 0;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[7]->values[0], 1);
+  // A driver at 1 beside one at D-bar is a conflict; so are all drivers X.
+  gate_buf[2]->values[0] = 1;
+  gate_buf[3]->values[0] = B;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 1);
+  gate_buf[2]->values[0] = gate_buf[3]->values[0] = X;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 1);
+  // A wired gate without a fault effect is left alone.
+  gate_buf[1]->values[0] = 1;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 0);
+}
+
+TEST_F(DalgModel, LatchSetAndClear) {
+  // 1 = DFF1(data 2, clock 3, set 4, clear 5).
+  build({{DFF1, {2, 3, 4, 5}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
+  struct Case {
+    int s, r, conflict;
+  };
+  for (const Case& c : {Case{0, B, 1}, Case{0, 0, 1}, Case{B, B, 1}, Case{D, D, 1}, Case{0, 1, 0}, Case{1, 1, 0}}) {
+    gate_buf[4]->values[0] = static_cast<int8_t>(c.s);
+    gate_buf[5]->values[0] = static_cast<int8_t>(c.r);
+    EXPECT_EQ(check_DFF1_conflict(1), c.conflict) << c.s << " " << c.r;
+  }
+  // SET at 0 and CLR at 1: the element becomes 1 and leaves the D-frontier.
+  gate_buf[4]->values[0] = 0;
+  gate_buf[5]->values[0] = 1;
+  add_to_front(1);
+  propagate_DFF1(1);
+  EXPECT_EQ(gate_buf[1]->values[0], 1);
+  EXPECT_EQ(front, nullptr);
+}
+
 // ---- end to end ----
 
 RunResult run_dalg(const TempDir& dir, const std::vector<std::string>& args) {
