@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "atg/atg_dalg.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"

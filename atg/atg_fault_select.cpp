@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_settings.h"

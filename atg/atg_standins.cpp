@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
@@ -25,12 +26,8 @@ ffb_link* ffb_list = nullptr;
 num_descr* ff_list = nullptr;
 frontier_rec* front = nullptr;
 frontier_rec* rear = nullptr;
-int FAIL = 0;
-int GAVE_UP_B = 0;
-int GAVE_UP_F = 0;
 int GAVE_UP_LOOP = 0;
 int set_fback_values_flag = 0;
-int max_forward = 12;
 mod_link* tgt_list = nullptr;
 int clock_fail_flag = 0;
 int which_ram_used = 0;

@@ -43,15 +43,11 @@ struct frontier_rec;
 extern frontier_rec* front;
 extern frontier_rec* rear;
 
-// Result flags of the search: no test, backtrack limit, forward limit, the
-// feedback state not justified; 1 while the feedback state is re-justified.
-extern int FAIL;
-extern int GAVE_UP_B;
-extern int GAVE_UP_F;
+// The search's result flags FAIL, GAVE_UP_B, GAVE_UP_F and the limit
+// max_forward are the D-algorithm's (atg_dalg.h). The loop-cutting search's:
+// the feedback state not justified; 1 while it is re-justified.
 extern int GAVE_UP_LOOP;
 extern int set_fback_values_flag;
-// Failed steps allowed per row of the D-algorithm [12].
-extern int max_forward;
 
 // The combinational test generator for one target. Stand-in: gives every
 // primary-input gate a random bit (rand_one_bit_value) and leaves FAIL 0: a

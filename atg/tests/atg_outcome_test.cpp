@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atg/atg_commands.h"
+#include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"

@@ -1,0 +1,174 @@
+// The combinational D-algorithm: requirement lists, implication in the D
+// calculus, primitive D-cubes, wired-bus resolution, input justification
+// and the search itself.
+//
+// Everything works on values[0] of the gate model (atg_gate.h) with the
+// value codes 0, 1, X, Z, D, D-bar; values[1] is the trial plane of the
+// input justification. The search is single-threaded and keeps its state
+// in the process-wide variables below; the lists (modin, inc, dec, setco,
+// jfront, the decision stack) are those of atg_search_lists.h, the
+// D-frontier front/rear is declared in atg_standins.h.
+//
+// In the D-algorithm the implication queue `modin` holds gates in strictly
+// ascending order without duplicates (aug_modin); its records carry
+// direction 0 and machine 0.
+#pragma once
+
+#include <cstdint>
+
+struct frontier_rec;
+struct mod_link;
+struct wire_link;
+
+inline constexpr int ATG_CUT_GATE = 125;  // cut line of a combinational loop
+
+// ---- search state (the D-algorithm) ----
+extern int FAIL;              // 0 a test was found / no conflict, 1 none / conflict
+extern int GAVE_UP_F;         // the search stopped at the forward limit or could not try every row
+extern int GAVE_UP_B;         // the search stopped at the backtrack or evaluation limit
+extern int cpu_bound;         // the search stopped at the per-fault time limit
+extern int sol_num;           // solutions recorded
+extern int max_num_solutions; // solutions wanted [1]
+extern int no_backup;         // backtracks of the present call
+extern int backup_count;      // backtracks of the present justification
+extern int forward_count;     // failed steps of the present row
+extern int max_forward;       // their limit [12]
+extern int check_point;       // no_backup modulo 100
+extern int time_cpu, handle;  // the search timer's cell and handle
+extern int po_test;           // 1 once the step brought a fault effect to an observation point
+extern int target;            // the gate being justified; -1 none
+extern int no_tgts;           // observation targets added
+extern int jint;              // backward implication starts after this setco position
+extern int no_pdcf;           // rows in matrix_pdcf
+extern uint8_t nousetap;      // 1: arrival order instead of the testability numbers
+extern int default_val;       // first value of a state element without a known value [0]
+extern wire_link* reached_wire_list;  // wired gates met by the forward implication, newest first
+extern int fault;             // the stuck value of the present target
+
+// ---- requirement lists ----
+
+// Builds the justification frontier jfront of `target`: the walk runs
+// backwards through assigned gates and enters the gates whose required
+// value their inputs do not yet produce. Called by justify.
+void generate_consis_s();
+
+// Merges the fan-out gates of g (except src; -1 none) into modin.
+void aug_modin(int g, int src);
+// Merges every fan-out gate of g into modin.
+void aug_modin_all(int g);
+// Empties modin (its records back to the pool).
+void empty_dalg_modin();
+// Takes g's pending entry off modin, if any.
+void remove_from_modin(int g);
+
+// Takes (gate, value) off this step's frontier additions, or records its
+// removal on dec; returns the gate.
+int cdec(int gate, int value);
+// Removes the gate from the D-frontier and from this step's additions, or
+// records the removal; returns 1 when the gate was on the frontier.
+int adec(int gate);
+// Applies this step's dec and inc to jfront / reverts them on jfront.
+void update_ConDecInc();
+void update_ConIncDec();
+// Reverts this step's inc and dec on the D-frontier (after pop_previous).
+void update_FroIncDec();
+// Inserts a record into the non-empty D-frontier by ascending observability.
+void insert_by_observ(frontier_rec* p);
+// The side value to try: a when CC1 is not below CC0, else its complement.
+int assign_by_contr(int gate, int a);
+// 1 when the gate is on the D-frontier.
+int in_front(int gate);
+// Number of records of the D-frontier.
+int front_size();
+// Adds the gate to the D-frontier (when not on it) and records it on inc.
+void add_to_front(int gate);
+
+// ---- implication (D calculus) ----
+
+// Backward implication over setco from position jint+1 to its end.
+void D_back_imply();
+// Forward implication until modin is empty or a conflict; the faulty gate
+// itself is never re-evaluated.
+void D_forward_imply(int faulty);
+void DforwardImplyAndNandOrNor(int g);
+void DforwardImplyXor(int g);
+void DforwardImplyInvBuf(int g);
+void DforwardImplyTSB(int g);
+void DforwardImplyTSI(int g);
+void DforwardImplyWired_gate(int g);
+void DforwardImplyRAM_gate(int g);
+void DforwardImplyMPRAM_gate(int g);
+void DforwardImplyMEMCELL_gate(int g);
+// AND/NAND/OR/NOR/WIRED_AND/WIRED_OR output from the input codes.
+int D_eval(int g);
+// Records a gate whose value the implication fixed (observation test,
+// frontier removal, setco, fan-outs queued).
+void check_reach_po_update(int g);
+void check_in_frontier_update(int g);
+// The data value for a tri-state gate whose enable carries a fault effect.
+int TSB_lookahead(int g);
+// Gives every line of prex the value, logs and queues them.
+void assign_all_gates_in_prex(int v, int src);
+// 1 when SET and CLR of a DLATCH/DFF1 are active together.
+int check_DFF1_conflict(int g);
+void propagate_DFF1(int g);
+int prop_DFF_datapin_fault(int g, int d);
+int prop_DFF_ckpin_fault(int g, int d);
+int prop_DFF_setpin_fault(int g, int d);
+int prop_DFF_resetpin_fault(int g, int d);
+// The exclusive-or action table [in0 + 2][in1 + 2][good output + 1].
+extern const int matrix_XOR[5][5][3];
+
+// ---- primitive D-cubes ----
+
+// Writes matrix_pdcf / no_pdcf for the fault (fault, gate_input_test,
+// fan_no) on the gate with fault-effect value w (D for stuck-at-0).
+void gen_pdcf_m(int gate, int w);
+
+// ---- wired-bus resolution ----
+
+// Resolves one wired gate met by the search; FAIL 1 on a conflict.
+void wire_gate_backup(int w, int faulty, int stuck);
+// Returns a chain of double links to the pool; gives back its head.
+struct double_link;
+double_link* spool_dl(double_link* chain);
+
+// ---- input justification ----
+
+extern double_link* PI_link;  // the decision list, head first
+
+// One justification of the present target; success is FAIL 0 and sol_num+1.
+void justify();
+void create_PI_list();
+void insert_into_PI_list(int gate, int cost);
+void sort_DIRAD_PIs();
+int fetch_value(int element);
+// The assignment loop over PI_link (FAIL, GAVE_UP_B).
+void consistency();
+double_link* backup(double_link* link);
+void compute_backup(double_link* link);
+// The gate's output from its inputs (values[1] where known, else values[0]).
+int consis_eval(int gate);
+void save_solution();
+
+// ---- the search ----
+
+// The D-algorithm for the fault on `gate` (its cubes in matrix_pdcf).
+void dalg(int gate, int stuck_value);
+int select_pdcf(int gate, int n, int row);
+void construct_init_d_frontier(int gate);
+void D_drive(int gate);
+void add_target(int gate);
+int netlist_check(int gate, int row);
+// The search timer: CPU time in 1/100 s since init_timer (the target).
+void init_timer();
+void stat_timer(int* cell, int handle);
+void show_timer();
+void free_timer();
+
+// Small helpers shared by the files of the search.
+int atg_is_state_gate(int g);       // DLATCH, DFF1, MEMCELL, RAM, MPRAM
+int atg_drives_po(int g);           // the gate drives a primary output
+int atg_is_effect(int v);           // D or D-bar
+int atg_gate_co(int g);             // CO of the gate's first output net
+int atg_gate_cc(int g, int v);      // CC0 / CC1 of the first output net

@@ -1,0 +1,394 @@
+// Input justification: the ordered input decision list, the assignment loop
+// with its trial-plane re-simulation, backtracking and undo.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "atg/atg_dalg.h"
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_fault_select.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_pin_lists.h"
+#include "atg/atg_pools.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_standins.h"
+#include "atg/atg_terminate.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/sim_query.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
+
+double_link* PI_link = nullptr;
+
+namespace {
+
+constexpr int X = ATG_VX, Z = ATG_VZ, D = ATG_VD, B = ATG_VDBAR;
+
+atg_gate* G(int g) { return gate_buf[g]; }
+
+bool wired_type(int t) {
+  return t == WIRED_BUS || t == WIRED_REG || t == WIRED_F0 || t == WIRED_F1 || t == WIRED_TRI0 || t == WIRED_TRI1;
+}
+
+// Enable input and enabling value of a tri-state type; -1 for others.
+int enable_pin(int t, int* on) {
+  switch (t) {
+    case TSB: *on = 1; return 0;
+    case TSI: *on = 0; return 0;
+    case BUFIF1: case NOTIF1: case NMOS: case RNMOS: case CMOS: case RCMOS: *on = 1; return 1;
+    case BUFIF0: case NOTIF0: case PMOS: case RPMOS: *on = 0; return 1;
+    default: return -1;
+  }
+}
+
+int table_index(int v) {
+  switch (v) {
+    case 0: return 0;
+    case 1: return 1;
+    case D: return 3;
+    case B: return 4;
+    case Z: return 6;
+    default: return 2;
+  }
+}
+
+// The input's value for the evaluation: the trial value when known.
+int input_value(int g) {
+  const atg_gate* r = G(g);
+  return r->values[1] != X ? r->values[1] : r->values[0];
+}
+
+void insert_link(int gate, int64_t cost) {
+  double_link* l = alloc_double_link();
+  l->gate = gate;
+  l->value = static_cast<int16_t>(std::min<int64_t>(cost, 32767));
+  double_link* prev = nullptr;
+  double_link* cur = PI_link;
+  while (cur != nullptr && cur->value >= l->value) prev = cur, cur = cur->next;
+  l->next = cur;
+  l->previous = prev;
+  if (cur != nullptr) cur->previous = l;
+  if (prev != nullptr) prev->next = l;
+  else PI_link = l;
+}
+
+int first_frozen(const pin_cond* list, int gate) {
+  for (const pin_cond* p = list; p != nullptr; p = p->next)
+    if (p->object + 1 == gate) return (p->value & 1);
+  return -1;
+}
+
+bool evaluation_limit_hit = false;
+
+// Forward re-simulation from the gate in the trial plane over the marked
+// cone; returns true on a conflict with a required value.
+bool simulate_from(int gate, int64_t& n, int64_t limit) {
+  std::vector<int> work{gate};
+  for (size_t k = 0; k < work.size(); ++k) {
+    const atg_gate* r = G(work[k]);
+    for (int i = r->no_fanout - 1; i >= 0; --i) {
+      const int e = r->fanout[i];
+      atg_gate* er = G(e);
+      if (atg_is_state_gate(e) || er->jmarks == 0) continue;
+      ++n;
+      const int v = consis_eval(e);
+      if (n > limit) evaluation_limit_hit = true;
+      if (er->values[0] != X) {
+        er->values[1] = static_cast<int8_t>(v);
+        if (v != X && v != er->values[0]) return true;
+      } else if (v != X && v != er->values[1]) {
+        er->values[1] = static_cast<int8_t>(v);
+        work.push_back(e);
+      }
+    }
+    if (evaluation_limit_hit) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void insert_into_PI_list(int gate, int cost) { insert_link(gate, cost); }
+
+int fetch_value(int element) { return sim_get_el_out_active_state(element); }
+
+void create_PI_list() {
+  for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
+    std::vector<int> work{f->gate};
+    int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
+    for (size_t k = 0; k < work.size(); ++k) {
+      const atg_gate* a = G(work[k]);
+      for (int i = a->no_fanin - 1; i >= 0; --i) {
+        const int rg = a->fanin[i];
+        atg_gate* r = G(rg);
+        if (r->jmarks & 2) continue;
+        r->jmarks = static_cast<int8_t>(r->jmarks | 2);
+        const bool state = atg_is_state_gate(rg);
+        if ((r->type == ATG_PI_GATE || state) && r->values[0] == X) {
+          s += w * r->no_fanout;
+          insert_link(rg, s);
+          continue;
+        }
+        if (state) continue;
+        int on = 0;
+        const int pin = enable_pin(r->type, &on);
+        if (pin >= 0 && pin < r->no_fanin) {
+          bool feeds_wired = false;
+          for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
+          if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+        }
+        work.push_back(rg);
+        s += w * r->no_fanout;
+        ++w;
+      }
+    }
+  }
+  for (double_link* l = PI_link; l != nullptr; l = l->next) l->value = G(l->gate)->values[0];
+}
+
+void sort_DIRAD_PIs() {
+  double_link* l = PI_link;
+  while (l != nullptr && l->next != nullptr) {
+    if (l->gate > no_comp && l->next->gate <= no_comp) {
+      std::swap(l->gate, l->next->gate);
+      std::swap(l->value, l->next->value);
+      l = l->previous != nullptr ? l->previous : l->next;
+      continue;
+    }
+    l = l->next;
+  }
+  for (l = PI_link; l != nullptr; l = l->next)
+    if (l->gate <= no_comp) l->value = static_cast<int16_t>(fetch_value(l->gate));
+}
+
+void justify() {
+  generate_consis_s();
+  if (jfront == nullptr) {
+    save_solution();
+    return;
+  }
+  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
+  create_PI_list();
+  if (ff_count != 0) sort_DIRAD_PIs();
+  for (double_link* l = PI_link; l != nullptr; l = l->next) {
+    if (l->gate > no_comp) {
+      if (min_changes) {
+        const int pos = l->gate - no_comp;
+        l->value = static_cast<int16_t>(backup_vec != nullptr && pos >= 1 && pos <= nbr_PI ? backup_vec[pos] & 1 : 0);
+      } else {
+        l->value = 0;
+      }
+    } else if (min_changes) {
+      if (l->value == 2) {
+        const int v = fetch_value(l->gate);
+        l->value = static_cast<int16_t>(v == 0 || v == 1 ? v : default_val);
+      }
+    } else {
+      l->value = 0;
+    }
+  }
+  consistency();
+  if (FAIL == 0) save_solution();
+  spool_PI_list(PI_link);
+  PI_link = nullptr;
+}
+
+void consistency() {
+  FAIL = 0;
+  backup_count = 0;
+  const int64_t limit = std::max<int64_t>(20000, 50LL * max_backup);
+  evaluation_limit_hit = false;
+  for (double_link* l = PI_link; l != nullptr; l = l->next) {
+    atg_gate* r = G(l->gate);
+    r->values[1] = X;
+    if (is_supply1_gate_num(l->gate)) {
+      if (r->values[0] == 0) return (void)(FAIL = 1);
+      r->values[0] = 1;
+      continue;
+    }
+    if (is_supply0_gate_num(l->gate)) {
+      if (r->values[0] == 1) return (void)(FAIL = 1);
+      r->values[0] = 0;
+      continue;
+    }
+    for (const pin_cond* list : {global_pin_freeze_list, funct_frozen_inps}) {
+      const int v = first_frozen(list, l->gate);
+      if (v < 0) continue;
+      if (r->values[0] != X && r->values[0] != v) return (void)(FAIL = 1);
+      r->values[0] = static_cast<int8_t>(v);
+    }
+  }
+  int64_t n = 0;
+  double_link* l = PI_link;
+  while (l != nullptr) {
+    if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+    const int v = l->value;
+    if (v == 2) {
+      l = l->next;
+      continue;
+    }
+    atg_gate* r = G(l->gate);
+    if (r->values[0] == X) {
+      if (r->values[1] == X) {
+        r->values[1] = static_cast<int8_t>(v);
+      } else if (r->values[1] == v) {
+        r->values[1] = X;
+        compute_backup(l);
+        if (backup_count > max_backup) {
+          FAIL = 1;
+          GAVE_UP_B = 1;
+          return;
+        }
+        r->values[1] = static_cast<int8_t>(1 - v);
+      } else {
+        l = backup(l);
+        if (l == nullptr) return (void)(FAIL = 1);
+      }
+    } else if (r->values[1] == X) {
+      r->values[1] = r->values[0];
+    } else {
+      l = backup(l);
+      if (l == nullptr) return (void)(FAIL = 1);
+    }
+    const bool clash = simulate_from(l->gate, n, limit);
+    if (evaluation_limit_hit) {
+      GAVE_UP_B = 1;
+      FAIL = 1;
+      break;
+    }
+    if (!clash) l = l->next;
+  }
+  for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = G(k->gate)->values[1];
+}
+
+double_link* backup(double_link* link) {
+  double_link* l = link;
+  while (l != nullptr) {
+    const int v = l->value;
+    if (v == 2) {
+      l = l->next;
+      continue;
+    }
+    atg_gate* r = G(l->gate);
+    if (r->values[0] == X) {
+      if (r->values[1] == v) {
+        r->values[1] = X;
+        compute_backup(l);
+        r->values[1] = static_cast<int8_t>(1 - v);
+        return l;
+      }
+      if (r->values[1] == 1 - v) {
+        r->values[1] = X;
+        compute_backup(l);
+        l = l->previous;
+        continue;
+      }
+      r->values[1] = static_cast<int8_t>(v);
+      return l;
+    }
+    if (r->values[1] == r->values[0]) {
+      r->values[1] = X;
+      compute_backup(l);
+      l = l->previous;
+      continue;
+    }
+    r->values[1] = r->values[0];
+    return l;
+  }
+  return nullptr;
+}
+
+void compute_backup(double_link* link) {
+  ++backup_count;
+  std::vector<int> work{link->gate};
+  int64_t m = 0;
+  for (size_t k = 0; k < work.size(); ++k) {
+    const atg_gate* r = G(work[k]);
+    for (int i = r->no_fanout - 1; i >= 0; --i) {
+      const int e = r->fanout[i];
+      if (atg_is_state_gate(e)) continue;
+      if (++m > 3LL * no_comp) {
+        backup_count = max_backup + 2;
+        return;
+      }
+      atg_gate* er = G(e);
+      const int v = consis_eval(e);
+      if (v == er->values[1]) continue;
+      er->values[1] = static_cast<int8_t>(v);
+      if (er->values[0] == X) work.push_back(e);
+    }
+  }
+}
+
+int consis_eval(int gate) {
+  const atg_gate* r = G(gate);
+  const int t = r->type;
+  auto value = [r](int i) { return input_value(r->fanin[i]); };
+  switch (t) {
+    case AND_GATE: case NAND_GATE: case WIRED_AND:
+    case OR_GATE: case NOR_GATE: case WIRED_OR: {
+      const bool and_kind = t == AND_GATE || t == NAND_GATE || t == WIRED_AND;
+      int acc = and_kind ? 1 : 0;
+      for (int i = r->no_fanin - 1; i >= 0; --i) {
+        const int v = value(i);
+        if (v == (and_kind ? 0 : 1)) {
+          acc = and_kind ? 0 : 1;
+          continue;
+        }
+        if (v == X || v == D || v == B) {
+          acc = and_kind ? D_AND[acc][table_index(v)] : D_OR[acc][table_index(v)];
+        } else if (v == Z && (t == WIRED_AND || t == WIRED_OR)) {
+          acc = W_AND[acc][6];
+        }
+      }
+      if (acc > 6) acc = 6;
+      return t == NAND_GATE || t == NOR_GATE ? DN_TRANSLATE[acc] : D_TRANSLATE[acc];
+    }
+    case BUF: case DEL: case BUFF: return value(0);
+    case INV: case INVF: {
+      const int v = value(0);
+      return v == 0 ? 1 : v == X ? X : v == D ? B : v == B ? D : 0;
+    }
+    case XOR_GATE: case XNOR_GATE: {
+      // Z on an input reads as X (an undriven input decides nothing).
+      int idx = table_index(value(0));
+      if (idx == 6) idx = 2;
+      int in1 = table_index(value(1));
+      if (in1 == 6) in1 = 2;
+      if (in1 != 0) idx = D_EXOR[idx][in1];
+      return t == XOR_GATE ? D_TRANSLATE[idx] : DN_TRANSLATE[idx];
+    }
+    case WIRED_BUS: case WIRED_REG: case WIRED_F0: case WIRED_F1: case WIRED_TRI0: case WIRED_TRI1: {
+      int acc = 8;
+      for (int i = r->no_fanin - 1; i >= 0; --i) {
+        const int v = value(i);
+        const int idx = table_index(v);
+        if (acc == 2 && idx == 6) continue;  // X with an off driver stays X
+        acc = W_AND[acc][idx];
+      }
+      if (acc == 5) return X;
+      return acc >= 6 ? Z : D_TRANSLATE[acc];
+    }
+    case PULLUP: return 1;
+    case PULLDOWN: case ATG_CUT_GATE: return 0;
+    default: break;
+  }
+  int on = 0;
+  const int pin = enable_pin(t, &on);
+  if (pin < 0) return X;
+  const int c = value(pin);
+  const int data = pin == 0 ? 1 : 0;
+  const bool inverting = t == NOTIF0 || t == NOTIF1;
+  if (c == 1 - on) return Z;
+  if (c == on || c == (on == 1 ? D : B)) {
+    // An enabled driver passes its data input.
+    const int v = value(data);
+    if (!inverting) return v;
+    return v == 0 ? 1 : v == 1 ? 0 : v == D ? B : v == B ? D : v;
+  }
+  return X;
+}
+
+void save_solution() { ++sol_num; }

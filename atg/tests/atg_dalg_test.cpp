@@ -1,0 +1,532 @@
+// The D-algorithm: value tables against a model of (good, faulty) pairs,
+// primitive D-cubes, implication rules and the search's give-up flags on
+// hand-made gate models; and end to end, the probe's result for every
+// stuck-at fault of the ISCAS-85 circuits and of small fixtures checked by
+// atg_dalg_oracle.py (three-valued simulation of each cube from the
+// Verilog source, Yosys proofs of every "no test").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "atg/atg_dalg.h"
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_fault_select.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_pools.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_standins.h"
+#include "atg/tests/atg_test_util.h"
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+using kyp::test::RunOptions;
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int X = ATG_VX, Z = ATG_VZ, D = ATG_VD, B = ATG_VDBAR;
+
+// ---- value tables: a table index stands for a set of (good, faulty) pairs ----
+
+using Pairs = std::vector<std::pair<int, int>>;
+Pairs pairs_of(int index) {
+  switch (index) {
+    case 0: return {{0, 0}};
+    case 1: return {{1, 1}};
+    case 3: return {{1, 0}};
+    case 4: return {{0, 1}};
+    default: return {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // X: either value in each circuit
+  }
+}
+// The smallest index whose pair set holds every result.
+int index_of(const Pairs& results) {
+  for (int idx : {0, 1, 3, 4}) {
+    const Pairs p = pairs_of(idx);
+    if (std::all_of(results.begin(), results.end(), [&](auto r) { return r == p[0]; })) return idx;
+  }
+  return 2;
+}
+template <class F>
+int model(int a, int b, F f) {
+  Pairs out;
+  for (auto x : pairs_of(a))
+    for (auto y : pairs_of(b)) out.push_back({f(x.first, y.first), f(x.second, y.second)});
+  return index_of(out);
+}
+
+TEST(DalgTables, AndOrXorAgainstPairModel) {
+  for (int a = 0; a < 5; ++a) {
+    for (int b = 0; b < 5; ++b) {
+      EXPECT_EQ(D_AND[a][b], model(a, b, [](int x, int y) { return x & y; })) << a << " AND " << b;
+      EXPECT_EQ(D_OR[a][b], model(a, b, [](int x, int y) { return x | y; })) << a << " OR " << b;
+      EXPECT_EQ(D_EXOR[a][b], model(a, b, [](int x, int y) { return x ^ y; })) << a << " XOR " << b;
+    }
+  }
+  // The translations: an index to its code, and to the complement's code.
+  const int code[5] = {0, 1, X, D, B}, comp[5] = {1, 0, X, B, D};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(D_TRANSLATE[i], code[i]);
+    EXPECT_EQ(DN_TRANSLATE[i], comp[i]);
+  }
+  EXPECT_EQ(D_TRANSLATE[6], Z);
+  EXPECT_EQ(DN_TRANSLATE[6], Z);
+}
+
+TEST(DalgTables, WiredNetResolution) {
+  // A driver at Z (index 6..8) leaves the other driver's value; two
+  // drivers agree or conflict (5) in each circuit.
+  for (int a : {0, 1, 3, 4}) EXPECT_EQ(W_AND[8][a], a);
+  for (int a : {0, 1}) EXPECT_EQ(W_AND[a][8], a);
+  for (int a : {0, 1, 3, 4}) {
+    for (int b : {0, 1, 3, 4}) {
+      const auto pa = pairs_of(a)[0], pb = pairs_of(b)[0];
+      EXPECT_EQ(W_AND[a][b], pa == pb ? a : 5) << a << " with " << b;
+    }
+  }
+  EXPECT_EQ(W_AND[8][8], 6);  // Z as a table index
+}
+
+TEST(DalgTables, MatrixXorActions) {
+  // Every action against its meaning: o known and an input effect or the
+  // two known inputs disagreeing with o give 1 (conflict); with o X two
+  // known inputs give 5, 6 or 7 by whether the result is binary, D, D-bar.
+  const int codes[5] = {B, X, 0, 1, D};
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const int a = codes[i], b = codes[j];
+      if (a == X || b == X) continue;
+      const int ia = a == D ? 3 : a == B ? 4 : a, ib = b == D ? 3 : b == B ? 4 : b;
+      const int r = D_EXOR[ia][ib];
+      const int want = r == 3 ? 6 : r == 4 ? 7 : 5;
+      EXPECT_EQ(matrix_XOR[i][j][0], want) << i << "," << j;
+      const int good = pairs_of(r)[0].first;
+      EXPECT_EQ(matrix_XOR[i][j][1 + good], 3) << i << "," << j;
+      EXPECT_EQ(matrix_XOR[i][j][2 - good], 1) << i << "," << j;
+    }
+  }
+}
+
+// ---- hand-made gate models ----
+
+struct Gate {
+  int type;
+  std::vector<int> fanin;
+  bool po = false;
+};
+
+class DalgModel : public testing::Test {
+ protected:
+  // Gate 0 is the constant record; the gates given become 1.., inputs are
+  // type ATG_PI_GATE with no fan-in.
+  void build(const std::vector<Gate>& gates, int comps) {
+    const int n = static_cast<int>(gates.size()) + 1;
+    records_.assign(static_cast<size_t>(n), atg_gate{});
+    ptrs_.assign(static_cast<size_t>(n), nullptr);
+    fanin_.assign(static_cast<size_t>(n), {});
+    fanout_.assign(static_cast<size_t>(n), {});
+    outs_.assign(static_cast<size_t>(n), {});
+    records_[0].type = ATG_CONST_GATE;
+    for (int g = 1; g < n; ++g) {
+      const Gate& d = gates[static_cast<size_t>(g - 1)];
+      records_[g].type = static_cast<int16_t>(d.type);
+      records_[g].po_mark = d.po ? ATG_PO_MARK : 0;
+      fanin_[g] = d.fanin;
+      for (int f : d.fanin) fanout_[f].push_back(g);
+    }
+    for (int g = 0; g < n; ++g) {
+      std::sort(fanout_[g].begin(), fanout_[g].end());
+      atg_gate& r = records_[g];
+      r.fanin = fanin_[g].data();
+      r.no_fanin = static_cast<int16_t>(fanin_[g].size());
+      r.fanout = fanout_[g].data();
+      r.no_fanout = static_cast<int32_t>(fanout_[g].size());
+      r.values[0] = r.values[1] = X;
+      ptrs_[g] = &r;
+    }
+    gate_buf = ptrs_.data();
+    no_gate = n;
+    no_comp = comps;
+    nbr_PI = n - 1 - comps;
+    max_no_fanin = 4;
+    size_pdcf = 5;
+    cells_.assign(20, -1);
+    matrix_pdcf = cells_.data();
+    nousetap = 1;
+    clear_list();
+    FAIL = GAVE_UP_F = GAVE_UP_B = 0;
+  }
+  void TearDown() override {
+    clear_list();
+    empty_dalg_modin();
+    gate_buf = nullptr;
+    no_gate = 0;
+  }
+  std::vector<int> row(int r, int n) const {
+    return std::vector<int>(cells_.begin() + r * (n + 1), cells_.begin() + (r + 1) * (n + 1));
+  }
+  std::vector<atg_gate> records_;
+  std::vector<atg_gate*> ptrs_;
+  std::vector<std::vector<int>> fanin_, fanout_, outs_;
+  std::vector<int> cells_;
+};
+
+TEST_F(DalgModel, PrimitiveCubesTable) {
+  struct Case {
+    int type, fanin, input_fault, pin, stuck;
+    std::vector<std::vector<int>> rows;
+  };
+  const std::vector<Case> cases = {
+      {AND_GATE, 3, 0, 0, 1, {{0, 1, 1, B}, {X, 0, 1, B}, {X, X, 0, B}}},
+      {AND_GATE, 3, 0, 0, 0, {{1, 1, 1, D}}},
+      {NOR_GATE, 2, 1, 1, 1, {{0, 0, D}}},
+      {TSB, 2, 1, 0, 1, {{0, 0, D}, {0, 1, B}}},
+      {WIRED_BUS, 3, 1, 1, 0, {{Z, 1, Z, D}}},
+      {XNOR_GATE, 2, 1, 0, 0, {{1, 0, B}, {1, 1, D}}},
+      {INV, 1, 0, 0, 0, {{0, D}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Gate> gates = {{c.type, {}}};
+    for (int i = 0; i < c.fanin; ++i) gates[0].fanin.push_back(2 + i), gates.push_back({ATG_PI_GATE, {}});
+    build(gates, 1);
+    fault = c.stuck;
+    gate_input_test = c.input_fault;
+    fan_no = c.pin;
+    gen_pdcf_m(1, c.stuck == 0 ? D : B);
+    ASSERT_EQ(no_pdcf, static_cast<int>(c.rows.size())) << "type " << c.type;
+    for (int r = 0; r < no_pdcf; ++r) EXPECT_EQ(row(r, c.fanin), c.rows[static_cast<size_t>(r)]) << "type " << c.type;
+  }
+}
+
+TEST_F(DalgModel, WiredGateWithAllDriversUnknownImpliesNothing) {
+  // 1: WIRED_BUS of drivers 2 and 3 (buffers of inputs 4, 5).
+  build({{WIRED_BUS, {2, 3}, true}, {BUF, {4}}, {BUF, {5}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 3);
+  DforwardImplyWired_gate(1);
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[1]->values[0], X);
+  // Drivers at 1 and D-bar fight.
+  gate_buf[2]->values[0] = 1;
+  gate_buf[3]->values[0] = B;
+  DforwardImplyWired_gate(1);
+  EXPECT_EQ(FAIL, 1);
+  // Both off: the floating value of the bus.
+  FAIL = 0;
+  gate_buf[2]->values[0] = gate_buf[3]->values[0] = Z;
+  DforwardImplyWired_gate(1);
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[1]->values[0], Z);
+  while (reached_wire_list != nullptr) {
+    wire_link* l = reached_wire_list->next;
+    reached_wire_list->next = wire_link_pool;
+    wire_link_pool = reached_wire_list;
+    reached_wire_list = l;
+  }
+}
+
+TEST_F(DalgModel, NoCubeIsAGiveUpNotAProof) {
+  build({{ATG_X_GATE, {2}, true}, {ATG_PI_GATE, {}}}, 1);
+  fault = 0;
+  gate_input_test = 0;
+  gen_pdcf_m(1, D);
+  EXPECT_EQ(no_pdcf, 0);
+  dalg(1, 0);
+  EXPECT_EQ(FAIL, 1);
+  EXPECT_EQ(GAVE_UP_F, 1);
+}
+
+TEST_F(DalgModel, BackwardAndForwardConflicts) {
+  // 1 = AND(3, 4), 2 = NAND(3, 4); required outputs against known inputs.
+  build({{AND_GATE, {3, 4}, true}, {NAND_GATE, {3, 4}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  // AND required 0 with one input D and no X input: a conflict.
+  gate_buf[1]->values[0] = 0;
+  gate_buf[3]->values[0] = D;
+  gate_buf[4]->values[0] = 1;
+  jint = -1;
+  add_to_setco(1, 0);
+  D_back_imply();
+  EXPECT_EQ(FAIL, 1);
+  // With one X input, that input becomes 0.
+  clear_list();
+  gate_buf[4]->values[0] = X;
+  jint = -1;
+  add_to_setco(1, 0);
+  D_back_imply();
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[4]->values[0], 0);
+  // NAND with every input 1 and output 1 conflicts in forward implication.
+  clear_list();
+  gate_buf[3]->values[0] = gate_buf[4]->values[0] = 1;
+  gate_buf[2]->values[0] = 1;
+  DforwardImplyAndNandOrNor(2);
+  EXPECT_EQ(FAIL, 1);
+}
+
+TEST_F(DalgModel, QueueMergesInOrderWithoutDuplicates) {
+  // 1 feeds 2, 3 (twice) and 4; 5 feeds 3 and 6.
+  build({{ATG_PI_GATE, {}}, {BUF, {1}}, {AND_GATE, {1, 1, 5}}, {BUF, {1}}, {ATG_PI_GATE, {}}, {BUF, {5}}}, 6);
+  aug_modin(5, -1);
+  aug_modin(1, 2);
+  std::vector<int> q;
+  for (mod_link* m = modin; m != nullptr; m = m->next) q.push_back(m->gate);
+  EXPECT_EQ(q, (std::vector<int>{3, 4, 6}));
+  remove_from_modin(4);
+  q.clear();
+  for (mod_link* m = modin; m != nullptr; m = m->next) q.push_back(m->gate);
+  EXPECT_EQ(q, (std::vector<int>{3, 6}));
+}
+
+TEST_F(DalgModel, FrontierStepAppliedAndRevertedLeavesTheFrontier) {
+  build({{AND_GATE, {5, 6}}, {OR_GATE, {5, 6}}, {AND_GATE, {5, 6}}, {OR_GATE, {5, 6}}, {ATG_PI_GATE, {}},
+         {ATG_PI_GATE, {}}},
+        4);
+  // jfront holds (1, 0) and (2, 1); the step removes (2, 1) and adds (3, 1), (4, 0).
+  auto enter = [](int g, int v) {
+    frontier_rec* f = alloc_frontier();
+    f->gate = g;
+    f->value = v;
+    gate_buf[g]->jmarks = static_cast<int8_t>(gate_buf[g]->jmarks | (v + 1));
+    if (jfront == nullptr) jfront = jrear = f;
+    else jrear->next = f, jrear = f;
+  };
+  enter(1, 0);
+  enter(2, 1);
+  auto snapshot = [] {
+    std::vector<std::pair<int, int>> s;
+    for (frontier_rec* f = jfront; f != nullptr; f = f->next) s.push_back({f->gate, f->value});
+    std::sort(s.begin(), s.end());
+    std::vector<int> marks;
+    for (int g = 1; g <= 4; ++g) marks.push_back(gate_buf[g]->jmarks);
+    return std::make_pair(s, marks);
+  };
+  const auto before = snapshot();
+  add_to_dec(2, 1);
+  add_to_inc(3, 1);
+  add_to_inc(4, 0);
+  update_ConDecInc();
+  const auto after = snapshot();
+  EXPECT_EQ(after.first, (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {4, 0}}));
+  EXPECT_EQ(after.second, (std::vector<int>{1, 0, 2, 1}));
+  update_ConIncDec();
+  EXPECT_EQ(snapshot(), before);
+  // The D-frontier: a step that added 3 and removed 1, reverted.
+  no_inc = no_dec = 0;
+  add_to_front(3);
+  frontier_rec* f = alloc_frontier();
+  f->gate = 1;
+  f->next = front;
+  front = f;
+  adec(1);
+  EXPECT_EQ(front_size(), 1);
+  update_FroIncDec();
+  EXPECT_EQ(front_size(), 1);
+  EXPECT_EQ(front->gate, 1);
+}
+
+TEST_F(DalgModel, DecisionListOrderAndFirstValues) {
+  // 1 = AND(3, 4, 5) required 1; inputs 3..5 fan out once, 3 also to 2.
+  build({{AND_GATE, {3, 4, 5}, true}, {BUF, {3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+        2);
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  generate_consis_s();
+  ASSERT_NE(jfront, nullptr);
+  EXPECT_EQ(jfront->gate, 1);
+  create_PI_list();
+  // Costs: 5 first (1 fan-out), then 4 (2), then 3 (2 + 2): descending.
+  std::vector<std::pair<int, int>> order;
+  for (double_link* l = PI_link; l != nullptr; l = l->next) order.push_back({l->gate, l->value});
+  EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, X}, {4, X}, {5, X}}));
+  spool_PI_list(PI_link);
+  PI_link = nullptr;
+  // Equal costs keep the order in which they were found.
+  insert_into_PI_list(4, 7);
+  insert_into_PI_list(5, 7);
+  insert_into_PI_list(3, 9);
+  order.clear();
+  for (double_link* l = PI_link; l != nullptr; l = l->next) order.push_back({l->gate, l->value});
+  EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 9}, {4, 7}, {5, 7}}));
+  spool_PI_list(PI_link);
+  PI_link = nullptr;
+  // The justification finds the only assignment: every input 1.
+  min_changes = 0;
+  sol_num = 0;
+  justify();
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(sol_num, 1);
+  for (int g = 3; g <= 5; ++g) EXPECT_EQ(gate_buf[g]->values[0], 1) << g;
+}
+
+TEST_F(DalgModel, SharedSelectOnTwoDriversSetsTheOtherData) {
+  // 1 = WIRED_BUS(2, 3); 2 = TSB(en 4, a 5); 3 = TSB(en 6, a 7); 8 the faulty gate elsewhere.
+  build({{WIRED_BUS, {2, 3}, true}, {TSB, {4, 5}}, {TSB, {6, 7}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
+         {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {BUF, {4}}},
+        8);
+  gate_buf[4]->values[0] = D;
+  gate_buf[6]->values[0] = B;
+  gate_buf[5]->values[0] = 0;
+  gate_buf[2]->values[0] = B;  // on in the good circuit only, driving 0
+  gate_buf[1]->values[0] = D;
+  fan_no = 0;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[7]->values[0], 1);
+  // A driver at 1 beside one at D-bar is a conflict; so are all drivers X.
+  gate_buf[2]->values[0] = 1;
+  gate_buf[3]->values[0] = B;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 1);
+  gate_buf[2]->values[0] = gate_buf[3]->values[0] = X;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 1);
+  // A wired gate without a fault effect is left alone.
+  gate_buf[1]->values[0] = 1;
+  wire_gate_backup(1, 8, 0);
+  EXPECT_EQ(FAIL, 0);
+}
+
+TEST_F(DalgModel, LatchSetAndClear) {
+  // 1 = DFF1(data 2, clock 3, set 4, clear 5).
+  build({{DFF1, {2, 3, 4, 5}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
+  struct Case {
+    int s, r, conflict;
+  };
+  for (const Case& c : {Case{0, B, 1}, Case{0, 0, 1}, Case{B, B, 1}, Case{D, D, 1}, Case{0, 1, 0}, Case{1, 1, 0}}) {
+    gate_buf[4]->values[0] = static_cast<int8_t>(c.s);
+    gate_buf[5]->values[0] = static_cast<int8_t>(c.r);
+    EXPECT_EQ(check_DFF1_conflict(1), c.conflict) << c.s << " " << c.r;
+  }
+  // SET at 0 and CLR at 1: the element becomes 1 and leaves the D-frontier.
+  gate_buf[4]->values[0] = 0;
+  gate_buf[5]->values[0] = 1;
+  add_to_front(1);
+  propagate_DFF1(1);
+  EXPECT_EQ(gate_buf[1]->values[0], 1);
+  EXPECT_EQ(front, nullptr);
+}
+
+// ---- end to end ----
+
+RunResult run_dalg(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions opt;
+  opt.cwd = dir.path();
+  return kyp::test::run(argv, opt);
+}
+
+// Runs scoap, the probe and the oracle; returns the oracle's results line.
+std::string check(const TempDir& dir, const std::string& name, const fs::path& verilog,
+                  const std::vector<std::string>& probe_args, const std::vector<std::string>& oracle_args) {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  RunResult tap = kyp::test::run({kyp::test::bin("scoap"), name}, opt);
+  EXPECT_EQ(tap.status, 0) << tap.out << tap.err;
+  std::vector<std::string> args = {name, "--tap"};
+  args.insert(args.end(), probe_args.begin(), probe_args.end());
+  RunResult probe = run_dalg(dir, args);
+  EXPECT_EQ(probe.status, 0) << probe.out.substr(0, 2000) << probe.err;
+  EXPECT_NE(probe.out.find(" TEST "), std::string::npos) << "no fault got a test";
+  kyp::test::write_file(dir / "results.txt", probe.out);
+  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_dalg_oracle.py").string(),
+                                   verilog.string(), "results.txt"};
+  argv.insert(argv.end(), oracle_args.begin(), oracle_args.end());
+  RunResult oracle = kyp::test::run(argv, opt);
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  const size_t at = oracle.out.find("results ");
+  const std::string line = at == std::string::npos ? "" : oracle.out.substr(at, oracle.out.find('\n', at) - at);
+  std::cout << name << ": " << line << "\n";  // give-ups by cause, for the record
+  return line;
+}
+
+class DalgIscas : public testing::TestWithParam<const char*> {};
+
+TEST_P(DalgIscas, EveryCubeDetectsAndEveryFailIsProven) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const std::string name = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", name));
+  // The exclusive-or circuits search long before giving up; a smaller
+  // backtrack limit keeps the run short without changing what is checked.
+  std::vector<std::string> probe_args;
+  if (name == "c499" || name == "c1355") probe_args = {"--max-backup", "100"};
+  check(dir, name, circuits / "iscas85" / (name + ".v"), probe_args, {"--prove", "1000", "--negative", "3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, DalgIscas, testing::Values("c17", "c432", "c499", "c880", "c1355"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+struct Fixture {
+  const char* name;
+  const char* verilog;
+  const char* oracle_arg;  // extra oracle arguments, space separated
+};
+
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+
+class DalgFixture : public testing::TestWithParam<Fixture> {};
+
+TEST_P(DalgFixture, EveryCubeDetects) {
+  const Fixture& f = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, f.name, f.verilog));
+  std::vector<std::string> oracle_args;
+  std::string a = f.oracle_arg;
+  for (size_t p = 0; !a.empty();) {
+    p = a.find(' ');
+    oracle_args.push_back(a.substr(0, p));
+    a = p == std::string::npos ? "" : a.substr(p + 1);
+  }
+  check(dir, f.name, dir / (std::string(f.name) + ".v"), {}, oracle_args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Small, DalgFixture,
+    testing::Values(
+        // XNOR chains with a side input shared with another output.
+        Fixture{"xn",
+                "module xn (a, b, c, d, e, y, z);\n  input a, b, c, d, e; output y, z;\n  wire t1, t2, t3, s;\n"
+                "  xnor g1 (t1, a, b);\n  xnor g2 (t2, t1, c);\n  and g4 (s, c, e);\n  xnor g3 (t3, t2, s);\n"
+                "  xnor g5 (y, t3, d);\n  or g6 (z, s, t1);\nendmodule\n",
+                "--prove 100 --negative 5"},
+        // An XNOR whose side input is also needed, complemented, further on.
+        Fixture{"xa",
+                "module xa (a, b1, b2, y);\n  input a, b1, b2; output y;\n  wire s, ns, x;\n  or g1 (s, b1, b2);\n"
+                "  not g2 (ns, s);\n  xnor g3 (x, a, s);\n  and g4 (y, x, ns);\nendmodule\n",
+                "--prove 100 --negative 3"},
+        // A lone XNOR frontier gate whose preferred side value (s = 1, the
+        // cheaper value of an OR) is the only one that lets y see the
+        // effect: an XNOR driven like a plain gate gets only the other
+        // value (s = 0) and no decision to return to.
+        Fixture{"xb",
+                "module xb (a, b1, b2, y);\n  input a, b1, b2; output y;\n  wire s, x;\n  or g1 (s, b1, b2);\n"
+                "  xnor g3 (x, a, s);\n  and g4 (y, x, s);\nendmodule\n",
+                "--prove 100 --negative 3"},
+        // A redundant fault: y = a & (a | b) makes the OR's output stuck-at-1 untestable.
+        Fixture{"red",
+                "module red (a, b, c, y, z);\n  input a, b, c; output y, z;\n  wire o, n;\n"
+                "  or g1 (o, a, b);\n  and g2 (y, a, o);\n  xnor g3 (n, a, c);\n  xor g4 (z, n, c);\nendmodule\n",
+                "--prove 100 --negative 5"},
+        // Two tri-state drivers on one bus.
+        Fixture{"bus2",
+                "module bus2 (a, b, ea, eb, c, y);\n  input a, b, ea, eb, c; output y;\n  tri t;\n"
+                "  kyp_tsb t1 (t, ea, a);\n  kyp_tsb t2 (t, eb, b);\n  and g1 (y, t, c);\nendmodule\n",
+                "--bus-nets t,ea,eb"},
+        // An exclusive-or and a tri-state driver on one bus (complementary enables).
+        Fixture{"busx",
+                "module busx (a, b, e, c, y, w);\n  input a, b, e, c; output y, w;\n  tri t; wire ne, x;\n"
+                "  not n1 (ne, e);\n  kyp_tsb t1 (t, e, a);\n  xor g3 (x, a, b);\n  kyp_tsb t2 (t, ne, x);\n"
+                "  or g2 (y, t, c);\n  buf g4 (w, x);\nendmodule\n",
+                "--bus-nets t,ne,e,x"},
+        // Wired-AND and wired-OR nets.
+        Fixture{"wandor",
+                "module wandor (a, b, c, d, y, z);\n  input a, b, c, d; output y, z;\n  wand w; wor v;\n"
+                "  and g1 (w, a, b);\n  not g2 (w, c);\n  or g3 (v, a, d);\n  buf g4 (v, c);\n"
+                "  xor g5 (y, w, v);\n  nand g6 (z, w, d);\nendmodule\n",
+                ""}),
+    [](const testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Loads a compiled circuit, builds the test generator's gate model and runs
+// the combinational D-algorithm for every stuck-at fault of every element
+// (output and each input pin, stuck-at 0 and 1) and of every primary input,
+// in the combinational driver's calling order, without a fault simulator.
+//
+//   atg_dalg_probe <model> [--tap] [--nousetap] [--max-backup N]
+//                  [--only <out net> <pin> <stuck>]
+//
+// Per fault one line:
+//   "fault <out net> <pin> <in net|-> <stuck> <result> <inputs>"
+// pin 1 is the output, 2.. the inputs; result TEST, FAIL, GAVE_UP_F,
+// GAVE_UP_B or GAVE_UP_T; inputs "name=v" for each primary input (v 0, 1
+// or X). Then "inputs <names>" once at the start.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "atg/atg_dalg.h"
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_fault_select.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_pools.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_standins.h"
+#include "atg/atg_tap.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
+#include "sim/control/sim_startup.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/sim_read_circuit.h"
+
+namespace {
+
+const char* vname(int v) {
+  switch (v) {
+    case 0: return "0";
+    case 1: return "1";
+    case ATG_VD: return "1";  // a faulty primary input: its good value
+    case ATG_VDBAR: return "0";
+    default: return "X";
+  }
+}
+
+// The combinational driver's calling order for one fault.
+void run_fault(int gate, int pin, int stuck) {
+  target = -1;
+  no_tgts = 0;
+  spool_mod_link_list(tgt_list);
+  tgt_list = nullptr;
+  GAVE_UP_B = FAIL = GAVE_UP_F = 0;
+  fault = stuck;
+  const int w = stuck == 0 ? ATG_VD : ATG_VDBAR;
+  gate_input_test = pin == 1 ? 0 : 1;
+  fan_no = pin == 1 ? 0 : pin - 2;
+  faulty_gate = cur_flt_el_num = gate;
+  stuck_val = stuck;
+  clear_list();
+  for (int g = 1; g <= no_comp; ++g) {
+    if (gate_buf[g]->assigned) gate_buf[g]->values[0] = ATG_VX, gate_buf[g]->assigned = 0;
+  }
+  initial_circuit_and_imply_VCCGND();
+  D_forward_imply(gate);
+  gen_pdcf_m(gate, w);
+  clear_list();
+  dalg(gate, stuck);
+  while (front != nullptr) {
+    frontier_rec* f = front->next;
+    front->next = frontier_pool;
+    frontier_pool = front;
+    front = f;
+  }
+  rear = nullptr;
+  while (jfront != nullptr) {
+    frontier_rec* f = jfront->next;
+    jfront->next = frontier_pool;
+    frontier_pool = jfront;
+    jfront = f;
+  }
+  jrear = nullptr;
+  while (reached_wire_list != nullptr) {
+    wire_link* l = reached_wire_list->next;
+    reached_wire_list->next = wire_link_pool;
+    wire_link_pool = reached_wire_list;
+    reached_wire_list = l;
+  }
+  const char* result = "TEST";
+  if (FAIL) result = GAVE_UP_B ? "GAVE_UP_B" : GAVE_UP_F ? "GAVE_UP_F" : cpu_bound ? "GAVE_UP_T" : "FAIL";
+  const atg_gate* r = gate_buf[gate];
+  const int out_net = r->no_outputs > 0 ? r->out_nets[0] : 0;
+  const char* in_net = pin == 1 ? "-" : sim_get_net_name(r->in_nets[pin - 2]);
+  std::printf("fault %s %d %s %d %s", sim_get_net_name(out_net), pin, in_net, stuck, result);
+  for (int i = 1; i <= nbr_PI; ++i) {
+    const atg_gate* p = gate_buf[no_comp + i];
+    std::printf(" %s", FAIL ? "X" : vname(p->values[0]));
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "D-algorithm probe.");
+  sim_control_install_links();
+  modelname = argv[1];
+  out_modelname = argv[1];
+  bool want_tap = false;
+  const char* only_net = nullptr;
+  int only_pin = 0, only_stuck = 0;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--tap") == 0) want_tap = true;
+    if (std::strcmp(argv[i], "--nousetap") == 0) nousetap = 1;
+    if (std::strcmp(argv[i], "--max-backup") == 0 && i + 1 < argc) max_backup = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--only") == 0 && i + 3 < argc)
+      only_net = argv[i + 1], only_pin = std::atoi(argv[i + 2]), only_stuck = std::atoi(argv[i + 3]), i += 3;
+  }
+  atpg_flag = natg_flag = 1;
+  podem_flag = 1;
+  read_circuit();
+  if (xpt_supply1_nets_ptr != nullptr) VCC_net_num = xpt_supply1_nets_ptr->net;
+  if (xpt_supply0_nets_ptr != nullptr) GND_net_num = xpt_supply0_nets_ptr->net;
+  gen_gate_structure_from_vozo();
+  if (want_tap) {
+    bypass_tap_call = 1;
+    execute_and_read_tap(argc, argv);
+    load_scoap_numbers();
+  }
+  cpu_limit = 1000000;
+  std::printf("inputs");
+  for (int i = 1; i <= nbr_PI; ++i) {
+    const atg_gate* p = gate_buf[no_comp + i];
+    std::printf(" %s", sim_get_net_name(p->out_nets[0]));
+  }
+  std::printf("\n");
+  for (int g = 1; g <= no_comp + nbr_PI; ++g) {
+    const atg_gate* r = gate_buf[g];
+    if (r->no_outputs == 0) continue;
+    const int pins = g > no_comp ? 1 : 1 + r->no_fanin;
+    for (int pin = 1; pin <= pins; ++pin) {
+      for (int s = 0; s <= 1; ++s) {
+        if (only_net != nullptr && (std::strcmp(sim_get_net_name(r->out_nets[0]), only_net) != 0 ||
+                                    pin != only_pin || s != only_stuck))
+          continue;
+        run_fault(g, pin, s);
+      }
+    }
+  }
+  std::fflush(stdout);
+  return 0;
+}
