@@ -3,6 +3,7 @@
 // the map file's rule lines.
 #include "duve/duve_ridovedor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,7 @@ std::string control_pin = "TestEnable";
 int max_chain_length = 0;
 
 std::vector<int> scan_chain_list;  // chosen elements in the order added
+std::vector<int> unmapped_warned;  // elements warned about in the current output
 int repair_count = 0;
 
 std::vector<int> model_map;          // per model: 0 unmapped, k mapped by rule k
@@ -332,7 +334,10 @@ int get_usr_el_mapname(int el, std::string& instance, std::string* mapped) {
       // No mapped instance holds the element: it keeps its own name.
       if (mapped != nullptr) {
         *mapped = full;
-        sim_xpt_err(2, 60903, "Element %s lies in no mapped instance. Its own name is used.", full.c_str());
+        if (std::find(unmapped_warned.begin(), unmapped_warned.end(), el) == unmapped_warned.end()) {
+          unmapped_warned.push_back(el);
+          sim_xpt_err(2, 60903, "Element %s lies in no mapped instance. Its own name is used.", full.c_str());
+        }
       }
       return 0;
     }
@@ -461,6 +466,7 @@ FILE* ScanChainPrint(FILE* cmd, FILE* st) {
     if (L > 0 && pos == per_chain) pos = 0, ++k;
   }
   scan_chain_list.clear();
+  unmapped_warned.clear();
   return cmd;
 }
 
