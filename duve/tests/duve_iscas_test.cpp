@@ -137,6 +137,29 @@ INSTANTIATE_TEST_SUITE_P(Iscas, UnsensOracle,
                                            UnsensCase{"iscas85", "c432", 8, 4}, UnsensCase{"iscas89", "s27", 30, 0},
                                            UnsensCase{"iscas89", "s27", 30, 5}));
 
+// Vector breakpoints: simulate n stops n vectors later (block B), run goes
+// on to the end (block A); the collected data do not depend on the stops.
+TEST(Simulate, BreakpointsAndContinuation) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Advisor a;
+  ASSERT_NO_FATAL_FAILURE(a.prepare(circuits, "iscas85", "c432", 8));
+  const RunResult r = a.run({a.duve(), "c432", "-accelerate", "0", "-nosimulate"},
+                            "simulate 3\nsimulate 2\nrun\nsimulate 0\nunsensoutflt\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const size_t first = r.out.find("Simulation stopping after vector 3 because of vector breakpoint.\n\nFault Coverage : ");
+  const size_t second = r.out.find("Simulation stopping after vector 5 because of vector breakpoint.", first);
+  const size_t done = r.out.find("Simulation completed. Read 8 vectors.\n\nFault Coverage from Current Vector Set : ",
+                                 second);
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(done, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<60203> WARNING: Invalid vector number 0.  Command ignored."), std::string::npos);
+  const RunResult o = a.run({"python3", (tests_dir() / "unsens_oracle.py").string(), "orig.v", "c432", "c432.nnm",
+                             "c432.flt", "c432.vec"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_keys(kyp::test::read_file(a.dir / "c432.unsens.out.flt"), true), read_keys(o.out, false));
+}
+
 // The batch levelizer: status 0 and "does not require scan" exactly when
 // the oracle finds no flip-flop on a loop; else warning 61006 with the
 // count and status 2. Scanning every flip-flop (the remainder scan file
