@@ -1,0 +1,11 @@
+// Neutral stand-ins (see duve_standins.h).
+#include "duve/duve_standins.h"
+
+void initialize_trace() {}
+void initialize_tap() {}
+void initialize_preatg(int) {}
+void summary_cmd(char*) {}
+void advice_cmd(char*) {}
+void modulescan_cmd(char*) {}
+void obsoutflt_cmd(char*) {}
+void dft_outflt_cmd(char*) {}
