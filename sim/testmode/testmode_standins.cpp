@@ -10,17 +10,12 @@ int64_t total_toggle_count_one = 0;
 
 FILE* wgl_file = nullptr;
 char* wgl_file_name = nullptr;
-FILE* qvtl_file = nullptr;
-char* qvtl_file_name = nullptr;
 sim_iddq_rec iddq_struct;
 sim_togs_rec togs_struct;
 
 void sim_print_wgl_header() {}
-void sim_print_qvtl_header() {}
 void sim_print_wgl_file() {}
-void sim_print_qvtl_file() {}
 void sim_print_wgl_end() {}
-void sim_print_qvtl_end() {}
 void sim_setup_iddq_faults() { iddq_struct.active = 1; }
 void sim_clear_iddq_strobe_options() {}
 void sim_setup_togs_faults() {
@@ -52,7 +47,6 @@ void report_cell_level_cmd(char*) { std::fprintf(sim_stdout, "report_cell_level:
 void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_exclude_submodule: not available yet.\n"); }
 
 int32_t wgl_file_vector_count = 0;
-int32_t qvtl_file_vector_count = 0;
 
 void toggle_count_cmd(char*) {}
 const char* const toggle_count_help = "Set/show the toggle counting options.";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_vcd.h"
 
 // Toggle totals: nets that toggled at all, toggles to 0 and to 1.
@@ -16,20 +17,15 @@ extern int64_t total_toggle_count_one;
 
 // --- pattern writers, IDDQ and toggle strobing used by the run control ---
 
-// The WGL and QVTL pattern files and their names ("null" or null: none).
+// The WGL pattern file and its name ("null" or null: none).
 extern FILE* wgl_file;
 extern char* wgl_file_name;
-extern FILE* qvtl_file;
-extern char* qvtl_file_name;
 
-// Headers of the just opened WGL and QVTL files, the current vector into
-// the pattern files, and their end. Stand-ins: nothing.
+// Header of the just opened WGL file, the current vector into the pattern
+// file, and its end. Stand-ins: nothing. (The QVTL writer: sim_qvtl.h.)
 void sim_print_wgl_header();
-void sim_print_qvtl_header();
 void sim_print_wgl_file();
-void sim_print_qvtl_file();
 void sim_print_wgl_end();
-void sim_print_qvtl_end();
 
 // IDDQ and toggle-select strobing: the active flags of their records.
 struct sim_iddq_rec {
@@ -120,7 +116,6 @@ const char* cl_next_any_port_from_net(int net);
 void report_cell_level_cmd(char* args);
 void toggle_exclude_submodule_cmd(char* args);
 
-// Patterns written to the open WGL and QVTL files (their end routine runs
-// only when this is not 0).
+// Patterns written to the open WGL file (its end routine runs only when
+// this is not 0).
 extern int32_t wgl_file_vector_count;
-extern int32_t qvtl_file_vector_count;
