@@ -8,14 +8,9 @@ int64_t total_net_toggled = 0;
 int64_t total_toggle_count_zero = 0;
 int64_t total_toggle_count_one = 0;
 
-FILE* wgl_file = nullptr;
-char* wgl_file_name = nullptr;
 sim_iddq_rec iddq_struct;
 sim_togs_rec togs_struct;
 
-void sim_print_wgl_header() {}
-void sim_print_wgl_file() {}
-void sim_print_wgl_end() {}
 void sim_setup_iddq_faults() { iddq_struct.active = 1; }
 void sim_clear_iddq_strobe_options() {}
 void sim_setup_togs_faults() {
@@ -46,7 +41,6 @@ const char* cl_next_any_port_from_net(int) { return nullptr; }
 void report_cell_level_cmd(char*) { std::fprintf(sim_stdout, "report_cell_level: not available yet.\n"); }
 void toggle_exclude_submodule_cmd(char*) { std::fprintf(sim_stdout, "toggle_exclude_submodule: not available yet.\n"); }
 
-int32_t wgl_file_vector_count = 0;
 
 void toggle_count_cmd(char*) {}
 const char* const toggle_count_help = "Set/show the toggle counting options.";

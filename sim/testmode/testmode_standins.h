@@ -9,6 +9,7 @@
 
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_wgl.h"
 
 // Toggle totals: nets that toggled at all, toggles to 0 and to 1.
 extern int64_t total_net_toggled;
@@ -17,15 +18,7 @@ extern int64_t total_toggle_count_one;
 
 // --- pattern writers, IDDQ and toggle strobing used by the run control ---
 
-// The WGL pattern file and its name ("null" or null: none).
-extern FILE* wgl_file;
-extern char* wgl_file_name;
-
-// Header of the just opened WGL file, the current vector into the pattern
-// file, and its end. Stand-ins: nothing. (The QVTL writer: sim_qvtl.h.)
-void sim_print_wgl_header();
-void sim_print_wgl_file();
-void sim_print_wgl_end();
+// The pattern writers: sim_wgl.h and sim_qvtl.h.
 
 // IDDQ and toggle-select strobing: the active flags of their records.
 struct sim_iddq_rec {
@@ -116,6 +109,3 @@ const char* cl_next_any_port_from_net(int net);
 void report_cell_level_cmd(char* args);
 void toggle_exclude_submodule_cmd(char* args);
 
-// Patterns written to the open WGL file (its end routine runs only when
-// this is not 0).
-extern int32_t wgl_file_vector_count;
