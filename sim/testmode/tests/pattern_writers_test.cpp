@@ -270,4 +270,58 @@ TEST(WglScan, SetupErrorsSwitchTheOutputOff) {
   EXPECT_FALSE(fs::exists(s.dir / "sc.scan.wgl"));
 }
 
+// 3,000 pins: whole vectors in both files (no fixed line or state buffer),
+// QVTL lines of 70 letters and ":" after every 70th ASSIGN name.
+TEST(PatternWriters, ThreeThousandPinsWriteWholeVectors) {
+  kyp::test::TempDir dir;
+  constexpr int kPairs = 1500;
+  std::string v = "module big (";
+  for (int k = 0; k < kPairs; ++k) v += "i" + std::to_string(k) + ", ";
+  for (int k = 0; k < kPairs; ++k) v += "o" + std::to_string(k) + (k + 1 < kPairs ? ", " : ");\n");
+  for (int k = 0; k < kPairs; ++k)
+    v += "  input i" + std::to_string(k) + ";\n  output o" + std::to_string(k) + ";\n  buf b" + std::to_string(k) +
+         " (o" + std::to_string(k) + ", i" + std::to_string(k) + ");\n";
+  v += "endmodule\n";
+  kyp::test::write_file(dir / "big.v", v);
+  auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "big.v"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string in1, in2;
+  for (int k = 0; k < kPairs; ++k) {
+    in1 += k % 3 == 0 ? '1' : '0';
+    in2 += k % 2 == 0 ? '1' : '0';
+  }
+  kyp::test::write_file(dir / "big.vec", in1 + "\n" + in2 + "\n");
+  kyp::test::write_file(dir / "w.init", "wgl big.wgl\nqvtl big.qvtl\n");
+  r = run_in(dir.path(), {kyp::test::bin("kyp_lsim"), "big", "-vector_file", "big.vec", "-init_file", "w.init"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string wgl = kyp::test::read_file(dir / "big.wgl");
+  const auto st = statements(wgl);
+  ASSERT_EQ(st.size(), 2u);
+  std::string tokens;
+  for (size_t p = st[1].find(":=[") + 3; st[1][p] != ']'; p += 2) {
+    ASSERT_EQ(st[1][p], ' ');
+    tokens += st[1][p + 1];
+  }
+  EXPECT_EQ(tokens, in2 + in2);  // inputs, then the buffered outputs
+  const std::string q = kyp::test::read_file(dir / "big.qvtl");
+  const size_t body = q.find("ENABLE   TS1;\n\n") + 15;
+  const size_t end = q.find(";\n", body);
+  std::istringstream lines(q.substr(body, end - body));
+  std::string first, line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 70u);
+    first += line;
+    ++count;
+  }
+  EXPECT_EQ(count, 43);  // 42 lines of 70 and one of 60
+  std::string want;
+  for (char c : in1) want += c;
+  for (char c : in1) want += c == '1' ? 'H' : 'L';
+  EXPECT_EQ(first, want);
+  size_t colons = 0;
+  for (size_t p = q.find(":\n"); p != std::string::npos; p = q.find(":\n", p + 1)) ++colons;
+  EXPECT_EQ(colons, 42u);
+}
+
 }  // namespace
