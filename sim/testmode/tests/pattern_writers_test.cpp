@@ -210,12 +210,12 @@ constexpr const char* kScanFile =
 
 struct ScanSession {
   kyp::test::TempDir dir;
-  ScanSession(const std::string& scn) {
+  explicit ScanSession(const std::string& scn, const std::string& init = "wgl sc.wgl\n") {
     kyp::test::write_file(dir / "sc.v", kScanDesign);
     kyp::test::write_file(dir / "sc.scn", scn);
     auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "sc.v"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    kyp::test::write_file(dir / "w.init", "wgl sc.wgl\n");
+    kyp::test::write_file(dir / "w.init", init);
   }
   RunResult run(const std::string& vectors) {
     kyp::test::write_file(dir / "sc.vec", vectors);
@@ -322,6 +322,27 @@ TEST(PatternWriters, ThreeThousandPinsWriteWholeVectors) {
   size_t colons = 0;
   for (size_t p = q.find(":\n"); p != std::string::npos; p = q.find(":\n", p + 1)) ++colons;
   EXPECT_EQ(colons, 42u);
+}
+
+// QVTL cannot express a direct scan load: the program is closed before the
+// vector of the load (22600) and nothing follows.
+TEST(QvtlScan, DirectScanLoadClosesTheProgram) {
+  ScanSession s(kScanFile, "qvtl sc.qvtl\n");
+  auto r = s.run("000000000\n100001111\n000000000\n000011111\nSCAN_IN 10110 11111\n000000000\n000000000\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "<22600> ERROR: Virtual scan_in cannot be written to the QVTL output file.\nThe QVTL output "
+                         "file is disabled at vector 5.  The 'reformat_scan_in' command\ncan be used in lsim and vozo "
+                         "to reformat the virtual scan."))
+      << r.out;
+  const std::string q = kyp::test::read_file(s.dir / "sc.qvtl");
+  const size_t body = q.find("ENABLE   TS1;\n\n") + 15;
+  ASSERT_NE(body, std::string::npos + 15);
+  int lines = 0;
+  for (size_t p = q.find(";\n", body); p != std::string::npos && p < q.find("\nENDTEST;"); p = q.find(";\n", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, 4) << q;
+  const std::string tail = ";\n\nENDTEST;\n\nENDFUNC;\n\nEND;\n";
+  EXPECT_TRUE(q.size() > tail.size() && q.compare(q.size() - tail.size(), tail.size(), tail) == 0) << q;
 }
 
 }  // namespace
