@@ -1,7 +1,8 @@
-// Stand-ins for the test-mode, toggle and pattern-writer services that the
-// simulation core uses: the toggle totals, the WGL and QVTL writers, IDDQ
-// and toggle strobing. The test-mode subsystem replaces them when it is
-// built. The value-change dump is real (sim_vcd.h, included for callers).
+// Stand-ins for the test-mode and toggle services that the simulation core
+// uses: the toggle totals, IDDQ and toggle strobing, the virtual test-mode
+// logic. The test-mode subsystem replaces them when it is built. The
+// value-change dump and the QVTL and WGL writers are real (sim_vcd.h,
+// sim_qvtl.h, sim_wgl.h, included for callers).
 #pragma once
 
 #include <cstdint>
