@@ -13,6 +13,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_timepl.h"
+#include "lib/xpt/xpt_prim.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Tracer {
   std::vector<uint8_t> constants;
   pin_cond* conditions = nullptr;  // copy of the list the constants belong to
   int target_net = 0, target_el = 0, target_pin = 0, target_value = 1;
+  const xpt_nam_inst* instance = nullptr;  // of the instance-restricted search
   long steps = 0;
   int mode = -1;  // 0 breadth-first, 1 depth-first; decided at the first search
   std::vector<int> queue_net;
@@ -237,7 +239,75 @@ bool depth_first(int start) {
   return found && tracer.steps < kStepCap;
 }
 
+// An element the instance-restricted search may pass: any element without an
+// instance; else delay elements, wired nets and the instance's own elements.
+bool passable_in_instance(int el) {
+  if (tracer.instance == nullptr) return true;
+  const int type = el_array[el].type;
+  if (type == DEL) return true;
+  if (type >= 0 && type < KYP_PRIM_TABLE_SIZE && kyp_prim[type].wired) return true;
+  return sim_is_el_num_in_cinst(el, tracer.instance) != 0;
+}
+
+// Depth-first over all simple paths with an explicit stack (a path may be
+// as long as the circuit is deep); values, constants and storage elements
+// play no part.
+bool instance_depth_first(int start) {
+  struct Frame {
+    int net, k;
+  };
+  std::vector<Frame> stack;
+  bool capped = false;
+  auto enter = [&](int n) -> bool {  // true: stop (found or capped)
+    if (++tracer.steps > kStepCap) {
+      capped = true;
+      return true;
+    }
+    if (n == tracer.target_net) return true;
+    tracer.marks[n] = 1;
+    stack.push_back({n, 0});
+    return false;
+  };
+  bool stop = enter(start);
+  while (!stop && !stack.empty()) {
+    Frame& f = stack.back();
+    const sim_net& net = net_array[f.net];
+    if (f.k >= net.fanouts) {
+      tracer.marks[f.net] = 0;
+      stack.pop_back();
+      continue;
+    }
+    const int el = net.conn[f.k++].el;
+    if (el < 1 || el > element_count || !passable_in_instance(el)) continue;
+    const int o = sim_get_el_out_net_num(el);
+    if (!valid_net(o) || tracer.marks[o]) continue;
+    stop = enter(o);
+  }
+  for (const Frame& f : stack) tracer.marks[f.net] = 0;
+  return stop && !capped && tracer.steps < kStepCap;
+}
+
 }  // namespace
+
+int sim_find_net_path(int start_net, int target_net, const xpt_nam_inst* inst) {
+  if (!tracer.ready || tracer.marks.size() != static_cast<size_t>(net_count) + 1) {
+    // First search after a release: the marks (and an empty constant table,
+    // which only a combinational search fills).
+    tracer.marks.assign(static_cast<size_t>(net_count) + 1, 0);
+    tracer.constants.assign(static_cast<size_t>(net_count) + 1, kFree);
+    spool_pin_cond_list(tracer.conditions);
+    tracer.conditions = nullptr;
+    tracer.ready = false;
+  }
+  tracer.steps = 0;
+  tracer.target_net = target_net;
+  tracer.target_el = 0;
+  tracer.target_pin = 0;
+  tracer.instance = inst;
+  xpt_init_kyp_prim();  // the wired flags (built once per process)
+  if (!valid_net(start_net) || !valid_net(target_net)) return 0;
+  return instance_depth_first(start_net) ? 1 : 0;
+}
 
 void sim_find_comb_net_path(int start_net, int target_net, int target_el, int target_pin, int target_value,
                             pin_cond* conditions, int* found) {
@@ -265,5 +335,6 @@ void* sim_free_path_trace_mem(void* arg) {
   spool_pin_cond_list(tracer.conditions);
   tracer.conditions = nullptr;
   tracer.ready = false;
+  tracer.instance = nullptr;
   return arg;
 }

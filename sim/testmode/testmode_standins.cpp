@@ -8,18 +8,8 @@ int64_t total_net_toggled = 0;
 int64_t total_toggle_count_zero = 0;
 int64_t total_toggle_count_one = 0;
 
-FILE* wgl_file = nullptr;
-char* wgl_file_name = nullptr;
-FILE* qvtl_file = nullptr;
-char* qvtl_file_name = nullptr;
 sim_togs_rec togs_struct;
 
-void sim_print_wgl_header() {}
-void sim_print_qvtl_header() {}
-void sim_print_wgl_file() {}
-void sim_print_qvtl_file() {}
-void sim_print_wgl_end() {}
-void sim_print_qvtl_end() {}
 void sim_setup_togs_faults() {
   togs_struct.active = 1;
   togs_struct.setup_done = 1;
@@ -36,8 +26,6 @@ void initialize_iddq_cmd() {}
 
 
 
-int32_t wgl_file_vector_count = 0;
-int32_t qvtl_file_vector_count = 0;
 
 void toggle_count_cmd(char*) {}
 const char* const toggle_count_help = "Set/show the toggle counting options.";

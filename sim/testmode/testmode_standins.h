@@ -1,9 +1,9 @@
-// Stand-ins for the test-mode, toggle and pattern-writer services that the
-// simulation core uses: the toggle totals, the WGL and QVTL writers, toggle
-// strobing, the IDDQ command registrar. The test-mode subsystem replaces
-// them when it is built. The value-change dump, the IDDQ fault simulation
-// and the cell-level lookups are real (sim_vcd.h, sim_iddq.h and
-// sim_cell_level.h, included for callers).
+// Stand-ins for the test-mode and toggle services that the simulation core
+// uses: the toggle totals, toggle strobing, the virtual test-mode logic, the
+// IDDQ command registrar. The test-mode subsystem replaces them when it is
+// built. The value-change dump, the QVTL and WGL writers, the IDDQ fault
+// simulation and the cell-level lookups are real (sim_vcd.h, sim_qvtl.h,
+// sim_wgl.h, sim_iddq.h, sim_cell_level.h, included for callers).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_wgl.h"
 
 // Toggle totals: nets that toggled at all, toggles to 0 and to 1.
 extern int64_t total_net_toggled;
@@ -20,20 +22,7 @@ extern int64_t total_toggle_count_one;
 
 // --- pattern writers, IDDQ and toggle strobing used by the run control ---
 
-// The WGL and QVTL pattern files and their names ("null" or null: none).
-extern FILE* wgl_file;
-extern char* wgl_file_name;
-extern FILE* qvtl_file;
-extern char* qvtl_file_name;
-
-// Headers of the just opened WGL and QVTL files, the current vector into
-// the pattern files, and their end. Stand-ins: nothing.
-void sim_print_wgl_header();
-void sim_print_qvtl_header();
-void sim_print_wgl_file();
-void sim_print_qvtl_file();
-void sim_print_wgl_end();
-void sim_print_qvtl_end();
+// The pattern writers: sim_wgl.h and sim_qvtl.h.
 
 // Toggle options and statistics: the toggle-list reader uses the set-up
 // flag, the per-net toggle data (one byte per net, null when toggle
@@ -80,7 +69,3 @@ extern int toggle_count_report_option;
 // Registers the IDDQ commands. Stand-in: nothing.
 void initialize_iddq_cmd();
 
-// Patterns written to the open WGL and QVTL files (their end routine runs
-// only when this is not 0).
-extern int32_t wgl_file_vector_count;
-extern int32_t qvtl_file_vector_count;
