@@ -53,8 +53,17 @@ def parse_verilog(path, top):
     return inputs, outputs, insts
 
 
-def main():
-    verilog, top, nnm, flt, vec_path = sys.argv[1:6]
+def simulate(verilog, top, nnm, flt, vec_path, observe=None):
+    """Runs every fault of the list against the vectors.
+
+    Returns (faults, insts, el_names, detected): the faults as (element,
+    pin, value) in list order, the netlist's instances, the element names
+    of the name file and the detected machines as bits (fault i is bit
+    i + 1). `observe(faults, insts, el_names)`, when given, is called once
+    before the first vector and returns a function that is called after
+    each vector's strobe with the vector's 1-based number and the net reader
+    (net name -> (may be 0, may be 1) masks over all machines).
+    """
     inputs, outputs, insts = parse_verilog(verilog, top)
     el_names = {}
     for line in open(nnm):
@@ -65,6 +74,7 @@ def main():
     lines = [l.split() for l in open(flt) if l.strip() and not l.startswith("--")]
     for w in lines[1:]:
         faults.append((int(w[0]), int(w[1]), int(w[2])))
+    step = observe(faults, insts, el_names) if observe is not None else None
     n = len(faults) + 1
     ALL = (1 << n) - 1
     X = (ALL, ALL)
@@ -166,7 +176,9 @@ def main():
             value[name] = (0, ALL) if level == "1" else (ALL, 0) if level == "0" else X
 
     detected = 0
+    number = 0
     for vector in (l.strip() for l in open(vec_path) if l.strip()):
+        number += 1
         set_inputs(vector, "0")
         flop_outputs()
         evaluate()
@@ -187,6 +199,13 @@ def main():
                 detected |= c1 & ~c0
             elif g1 and not g0:
                 detected |= c0 & ~c1
+        if step is not None:
+            step(number, get)
+    return faults, insts, el_names, detected
+
+
+def main():
+    faults, _, _, detected = simulate(*sys.argv[1:6])
     for i, fault in enumerate(faults):
         if (detected >> (i + 1)) & 1:
             print(*fault)
