@@ -162,7 +162,9 @@ void generate_condition_list(slisp_object* top) {
     grow_condition_levels(1);
     write_alternative_or_condition(t, counter[1]);
   } else if (t) {
-    std::int32_t low = 0;
+    // An optimisation level outside the rules leaves low above every level,
+    // so no level is printed.
+    std::int32_t low = level + 1;
     low_index_in_condition_list(&low);
     grow_condition_levels(level);
     for (std::int32_t l = level; l >= low && t; --l, t = as_cons(t->cdr))

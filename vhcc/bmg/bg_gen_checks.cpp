@@ -178,7 +178,7 @@ char* strip_veri_port_name(char* name) {
   } else {
     return name;
   }
-  char* u = std::strchr(p, '_');
+  char* u = *p ? std::strchr(p + 1, '_') : nullptr;
   return u ? u + 1 : p;
 }
 

@@ -275,7 +275,7 @@ void generate_variable(slisp_object* p) {
   } restore;
   if (!p) {
     if (display_error_message(15))
-      xpt_error(kyp_name, software_name, BIF_ERROR, 5, current_line_number);
+      xpt_error(kyp_name, software_name, BIF_HAZARD, 5, current_line_number);
     return;
   }
   slisp_object* e = remove_paren(p);
@@ -313,7 +313,11 @@ void generate_variable(slisp_object* p) {
   }
   if (as_cons(e)) {
     slisp_object* head = nth(0, e);
-    if (check_array(e)) {
+    if (head == slisp_FieldRef_id) {
+      if (display_error_message(7)) xpt_error(kyp_name, software_name, BIF_ERROR, 7, current_line_number);
+    } else if (as_id(head) && as_id(head)->name && std::strcmp(as_id(head)->name, "ptrref") == 0) {
+      if (display_error_message(8)) xpt_error(kyp_name, software_name, BIF_ERROR, 8, current_line_number);
+    } else if (check_array(e)) {
       print_array_reference(e);
     } else if (check_extract(e)) {
       generate_bit_subscript_ref(e, 0);
@@ -321,10 +325,6 @@ void generate_variable(slisp_object* p) {
       generate_variable(get_temp(head));
     } else if (check_c_bif_branch(e)) {
       generate_variable(get_exp_for_bif(e));
-    } else if (head == slisp_FieldRef_id) {
-      if (display_error_message(7)) xpt_error(kyp_name, software_name, BIF_ERROR, 7, current_line_number);
-    } else if (as_id(head) && as_id(head)->name && std::strcmp(as_id(head)->name, "ptrref") == 0) {
-      if (display_error_message(8)) xpt_error(kyp_name, software_name, BIF_ERROR, 8, current_line_number);
     } else if (op(e) == XMINUS) {
       std::fputs(constString(e, displayBase).c_str(), out());
     } else {
