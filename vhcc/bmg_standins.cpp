@@ -1,6 +1,10 @@
 // Stand-ins for the behaviour-model generator (see bmg_standins.h).
 #include "vhcc/bmg_standins.h"
 
+#include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_slisp.h"
+#include "vhcc/vh_tokens.h"
+
 namespace vh {
 
 std::int32_t print_proc_section_flag = 0;
@@ -38,7 +42,16 @@ slisp_object* generate_logical_cond(slisp_object*, std::int32_t) {
   return nullptr;
 }
 
-std::int32_t check(slisp_object*, slisp_object*) { return 1; }
+std::int32_t check(slisp_object* fresh, slisp_object* enclosing) {
+  // Only the two plain relations: equal conditions, and a condition with
+  // its own negation. Everything else counts as independent.
+  if (equal(fresh, enclosing)) return 0;
+  auto negation_of = [](slisp_object* x, slisp_object* y) {
+    return op(x) == XNOT && equal(nth(1, x), y);
+  };
+  if (negation_of(fresh, enclosing) || negation_of(enclosing, fresh)) return -1;
+  return 1;
+}
 
 void generate_expression(slisp_object* e) {
   if (check_variable(e) || as_const(e)) {

@@ -45,7 +45,8 @@ slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object* e, std::int32_t 
 slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
 
 // The relation of two conditions: -2/-1 contradict, 0/3 the first adds
-// nothing, 1 independent, 2 the first implies the second. Here always 1.
+// nothing, 1 independent, 2 the first implies the second. Here only equal
+// conditions (0) and a condition against its own negation (-1); else 1.
 std::int32_t check(slisp_object* fresh, slisp_object* enclosing);
 
 // Expression printing: leaves (variables, constants) are written by

@@ -386,20 +386,52 @@ TEST_F(BgCond, GuardedEmissionWithoutLevelsAndSkippedCombinations) {
   EXPECT_EQ(not_reachable_at_line, 12);
 }
 
+TEST_F(BgCond, RelationsBetweenLevels) {
+  bif_optimal = 1;
+  open(a);
+  open(b);
+  open(a);  // equal to level 1: not printed again
+  EXPECT_EQ(dont_print[3], 3);
+  EXPECT_EQ(conflict[3], 0);
+  MainStream out;
+  guarded_emission([] {});
+  EXPECT_EQ(out.take(), " : b 1 a 1  ;\n");
+  // Close level 3; a new level 3 meets the stale mark on no level, and a
+  // level contradicting level 1 is in conflict.
+  cond_stack_top = as_cons(cond_stack_top)->cdr;
+  level = 2;
+  open(a, 1);
+  EXPECT_EQ(conflict[3], 1);
+  EXPECT_EQ(statements_unreachable(), 1);
+  // Below a conflict nothing is compared.
+  open(c);
+  EXPECT_EQ(dont_print[4], 0);
+  // A stale mark (left by a closed deeper level) is reset when met.
+  initialize_condition_stack();
+  reset_condition_levels();
+  open(a);
+  dont_print[1] = 5;
+  open(b);
+  EXPECT_EQ(dont_print[1], 0);
+  dont_print[1] = 1;  // made redundant by an open level: skipped
+  open(a);
+  EXPECT_EQ(dont_print[3], 0);
+}
+
 TEST_F(BgCond, LevelsDeeperThanFortyNine) {
   for (std::int32_t optimal : {1000, 1}) {
     initialize_condition_stack();
     reset_condition_levels();
     bif_optimal = optimal;
-    for (int i = 0; i < 120; ++i) open(i % 2 ? a : b);
+    for (int i = 0; i < 120; ++i) open(sig(("v" + std::to_string(i)).c_str(), ptr2bit));
     EXPECT_EQ(level, 120);
     int printed = 0;
     MainStream out;
     guarded_emission([&] { ++printed; });
     EXPECT_EQ(printed, 1);
-    const std::string line = out.take();
-    EXPECT_EQ(line.substr(0, 7), " : a 1 ");
-    EXPECT_EQ(line.size(), optimal == 1000 ? std::string(" : a 1  ;\n").size() : 3 + 120 * 4 + 3);
+    std::string want = " : ";
+    for (int i = 119; i >= (optimal == 1000 ? 119 : 0); --i) want += "v" + std::to_string(i) + " 1 ";
+    EXPECT_EQ(out.take(), want + " ;\n");
   }
   // The driver's per-process reset keeps the grown arrays and clears them.
   reset_condition_levels();
