@@ -488,6 +488,18 @@ TEST_F(BgCond, VariablesAndReferences) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             " h***bif: Nil variable is encountered in procedure generate_variable at line 7.\n"
             " e***bif: Cannot handle record field at line 7.\n");
+  // Independent bits: a vector base prints in the underscore form, unless
+  // it is a temporary (process mark set).
+  independent = 1;
+  generate_bit_subscript_ref(X(w, I(3), I(3)), 0);
+  EXPECT_EQ(out.take(), "_w_3");
+  generate_variable(X(w, I(7), I(4)));
+  EXPECT_EQ(out.take(), "_w_7");
+  w->mark = 1;
+  generate_bit_subscript_ref(X(w, I(3), I(3)), 0);
+  EXPECT_EQ(out.take(), "w[3]");
+  w->mark = 0;
+  independent = 0;
   // A non-constant index outside a memory reference warns once per line.
   testing::internal::CaptureStderr();
   generate_bit_subscript_ref(X(w, idx, idx), 0);
@@ -657,6 +669,18 @@ TEST_F(BgCond, Visitor) {
   slisp_object* bif = L({L({assign_tok, c, a})});
   generate_simple_statement(L({c_or_bif_tok, c_branch, bif}));
   EXPECT_EQ(last_statement, nth(0, bif));
+  // Constant single-bit assignments to adjacent bits go to the constant
+  // association printer as a whole: nothing is walked.
+  slisp_object* bits = L({L({begin_tok, L({assign_tok, make_id(IC_SIGNAL, S("q__3")), I(1)}),
+                             L({assign_tok, make_id(IC_SIGNAL, S("q__2")), I(0)})})});
+  slisp_object* before = last_statement;
+  generate_simple_statement(L({c_or_bif_tok, bits, L({rparen_tok})}));
+  EXPECT_EQ(last_statement, before);
+  // The C branch itself when the C branch is selected.
+  use_c_branch();
+  generate_simple_statement(L({c_or_bif_tok, c_branch, bif}));
+  EXPECT_EQ(last_statement, nth(1, c_branch));
+  use_bif_branch = 1;
   // A label: the labelled statement is walked.
   id_record* label = make_id(IC_LABEL, S("l"));
   slisp_object* labelled = L({label, assign_tok, a, I(0)});
