@@ -397,3 +397,36 @@ int check_mod(slisp_object* e, slisp_object* target) {
 }
 
 }  // namespace vh
+
+namespace vh {
+
+int check_vhdl_temp_in_lhs(slisp_object* x) { return check_vhdl_temp(x) || (as_cons(x) && check_vhdl_temp(nth(1, x))); }
+
+int check_shift_rotate(slisp_object* x) { return as_cons(x) && head_named(x, "shift", "rotate"); }
+
+int check_leaf_of_pasing_tree(slisp_object* x) {
+  slisp_object* e = remove_paren(x);
+  return check_variable(e) || evaluate(e) != nullptr;
+}
+
+int check_self_assignment(slisp_object* s) {
+  return as_cons(s) && as_token(nth(0, s)) && check_equality(nth(1, s), nth(2, s));
+}
+
+int check_opposite_bit_variable_assignment(slisp_object* a, slisp_object* b) {
+  if (op(a) != XEQ && op(b) != XEQ) return 0;
+  slisp_object* l = nth(1, a);
+  if (!check_equality(l, nth(1, b)) || !check_bit_variable(l)) return 0;
+  slisp_object* ra = nth(2, a);
+  slisp_object* rb = nth(2, b);
+  if (!checkConst(ra) || !checkConst(rb)) return 0;
+  const std::int32_t va = get_constant(ra), vb = get_constant(rb);
+  return (va == 1 && vb == 0) || (va == 0 && vb == 1);
+}
+
+int check_toggle(slisp_object* x) {
+  slisp_object* e = remove_paren(x);
+  return op(e) == XNOT && check_variable(nth(1, e));
+}
+
+}  // namespace vh

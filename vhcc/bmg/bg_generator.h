@@ -314,6 +314,12 @@ void guarded_emission(const std::function<void()>& print, const std::function<vo
 int check_vhdl_temp(slisp_object* x);
 int check_c_bif_branch(slisp_object* x);
 int check_z_temp(slisp_object* x);
+int check_vhdl_temp_in_lhs(slisp_object* x);
+int check_shift_rotate(slisp_object* x);
+int check_leaf_of_pasing_tree(slisp_object* x);
+int check_self_assignment(slisp_object* s);
+int check_opposite_bit_variable_assignment(slisp_object* a, slisp_object* b);
+int check_toggle(slisp_object* x);
 int check_variable(slisp_object* x);
 int check_bit_variable(slisp_object* x);
 int check_memory_ref(slisp_object* x);
@@ -350,6 +356,14 @@ std::string constString(slisp_object* c, std::int32_t radix);
 // a op b for two number texts (op XEQ, XNE, XLE or XLT): by sign, then
 // length, then digits. 1 or 0; any other op gives 0.
 int stringComparison(const char* a, const char* b, std::int32_t code);
+// A string of bit characters read in binary and written in `displayBase`.
+std::string constInAssociation2String(const char* bits);
+// The normal form of one condition operand: negation pushed into the
+// relation, constant on the right, a one-bit inequality made an equality.
+slisp_object* convert_operand_to_normal_form(slisp_object* e);
+// The text of the relation's right operand: true "1", false "0", else its
+// constString in `displayBase`.
+std::string convert_right_operand_to_string(slisp_object* relation);
 // The all-ones (v = 1) or zero (v = 0) constant of the operand's width.
 const_record* create_vector_value(slisp_object* x, std::int32_t v);
 // Writes that value into the main program stream.

@@ -6,6 +6,8 @@
 
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_opcheck.h"
+#include "vhcc/vh_predefined.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"
 
@@ -112,6 +114,63 @@ void generate_vector_value(slisp_object* x, std::int32_t v) {
     std::fputs(gvToString(displayBase, g), main_program_file);
     gvFree(g);
   }
+}
+
+}  // namespace vh
+
+namespace vh {
+
+std::string convert_right_operand_to_string(slisp_object* relation) {
+  slisp_object* r = nth(2, relation);
+  if (r == stdpas_true_id) return "1";
+  if (r == stdpas_false_id) return "0";
+  return constString(remove_paren(r), displayBase);
+}
+
+slisp_object* convert_operand_to_normal_form(slisp_object* e) {
+  slisp_object* result = e;
+  slisp_object* inner = op(e) == XNOT ? remove_paren(nth(1, e)) : nullptr;
+  if (inner && check_relational(inner)) {
+    std::int32_t negated = 0;
+    switch (op(inner)) {
+      case XEQ: negated = XNE; break;
+      case XNE: negated = XEQ; break;
+      case XGE: negated = XLT; break;
+      case XLT: negated = XGE; break;
+      case XGT: negated = XLE; break;
+      case XLE: negated = XGT; break;
+      default:
+        xpt_error(kyp_name, software_name, BIF_HAZARD, 1, "negate_binary_expr", current_line_number);
+        return nullptr;
+    }
+    result = new_op(negated, remove_paren(nth(1, inner)), remove_paren(nth(2, inner)));
+    if (check_constant(nth(1, result))) result = exchange_operands(result);
+  } else if (check_relational(e) && check_constant(remove_paren(nth(1, e)))) {
+    result = exchange_operands(e);
+  }
+  if (op(result) == XNE) {
+    slisp_object* left = remove_paren(nth(1, result));
+    if (check_bit_variable(left) || check_edge(result)) {
+      slisp_object* right = nth(2, result);
+      if (checkConst(right) && get_constant(right) == 1) return new_op(XEQ, nth(1, result), make_integer(0));
+      if (checkConst(right) && get_constant(right) == 0) return new_op(XEQ, nth(1, result), make_integer(1));
+    }
+  }
+  return result;
+}
+
+}  // namespace vh
+
+namespace vh {
+
+std::string constInAssociation2String(const char* bits) {
+  if (!bits) {
+    hazard(0, "constInAssociation2String");
+    return {};
+  }
+  Gv* g = gvNew(0, bits, 0);
+  if (!g) return {};
+  return gvToString(displayBase, g);
 }
 
 }  // namespace vh

@@ -567,6 +567,38 @@ TEST_F(BgCond, StringComparisonTable) {
                                        {"1", "2", XGT, 0}})
     EXPECT_EQ(stringComparison(r.a, r.b, r.code), r.r) << r.a << " " << r.b;
   EXPECT_EQ(constString(L({minus_tok, I(5)}), 2), "-5");
+  EXPECT_EQ(constString(I(255), 3), "FF");
+  EXPECT_EQ(convert_right_operand_to_string(op2(eq_tok, a, stdpas_true_id)), "1");
+  EXPECT_EQ(convert_right_operand_to_string(op2(eq_tok, a, L({lparen_tok, I(9)}))), "9");
+  EXPECT_EQ(constInAssociation2String("1010"), "10");
+}
+
+TEST_F(BgCond, OperandNormalForm) {
+  struct Row {
+    const char* what;
+    slisp_object* e;
+    std::int32_t code;
+    slisp_object* left;
+    std::int32_t right;  // constant value of the right operand
+  };
+  const std::vector<Row> rows = {
+      {"not (w = 3)", L({not_tok, op2(eq_tok, w, I(3))}), XNE, w, 3},
+      {"not (3 < w)", L({not_tok, L({lparen_tok, op2(lt_tok, I(3), w)})}), XLE, w, 3},
+      {"not (w > 3)", L({not_tok, op2(gt_tok, w, I(3))}), XLE, w, 3},
+      {"5 >= w", op2(ge_tok, I(5), w), XLE, w, 5},
+      {"a /= 1", op2(ne_tok, a, I(1)), XEQ, a, 0},
+      {"a /= 0", op2(ne_tok, a, I(0)), XEQ, a, 1},
+      {"not (a = 1)", L({not_tok, op2(eq_tok, a, I(1))}), XEQ, a, 0},
+      {"w /= 1 stays", op2(ne_tok, w, I(1)), XNE, w, 1},
+  };
+  for (const Row& r : rows) {
+    slisp_object* n = convert_operand_to_normal_form(r.e);
+    EXPECT_EQ(op(n), r.code) << r.what;
+    EXPECT_EQ(nth(1, n), r.left) << r.what;
+    EXPECT_EQ(get_constant(nth(2, n)), r.right) << r.what;
+  }
+  slisp_object* plain = op2(and_tok, a, b);
+  EXPECT_EQ(convert_operand_to_normal_form(plain), plain);
 }
 
 TEST_F(BgCond, ChecksTable) {
@@ -611,6 +643,19 @@ TEST_F(BgCond, ChecksTable) {
   EXPECT_EQ(check_bit_variable(X(w, I(3), I(3))), 1);
   EXPECT_EQ(check_memory_ref(X(m, a, a)), 1);
   EXPECT_EQ(check_memory_ref(X(w, a, a)), 0);
+  EXPECT_EQ(check_self_assignment(L({assign_tok, a, a})), 1);
+  EXPECT_EQ(check_self_assignment(L({assign_tok, a, b})), 0);
+  EXPECT_EQ(check_opposite_bit_variable_assignment(op2(eq_tok, a, I(1)), op2(eq_tok, a, I(0))), 1);
+  EXPECT_EQ(check_opposite_bit_variable_assignment(op2(eq_tok, a, I(1)), op2(eq_tok, a, I(1))), 0);
+  EXPECT_EQ(check_opposite_bit_variable_assignment(op2(eq_tok, w, I(1)), op2(eq_tok, w, I(0))), 0);
+  EXPECT_EQ(check_toggle(L({lparen_tok, L({not_tok, a})})), 1);
+  EXPECT_EQ(check_toggle(L({not_tok, op2(and_tok, a, b)})), 0);
+  EXPECT_EQ(check_leaf_of_pasing_tree(op2(plus_tok, I(1), I(2))), 1);
+  EXPECT_EQ(check_leaf_of_pasing_tree(op2(plus_tok, a, I(2))), 0);
+  EXPECT_EQ(check_shift_rotate(L({make_id(IC_FUNCTION, S("shift")), a})), 1);
+  EXPECT_EQ(check_vhdl_temp_in_lhs(L({z_extract_id, make_id(IC_VARIABLE, S("VHDL_TEMP__3")), I(1), I(1)})), 1);
+  EXPECT_EQ(check_edge(L({not_tok, op2(and_tok, a, L({up, clk}))})), 1);
+  EXPECT_EQ(check_edge(op2(and_tok, a, b)), 0);
   EXPECT_EQ(check_mod(op2(mod_tok, w, I(256)), nullptr), 1);
   EXPECT_EQ(check_mod(op2(mod_tok, w, I(128)), nullptr), 0);
 
