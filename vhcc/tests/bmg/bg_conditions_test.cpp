@@ -433,6 +433,19 @@ TEST_F(BgCond, LevelsDeeperThanFortyNine) {
     for (int i = 119; i >= (optimal == 1000 ? 119 : 0); --i) want += "v" + std::to_string(i) + " 1 ";
     EXPECT_EQ(out.take(), want + " ;\n");
   }
+  // A conflict on a level above 49 makes a numbered statement unreachable.
+  grow_condition_levels(60);
+  level = 60;
+  conflict[55] = 1;
+  current_line_number = 0;
+  not_reachable_at_line = 0;
+  slisp_object* stmt = L({I(70), assign_tok, a, I(1)});
+  last_statement = nullptr;
+  testing::internal::CaptureStderr();
+  generate_statement(stmt);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Statement(s) at line 70 cannot be reached"),
+            std::string::npos);
+  EXPECT_EQ(last_statement, nullptr);
   // The driver's per-process reset keeps the grown arrays and clears them.
   reset_condition_levels();
   EXPECT_GE(counter.size(), 121u);
