@@ -13,6 +13,7 @@
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_predefined.h"
+#include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_types.h"
@@ -529,6 +530,31 @@ TEST_F(BgCond, ElementNames) {
   const std::string longname = std::string(2000, 'n') + "__1234";
   EXPECT_EQ(element_display_name(longname.c_str(), 0), std::string(2000, 'n') + "[1234]");
   EXPECT_EQ(convert_id_to_lower_case(std::string(3000, 'Q').c_str()), std::string(3000, 'q'));
+}
+
+TEST_F(BgCond, SignalBitsPrintAsElementNames) {
+  scope_record* scope = new_scope();
+  scope->level = 1;
+  id_record* x = sig("x", build_vector_type(7, 0, ptr2bit_vector));
+  insert_id(scope, x);
+  MainStream out;
+  for (const char* name : {"x__3", "x(3)"}) {
+    id_record* bit = sig(name, ptr2bit);
+    bit->decl_scope = scope;
+    independent = 0;
+    generate_variable(bit);
+    EXPECT_EQ(out.take(), "x[3]") << name;
+    independent = 1;
+    generate_variable(bit);
+    // The underscore form copies a closing parenthesis as it is.
+    EXPECT_EQ(out.take(), std::string(name) == "x(3)" ? "_x_3)" : "_x_3") << name;
+  }
+  independent = 0;
+  // A name without a declared base prints as itself.
+  id_record* lone = sig("y__3", ptr2bit);
+  lone->decl_scope = scope;
+  generate_variable(lone);
+  EXPECT_EQ(out.take(), "y__3");
 }
 
 TEST_F(BgCond, WideVectorValues) {
