@@ -1,12 +1,64 @@
 // Stand-ins for the behaviour-model generator (see bmg_standins.h).
 #include "vhcc/bmg_standins.h"
 
+#include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_slisp.h"
+#include "vhcc/vh_tokens.h"
+
 namespace vh {
 
 std::int32_t print_proc_section_flag = 0;
+std::int32_t function_or_task_invocation = 0;
+std::int32_t normalize_logical_expression = 0;
 
-void generate_simple_statement(slisp_object* statement) { last_statement = statement; }
-void generate_proc_or_lab_statement(slisp_object* statement) { last_statement = statement; }
+namespace {
+
+void unexpected(const char* name) {
+  xpt_error(kyp_name, software_name, BIF_HAZARD, 1, name, current_line_number);
+}
+
+}  // namespace
+
 void generate_procedures_section(id_record*) {}
+
+void generate_assignment_statement(slisp_object*) {}
+void generate_z_insert_statement(slisp_object*) {}
+void generate_inc_dec_statement(slisp_object*, const char*) {}
+void generate_if_statement(slisp_object*) {}
+void generate_case_statement(slisp_object*) {}
+void generate_waitfor_statement(slisp_object*) {}
+void generate_constant_association_assignment(slisp_object*) {}
+void generate_for_loop_statement(slisp_object*) {}
+void generate_while_loop_statement(slisp_object*) {}
+void generate_subprogram_invocation(slisp_object*) {}
+
+slisp_object* get_temp(slisp_object*) { return nullptr; }
+slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object*, std::int32_t) {
+  unexpected("create_new_or_get_old_ztemp_for_exp");
+  return nullptr;
+}
+slisp_object* generate_logical_cond(slisp_object*, std::int32_t) {
+  unexpected("generate_logical_cond");
+  return nullptr;
+}
+
+std::int32_t check(slisp_object* fresh, slisp_object* enclosing) {
+  // Only the two plain relations: equal conditions, and a condition with
+  // its own negation. Everything else counts as independent.
+  if (equal(fresh, enclosing)) return 0;
+  auto negation_of = [](slisp_object* x, slisp_object* y) {
+    return op(x) == XNOT && equal(nth(1, x), y);
+  };
+  if (negation_of(fresh, enclosing) || negation_of(enclosing, fresh)) return -1;
+  return 1;
+}
+
+void generate_expression(slisp_object* e) {
+  if (check_variable(e) || as_const(e)) {
+    generate_variable(e);
+    return;
+  }
+  unexpected("generate_expression");
+}
 
 }  // namespace vh

@@ -1,8 +1,10 @@
-// Stand-ins for the behaviour-model generator's statement generators and
-// procedures section, which are built later: final names and signatures,
-// neutral behaviour. The generator's real frame (options, `use_bif`,
-// `check_bml_state`, static evaluation, driver) is in bmg/bg_generator.h,
-// included here for the callers that used to find it in this file.
+// Stand-ins for the behaviour-model generator's parts that are built later
+// (statement generators, temporaries, expression printing, inlining, loops,
+// condition comparison, procedures section): final names and signatures,
+// neutral behaviour. Each writes nothing. Those that no caller reaches
+// before their part exists (the condition temporaries, non-leaf
+// expressions) report internal error 1 naming themselves, so a test that
+// reaches one fails loudly.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,40 @@ namespace vh {
 
 // The procedures-section switch; 0: the section holds its header alone.
 extern std::int32_t print_proc_section_flag;
+// 1 while an invoked subprogram's body is generated; stays 0 here.
+extern std::int32_t function_or_task_invocation;
+// Set to 0 before a relational operand is replaced by a temporary.
+extern std::int32_t normalize_logical_expression;
 
-// A token-headed statement (assignment, if, case, loops, begin block,
-// wait ...): only records it as `last_statement`; writes nothing.
-void generate_simple_statement(slisp_object* statement);
-// A statement headed by an identifier (call, label): only records it as
-// `last_statement`; writes nothing.
-void generate_proc_or_lab_statement(slisp_object* statement);
 // The procedures section of the entity: writes nothing.
 void generate_procedures_section(id_record* entity);
+
+// Statement generators, reached by the statement visitor: write nothing.
+void generate_assignment_statement(slisp_object* statement);
+void generate_z_insert_statement(slisp_object* statement);
+void generate_inc_dec_statement(slisp_object* target, const char* op_text);
+void generate_if_statement(slisp_object* statement);
+void generate_case_statement(slisp_object* statement);
+void generate_waitfor_statement(slisp_object* statement);
+void generate_constant_association_assignment(slisp_object* c_branch);
+void generate_for_loop_statement(slisp_object* statement);
+void generate_while_loop_statement(slisp_object* statement);
+void generate_subprogram_invocation(slisp_object* call);
+
+// Temporaries: the temporary recorded for an expression or function
+// identifier (NULL: none recorded), and the ones made for conditions
+// (reported, NULL).
+slisp_object* get_temp(slisp_object* e);
+slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object* e, std::int32_t both);
+slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
+// The relation of two conditions: -2/-1 contradict, 0/3 the first adds
+// nothing, 1 independent, 2 the first implies the second. Here only equal
+// conditions (0) and a condition against its own negation (-1); else 1.
+std::int32_t check(slisp_object* fresh, slisp_object* enclosing);
+
+// Expression printing: leaves (variables, constants) are written by
+// generate_variable; any other expression is reported.
+void generate_expression(slisp_object* e);
 
 }  // namespace vh

@@ -46,10 +46,10 @@ std::int32_t number_of_actual_registers = 0, number_of_pseudo_registers = 0, num
 names_base_node* name_base = nullptr;
 
 slisp_object* cond_stack_top = nullptr;
-std::int32_t stack_top = 0;
+slisp_object* stack_top = nullptr;
 slisp_object* condition = nullptr;
 std::int32_t level = 0, total_level = 0;
-std::int32_t dont_print[50], bound[50], counter[50], conflict[50];
+
 
 namespace {
 
@@ -261,10 +261,10 @@ void close_sections(Temporaries& t) {
 
 void reset_process_state() {
   cond_stack_top = nullptr;
-  stack_top = 0;
+  stack_top = nullptr;
   condition = nullptr;
   level = total_level = 0;
-  for (int i = 0; i < 50; ++i) dont_print[i] = bound[i] = counter[i] = conflict[i] = 0;
+  reset_condition_levels();
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "vhcc/bmg/gv_value.h"
 #include "vhcc/vh_msg.h"
@@ -200,10 +202,15 @@ extern Gv* gvZero;
 
 // Condition state reset before each process.
 extern slisp_object* cond_stack_top;
-extern std::int32_t stack_top;
+extern slisp_object* stack_top;
 extern slisp_object* condition;
 extern std::int32_t level, total_level;
-extern std::int32_t dont_print[50], bound[50], counter[50], conflict[50];
+// The per-level arrays, indexed by level (index 0 unused). They grow with
+// the deepest level opened; `reset_condition_levels` clears them per process.
+extern std::vector<std::int32_t> dont_print, bound, counter, conflict;
+void reset_condition_levels();
+// Makes index n valid in the four per-level arrays (new slots are 0).
+void grow_condition_levels(std::int32_t n);
 
 // Generates the entity's guidance file. 0 when the section temporaries
 // cannot be made (nothing else is done), else 1, also when the file was
@@ -236,6 +243,13 @@ slisp_object* get_exp_for_bif(slisp_object* node);
 void fprintf_line_number_in_main_program_section();
 slisp_object* delete_line_number(slisp_object* list);
 
+// The statement visitor: a token-headed statement (assignment, if, case,
+// block, loops, wait, C-or-BIF choice ...) goes to its generator; sets
+// `last_statement` except after a goto or an unknown head.
+void generate_simple_statement(slisp_object* statement);
+// An identifier-headed statement (label, call, standard procedure, call
+// through a procedure parameter); returns it.
+slisp_object* generate_proc_or_lab_statement(slisp_object* statement);
 // ===== Declarations =======================================================
 
 extern std::int32_t title_shown;
@@ -254,4 +268,113 @@ void generate_patch_for_list(slisp_object* ports);
 id_record* find_port_element_vector(id_record* port, std::int32_t* index);
 int print_vector_in_register_dec_section(id_record* id);
 
+// ===== Condition stack, condition printing, levels ========================
+extern std::int32_t condition_colon_flag;
+extern std::int32_t negative_z_temp_condition;
+void initialize_condition_stack();
+void save_cond_status(slisp_object** top, std::int32_t* lvl, slisp_object** conj_top,
+                      std::int32_t* conj_len);
+void restore_cond_status(slisp_object* top, std::int32_t lvl, slisp_object* conj_top,
+                         std::int32_t conj_len);
+// Conjunction stack: push, pop (NULL when empty), fold under `bif_optimal`.
+slisp_object* push_cond(slisp_object* e);
+slisp_object* pop_cond();
+slisp_object* optimize_condition(slisp_object* e);
+slisp_object* optimize_inverse_condition();
+// The lowest printed level (see `bif_optimal`); `low` is in/out.
+std::int32_t* low_index_in_condition_list(std::int32_t* low);
+// Pushes the `then` entry of a condition; the temporary standing for it or NULL.
+slisp_object* generate_if_then_condition(slisp_object* c, std::int32_t replaced, std::int32_t both);
+// Makes the `else` side of the same condition current.
+std::int32_t generate_if_else_condition(slisp_object* c, std::int32_t replaced, slisp_object* temp,
+                                        slisp_object* saved_top, std::int32_t saved_level);
+// Writes the condition part of a statement line and its end into the main
+// program stream, from the entries starting at `top`.
+void generate_condition_list(slisp_object* top);
+// Writes the terms of one condition under the negation flag of `condition`.
+void generate_condition(slisp_object* e);
+void generate_upedge_downedge_condition(slisp_object* call);
+void generate_edge_comparison_condition(slisp_object* e);
+void generate_equality_condition(slisp_object* e);
+void generate_greater_condition(slisp_object* e);
+void generate_less_condition(slisp_object* e);
+// A constant left operand of a comparison is put on the right (new node).
+slisp_object* exchange_operands(slisp_object* e);
+// Opens a condition level for the entry just pushed on `cond_stack_top`.
+void enter_condition_level();
+std::int32_t set_up_condition_level();
+// 1 (and warning 9 once per line) when a conflict marks an open level.
+int statements_unreachable();
+// Guarded emission: runs `print` once per combination of the open levels'
+// alternatives whose conditions may hold, each followed by the condition
+// list; `once` (may be empty) runs before the first copy.
+void guarded_emission(const std::function<void()>& print, const std::function<void()>& once = {});
+
+// ===== Generator checks ===================================================
+int check_vhdl_temp(slisp_object* x);
+int check_c_bif_branch(slisp_object* x);
+int check_z_temp(slisp_object* x);
+int check_vhdl_temp_in_lhs(slisp_object* x);
+int check_shift_rotate(slisp_object* x);
+int check_leaf_of_pasing_tree(slisp_object* x);
+int check_self_assignment(slisp_object* s);
+int check_opposite_bit_variable_assignment(slisp_object* a, slisp_object* b);
+int check_toggle(slisp_object* x);
+int check_variable(slisp_object* x);
+int check_bit_variable(slisp_object* x);
+int check_memory_ref(slisp_object* x);
+int check_edge(slisp_object* x);
+int check_wield_edge_condition(slisp_object* x);
+int check_temp(slisp_object* c, std::int32_t v);
+int check_true_or_false(slisp_object* e);
+// 1 all conditions of the list statically hold under their flags, 0 one
+// statically fails, -1 undecided. Only the value 1 counts as true.
+int check_cond_list_true_or_false(slisp_object* list);
+std::int32_t check_unreachable_in_list();
+char* strip_veri_port_name(char* name);
+int check_inc_or_dec(slisp_object* assignment);
+// 1 when the list's first element is a block of constant single-bit
+// assignments to consecutive bits (up or down).
+int check_constant_association_assignment(slisp_object* x);
+// Writes a comment line for an ignored logic state, enumeration value or
+// x/z literal in `e` (with its warning) and answers 1; else 0.
+int check_invalid_state(slisp_object* e, FILE* stream);
+int report_ignored_logic_state(slisp_object* x, FILE* stream);
+int check_ignored_enumval(slisp_object* x, FILE* stream);
+// 1 when e is (mod x k) with k = 2 to the width of x (or of the target).
+int check_mod(slisp_object* e, slisp_object* target);
+int expression_range_span(slisp_object* x, std::int32_t* n);
+// The lower-case form of the name (any length).
+std::string convert_id_to_lower_case(const char* name);
+int check_signal_bit_and_set_independent(id_record* x, std::int32_t* indep);
+
+// ===== Operand text forms, variables, indices ============================
+extern std::int32_t dimension_information_on;
+extern std::int32_t memory_variable_reference;
+// The text of a constant (integer, wide value in `radix`, negative literal).
+std::string constString(slisp_object* c, std::int32_t radix);
+// a op b for two number texts (op XEQ, XNE, XLE or XLT): by sign, then
+// length, then digits. 1 or 0; any other op gives 0.
+int stringComparison(const char* a, const char* b, std::int32_t code);
+// A string of bit characters read in binary and written in `displayBase`.
+std::string constInAssociation2String(const char* bits);
+// The normal form of one condition operand: negation pushed into the
+// relation, constant on the right, a one-bit inequality made an equality.
+slisp_object* convert_operand_to_normal_form(slisp_object* e);
+// The text of the relation's right operand: true "1", false "0", else its
+// constString in `displayBase`.
+std::string convert_right_operand_to_string(slisp_object* relation);
+// The all-ones (v = 1) or zero (v = 0) constant of the operand's width.
+const_record* create_vector_value(slisp_object* x, std::int32_t v);
+// Writes that value into the main program stream.
+void generate_vector_value(slisp_object* x, std::int32_t v);
+void generate_dimension_information(id_record* id);
+void print_out_identifier_subprogram_argument_or_variable(id_record* id);
+void generate_variable(slisp_object* p);
+void generate_bit_subscript_ref(slisp_object* node, std::int32_t open);
+void print_index_expression(slisp_object* e);
+void print_array_reference(slisp_object* ref);
+// The display form of an element name: bracket (u 0) or underscore (u 1).
+std::string element_display_name(const char* name, std::int32_t u);
+void print_element_name(id_record* holder, std::int32_t u);
 }  // namespace vh

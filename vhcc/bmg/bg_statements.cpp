@@ -44,16 +44,7 @@ slisp_object* generate_statement(slisp_object* list) {
     if (const_record* c = as_const(head)) {
       if (c->const_kind != CK_INTEGER) return result;
       current_line_number = c->value.i;
-      for (std::int32_t j = std::min(level, 49); j >= 1; --j) {
-        if (conflict[j]) {
-          if (current_line_number > not_reachable_at_line) {
-            if (display_warning_message(1))
-              xpt_error(kyp_name, software_name, BIF_WARNING, 9, current_line_number);
-            not_reachable_at_line = current_line_number;
-          }
-          return result;
-        }
-      }
+      if (statements_unreachable()) return result;
       cell = as_cons(cell->cdr);
       continue;
     }
