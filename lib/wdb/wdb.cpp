@@ -17,6 +17,7 @@
 #include "lib/wdb/idlist.h"
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/pattern.h"
+#include "lib/wdb/equation.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/label.h"
 #include "lib/wdb/scanstate.h"
@@ -27,7 +28,7 @@
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
-    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, nullptr,
+    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
     &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, &wdbLabelOps,
 };
 
@@ -177,6 +178,7 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   db.rowCallback = nullptr;
   db.rowInterval = 0;
   db.timeEqCallback = nullptr;
+  db.spec = nullptr;
   db.checkStatus = {-1, -1, -1, -1};
   db.signals = nullptr;
   db.status = 0;
@@ -420,10 +422,12 @@ int WDBsaveAs(int slot, const char* dir) {
   return result;
 }
 
-int WDBcloseEqType(int slot, int /*type*/) {
-  // The spec sheet's close by type belongs to the spec-sheet part; until it
-  // exists both closes are the same.
-  return WDBclose(slot);
+int WDBcloseEqType(int slot, int type) {
+  // The spec sheet is closed first with the exit kind; the ordinary close
+  // then finds it closed.
+  if (!valid_slot(slot)) return -2;
+  int r = WDBequationCloseType(slot, type);
+  return WDBclose(slot) == 0 && r == 0 ? 0 : -2;
 }
 
 int WDBclose(int slot) {
