@@ -18,6 +18,7 @@
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/equation.h"
+#include "lib/wdb/pin.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/label.h"
 #include "lib/wdb/scanstate.h"
@@ -28,7 +29,7 @@
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
-    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
+    &wdbPropertyOps, &wdbPinOps, nullptr, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
     &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, &wdbLabelOps,
 };
 
@@ -179,6 +180,9 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   db.rowInterval = 0;
   db.timeEqCallback = nullptr;
   db.spec = nullptr;
+  db.pinTables = nullptr;
+  db.atePinCount = 0;
+  wdbPinFormatsReset(slot);
   db.checkStatus = {-1, -1, -1, -1};
   db.signals = nullptr;
   db.status = 0;

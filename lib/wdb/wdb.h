@@ -81,6 +81,13 @@ struct WDBdatabase {
   char* tmpDir;
   WDBtimeEqCallback timeEqCallback;
   SpecInstance* spec;  // owned; null when wdb.sdb is not open
+  // Pin part (pin.h): the tables while bit 0x2 is open, the tester-pin
+  // count, the hash size of the open, the pin-format slots.
+  struct WDBpinTables* pinTables;
+  int atePinCount;
+  int pinHashSize;
+  int pinFormatCapacity;
+  struct WDBpinFormat** pinFormats;
   int props;
   int status;
   WDBpropState prop;
