@@ -19,6 +19,7 @@
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/equation.h"
 #include "lib/wdb/pin.h"
+#include "lib/wdb/pingroup.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/label.h"
 #include "lib/wdb/scanstate.h"
@@ -29,7 +30,7 @@
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
-    &wdbPropertyOps, &wdbPinOps, nullptr, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
+    &wdbPropertyOps, &wdbPinOps, &wdbPinGroupOps, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
     &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, &wdbLabelOps,
 };
 
@@ -450,7 +451,14 @@ int WDBclose(int slot) {
   };
   close(WDBP_PROPERTIES);
   if (db.openParts & WDB_PINS) {
-    bool groups = ops(WDBP_PINGROUPS) ? close(WDBP_PINGROUPS) : true;
+    // Pins and pin groups share their bit: the groups' close must not hide
+    // the pins from their own close.
+    bool groups = true;
+    if (ops(WDBP_PINGROUPS)) {
+      groups = close_part(slot, WDBP_PINGROUPS) == 0;
+      if (!groups) result = -2;
+      db.openParts |= WDB_PINS;
+    }
     if (groups) close(WDBP_PINS);
     db.openParts &= ~WDB_PINS;
   }
