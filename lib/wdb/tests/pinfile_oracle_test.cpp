@@ -220,9 +220,7 @@ TEST(PinFileOracle, MutatedFilesFailCleanly) {
     std::ofstream(dir + "/wdb.pg", std::ios::binary | std::ios::trunc) << g;
     PBclearError();
     ErrorLogClear();
-    testing::internal::CaptureStderr();
     db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
-    testing::internal::GetCapturedStderr();
     if (db >= 0) WDBclose(db);
   }
 }
