@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,30 @@ TEST_F(PinFile, FailuresAndReferencePins) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(r, 0);  // the assignment replaces the reserved pin
   (void)err;
+}
+
+TEST_F(PinFile, MutatedPinFilesNeverOverrun) {
+  const std::string base =
+      "#% signal atepin dutpin group radix pinclass mode class atename\n"
+      "A 12 3 G hex edge normal normal chA\n\"B\" 14 4 G - - monitor - -\n"
+      "C reference - - - reference - - -\n#% dutpin dutname\n5 d5\n#% atepin class\n9 reserved\n";
+  std::mt19937 rng(125);
+  const char bytes[] = "\"\\#%- \nABCG0123";
+  for (int round = 0; round < 200; ++round) {
+    std::string t = base;
+    for (int k = 0; k < 1 + static_cast<int>(rng() % 5); ++k) {
+      size_t at = rng() % t.size();
+      if (rng() % 2) t[at] = bytes[rng() % (sizeof bytes - 1)];
+      else t.insert(at, std::string(1 + rng() % 40, bytes[rng() % (sizeof bytes - 1)]));
+    }
+    if (round % 10 == 0) t += std::string(40, ' ') + "\n" + std::string(600, 'x') + "\n";
+    ErrorLogClear();
+    WarnLogClear();
+    testing::internal::CaptureStderr();
+    parse(t);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(WDBcheckPinFile(db) == 0 || ErrorLogCount() > 0, true);
+  }
 }
 
 TEST(PinFileRadix, Names) {
