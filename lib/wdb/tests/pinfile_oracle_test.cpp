@@ -2,6 +2,8 @@
 // and seeded mutations of both files fed to the readers (run under the
 // sanitizers: a damaged file fails cleanly or loads, never overruns).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "lib/util/tests/util_test.h"
 #include "lib/wdb/pin.h"
 #include "lib/wdb/pingroup.h"
+#include "lib/wdb/safefile.h"
 #include "tests/support/kyp_test.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +226,60 @@ TEST(PinFileOracle, MutatedFilesFailCleanly) {
     db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
     if (db >= 0) WDBclose(db);
   }
+}
+
+// A kill at any write of the save (pins, then groups) leaves wdb.p and
+// wdb.pg old or new, each readable.
+TEST(PinFileOracle, KilledSaveKeepsOldOrNewFiles) {
+  kyp::test::TempDir tmp;
+  std::string dir = (tmp / "db").string();
+  int db = WDBopen(dir.c_str(), 1, 8, 4, WDB_PINS | WDB_SIGNALS);
+  ASSERT_GE(db, 0);
+  WDBpinRec* p = WDBpinNew();
+  p->name = PBcopyStr("old");
+  WDBATEpinInsert(db, p);
+  WDBpinGroupAdd(db, "OLDG", 0, 0);
+  ASSERT_EQ(WDBclose(db), 0);
+  const std::string oldPins = kyp::test::read_file(fs::path(dir) / "wdb.p");
+  const std::string oldGroups = kyp::test::read_file(fs::path(dir) / "wdb.pg");
+  int kills = 0;
+  for (int killAt = 0; killAt < 6; ++killAt) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int d = WDBopen(dir.c_str(), 1, 8, 4, WDB_PINS | WDB_SIGNALS);
+      WDBpinRec* q = WDBpinNew();
+      q->name = PBcopyStr(("new" + std::to_string(killAt)).c_str());
+      WDBATEpinInsert(d, q);
+      WDBpinGroupAdd(d, "NEWG", 1, 0);
+      static int target;
+      target = killAt;
+      wdb::safeFileHook = [](int step) {
+        static int seen = 0;
+        if (seen++ == target) _exit(9);
+        (void)step;
+      };
+      WDBsave(d);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string pins = kyp::test::read_file(fs::path(dir) / "wdb.p");
+    std::string groups = kyp::test::read_file(fs::path(dir) / "wdb.pg");
+    if (WEXITSTATUS(status) == 9) {
+      ++kills;
+      EXPECT_TRUE(pins == oldPins || pins.find("new") != std::string::npos) << killAt;
+      EXPECT_TRUE(groups == oldGroups || groups.find("NEWG") != std::string::npos) << killAt;
+    }
+    db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
+    ASSERT_GE(db, 0) << killAt;
+    EXPECT_NE(WDBATEpinInqByName(db, "old"), nullptr);
+    WDBclose(db);
+    // Back to the old files for the next round.
+    std::ofstream(dir + "/wdb.p", std::ios::binary | std::ios::trunc) << oldPins;
+    std::ofstream(dir + "/wdb.pg", std::ios::binary | std::ios::trunc) << oldGroups;
+  }
+  EXPECT_GE(kills, 4);
 }
 
 }  // namespace
