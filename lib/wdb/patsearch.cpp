@@ -12,7 +12,7 @@
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/scan.h"
-#include "lib/wdb/wdb_standins.h"
+#include "lib/wdb/equation.h"
 #include "lib/xpt/xpt_endian.h"
 #include "lib/zip/page_file.h"
 

@@ -18,7 +18,7 @@
 #include "lib/wdb/textio.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/scan.h"
-#include "lib/wdb/wdb_standins.h"
+#include "lib/wdb/equation.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
 #include "lib/zip/page_file.h"

@@ -20,7 +20,7 @@
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/timeplate.h"
-#include "lib/wdb/wdb_standins.h"
+#include "lib/wdb/equation.h"
 #include "lib/wdb/wdbsignal.h"
 
 namespace {

@@ -54,8 +54,10 @@ bool StrIn::number(long* value) {
   if (p >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[p]))) return false;
   long long v = 0;
   while (p < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p]))) {
-    v = v * 10 + (s_[p++] - '0');
-    if (v > static_cast<long long>(LONG_MAX)) return false;
+    // Refuse before the step could overflow (a value above LONG_MAX).
+    int d = s_[p++] - '0';
+    if (v > (static_cast<long long>(LONG_MAX) - d) / 10) return false;
+    v = v * 10 + d;
   }
   pos_ = p;
   *value = static_cast<long>(neg ? -v : v);

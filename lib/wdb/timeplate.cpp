@@ -19,7 +19,7 @@
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/textio.h"
-#include "lib/wdb/wdb_standins.h"
+#include "lib/wdb/equation.h"
 #include "lib/wdb/wdbsignal.h"
 
 namespace {

@@ -17,6 +17,9 @@
 #include "lib/wdb/idlist.h"
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/pattern.h"
+#include "lib/wdb/equation.h"
+#include "lib/wdb/pin.h"
+#include "lib/wdb/pingroup.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/label.h"
 #include "lib/wdb/scanstate.h"
@@ -27,7 +30,7 @@
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
-    &wdbPropertyOps, nullptr, nullptr, &wdbSignalOps, &wdbTimePlateOps, nullptr,
+    &wdbPropertyOps, &wdbPinOps, &wdbPinGroupOps, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
     &wdbPatternOps, nullptr, nullptr, &wdbScanStateOps, &wdbLabelOps,
 };
 
@@ -177,6 +180,10 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   db.rowCallback = nullptr;
   db.rowInterval = 0;
   db.timeEqCallback = nullptr;
+  db.spec = nullptr;
+  db.pinTables = nullptr;
+  db.atePinCount = 0;
+  wdbPinFormatsReset(slot);
   db.checkStatus = {-1, -1, -1, -1};
   db.signals = nullptr;
   db.status = 0;
@@ -420,10 +427,12 @@ int WDBsaveAs(int slot, const char* dir) {
   return result;
 }
 
-int WDBcloseEqType(int slot, int /*type*/) {
-  // The spec sheet's close by type belongs to the spec-sheet part; until it
-  // exists both closes are the same.
-  return WDBclose(slot);
+int WDBcloseEqType(int slot, int type) {
+  // The spec sheet is closed first with the exit kind; the ordinary close
+  // then finds it closed.
+  if (!valid_slot(slot)) return -2;
+  int r = WDBequationCloseType(slot, type);
+  return WDBclose(slot) == 0 && r == 0 ? 0 : -2;
 }
 
 int WDBclose(int slot) {
@@ -442,7 +451,14 @@ int WDBclose(int slot) {
   };
   close(WDBP_PROPERTIES);
   if (db.openParts & WDB_PINS) {
-    bool groups = ops(WDBP_PINGROUPS) ? close(WDBP_PINGROUPS) : true;
+    // Pins and pin groups share their bit: the groups' close must not hide
+    // the pins from their own close.
+    bool groups = true;
+    if (ops(WDBP_PINGROUPS)) {
+      groups = close_part(slot, WDBP_PINGROUPS) == 0;
+      if (!groups) result = -2;
+      db.openParts |= WDB_PINS;
+    }
     if (groups) close(WDBP_PINS);
     db.openParts &= ~WDB_PINS;
   }

@@ -36,7 +36,13 @@ struct WDBcheckStatus {
 };
 
 using WDBrowCallback = void (*)(int rows, void* arg);
-using WDBtimeEqCallback = void (*)(int slot);
+// The report channel of time bindings (equation.h): slot, report code, the
+// plate or null, track index, time-set position or TG timing set, TG index,
+// edge index, the spec engine's status of the variable lookup.
+struct WDBtimePlate;
+using WDBtimeEqCallback = void (*)(int slot, int code, WDBtimePlate* plate, int track, intptr_t timeSet, int tg,
+                                   int edge, int status);
+struct SpecInstance;  // lib/spec: the database's spec sheet (wdb.sdb)
 
 struct WDBsignalSpace;  // the signal namespace of an open database
 struct WDBtimePlate;    // timeplate.h
@@ -74,6 +80,14 @@ struct WDBdatabase {
   int rowInterval;
   char* tmpDir;
   WDBtimeEqCallback timeEqCallback;
+  SpecInstance* spec;  // owned; null when wdb.sdb is not open
+  // Pin part (pin.h): the tables while bit 0x2 is open, the tester-pin
+  // count, the hash size of the open, the pin-format slots.
+  struct WDBpinTables* pinTables;
+  int atePinCount;
+  int pinHashSize;
+  int pinFormatCapacity;
+  struct WDBpinFormat** pinFormats;
   int props;
   int status;
   WDBpropState prop;
