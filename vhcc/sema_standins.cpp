@@ -30,10 +30,5 @@ void bit2int_or_encode(id_record*, yystype_record* result, yystype_record*) { em
 void shift_func(yystype_record* result, yystype_record*) { empty_result(result); }
 void rotate_func(yystype_record* result, yystype_record*) { empty_result(result); }
 
-yystype_record* process_aggregate_operand(yystype_record* value) { return value; }
-
-
-
-slisp_object* variable_assignment(yystype_record*, yystype_record*) { return nullptr; }
 
 }  // namespace vh

@@ -1,7 +1,6 @@
 // Stand-ins for routines of the semantic analysis that the grammar actions
 // call and that are built later: the pin-number and register attributes
-// (doing nothing), edge/encode/shift/rotate calls (empty), aggregate
-// operands (left alone) and variable assignments (none). Final names and
+// (doing nothing) and edge/encode/shift/rotate calls (empty). Final names and
 // signatures.
 #pragma once
 
@@ -25,12 +24,5 @@ void bit2int_or_encode(id_record* function, yystype_record* result, yystype_reco
 void shift_func(yystype_record* result, yystype_record* arguments);
 void rotate_func(yystype_record* result, yystype_record* arguments);
 
-// A parenthesised element list used as an operand: leaves the value as it
-// is until temporaries are built.
-yystype_record* process_aggregate_operand(yystype_record* value);
-
-// The assignment node of a variable assignment: NULL until assignments are
-// built.
-slisp_object* variable_assignment(yystype_record* target, yystype_record* value);
 
 }  // namespace vh

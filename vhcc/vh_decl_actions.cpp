@@ -6,6 +6,8 @@
 
 #include "vhcc/front_standins.h"
 #include "vhcc/sema_standins.h"
+#include "vhcc/vh_assign.h"
+#include "vhcc/vh_temps.h"
 #include "vhcc/vh_aggregates.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_driver.h"
