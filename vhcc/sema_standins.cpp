@@ -31,4 +31,8 @@ void shift_func(yystype_record* result, yystype_record*) { empty_result(result);
 void rotate_func(yystype_record* result, yystype_record*) { empty_result(result); }
 
 
+slisp_object* int2vlb_or_int2vec(slisp_object*) { return nullptr; }
+slisp_object* int2bit_or_decode(slisp_object*) { return nullptr; }
+slisp_object* inc_or_dec(id_record*, slisp_object*) { return nullptr; }
+
 }  // namespace vh

@@ -25,4 +25,10 @@ void shift_func(yystype_record* result, yystype_record* arguments);
 void rotate_func(yystype_record* result, yystype_record* arguments);
 
 
+// Conversion and increment procedures inside statements: no rewritten
+// statements yet (NULL).
+slisp_object* int2vlb_or_int2vec(slisp_object* arguments);
+slisp_object* int2bit_or_decode(slisp_object* arguments);
+slisp_object* inc_or_dec(id_record* procedure, slisp_object* arguments);
+
 }  // namespace vh

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "vhcc/vh_decl.h"
+#include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_elements.h"
 #include "vhcc/vh_elementwise.h"
@@ -109,7 +110,7 @@ bool assignment_counts_agree(const yystype_record* target, const yystype_record*
 }
 
 slisp_object* slice_assignment(yystype_record* target, yystype_record* value) {
-  slisp_object* object = target->head;
+  slisp_object* object = expression_object(target);
   id_record* v = as_id(object);
   if (!v) {
     cons_cell* node = as_cons(object);
@@ -123,7 +124,7 @@ slisp_object* slice_assignment(yystype_record* target, yystype_record* value) {
     slisp_object* written = v->type && is_memory_type(v->type) ? object : v;
     const std::int64_t n = count_of(target);
     for (std::int64_t i = 1; i <= n; ++i) {
-      slisp_object* e = replace_expression(copy(value->head), static_cast<int>(i));
+      slisp_object* e = replace_expression(copy(expression_object(value)), static_cast<int>(i));
       out.add(z_insert(written, index_of(left, right, i), e));
     }
     return out.block();
@@ -135,7 +136,7 @@ slisp_object* slice_assignment(yystype_record* target, yystype_record* value) {
   if (!assignment_counts_agree(&temp_value, value, true)) return nullptr;
   id_record* temp = add_new_temp_width(a + 1);
   for (std::int64_t i = 1; i <= a + 1; ++i) {
-    slisp_object* e = replace_expression(copy(value->head), static_cast<int>(i));
+    slisp_object* e = replace_expression(copy(expression_object(value)), static_cast<int>(i));
     out.add(z_insert(temp, a - (i - 1), e));
   }
   add_variable_assignment(v, left, right, temp, a, 0, &out.head, &out.tail);
@@ -143,8 +144,9 @@ slisp_object* slice_assignment(yystype_record* target, yystype_record* value) {
 }
 
 slisp_object* variable_assignment(yystype_record* target, yystype_record* value) {
-  if (!target || !value || !target->head || !value->head) return nullptr;
-  slisp_object* object = target->head;
+  slisp_object* object = target ? expression_object(target) : nullptr;
+  slisp_object* e = value ? expression_object(value) : nullptr;
+  if (!object || !e) return nullptr;
   if (id_record* v = as_id(object)) {
     if (v->id_class != IC_VARIABLE || !v->type) return nullptr;
     switch (v->type->type_class) {
@@ -153,13 +155,13 @@ slisp_object* variable_assignment(yystype_record* target, yystype_record* value)
       case 13:
       case TC_VALUE_SET:
       case TC_LOGIC_STATE:
-        return value->status ? list3(assignment_tok, v, value->head) : nullptr;
+        return value->status ? list3(assignment_tok, v, e) : nullptr;
       case TC_ARRAY:
         if (target->vleft == target->vright)
-          return value->status ? list3(assignment_tok, v, value->head) : nullptr;
-        if (check_vector_variable(value->head) && value->vleft == target->vleft &&
+          return value->status ? list3(assignment_tok, v, e) : nullptr;
+        if (check_vector_variable(e) && value->vleft == target->vleft &&
             value->vright == target->vright)
-          return list3(assignment_tok, v, value->head);
+          return list3(assignment_tok, v, e);
         return slice_assignment(target, value);
       case TC_UNKNOWN:
         return nullptr;
@@ -172,7 +174,7 @@ slisp_object* variable_assignment(yystype_record* target, yystype_record* value)
     if (node->car != z_extract_id) return nullptr;
     if (target->vleft != target->vright) return slice_assignment(target, value);
     node->car = z_insert_id;
-    nconc(node, new_cons(value->head, nullptr));
+    nconc(node, new_cons(e, nullptr));
     return node;
   }
   hazard2("object", "variable_assignment");
@@ -180,7 +182,7 @@ slisp_object* variable_assignment(yystype_record* target, yystype_record* value)
 }
 
 void error_checking_for_variable_target(yystype_record* target) {
-  slisp_object* object = target ? target->head : nullptr;
+  slisp_object* object = target ? expression_object(target) : nullptr;
   if (!object) return;
   if (id_record* id = as_id(object)) {
     if (id->id_class == IC_VARIABLE) return;
@@ -199,8 +201,9 @@ void error_checking_for_variable_target(yystype_record* target) {
 
 slisp_object* slice_signal_assignment(yystype_record* target, yystype_record* waveform) {
   if (!assignment_counts_agree(target, waveform, false)) return nullptr;
-  id_record* s = as_id(target->head);
-  if (!s) s = slice_signal(target->head, nullptr);
+  slisp_object* object = expression_object(target);
+  id_record* s = as_id(object);
+  if (!s) s = slice_signal(object, nullptr);
   if (!s) return nullptr;
   const std::int64_t left = target->vleft, right = target->vright;
   const std::int64_t n = count_of(target);
@@ -221,8 +224,8 @@ slisp_object* slice_signal_assignment(yystype_record* target, yystype_record* wa
 }
 
 slisp_object* signal_assignment(yystype_record* target, yystype_record* waveform) {
-  if (!target || !waveform || !target->head || !waveform->head) return nullptr;
-  slisp_object* object = target->head;
+  slisp_object* object = target ? expression_object(target) : nullptr;
+  if (!object || !waveform || !waveform->head) return nullptr;
   if (id_record* id = as_id(object)) {
     if (!is_signal_class(id)) return nullptr;
     if (id->type && is_general_vector_type(id->type)) return slice_signal_assignment(target, waveform);
@@ -246,12 +249,12 @@ slisp_object* original_signal_assignment(yystype_record* target, yystype_record*
   if (!waveform || !waveform->head || !waveform->status) return nullptr;
   slisp_object* items = copy(waveform->head);
   for (cons_cell* c = as_cons(items); c; c = as_cons(c->cdr))
-    if (cons_cell* t = nth_cell(c->car, 1)) t->car = target ? target->head : nullptr;
+    if (cons_cell* t = nth_cell(c->car, 1)) t->car = target ? expression_object(target) : nullptr;
   return new_cons(new_cons(begin_tok, items), nullptr);
 }
 
 void error_checking_for_signal_target(yystype_record* target) {
-  slisp_object* object = target ? target->head : nullptr;
+  slisp_object* object = target ? expression_object(target) : nullptr;
   if (!object) return;
   if (id_record* id = as_id(object)) {
     if (is_signal_class(id)) return;

@@ -122,8 +122,13 @@ void single_waveform(yystype_record* value, yystype_record* target, yystype_reco
     return;
   }
   if (!option[2]) {
+    // The structural form reads the first waveform element's value.
     yystype_record first = *waveform;
-    if (cons_cell* c = as_cons(first.head)) first.head = first.tail = new_cons(c->car, nullptr);
+    cons_cell* items = as_cons(first.head);
+    cons_cell* item = items ? as_cons(items->car) : nullptr;
+    cons_cell* rest = item ? as_cons(item->cdr) : nullptr;
+    cons_cell* value_cell = rest ? as_cons(rest->cdr) : nullptr;
+    first.head = first.tail = value_cell ? value_cell->car : nullptr;
     slisp_object* list = struct_quirk(target, &first);
     value->head = list;
     value->tail = last_cell(list);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "vhcc/vh_assign.h"
+#include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_levels.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
@@ -71,7 +72,7 @@ void append_to_before_list(slisp_object* statements) {
 }
 
 yystype_record* process_aggregate_operand(yystype_record* value) {
-  cons_cell* list = as_cons(value->head);
+  cons_cell* list = as_cons(expression_object(value));
   token_record* head = list ? as_token(list->car) : nullptr;
   if (!head || head != lparen_tok) return value;
   const std::int64_t n = length(list) - 1;

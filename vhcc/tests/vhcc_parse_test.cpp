@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,22 @@ TEST_F(VhccParse, CorpusIsLegalVhdlAndCompilesWithoutSyntaxErrors) {
       EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     auto res = vhcc({f.string()});
-    EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
     EXPECT_FALSE(has_syntax_error(res.err)) << res.err;
+    // Legal VHDL outside the dialect: a concurrent assignment of an
+    // expression or a call (only structure is taken in an architecture).
+    static const std::map<std::string, std::string> refused = {
+        {"halfadd.vhd", "error: Expressions other than simple ports"},
+        {"structure.vhd", "error: Expressions other than simple ports"},
+        {"pkg.vhd", "error: Signal is expected. inv2 is a function"},
+    };
+    if (auto it = refused.find(f.filename().string()); it != refused.end()) {
+      EXPECT_NE(res.err.find(it->second), std::string::npos) << res.err;
+      continue;
+    }
+    EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
     all.push_back(f.string());
   }
-  // All of them in one run.
+  // The accepted ones in one run.
   auto res = vhcc(all);
   EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
 }
@@ -337,11 +349,19 @@ TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
   EXPECT_NE(res.err.find("error: Incomplete program structure"), std::string::npos);
   EXPECT_EQ(vh::test::front_status(res), 2);
 
+  // In an architecture an expression is refused (error 108) after it was
+  // parsed whole; in a process it becomes an assignment and the process a
+  // pseudo-instance without a model (error 4, status 4).
   std::string chain = "entity e is end e;\narchitecture a of e is signal x : bit; begin x <= x";
   for (int i = 0; i < 100000; ++i) chain += " xor x";
-  chain += "; end a;\n";
-  res = compile(chain);
-  EXPECT_EQ(vh::test::front_status(res), 0) << res.err.substr(0, 500);
+  res = compile(chain + "; end a;\n");
+  EXPECT_EQ(vh::test::front_status(res), 2) << res.err.substr(0, 500);
+  EXPECT_NE(res.err.find("are not allowed in port map aspect"), std::string::npos) << res.err.substr(0, 500);
+  res = compile(std::string("entity e is port (y : out bit); end e;\narchitecture a of e is signal x : bit; begin "
+                            "process (x) begin y <= x") + chain.substr(chain.find("x <= x") + 6) +
+                "; end process; end a;\n");
+  EXPECT_EQ(res.err.find("parser stack overflow"), std::string::npos);
+  EXPECT_EQ(res.err.find(" error: Operands"), std::string::npos) << res.err.substr(0, 500);
 }
 
 // The tokens of a corpus source (start, length): words, numbers, strings,
