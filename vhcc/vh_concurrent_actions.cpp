@@ -31,6 +31,9 @@ int in_generic_map_aspect = 0;
 
 namespace {
 
+// 1 from a single waveform's structural form to its statement (492/493).
+int structural_assignment = 0;
+
 // Conditional signal assignment collectors, filled and consumed within one
 // assignment; the target of a selected assignment.
 yystype_record if_header_stk, then_seq_of_stmt_stk, elsif_part_stk, elsif_stmt_stk, else_part_stk,
@@ -130,6 +133,7 @@ void single_waveform(yystype_record* value, yystype_record* target, yystype_reco
     cons_cell* value_cell = rest ? as_cons(rest->cdr) : nullptr;
     first.head = first.tail = value_cell ? value_cell->car : nullptr;
     slisp_object* list = struct_quirk(target, &first);
+    structural_assignment = 1;
     value->head = list;
     value->tail = last_cell(list);
     set_structural_model();
@@ -282,8 +286,12 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     case 491:
       no_list(value);
       return true;
-    case 475:
-      if (vector_struct_quirk) vector_struct_quirk = 0;
+    case 475:  // a vector assignment's statements as they are, else (statement)
+      if (vector_struct_quirk) {
+        vector_struct_quirk = 0;
+      } else {
+        one_statement(value, value->head);
+      }
       return true;
     case 476:
       set_structural_model();
@@ -318,6 +326,13 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     // ---- Conditional signal assignments ----
     case 492:
     case 493:
+      // A single waveform's structural form (aliases, delay elements) joins
+      // the statement list as it is; a behavioural assignment becomes a
+      // block, and with behaviour models on a process of its own.
+      if (structural_assignment) {
+        structural_assignment = 0;
+        return true;
+      }
       build_concur_sig_assignment(value);
       if (option[2] && value->head) one_statement(value, build_pseudo_process(value->head));
       return true;
