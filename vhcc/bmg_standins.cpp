@@ -29,4 +29,12 @@ int check_bml_state(const slisp_object* object) {
   return 0;
 }
 
+int check_bit_or_boolean_type(const slisp_object* object) {
+  if (!object || object->kind != KIND_ID) return 0;
+  const type_record* t = static_cast<const id_record*>(object)->type;
+  for (int depth = 0; t && depth < 64; ++depth, t = t->base)
+    if (t == ptr2bit || t == ptr2bool) return 1;
+  return 0;
+}
+
 }  // namespace vh

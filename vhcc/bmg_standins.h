@@ -26,4 +26,8 @@ int use_bif();
 // identifiers A0 .. C, else 0 (also for NULL and for non-identifiers).
 int check_bml_state(const slisp_object* object);
 
+// 1 when the object is an identifier whose type is the predefined bit or
+// boolean type (or a subtype of one), else 0.
+int check_bit_or_boolean_type(const slisp_object* object);
+
 }  // namespace vh

@@ -25,14 +25,10 @@ void empty_result(yystype_record* result) {
 }
 }  // namespace
 
-void up_edge_or_down_edge(id_record*, yystype_record* result, yystype_record*) { empty_result(result); }
-void bit2int_or_encode(id_record*, yystype_record* result, yystype_record*) { empty_result(result); }
 void shift_func(yystype_record* result, yystype_record*) { empty_result(result); }
 void rotate_func(yystype_record* result, yystype_record*) { empty_result(result); }
 
 
-slisp_object* int2vlb_or_int2vec(slisp_object*) { return nullptr; }
-slisp_object* int2bit_or_decode(slisp_object*) { return nullptr; }
 slisp_object* inc_or_dec(id_record*, slisp_object*) { return nullptr; }
 
 }  // namespace vh

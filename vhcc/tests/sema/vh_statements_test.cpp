@@ -15,6 +15,7 @@
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_stmt_builders.h"
+#include "vhcc/vh_temps.h"
 
 namespace vh {
 namespace {
@@ -189,6 +190,43 @@ TEST_F(VhStatements, ExpressionInAnArchitectureIsRefused) {
       "  y <= a and b;\n"
       "end s;\n");
   EXPECT_TRUE(said("line 3, error: Expressions other than simple ports, simple signals")) << err_;
+}
+
+TEST_F(VhStatements, ConversionsAndEdges) {
+  const std::string temp = "VHDL_TEMP__";
+  {  // decode into a vector signal: the leftmost element gets the top bit
+    std::string tree = body("", "    decode(z, 2);\n");
+    const std::string t = temp + std::to_string(vhdl_temp_count);
+    EXPECT_EQ(tree, "(begin (XC_or_BIF (begin (:= " + t + " 2) (assign z(1) (z_extract " + t + " 1 1) (delay 0)) (assign z(0) (z_extract " +
+                        t + " 0 0) (delay 0))) ((:= z 2))))")
+        << err_;
+  }
+  {  // decode into a variable: only the plain form
+    std::string tree = body("    variable v : bit_vector(3 downto 0);\n", "    decode(v, 5);\n");
+    EXPECT_EQ(tree, "(begin (XC_or_BIF NIL ((:= v 5))))") << err_;
+  }
+  struct Row {
+    const char* declarations;
+    const char* statements;
+    const char* message;
+  };
+  const std::vector<Row> rows = {
+      {"    variable i : integer;\n", "    decode(i);\n", "error: The int2bit/decode procedure requires 2 actual"},
+      {"    variable i : integer;\n", "    decode(i, 3);\n", ""},
+      {"    variable i : integer;\n", "    i := int2vec(3);\n", "error: When the right-hand side of an assignment statement is the int2vec"},
+      {"    variable i : integer;\n", "    if up_edge(b) then i := 1; end if;\n", "error: Up_edge function"},
+      {"    variable i : integer;\n", "    if up_edge(a) then i := encode(b); end if;\n", ""},
+      {"    variable i : integer;\n", "    i := encode(b, b);\n", "error: The encode/bit2int function must have exactly one parameter"},
+  };
+  for (const Row& r : rows) {
+    test::reset_messages();
+    body(r.declarations, r.statements);
+    if (*r.message) {
+      EXPECT_TRUE(said(r.message)) << r.statements << err_;
+    } else {
+      EXPECT_EQ(test::errors(), 0) << r.statements << err_;
+    }
+  }
 }
 
 }  // namespace
