@@ -16,19 +16,4 @@ void add_process_property(yystype_record*, yystype_record* process) {
   if (process && process->id) process->id->mark = 'P';
 }
 
-
-namespace {
-void empty_result(yystype_record* result) {
-  result->head = result->tail = nullptr;
-  result->list = nullptr;
-  result->status = 0;
-}
-}  // namespace
-
-void shift_func(yystype_record* result, yystype_record*) { empty_result(result); }
-void rotate_func(yystype_record* result, yystype_record*) { empty_result(result); }
-
-
-slisp_object* inc_or_dec(id_record*, slisp_object*) { return nullptr; }
-
 }  // namespace vh

@@ -1,10 +1,10 @@
 // Stand-ins for routines of the semantic analysis that the grammar actions
 // call and that are built later: the pin-number and register attributes
-// (doing nothing), shift/rotate calls (empty) and inc/dec calls (NULL). Final names and
-// signatures.
+// (doing nothing). Final names and signatures.
 #pragma once
 
 #include "vhcc/vh_convert.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_tree.h"
 
 namespace vh {
@@ -18,13 +18,5 @@ void declare_all_vars_as_registers();
 // Marks a process identifier (the value's) as a process: its `mark` 'P'.
 void add_process_property(yystype_record* label, yystype_record* process);
 
-// Calls of the predefined shift and rotate functions: empty results (list
-// NULL, status 0) until those rewritings are built.
-void shift_func(yystype_record* result, yystype_record* arguments);
-void rotate_func(yystype_record* result, yystype_record* arguments);
-
-
-// Increment and decrement calls: not validated yet (NULL).
-slisp_object* inc_or_dec(id_record* procedure, slisp_object* arguments);
 
 }  // namespace vh
