@@ -37,4 +37,13 @@ int check_bit_or_boolean_type(const slisp_object* object) {
   return 0;
 }
 
+int check_vector_type(const slisp_object* object) {
+  if (!object || object->kind != KIND_ID) return 0;
+  const type_record* t = static_cast<const id_record*>(object)->type;
+  if (!t) return 0;
+  if (t->type_class == TC_INTEGER || t->type_class == TC_ARRAY) return 1;
+  if (t->type_class == TC_ENUMERATION && !check_bit_or_boolean_type(object)) return t->ranges != nullptr;
+  return 0;
+}
+
 }  // namespace vh

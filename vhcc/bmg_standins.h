@@ -30,4 +30,8 @@ int check_bml_state(const slisp_object* object);
 // boolean type (or a subtype of one), else 0.
 int check_bit_or_boolean_type(const slisp_object* object);
 
+// 1 when the object is an identifier of an integer or array type, or of an
+// enumeration other than bit and boolean that has an encoding range.
+int check_vector_type(const slisp_object* object);
+
 }  // namespace vh

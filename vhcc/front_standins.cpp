@@ -11,7 +11,6 @@ const char* program_name = "No_Name";
 
 
 
-void check_for_warnings() {}
 
 slisp_object* concur_sig_assignments = nullptr;
 

@@ -18,6 +18,7 @@
 #include "vhcc/vh_model_numbers.h"
 #include "vhcc/vh_models.h"
 #include "vhcc/vh_smo.h"
+#include "vhcc/vh_attrs.h"
 #include "vhcc/vh_stmt_builders.h"
 
 namespace vh {
@@ -35,8 +36,5 @@ extern const char* program_name;          // the design file's module name ("No_
 extern slisp_object* concur_sig_assignments;
 
 
-// Usage warnings of a finished model: do nothing until the pin and register
-// attributes are built.
-void check_for_warnings();
 
 }  // namespace vh

@@ -219,7 +219,8 @@ TEST_F(VhccParse, DesignUnitMessages) {
       {"entity e is end e;\narchitecture a of e is\n  for all : c use entity e;\nbegin\nend a;\n",
        {"line 3, warning: Configuration specification is NOT in the scope of VHCC-T: statement ignored"}},
       {"entity e is port (a : in bit; b : out bit); end e;\narchitecture a of e is begin b <= x.y; end a;\n",
-       {"line 2, error: Selected name is not implemented yet"}},
+       {"line 2, error: Selected name is not implemented yet",
+        "line 2, warning: Signal a declared in entity/architecture e was never used"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.source);
@@ -296,7 +297,7 @@ TEST_F(VhccParse, DeclaredProcedureIsCalled) {
       "entity e is end e;\narchitecture a of e is\n  procedure p (x : in integer) is begin null; end p;\n"
       "begin\n  process begin p(1); p; wait; end process;\nend a;\n",
       opt);
-  EXPECT_EQ(vh::test::front_err(res), "");
+  EXPECT_EQ(vh::test::front_err(res), "`s.vhd', line 3, warning: Variable x declared in procedure p was never used\n");
   auto rules = reductions(res.out);
   EXPECT_EQ(std::count(rules.begin(), rules.end(), "204"), 1);  // p(1);
   EXPECT_EQ(std::count(rules.begin(), rules.end(), "203"), 1);  // p;
