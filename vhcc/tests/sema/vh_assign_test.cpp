@@ -8,6 +8,8 @@
 #include "vhcc/tests/sema/vh_instance_printer.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_assign.h"
+#include "vhcc/vh_attrs.h"
+#include "vhcc/vh_elements.h"
 #include "vhcc/vh_names.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_temps.h"
@@ -314,6 +316,33 @@ TEST_F(VhAssign, SignalAssignmentsUseDrivenProcessCopies) {
               "((" + std::string(begin_tok->text) + " (" + as + " sv a (" + dl + " 0))))");
     w.status = 0;
     EXPECT_EQ(original_signal_assignment(&t, &w), nullptr);
+  }
+}
+
+// PIN_NO on a vector port: element by element in the declared direction; a
+// list of the wrong length changes nothing, prints the line and is error
+// 154.
+TEST_F(VhAssign, PinNumbersFollowTheDeclaredDirection) {
+  for (bool down : {true, false}) {
+    id_record* p = vec(down ? "pd" : "pu", down ? 3 : 0, down ? 0 : 3, IC_PORT);
+    for (int i = 0; i < 4; ++i) expand_vector_element(p, i);
+    slisp_object* values = list_of({lparen_tok, make_integer(70), make_integer(80), make_integer(90), make_integer(99)});
+    re_assign_pin_numbers(new_cons(p, nullptr), values);
+    const auto pin = [&](int i) {
+      id_record* e = search_all_IDtrees(currentscope, get_pin_element(p->name, i), IC_PORT);
+      return e ? as_const(as_cons(get(e, pkey_pin_nums))->car)->value.i : -1;
+    };
+    EXPECT_EQ(pin(down ? 3 : 0), 70);
+    EXPECT_EQ(pin(down ? 0 : 3), 99);
+    test::reset_messages();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    re_assign_pin_numbers(new_cons(p, nullptr), list_of({lparen_tok, make_integer(1), make_integer(2), make_integer(3)}));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error in re_assign_pin_numbers\n");
+    EXPECT_EQ(test::errors(), 1);
+    EXPECT_NE(said.find("declared 3 pin number(s) with its \"PIN_NO\" alias.\n          4 pin number(s)"), std::string::npos) << said;
+    EXPECT_EQ(pin(down ? 3 : 0), 70);
   }
 }
 

@@ -229,5 +229,25 @@ TEST_F(VhStatements, ConversionsAndEdges) {
   }
 }
 
+// Unused identifiers: warning 9 with the place words; vcc is never reported.
+TEST_F(VhStatements, UsageWarnings) {
+  compile(
+      "entity top is\n"
+      "  port (a : in bit_vector(3 downto 0); y : out bit);\n"
+      "end top;\n"
+      "architecture s of top is\n"
+      "  signal unused_s : bit;\n"
+      "begin\n"
+      "  process (a)\n"
+      "    variable v, vcc : bit;\n"
+      "  begin\n"
+      "    y <= a(0);\n"
+      "  end process;\n"
+      "end s;\n");
+  EXPECT_TRUE(said("warning: Variable v declared in process  was never used")) << err_;
+  EXPECT_TRUE(said("warning: Signal unused_s declared in entity/architecture top was never used")) << err_;
+  EXPECT_FALSE(said("Variable vcc")) << err_;
+}
+
 }  // namespace
 }  // namespace vh
