@@ -363,6 +363,26 @@ TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
                 "; end process; end a;\n");
   EXPECT_EQ(res.err.find("parser stack overflow"), std::string::npos);
   EXPECT_EQ(res.err.find(" error: Operands"), std::string::npos) << res.err.substr(0, 500);
+
+  // A flat chain of 10^5 elsif branches in a process compiles (the process
+  // ends in error 4); 120 nested ifs either compile or end with the
+  // parser's stack-overflow message, never a crash.
+  const std::string head = "entity e is port (a : in bit; y : out bit); end e;\narchitecture x of e is begin\n"
+                           "process (a) variable i : integer; begin\n";
+  const std::string tail = "y <= a;\nend process;\nend x;\n";
+  std::string elsif = head + "if a = '1' then i := 0;\n";
+  for (int k = 0; k < 100000; ++k) elsif += "elsif i = " + std::to_string(k) + " then i := 1;\n";
+  res = compile(elsif + "end if;\n" + tail);
+  EXPECT_EQ(res.err.find("parser stack overflow"), std::string::npos);
+  EXPECT_EQ(res.err.find(" error: "), res.err.find(" error: Component")) << res.err.substr(0, 500);
+  std::string nested = head;
+  for (int k = 0; k < 120; ++k) nested += "if a = '1' then\n";
+  nested += "i := 2;\n";
+  for (int k = 0; k < 120; ++k) nested += "end if;\n";
+  res = compile(nested + tail);
+  EXPECT_TRUE(res.err.find("parser stack overflow") != std::string::npos ||
+              res.err.find(" error: ") == res.err.find(" error: Component"))
+      << res.err.substr(0, 500);
 }
 
 // The tokens of a corpus source (start, length): words, numbers, strings,
