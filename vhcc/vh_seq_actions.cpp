@@ -277,6 +277,7 @@ bool seq_action(int production, yystype_record* value, yystype_record* top, int 
     case 206: {
       yystype_record* target = production == 205 ? &top[-3] : &top[-4];
       yystype_record* waveform = &top[-1];
+      confirm_error_message();
       slisp_object* statement = process_signal_assignment(target, waveform);
       no_list(value);
       if (!statement) {
@@ -341,6 +342,9 @@ bool seq_action(int production, yystype_record* value, yystype_record* top, int 
       error_checking_for_variable_target(&top[0]);
       return true;
     case 234:
+      // A name left undeclared in the value (a call of an unknown
+      // function) is reported now: the value is complete.
+      confirm_error_message();
       variable_assignment_statement(value, &top[-4], &top[-1]);
       return true;
     case 235:

@@ -271,6 +271,16 @@ const std::vector<Case> kCases = {
          "end x;\n"
          "",
      "error: Positional associations must precede all named associations"},
+    {"e25_undeclared_call", "entity e is port (a, b : in bit_vector(3 downto 0); c, clk : in bit; y : out bit; z : out bit_vector(3 downto 0)); end e;\n"
+         "architecture x of e is\n"
+         "begin\n"
+         "  process (a, b, c, clk)\n"
+         "    variable v : bit;\n"
+         "  begin\n"
+         "    v := f(c);\n"
+         "  end process;\n"
+         "end x;\n",
+     "error: f is not an array, a type identifier or a function name"},
 };
 
 // vhcc's error and abort lines other than the missing process model.
