@@ -61,4 +61,6 @@ void generate_expression(slisp_object* e) {
   unexpected("generate_expression");
 }
 
+
+
 }  // namespace vh

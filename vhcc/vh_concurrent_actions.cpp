@@ -2,7 +2,11 @@
 #include "vhcc/vh_concurrent_actions.h"
 
 #include "vhcc/front_standins.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_attrs.h"
+#include "vhcc/vh_convert.h"
+#include "vhcc/vh_shift.h"
+#include "vhcc/vh_assign.h"
+#include "vhcc/vh_temps.h"
 #include "vhcc/vh_aggregates.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"
@@ -28,6 +32,9 @@ extern id_record* architecture_entity_id;  // vh_gram_actions.cpp
 int in_generic_map_aspect = 0;
 
 namespace {
+
+// 1 from a single waveform's structural form to its statement (492/493).
+int structural_assignment = 0;
 
 // Conditional signal assignment collectors, filled and consumed within one
 // assignment; the target of a selected assignment.
@@ -120,9 +127,15 @@ void single_waveform(yystype_record* value, yystype_record* target, yystype_reco
     return;
   }
   if (!option[2]) {
+    // The structural form reads the first waveform element's value.
     yystype_record first = *waveform;
-    if (cons_cell* c = as_cons(first.head)) first.head = first.tail = new_cons(c->car, nullptr);
+    cons_cell* items = as_cons(first.head);
+    cons_cell* item = items ? as_cons(items->car) : nullptr;
+    cons_cell* rest = item ? as_cons(item->cdr) : nullptr;
+    cons_cell* value_cell = rest ? as_cons(rest->cdr) : nullptr;
+    first.head = first.tail = value_cell ? value_cell->car : nullptr;
     slisp_object* list = struct_quirk(target, &first);
+    structural_assignment = 1;
     value->head = list;
     value->tail = last_cell(list);
     set_structural_model();
@@ -275,8 +288,12 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     case 491:
       no_list(value);
       return true;
-    case 475:
-      if (vector_struct_quirk) vector_struct_quirk = 0;
+    case 475:  // a vector assignment's statements as they are, else (statement)
+      if (vector_struct_quirk) {
+        vector_struct_quirk = 0;
+      } else {
+        one_statement(value, value->head);
+      }
       return true;
     case 476:
       set_structural_model();
@@ -311,6 +328,13 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     // ---- Conditional signal assignments ----
     case 492:
     case 493:
+      // A single waveform's structural form (aliases, delay elements) joins
+      // the statement list as it is; a behavioural assignment becomes a
+      // block, and with behaviour models on a process of its own.
+      if (structural_assignment) {
+        structural_assignment = 0;
+        return true;
+      }
       build_concur_sig_assignment(value);
       if (option[2] && value->head) one_statement(value, build_pseudo_process(value->head));
       return true;

@@ -5,7 +5,11 @@
 #include <cstdint>
 
 #include "vhcc/front_standins.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_attrs.h"
+#include "vhcc/vh_convert.h"
+#include "vhcc/vh_shift.h"
+#include "vhcc/vh_assign.h"
+#include "vhcc/vh_temps.h"
 #include "vhcc/vh_aggregates.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_driver.h"

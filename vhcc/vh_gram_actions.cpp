@@ -1,5 +1,6 @@
 // The grammar's semantic actions (see vh_gram_actions.h).
 #include "vhcc/vh_gram_actions.h"
+#include "vhcc/vh_seq_actions.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_use.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_attrs.h"
+#include "vhcc/vh_convert.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_interface_actions.h"
 #include "vhcc/vh_overload.h"
@@ -191,17 +194,10 @@ void gram_action(int production, yystype_record* value, yystype_record* top, int
   if (decl_action(production, value, top, length)) return;
   if (expr_action(production, value, top, length)) return;
   if (concurrent_action(production, value, top, length)) return;
+  if (seq_action(production, value, top, length)) return;
   switch (production) {
     case 1:
       begin_design_file();
-      break;
-    case 168:  // $$12, before each sequential statement
-    case 170:  // $$13
-    case 252:  // an elsif branch's condition
-    case 253:
-    case 254:
-    case 264:  // $$20, after a case alternative's choices
-      value->token = colon_tok;
       break;
     case 221:  // choices
     case 222:

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "vhcc/front_standins.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_attrs.h"
+#include "vhcc/vh_convert.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_elements.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_exprutil.h"

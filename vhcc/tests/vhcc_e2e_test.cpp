@@ -197,3 +197,66 @@ TEST(VhccEndToEnd, HierarchicalAdderMatchesVlcc) {
 }
 
 }  // namespace
+
+namespace {
+
+// Concurrent assignments in an architecture: a signal driving a port is
+// another name of the port's net, further copies are delay elements (a
+// buffer), '1' is the supply, vectors go element by element; the same
+// netlist with Verilog continuous assignments.
+constexpr const char* kAssignVhdl =
+    "entity top is\n"
+    "  port (a, b : in bit; y, w, k, g : out bit; z : out bit_vector(1 downto 0); v : in bit_vector(1 downto 0));\n"
+    "end top;\n"
+    "architecture s of top is\n"
+    "  signal m, n, c : bit;\n"
+    "begin\n"
+    "  u0 : nand_gate port map (m, a, b);\n"
+    "  y <= m;\n"
+    "  w <= m;\n"
+    "  n <= m;\n"
+    "  u1 : inv_gate port map (k, n);\n"
+    "  z <= v;\n"
+    "  c <= '1';\n"
+    "  u2 : and_gate port map (g, c, a);\n"
+    "end s;\n";
+constexpr const char* kAssignVerilog =
+    "module top (a, b, y, w, k, g, z, v);\n"
+    "  input a, b; output y, w, k, g; output [1:0] z; input [1:0] v;\n"
+    "  wire m, n, c;\n"
+    "  nand u0 (m, a, b);\n"
+    "  assign y = m;\n"
+    "  assign w = m;\n"
+    "  assign n = m;\n"
+    "  not u1 (k, n);\n"
+    "  assign z = v;\n"
+    "  assign c = 1'b1;\n"
+    "  and u2 (g, c, a);\n"
+    "endmodule\n";
+
+}  // namespace
+
+TEST(VhccEndToEnd, ConcurrentAssignmentsMatchVerilogAssigns) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  const fs::path a = dir / "vhdl", b = dir / "verilog", c = dir / "mutant";
+  for (const fs::path& d : {a, b, c}) fs::create_directories(d);
+  kyp::test::write_file(a / "top.vhd", kAssignVhdl);
+  kyp::test::write_file(b / "top.v", kAssignVerilog);
+  std::string mutant = kAssignVhdl;
+  mutant.replace(mutant.find("w <= m;"), 7, "w <= b;");
+  kyp::test::write_file(c / "top.vhd", mutant);
+  if (have("ghdl")) {
+    auto g = kyp::test::run({"ghdl", "-s", "--std=93", (a / "top.vhd").string()}, in(c));
+    EXPECT_NE(g.err.find("nand_gate"), std::string::npos) << "only the primitives are unknown to GHDL: " << g.err;
+  }
+  for (const fs::path& d : {a, c}) {
+    auto rv = vhcc(d, {"-T", "top.vhd"});
+    ASSERT_EQ(rv.status, 0) << rv.err;
+    ASSERT_TRUE(fs::exists(d / "top.ckt")) << rv.out << rv.err;
+  }
+  auto rl = vlcc(b, "top.v");
+  ASSERT_TRUE(fs::exists(b / "top.ckt")) << rl.out << rl.err;
+  EXPECT_EQ(differences(a, b, "top"), "");
+  EXPECT_NE(differences(c, b, "top"), "");
+}

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,22 @@ TEST_F(VhccParse, CorpusIsLegalVhdlAndCompilesWithoutSyntaxErrors) {
       EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     auto res = vhcc({f.string()});
-    EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
     EXPECT_FALSE(has_syntax_error(res.err)) << res.err;
+    // Legal VHDL outside the dialect: a concurrent assignment of an
+    // expression or a call (only structure is taken in an architecture).
+    static const std::map<std::string, std::string> refused = {
+        {"halfadd.vhd", "error: Expressions other than simple ports"},
+        {"structure.vhd", "error: Expressions other than simple ports"},
+        {"pkg.vhd", "error: Signal is expected. inv2 is a function"},
+    };
+    if (auto it = refused.find(f.filename().string()); it != refused.end()) {
+      EXPECT_NE(res.err.find(it->second), std::string::npos) << res.err;
+      continue;
+    }
+    EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
     all.push_back(f.string());
   }
-  // All of them in one run.
+  // The accepted ones in one run.
   auto res = vhcc(all);
   EXPECT_EQ(vh::test::front_status(res), 0) << res.err;
 }
@@ -207,7 +219,8 @@ TEST_F(VhccParse, DesignUnitMessages) {
       {"entity e is end e;\narchitecture a of e is\n  for all : c use entity e;\nbegin\nend a;\n",
        {"line 3, warning: Configuration specification is NOT in the scope of VHCC-T: statement ignored"}},
       {"entity e is port (a : in bit; b : out bit); end e;\narchitecture a of e is begin b <= x.y; end a;\n",
-       {"line 2, error: Selected name is not implemented yet"}},
+       {"line 2, error: Selected name is not implemented yet",
+        "line 2, warning: Signal a declared in entity/architecture e was never used"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.source);
@@ -284,7 +297,7 @@ TEST_F(VhccParse, DeclaredProcedureIsCalled) {
       "entity e is end e;\narchitecture a of e is\n  procedure p (x : in integer) is begin null; end p;\n"
       "begin\n  process begin p(1); p; wait; end process;\nend a;\n",
       opt);
-  EXPECT_EQ(vh::test::front_err(res), "");
+  EXPECT_EQ(vh::test::front_err(res), "`s.vhd', line 3, warning: Variable x declared in procedure p was never used\n");
   auto rules = reductions(res.out);
   EXPECT_EQ(std::count(rules.begin(), rules.end(), "204"), 1);  // p(1);
   EXPECT_EQ(std::count(rules.begin(), rules.end(), "203"), 1);  // p;
@@ -337,11 +350,39 @@ TEST_F(VhccParse, DeepNestingOverflowsAndLongChainsParse) {
   EXPECT_NE(res.err.find("error: Incomplete program structure"), std::string::npos);
   EXPECT_EQ(vh::test::front_status(res), 2);
 
+  // In an architecture an expression is refused (error 108) after it was
+  // parsed whole; in a process it becomes an assignment and the process a
+  // pseudo-instance without a model (error 4, status 4).
   std::string chain = "entity e is end e;\narchitecture a of e is signal x : bit; begin x <= x";
   for (int i = 0; i < 100000; ++i) chain += " xor x";
-  chain += "; end a;\n";
-  res = compile(chain);
-  EXPECT_EQ(vh::test::front_status(res), 0) << res.err.substr(0, 500);
+  res = compile(chain + "; end a;\n");
+  EXPECT_EQ(vh::test::front_status(res), 2) << res.err.substr(0, 500);
+  EXPECT_NE(res.err.find("are not allowed in port map aspect"), std::string::npos) << res.err.substr(0, 500);
+  res = compile(std::string("entity e is port (y : out bit); end e;\narchitecture a of e is signal x : bit; begin "
+                            "process (x) begin y <= x") + chain.substr(chain.find("x <= x") + 6) +
+                "; end process; end a;\n");
+  EXPECT_EQ(res.err.find("parser stack overflow"), std::string::npos);
+  EXPECT_EQ(res.err.find(" error: Operands"), std::string::npos) << res.err.substr(0, 500);
+
+  // A flat chain of 10^5 elsif branches in a process compiles (the process
+  // ends in error 4); 120 nested ifs either compile or end with the
+  // parser's stack-overflow message, never a crash.
+  const std::string head = "entity e is port (a : in bit; y : out bit); end e;\narchitecture x of e is begin\n"
+                           "process (a) variable i : integer; begin\n";
+  const std::string tail = "y <= a;\nend process;\nend x;\n";
+  std::string elsif = head + "if a = '1' then i := 0;\n";
+  for (int k = 0; k < 100000; ++k) elsif += "elsif i = " + std::to_string(k) + " then i := 1;\n";
+  res = compile(elsif + "end if;\n" + tail);
+  EXPECT_EQ(res.err.find("parser stack overflow"), std::string::npos);
+  EXPECT_EQ(res.err.find(" error: "), res.err.find(" error: Component")) << res.err.substr(0, 500);
+  std::string nested = head;
+  for (int k = 0; k < 120; ++k) nested += "if a = '1' then\n";
+  nested += "i := 2;\n";
+  for (int k = 0; k < 120; ++k) nested += "end if;\n";
+  res = compile(nested + tail);
+  EXPECT_TRUE(res.err.find("parser stack overflow") != std::string::npos ||
+              res.err.find(" error: ") == res.err.find(" error: Component"))
+      << res.err.substr(0, 500);
 }
 
 // The tokens of a corpus source (start, length): words, numbers, strings,

@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-GATES = {16: "and", 17: "nand", 18: "or", 19: "nor", 22: "buf", 95: "buf", 23: "inv",
+GATES = {16: "and", 17: "nand", 18: "or", 19: "nor", 22: "buf", 95: "buf", 36: "buf", 23: "inv",
          96: "inv", 24: "xor", 25: "xnor"}
 ONE = {"vcc", "kyp_supply1"}
 ZERO = {"gnd", "kyp_supply0"}

@@ -42,15 +42,16 @@ class VhExprActions : public ::testing::Test {
   std::string path_, err_;
 };
 
-// Each row: a concurrent statement of an architecture with these signals,
-// and the one message it must give (none when empty).
+// Each row: a signal assignment in a process of an architecture with these
+// signals, and the one message it must give (none when empty). (In the
+// architecture itself an expression is refused: only structure is taken.)
 TEST_F(VhExprActions, OperandChecks) {
   const char* head =
       "entity e is port (i4 : in bit_vector(3 downto 0); i8 : in bit_vector(7 downto 0);\n"
       "                  b : in bit; y : out bit; y4 : out bit_vector(3 downto 0)); end e;\n"
       "architecture x of e is\n"
       "  signal n : integer;\n"
-      "begin\n";
+      "begin process begin\n";
   const struct {
     const char* statement;
     const char* message;
@@ -73,7 +74,7 @@ TEST_F(VhExprActions, OperandChecks) {
   };
   for (const auto& r : rows) {
     test::reset_messages();
-    compile(std::string(head) + "  " + r.statement + "\nend x;\n");
+    compile(std::string(head) + "  " + r.statement + "\nend process;\nend x;\n");
     if (*r.message) {
       EXPECT_NE(err_.find(std::string("line 6, ") + r.message), std::string::npos) << r.statement << "\n" << err_;
       EXPECT_EQ(test::errors(), 1) << r.statement << "\n" << err_;

@@ -135,10 +135,11 @@ TEST_F(VhInstances, ProcessesBecomePseudoInstances) {
                        "end s;\n");
   ASSERT_EQ(lines.size(), 2u) << err_;
   const std::string p1 = "p" + std::to_string(first_pseudo), p2 = "p" + std::to_string(first_pseudo + 1);
-  // Pins are numbered as the process first reads each signal; the actuals
-  // follow the pin numbers.
-  EXPECT_EQ(lines[0], p1 + " top___128 [] t a") << err_;
-  EXPECT_EQ(lines[1], p2 + " top___lab [] b(1) b(3) b(0) b(2)") << err_;
+  // Pins are numbered as the process first reads each signal (its
+  // sensitivity list first) or drives it; the actuals follow the pin
+  // numbers.
+  EXPECT_EQ(lines[0], p1 + " top___128 [] a t") << err_;
+  EXPECT_EQ(lines[1], p2 + " top___lab [] b(3) b(2) b(1) b(0) y") << err_;
   id_record* first = as_id(as_cons(as_cons(as_cons(smo_sms_statements.back())->car)->cdr)->car);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(as_const(as_cons(get(first, pkey_model_num))->car)->value.i, 129);
@@ -189,7 +190,7 @@ TEST_F(VhInstances, PlbLineWhenTheOptionWordIsSet) {
   std::string line;
   std::getline(in, line);
   std::remove("top.plb");
-  EXPECT_EQ(line, "128 top___q       0 2 II ?? 4 DEFAULT TTL ECL CMOS 0") << err_;
+  EXPECT_EQ(line, "128 top___q       1 2 IIO ??? 4 DEFAULT TTL ECL CMOS 0") << err_;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "vhcc/front_standins.h"
-#include "vhcc/sema_standins.h"
+#include "vhcc/vh_attrs.h"
+#include "vhcc/vh_convert.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_elements.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_driver.h"
