@@ -427,9 +427,20 @@ decide_result decide_xor(int b, int r) {
   const int ga = good(val(a)), gb = good(val(b2));
   if (ga >= 0 && gb >= 0) return ((ga ^ gb) ^ inv) == r ? decide_result::justified : decide_result::conflict;
   if (a == b2) return (t == XOR_GATE ? r == 1 : r == 0) ? decide_result::conflict : decide_result::justified;
-  if (ga < 0 && val(a) == X) con_assign(a, ((gb < 0 ? 0 : gb) + r + inv) % 2, b);
-  else if (gb < 0 && val(b2) == X) con_assign(b2, (ga + r + inv) % 2, b);
-  else return decide_result::conflict;  // a Z input
+  if (val(a) == X && val(b2) == X) {
+    // Both free: the first input takes 0 on the first alternative and 1 on
+    // the next, the second input the value that gives r (the line is taken
+    // off the frontier, so nothing else would decide the second input).
+    const int va = tag >= 2 ? 0 : 1;
+    con_assign(a, va, b);
+    con_assign(b2, (va + r + inv) % 2, b);
+  } else if (ga < 0 && val(a) == X) {
+    con_assign(a, (gb + r + inv) % 2, b);
+  } else if (gb < 0 && val(b2) == X) {
+    con_assign(b2, (ga + r + inv) % 2, b);
+  } else {
+    return decide_result::conflict;  // a Z input
+  }
   return decide_result::assigned;
 }
 
@@ -554,6 +565,14 @@ void consis_drive() {
   for (int g = 1; g <= no_comp; ++g) G(g)->assigned = 0;
   const int d0 = num_backup;
   generate_consis_s();
+  // The walk leaves its visit marks in jmarks, where the frontier keeps its
+  // membership bits: only the frontier's lines keep a mark, and their
+  // records carry machine 0 like every record the implication adds.
+  for (int g = 0; g < no_gate; ++g) G(g)->jmarks = 0;
+  for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
+    f->value = 0;
+    G(f->gate)->jmarks = 1;
+  }
   if (sol_num >= max_num_solutions) return;
   bool recount = true;
   int b = 0;

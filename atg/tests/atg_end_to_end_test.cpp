@@ -104,3 +104,28 @@ TEST_F(AtgEndToEnd, Iscas85CircuitsAgainstReplayAndProofs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line justification by consistency drive through the probe: each
+// element output required at 0 and at 1; the oracle simulates every cube,
+// proves every "no justification" with Yosys and checks the marks.
+TEST_F(AtgEndToEnd, ConsistencyDriveJustifiesEveryLine) {
+  for (const char* name : {"c17", "c432", "c499", "c880"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+    const RunResult probe = run_in(dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--consis"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    kyp::test::write_file(dir / "consis.out", probe.out);
+    const RunResult oracle = run_in(
+        dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), "--consis", m + ".v",
+              "consis.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    EXPECT_NE(oracle.out.find(" TEST "), std::string::npos) << oracle.out;
+    std::cout << m << " consistency drive: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+}  // namespace

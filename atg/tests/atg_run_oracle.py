@@ -3,6 +3,7 @@
 generator's code.
 
     atg_run_oracle.py <circuit.v> <model.tvc> <model.out.flt> <stdout> [--negative N]
+    atg_run_oracle.py --consis <circuit.v> <probe --consis output>
 
 Elements are the circuit's gate instances in source order (element 1 the
 first); pin 1 is the output net, pins 2.. the inputs in order. Every
@@ -21,9 +22,15 @@ standard output must name the instance this numbering gives.
 The counts "NUMBER OF FAULTS DETECTED" and "NUMBER OF UNDETECTABLE" of the
 standard output must agree with the fault list. Prints "checked <detected>
 <undetectable> <negatives>" and every mismatch; exits 1 when there is one.
+
+With --consis it checks the line justification by consistency drive (the
+probe's "consis <net> <value> <result> <inputs> unmarked <n>" lines): each
+input cube, simulated three-valued, gives the net its value; each FAIL is
+proven by Yosys (`sat -prove <net> <other value>`); n is 0.
 """
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -115,10 +122,55 @@ def simulate(gates, seq, inputs, outputs, vecs, full, fault=None):
         if kind in ("nand", "nor", "xnor", "not"):
             one, zero = zero, one
         val[out] = const(fault[2]) if fault and fault[1] is None and out == fault[0] else (one, zero)
-    return [val.get(o, (0, 0)) for o in outputs]
+    return [val.get(o, (0, 0)) for o in outputs] if outputs is not None else val
+
+
+def never_takes(vpath, name, net, v):
+    """Yosys proof that the net never takes the value v."""
+    script = f"read_verilog {vpath}; proc; hierarchy -top {name}; sat -prove {net} {1 - v} {name}"
+    r = subprocess.run(["yosys", "-p", script], capture_output=True, text=True)
+    if "SAT proof finished - no model found: SUCCESS" in r.stdout:
+        return True
+    if "SAT proof finished - model found: FAIL" in r.stdout:
+        return False
+    raise SystemExit("yosys gave no verdict:\n" + r.stdout[-2000:] + r.stderr[-2000:])
+
+
+def check_consis(vpath, probe):
+    """The probe's --consis lines: every cube gives the net its value three-
+    valued; every FAIL is proven by Yosys; every assigned line is marked."""
+    name, inputs, outputs, kinds, gates = parse(vpath)
+    seq = topo(gates, inputs)
+    errors, counts = [], {}
+    names = None
+    for line in open(probe):
+        f = line.split()
+        if f and f[0] == "inputs":
+            names = f[1:]
+        if not f or f[0] != "consis":
+            continue
+        net, v, result = f[1], int(f[2]), f[3]
+        counts[result] = counts.get(result, 0) + 1
+        if f[-2] != "unmarked" or f[-1] != "0":
+            errors.append(f"{net}={v}: {f[-1]} assigned lines without the mark")
+        if result == "TEST":
+            cube = "".join(c if c in "01" else "X" for c in f[4:4 + len(names)])
+            order = [cube[names.index(n)] for n in inputs]
+            val = simulate(gates, seq, inputs, None, [order], 1)
+            one, zero = val.get(net, (0, 0))
+            if (one if v == 1 else zero) != 1:
+                errors.append(f"{net}={v}: the cube {cube} does not give the value")
+        elif result == "FAIL" and not never_takes(vpath, name, net, v):
+            errors.append(f"{net}={v}: reported impossible but the net takes the value")
+    print("results " + " ".join(f"{k} {n}" for k, n in sorted(counts.items())))
+    for e in errors:
+        print(e)
+    sys.exit(1 if errors else 0)
 
 
 def main():
+    if sys.argv[1] == "--consis":
+        check_consis(sys.argv[2], sys.argv[3])
     vpath, tvc, flt, stdout = sys.argv[1:5]
     negative = int(sys.argv[sys.argv.index("--negative") + 1]) if "--negative" in sys.argv else 0
     name, inputs, outputs, kinds, gates = parse(vpath)
