@@ -23,7 +23,6 @@
 #include "sim/stimulus/sim_vec_reader.h"
 
 ffb_link* ffb_list = nullptr;
-num_descr* ff_list = nullptr;
 frontier_rec* front = nullptr;
 frontier_rec* rear = nullptr;
 mod_link* tgt_list = nullptr;
@@ -44,8 +43,6 @@ void dep_look_for_loops() {
 void cut_all_loops() {}
 
 void create_feedback_list() {}
-
-int are_faults_trapped_inFF(int) { return 0; }
 
 void comp_drivability() {
   // Nothing measured: an empty target list that proves nothing.

@@ -31,10 +31,8 @@ void dep_look_for_loops();
 void cut_all_loops();
 void create_feedback_list();
 
-// The state elements in search order (flip-flop order); empty.
-extern num_descr* ff_list;
-// Faults visible at a state element's output. Stand-in: 0.
-int are_faults_trapped_inFF(int gate);
+// The flip-flop order ff_list and are_faults_trapped_inFF.
+#include "atg/atg_ff_order.h"
 
 // ---- The combinational search ----
 

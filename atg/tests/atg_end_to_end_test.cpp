@@ -129,3 +129,25 @@ TEST_F(AtgEndToEnd, ConsistencyDriveJustifiesEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flip-flop order of ISCAS-89 circuits against the netlist's graph.
+TEST_F(AtgEndToEnd, FlipFlopOrderBySequentialDistance) {
+  for (const char* name : {"s27", "s298", "s1196", "s1423", "s38417"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult probe = run_in(dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--ff-order"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    kyp::test::write_file(dir / "ff.out", probe.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_ff_order_oracle.py").string(),
+                     (circuits / "iscas89" / (m + ".bench")).string(), "ff.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err << probe.out.substr(0, 2000);
+    std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+}  // namespace

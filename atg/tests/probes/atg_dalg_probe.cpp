@@ -13,6 +13,10 @@
 // followed by "unmarked <n>": the assigned lines without the justification
 // mark (0 when every assigned line is marked).
 //
+// With --ff-order it builds the flip-flop order and prints one line per
+// entry, "ff <output net> <distance>", then "trapped <n>": the sum of
+// are_faults_trapped_inFF over every gate (0 without fault simulation).
+//
 // Per fault one line:
 //   "fault <out net> <pin> <in net|-> <stuck> <result> <inputs>"
 // pin 1 is the output, 2.. the inputs; result TEST, FAIL, GAVE_UP_F,
@@ -184,6 +188,24 @@ int main(int argc, char** argv) {
     std::printf(" %s", sim_get_net_name(p->out_nets[0]));
   }
   std::printf("\n");
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ff-order") != 0) continue;
+    // The state-element records the generator's start-up makes.
+    std::vector<flip_flop_rec> ffs(static_cast<size_t>(ff_count));
+    flip_flop_array = ffs.data();
+    for (int g = 1; g <= no_comp; ++g)
+      if (atg_is_state_gate(g)) ffs[static_cast<size_t>(gate_buf[g]->ff_index)].gate = g, ffs[static_cast<size_t>(gate_buf[g]->ff_index)].distance = -1;
+    reorder_ff_list();
+    for (const num_descr* n = ff_list; n != nullptr; n = n->next) {
+      const atg_gate* r = gate_buf[n->number];
+      std::printf("ff %s %d\n", sim_get_net_name(r->out_nets[0]), flip_flop_array[r->ff_index].distance);
+    }
+    int trapped = 0;
+    for (int g = 0; g < no_gate; ++g) trapped += are_faults_trapped_inFF(g);
+    std::printf("trapped %d\n", trapped);
+    flip_flop_array = nullptr;
+    return 0;
+  }
   bool consis = false;
   for (int i = 2; i < argc; ++i) consis |= std::strcmp(argv[i], "--consis") == 0;
   if (consis) {
