@@ -172,3 +172,18 @@ int atg_drives_po(int g);           // the gate drives a primary output
 int atg_is_effect(int v);           // D or D-bar
 int atg_gate_co(int g);             // CO of the gate's first output net
 int atg_gate_cc(int g, int v);      // CC0 / CC1 of the first output net
+
+// ---- line justification by consistency drive ----
+
+// Justifies the required values of the lines behind `target` by deciding
+// gate inputs (classical D-algorithm), implying each decision with the two
+// functions below and backtracking over this call's decisions only. FAIL 0
+// after a solution (the model keeps it, every assigned line marked);
+// FAIL 1 with GAVE_UP_B (backtrack limit), cpu_bound, or neither (none).
+void consis_drive();
+// Backward consistency implication over setco from position jint+1.
+void Con_back_imply();
+// Forward consistency implication until modin is empty or a conflict.
+void Con_forward_imply();
+// The forward rule of a TSB or TSI gate in consistency implication.
+void XDCforwardImplyTSB(int g);

@@ -253,7 +253,8 @@ void call_process_fault() {
   const bool output_fault = g->no_outputs > 0 && g->out_nets != nullptr && g->out_nets[0] == faulty_net;
   gate_input_test = output_fault ? 0 : 1;
   fan_no = output_fault ? 0 : fo.pin - 2;
-  tgt_list = spool_mod_link_list(tgt_list);
+  spool_mod_link_list(tgt_list);
+  tgt_list = nullptr;
   begin_cpu_time = xpt_cpu_time();
   DOUBTFUL = 0;
   FAIL = 0;

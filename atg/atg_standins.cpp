@@ -23,11 +23,8 @@
 #include "sim/stimulus/sim_vec_reader.h"
 
 ffb_link* ffb_list = nullptr;
-num_descr* ff_list = nullptr;
 frontier_rec* front = nullptr;
 frontier_rec* rear = nullptr;
-int GAVE_UP_LOOP = 0;
-int set_fback_values_flag = 0;
 mod_link* tgt_list = nullptr;
 int clock_fail_flag = 0;
 int which_ram_used = 0;
@@ -46,17 +43,6 @@ void dep_look_for_loops() {
 void cut_all_loops() {}
 
 void create_feedback_list() {}
-
-int are_faults_trapped_inFF(int) { return 0; }
-
-void Dirad(int, int, int, int, int, pin_cond*) {
-  for (int g = no_comp + 1; g <= no_comp + nbr_PI; ++g)
-    gate_buf[g]->values[0] = static_cast<int8_t>(rand_one_bit_value());
-  FAIL = 0;
-  GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
-  set_fback_values_flag = 0;
-  termination_code = 'D';
-}
 
 void comp_drivability() {
   // Nothing measured: an empty target list that proves nothing.
@@ -79,6 +65,9 @@ void post_process_fault(int, int) {
     return;
   }
   termination_code = 'D';
+  // The fault frame of a circuit without state elements: known inputs are
+  // written; an unassigned input keeps its previous value, or with
+  // -randomize_inps gets a random bit.
   for (int g = no_comp + 1; g <= no_comp + nbr_PI; ++g) {
     const int p = g - no_comp - 1;
     if (p >= nbr_PI + 4) continue;
@@ -86,7 +75,9 @@ void post_process_fault(int, int) {
       case ATG_V0: case ATG_VDBAR: incoming_vector_array[p] = '0'; break;
       case ATG_V1: case ATG_VD: incoming_vector_array[p] = '1'; break;
       case ATG_VZ: incoming_vector_array[p] = 'Z'; break;
-      default: incoming_vector_array[p] = 'X'; break;
+      default:
+        if (!min_changes) incoming_vector_array[p] = rand_one_bit_value() ? '1' : '0';
+        break;
     }
   }
   vector_vozo();
@@ -143,6 +134,7 @@ void vector_vozo() {
   }
 }
 
+void load_feedback_elems() {}
 void classify_flip_flops() {}
 void deactivate_SR(int) {}
 int vozo_DO_change_these_FFs_to_given_vals(pin_cond**, int) { return 0; }

@@ -31,10 +31,8 @@ void dep_look_for_loops();
 void cut_all_loops();
 void create_feedback_list();
 
-// The state elements in search order (flip-flop order); empty.
-extern num_descr* ff_list;
-// Faults visible at a state element's output. Stand-in: 0.
-int are_faults_trapped_inFF(int gate);
+// The flip-flop order ff_list and are_faults_trapped_inFF.
+#include "atg/atg_ff_order.h"
 
 // ---- The combinational search ----
 
@@ -43,16 +41,8 @@ struct frontier_rec;
 extern frontier_rec* front;
 extern frontier_rec* rear;
 
-// The search's result flags FAIL, GAVE_UP_B, GAVE_UP_F and the limit
-// max_forward are the D-algorithm's (atg_dalg.h). The loop-cutting search's:
-// the feedback state not justified; 1 while it is re-justified.
-extern int GAVE_UP_LOOP;
-extern int set_fback_values_flag;
-
-// The combinational test generator for one target. Stand-in: gives every
-// primary-input gate a random bit (rand_one_bit_value) and leaves FAIL 0: a
-// random "test" that fault simulation judges.
-void Dirad(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
+// The combinational driver Dirad and its loop flags are in atg_dirad.h.
+#include "atg/atg_dirad.h"
 
 // The drivability measure's target list and its computation. Stand-in:
 // the list stays empty and DOUBTFUL is set, so the loop's 'U' for the
@@ -82,8 +72,9 @@ extern int ps_join_clocks_flag;
 void process_fault();
 
 // Completes the combinational search's test and applies it. Stand-in: 'U'
-// when FAIL is set; otherwise code 'D', the input gates' values into
-// incoming_vector_array and vector_vozo.
+// when FAIL is set; otherwise code 'D', the known input values into
+// incoming_vector_array (free inputs keep their previous character, or
+// with -randomize_inps get a random bit) and vector_vozo.
 void post_process_fault(int frames_exceeded, int target_frames_exceeded);
 
 // Applies and fault-simulates incoming_vector_array. Stand-in: the freeze
@@ -91,6 +82,11 @@ void post_process_fault(int frames_exceeded, int target_frames_exceeded);
 // assignment, atg_fault_controller, the per-vector counts of the report,
 // and the vector limit (ERROR 15, end of run).
 void vector_vozo();
+
+// Records, in every feedback-list entry, the present simulated value of the
+// gate driving its cut gate's first input. Stand-in: nothing (the stored
+// values stay as they are).
+void load_feedback_elems();
 
 // Scan operations. Stand-ins: nothing is scanned (0 / nothing).
 void classify_flip_flops();

@@ -4,7 +4,18 @@
 // in the combinational driver's calling order, without a fault simulator.
 //
 //   atg_dalg_probe <model> [--tap] [--nousetap] [--max-backup N]
-//                  [--only <out net> <pin> <stuck>]
+//                  [--only <out net> <pin> <stuck>] [--consis]
+//
+// With --consis it instead requires each element's output net at 0 and at
+// 1 and justifies it with the line justification by consistency drive (as
+// the feedback re-justification does), one line per requirement:
+//   "consis <net> <value> <TEST|FAIL|GAVE_UP_B> <inputs>"
+// followed by "unmarked <n>": the assigned lines without the justification
+// mark (0 when every assigned line is marked).
+//
+// With --ff-order it builds the flip-flop order and prints one line per
+// entry, "ff <output net> <distance>", then "trapped <n>": the sum of
+// are_faults_trapped_inFF over every gate (0 without fault simulation).
 //
 // Per fault one line:
 //   "fault <out net> <pin> <in net|-> <stuck> <result> <inputs>"
@@ -15,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
@@ -102,6 +114,44 @@ void run_fault(int gate, int pin, int stuck) {
   std::printf("\n");
 }
 
+// Requires the gate's output at v and justifies it by consistency drive.
+void run_consis(int gate, int v) {
+  clear_list();
+  for (int g = 1; g <= no_comp + nbr_PI; ++g) gate_buf[g]->values[0] = ATG_VX, gate_buf[g]->assigned = 0;
+  initial_circuit_and_imply_VCCGND();
+  FAIL = GAVE_UP_B = GAVE_UP_F = 0;
+  backup_count = 0;
+  sol_num = 0;
+  gate_buf[gate]->values[0] = static_cast<int8_t>(v);
+  add_to_setco(gate, 0);
+  aug_modin(gate, gate);
+  target = gate;
+  jint = -1;
+  Con_back_imply();
+  if (!FAIL) Con_forward_imply();
+  std::vector<int8_t> before(static_cast<size_t>(no_comp + nbr_PI + 1));
+  for (int g = 1; g <= no_comp + nbr_PI; ++g) before[static_cast<size_t>(g)] = gate_buf[g]->values[0];
+  if (!FAIL) consis_drive();
+  // Every line the justification gave a value must carry the mark.
+  int unmarked = 0;
+  for (int g = 1; g <= no_comp + nbr_PI; ++g) {
+    const atg_gate* r = gate_buf[g];
+    if (before[static_cast<size_t>(g)] == ATG_VX && r->values[0] != ATG_VX && !r->assigned) ++unmarked;
+  }
+  const char* result = FAIL ? (GAVE_UP_B ? "GAVE_UP_B" : "FAIL") : "TEST";
+  std::printf("consis %s %d %s", sim_get_net_name(gate_buf[gate]->out_nets[0]), v, result);
+  for (int i = 1; i <= nbr_PI; ++i) std::printf(" %s", FAIL ? "X" : vname(gate_buf[no_comp + i]->values[0]));
+  std::printf(" unmarked %d\n", FAIL ? 0 : unmarked);
+  clear_list();
+  while (jfront != nullptr) {
+    frontier_rec* f = jfront->next;
+    jfront->next = frontier_pool;
+    frontier_pool = jfront;
+    jfront = f;
+  }
+  jrear = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +188,33 @@ int main(int argc, char** argv) {
     std::printf(" %s", sim_get_net_name(p->out_nets[0]));
   }
   std::printf("\n");
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ff-order") != 0) continue;
+    // The state-element records the generator's start-up makes.
+    std::vector<flip_flop_rec> ffs(static_cast<size_t>(ff_count));
+    flip_flop_array = ffs.data();
+    for (int g = 1; g <= no_comp; ++g)
+      if (atg_is_state_gate(g)) ffs[static_cast<size_t>(gate_buf[g]->ff_index)].gate = g, ffs[static_cast<size_t>(gate_buf[g]->ff_index)].distance = -1;
+    reorder_ff_list();
+    for (const num_descr* n = ff_list; n != nullptr; n = n->next) {
+      const atg_gate* r = gate_buf[n->number];
+      std::printf("ff %s %d\n", sim_get_net_name(r->out_nets[0]), flip_flop_array[r->ff_index].distance);
+    }
+    int trapped = 0;
+    for (int g = 0; g < no_gate; ++g) trapped += are_faults_trapped_inFF(g);
+    std::printf("trapped %d\n", trapped);
+    flip_flop_array = nullptr;
+    return 0;
+  }
+  bool consis = false;
+  for (int i = 2; i < argc; ++i) consis |= std::strcmp(argv[i], "--consis") == 0;
+  if (consis) {
+    for (int g = 1; g <= no_comp; ++g)
+      if (gate_buf[g]->no_outputs > 0 && gate_buf[g]->type != ATG_X_GATE)
+        for (int v = 0; v <= 1; ++v) run_consis(g, v);
+    std::fflush(stdout);
+    return 0;
+  }
   for (int g = 1; g <= no_comp + nbr_PI; ++g) {
     const atg_gate* r = gate_buf[g];
     if (r->no_outputs == 0) continue;

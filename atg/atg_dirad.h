@@ -1,0 +1,22 @@
+// The combinational test generator's entry for one target fault.
+#pragma once
+
+struct pin_cond;
+
+// Result flags beside FAIL, GAVE_UP_B and GAVE_UP_F (atg_dalg.h): the
+// feedback state of a cut loop could not be re-justified; 1 while the
+// feedback state found by the second attempt needs re-running.
+extern int GAVE_UP_LOOP;
+extern int set_fback_values_flag;
+
+// Generates a test for the stuck-at fault (stuck_value) on `net` at pin
+// `pin` of element gate `gate` (pin 1 the output), honouring the frozen
+// inputs of `freeze` (may be null), with `cpu_limit` hundredths of a second.
+// The outcome is in FAIL and the give-up flags; on success the test is in
+// values[0] of the primary-input gates. Called once per target by the
+// fault loop in combinational mode.
+void Dirad(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
+
+// Re-justifies the feedback state that a successful second attempt left on
+// the cut gates; GAVE_UP_LOOP on failure. Called by Dirad only.
+void set_new_state();

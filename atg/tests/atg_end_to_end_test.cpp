@@ -1,0 +1,153 @@
+// kyp_atg with its combinational generator on the shared ISCAS-85 circuits
+// compiled by vlcc: every run ends with status 0 and writes its vectors,
+// fault list and report; a second run gives the same vectors and statuses;
+// atg_run_oracle.py replays the vectors on the Verilog netlist (every
+// DETECTED fault detected, every UNDETECTABLE fault proven by a Yosys
+// miter, the proof failing for detected faults, the printed counts equal
+// to the list's); kyp_vozo replays the .tvc on vlcc's fault list under
+// another output model and detects every fault kyp_atg marks DETECTED.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "atg/tests/atg_test_util.h"
+
+namespace {
+
+using kyp::test::RunOptions;
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+namespace fs = std::filesystem;
+
+using fault_key = std::tuple<int, int, int>;
+
+RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const char* sys = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
+  return kyp::test::run(argv, opt);
+}
+
+// element, pin, stuck -> status of a fault list (format 202).
+std::map<fault_key, int> statuses(const fs::path& flt) {
+  std::map<fault_key, int> out;
+  std::istringstream in(kyp::test::read_file(flt));
+  std::string line;
+  std::getline(in, line);  // the banner with the date
+  std::getline(in, line);  // format, checksum, count
+  for (int e, p, v, s; in >> e >> p >> v >> s;) out[{e, p, v}] = s;
+  return out;
+}
+
+class AtgEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto c = kyp::test::circuits_dir();
+    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
+    circuits = *c;
+  }
+  fs::path circuits;
+};
+
+TEST_F(AtgEndToEnd, Iscas85CircuitsAgainstReplayAndProofs) {
+  for (const char* name : {"c17", "c432", "c499", "c880", "c1355"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+    // A large per-fault time: the 'T' verdict depends on CPU time.
+    const std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
+    const RunResult first = run_in(dir, argv);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
+    const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
+    const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
+    kyp::test::write_file(dir / "atg.out", first.out);
+
+    const RunResult second = run_in(dir, argv);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
+    EXPECT_EQ(statuses(dir / (m + ".out.flt")), got);
+
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
+                     m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "20"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+
+    // The diagnosis report repeats the summary of standard output.
+    const std::string diag = kyp::test::read_file(dir / (m + ".diag"));
+    EXPECT_NE(diag.find("Summary"), std::string::npos);
+
+    const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                        "replay", "-spt", "null"});
+    ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+    const std::map<fault_key, int> replay = statuses(dir / "replay.out.flt");
+    int detected = 0;
+    for (const auto& [key, status] : got) {
+      if (status != 1) continue;
+      ++detected;
+      auto it = replay.find(key);
+      EXPECT_TRUE(it != replay.end() && it->second == 1)
+          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+          << " is DETECTED by kyp_atg but not in the replay";
+    }
+    EXPECT_GT(detected, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The line justification by consistency drive through the probe: each
+// element output required at 0 and at 1; the oracle simulates every cube,
+// proves every "no justification" with Yosys and checks the marks.
+TEST_F(AtgEndToEnd, ConsistencyDriveJustifiesEveryLine) {
+  for (const char* name : {"c17", "c432", "c499", "c880"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+    const RunResult probe = run_in(dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--consis"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    kyp::test::write_file(dir / "consis.out", probe.out);
+    const RunResult oracle = run_in(
+        dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), "--consis", m + ".v",
+              "consis.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    EXPECT_NE(oracle.out.find(" TEST "), std::string::npos) << oracle.out;
+    std::cout << m << " consistency drive: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The flip-flop order of ISCAS-89 circuits against the netlist's graph.
+TEST_F(AtgEndToEnd, FlipFlopOrderBySequentialDistance) {
+  for (const char* name : {"s27", "s298", "s1196", "s1423", "s38417"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult probe = run_in(dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--ff-order"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    kyp::test::write_file(dir / "ff.out", probe.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_ff_order_oracle.py").string(),
+                     (circuits / "iscas89" / (m + ".bench")).string(), "ff.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err << probe.out.substr(0, 2000);
+    std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+}  // namespace
