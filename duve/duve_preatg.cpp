@@ -511,7 +511,15 @@ void identify_undetectables_cmd(char*) {
 }  // namespace
 
 void initialize_preatg(int quick) {
+  dft_save_read_fault_status();
   add_com("summary", 0, summary_cmd, "Display a summary of the circuit.");
+  add_com("updatefaults", 7, updatefaults_cmd,
+          "Update fault file status for undetectable faults.\n\nOnly undetectable faults will have their status "
+          "updated. All other\nfaults will keep their original status.\n\nWhen used with a file name, for example, "
+          "'updatefaults <filename>', the\nupdated fault list will be written to the specified file. Note that the\n"
+          "fault list in the specified file, if any, may be different from that read\nin during initalization. The "
+          "previous contents of the file are overwritten.\n\nIf no file name is used, the same fault file which was "
+          "read in is updated.");
   add_com("classify", 3, classify_cmd, "Categorize the circuit based on testability.");
   add_prefix_cmd("displayhigh", 3, displayhigh_help,
                  "Display components with high testability measures.\n\nFor example, 'displayhigh controllability' "

@@ -318,3 +318,57 @@ endmodule
   EXPECT_NE(r.out.find("  Percentage number of DLATCHs                          42.86 %\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("      INV_GATE                                              1\n"), std::string::npos);
 }
+
+// updatefaults: every record keeps element, pin and type; a status changes
+// only to UNDETECTABLE (the faults on the tied SET/CLR pins); writing the
+// list read at start-up leaves no temporary file; a folder that does not
+// exist is fatal 60301 and nothing is written.
+TEST(DuveSummaryDesigns, UpdatefaultsRewritesStatusesSafely) {
+  Design d(kShapes);
+  const std::string before = kyp::test::read_file(d.dir / "top.flt");
+  RunResult r = d.duve("updatefaults new.flt\nupdatefaults\n", {"-nosummary"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nUpdating fault file 'new.flt'...\n\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nUpdating fault file 'top.flt'...\n\n"), std::string::npos) << r.out;
+  auto records = [](const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    std::istringstream in(text);
+    std::string line;
+    bool header = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("--", 0) == 0) continue;
+      std::istringstream l(line);
+      std::vector<std::string> f;
+      std::string w;
+      while (l >> w) f.push_back(w);
+      if (!header) {
+        header = true;
+        continue;
+      }
+      out.push_back(f);
+    }
+    return out;
+  };
+  const auto old_recs = records(before), new_recs = records(kyp::test::read_file(d.dir / "new.flt"));
+  ASSERT_EQ(old_recs.size(), new_recs.size());
+  int changed = 0;
+  for (size_t i = 0; i < old_recs.size(); ++i) {
+    ASSERT_GE(new_recs[i].size(), 4u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(old_recs[i][static_cast<size_t>(k)], new_recs[i][static_cast<size_t>(k)]);
+    if (old_recs[i][3] != new_recs[i][3]) {
+      EXPECT_EQ(new_recs[i][3], "3");
+      ++changed;
+    }
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(kyp::test::read_file(d.dir / "top.flt").substr(kyp::test::read_file(d.dir / "top.flt").find('\n')),
+            kyp::test::read_file(d.dir / "new.flt").substr(kyp::test::read_file(d.dir / "new.flt").find('\n')));
+  for (const auto& e : fs::directory_iterator(d.dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+  const std::string kept = kyp::test::read_file(d.dir / "top.flt");
+  r = d.duve("updatefaults nodir/x.flt\n", {"-nosummary"});
+  EXPECT_NE((r.out + r.err).find("<60301> ABORT: Cannot open output file nodir/x.flt for writing."), std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ(kyp::test::read_file(d.dir / "top.flt"), kept);
+  EXPECT_FALSE(fs::exists(d.dir / "nodir"));
+}
