@@ -8,6 +8,7 @@
 
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
+#include "duve/duve_standins.h"
 #include "duve/duve_summary.h"
 #include "duve/tap.h"
 #include "lib/xpt/sim_core_links.h"
@@ -331,6 +332,8 @@ void identify_largestcone_cmd(char*) {
               sim_get_esc_net_name(largest_cone_net));
   std::printf("There are %d drivers at the base of the cone.\n",
               static_cast<int>(summary_data[ix(largest_cone_net)].cone_count));
+  std::string name = sim_get_esc_net_name(largest_cone_net);
+  trace_sources_cmd(name.data());
 }
 
 void identify_monostables_cmd(char*) {

@@ -3,6 +3,7 @@
 
 void initialize_trace() {}
 void initialize_tap() {}
+void trace_sources_cmd(char*) {}
 void advice_cmd(char*) {}
 void modulescan_cmd(char*) {}
 void obsoutflt_cmd(char*) {}

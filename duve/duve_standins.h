@@ -5,6 +5,7 @@
 
 void initialize_trace();
 void initialize_tap();
+void trace_sources_cmd(char* args);
 void advice_cmd(char* args);
 void modulescan_cmd(char* args);
 void obsoutflt_cmd(char* args);
