@@ -3,8 +3,7 @@
 
 void initialize_trace() {}
 void initialize_tap() {}
-void initialize_preatg(int) {}
-void summary_cmd(char*) {}
+void trace_sources_cmd(char*) {}
 void advice_cmd(char*) {}
 void modulescan_cmd(char*) {}
 void obsoutflt_cmd(char*) {}

@@ -1,12 +1,11 @@
 // Stand-ins for advisor parts built later (command groups and handlers of
-// the trace, tap-browsing, analysis, summary, advice and module-scan
+// the trace, tap-browsing, advice and module-scan
 // commands): final names, registering and printing nothing.
 #pragma once
 
 void initialize_trace();
 void initialize_tap();
-void initialize_preatg(int quick);
-void summary_cmd(char* args);
+void trace_sources_cmd(char* args);
 void advice_cmd(char* args);
 void modulescan_cmd(char* args);
 void obsoutflt_cmd(char* args);

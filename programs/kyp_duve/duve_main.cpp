@@ -11,6 +11,7 @@
 
 #include "duve/duve_advisor.h"
 #include "duve/duve_standins.h"
+#include "duve/duve_summary.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_arg.h"
