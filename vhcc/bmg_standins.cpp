@@ -9,7 +9,7 @@ namespace vh {
 
 std::int32_t print_proc_section_flag = 0;
 std::int32_t function_or_task_invocation = 0;
-std::int32_t normalize_logical_expression = 0;
+std::int32_t normalize_logical_expression = 1;
 
 namespace {
 
@@ -32,10 +32,10 @@ void generate_for_loop_statement(slisp_object*) {}
 void generate_while_loop_statement(slisp_object*) {}
 void generate_subprogram_invocation(slisp_object*) {}
 
-slisp_object* get_temp(slisp_object*) { return nullptr; }
-slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object*, std::int32_t) {
-  unexpected("create_new_or_get_old_ztemp_for_exp");
-  return nullptr;
+std::int32_t prune_visit_count = 0;
+slisp_object* temp_id_list = nullptr;
+void generate_normalized_condition(slisp_object*, std::int32_t, slisp_object*) {
+  unexpected("generate_normalized_condition");
 }
 slisp_object* generate_logical_cond(slisp_object*, std::int32_t) {
   unexpected("generate_logical_cond");
@@ -51,14 +51,6 @@ std::int32_t check(slisp_object* fresh, slisp_object* enclosing) {
   };
   if (negation_of(fresh, enclosing) || negation_of(enclosing, fresh)) return -1;
   return 1;
-}
-
-void generate_expression(slisp_object* e) {
-  if (check_variable(e) || as_const(e)) {
-    generate_variable(e);
-    return;
-  }
-  unexpected("generate_expression");
 }
 
 }  // namespace vh

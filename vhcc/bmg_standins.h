@@ -37,20 +37,18 @@ void generate_for_loop_statement(slisp_object* statement);
 void generate_while_loop_statement(slisp_object* statement);
 void generate_subprogram_invocation(slisp_object* call);
 
-// Temporaries: the temporary recorded for an expression or function
-// identifier (NULL: none recorded), and the ones made for conditions
-// (reported, NULL).
-slisp_object* get_temp(slisp_object* e);
-slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object* e, std::int32_t both);
+// The temporary made for a logical condition: reported, NULL.
 slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
+// The condition normaliser: its visit count and temporary list, and the
+// writer of a normalised logical assignment (reported).
+extern std::int32_t prune_visit_count;
+extern slisp_object* temp_id_list;
+void generate_normalized_condition(slisp_object* temp, std::int32_t value, slisp_object* e);
 
 // The relation of two conditions: -2/-1 contradict, 0/3 the first adds
 // nothing, 1 independent, 2 the first implies the second. Here only equal
 // conditions (0) and a condition against its own negation (-1); else 1.
 std::int32_t check(slisp_object* fresh, slisp_object* enclosing);
-
-// Expression printing: leaves (variables, constants) are written by
-// generate_variable; any other expression is reported.
-void generate_expression(slisp_object* e);
 
 }  // namespace vh

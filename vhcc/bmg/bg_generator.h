@@ -182,6 +182,57 @@ int memory_vector_size(slisp_object* id, std::int32_t* left, std::int32_t* right
 std::int32_t extract_vector_size_from_variable(slisp_object* id);
 std::int32_t extract_vector_size_from_exp(slisp_object* e);
 
+// ===== Temporaries ========================================================
+
+// One expression node (compared by identity) and its temporary; the list
+// lives for the whole run.
+struct global_temp_entry {
+  slisp_object* exp;
+  slisp_object* temp;
+  global_temp_entry* next;
+};
+extern global_temp_entry* global_temp_id_list;
+// Bounds asked for the next vector temporary (inlining sets them to a
+// formal parameter's bounds); NULL when not set.
+extern const_record* left_index;
+extern const_record* right_index;
+// Non-zero asks the next temporary to be a scalar; cleared by it.
+extern std::int32_t z_temp_type_is_bit;
+void set_temp_index_range(const_record* left, const_record* right);
+// The temporary recorded for this very node, or NULL.
+slisp_object* get_temp(slisp_object* e);
+// Records (or replaces) the node's temporary; returns e.
+slisp_object* insert_global_temp_id_list(slisp_object* e, slisp_object* temp);
+// A new integer temporary for a generated loop index.
+id_record* create_z_temp_as_loop_index_var();
+// A new temporary typed after e (vector temporaries are declared as
+// registers and counted in number_of_new_registers).
+id_record* create_new_bif_temp_id(slisp_object* e);
+// Makes a temporary, writes the lines assigning e to it, returns it.
+slisp_object* replace_exp_with_temp(slisp_object* e, std::int32_t both);
+// The temporary holding e's value under the reuse rule of unrolled loops.
+slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object* e, std::int32_t both);
+// A temporary's one-mark and zero-mark (non-zero when its assignments can
+// give it the value one, or zero) are its pof_level and sub_level bytes.
+
+// ===== Expressions ========================================================
+
+// 1 while a right-hand side is printed in its second pass.
+extern std::int32_t second_pass;
+// Prints an expression in prefix form into the main program stream.
+void generate_expression(slisp_object* e);
+void print_operator_expression(slisp_object* e);
+// Writes the lines of a shift of the temporary (direction 0 left, 1 right).
+void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::int32_t count, FILE* stream);
+// First pass of an assigned expression: writes the relational temporaries'
+// assignments; returns the temporary when e is relational, else e.
+slisp_object* generate_expression_in_assignment_statement(slisp_object* e);
+void first_pass_traversal(slisp_object* e, slisp_object* temp);
+void first_pass_operator_traversal(slisp_object* e, slisp_object* temp);
+void print_relational_expression(slisp_object* temp, slisp_object* e, slisp_object* tl, slisp_object* tr);
+// Second pass: prints the right-hand side ("? " before an operator form).
+void print_last_assignment_statement(slisp_object* e);
+
 // ===== Driver =============================================================
 
 extern FILE* memory_allocation_file;
