@@ -21,25 +21,23 @@ void unexpected(const char* name) {
 
 void generate_procedures_section(id_record*) {}
 
-void generate_assignment_statement(slisp_object*) {}
-void generate_z_insert_statement(slisp_object*) {}
-void generate_inc_dec_statement(slisp_object*, const char*) {}
-void generate_if_statement(slisp_object*) {}
-void generate_case_statement(slisp_object*) {}
-void generate_waitfor_statement(slisp_object*) {}
 void generate_constant_association_assignment(slisp_object*) {}
 void generate_for_loop_statement(slisp_object*) {}
 void generate_while_loop_statement(slisp_object*) {}
 void generate_subprogram_invocation(slisp_object*) {}
 
+std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object*) { return current_line_number; }
+std::int32_t top_index_var_env_chunk = -1;
+slisp_object* generate_index_variable(slisp_object*, slisp_object*) { return nullptr; }
+std::int32_t recover_index_variable() { return 1; }
+void update_binding_stack(static_value* value, std::int32_t) {
+  if (binding_stack) binding_stack->value = value;
+}
+
 std::int32_t prune_visit_count = 0;
 slisp_object* temp_id_list = nullptr;
 void generate_normalized_condition(slisp_object*, std::int32_t, slisp_object*) {
   unexpected("generate_normalized_condition");
-}
-slisp_object* generate_logical_cond(slisp_object*, std::int32_t) {
-  unexpected("generate_logical_cond");
-  return nullptr;
 }
 
 std::int32_t check(slisp_object* fresh, slisp_object* enclosing) {

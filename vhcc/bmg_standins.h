@@ -26,19 +26,25 @@ extern std::int32_t normalize_logical_expression;
 void generate_procedures_section(id_record* entity);
 
 // Statement generators, reached by the statement visitor: write nothing.
-void generate_assignment_statement(slisp_object* statement);
-void generate_z_insert_statement(slisp_object* statement);
-void generate_inc_dec_statement(slisp_object* target, const char* op_text);
-void generate_if_statement(slisp_object* statement);
-void generate_case_statement(slisp_object* statement);
-void generate_waitfor_statement(slisp_object* statement);
 void generate_constant_association_assignment(slisp_object* c_branch);
 void generate_for_loop_statement(slisp_object* statement);
 void generate_while_loop_statement(slisp_object* statement);
 void generate_subprogram_invocation(slisp_object* call);
 
-// The temporary made for a logical condition: reported, NULL.
-slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
+// Subprogram expansion in an expression: the line to continue with (here
+// always current_line_number; no call is expanded, no index environment
+// is recorded).
+std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e);
+// Index-variable environments: the newest one's index (-1: none, which the
+// stand-ins never change), the generated loop over them (NULL) and the
+// putting back of the recorded indices (1).
+extern std::int32_t top_index_var_env_chunk;
+slisp_object* generate_index_variable(slisp_object* target, slisp_object* value);
+std::int32_t recover_index_variable();
+// A new value for the innermost loop binding (direction 0: the value is
+// given): here the innermost binding takes the value as it is.
+void update_binding_stack(static_value* value, std::int32_t direction);
 
 // The condition normaliser: its visit count and temporary list, and the
 // writer of a normalised logical assignment (reported).

@@ -233,6 +233,42 @@ void print_relational_expression(slisp_object* temp, slisp_object* e, slisp_obje
 // Second pass: prints the right-hand side ("? " before an operator form).
 void print_last_assignment_statement(slisp_object* e);
 
+// ===== Assignment statements ==============================================
+
+// 1 while an assignment is generated through index variables.
+extern std::int32_t index_if_on;
+// 1 normally; index variables are made only while it is on.
+extern std::int32_t generate_index_variable_on;
+// Writes an assignment (form 0, the node (assignment target value)) or an
+// insertion (form 1, (z_insert variable left right value)) once per
+// combination of the open levels; with use_temp the temporary holding the
+// value is assigned instead of the value.
+void print_assignment_statement(std::int32_t form, slisp_object* statement, slisp_object* temp,
+                                slisp_object* value, std::int32_t use_temp);
+// The insertion statement (z_insert variable left right value).
+void generate_z_insert_statement(slisp_object* node);
+// inc/dec of a target: "target = @XINC target" (or "@XDEC") per copy.
+void generate_inc_dec_statement(slisp_object* target, const char* op_text);
+// Every assignment statement the visitor generates: reachability, invalid
+// states, self assignments, loop-control updates, increments, logical
+// assignments and their edge follow-up.
+void generate_assignment_statement(slisp_object* statement);
+
+// ===== If, case and wait statements =====================================
+
+// The if statement (if c then [else]): each branch under its condition,
+// then "\n"; the condition state is restored afterwards.
+void generate_if_statement(slisp_object* statement);
+// The case statement: each alternative once per choice under
+// (selector = choice); an others alternative ends it with warning 11.
+void generate_case_statement(slisp_object* statement);
+// The wait statement: its condition stays open for the rest of the body.
+void generate_waitfor_statement(slisp_object* statement);
+// The temporary standing for a logical condition; without condition
+// normalisation one unconditional assignment line, reused in later copies
+// of an unrolled body.
+slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
 // ===== Driver =============================================================
 
 extern FILE* memory_allocation_file;
@@ -358,8 +394,12 @@ std::int32_t set_up_condition_level();
 int statements_unreachable();
 // Guarded emission: runs `print` once per combination of the open levels'
 // alternatives whose conditions may hold, each followed by the condition
-// list; `once` (may be empty) runs before the first copy.
-void guarded_emission(const std::function<void()>& print, const std::function<void()>& once = {});
+// list; `once` (may be empty) runs before the first copy. A non-empty
+// `end` ends each copy instead of the condition list; with `static_test`
+// false every combination not skipped by the marks is printed, also one
+// whose conditions statically fail.
+void guarded_emission(const std::function<void()>& print, const std::function<void()>& once = {},
+                      const std::function<void()>& end = {}, bool static_test = true);
 
 // ===== Generator checks ===================================================
 int check_vhdl_temp(slisp_object* x);
