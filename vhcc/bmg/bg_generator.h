@@ -20,6 +20,7 @@
 #include "vhcc/bmg/gv_value.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_tree.h"
+#include "vhcc/xht/xht.h"
 
 namespace vh {
 
@@ -268,6 +269,14 @@ void generate_waitfor_statement(slisp_object* statement);
 // normalisation one unconditional assignment line, reused in later copies
 // of an unrolled body.
 slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
+// Removes from a condition tree the identifiers whose entry in the name
+// table (key: a counted-string name reference, then an int16 value) holds
+// 0; an operator list left with one operand becomes that operand. Returns
+// the filtered tree, NULL, or `removed_condition` for a removed identifier
+// at the top. No step of the generator calls it.
+extern slisp_object* const removed_condition;
+slisp_object* eliminate_redundant_cond(xht_table* table, slisp_object* cond);
 
 // ===== Driver =============================================================
 

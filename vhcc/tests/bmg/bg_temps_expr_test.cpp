@@ -3,6 +3,7 @@
 // shift lines), driven in-process on small trees.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,57 @@ TEST_F(BgTemps, ShiftCallAssignsTheOperandFirstAndRotateIsRefused) {
   generate_expression(L({rotate, w, make_integer(2), stdvhdl_l_id}));
   EXPECT_EQ(text(), "");
   EXPECT_NE(errors(), 0);
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// A name table of 12-byte entries: the name reference, then an int16.
+struct NameTable {
+  xht_layout layout{0, 12, 7};
+  xht_key_desc key{0, XHT_KEY_STRING, "name", 0, 0};
+  xht_table* table = xhtCreateHashTable(&layout, &key, nullptr);
+  ~NameTable() { xhtDestroyHashTable(table); }
+  void add(const char* name, std::int16_t value) {
+    char entry[12];
+    xhtMakeStr(table, entry, name);
+    std::memcpy(entry + 10, &value, sizeof value);
+    xhtInsertEntry(table, entry);
+  }
+};
+
+TEST_F(BgTemps, EliminateRedundantConditions) {
+  NameTable names;
+  names.add("a", 0);
+  names.add("b", 5);
+  // (and a b) with a's entry 0 gives b; b stays; an unknown name stays.
+  EXPECT_EQ(eliminate_redundant_cond(names.table, L({and_tok, a, b})), b);
+  EXPECT_EQ(eliminate_redundant_cond(names.table, b), b);
+  EXPECT_EQ(eliminate_redundant_cond(names.table, c), c);
+  EXPECT_EQ(eliminate_redundant_cond(names.table, a), removed_condition);
+  slisp_object* kept = eliminate_redundant_cond(names.table, L({or_tok, b, c}));
+  EXPECT_TRUE(equal(kept, L({or_tok, b, c})));
+  EXPECT_EQ(eliminate_redundant_cond(names.table, nullptr), nullptr);
+}
+
+TEST_F(BgTemps, LogicalConditionTemporaryLineAndReuse) {
+  disable_cond_normalization();
+  slisp_object* e = L({and_tok, a, b});
+  slisp_object* t1 = generate_logical_cond(e, 1);
+  EXPECT_EQ(text(), "Z_TEMP_1 = ?  && a b ;\n");
+  // Outside loops every call makes and prints a new one.
+  slisp_object* t2 = generate_logical_cond(e, 1);
+  EXPECT_NE(t1, t2);
+  EXPECT_EQ(text(), "Z_TEMP_2 = ?  && a b ;\n");
+  // A later copy of an unrolled body reuses it and prints nothing.
+  binding_entry loop{S("i"), nullptr, 'y', 'f', 2, nullptr};
+  binding_stack = &loop;
+  EXPECT_EQ(generate_logical_cond(e, 1), t2);
+  EXPECT_EQ(text(), "");
+  binding_stack = nullptr;
 }
 
 }  // namespace
