@@ -325,3 +325,65 @@ TEST_F(BgTemps, LogicalConditionTemporaryLineAndReuse) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+TEST_F(BgTemps, AssignmentEndsAndTargets) {
+  // Under a statically true condition: " ;", the marker and a newline.
+  show_line_number = 1;
+  cons_cell* top = new_cons(stdpas_true_id, nullptr);
+  cond_stack_top = top;
+  enter_condition_level();
+  generate_assignment_statement(L({assignment_tok, w, v}));
+  EXPECT_EQ(text(), "w[7:0] = v[3:0] ; # line 7\n");
+  initialize_condition_stack();
+  level = 0;
+  reset_condition_levels();
+  // Under a condition on a, a VHDL temporary is assigned without it.
+  cond_stack_top = new_cons(a, nullptr);
+  enter_condition_level();
+  id_record* vt = sig("VHDL_TEMP__3", build_vector_type(7, 0, ptr2bit_vector));
+  vt->id_class = IC_VARIABLE;
+  show_line_number = 0;
+  generate_assignment_statement(L({assignment_tok, vt, w}));
+  EXPECT_EQ(text(), "VHDL_TEMP__3[7:0] = w[7:0] ;\n");
+  generate_assignment_statement(L({assignment_tok, w, vt}));
+  EXPECT_EQ(text(), "w[7:0] = VHDL_TEMP__3[7:0] : a 1  ;\n");
+  // An increment through the standard procedure.
+  generate_inc_dec_statement(w, "@XDEC");
+  EXPECT_EQ(text(), "w[7:0] = @XDEC w[7:0] : a 1  ;\n");
+  initialize_condition_stack();
+  level = 0;
+}
+
+TEST_F(BgTemps, InsertionPrintsItsField) {
+  generate_z_insert_statement(L({z_insert_id, w, make_integer(5), make_integer(2), v}));
+  EXPECT_EQ(text(), "w[5:2] = v[3:0] ;\n");
+}
+
+TEST_F(BgTemps, LoopVariableUpdates) {
+  id_record* i = sig("i", ptr2int);
+  id_record* j = sig("j", ptr2int);
+  static_value one{SV_INTEGER, 1, nullptr};
+  binding_entry outer{S("j"), &one, 'y', 'f', 1, nullptr};
+  binding_entry inner{S("i"), &one, 'y', 'w', 1, &outer};
+  binding_stack = &inner;
+  // The innermost while variable: the binding changes, nothing prints.
+  generate_assignment_statement(L({assignment_tok, i, make_integer(3)}));
+  EXPECT_EQ(text(), "");
+  ASSERT_NE(inner.value, nullptr);
+  EXPECT_EQ(value_of(inner.value), 3);
+  EXPECT_EQ(errors(), 0);
+  // An enclosing for variable: error 16, nothing prints.
+  testing::internal::CaptureStderr();
+  generate_assignment_statement(L({assignment_tok, j, make_integer(2)}));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Illegal update of loop-control variable at line 7"), std::string::npos) << err;
+  EXPECT_EQ(text(), "");
+  EXPECT_NE(errors(), 0);
+  binding_stack = nullptr;
+}
+
+}  // namespace
+}  // namespace vh
