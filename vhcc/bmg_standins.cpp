@@ -26,7 +26,8 @@ void generate_for_loop_statement(slisp_object*) {}
 void generate_while_loop_statement(slisp_object*) {}
 void generate_subprogram_invocation(slisp_object*) {}
 
-std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object*) { return current_line_number; }
+void prepare_extraction_indices(slisp_object*) {}
+void prepare_array_indices(slisp_object*) {}
 std::int32_t top_index_var_env_chunk = -1;
 slisp_object* generate_index_variable(slisp_object*, slisp_object*) { return nullptr; }
 std::int32_t recover_index_variable() { return 1; }

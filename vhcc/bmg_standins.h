@@ -32,10 +32,10 @@ void generate_while_loop_statement(slisp_object* statement);
 void generate_subprogram_invocation(slisp_object* call);
 
 
-// Subprogram expansion in an expression: the line to continue with (here
-// always current_line_number; no call is expanded, no index environment
-// is recorded).
-std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e);
+// The index preparation of an extraction or array reference found in an
+// expression: nothing is prepared, no index environment is recorded.
+void prepare_extraction_indices(slisp_object* extraction);
+void prepare_array_indices(slisp_object* reference);
 // Index-variable environments: the newest one's index (-1: none, which the
 // stand-ins never change), the generated loop over them (NULL) and the
 // putting back of the recorded indices (1).

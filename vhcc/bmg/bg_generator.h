@@ -278,6 +278,12 @@ slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
 extern slisp_object* const removed_condition;
 slisp_object* eliminate_redundant_cond(xht_table* table, slisp_object* cond);
 
+// Expands the subprogram calls (and prepares the indices of extractions and
+// array references) inside an expression; returns current_line_number as
+// it was at entry, which callers store back. Set expressions give error 0,
+// unknown operators error 4.
+std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e);
+
 // ===== Driver =============================================================
 
 extern FILE* memory_allocation_file;

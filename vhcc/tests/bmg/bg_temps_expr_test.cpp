@@ -387,3 +387,20 @@ TEST_F(BgTemps, LoopVariableUpdates) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+TEST_F(BgTemps, ExpansionWalkReportsSetsAndUnknownOperators) {
+  current_line_number = 12;
+  EXPECT_EQ(find_out_subprogram_invocation_in_exp_and_expand(L({plus_tok, L({not_tok, a}), L({minus_tok, b})})), 12);
+  EXPECT_EQ(errors(), 0);
+  testing::internal::CaptureStderr();
+  find_out_subprogram_invocation_in_exp_and_expand(L({and_tok, a, L({concat_tok, a, b})}));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Illegal operator is encountered at line 12"), std::string::npos) << err;
+  EXPECT_NE(errors(), 0);
+}
+
+}  // namespace
+}  // namespace vh
