@@ -1,10 +1,9 @@
 // Stand-ins for the behaviour-model generator's parts that are built later
-// (statement generators, temporaries, expression printing, inlining, loops,
-// condition comparison, procedures section): final names and signatures,
-// neutral behaviour. Each writes nothing. Those that no caller reaches
-// before their part exists (the condition temporaries, non-leaf
-// expressions) report internal error 1 naming themselves, so a test that
-// reaches one fails loudly.
+// (inlining and index variables, loops, condition comparison, the condition
+// normaliser, procedures section): final names and signatures, neutral
+// behaviour. Each writes nothing. The normaliser, which no caller reaches
+// while condition normalisation is off, reports internal error 1 naming
+// itself, so a test that reaches it fails loudly.
 #pragma once
 
 #include <cstdint>
