@@ -9,7 +9,7 @@ namespace vh {
 
 std::int32_t print_proc_section_flag = 0;
 std::int32_t function_or_task_invocation = 0;
-std::int32_t normalize_logical_expression = 0;
+std::int32_t normalize_logical_expression = 1;
 
 namespace {
 
@@ -21,25 +21,24 @@ void unexpected(const char* name) {
 
 void generate_procedures_section(id_record*) {}
 
-void generate_assignment_statement(slisp_object*) {}
-void generate_z_insert_statement(slisp_object*) {}
-void generate_inc_dec_statement(slisp_object*, const char*) {}
-void generate_if_statement(slisp_object*) {}
-void generate_case_statement(slisp_object*) {}
-void generate_waitfor_statement(slisp_object*) {}
 void generate_constant_association_assignment(slisp_object*) {}
 void generate_for_loop_statement(slisp_object*) {}
 void generate_while_loop_statement(slisp_object*) {}
 void generate_subprogram_invocation(slisp_object*) {}
 
-slisp_object* get_temp(slisp_object*) { return nullptr; }
-slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object*, std::int32_t) {
-  unexpected("create_new_or_get_old_ztemp_for_exp");
-  return nullptr;
+void prepare_extraction_indices(slisp_object*) {}
+void prepare_array_indices(slisp_object*) {}
+std::int32_t top_index_var_env_chunk = -1;
+slisp_object* generate_index_variable(slisp_object*, slisp_object*) { return nullptr; }
+std::int32_t recover_index_variable() { return 1; }
+void update_binding_stack(static_value* value, std::int32_t) {
+  if (binding_stack) binding_stack->value = value;
 }
-slisp_object* generate_logical_cond(slisp_object*, std::int32_t) {
-  unexpected("generate_logical_cond");
-  return nullptr;
+
+std::int32_t prune_visit_count = 0;
+slisp_object* temp_id_list = nullptr;
+void generate_normalized_condition(slisp_object*, std::int32_t, slisp_object*) {
+  unexpected("generate_normalized_condition");
 }
 
 std::int32_t check(slisp_object* fresh, slisp_object* enclosing) {
@@ -52,15 +51,5 @@ std::int32_t check(slisp_object* fresh, slisp_object* enclosing) {
   if (negation_of(fresh, enclosing) || negation_of(enclosing, fresh)) return -1;
   return 1;
 }
-
-void generate_expression(slisp_object* e) {
-  if (check_variable(e) || as_const(e)) {
-    generate_variable(e);
-    return;
-  }
-  unexpected("generate_expression");
-}
-
-
 
 }  // namespace vh

@@ -1,10 +1,9 @@
 // Stand-ins for the behaviour-model generator's parts that are built later
-// (statement generators, temporaries, expression printing, inlining, loops,
-// condition comparison, procedures section): final names and signatures,
-// neutral behaviour. Each writes nothing. Those that no caller reaches
-// before their part exists (the condition temporaries, non-leaf
-// expressions) report internal error 1 naming themselves, so a test that
-// reaches one fails loudly.
+// (inlining and index variables, loops, condition comparison, the condition
+// normaliser, procedures section): final names and signatures, neutral
+// behaviour. Each writes nothing. The normaliser, which no caller reaches
+// while condition normalisation is off, reports internal error 1 naming
+// itself, so a test that reaches it fails loudly.
 #pragma once
 
 #include <cstdint>
@@ -26,31 +25,35 @@ extern std::int32_t normalize_logical_expression;
 void generate_procedures_section(id_record* entity);
 
 // Statement generators, reached by the statement visitor: write nothing.
-void generate_assignment_statement(slisp_object* statement);
-void generate_z_insert_statement(slisp_object* statement);
-void generate_inc_dec_statement(slisp_object* target, const char* op_text);
-void generate_if_statement(slisp_object* statement);
-void generate_case_statement(slisp_object* statement);
-void generate_waitfor_statement(slisp_object* statement);
 void generate_constant_association_assignment(slisp_object* c_branch);
 void generate_for_loop_statement(slisp_object* statement);
 void generate_while_loop_statement(slisp_object* statement);
 void generate_subprogram_invocation(slisp_object* call);
 
-// Temporaries: the temporary recorded for an expression or function
-// identifier (NULL: none recorded), and the ones made for conditions
-// (reported, NULL).
-slisp_object* get_temp(slisp_object* e);
-slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object* e, std::int32_t both);
-slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
+// The index preparation of an extraction or array reference found in an
+// expression: nothing is prepared, no index environment is recorded.
+void prepare_extraction_indices(slisp_object* extraction);
+void prepare_array_indices(slisp_object* reference);
+// Index-variable environments: the newest one's index (-1: none, which the
+// stand-ins never change), the generated loop over them (NULL) and the
+// putting back of the recorded indices (1).
+extern std::int32_t top_index_var_env_chunk;
+slisp_object* generate_index_variable(slisp_object* target, slisp_object* value);
+std::int32_t recover_index_variable();
+// A new value for the innermost loop binding (direction 0: the value is
+// given): here the innermost binding takes the value as it is.
+void update_binding_stack(static_value* value, std::int32_t direction);
+
+// The condition normaliser: its visit count and temporary list, and the
+// writer of a normalised logical assignment (reported).
+extern std::int32_t prune_visit_count;
+extern slisp_object* temp_id_list;
+void generate_normalized_condition(slisp_object* temp, std::int32_t value, slisp_object* e);
 
 // The relation of two conditions: -2/-1 contradict, 0/3 the first adds
 // nothing, 1 independent, 2 the first implies the second. Here only equal
 // conditions (0) and a condition against its own negation (-1); else 1.
 std::int32_t check(slisp_object* fresh, slisp_object* enclosing);
-
-// Expression printing: leaves (variables, constants) are written by
-// generate_variable; any other expression is reported.
-void generate_expression(slisp_object* e);
 
 }  // namespace vh

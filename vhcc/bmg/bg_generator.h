@@ -20,6 +20,7 @@
 #include "vhcc/bmg/gv_value.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_tree.h"
+#include "vhcc/xht/xht.h"
 
 namespace vh {
 
@@ -182,6 +183,107 @@ int memory_vector_size(slisp_object* id, std::int32_t* left, std::int32_t* right
 std::int32_t extract_vector_size_from_variable(slisp_object* id);
 std::int32_t extract_vector_size_from_exp(slisp_object* e);
 
+// ===== Temporaries ========================================================
+
+// One expression node (compared by identity) and its temporary; the list
+// lives for the whole run.
+struct global_temp_entry {
+  slisp_object* exp;
+  slisp_object* temp;
+  global_temp_entry* next;
+};
+extern global_temp_entry* global_temp_id_list;
+// Bounds asked for the next vector temporary (inlining sets them to a
+// formal parameter's bounds); NULL when not set.
+extern const_record* left_index;
+extern const_record* right_index;
+// Non-zero asks the next temporary to be a scalar; cleared by it.
+extern std::int32_t z_temp_type_is_bit;
+void set_temp_index_range(const_record* left, const_record* right);
+// The temporary recorded for this very node, or NULL.
+slisp_object* get_temp(slisp_object* e);
+// Records (or replaces) the node's temporary; returns e.
+slisp_object* insert_global_temp_id_list(slisp_object* e, slisp_object* temp);
+// A new integer temporary for a generated loop index.
+id_record* create_z_temp_as_loop_index_var();
+// A new temporary typed after e (vector temporaries are declared as
+// registers and counted in number_of_new_registers).
+id_record* create_new_bif_temp_id(slisp_object* e);
+// Makes a temporary, writes the lines assigning e to it, returns it.
+slisp_object* replace_exp_with_temp(slisp_object* e, std::int32_t both);
+// The temporary holding e's value under the reuse rule of unrolled loops.
+slisp_object* create_new_or_get_old_ztemp_for_exp(slisp_object* e, std::int32_t both);
+// A temporary's one-mark and zero-mark (non-zero when its assignments can
+// give it the value one, or zero) are its pof_level and sub_level bytes.
+
+// ===== Expressions ========================================================
+
+// 1 while a right-hand side is printed in its second pass.
+extern std::int32_t second_pass;
+// Prints an expression in prefix form into the main program stream.
+void generate_expression(slisp_object* e);
+void print_operator_expression(slisp_object* e);
+// Writes the lines of a shift of the temporary (direction 0 left, 1 right).
+void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::int32_t count, FILE* stream);
+// First pass of an assigned expression: writes the relational temporaries'
+// assignments; returns the temporary when e is relational, else e.
+slisp_object* generate_expression_in_assignment_statement(slisp_object* e);
+void first_pass_traversal(slisp_object* e, slisp_object* temp);
+void first_pass_operator_traversal(slisp_object* e, slisp_object* temp);
+void print_relational_expression(slisp_object* temp, slisp_object* e, slisp_object* tl, slisp_object* tr);
+// Second pass: prints the right-hand side ("? " before an operator form).
+void print_last_assignment_statement(slisp_object* e);
+
+// ===== Assignment statements ==============================================
+
+// 1 while an assignment is generated through index variables.
+extern std::int32_t index_if_on;
+// 1 normally; index variables are made only while it is on.
+extern std::int32_t generate_index_variable_on;
+// Writes an assignment (form 0, the node (assignment target value)) or an
+// insertion (form 1, (z_insert variable left right value)) once per
+// combination of the open levels; with use_temp the temporary holding the
+// value is assigned instead of the value.
+void print_assignment_statement(std::int32_t form, slisp_object* statement, slisp_object* temp,
+                                slisp_object* value, std::int32_t use_temp);
+// The insertion statement (z_insert variable left right value).
+void generate_z_insert_statement(slisp_object* node);
+// inc/dec of a target: "target = @XINC target" (or "@XDEC") per copy.
+void generate_inc_dec_statement(slisp_object* target, const char* op_text);
+// Every assignment statement the visitor generates: reachability, invalid
+// states, self assignments, loop-control updates, increments, logical
+// assignments and their edge follow-up.
+void generate_assignment_statement(slisp_object* statement);
+
+// ===== If, case and wait statements =====================================
+
+// The if statement (if c then [else]): each branch under its condition,
+// then "\n"; the condition state is restored afterwards.
+void generate_if_statement(slisp_object* statement);
+// The case statement: each alternative once per choice under
+// (selector = choice); an others alternative ends it with warning 11.
+void generate_case_statement(slisp_object* statement);
+// The wait statement: its condition stays open for the rest of the body.
+void generate_waitfor_statement(slisp_object* statement);
+// The temporary standing for a logical condition; without condition
+// normalisation one unconditional assignment line, reused in later copies
+// of an unrolled body.
+slisp_object* generate_logical_cond(slisp_object* c, std::int32_t both);
+
+// Removes from a condition tree the identifiers whose entry in the name
+// table (key: a counted-string name reference, then an int16 value) holds
+// 0; an operator list left with one operand becomes that operand. Returns
+// the filtered tree, NULL, or `removed_condition` for a removed identifier
+// at the top. No step of the generator calls it.
+extern slisp_object* const removed_condition;
+slisp_object* eliminate_redundant_cond(xht_table* table, slisp_object* cond);
+
+// Expands the subprogram calls (and prepares the indices of extractions and
+// array references) inside an expression; returns current_line_number as
+// it was at entry, which callers store back. Set expressions give error 0,
+// unknown operators error 4.
+std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e);
+
 // ===== Driver =============================================================
 
 extern FILE* memory_allocation_file;
@@ -307,8 +409,12 @@ std::int32_t set_up_condition_level();
 int statements_unreachable();
 // Guarded emission: runs `print` once per combination of the open levels'
 // alternatives whose conditions may hold, each followed by the condition
-// list; `once` (may be empty) runs before the first copy.
-void guarded_emission(const std::function<void()>& print, const std::function<void()>& once = {});
+// list; `once` (may be empty) runs before the first copy. A non-empty
+// `end` ends each copy instead of the condition list; with `static_test`
+// false every combination not skipped by the marks is printed, also one
+// whose conditions statically fail.
+void guarded_emission(const std::function<void()>& print, const std::function<void()>& once = {},
+                      const std::function<void()>& end = {}, bool static_test = true);
 
 // ===== Generator checks ===================================================
 int check_vhdl_temp(slisp_object* x);

@@ -115,16 +115,20 @@ int statements_unreachable() {
   return 0;
 }
 
-void guarded_emission(const std::function<void()>& print, const std::function<void()>& once) {
+void guarded_emission(const std::function<void()>& print, const std::function<void()>& once,
+                      const std::function<void()>& end, bool static_test) {
   grow_condition_levels(level);
   bool once_done = false;
   for (;;) {
     if (!skipped_combination() &&
-        (!cond_stack_top || check_cond_list_true_or_false(cond_stack_top) != 0)) {
+        (!static_test || !cond_stack_top || check_cond_list_true_or_false(cond_stack_top) != 0)) {
       if (!once_done && once) once();
       once_done = true;
       print();
-      generate_condition_list(cond_stack_top);
+      if (end)
+        end();
+      else
+        generate_condition_list(cond_stack_top);
     }
     const std::int32_t low = low_index();
     const std::int32_t f = level;

@@ -719,6 +719,7 @@ TEST_F(BgCond, ChecksTable) {
 // ---- Statement visitor -----------------------------------------------------
 
 TEST_F(BgCond, Visitor) {
+  MainStream out;  // the assignments print
   slisp_object* first = L({assign_tok, a, I(1)});
   last_statement = nullptr;
   generate_simple_statement(first);

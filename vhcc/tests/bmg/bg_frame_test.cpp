@@ -502,7 +502,8 @@ TEST_F(BgFrame, StatementWalkAndUnreachableStatements) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             " h***bif: Internal error is encountered in procedure `generate_statement' due to not an expected "
             "object at line 50.");
-  EXPECT_EQ(m.text(), "");
+  // Only the reachable assignment printed.
+  EXPECT_EQ(m.text(), "a = 1 ; # line 30\n");
   slisp_object* node = L({c_or_bif_tok, I(1), I(2)});
   EXPECT_EQ(get_exp_for_bif(node), nth(2, node));
   slisp_object* two = L({c_or_bif_tok, I(1)});

@@ -10,7 +10,8 @@
 //
 // Description (one form; ";" starts a comment to the end of the line):
 //   (entity NAME
-//     (options no_line_number smart_rename_off independent)
+//     (options no_line_number smart_rename_off independent
+//              no_cond_normalization smart_inc_dec optimal=N)
 //     (unreachable)                 ; the state left by earlier generation:
 //                                   ; condition level 1 in conflict
 //     (port NAME in|out|inout TYPE PIN)
@@ -24,7 +25,9 @@
 // TYPE: bit, boolean, integer, (vector LEFT RIGHT), (memory L R WL WR).
 // Statements are lists: numbers become integer constants (line markers),
 // the words assign, assignment, begin, if, case, for, while, waitfor, to,
-// downto, plus, minus, eq, and, or, not become the shared token records,
+// downto, plus, minus, eq, ne, lt, le, gt, ge, and, or, xor, nand, nor, not,
+// star, mod, paren, then, else, when, others, choices become the shared
+// token records,
 // anything else (or a quoted text) an identifier of that name.
 #include <sys/stat.h>
 
@@ -163,7 +166,12 @@ struct Builder {
           {"while", &while_tok},     {"waitfor", &waitfor_tok},       {"to", &to_tok},
           {"downto", &downto_tok},   {"plus", &plus_tok},             {"minus", &minus_tok},
           {"eq", &eq_tok},           {"and", &and_tok},               {"or", &or_tok},
-          {"not", &not_tok}};
+          {"not", &not_tok},         {"ne", &ne_tok},                 {"lt", &lt_tok},
+          {"le", &le_tok},           {"gt", &gt_tok},                 {"ge", &ge_tok},
+          {"xor", &xor_tok},         {"nand", &nand_tok},             {"nor", &nor_tok},
+          {"star", &star_tok},       {"mod", &mod_tok},               {"paren", &lparen_tok},
+          {"then", &then_tok},       {"else", &else_tok},             {"when", &when_tok},
+          {"others", &others_tok},   {"choices", &choices_tok}};
       if (auto t = tokens.find(n.atom); t != tokens.end()) return *t->second;
     }
     if (auto id = names.find(n.atom); id != names.end()) return id->second;
@@ -235,6 +243,9 @@ int run(const char* path) {
     return 1;
   }
   environment_init();
+  // The compiler's start-up settings of the generator.
+  set_bif_optimization_level_option(1000);
+  reset_smart_inc_or_dec_option();
   Builder b;
   b.scope = new_scope();
   b.scope->outer = predefined_VHDL_scope;
@@ -262,6 +273,9 @@ int run(const char* path) {
         if (o == "no_line_number") no_line_number();
         else if (o == "smart_rename_off") reset_smart_rename_option();
         else if (o == "independent") independent = 1;
+        else if (o == "no_cond_normalization") disable_cond_normalization();
+        else if (o == "smart_inc_dec") set_smart_inc_or_dec_option();
+        else if (o.rfind("optimal=", 0) == 0) set_bif_optimization_level_option(std::stoi(o.substr(8)));
         else throw std::runtime_error("unknown option " + o);
       }
     } else if (word == "unreachable") {

@@ -72,6 +72,13 @@ TEST(BifDriver, GoldenFilesAndLayout) {
       {"independent", "indep.bif", "no",
        " w***bif: The following register/pseudo_register arrays are treated as if they were sets of "
        "unrelated bits.\n\n"},
+      {"statements", "stmts.bif", "yes",
+       " w***bif: Self assignment statement at line 10 is ignored.\n"
+       " w***bif: The assignment statement at line 11 has been replaced by a procedure call to 'INC' or `DEC'.\n"
+       " w***bif: The assignment statement at line 12 has been replaced by a procedure call to 'INC' or `DEC'.\n"
+       " w***bif: The assignment statement at line 13 has been replaced by a procedure call to 'INC' or `DEC'.\n"
+       " w***bif: The Otherwise statement at line 21 is ignored.\n"
+       "\n >>>>> There are 5 BIF warnings.\n"},
   };
   for (const GoldenCase& c : cases) {
     TempDir dir;
