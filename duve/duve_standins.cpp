@@ -5,7 +5,8 @@ void initialize_trace() {}
 void initialize_tap() {}
 void initialize_preatg(int) {}
 void summary_cmd(char*) {}
-void advice_cmd(char*) {}
 void modulescan_cmd(char*) {}
-void obsoutflt_cmd(char*) {}
-void dft_outflt_cmd(char*) {}
+void advice_option2() {}
+void advice_option3() {}
+void advice_optionX() {}
+void advice_option4() {}

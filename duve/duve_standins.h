@@ -7,7 +7,11 @@ void initialize_trace();
 void initialize_tap();
 void initialize_preatg(int quick);
 void summary_cmd(char* args);
-void advice_cmd(char* args);
 void modulescan_cmd(char* args);
-void obsoutflt_cmd(char* args);
-void dft_outflt_cmd(char* args);
+
+// Advice options 2, 3, X (partial scan) and 4 (test-mode inputs): print
+// nothing yet.
+void advice_option2();
+void advice_option3();
+void advice_optionX();
+void advice_option4();

@@ -56,9 +56,10 @@ def parse_verilog(path, top):
     return inputs, outputs, insts
 
 
-def main():
-    verilog, top, nnm, flt, vec_path = sys.argv[1:6]
-    first = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+def simulate(verilog, top, nnm, flt, vec_path, first):
+    """Runs the vectors; returns (faults, insts, el_names, detected mask,
+    per-net mask of fault effects seen from vector `first` on at every
+    element output net, nets whose good value was X at such a strobe)."""
     inputs, outputs, insts = parse_verilog(verilog, top)
     el_names = {}
     for line in open(nnm):
@@ -170,12 +171,9 @@ def main():
             value[name] = (0, ALL) if level == "1" else (ALL, 0) if level == "0" else X
 
     detected = 0
-    reached = 0
-    # Output net of each fault's element, and the fault bits per net.
-    by_net = {}
-    for i, (e, p, v) in enumerate(faults):
-        net = insts[el_names[e]][1][0]
-        by_net[net] = by_net.get(net, 0) | (1 << (i + 1))
+    seen = {}
+    x_nets = set()
+    out_nets = sorted({nets[0] for _, nets in insts.values()})
     number = 0
     for vector in (l.strip() for l in open(vec_path) if l.strip()):
         number += 1
@@ -192,13 +190,15 @@ def main():
             set_inputs(vector, "0")
             evaluate()
             clock_flops()
-        for net, mask in (by_net.items() if number >= first else ()):
+        for net in (out_nets if number >= first else ()):
             c0, c1 = get(net)
             g0, g1 = c0 & 1, c1 & 1
             if g0 and not g1:
-                reached |= c1 & ~c0 & mask
+                seen[net] = seen.get(net, 0) | (c1 & ~c0)
             elif g1 and not g0:
-                reached |= c0 & ~c1 & mask
+                seen[net] = seen.get(net, 0) | (c0 & ~c1)
+            else:
+                x_nets.add(net)
         for o in outputs:
             c0, c1 = get(o)
             g0, g1 = c0 & 1, c1 & 1
@@ -206,8 +206,27 @@ def main():
                 detected |= c1 & ~c0
             elif g1 and not g0:
                 detected |= c0 & ~c1
+    return faults, insts, el_names, detected, seen, x_nets
+
+
+def open_faults(faults, insts, el_names, detected):
+    """Bits of the faults that stay open: not detected, and not a pin tied
+    to the constant it is stuck at (the loader marks those undetectable)."""
+    mask = 0
+    for i, (e, p, v) in enumerate(faults):
+        nets = insts[el_names[e]][1]
+        if not (p >= 2 and nets[p - 1] == str(v)) and not (detected >> (i + 1)) & 1:
+            mask |= 1 << (i + 1)
+    return mask
+
+
+def main():
+    verilog, top, nnm, flt, vec_path = sys.argv[1:6]
+    first = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+    faults, insts, el_names, detected, seen, _ = simulate(verilog, top, nnm, flt, vec_path, first)
     for i, fault in enumerate(faults):
         e, p, v = fault
+        reached = seen.get(insts[el_names[e]][1][0], 0)
         nets = insts[el_names[e]][1]
         # A pin tied to the constant it is stuck at: the loader marks the
         # fault undetectable, so it is no open fault.
