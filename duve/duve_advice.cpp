@@ -9,6 +9,7 @@
 
 #include "duve/duve_advisor.h"
 #include "duve/duve_outfile.h"
+#include "duve/duve_scores.h"
 #include "duve/duve_standins.h"
 #include "lib/xpt/sim_core_links.h"
 #include "sim/control/sim_cmd_args.h"
@@ -68,6 +69,7 @@ void compute_advice_statistics() {
       if (!seen) ++unsensitized_count;
     }
   }
+  if (dft_vector_count > 0) compute_input_shares();
 }
 
 void before_advice() {

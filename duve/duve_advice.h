@@ -43,7 +43,8 @@ void advice_cmd(char* args);
 // use the advice data outside the advice command.
 void before_advice();
 
-// Recomputes unsensitized_count from zero.
+// Recomputes unsensitized_count from zero and the input shares of the
+// AND- and NAND-type gates.
 void compute_advice_statistics();
 
 // Refreshes every net's working copy from its observed-fault list and clears
@@ -63,6 +64,13 @@ int pick_observation_point();
 
 // Option 1: observation points (screen report and <out>.1.duve).
 void advice_option1();
+
+// Option 4: test-mode inputs (screen report and <out>.4.duve).
+void advice_option4();
+
+// Next test-mode input by the nets' scores, 0 when none is left; nets that
+// the testability numbers call easy to control are reported and taken out.
+int pick_test_mode_input();
 
 // The commands "outflt" and "obsoutflt" (arguments not read).
 void dft_outflt_cmd(char* args);

@@ -9,4 +9,3 @@ void modulescan_cmd(char*) {}
 void advice_option2() {}
 void advice_option3() {}
 void advice_optionX() {}
-void advice_option4() {}

@@ -9,9 +9,7 @@ void initialize_preatg(int quick);
 void summary_cmd(char* args);
 void modulescan_cmd(char* args);
 
-// Advice options 2, 3, X (partial scan) and 4 (test-mode inputs): print
-// nothing yet.
+// Advice options 2, 3 and X (partial scan): print nothing yet.
 void advice_option2();
 void advice_option3();
 void advice_optionX();
-void advice_option4();
