@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,10 +114,18 @@ TEST_P(AdviceOracle, ObservationPointsAndFaultListsMatchTheGreedyPick) {
 
   // The TPO lines of the report file.
   const std::string file = kyp::test::read_file(a.dir / (std::string(c.name) + ".1.duve"));
-  const std::regex line(R"(TPO (\S+) +-- +(\d+)\( *(\d+)\) +(\d+))");
   std::vector<std::tuple<std::string, int, int, int>> got;
-  for (std::sregex_iterator it(file.begin(), file.end(), line), end; it != end; ++it)
-    got.emplace_back((*it)[1], std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]));
+  {
+    std::istringstream lines(file);
+    for (std::string l; std::getline(lines, l);) {
+      if (l.rfind("TPO ", 0) != 0) continue;
+      char name[256];
+      int add = 0, total = 0, cum = 0;
+      if (std::sscanf(l.c_str(), "TPO %255s -- %d(%d) %d", name, &add, &total, &cum) == 4)
+        got.emplace_back(name, add, total, cum);
+      else ADD_FAILURE() << l;
+    }
+  }
   EXPECT_EQ(got, want.tpo) << r.out;
   EXPECT_EQ(file.rfind("-- OPTION 1\n", 0), 0u) << file;
   if (!noobs.empty()) {
@@ -224,6 +231,139 @@ TEST(AdviceCommand, ArgumentsAndRefusals) {
   r = a.run({a.duve(), "c17", "-accelerate", "0"}, "advice 1\n");
   EXPECT_NE(r.out.find("Can't write c17.1.duve file."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("The above"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Option 4's lines, advised ("TMI") and seemingly controllable ("SEEM"),
+// from the screen report.
+std::vector<std::string> option4_lines(const std::string& out) {
+  std::vector<std::string> got;
+  const size_t from = out.find("OPTION 4: Test Mode Inputs");
+  if (from == std::string::npos) return got;
+  std::istringstream lines(out.substr(from, out.find("\n  -------", from) - from));
+  for (std::string l; std::getline(lines, l);) {
+    char net[256];
+    int p = 0, v = 0, score = 0;
+    if (std::sscanf(l.c_str(), " Net %255s though seemingly controllable is not being controlled to %d (control score %d).",
+                    net, &v, &score) == 3)
+      got.push_back("SEEM " + std::string(net) + " " + std::to_string(v) + " " + std::to_string(score));
+    else if (std::sscanf(l.c_str(), "%d. %255s %d %d", &p, net, &v, &score) == 4)
+      got.push_back("TMI " + std::string(net) + " " + std::to_string(v) + " " + std::to_string(score));
+  }
+  return got;
+}
+
+struct TmiCase {
+  const char* name;
+  int vectors;
+  int maxtmi;
+};
+
+class TmiOracle : public ::testing::TestWithParam<TmiCase> {};
+
+// The scores of the nets and every pick, commit and "seemingly
+// controllable" refusal agree with the single-precision transcription.
+TEST_P(TmiOracle, PicksAndScoresMatchTheTranscription) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const TmiCase c = GetParam();
+  duve_test::IscasAdvisor a;
+  ASSERT_NO_FATAL_FAILURE(a.prepare(circuits, "iscas85", c.name, c.vectors));
+  const std::string m = c.name;
+  const RunResult o =
+      a.run({"python3", (kyp::test::source_dir() / "duve/tests/score_oracle.py").string(), "orig.v", m, m + ".nnm",
+             m + ".flt", m + ".vec", (circuits / "iscas85" / (m + ".bench")).string(), std::to_string(c.maxtmi)});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::vector<std::string> want;
+  std::istringstream in(o.out);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) want.push_back(l);
+  const RunResult r = a.run({a.duve(), c.name, "-accelerate", "0", "-probable", "0"},
+                            "maxtmi " + std::to_string(c.maxtmi) + "\nadvice 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(option4_lines(r.out), want) << r.out;
+  // The file: one TM line per advised net.
+  const std::string file = kyp::test::read_file(a.dir / (m + ".4.duve"));
+  EXPECT_EQ(file.rfind("\n-- OPTION 4 \n--           Net", 0), 0u) << file;
+  size_t tm = 0;
+  for (const std::string& w : want) {
+    if (w.rfind("TMI ", 0) != 0) continue;
+    std::istringstream l(w);
+    std::string kind, net, value, score;
+    l >> kind >> net >> value >> score;
+    char text[256];
+    std::snprintf(text, sizeof text, "TM %s %-21s SINGLE TM_%s_PIN_%-21s -- %5d\n", value.c_str(), net.c_str(),
+                  value.c_str(), net.c_str(), std::stoi(score));
+    EXPECT_NE(file.find(text), std::string::npos) << text << file;
+    ++tm;
+  }
+  EXPECT_FALSE(want.empty());
+  if (std::string(c.name) != "c17") {
+    EXPECT_GT(tm, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas, TmiOracle,
+                         ::testing::Values(TmiCase{"c17", 6, 15}, TmiCase{"c432", 8, 15}, TmiCase{"c432", 8, 3},
+                                           TmiCase{"c880", 12, 15}));
+
+// A chain of 10^5 buffers: demand from the unsensitized output fault of the
+// gate at its end travels back through the whole chain, and the picks
+// withdraw it and clear the fan-out cone through it (no recursion depth).
+TEST(ControlScores, HundredThousandBufferChain) {
+  const int n = 100000;
+  kyp::test::TempDir dir, home;
+  std::string v = "module top (a, b, z);\n  input a, b;\n  output z;\n  wire [" + std::to_string(n) + ":0] w;\n";
+  v += "  buf g0 (w[0], a);\n";
+  for (int i = 1; i <= n; ++i) v += "  buf g" + std::to_string(i) + " (w[" + std::to_string(i) + "], w[" +
+                                    std::to_string(i - 1) + "]);\n";
+  v += "  and ga (z, w[" + std::to_string(n) + "], b);\nendmodule\n";
+  kyp::test::write_file(dir / "top.v", v);
+  kyp::test::write_file(dir / "top.vec", "00\n10\n00\n10\n");
+  kyp::test::write_file(dir / "top.dizoruzo",
+                        "timeplate tp period 100ns\n  a := input [ 0ns:S ];\nend\nhyperactive 0\nhypertrophic 0\n");
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  opt.env["HOME"] = home.path().string();
+  RunResult r = kyp::test::run({kyp::test::bin("vlcc"), "top.v"}, opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Only the faults of the gate at the end: the chain's own faults would
+  // make every chain net observe all faults before it.
+  {
+    int ga = 0;
+    std::istringstream nnm(kyp::test::read_file(dir / "top.nnm"));
+    for (std::string l; std::getline(nnm, l);) {
+      std::istringstream w(l);
+      std::string a1, a2, extra;
+      if ((w >> a1 >> a2) && !(w >> extra) && a2 == "ga") ga = std::stoi(a1);
+    }
+    ASSERT_GT(ga, 0);
+    std::istringstream flt(kyp::test::read_file(dir / "top.flt"));
+    std::string out, header, l;
+    std::vector<std::string> keep;
+    while (std::getline(flt, l)) {
+      if (l.empty() || l.rfind("--", 0) == 0) continue;
+      if (header.empty()) {
+        header = l;
+        continue;
+      }
+      if (std::stoi(l) == ga) keep.push_back(l);
+    }
+    header = header.substr(0, header.rfind('\t') + 1) + std::to_string(keep.size());
+    out = header + "\n";
+    for (const std::string& k : keep) out += k + "\n";
+    kyp::test::write_file(dir / "top.flt", out);
+  }
+  opt.input = "maxtmi 3\nadvice 4\n";
+  r = kyp::test::run({kyp::test::bin("kyp_duve"), "top", "-accelerate", "0", "-probable", "0"}, opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The chain end carries the demand for 1 and, through the shares, for 0;
+  // each commit withdraws its score from the whole chain, so no chain net
+  // is listed after it (its fan-in lost the same score).
+  const std::vector<std::string> want = {"SEEM b 1 79", "SEEM w[100000] 1 79", "SEEM w[100000] 0 23"};
+  EXPECT_EQ(option4_lines(r.out), want) << r.out.substr(r.out.find("Simulating"));
 }
 
 }  // namespace

@@ -173,6 +173,9 @@ def simulate(verilog, top, nnm, flt, vec_path, first):
     detected = 0
     seen = {}
     x_nets = set()
+    # Per net: vectors at 0, at 1, transitions (known level to the other).
+    stats = {}
+    prev = {}
     out_nets = sorted({nets[0] for _, nets in insts.values()})
     number = 0
     for vector in (l.strip() for l in open(vec_path) if l.strip()):
@@ -190,6 +193,17 @@ def simulate(verilog, top, nnm, flt, vec_path, first):
             set_inputs(vector, "0")
             evaluate()
             clock_flops()
+        for net in list(value):
+            if net in ("0", "1"):
+                continue
+            c0, c1 = get(net)
+            g = 0 if (c0 & 1 and not c1 & 1) else 1 if (c1 & 1 and not c0 & 1) else 2
+            st = stats.setdefault(net, [0, 0, 0])
+            if g < 2:
+                st[g] += 1
+                if prev.get(net, 2) == 1 - g:
+                    st[2] += 1
+            prev[net] = g
         for net in (out_nets if number >= first else ()):
             c0, c1 = get(net)
             g0, g1 = c0 & 1, c1 & 1
@@ -206,6 +220,7 @@ def simulate(verilog, top, nnm, flt, vec_path, first):
                 detected |= c1 & ~c0
             elif g1 and not g0:
                 detected |= c0 & ~c1
+    simulate.stats = stats
     return faults, insts, el_names, detected, seen, x_nets
 
 
