@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "duve/duve_advice.h"
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
 #include "duve/duve_outfile.h"
@@ -448,8 +449,8 @@ void initialize_postatg() {
   add_com("levelize", 16, levelize_cmd, kLevelizeHelp);
   if (advisor) {
     add_com("unsensoutflt", 7, unsensoutflt_cmd, kUnsensHelp);
-    add_com("advice", 16, advice_cmd, "Give advice on testability enhancements.");
-    add_com("obsoutflt", 7, obsoutflt_cmd, "Write the observation-point fault list.");
-    add_com("outflt", 7, dft_outflt_cmd, "Write the fault list with final statuses.");
+    add_com("advice", 16, advice_cmd, advice_help);
+    add_com("obsoutflt", 7, obsoutflt_cmd, obsoutflt_help);
+    add_com("outflt", 7, dft_outflt_cmd, outflt_help);
   }
 }

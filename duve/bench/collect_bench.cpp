@@ -58,9 +58,12 @@ void BM_CollectS38417(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     return;
   }
-  Outcome duve, vozo;
+  Outcome duve, vozo, advice;
   for (auto _ : state) {
     duve = run(dir, {bin + "/kyp_duve", "s38417", "-init_file", "tp.init", "-nosummary"}, "quit\n");
+    // The same run followed by the advice options built (1: observation
+    // points, 4: test-mode inputs with the control-score engine).
+    advice = run(dir, {bin + "/kyp_duve", "s38417", "-init_file", "tp.init", "-nosummary"}, "advice 1 4\nquit\n");
     vozo = run(dir, {bin + "/kyp_vozo", "s38417", "-vector_file", "s38417.vec", "-init_file", "tp.init", "-spt",
                      "null"},
                "");
@@ -69,8 +72,10 @@ void BM_CollectS38417(benchmark::State& state) {
   state.counters["vozo_ms_per_vector"] = 1000.0 * vozo.seconds / kVectors;
   state.counters["collect_ms_per_vector"] = 1000.0 * (duve.seconds - vozo.seconds) / kVectors;
   state.counters["duve_peak_MB"] = duve.peak_kb / 1024.0;
+  state.counters["advice_1_4_s"] = advice.seconds - duve.seconds;
+  state.counters["advice_peak_MB"] = advice.peak_kb / 1024.0;
   state.counters["vozo_peak_MB"] = vozo.peak_kb / 1024.0;
-  if (duve.status != 0) state.SkipWithError("kyp_duve failed");
+  if (duve.status != 0 || advice.status != 0) state.SkipWithError("kyp_duve failed");
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CollectS38417)->Iterations(1)->Unit(benchmark::kSecond);

@@ -31,40 +31,70 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "programs", "kyp_vozo", "tests"))
-from fault_injector import simulate  # noqa: E402  the same netlist rules and machines
+import fault_injector  # noqa: E402  the same netlist rules and machines
+
+
+def simulate(verilog, top, nnm, flt, vec_path, first):
+    """Runs the vectors; returns (faults, insts, el_names, detected mask,
+    per-net mask of fault effects seen from vector `first` on at every
+    element output net, nets whose good value was X at such a strobe).
+    Per net, simulate.stats holds [vectors at 0, vectors at 1, transitions
+    from a known level to the other] of the good machine."""
+    seen = {}
+    x_nets = set()
+    stats = {}
+    prev = {}
+
+    def observe(faults, insts, el_names):
+        out_nets = sorted({nets[0] for _, nets in insts.values()})
+
+        def step(number, get, nets):
+            for net in nets:
+                if net in ("0", "1"):
+                    continue
+                c0, c1 = get(net)
+                g = 0 if (c0 & 1 and not c1 & 1) else 1 if (c1 & 1 and not c0 & 1) else 2
+                st = stats.setdefault(net, [0, 0, 0])
+                if g < 2:
+                    st[g] += 1
+                    if prev.get(net, 2) == 1 - g:
+                        st[2] += 1
+                prev[net] = g
+            for net in (out_nets if number >= first else ()):
+                c0, c1 = get(net)
+                g0, g1 = c0 & 1, c1 & 1
+                if g0 and not g1:
+                    seen[net] = seen.get(net, 0) | (c1 & ~c0)
+                elif g1 and not g0:
+                    seen[net] = seen.get(net, 0) | (c0 & ~c1)
+                else:
+                    x_nets.add(net)
+        return step
+
+    faults, insts, el_names, detected = fault_injector.simulate(verilog, top, nnm, flt, vec_path, observe)
+    simulate.stats = stats
+    return faults, insts, el_names, detected, seen, x_nets
+
+
+def open_faults(faults, insts, el_names, detected):
+    """Bits of the faults that stay open: not detected, and not a pin tied
+    to the constant it is stuck at (the loader marks those undetectable)."""
+    mask = 0
+    for i, (e, p, v) in enumerate(faults):
+        nets = insts[el_names[e]][1]
+        if not (p >= 2 and nets[p - 1] == str(v)) and not (detected >> (i + 1)) & 1:
+            mask |= 1 << (i + 1)
+    return mask
 
 
 def main():
     verilog, top, nnm, flt, vec_path = sys.argv[1:6]
     first = int(sys.argv[6]) if len(sys.argv) > 6 else 1
-    reached = 0
-
-    def observe(faults, insts, el_names):
-        # Output net of each fault's element, and the fault bits per net.
-        by_net = {}
-        for i, (e, p, v) in enumerate(faults):
-            net = insts[el_names[e]][1][0]
-            by_net[net] = by_net.get(net, 0) | (1 << (i + 1))
-
-        def step(number, get):
-            nonlocal reached
-            for net, mask in (by_net.items() if number >= first else ()):
-                c0, c1 = get(net)
-                g0, g1 = c0 & 1, c1 & 1
-                if g0 and not g1:
-                    reached |= c1 & ~c0 & mask
-                elif g1 and not g0:
-                    reached |= c0 & ~c1 & mask
-        return step
-
-    faults, insts, el_names, detected = simulate(verilog, top, nnm, flt, vec_path, observe)
+    faults, insts, el_names, detected, seen, _ = simulate(verilog, top, nnm, flt, vec_path, first)
+    open_mask = open_faults(faults, insts, el_names, detected)
     for i, fault in enumerate(faults):
-        e, p, v = fault
-        nets = insts[el_names[e]][1]
-        # A pin tied to the constant it is stuck at: the loader marks the
-        # fault undetectable, so it is no open fault.
-        tied = p >= 2 and nets[p - 1] == str(v)
-        if not tied and not (detected >> (i + 1)) & 1 and not (reached >> (i + 1)) & 1:
+        reached = seen.get(insts[el_names[fault[0]]][1][0], 0)
+        if (open_mask >> (i + 1)) & 1 and not (reached >> (i + 1)) & 1:
             print(*fault)
     return 0
 

@@ -61,8 +61,9 @@ def simulate(verilog, top, nnm, flt, vec_path, observe=None):
     of the name file and the detected machines as bits (fault i is bit
     i + 1). `observe(faults, insts, el_names)`, when given, is called once
     before the first vector and returns a function that is called after
-    each vector's strobe with the vector's 1-based number and the net reader
-    (net name -> (may be 0, may be 1) masks over all machines).
+    each vector's strobe with the vector's 1-based number, the net reader
+    (net name -> (may be 0, may be 1) masks over all machines) and the nets
+    that hold a value so far.
     """
     inputs, outputs, insts = parse_verilog(verilog, top)
     el_names = {}
@@ -200,7 +201,7 @@ def simulate(verilog, top, nnm, flt, vec_path, observe=None):
             elif g1 and not g0:
                 detected |= c0 & ~c1
         if step is not None:
-            step(number, get)
+            step(number, get, list(value))
     return faults, insts, el_names, detected
 
 
