@@ -331,7 +331,10 @@ void sim_init_tm_pin_values() {
 void sim_tm_control_build() {
   if (!tmc.test_mode || (tmc.word & TM_BUILT)) return;
   if (tmc.entries == nullptr && pscan_struct.scan_out_nets == nullptr) return;
-  tm_counters c{net_count, element_count, in_pin_count + out_pin_count};
+  tm_counters c;
+  c.net = net_count;
+  c.el = element_count;
+  c.port = in_pin_count + out_pin_count;
 
   if (!check_pins_in_circuit()) sim_xpt_err(4, 22100, "Invalid TM 0/1 data. Cannot continue.");
   if (!check_entries()) sim_xpt_err(4, 22101, "Invalid TM 0/1 data. Cannot continue.");

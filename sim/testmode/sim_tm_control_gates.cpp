@@ -1,6 +1,7 @@
 // The additions of the virtual test-mode logic: free names, one gate with
 // its output net spliced into the connection lists, and the four building
 // steps (pin inputs, observation tree, group decoders, control gates).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,16 +34,26 @@ std::string free_name(const std::string& base, int fatal) {
 }
 
 // Makes room for one more fanout entry on `net`: the free entry is placed
-// after the fanout entries, the driver entries move behind it.
-void add_fanout_slot(int net) {
+// after the fanout entries, the driver entries move behind it. The list
+// grows by doubling (its allocated size kept in `c.capacity` for the
+// build), so a pin net feeding every decoder gate of a 16-pin group costs
+// linear time.
+void add_fanout_slot(tm_counters& c, int net) {
   sim_net& n = net_array[net];
   const int fanouts = n.fanouts, drivers = n.drivers;
-  auto* conn = static_cast<sim_net_conn*>(m_alloc(sizeof(sim_net_conn) * static_cast<size_t>(fanouts + 1 + drivers)));
-  for (int i = 0; i < fanouts; ++i) conn[i] = n.conn[i];
-  conn[fanouts] = sim_net_conn{-1, -1};
-  for (int i = 0; i < drivers; ++i) conn[fanouts + 1 + i] = n.conn[fanouts + i];
-  if (n.conn != nullptr) m_free(n.conn, sizeof(sim_net_conn) * static_cast<size_t>(fanouts + drivers));
-  n.conn = conn;
+  if (c.capacity.size() <= static_cast<size_t>(net)) c.capacity.resize(static_cast<size_t>(net_count) + 1, 0);
+  int& cap = c.capacity[static_cast<size_t>(net)];
+  if (cap < fanouts + drivers) cap = fanouts + drivers;  // not grown by this build yet: exact size
+  if (fanouts + 1 + drivers > cap) {
+    const int grown = std::max(fanouts + 1 + drivers, 2 * cap);
+    auto* conn = static_cast<sim_net_conn*>(m_alloc(sizeof(sim_net_conn) * static_cast<size_t>(grown)));
+    for (int i = 0; i < fanouts + drivers; ++i) conn[i] = n.conn[i];
+    if (n.conn != nullptr) m_free(n.conn, sizeof(sim_net_conn) * static_cast<size_t>(cap));
+    n.conn = conn;
+    cap = grown;
+  }
+  for (int i = drivers - 1; i >= 0; --i) n.conn[fanouts + 1 + i] = n.conn[fanouts + i];
+  n.conn[fanouts] = sim_net_conn{-1, -1};
   n.fanouts = fanouts + 1;
   n.fanout_cursor = fanouts;
 }
@@ -86,7 +97,12 @@ gate_nets sim_tm_add_gate(tm_counters& c, const std::string& net_name, const std
       kept = static_cast<sim_net_conn*>(m_alloc(sizeof(sim_net_conn) * s.drivers));
       for (int i = 0; i < s.drivers; ++i) kept[i] = s.conn[loads + i];
     }
-    if (s.conn != nullptr) m_free(s.conn, sizeof(sim_net_conn) * static_cast<size_t>(loads + s.drivers));
+    size_t held = static_cast<size_t>(loads + s.drivers);
+    if (static_cast<size_t>(split) < c.capacity.size()) {
+      held = std::max(held, static_cast<size_t>(c.capacity[static_cast<size_t>(split)]));
+      c.capacity[static_cast<size_t>(split)] = 0;
+    }
+    if (s.conn != nullptr) m_free(s.conn, sizeof(sim_net_conn) * held);
     s.conn = kept;
     s.fanouts = 0;
     s.fanout_cursor = 0;
@@ -95,7 +111,7 @@ gate_nets sim_tm_add_gate(tm_counters& c, const std::string& net_name, const std
   }
   sim_connect_pin(net, el, 1, SIM_DIR_OUTPUT);
   for (size_t i = 0; i < inputs.size(); ++i) {
-    add_fanout_slot(inputs[i]);
+    add_fanout_slot(c, inputs[i]);
     sim_connect_pin(inputs[i], el, static_cast<int>(i) + 2, SIM_DIR_INPUT);
   }
   max_el_npins = std::max(max_el_npins, static_cast<int>(inputs.size()) + 1);

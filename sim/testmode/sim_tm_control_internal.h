@@ -19,12 +19,13 @@ enum tm_group_array : int {
 };
 inline int32_t* tm_group_table(tm_group* g, int which) { return static_cast<int32_t*>(g->arrays[which]); }
 
-// The three numbering counters of one build: the last net, element and port
-// numbers handed out.
+// The three numbering counters of one build (the last net, element and port
+// numbers handed out) and the sizes of the connection lists it grew.
 struct tm_counters {
   int net = 0;
   int el = 0;
   int port = 0;
+  std::vector<int> capacity;  // per net: allocated connection entries, once grown here
 };
 
 // Steps of the build after the model arrays reached their final size:
