@@ -21,7 +21,6 @@ void sim_print_tog_file() {}
 void sim_print_togs_stat(FILE*, int) {}
 void sim_print_ttt_file(int) {}
 
-void sim_tm_control_build() {}
 void initialize_iddq_cmd() {}
 
 

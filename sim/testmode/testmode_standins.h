@@ -1,9 +1,10 @@
 // Stand-ins for the test-mode and toggle services that the simulation core
-// uses: the toggle totals, toggle strobing, the virtual test-mode logic, the
-// IDDQ command registrar. The test-mode subsystem replaces them when it is
-// built. The value-change dump, the QVTL and WGL writers, the IDDQ fault
-// simulation and the cell-level lookups are real (sim_vcd.h, sim_qvtl.h,
-// sim_wgl.h, sim_iddq.h, sim_cell_level.h, included for callers).
+// uses: the toggle totals, toggle strobing, the IDDQ command registrar. The
+// test-mode subsystem replaces them when it is built. The value-change dump,
+// the QVTL and WGL writers, the IDDQ fault simulation, the cell-level lookups
+// and the virtual test-mode logic are real (sim_vcd.h, sim_qvtl.h,
+// sim_wgl.h, sim_iddq.h, sim_cell_level.h, sim_tm_control.h, included for
+// callers).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_tm_control.h"
 #include "sim/testmode/sim_vcd.h"
 #include "sim/testmode/sim_wgl.h"
 
@@ -58,8 +60,6 @@ void sim_print_ttt_file(int final);
 
 // ---- start-up services of the test modes ----
 
-// Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
-void sim_tm_control_build();
 // The toggle_count command, its help text and its report option (0
 // io_reg_only, 1 no_io_reg, 2 all). Stand-in: prints nothing.
 void toggle_count_cmd(char* args);
