@@ -12,7 +12,6 @@ FILE* wgl_file = nullptr;
 char* wgl_file_name = nullptr;
 FILE* qvtl_file = nullptr;
 char* qvtl_file_name = nullptr;
-sim_togs_rec togs_struct;
 
 void sim_print_wgl_header() {}
 void sim_print_qvtl_header() {}
@@ -20,25 +19,12 @@ void sim_print_wgl_file() {}
 void sim_print_qvtl_file() {}
 void sim_print_wgl_end() {}
 void sim_print_qvtl_end() {}
-void sim_setup_togs_faults() {
-  togs_struct.active = 1;
-  togs_struct.setup_done = 1;
-}
-void sim_clear_togs_strobe_options() {}
-void sim_strobe_togs_faults() {}
-void sim_print_toggle_select_files() {}
-void sim_print_tog_file() {}
-void sim_print_togs_stat(FILE*, int) {}
-void sim_print_ttt_file(int) {}
 
 void sim_tm_control_build() {}
-void initialize_iddq_cmd() {}
+void initialize_iddq_cmd() { initialize_togs_cmd(); }
 
 
 
 int32_t wgl_file_vector_count = 0;
 int32_t qvtl_file_vector_count = 0;
 
-void toggle_count_cmd(char*) {}
-const char* const toggle_count_help = "Set/show the toggle counting options.";
-int toggle_count_report_option = 0;

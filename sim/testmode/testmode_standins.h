@@ -1,6 +1,6 @@
-// Stand-ins for the test-mode, toggle and pattern-writer services that the
-// simulation core uses: the toggle totals, the WGL and QVTL writers, toggle
-// strobing, the IDDQ command registrar. The test-mode subsystem replaces
+// Stand-ins for the test-mode and pattern-writer services that the
+// simulation core uses: the toggle totals, the WGL and QVTL writers, the
+// IDDQ command registrar. The test-mode subsystem replaces
 // them when it is built. The value-change dump, the IDDQ fault simulation
 // and the cell-level lookups are real (sim_vcd.h, sim_iddq.h and
 // sim_cell_level.h, included for callers).
@@ -11,6 +11,7 @@
 
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_toggle.h"
 #include "sim/testmode/sim_vcd.h"
 
 // Toggle totals: nets that toggled at all, toggles to 0 and to 1.
@@ -35,49 +36,12 @@ void sim_print_qvtl_file();
 void sim_print_wgl_end();
 void sim_print_qvtl_end();
 
-// Toggle options and statistics: the toggle-list reader uses the set-up
-// flag, the per-net toggle data (one byte per net, null when toggle
-// selection is not in use) and the count of listed nets.
-struct sim_togs_rec {
-  int32_t active = 0;
-  int32_t report_option = 0;       // the toggle strobe check's report: 1 summary
-  int32_t exclude_submodules = 0;  // submodules left out of toggle reporting
-  int setup_done = 0;
-  uint8_t* net_data = nullptr;
-  int listed_nets = 0;
-  // Settings and counters of the statistics report's toggle-select sections.
-  int32_t select_on = 0;  // IDDQ toggle select is in use
-  int32_t strobe_limit = 0, check_level = 0, check_report = 0, allow_events = 0, allow_charged = 0;
-  char* results_file = nullptr;
-  int32_t nets = 0, det0 = 0, det1 = 0, vectors = 0, last_strobe_vector = 0;
-};
-using togs_descr = sim_togs_rec;
-extern sim_togs_rec togs_struct;
-
-// Toggle set-up: the stand-in marks it done and makes no per-net data (no
-// toggle selection), unless a test installed some.
-void sim_setup_togs_faults();
-void sim_clear_togs_strobe_options();
-// The toggle-select strobe of one vector. Stand-in: nothing.
-void sim_strobe_togs_faults();
-// Toggle reports and files of the end of run. Stand-ins: nothing.
-void sim_print_toggle_select_files();
-void sim_print_tog_file();
-void sim_print_togs_stat(FILE* stream, int flag);
-// One toggle-coverage curve line ("EOF" on the final call). Stand-in: nothing.
-void sim_print_ttt_file(int final);
-
 // ---- start-up services of the test modes ----
 
 // Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
 void sim_tm_control_build();
-// The toggle_count command, its help text and its report option (0
-// io_reg_only, 1 no_io_reg, 2 all). Stand-in: prints nothing.
-void toggle_count_cmd(char* args);
-extern const char* const toggle_count_help;
-extern int toggle_count_report_option;
-
-// Registers the IDDQ commands. Stand-in: nothing.
+// Registers the IDDQ commands. Stand-in: only the toggle-select commands
+// (initialize_togs_cmd).
 void initialize_iddq_cmd();
 
 // Patterns written to the open WGL and QVTL files (their end routine runs
