@@ -21,7 +21,7 @@ void sim_print_wgl_end() {}
 void sim_print_qvtl_end() {}
 
 void sim_tm_control_build() {}
-void initialize_iddq_cmd() { initialize_togs_cmd(); }
+
 
 
 

@@ -1,9 +1,9 @@
 // Stand-ins for the test-mode and pattern-writer services that the
 // simulation core uses: the toggle totals, the WGL and QVTL writers, the
-// IDDQ command registrar. The test-mode subsystem replaces
-// them when it is built. The value-change dump, the IDDQ fault simulation
-// and the cell-level lookups are real (sim_vcd.h, sim_iddq.h and
-// sim_cell_level.h, included for callers).
+// virtual test-mode logic. The test-mode subsystem replaces them when it is
+// built. The value-change dump, the IDDQ fault simulation and commands, the
+// cell-level lookups and the toggle analysis are real (sim_vcd.h,
+// sim_iddq.h, sim_cell_level.h and sim_toggle.h, included for callers).
 #pragma once
 
 #include <cstdint>
@@ -40,9 +40,6 @@ void sim_print_qvtl_end();
 
 // Builds the virtual test-mode logic from the scan file. Stand-in: nothing.
 void sim_tm_control_build();
-// Registers the IDDQ commands. Stand-in: only the toggle-select commands
-// (initialize_togs_cmd).
-void initialize_iddq_cmd();
 
 // Patterns written to the open WGL and QVTL files (their end routine runs
 // only when this is not 0).
