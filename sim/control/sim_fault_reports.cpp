@@ -365,7 +365,7 @@ void print_timing_info(FILE* s) {
 
 void info_detection_cmd(char*) {
   std::fprintf(sim_stdout, "\nDetection status during vector %d at time %6.0f\n\n", vector_count, wheel_timestep);
-  if (togs_struct.active) sim_print_togs_stat(sim_stdout, 0);
+  if (togs_struct.is_set_up && togs_struct.selecting_set_up) sim_print_togs_stat(sim_stdout, 0);
   if (iddq_struct.set_up) sim_print_iddq_stat(sim_stdout, 0);
   if (fault_sim_flag) print_fault_stat(sim_stdout, 0);
 }

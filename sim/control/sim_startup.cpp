@@ -210,8 +210,8 @@ void sim_init_circuit() {
     sim_mem_limit_value = static_cast<unsigned long>(swap * 9 / 10);
   sim_mem_swap_avail = swap;
   calc_times(21);
-  iddq_struct.check_report = togs_struct.report_option = 1;
-  iddq_struct.exclude_mode = iddq_struct.reverse_cell_sense = togs_struct.exclude_submodules = 0;
+  iddq_struct.check_report = togs_struct.check_report = 1;
+  iddq_struct.exclude_mode = iddq_struct.reverse_cell_sense = 0;
   // 5-6: identity settings.
   if (atpg_flag) {
     sim_stdout = stdout;

@@ -1,6 +1,7 @@
 // Statistics report (see sim_stat_report.h).
 #include "sim/control/sim_stat_report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -269,21 +270,23 @@ void iddq_sections(FILE* s) {
 }
 
 void toggle_sections(FILE* s) {
-  const sim_togs_rec& t = togs_struct;
-  if (!t.active || !t.select_on) return;
+  const togs_descr& t = togs_struct;
+  if (!t.is_set_up || !t.selecting_set_up) return;
+  int last_vector = 0;
+  for (int k = 0; k < t.strobe_count; ++k) last_vector = std::max(last_vector, t.strobes[k].vector);
   std::fprintf(s, "\n\nIDDQ TOGGLE SELECT COMMAND VARIABLES\n\n");
   std::fprintf(s, "    toggle select limit    = %-5d\n", t.strobe_limit);
   std::fprintf(s, "    check toggle strobe    = %s\n", pick3(t.check_level, "off", "on", "all"));
   std::fprintf(s, "    check toggle report    = %s\n", pick3(t.check_report, "off", "summary", "all"));
   std::fprintf(s, "    toggle allow events    = %s\n", onoff(t.allow_events));
   std::fprintf(s, "    toggle allow charged   = %s\n", onoff(t.allow_charged));
-  name_line(s, "    toggle select results ", t.results_file);
+  name_line(s, "    toggle select results ", t.tss_file_name.c_str());
   std::fprintf(s, "\n\nIDDQ TOGGLE SELECT PARAMETERS\n\n");
-  std::fprintf(s, "    num toggle select nets = %-5d\n", t.nets);
-  std::fprintf(s, "    toggle select 0 det    = %-5d\n", t.det0);
-  std::fprintf(s, "    toggle select 1 det    = %-5d\n", t.det1);
-  std::fprintf(s, "    num toggle select vecs = %-5d\n", t.vectors);
-  std::fprintf(s, "    last toggle strobe vec = %-5d\n", t.last_strobe_vector);
+  std::fprintf(s, "    num toggle select nets = %-5d\n", t.observed_net_count);
+  std::fprintf(s, "    toggle select 0 det    = %-5d\n", t.zero_detects);
+  std::fprintf(s, "    toggle select 1 det    = %-5d\n", t.one_detects);
+  std::fprintf(s, "    num toggle select vecs = %-5d\n", t.strobe_count);
+  std::fprintf(s, "    last toggle strobe vec = %-5d\n", last_vector);
 }
 
 void sfsim_section(FILE* s) {

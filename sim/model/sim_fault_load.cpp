@@ -190,8 +190,8 @@ void read_tgf_file() {
     sim_xpt_err(4, 21624, "Cannot open toggle fault file %s.", toggle_file_name);
     return;
   }
-  if (!togs_struct.setup_done) sim_setup_togs_faults();
-  if (togs_struct.net_data == nullptr) {
+  if (!togs_struct.is_set_up) sim_setup_togs_faults();
+  if (!togs_struct.selecting_set_up || togs_struct.tss_status.empty()) {
     sim_xpt_err(2, 21710,
                 "Must use toggle_select or set_toggle_strobe command with -tssin option,\n"
                 "                          tssin_file %s ignored.",
@@ -199,7 +199,8 @@ void read_tgf_file() {
     return;
   }
   for (int n = 1; n <= net_count; ++n) net_array[n].toggle_monitored = 0;
-  togs_struct.listed_nets = 0;
+  togs_struct.observed_net_count = 0;
+  togs_struct.tss_read = 1;
   bool hinted = false;
   std::string line;
   char buf[4097];
@@ -244,7 +245,7 @@ void read_tgf_file() {
       continue;
     }
     net_array[net].toggle_monitored = 1;
-    ++togs_struct.listed_nets;
+    ++togs_struct.observed_net_count;
     uint8_t status = 0;
     switch (letter) {
       case '0': status = 1; break;
@@ -256,6 +257,6 @@ void read_tgf_file() {
                     letter != '\0' ? letter : ' ', name.c_str());
         status = 0;
     }
-    togs_struct.net_data[net] = status;
+    togs_struct.tss_status[net] = status;
   }
 }

@@ -166,8 +166,7 @@ void menu_choice(char choice, char* rest) {
       print_memory();
       break;
     case 'p': case 'P':
-      if (togs_struct.active && sim_nv_option_is_active(&sim_toggle_strobe_option, 0))
-        sim_print_togs_stat(stdout, 1);
+      if (togs_struct.is_set_up && togs_struct.selecting_set_up) sim_print_togs_stat(stdout, 1);
       if (iddq_struct.set_up) sim_print_iddq_stat(stdout, 0);
       if (fault_sim_flag) print_fault_stat(stdout, 0);
       break;
@@ -268,9 +267,9 @@ void exit_simulation(int status) {
       if (iddq_struct.write_fault_models) sim_print_fmd_out_file();
     }
     // 9. Toggle reports and the pattern files' end.
-    if (togs_struct.active) {
-      if (sim_nv_option_is_active(&sim_toggle_strobe_option, 0)) sim_print_toggle_select_files();
-      if (togs_struct.active && toggle_count_option) {
+    if (togs_struct.is_set_up) {
+      if (togs_struct.selecting_set_up) sim_print_toggle_select_files();
+      if (togs_struct.counting_set_up) {
         sim_print_ttt_file(1);
         sim_print_tog_file();
       }

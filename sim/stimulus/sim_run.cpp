@@ -248,9 +248,9 @@ void sim_set_each_run_env() {
       sim_clear_iddq_strobe_options();
     }
   }
-  if ((toggle_count_option || sim_nv_option_is_active(&sim_toggle_strobe_option, 0)) && !togs_struct.active) {
+  if ((toggle_count_option || toggle_strobe_set_option || togs_struct.strobe_limit != 0) && !togs_struct.is_set_up) {
     sim_setup_togs_faults();
-    if (!togs_struct.active) {
+    if (!togs_struct.is_set_up) {
       sim_xpt_err(0, 21013, "Toggle select options are disabled.");
       sim_clear_togs_strobe_options();
     }

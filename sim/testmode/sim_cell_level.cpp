@@ -299,7 +299,7 @@ void report_cell_level_cmd(char* args) {
     print_state("cell level reporting", cell_level_on);
     return;
   }
-  if (togs_struct.setup_done) {
+  if (togs_struct.is_set_up) {
     sim_xpt_err(2, 22056, "Can not change the report_cell_level option during simulation.");
   } else if (strcasecmp(word.c_str(), "clear") == 0 || strcasecmp(word.c_str(), "off") == 0) {
     empty_list();

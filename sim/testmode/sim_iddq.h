@@ -171,3 +171,9 @@ void write_iddq_counts();
 void sim_print_iut_file();
 // <outmodel>.out.fmd: the models of the undetected faults.
 void sim_print_fmd_out_file();
+
+// ---- commands (sim_iddq_cmds.cpp) ----
+// Registers the IDDQ commands (help class 5; none in the -sfg/-sff runs;
+// detect_cf_iddq and detect_sa_iddq only in fault simulation), then the
+// toggle-select commands (initialize_togs_cmd).
+void initialize_iddq_cmd();

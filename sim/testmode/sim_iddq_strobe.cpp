@@ -13,6 +13,7 @@
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_iddq_internal.h"
 
 int32_t iddq_strobe_noset_option = 0;
 int32_t iddq_strobe_set_option = 0;
@@ -34,8 +35,10 @@ double remaining_faults() {
   return remaining;
 }
 
+}  // namespace
+
 // The quiescence checks; false when the strobe is refused.
-bool quiescent(int v) {
+bool iddq_strobe_quiescent(int v) {
   const sim_iddq_rec& q = iddq_struct;
   if (!q.allow_events && events_created > events_deleted) {
     if (q.check_report != 0)
@@ -56,8 +59,6 @@ bool quiescent(int v) {
   }
   return true;
 }
-
-}  // namespace
 
 void sim_count_iddq_strobe() {
   sim_iddq_rec& q = iddq_struct;
@@ -110,7 +111,7 @@ void sim_strobe_iddq_faults() {
     return;
   }
   // 9. Quiescence (forced strobes skip it).
-  if (q.check_level != 0 && !forced && !quiescent(v)) return;
+  if (q.check_level != 0 && !forced && !iddq_strobe_quiescent(v)) return;
   // 10. Every vector, or forced.
   if (q.strobe_each_vector || forced) {
     ++q.strobes_performed;

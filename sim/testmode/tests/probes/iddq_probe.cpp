@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     } else if (step == "suppress") {
       sim_cmd_suppress_unused_selected = 1;
     } else if (step == "togs_setup") {
-      togs_struct.setup_done = 1;
+      togs_struct.is_set_up = 1;
     } else if (step == "faulty") {
       std::printf("faulty:");
       for (int e = 1; e < iddq_struct.element_recs; ++e)
