@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "lib/wdb/pin.h"
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/tester.h"
+#include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/xpt/xpt_endian.h"
 
@@ -378,4 +380,78 @@ const char* WDBregColToSigNameInq(int db, int col) {
 int LimitCheckOfPIFdevelopedWDB(int x) {
   fullWDBcheck = 0;
   return x;
+}
+
+// ---- removing tester-derived data ----
+
+namespace {
+
+// Plates lose their tester links: spare ids -1, empty track members.
+int reset_time_plates(int db) {
+  int count = 0;
+  int* ids = WDBtimePlateInqAll(db, &count);
+  if (!ids || count == 0) return -2;
+  for (int i = 0; i < count; ++i) {
+    WDBtimePlate* p = WDBtimePlateInqByID(db, ids[i]);
+    if (!p) continue;
+    p->spareId = -1;
+    for (int l = 0; l < p->levelCount; ++l)
+      for (int t = 0; t < p->levels[l].trackCount; ++t) {
+        WDBtrack& tr = p->levels[l].tracks[t];
+        tr.members.len = 0;
+        tr.spareIds[0] = tr.spareIds[1] = tr.spareIds[2] = -1;
+        tr.spareWord = 0;
+      }
+  }
+  return 0;
+}
+
+template <class First, class Next>
+std::vector<int> pin_ids(int db, First first, Next next) {
+  std::vector<int> ids;
+  for (WDBpinRec* p = first(db); p; p = next(db)) ids.push_back(p->id);
+  return ids;
+}
+
+}  // namespace
+
+int WDBcleanSignals(int db) {
+  int count = 0;
+  WDBsignalRec** all = WDBsignalInqAll(db, &count);
+  if (!all || count == 0) return -2;
+  for (int i = 0; i < count; ++i) {
+    WDBsignalRec* s = all[i];
+    if (s->id < 0) continue;
+    s->testerPins.len = 0;
+    s->devicePins.len = 0;
+    s->pinColumns.len = 0;
+    s->variety = 0;
+  }
+  for (int id : pin_ids(db, WDBATEpinInqFirst, WDBATEpinInqNext)) WDBATEpinDelete(db, id);
+  for (int id : pin_ids(db, WDBDUTpinInqFirst, WDBDUTpinInqNext)) WDBDUTpinDelete(db, id);
+  return 0;
+}
+
+int WDBcleanTester(int db) {
+  if (db == -1) return -1;
+  WDBateDestroy(db);
+  for (WDBpinRec* p = WDBATEpinInqFirst(db); p; p = WDBATEpinInqNext(db)) {
+    p->auxIds.len = 0;
+    std::free(p->extraText);
+    p->extraText = nullptr;
+  }
+  reset_time_plates(db);
+  WDBwaveSetClear(db);
+  WDBateOpen(db);
+  return db;
+}
+
+int WDBnukeAteData(int db) {
+  WDBateDestroy(db);
+  int rc = 0;
+  if (reset_time_plates(db) != 0) rc = -2;
+  if (WDBcleanSignals(db) != 0) rc = -2;
+  WDBwaveSetClear(db);
+  if (WDBateOpen(db) != 0) rc = -2;
+  return rc;
 }

@@ -60,3 +60,15 @@ const char* WDBregColToSigNameInq(int db, int col);
 int WDBateAddressWs(int db);
 // Sets fullWDBcheck to 0; returns x.
 int LimitCheckOfPIFdevelopedWDB(int x);
+
+// ---- removing tester-derived data (db is an open slot) ----
+// Destroys and reopens the tester part empty, clearing the tester pins'
+// auxiliary ids and texts, the plates' tester fields and the wave sets.
+// Returns db, or -1 for db = -1.
+int WDBcleanTester(int db);
+// As WDBcleanTester, and also unlinks the signals from all pins and deletes
+// every pin; 0, or -2 when a step failed (no time plates, no signals).
+int WDBnukeAteData(int db);
+// Empties each signal's tester pins, device pins and pin columns, sets its
+// variety to 0 and deletes every pin; -2 when the database has no signals.
+int WDBcleanSignals(int db);

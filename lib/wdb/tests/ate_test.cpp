@@ -410,3 +410,38 @@ TEST_F(Ate, KilledSaveKeepsOldOrNewFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clean-up leaves an open empty tester part; without time plates the nuke
+// still removes the tester files and reports -2.
+TEST_F(Ate, CleanTesterAndNuke) {
+  WDBpinRec* p = WDBpinNew();
+  p->name = PBcopyStr("ch");
+  p->extraText = PBcopyStr("x");
+  int pid = WDBATEpinInsert(db_, p);
+  WDBidInsert(&WDBATEpinInqByID(db_, pid)->auxIds, 4);
+  WDBtgNew(db_, "T", 1, 1);
+  WDBwaveSetInsert(db_, WDBwaveSetNew(), nullptr);
+  WDBpinToRegColSet(db_, 1, 1);
+  WDBateTypeSet(db_, 1);
+  ASSERT_EQ(WDBateSave(db_, nullptr), 0);
+  spit(dir_ + "/wdbopcodeA", "x");
+  EXPECT_EQ(WDBcleanTester(db_), db_);
+  EXPECT_FALSE(fs::exists(dir_ + "/wdbopcodeA"));
+  EXPECT_FALSE(fs::exists(dir_ + "/wdbate.h"));
+  EXPECT_TRUE(fs::exists(dir_ + "/wdbate.ak"));
+  EXPECT_EQ(WDBateTypeInq(db_), 0x2000000);
+  EXPECT_EQ(WDBtgInqCnt(db_, 4), 0);
+  EXPECT_EQ(WDBwaveSetInqCount(db_), 0);
+  EXPECT_EQ(WDBpinToRegColInq(db_, 1), -1);
+  EXPECT_EQ(WDBATEpinInqByID(db_, pid)->auxIds.len, 0);
+  EXPECT_EQ(WDBATEpinInqByID(db_, pid)->extraText, nullptr);
+  ASSERT_EQ(WDBateSave(db_, nullptr), 0);
+  EXPECT_EQ(WDBnukeAteData(db_), -2);  // no time plates, no signals
+  EXPECT_FALSE(fs::exists(dir_ + "/wdbate.h"));
+  EXPECT_EQ(WDBATEpinInqByID(db_, pid), nullptr);
+  EXPECT_EQ(WDBcleanTester(-1), -1);
+}
+
+}  // namespace
