@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -442,6 +443,49 @@ TEST_F(Ate, CleanTesterAndNuke) {
   EXPECT_FALSE(fs::exists(dir_ + "/wdbate.h"));
   EXPECT_EQ(WDBATEpinInqByID(db_, pid), nullptr);
   EXPECT_EQ(WDBcleanTester(-1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded mutations of a saved wdbate.h and wdbate.d: refused or accepted,
+// never a fault (run under the sanitizers).
+TEST_F(Ate, SeededFuzzOfHeaderAndDataReaders) {
+  WDBpinToRegColSet(db_, 2, 3);
+  int t = WDBtgNew(db_, "TG", 1, 2);
+  WDBtgEdgeInsert(db_, 2, t, 1, TIME{0, 9});
+  WDBtgInqByID(db_, t)->timingSets[0].edgeVariables[0] = "v";
+  WDBtimeSet* ts = WDBtimeSetNew();
+  ts->tgTimingSet = 1;
+  WDBtimeSetInsert(db_, ts, nullptr);
+  WDBwaveSetInsert(db_, WDBwaveSetNew(), nullptr);
+  ASSERT_EQ(WDBclose(db_), 0);
+  db_ = -1;
+  const std::string h0 = slurp(dir_ + "/wdbate.h"), d0 = slurp(dir_ + "/wdbate.d");
+  std::mt19937 rng(20121);
+  for (int round = 0; round < 300; ++round) {
+    std::string h = h0, d = d0;
+    std::string& target = rng() % 4 == 0 ? h : d;
+    for (int k = rng() % 3; k >= 0; --k) {
+      size_t at = rng() % target.size();
+      switch (rng() % 3) {
+        case 0: target[at] = static_cast<char>(rng()); break;
+        case 1: target.erase(at, 1 + rng() % 4); break;
+        default: target[at] = static_cast<char>(rng() % 2 ? 0x7f : 0xff); break;
+      }
+      if (target.empty()) target = "x";
+    }
+    spit(dir_ + "/wdbate.h", h);
+    spit(dir_ + "/wdbate.d", d);
+    testing::internal::CaptureStderr();
+    int db = WDBopen(dir_.c_str(), 0, 8, 8, kMask);
+    testing::internal::GetCapturedStderr();
+    if (db >= 0) {
+      for (int g = 0; g < WDBtgInqCnt(db, 4); ++g) WDBtgInqByEdge(db, 0, g, 0);
+      WDBclose(db);
+    }
+  }
 }
 
 }  // namespace
