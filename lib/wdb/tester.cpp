@@ -142,13 +142,13 @@ int WDBtgInit(FILE* file, int db) {
   t = WDBtgTable{};
   if (!file) return 0;
   int32_t sets = 0, count = 0;
-  // Each timing set of each TG takes at least 24 bytes, each TG at least 16.
+  // Each timing set of each TG takes at least 16 bytes, each TG at least 16.
   if (!get32(file, &sets) || sets < 0 || sets > bytes_left(file) / 4) {
     std::fputs("Error initializing: reading number of TG timing sets\n", stderr);
     return -2;
   }
   if (!get32(file, &count) || count < 0 || count > bytes_left(file) / 16 ||
-      (count > 0 && sets > bytes_left(file) / 24 / count)) {
+      (count > 0 && sets > bytes_left(file) / 16 / count)) {
     std::fputs("Error initializing: reading number of timing generators\n", stderr);
     return -2;
   }

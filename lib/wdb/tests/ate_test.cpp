@@ -274,6 +274,8 @@ TEST_F(Ate, RefusedHeadersAndDataFiles) {
       {be({11, 1, -1, -1, 0}), be({0, 0, 0, 0, 0x10000000}), false},        // wave sets
       {be({11, 1, -1, -1, 0}), be({0, 0, 0, 0, -3}), false},
       {be({11, 1, -1, -1, 0}), "", true},                                   // no data file
+      // Version 10: a TG of no edges in two timing sets, 16 bytes each.
+      {be({10, 1, -1, -1, 0}), be({0, 2, 1, 0, -1, 0, 1, -1, 0, 0, 5, -1, 0, 0, 5, 0, 0}), true},
   };
   for (const Case& c : cases) {
     spit(dir_ + "/wdbate.h", c.header);
@@ -289,7 +291,7 @@ TEST_F(Ate, RefusedHeadersAndDataFiles) {
       EXPECT_NE(err.find(dir_), std::string::npos) << err;
     }
     if (db >= 0) {
-      EXPECT_EQ(WDBtgInqCnt(db, 4), 0);
+      EXPECT_EQ(WDBtgInqCnt(db, 4), c.header[3] == 10 ? 1 : 0);
       EXPECT_EQ(WDBwaveSetInqCount(db), 0);
       WDBclose(db);
     }
