@@ -14,6 +14,7 @@
 #include "lib/util/pb_files.h"
 #include "lib/util/pb_string.h"
 #include "lib/wdb/pattern.h"
+#include "lib/wdb/tester.h"
 #include "lib/wdb/wdb.h"
 
 namespace {
@@ -56,6 +57,46 @@ struct Codes {
 constexpr Codes kPeriod{1, 2, 3, 0, -1};
 constexpr Codes kPlateEdge{6, 7, 8, 4, 5};
 constexpr Codes kLoneEdge{21, 17, 18, 19, 20};
+constexpr Codes kTgRep{14, 15, 16, 13, -1};
+constexpr Codes kTgEdge{10, 11, 12, 9, -1};
+
+// Looks a TG binding up and converts it; the callback gets the set (TG
+// timing set at binding, time-set position during re-evaluation), TG, edge.
+TIME evaluate_tg(int db, const std::string& name, const Codes& c, intptr_t set, int tg, int edge) {
+  SpecValue v{};
+  int status = 0;
+  if (WDBgetSpecValue(db, name.c_str(), &v, &status) != 0) report(db, c.undefined, nullptr, 0, set, tg, edge, status);
+  int error = 0;
+  TIME t = WDBspecValueToTIME(0, &v, &error);
+  if (error) report(db, c.by_error(error), nullptr, 0, set, tg, edge, status);
+  return t;
+}
+
+// Evaluates the bound repetition period and edges of one TG timing.
+void evaluate_tg_timing(int db, WDBtgTiming& tm, intptr_t set, int tg) {
+  if (!tm.repPeriodVariable.empty()) tm.repPeriod = evaluate_tg(db, tm.repPeriodVariable, kTgRep, set, tg, 0);
+  for (size_t k = 0; k < tm.edgeVariables.size() && k < tm.edgeTimes.size(); ++k)
+    if (!tm.edgeVariables[k].empty())
+      tm.edgeTimes[k] = evaluate_tg(db, tm.edgeVariables[k], kTgEdge, set, tg, static_cast<int>(k));
+}
+
+// Calls fn(timing, time-set position, TG) for the TG timing named by every
+// time set, in the order of WDBtimeSetInqAll, every TG in index order.
+template <class Fn>
+void for_each_tg_timing(int db, Fn fn) {
+  int n = 0;
+  int* sets = WDBtimeSetInqAll(db, &n);
+  std::vector<int> all(sets, sets + n);
+  std::free(sets);
+  WDBtgTable* table = WDBtesterTimingInq(db);
+  if (!table) return;
+  for (int pos = 0; pos < static_cast<int>(all.size()); ++pos) {
+    int s = WDBtimeSetInqIndex(db, all[static_cast<size_t>(pos)]);
+    for (size_t g = 0; g < table->tgs.size(); ++g)
+      if (s >= 0 && s < static_cast<int>(table->tgs[g].timingSets.size()))
+        fn(table->tgs[g].timingSets[static_cast<size_t>(s)], pos, static_cast<int>(g));
+  }
+}
 
 // Looks the variable up and converts it, reporting through the callback.
 TIME evaluate(int db, const char* name, const Codes& c, WDBtimePlate* plate, int track, int edge, bool again) {
@@ -106,7 +147,7 @@ int update(int db, bool patterns) {
         if (t.edgeVariables[e]) evaluate_edge(db, &t, e, kPlateEdge, p, c, true);
     }
   }
-  // TG bindings are evaluated by the timing-set layer once it exists.
+  for_each_tg_timing(db, [db](WDBtgTiming& tm, int pos, int tg) { evaluate_tg_timing(db, tm, pos, tg); });
   return 0;
 }
 
@@ -336,5 +377,50 @@ int WDBdetachVariables(int db) {
     if (p->levelCount < 1 || !p->levels) continue;
     for (int c = 0; c < p->levels[0].trackCount; ++c) WDBtrackVarDelete(db, p, 0, c);
   }
+  for_each_tg_timing(db, [](WDBtgTiming& tm, int, int) {
+    tm.repPeriodVariable.clear();
+    for (auto& v : tm.edgeVariables) v.clear();
+  });
+  return 0;
+}
+
+// ---- TG bindings ----
+
+namespace {
+WDBtgTiming* tg_timing(int db, int set, int tg) {
+  WDBtg* g = WDBtgInqByID(db, tg);
+  if (!g || set < 0 || set >= static_cast<int>(g->timingSets.size())) return nullptr;
+  return &g->timingSets[static_cast<size_t>(set)];
+}
+}  // namespace
+
+int WDBtgRepPeriodVarInsert(int db, int set, int tg, const char* name) {
+  if (!valid_db(db) || !WDBtgInqByID(db, tg) || CreateTimingSet(WDBtesterTimingInq(db), set) != 0) return -2;
+  WDBtgTiming* tm = tg_timing(db, set, tg);
+  tm->repPeriodVariable = name ? name : "";
+  if (name && *name) tm->repPeriod = evaluate_tg(db, tm->repPeriodVariable, kTgRep, set, tg, 0);
+  return 0;
+}
+
+void WDBtgRepPeriodVarDelete(int db, int set, int tg) {
+  if (WDBtgTiming* tm = tg_timing(db, set, tg)) tm->repPeriodVariable.clear();
+}
+
+int WDBtgEdgeVarInsert(int db, int set, int tg, int edge, const char* name, TIME time) {
+  WDBtg* g = valid_db(db) ? WDBtgInqByID(db, tg) : nullptr;
+  if (!g || edge < 0 || edge >= g->edgeCount || CreateTimingSet(WDBtesterTimingInq(db), set) != 0) return -2;
+  WDBtgTiming* tm = tg_timing(db, set, tg);
+  tm->edgeVariables[static_cast<size_t>(edge)] = name ? name : "";
+  if (name && *name)
+    tm->edgeTimes[static_cast<size_t>(edge)] = evaluate_tg(db, tm->edgeVariables[static_cast<size_t>(edge)], kTgEdge, set, tg, edge);
+  else
+    tm->edgeTimes[static_cast<size_t>(edge)] = time;
+  return 0;
+}
+
+int WDBtgEdgeVarDelete(int db, int set, int tg, int edge) {
+  WDBtg* g = WDBtgInqByID(db, tg);
+  if (!g || edge < 0 || edge >= g->edgeCount) return -2;
+  if (WDBtgTiming* tm = tg_timing(db, set, tg)) tm->edgeVariables[static_cast<size_t>(edge)].clear();
   return 0;
 }

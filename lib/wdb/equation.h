@@ -59,6 +59,16 @@ void WDBedgeVarDelete(WDBtrack* track, int edge);
 // As WDBtimeVarInsert for a track that belongs to no plate.
 int WDBtrackVarSet(int db, WDBtrack* track, int edge, const char* name);
 
+// ---- TG bindings (tester part) ----
+// Binds (name) or unbinds (null) the repetition period of TG tg in TG
+// timing set `set` (created when missing), evaluating it at once; 0 or -2.
+int WDBtgRepPeriodVarInsert(int db, int set, int tg, const char* name);
+void WDBtgRepPeriodVarDelete(int db, int set, int tg);
+// Binds edge `edge` to name and evaluates it, or with a null name stores
+// `time`; -2 for an edge at or beyond the TG's edge count.
+int WDBtgEdgeVarInsert(int db, int set, int tg, int edge, const char* name, TIME time);
+int WDBtgEdgeVarDelete(int db, int set, int tg, int edge);
+
 // ---- re-evaluation ----
 // Re-evaluates every binding and updates the durations of the patterns;
 // -2 only when a pattern update fails.

@@ -15,6 +15,7 @@
 #include "lib/spec/spec_status.h"
 #include "lib/spec/spec_variable.h"
 #include "lib/util/pb_string.h"
+#include "lib/wdb/tester.h"
 #include "tests/support/kyp_test.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,46 @@ TEST_F(EquationDb, EdgeBindingsOrderChecksAndUpdate) {
   EXPECT_EQ(p->periodVariable, nullptr);
   EXPECT_EQ(track().edgeVariables[2], nullptr);
   EXPECT_EQ(ps_of(track().edges[2]), 50000);
+}
+
+// TG repetition periods and edges follow their variables, with codes 9-16,
+// through re-evaluation of the time sets; detaching keeps the last values.
+TEST_F(EquationDb, TgBindingsFollowTheirVariables) {
+  ASSERT_EQ(WDBopen(dir.c_str(), 1, 8, 4, WDB_ATE), db);
+  int tg = WDBtgNew(db, "T", 1, 2);
+  ASSERT_EQ(WDBtgRepPeriodVarInsert(db, 1, tg, "tper"), 0);
+  EXPECT_EQ(WDBtgInqNumTimeSets(db), 2);
+  EXPECT_EQ(ps_of(WDBtgInqByID(db, tg)->timingSets[1].repPeriod), 100000);
+  ASSERT_EQ(WDBtgEdgeVarInsert(db, 1, tg, 1, "t2", ps(0)), 0);
+  EXPECT_EQ(ps_of(WDBtgInqByEdge(db, 1, tg, 1)), 25000);
+  ASSERT_EQ(WDBtgEdgeVarInsert(db, 1, tg, 0, nullptr, ps(7)), 0);
+  EXPECT_EQ(ps_of(WDBtgInqByEdge(db, 1, tg, 0)), 7);
+  EXPECT_TRUE(codes().empty());
+  EXPECT_EQ(WDBtgEdgeVarInsert(db, 1, tg, 2, "t2", ps(0)), -2);
+  EXPECT_EQ(WDBtgEdgeVarDelete(db, 1, tg, 2), -2);
+  // Unusable values: the edge codes, then the repetition-period codes.
+  for (const char* v : {"volts", "zero", "nosuch"}) WDBtgEdgeVarInsert(db, 0, tg, 0, v, ps(0));
+  EXPECT_EQ(codes(), (std::vector<int>{10, 11, 10, 10}));  // undefined, then not in seconds
+  for (const char* v : {"volts", "zero"}) WDBtgRepPeriodVarInsert(db, 0, tg, v);
+  EXPECT_EQ(codes(), (std::vector<int>{14, 15}));
+  WDBtgEdgeVarInsert(db, 0, tg, 0, nullptr, ps(1));
+  WDBtgRepPeriodVarInsert(db, 0, tg, nullptr);
+  // Re-evaluation walks the TG timing set named by each time set.
+  WDBtimeSet* ts = WDBtimeSetNew();
+  ts->tgTimingSet = 1;
+  WDBidInsert(&ts->timePlates, p->id);
+  ASSERT_EQ(WDBtimeSetInsert(db, ts, nullptr), 0);
+  set_expr("tper", "200ns");
+  ASSERT_EQ(WDBtimeVarUpdateNoPattern(db), 0);
+  EXPECT_EQ(ps_of(WDBtgInqByID(db, tg)->timingSets[1].repPeriod), 200000);
+  EXPECT_EQ(ps_of(WDBtgInqByEdge(db, 1, tg, 1)), 50000);
+  EXPECT_TRUE(codes().empty());
+  ASSERT_EQ(WDBdetachVariables(db), 0);
+  EXPECT_EQ(WDBtgInqByID(db, tg)->timingSets[1].edgeVariables[1], "");
+  EXPECT_EQ(WDBtgInqByID(db, tg)->timingSets[1].repPeriodVariable, "");
+  set_expr("tper", "400ns");
+  WDBtimeVarUpdateNoPattern(db);
+  EXPECT_EQ(ps_of(WDBtgInqByEdge(db, 1, tg, 1)), 50000);
 }
 
 TEST_F(EquationDb, LoneTrackUsesItsOwnCodes) {

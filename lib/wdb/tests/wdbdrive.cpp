@@ -38,6 +38,11 @@
 //   sconv SLOT SUB POS -> 1/0 (scan row to plain rows), count printed first
 //   rstates SLOT SUB POS N -> "states CODES" of columns 0..N-1
 //   llist SLOT -> "label NAME SUB TYPE ROW MICRO|-" per label, "end"
+// Tester part (open with mask bit 32):
+//   tgnew SLOT NAME KIND EDGES -> index | tgedge SLOT SET TG EDGE PS -> 0/-2
+//   wsnew SLOT V0 V1 V2 V3 V4 -> position | wsdel SLOT POS
+//   regcol SLOT PIN COL -> 0/-2 | atedump SLOT -> "tg NAME KIND EDGES SETS : PS..."
+//     per TG, "ws POS ID V0..V4" per wave set, "col PIN COL" per mapped pin below 100000, "end"
 // Formats without a database (slot -1; codes as digits "0".."8"):
 //   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
 //   fmtget -1 RADIX CODES -> "text [T]"
@@ -52,7 +57,9 @@
 #include <vector>
 
 #include "lib/util/pb_error.h"
+#include "lib/wdb/ate.h"
 #include "lib/wdb/fmt.h"
+#include "lib/wdb/tester.h"
 #include "lib/wdb/label.h"
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/scan.h"
@@ -498,6 +505,55 @@ int main() {
         const WDBlabelInfo* l = WDBlabelInq(slot);
         std::cout << "label " << l->name << " " << l->subroutine << " " << l->type << " " << l->rowNumber << " "
                   << (l->microCode ? l->microCode : "-") << "\n";
+      }
+      std::cout << "end\n";
+    } else if (op == "tgnew") {
+      std::string name;
+      int kind = 0, edges = 0;
+      in >> name >> kind >> edges;
+      result(slot, WDBtgNew(slot, name.c_str(), kind, edges));
+    } else if (op == "tgedge") {
+      int set = 0, tg = 0, edge = 0;
+      long long ps = 0;
+      in >> set >> tg >> edge >> ps;
+      TIME t{static_cast<int32_t>(ps / 1000000000), static_cast<int32_t>(ps % 1000000000)};
+      result(slot, WDBtgEdgeInsert(slot, set, tg, edge, t));
+    } else if (op == "wsnew") {
+      WDBwaveSet* w = WDBwaveSetNew();
+      for (int32_t& v : w->values) in >> v;
+      int isNew = 0;
+      int pos = WDBwaveSetInsert(slot, w, &isNew);
+      if (!isNew || pos < 0) WDBwaveSetFree(w);
+      result(slot, pos);
+    } else if (op == "wsdel") {
+      int pos = 0;
+      in >> pos;
+      WDBwaveSetDelete(slot, pos);
+      result(slot, 0);
+    } else if (op == "regcol") {
+      int pin = 0, col = 0;
+      in >> pin >> col;
+      result(slot, WDBpinToRegColSet(slot, pin, col));
+    } else if (op == "atedump") {
+      for (int g = 0; WDBtgInqByID(slot, g); ++g) {
+        const WDBtg* tg = WDBtgInqByID(slot, g);
+        std::cout << "tg " << tg->name << " " << tg->kind << " " << tg->edgeCount << " " << tg->timingSets.size() << " :";
+        for (const auto& tm : tg->timingSets)
+          for (TIME t : tm.edgeTimes) std::cout << " " << (static_cast<long long>(t.hi) * 1000000000 + t.lo);
+        std::cout << "\n";
+      }
+      int n = 0;
+      int* all = WDBwaveSetInqAll(slot, &n);
+      for (int i = 0; i < n; ++i) {
+        const WDBwaveSet* w = WDBwaveSetInqByID(slot, all[i]);
+        std::cout << "ws " << all[i] << " " << w->id;
+        for (int32_t v : w->values) std::cout << " " << v;
+        std::cout << "\n";
+      }
+      std::free(all);
+      for (int pin = 0; pin < 100000; ++pin) {
+        int col = WDBpinToRegColInq(slot, pin);
+        if (col != -1) std::cout << "col " << pin << " " << col << "\n";
       }
       std::cout << "end\n";
     } else if (op == "lremove") {
