@@ -43,9 +43,11 @@ struct IscasAdvisor {
     kyp::test::write_file(dir / "orig.v", original);
     auto r = run(compile);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    r = run({"python3", (kyp::test::source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string(), "gen",
-             "orig.v", name, std::to_string(vectors), "77", name + ".vec"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (vectors > 0) {  // 0: no vector file
+      r = run({"python3", (kyp::test::source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string(), "gen",
+               "orig.v", name, std::to_string(vectors), "77", name + ".vec"});
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
     std::string first = "CK";
     if (!sequential) {
       const std::string ports = original.substr(original.find('(') + 1);

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/kernel/tests/oracle.h"
+#include "duve/tests/advisor_fixture.h"
 #include "tests/support/kyp_test.h"
 
 namespace fs = std::filesystem;
@@ -24,55 +24,7 @@ fs::path tests_dir() { return kyp::test::source_dir() / "duve/tests"; }
 
 using fault_key = std::tuple<int, int, int>;
 
-struct Advisor {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
-  std::string model;
-  bool sequential = false;
-
-  RunResult run(std::vector<std::string> argv, const std::string& input = "") const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    opt.input = input;
-    return kyp::test::run(argv, opt);
-  }
-
-  // Compiles the circuit (flip-flops as DFF1 elements), writes random
-  // vectors and the start-up file with the timeplate.
-  void prepare(const fs::path& circuits, const std::string& set, const std::string& name, int vectors) {
-    model = name;
-    sequential = set == "iscas89";
-    const std::string original = kyp::test::read_file(circuits / set / (name + ".v"));
-    std::string text = original;
-    std::vector<std::string> compile = {kyp::test::bin("vlcc"), "top.v"};
-    if (sequential) {
-      text = kernel_test::with_dff1_flops(text, name);
-      kyp::test::write_file(dir / "dff_lib.v", kernel_test::kDff1Library);
-      compile.insert(compile.end(), {"-v", "dff_lib.v"});
-    }
-    kyp::test::write_file(dir / "top.v", text);
-    kyp::test::write_file(dir / "orig.v", original);
-    auto r = run(compile);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    if (vectors > 0) {
-      r = run({"python3", (kyp::test::source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string(), "gen",
-               "orig.v", name, std::to_string(vectors), "77", name + ".vec"});
-      ASSERT_EQ(r.status, 0) << r.out << r.err;
-    }
-    std::string first = "CK";
-    if (!sequential) {
-      const std::string ports = original.substr(original.find('(') + 1);
-      first = ports.substr(0, ports.find_first_of(",)"));
-      first.erase(0, first.find_first_not_of(" \t\n"));
-    }
-    const std::string track = sequential ? "[ 0ns:D, 40ns:S, 60ns:D ]" : "[ 0ns:S ]";
-    kyp::test::write_file(dir / (name + ".dizoruzo"), "timeplate tp period 100ns\n  " + first + " := input " + track +
-                                                          ";\nend\nhyperactive 0\nhypertrophic 0\n");
-  }
-
-  std::string duve() const { return kyp::test::bin("kyp_duve"); }
-};
+using Advisor = duve_test::IscasAdvisor;
 
 std::set<fault_key> read_keys(const std::string& text, bool flt_file) {
   std::set<fault_key> out;
