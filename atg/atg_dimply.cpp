@@ -5,6 +5,7 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_gate_rules.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -15,22 +16,8 @@
 
 namespace {
 
-constexpr int X = ATG_VX, Z = ATG_VZ, D = ATG_VD, B = ATG_VDBAR;
+using namespace atg_rules;
 
-atg_gate* G(int g) { return gate_buf[g]; }
-int val(int g) { return gate_buf[g]->values[0]; }
-void setv(int g, int v) { gate_buf[g]->values[0] = static_cast<int8_t>(v); }
-int in(int g, int i) { return gate_buf[g]->fanin[i]; }
-
-bool and_family(int t) {
-  return t == AND_GATE || t == NAND_GATE || t == OR_GATE || t == NOR_GATE || t == WIRED_AND || t == WIRED_OR;
-}
-// Controlling input value and the output it forces.
-int ctrl_value(int t) { return t == AND_GATE || t == NAND_GATE || t == WIRED_AND ? 0 : 1; }
-int ctrl_output(int t) { return t == AND_GATE || t == WIRED_AND || t == NOR_GATE ? 0 : 1; }
-bool inverting(int t) { return t == NAND_GATE || t == NOR_GATE; }
-bool wired(int t) { return t == WIRED_BUS || t == WIRED_F0 || t == WIRED_F1; }
-int flip(int v) { return v == D ? B : v == B ? D : v == 0 ? 1 : v == 1 ? 0 : v; }
 // The good-circuit value of a code (D 1, D-bar 0), -1 for X and Z.
 int good(int v) { return v == 0 || v == B ? 0 : v == 1 || v == D ? 1 : -1; }
 // Conflict of a known value with the wanted binary value t.
