@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/control/tests/fault_dut.h"
+#include "sim/kernel/tests/fault_dut.h"
 
 namespace {
 

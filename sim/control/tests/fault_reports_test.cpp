@@ -14,7 +14,7 @@
 #include <random>
 #include <sstream>
 
-#include "sim/control/tests/fault_dut.h"
+#include "sim/kernel/tests/fault_dut.h"
 
 namespace {
 

@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <utility>
 
+#include "sim/kernel/tests/fault_dut.h"
 #include "sim/kernel/tests/oracle.h"
 
 namespace {
@@ -30,64 +32,12 @@ namespace {
 using namespace kernel_test;
 using kyp::test::TempDir;
 
-struct Dut {
-  TempDir dir;
-  std::string model;
-  bool sequential = false;
-
-  // Compiles circuit `name` of `set` (ISCAS-89 flip-flops as DFF1) and
-  // writes `count` random vectors (seed), twice each with the clock low
-  // and then high for a sequential circuit, and the run probe's netlist
-  // dump.
-  void prepare(const fs::path& circuits, const std::string& name, int count, unsigned seed,
-               const std::string& set = "iscas85") {
-    model = name;
-    std::string text = kyp::test::read_file(circuits / set / (name + ".v"));
-    std::vector<std::string> args = {"top.v"};
-    sequential = set == "iscas89";
-    if (sequential) {
-      text = with_dff1_flops(text, name);
-      kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
-      args = {"top.v", "-v", "dff_lib.v"};
-    }
-    kyp::test::write_file(dir / "top.v", text);
-    ASSERT_NO_FATAL_FAILURE(compile(dir.path(), args));
-    const Strobes ports = run_kernel(dir.path(), name, {});
-    ASSERT_FALSE(ports.inputs.empty()) << ports.text;
-    std::mt19937 rng(seed);
-    std::vector<std::string> lines;
-    for (int k = 0; k < count; ++k) {
-      std::string line;
-      for (size_t i = 0; i < ports.inputs.size(); ++i) line += static_cast<char>('0' + (rng() & 1));
-      if (!sequential) {
-        lines.push_back(line);
-        continue;
-      }
-      for (const char clock : {'0', '1'}) {
-        for (size_t i = 0; i < ports.inputs.size(); ++i)
-          if (ports.inputs[i] == "CK") line[i] = clock;
-        lines.push_back(line);
-      }
-    }
-    std::string plain;
-    for (const std::string& l : lines) plain += l + "\n";
-    kyp::test::write_file(dir / "in.vec", plain);
-    write_vectors(dir / "oracle.vec", Vectors{ports.inputs, lines});
-    write_vectors(dir / "probe.vec", Vectors{ports.inputs, {}});
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    auto dump = kyp::test::run({(probe_dir() / "sim_run_probe").string(), name, "probe.vec", "--dump"}, opt);
-    ASSERT_EQ(dump.status, 0) << dump.err;
-    kyp::test::write_file(dir / "net.txt", dump.out);
-  }
-
+// The shared circuit set-up, with the fault simulator's printed output and
+// the oracle's verdict.
+struct Dut : fault_dut::Dut {
   // Runs the fault simulator with extra options; its printed output.
   std::string vozo(std::vector<std::string> extra) {
-    std::vector<std::string> argv = {kyp::test::bin("kyp_vozo"), model, "-vector_file", "in.vec"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    auto r = kyp::test::run(argv, opt);
+    const auto r = fault_dut::Dut::vozo(std::move(extra));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return r.out + r.err;
   }

@@ -1,6 +1,7 @@
 // A circuit of the shared ISCAS folder compiled by the installed vlcc, with
 // random vectors and the run probe's netlist dump, for the tests that run
-// the installed fault simulator (fault_reports_test.cpp, dfsim_test.cpp).
+// the installed fault simulator (the detection oracle, the final reports and
+// the distributed run).
 #pragma once
 
 #include <gtest/gtest.h>
