@@ -1,6 +1,8 @@
 // Type and object declarations through the parser, in process: sources are
 // compiled with read_VHDL_file and the declared identifiers, their types
 // and the messages are read back.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -35,7 +37,7 @@ class VhDeclActions : public ::testing::Test {
   // Compiles the text; the messages go to err_.
   scope_record* compile(const std::string& text) {
     // One file per test: ctest runs the tests of this binary in parallel.
-    path_ = ::testing::TempDir() + "vh_decl_" +
+    path_ = ::testing::TempDir() + "vh_decl_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
     std::ofstream(path_) << text;
     ::testing::internal::CaptureStderr();

@@ -1,5 +1,7 @@
 // Name and expression actions through the parser: operand checks and
 // their messages, literal values and folded constants.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -31,7 +33,7 @@ class VhExprActions : public ::testing::Test {
     currentscope = pofscope = predefined_VHDL_scope;
   }
   scope_record* compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_expr_" +
+    path_ = ::testing::TempDir() + "vh_expr_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
     std::ofstream(path_) << text;
     ::testing::internal::CaptureStderr();

@@ -1,6 +1,8 @@
 // Component instantiations and processes through the parser: the instance
 // list handed to smo_sms, printed one line per instance, and the messages
 // of port binding.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -39,7 +41,7 @@ class VhInstances : public ::testing::Test {
   // Compiles the text; returns the printed instances of the last
   // architecture handed over (none after a hard error).
   std::vector<std::string> compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_inst_" +
+    path_ = ::testing::TempDir() + "vh_inst_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
     std::ofstream(path_) << text;
     ::testing::internal::CaptureStderr();

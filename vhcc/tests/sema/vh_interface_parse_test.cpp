@@ -1,6 +1,8 @@
 // Interface actions through the parser, in process: a source is compiled
 // with read_VHDL_file and the declared ports, pins, generics and functions
 // are read back from the module's scope.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -40,7 +42,7 @@ class VhInterfaceParse : public ::testing::Test {
   }
   // Compiles the text; returns the module's scope (NULL after an error).
   scope_record* compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_interface_parse.vhd";
+    path_ = ::testing::TempDir() + "vh_interface_parse_" + std::to_string(::getpid()) + ".vhd";
     std::ofstream(path_) << text;
     id_record* module = read_VHDL_file(path_.c_str());
     return module ? module->own_scope : nullptr;

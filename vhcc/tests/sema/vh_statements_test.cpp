@@ -2,6 +2,8 @@
 // parser: the body tree of a process (pkey_body) printed in one canonical
 // text, and the structural form of an architecture's assignments (net
 // aliases, delay-element instances).
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -38,7 +40,7 @@ class VhStatements : public ::testing::Test {
     currentscope = pofscope = predefined_VHDL_scope;
   }
   void compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_stmt_" +
+    path_ = ::testing::TempDir() + "vh_stmt_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
     std::ofstream(path_) << text;
     ::testing::internal::CaptureStderr();
