@@ -152,26 +152,25 @@ const high_spec kCtl1{60311, 60312, "\nNet with the highest 1-controllability va
 
 int pot_value(int net, uint32_t summary_rec::*field) { return static_cast<int>(summary_data[ix(net)].*field); }
 
-void displayhigh_onepotency_cmd(char* args) {
-  const int n = high_count(args, kOnePot);
+// Lists the highest values of one potency field; nets tied to the supply
+// `sinking` (the one whose potency is trivially large) go to the end.
+void potency_listing(char* args, const high_spec& spec, uint32_t summary_rec::*field, uint32_t sinking) {
+  const int n = high_count(args, spec);
   if (n == 0) return;
   compute_summary();
-  auto v = [](int net) { return pot_value(net, &summary_rec::one_potency); };
-  high_listing(n, kOnePot, v, [&](int a, int b) {
-    return (v(a) > v(b) && !(net_array[a].flags & SIM_NET_SUPPLY0)) || (net_array[b].flags & SIM_NET_SUPPLY0);
+  auto v = [field](int net) { return pot_value(net, field); };
+  high_listing(n, spec, v, [&](int a, int b) {
+    return (v(a) > v(b) && !(net_array[a].flags & sinking)) || (net_array[b].flags & sinking);
   });
   std::fputs("\n", stdout);
 }
 
+void displayhigh_onepotency_cmd(char* args) {
+  potency_listing(args, kOnePot, &summary_rec::one_potency, SIM_NET_SUPPLY0);
+}
+
 void displayhigh_zeropotency_cmd(char* args) {
-  const int n = high_count(args, kZeroPot);
-  if (n == 0) return;
-  compute_summary();
-  auto v = [](int net) { return pot_value(net, &summary_rec::zero_potency); };
-  high_listing(n, kZeroPot, v, [&](int a, int b) {
-    return (v(a) > v(b) && !(net_array[a].flags & SIM_NET_SUPPLY1)) || (net_array[b].flags & SIM_NET_SUPPLY1);
-  });
-  std::fputs("\n", stdout);
+  potency_listing(args, kZeroPot, &summary_rec::zero_potency, SIM_NET_SUPPLY1);
 }
 
 void displayhigh_potency_cmd(char* args) {

@@ -199,26 +199,45 @@ void replace_shift(yystype_record* result, yystype_record* arguments, std::int64
   result->status = 1;
 }
 
-void shift_func(yystype_record* result, yystype_record* arguments) {
+// The checks shift and rotate share, in their message order: argument
+// count (`many`/`few`), a one-bit operand (`single`), the count against the
+// width (`count_low`/`count_high`), the direction (`dir`). Fills n, count
+// and direction; false when a check failed (each failure is reported; a
+// wrong argument count ends the checks at once and empties the result).
+struct shift_checks {
+  int args, many, few, single, count_low, count_high, dir;
+};
+static bool check_shift_arguments(yystype_record* result, yystype_record* arguments, const shift_checks& c,
+                                  std::int64_t& n, std::int64_t& count, id_record*& direction, bool& arity_ok) {
   const int count_of_args = length(arguments->head);
-  if (count_of_args != 4) {
-    error(count_of_args > 4 ? 124 : 125);
+  arity_ok = count_of_args == c.args;
+  if (!arity_ok) {
+    error(count_of_args > c.args ? c.many : c.few);
     empty(result);
-    return;
+    return false;
   }
-  const std::int64_t n = std::llabs(static_cast<std::int64_t>(arguments->vleft) - arguments->vright) + 1;
+  n = std::llabs(static_cast<std::int64_t>(arguments->vleft) - arguments->vright) + 1;
   bool ok = true;
   if (arguments->vleft == arguments->vright) {
-    error(126);
+    error(c.single);
     ok = false;
   }
-  const std::int64_t count = checked_count(nth_object(arguments->head, 1), n, 127, 128);
+  count = checked_count(nth_object(arguments->head, 1), n, c.count_low, c.count_high);
   if (count < 0) ok = false;
-  id_record* direction = as_id(nth_object(arguments->head, 2));
+  direction = as_id(nth_object(arguments->head, 2));
   if (direction != stdvhdl_l_id && direction != stdvhdl_r_id) {
-    error(129);
+    error(c.dir);
     ok = false;
   }
+  return ok;
+}
+
+void shift_func(yystype_record* result, yystype_record* arguments) {
+  std::int64_t n = 0, count = 0;
+  id_record* direction = nullptr;
+  bool arity_ok = false;
+  bool ok = check_shift_arguments(result, arguments, {4, 124, 125, 126, 127, 128, 129}, n, count, direction, arity_ok);
+  if (!arity_ok) return;
   slisp_object* fill_object = nth_object(arguments->head, 3);
   const int fill = as_id(fill_object) == stdvhdl_s_id ? 2 : bit_constant(fill_object);
   if (fill < 0) {
@@ -233,27 +252,11 @@ void shift_func(yystype_record* result, yystype_record* arguments) {
 }
 
 void rotate_func(yystype_record* result, yystype_record* arguments) {
-  const int count_of_args = length(arguments->head);
-  if (count_of_args != 3) {
-    error(count_of_args > 3 ? 131 : 132);
-    empty(result);
-    return;
-  }
-  const std::int64_t n = std::llabs(static_cast<std::int64_t>(arguments->vleft) - arguments->vright) + 1;
-  bool ok = true;
-  if (arguments->vleft == arguments->vright) {
-    error(133);
-    ok = false;
-  }
-  const std::int64_t count = checked_count(nth_object(arguments->head, 1), n, 134, 135);
-  if (count < 0) ok = false;
-  id_record* direction = as_id(nth_object(arguments->head, 2));
-  if (direction != stdvhdl_l_id && direction != stdvhdl_r_id) {
-    error(136);
-    ok = false;
-  }
-  if (!ok) {
-    empty(result);
+  std::int64_t n = 0, count = 0;
+  id_record* direction = nullptr;
+  bool arity_ok = false;
+  if (!check_shift_arguments(result, arguments, {3, 131, 132, 133, 134, 135, 136}, n, count, direction, arity_ok)) {
+    if (arity_ok) empty(result);
     return;
   }
   slisp_object* second = new_cons(stdvhdl_rotate_id, copy(arguments->head));
