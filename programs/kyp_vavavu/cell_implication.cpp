@@ -2,6 +2,7 @@
 // backtrace of the cell implication engine (see cell_implication.h).
 #include "programs/kyp_vavavu/cell_implication.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -28,6 +29,13 @@ struct implication_layer {
   std::vector<uint8_t> pin_flag;    // per input pin: backtrace allowed
   std::vector<int> unknown;         // per element: unknown-input count
   std::vector<int> visits;          // per element: trial visits this combination
+  uint64_t changes = 0;             // commits, forward implications, cleared flags
+  // The backtraces in progress: element, wanted value, `changes` at entry.
+  struct open_backtrace {
+    int el, wanted;
+    uint64_t changes;
+  };
+  std::vector<open_backtrace> path;
 };
 implication_layer layer;
 
@@ -77,6 +85,10 @@ inline int bidir_port(const sim_el& e, int v) {
 }
 
 inline bool floating(int v) { return v == LS_F0 || v == LS_F1 || v == LS_FX; }
+
+// The justification of one element's output (element_backtrace without the
+// loop guard).
+int backtrace_element(int el, int wanted);
 
 }  // namespace
 
@@ -165,6 +177,7 @@ void clear_implication_layer() {
   L.pin_flag.assign(pins, 1);
   L.unknown.assign(static_cast<size_t>(element_count) + 1, 0);
   L.visits.assign(static_cast<size_t>(element_count) + 1, 0);
+  L.path.clear();
   for (int e = 1; e <= element_count; ++e) {
     sim_el& el = el_array[e];
     L.unknown[static_cast<size_t>(e)] = el.inputs;
@@ -178,6 +191,7 @@ void clear_implication_layer() {
 
 void update_net(int net, int value) {
   std::vector<net_frame> stack;
+  ++layer.changes;
   set_net(net, value);
   stack.push_back({net, value, 0});
   while (!stack.empty()) {
@@ -251,6 +265,7 @@ void transfer_net_value(int net) {
   auto begin = [&](int n) {
     uint8_t& trial = layer.net_trial[static_cast<size_t>(n)];
     if (trial == LS_AX) return;
+    ++layer.changes;
     set_net(n, trial);
     trial = LS_AX;
     stack.push_back({n, 0, 0});
@@ -334,6 +349,21 @@ int net_backtrace(int net, int wanted) {
 }
 
 int element_backtrace(int el, int wanted) {
+  // Through a loop the backtrace can come back to an element it is still
+  // justifying, with the same request and nothing changed since: that would
+  // repeat without end. Such a repeat does nothing; the caller's output
+  // check still tells whether the value was reached.
+  for (const implication_layer::open_backtrace& o : layer.path)
+    if (o.el == el && o.wanted == wanted && o.changes == layer.changes) return 1;
+  layer.path.push_back({el, wanted, layer.changes});
+  const int result = backtrace_element(el, wanted);
+  layer.path.pop_back();
+  return result;
+}
+
+namespace {
+
+int backtrace_element(int el, int wanted) {
   sim_el& e = el_array[el];
   const size_t ix = static_cast<size_t>(el);
   // 1. Every input known: the output can only be set.
@@ -355,6 +385,7 @@ int element_backtrace(int el, int wanted) {
     if (layer.unknown[ix] > 1) {
       if (!net_backtrace(net, LS_U)) return 0;
       pin_flag(el, pin) = 0;
+      ++layer.changes;
       return element_backtrace(el, LS_U);
     }
     if (wanted != LS_U) {
@@ -385,6 +416,8 @@ int element_backtrace(int el, int wanted) {
   update_net(e.pins[0].net, wanted);
   return 1;
 }
+
+}  // namespace
 
 int cell_engine_unknown_inputs(int el) { return layer.unknown.at(static_cast<size_t>(el)); }
 int cell_engine_net_trial(int net) { return layer.net_trial.at(static_cast<size_t>(net)); }

@@ -73,7 +73,9 @@ int net_backtrace(int net, int wanted);
 // Justifies `wanted` (0, 1, 8, or 21 for any known value) at the output of
 // `el` by assigning values to its unknown inputs, backwards through their
 // drivers. Returns 0 when the justification failed, 1 when it is done or
-// there was nothing to do.
+// there was nothing to do. A request that comes back through a loop to an
+// element still being justified for the same value, with nothing changed
+// since, does nothing and returns 1 (it would repeat without end).
 int element_backtrace(int el, int wanted);
 
 // The zero-time state of the generator: pending events dropped, every

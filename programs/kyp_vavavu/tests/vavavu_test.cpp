@@ -190,6 +190,32 @@ TEST(Vavavu, RingOscillatorIsWarnedAndTheModelCompleted) {
   EXPECT_TRUE(model.size() > 10 && model.compare(model.size() - 10, 10, "$IDDQ_END\n") == 0) << model;
 }
 
+// Justification through a loop in which one gate has both inputs unknown
+// comes back to the gate it is justifying; the repeat ends instead of
+// recursing until the stack overflows. A cross-coupled latch still gets
+// both of its held states.
+TEST(Vavavu, BacktraceThroughALoopEnds) {
+  Work w;
+  w.compile("lp",
+            "module lp (p, a);\n  input a;\n  output p;\n  wire q, q2;\n"
+            "  nand g1 (p, q, q2);\n  not g2 (q, p);\n  not g3 (q2, p);\nendmodule\n");
+  w.write("lp.fmd", "$IDDQ_MODEL\nnand 2 1\n$DETECT\n+++ n\n$END\n");
+  auto r = w.vavavu("lp");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(w.read("lp.out.fmd"), "\n$IDDQ_MODEL\nlp 1 1 a p \n$DETECT\n\n$IDDQ_END\n");
+  EXPECT_TRUE(has(r.out, "Total number of detectable IDDQ faults in lp = 0 \n")) << r.out;
+
+  w.compile("sr",
+            "module sr (q, qn, s, r);\n  input s, r;\n  output q, qn;\n"
+            "  nand g1 (q, s, qn);\n  nand g2 (qn, r, q);\nendmodule\n");
+  w.write("sr.fmd", "$IDDQ_MODEL\nnand 2 1\n$DETECT\n+++ n\n$END\n");
+  r = w.vavavu("sr");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> combos;
+  for (const auto& line : detect_lines(w.read("sr.out.fmd"))) combos.push_back(line.first);
+  EXPECT_EQ(combos, (std::vector<std::string>{"0011", "0110", "1001", "1101", "1110"}));
+}
+
 // An element type the engine cannot evaluate ends the run with status 0
 // and leaves no model behind (an older one stays as it was).
 TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
