@@ -150,6 +150,19 @@ TEST(Vavavu, CellModelReproducesThePrimitiveDetectionsInKypIddq) {
   EXPECT_TRUE(has(reports[1], "TOTAL NUMBER OF IDDQ FAULTS     = 17")) << reports[1].substr(reports[1].size() - 400);
 }
 
+// An inverter shows only 01 and 10: input 0 with output 0 (or Z) is dropped
+// silently, and the two usable combinations come in combination order.
+TEST(Vavavu, CombinationsThatContradictTheInputsAreDropped) {
+  Work w;
+  w.compile("icell", "module icell (y, a);\n  input a;\n  output y;\n  not g1 (y, a);\nendmodule\n");
+  w.write("icell.fmd", "$IDDQ_MODEL\nnot 1 1\n$DETECT\n++ i\n$END\n");
+  auto r = w.vavavu("icell");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(w.read("icell.out.fmd"),
+            "\n$IDDQ_MODEL\nicell 1 1 a y \n$DETECT\n\n01  \\g1.i \n\n10  \\g1.i \n\n$IDDQ_END\n");
+  EXPECT_EQ(r.out.substr(r.out.find("\nTotal")), "\nTotal number of detectable IDDQ faults in icell = 1 \n");
+}
+
 // A DFF1 whose inputs are all known but whose output is unknown can show 0
 // or 1 at its output, never Z; set and clear decide it otherwise.
 TEST(Vavavu, StorageOutputTakesTheRequestedLevel) {
