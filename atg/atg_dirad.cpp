@@ -80,7 +80,7 @@ void set_new_state() {
   for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
     atg_gate* cut = G(f->gate);
     if (cut->values[1] == ATG_VX) continue;
-    const int d = cut->no_fanin > 0 ? cut->fanin[0] : 0;
+    const int d = cut_gate_source(f->gate);
     if (d > 0) set_logged(d, cut->values[1]);
     set_logged(f->gate, f->value);
     target = d;
