@@ -18,6 +18,7 @@
 
 int GAVE_UP_LOOP = 0;
 int set_fback_values_flag = 0;
+void (*dirad_observer)() = nullptr;
 
 namespace {
 
@@ -160,4 +161,5 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
     clean_search_lists();
     if (!FAIL) set_new_state();
   }
+  if (dirad_observer != nullptr) dirad_observer();
 }
