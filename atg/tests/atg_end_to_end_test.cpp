@@ -229,3 +229,31 @@ TEST_F(AtgEndToEnd, FlipFlopOrderBySequentialDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drivability measure of every stuck-at fault of ISCAS-89 circuits
+// against atg_drivab_oracle.py (the model's structure against the .bench,
+// then the measure computed from its rules).
+TEST_F(AtgEndToEnd, DrivabilityTargetsOfEveryFault) {
+  for (const char* name : {"s27", "s298", "s1423"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult tap = run_in(dir, {kyp::test::bin("scoap"), m});
+    ASSERT_EQ(tap.status, 0) << tap.out << tap.err;
+    const RunResult probe = run_in(
+        dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--tap", "--drive"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_NE(probe.out.find(":23:"), std::string::npos);
+    kyp::test::write_file(dir / "drive.out", probe.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_drivab_oracle.py").string(),
+                     (circuits / "iscas89" / (m + ".bench")).string(), "drive.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+}  // namespace
