@@ -259,6 +259,27 @@ TEST_F(Drivability, WideSumsAreCappedNotWrapped) {
   EXPECT_EQ(tgt_list, nullptr);
 }
 
+TEST_F(Drivability, TypesWithoutARuleAreReportedAndPropagationGoesOn) {
+  // 1 = NAND_LATCH(2, 4) drives an output; 2 = BUF(3). An input fault on
+  // the latch: 801, and the site's costs stay as they were; an effect from
+  // 2 into the latch: 802 there, and the effect passes unchanged.
+  build({{NAND_LATCH, {2, 4}, true}, {BUF, {3}}, {PI, {}}, {PI, {}}}, 2);
+  fault(1, 2, 0);
+  testing::internal::CaptureStdout();
+  comp_drivability();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("<801>"), std::string::npos) << out;
+  EXPECT_NE(out.find("not recognizable."), std::string::npos) << out;
+  EXPECT_EQ(tgt_list, nullptr);
+  fault(2, 1, 1);
+  testing::internal::CaptureStdout();
+  comp_drivability();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("<802>"), std::string::npos) << out;
+  EXPECT_EQ(gate_buf[1]->drive_dbar, 0);
+  EXPECT_EQ(targets(), (std::vector<std::vector<int>>{{1, ATG_VDBAR, 0, 0}}));
+}
+
 // ---- loop analysis ----
 
 using Loops = Model;
