@@ -22,10 +22,8 @@
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
 
-ffb_link* ffb_list = nullptr;
 frontier_rec* front = nullptr;
 frontier_rec* rear = nullptr;
-mod_link* tgt_list = nullptr;
 int clock_fail_flag = 0;
 int which_ram_used = 0;
 int which_ram = 0;
@@ -34,20 +32,6 @@ int compact_flag = 0;
 int atg_mode = 0;
 pin_cond* SR_PI_pin_nbr = nullptr;
 int ps_join_clocks_flag = 0;
-
-void dep_look_for_loops() {
-  sim_xpt_err(2, 301, "Can't find any combinational loops. Will continue normal processing.");
-  comb_loops_flag = 0;
-}
-
-void cut_all_loops() {}
-
-void create_feedback_list() {}
-
-void comp_drivability() {
-  // Nothing measured: an empty target list that proves nothing.
-  DOUBTFUL = 1;
-}
 
 void process_fault() {
   termination_code = 'D';

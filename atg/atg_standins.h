@@ -1,8 +1,6 @@
-// Stand-ins, with their final names, for the parts of the test generator
-// and of its sequential search that are not built yet: the combinational
-// search (Dirad and its result flags), the drivability measure, the loop
-// analysis and flip-flop order, and the sequential search's per-fault
-// entry, test completion, vector application and scan operations. They live
+// Stand-ins, with their final names, for the parts of the sequential
+// search that are not built yet: its per-fault entry, test completion,
+// vector application and scan operations. They live
 // in the generator's library because they reach its gate model and its
 // fault loop. Each does the neutral thing said at it; none proves a fault
 // untestable.
@@ -15,21 +13,9 @@
 struct num_descr;
 struct mod_link;
 
-// ---- Combinational loops (loop analysis) ----
-
-// One cut gate of a combinational loop (feedback list, newest first).
-struct ffb_link {
-  int gate;
-  int value;  // the stored value
-  ffb_link* next;
-};
-// The feedback list of the loop processing; empty.
-extern ffb_link* ffb_list;
-// Stand-in: dep_look_for_loops finds no loop (warning 301) and clears
-// comb_loops_flag; the other two do nothing.
-void dep_look_for_loops();
-void cut_all_loops();
-void create_feedback_list();
+// The loop analysis (ffb_list) and the drivability measure (tgt_list).
+#include "atg/atg_drivab.h"
+#include "atg/atg_loops.h"
 
 // The flip-flop order ff_list and are_faults_trapped_inFF.
 #include "atg/atg_ff_order.h"
@@ -43,12 +29,6 @@ extern frontier_rec* rear;
 
 // The combinational driver Dirad and its loop flags are in atg_dirad.h.
 #include "atg/atg_dirad.h"
-
-// The drivability measure's target list and its computation. Stand-in:
-// the list stays empty and DOUBTFUL is set, so the loop's 'U' for the
-// target is a give-up (ATG_WONT), never a proof.
-extern mod_link* tgt_list;
-void comp_drivability();
 
 // ---- The sequential search (subsystem 9) ----
 
