@@ -1,0 +1,126 @@
+// Applies seeded random vectors to a compiled circuit through the test
+// generator's vector application, after the generator's own start-up
+// (options, core, gate model, side lists, supply positions, input set-up),
+// and ends the run as the generator does (fault list, vectors, report).
+//
+//   atg_vozo_probe <model> [kyp_atg options]
+//   KYP_PROBE_VECTORS (default 60), KYP_PROBE_SEED (default 1)
+//
+// Prints, on standard output:
+//   "inputs <name>..."           the input positions in order
+//   "outputs <name>..."          the outputs of the transition counters
+//   "el <n> <name>"              every element
+//   "vec <chars> <0|1>"          each vector and whether it was simulated
+//   "in <j> <zeros> <ones>"      the input counters (non-supply inputs)
+//   "po <name> <n0> <n1> <to0> <to1>"
+//   "ff <el name> <n0> <n1> <to0> <to1>"
+// Every fifth vector repeats the one before (it must be skipped).
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "atg/atg_commands.h"
+#include "atg/atg_dalg.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_options.h"
+#include "atg/atg_run.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_side_lists.h"
+#include "atg/atg_sinit.h"
+#include "atg/atg_terminate.h"
+#include "atg/atg_vecseq.h"
+#include "atg/atg_vozo.h"
+#include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "sim/atg_standins.h"
+#include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/control/sim_startup.h"
+#include "sim/sim_model.h"
+#include "sim/sim_query.h"
+#include "sim/stimulus/sim_run.h"
+
+namespace {
+
+int env_int(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::atoi(v) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Vector application probe.");
+  sim_control_install_links();
+  sim_stdout = stdout;
+  sim_stdin = stdin;
+  natg_flag = 1;
+  keepsim_undetectables = 1;
+  vector_limit = 200000;
+  simmain_argc = argc;
+  simmain_argv = argv;
+  atg_parse_options(argc, argv);
+  atg_check_options();
+  atpg_flag = 1;
+  fault_sim_flag = 1;
+  initialize_natg_cmd();
+  sim_init_circuit();
+  if (xpt_supply1_nets_ptr != nullptr) VCC_net_num = xpt_supply1_nets_ptr->net;
+  if (xpt_supply0_nets_ptr != nullptr) GND_net_num = xpt_supply0_nets_ptr->net;
+  init_dalg();
+  find_bids();
+  find_wire_bus_list();
+  identify_VCC_GND_clr_vectors();
+  if (ff_count > 0) {
+    flip_flop_array = static_cast<flip_flop_rec*>(m_alloc(sizeof(flip_flop_rec) * static_cast<size_t>(ff_count)));
+    for (int g = 1; g <= no_comp; ++g)
+      if (atg_is_state_gate(g)) {
+        flip_flop_array[gate_buf[g]->ff_index].gate = g;
+        flip_flop_array[gate_buf[g]->ff_index].last_value = 2;
+      }
+  }
+  zeros_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
+  ones_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
+  join_flag_array = static_cast<uint8_t*>(m_alloc(static_cast<size_t>(in_pin_count) + 4));
+  create_tri_state_list();
+  make_PO_transition_count_list();
+  update_join_flag_array();
+  extract_timepl_info();
+  sinit_input();
+
+  std::printf("inputs");
+  for (int i = 1; i <= nbr_PI; ++i) std::printf(" %s", sim_get_net_name(gate_buf[no_comp + i]->out_nets[0]));
+  std::printf("\noutputs");
+  for (const po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next)
+    std::printf(" %s", sim_get_net_name(p->net));
+  std::printf("\n");
+  for (int e = 1; e <= no_comp; ++e) std::printf("el %d %s\n", e, sim_get_el_name(e));
+
+  std::mt19937 rng(static_cast<unsigned>(env_int("KYP_PROBE_SEED", 1)));
+  const int n = env_int("KYP_PROBE_VECTORS", 60);
+  std::string chars(static_cast<size_t>(nbr_PI), '0');
+  for (int k = 0; k < n; ++k) {
+    if (k % 5 != 4)
+      for (int p = 0; p < nbr_PI; ++p)
+        if (!atg_is_supply_position(p)) chars[static_cast<size_t>(p)] = static_cast<char>('0' + (rng() & 1));
+    for (int p = 0; p < nbr_PI; ++p) atg_put_vec_char(p, chars[static_cast<size_t>(p)]);
+    const int before = vector_count;
+    vector_vozo();
+    std::printf("vec %s %d\n", chars.c_str(), vector_count != before ? 1 : 0);
+  }
+  for (int j = 1; j <= nbr_PI; ++j) std::printf("in %d %d %d\n", j, zeros_count_array[j], ones_count_array[j]);
+  for (const po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next)
+    std::printf("po %s %d %d %d %d\n", sim_get_net_name(p->net), p->vectors0, p->vectors1, p->to0, p->to1);
+  for (int i = 0; i < ff_count; ++i) {
+    const flip_flop_rec& f = flip_flop_array[i];
+    std::printf("ff %s %d %d %d %d\n", sim_get_el_name(f.gate), f.vectors0, f.vectors1, f.transitions0, f.transitions1);
+  }
+  std::fflush(stdout);
+  call_atg_terminate(0);
+  return 0;
+}
