@@ -208,6 +208,17 @@ int justify_bus_driver_off(wire_driver* d, int mode, int* recheck) {
   if (d->control_net < 1 || d->control_net > no_net) return 0;
   const int saved_target = target;
   target = net_gate_map[d->control_net];
+  // An enable tied to a supply through buffers and inverters cannot be
+  // switched off by any input (the driver's input list is empty then).
+  inversion_count = 0;
+  const int source = find_set_reset_source(target);
+  if (is_supply_gate_num(source)) {
+    const int tied = (is_supply1_gate_num(source) ? 1 : 0) ^ inversion_count;
+    if (tied != d->off_value) {
+      target = saved_target;
+      return 0;
+    }
+  }
   imply_value(target, d->off_value);
   // 3. The requirement; its own input list is replaced by the driver's.
   generate_consis_s();

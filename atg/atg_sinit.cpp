@@ -248,6 +248,12 @@ void propagate_value(int gate) {
 
 void propagate_known_value(int gate, int v) {
   if (v != 0 && v != 1) return;
+  // A present value against the value required of the gate itself.
+  const int assigned = G(gate)->values[0];
+  if ((assigned == 0 || assigned == 1) && assigned != v) {
+    FAIL = 1;
+    return;
+  }
   G(gate)->values[0] = static_cast<int8_t>(v);
   std::vector<int> queue{gate};
   for (size_t k = 0; k < queue.size(); ++k) {

@@ -66,7 +66,7 @@ void imply_value(int gate, int value);
 
 // Forward-implies the present simulated value of a state element or input
 // through the combinational logic (state elements are not crossed). A
-// conflict with an assigned value, or an implied value that would flip
+// conflict with an assigned value (the gate's own included), or an implied value that would flip
 // (an oscillating loop), sets FAIL (and DOUBTFUL near tri-state and switch
 // primitives) and ends the propagation.
 void propagate_value(int gate);

@@ -63,7 +63,7 @@ int atg_build_sim_vector() {
   return std::memcmp(vector_array + 1, old_vector_array + 1, static_cast<size_t>(in_pin_count > 0 ? in_pin_count : 0)) != 0;
 }
 
-atg_trial::atg_trial() {
+atg_trial::atg_trial() : vector_count_(vector_count) {
   trial_lsimg = 1;
   save_ckt_state_on_mem(0);
   if (old_vector_array != nullptr) old_vector_.assign(old_vector_array, old_vector_array + in_pin_count + 1);
@@ -71,6 +71,7 @@ atg_trial::atg_trial() {
 
 atg_trial::~atg_trial() {
   restore_ckt_state_on_mem(0);
+  vector_count = vector_count_;  // the slot's restore counts a vector 0 as 1
   if (old_vector_array != nullptr && !old_vector_.empty()) std::copy(old_vector_.begin(), old_vector_.end(), old_vector_array);
   trial_lsimg = 0;
 }

@@ -56,5 +56,6 @@ class atg_trial {
   atg_trial& operator=(const atg_trial&) = delete;
 
  private:
+  int vector_count_;              // the vector count at the start
   std::vector<char> old_vector_;  // the previous simulator vector (not in the slot)
 };

@@ -53,4 +53,56 @@ TEST(AtgVozoOracle, RandomVectorsOnIscasCircuits) {
   }
 }
 
+// The single-vector conflict check on two buses of bufif1 drivers (one
+// enabled from inputs, one from non-scan flip-flops: tolerant), a bus that
+// no input can repair and an inout port: atg_conflict_oracle.py predicts
+// every repair and refusal from the enables, checks that a check changes
+// neither the vector count nor the detections, that refused vectors are
+// not simulated, and replays the accepted ones with Icarus Verilog: no
+// contention on the repairable bus or the port.
+TEST(AtgVozoOracle, ConflictChecksOnBusesAndAPort) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, "cf",
+                                            "module cf (e1, e2, d1, d2, ck, f1, f2, g1, g2, h1, h2, oe, od, io, w1, w2, "
+                                            "w3, wio);\n"
+                                            "  input e1, e2, d1, d2, ck, f1, f2, g1, g2, h1, h2, oe, od;\n"
+                                            "  inout io;\n"
+                                            "  output w1, w2, w3, wio;\n"
+                                            "  tri t1, t2, t3;\n"
+                                            "  wire q1, q2;\n"
+                                            "  bufif1 b1 (t1, d1, e1);\n"
+                                            "  bufif1 b2 (t1, d2, e2);\n"
+                                            "  buf o1 (w1, t1);\n"
+                                            "  kyp_dff1 ff1 (q1, f1, ck, 1'b1, 1'b1);\n"
+                                            "  kyp_dff1 ff2 (q2, f2, ck, 1'b1, 1'b1);\n"
+                                            "  bufif1 b3 (t2, g1, q1);\n"
+                                            "  bufif1 b4 (t2, g2, q2);\n"
+                                            "  buf o2 (w2, t2);\n"
+                                            "  bufif1 b6 (t3, h1, 1'b1);\n"
+                                            "  bufif1 b7 (t3, h2, 1'b1);\n"
+                                            "  buf o3 (w3, t3);\n"
+                                            "  bufif1 b5 (io, od, oe);\n"
+                                            "  buf o4 (wio, io);\n"
+                                            "endmodule\n"));
+  for (const char* seed : {"1", "2"}) {
+    SCOPED_TRACE(seed);
+    RunOptions opt;
+    opt.cwd = dir.path();
+    opt.env["KYP_PROBE_VECTORS"] = "80";
+    opt.env["KYP_PROBE_SEED"] = seed;
+    opt.env["KYP_PROBE_CHECK"] = "1";
+    const RunResult r =
+        kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "cf"}, opt);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    kyp::test::write_file(dir / "probe.out", r.out);
+    RunOptions py;
+    py.cwd = dir.path();
+    const RunResult o = kyp::test::run(
+        {"python3", (kyp::test::source_dir() / "atg/tests/atg_conflict_oracle.py").string(), "cf.v", "probe.out", "cf.tvc"},
+        py);
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    std::cout << "cf seed " << seed << ": " << o.out;
+  }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // and ends the run as the generator does (fault list, vectors, report).
 //
 //   atg_vozo_probe <model> [kyp_atg options]
-//   KYP_PROBE_VECTORS (default 60), KYP_PROBE_SEED (default 1)
+//   KYP_PROBE_VECTORS (default 60), KYP_PROBE_SEED (default 1),
+//   KYP_PROBE_CHECK (set: each vector first goes through the single-vector
+//   conflict check, and only an accepted one is applied)
 //
 // Prints, on standard output:
 //   "inputs <name>..."           the input positions in order
@@ -14,6 +16,10 @@
 //   "in <j> <zeros> <ones>"      the input counters (non-supply inputs)
 //   "po <name> <n0> <n1> <to0> <to1>"
 //   "ff <el name> <n0> <n1> <to0> <to1>"
+// With KYP_PROBE_CHECK, per vector instead of "vec":
+//   "chk <chars> <result> <rewritten chars> <simulated 0|1> <vector count
+//   change by the check> <detected-fault count change by the check>"
+// and at the end "bus <wired net> <conflicts counted>" per bus.
 // Every fifth vector repeats the one before (it must be skipped).
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +27,7 @@
 #include <string>
 
 #include "atg/atg_commands.h"
+#include "atg/atg_conflicts.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_options.h"
@@ -103,6 +110,7 @@ int main(int argc, char** argv) {
 
   std::mt19937 rng(static_cast<unsigned>(env_int("KYP_PROBE_SEED", 1)));
   const int n = env_int("KYP_PROBE_VECTORS", 60);
+  const bool check = std::getenv("KYP_PROBE_CHECK") != nullptr;
   std::string chars(static_cast<size_t>(nbr_PI), '0');
   for (int k = 0; k < n; ++k) {
     if (k % 5 != 4)
@@ -110,9 +118,23 @@ int main(int argc, char** argv) {
         if (!atg_is_supply_position(p)) chars[static_cast<size_t>(p)] = static_cast<char>('0' + (rng() & 1));
     for (int p = 0; p < nbr_PI; ++p) atg_put_vec_char(p, chars[static_cast<size_t>(p)]);
     const int before = vector_count;
+    if (check) {
+      const int detected = total_faults_detected;
+      const int result = check_bidirectional_conflicts2();
+      const int after_check = vector_count;
+      const int detected_by_check = total_faults_detected - detected;
+      std::string rewritten;
+      for (int p = 0; p < nbr_PI; ++p) rewritten += atg_get_vec_char(p);
+      if (result == 0) vector_vozo();
+      std::printf("chk %s %d %s %d %d %d\n", chars.c_str(), result, rewritten.c_str(),
+                  vector_count != after_check ? 1 : 0, after_check - before, detected_by_check);
+      continue;
+    }
     vector_vozo();
     std::printf("vec %s %d\n", chars.c_str(), vector_count != before ? 1 : 0);
   }
+  for (const wire_link* w = check_wire_bus_list; w != nullptr && check; w = w->next)
+    std::printf("bus %s %d\n", sim_get_net_name(gate_buf[w->element]->out_nets[0]), w->counter);
   for (int j = 1; j <= nbr_PI; ++j) std::printf("in %d %d %d\n", j, zeros_count_array[j], ones_count_array[j]);
   for (const po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next)
     std::printf("po %s %d %d %d %d\n", sim_get_net_name(p->net), p->vectors0, p->vectors1, p->to0, p->to1);
