@@ -7,6 +7,7 @@
 // flip-flop counters match its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -102,6 +103,44 @@ TEST(AtgVozoOracle, ConflictChecksOnBusesAndAPort) {
         py);
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     std::cout << "cf seed " << seed << ": " << o.out;
+  }
+  // A finished test's sequence: repaired frame by frame, dropped frames,
+  // Z entries, empty records, records back to the pool. A -time whose five
+  // times overflows 32 bits must not end the check at once.
+  for (const char* time : {"50", "500000000"}) {
+    SCOPED_TRACE(time);
+    RunOptions opt;
+    opt.cwd = dir.path();
+    opt.env["KYP_PROBE_VECTORS"] = "40";
+    opt.env["KYP_PROBE_SEQ"] = "1";
+    opt.env["KYP_PROBE_TIME"] = time;
+    const RunResult r =
+        kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "cf"}, opt);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    kyp::test::write_file(dir / "seq.out", r.out);
+    RunOptions py;
+    py.cwd = dir.path();
+    const RunResult o = kyp::test::run({"python3", (kyp::test::source_dir() / "atg/tests/atg_conflict_oracle.py").string(),
+                                        "--seq", "cf.v", "seq.out", "cf.tvc"},
+                                       py);
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+  }
+  // Past the time bound (250 hundredths of a second below -time 50): code
+  // 'T', nothing applied, the sequence released.
+  RunOptions opt;
+  opt.cwd = dir.path();
+  opt.env["KYP_PROBE_VECTORS"] = "12";
+  opt.env["KYP_PROBE_SEQ"] = "1";
+  opt.env["KYP_PROBE_TIME"] = "10";
+  opt.env["KYP_PROBE_ELAPSED"] = "300";
+  std::filesystem::remove(dir / "cf.tvc");
+  const RunResult late =
+      kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "cf"}, opt);
+  ASSERT_EQ(late.status, 0) << late.out << late.err;
+  EXPECT_NE(late.out.find("fail 1 head 0 pool 12 code T\n"), std::string::npos) << late.out;
+  if (std::filesystem::exists(dir / "cf.tvc")) {
+    const std::string tvc = kyp::test::read_file(dir / "cf.tvc");
+    EXPECT_EQ(tvc.find("\n   "), std::string::npos) << tvc;
   }
 }
 

@@ -16,6 +16,14 @@
 //   "in <j> <zeros> <ones>"      the input counters (non-supply inputs)
 //   "po <name> <n0> <n1> <to0> <to1>"
 //   "ff <el name> <n0> <n1> <to0> <to1>"
+// With KYP_PROBE_SEQ it instead builds one vector sequence of that many
+// frames, each setting every input (random bits; the port's input side Z
+// as the value 8 in every third frame; every seventh frame empty), prints
+// "frame <chars>|empty" per frame and applies it as a finished test
+// (conflict check of the sequence, then each record), then "pool <n>": the
+// records back in the pool, and "bus <wired net> <conflicts counted>".
+// KYP_PROBE_TIME sets -time, KYP_PROBE_ELAPSED moves the fault's start
+// that many hundredths of a second back.
 // With KYP_PROBE_CHECK, per vector instead of "vec":
 //   "chk <chars> <result> <rewritten chars> <simulated 0|1> <vector count
 //   change by the check> <detected-fault count change by the check>"
@@ -28,6 +36,11 @@
 
 #include "atg/atg_commands.h"
 #include "atg/atg_conflicts.h"
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_pools.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_seq_fault.h"
+#include "lib/xpt/xpt_syscalls.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_options.h"
@@ -112,6 +125,35 @@ int main(int argc, char** argv) {
   const int n = env_int("KYP_PROBE_VECTORS", 60);
   const bool check = std::getenv("KYP_PROBE_CHECK") != nullptr;
   std::string chars(static_cast<size_t>(nbr_PI), '0');
+  if (std::getenv("KYP_PROBE_SEQ") != nullptr) {
+    cpu_limit = env_int("KYP_PROBE_TIME", 50);
+    begin_cpu_time = xpt_cpu_time() - env_int("KYP_PROBE_ELAPSED", 0);
+    termination_code = 'D';
+    for (int k = 0; k < n; ++k) {
+      create_vector_forward_link();
+      vector_seq_current = vector_seq_tail;
+      if (k % 7 == 6) {
+        std::printf("frame empty\n");
+        continue;
+      }
+      for (int p = 0; p < nbr_PI; ++p) {
+        int v = static_cast<int>(rng() & 1);
+        if (p == nbr_PI - 1 && k % 3 == 2) v = 8;
+        chars[static_cast<size_t>(p)] = v == 8 ? 'Z' : static_cast<char>('0' + v);
+        append_vec(no_comp + 1 + p, v);
+      }
+      std::printf("frame %s\n", chars.c_str());
+    }
+    FAIL = 0;
+    apply_vector_sequence(1);
+    int pooled = 0;
+    for (const vector_link* v = vector_seq_pool; v != nullptr; v = v->next) ++pooled;
+    std::printf("fail %d head %d pool %d code %c\n", FAIL, vector_seq_head != nullptr ? 1 : 0, pooled, termination_code);
+    for (const wire_link* w = check_wire_bus_list; w != nullptr; w = w->next)
+      std::printf("bus %s %d\n", sim_get_net_name(gate_buf[w->element]->out_nets[0]), w->counter);
+    std::fflush(stdout);
+    call_atg_terminate(0);
+  }
   for (int k = 0; k < n; ++k) {
     if (k % 5 != 4)
       for (int p = 0; p < nbr_PI; ++p)
