@@ -175,7 +175,9 @@ void vector_vozo() {
   }
   // 10. Time and the vector limit.
   vozo_time += xpt_cpu_time() - start;
-  if (vector_count > vector_limit) {
+  // vector_count is the next vector's number: the run ends right after
+  // vector vector_limit + 1.
+  if (vector_count - 1 > vector_limit) {
     sim_xpt_err(3, 15, "Vector Count Limit Exceeded.  ATG Terminated \n");
     call_atg_terminate(0);
   }

@@ -67,6 +67,23 @@ TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
   }
 }
 
+// The vector limit: message 15 right after vector limit + 1, and the run
+// ends as a complete one (status 0, every file written).
+TEST(AtgSeqStart, VectorLimitEndsTheRunAfterOneMore) {
+  const auto circuits = kyp::test::circuits_dir();
+  if (!circuits) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, *circuits, "iscas85", "c432"));
+  for (const int limit : {1, 4}) {
+    const RunResult r = atg_test::run_atg(dir, {"c432", "-max_vectors", std::to_string(limit)});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(atg_test::count(r.out, "<15> ERROR: Vector Count Limit Exceeded.  ATG Terminated \n"), 1) << r.out;
+    EXPECT_EQ(tvc_rows(kyp::test::read_file(dir / "c432.tvc")).size(), static_cast<size_t>(limit) + 1);
+    EXPECT_NE(r.out.find("NUMBER OF VECTORS             = " + std::to_string(limit + 1) + "\n"), std::string::npos)
+        << r.out;
+  }
+}
+
 TEST(AtgSeqStart, RingOfJoinedSignalsEndsTheRun) {
   const auto circuits = kyp::test::circuits_dir();
   if (!circuits) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
