@@ -338,10 +338,11 @@ TEST_F(AtgRun, UnwritableReportEndsWithStatus18) {
 TEST_F(AtgRun, VectorLimitEndsTheRunWithItsReport) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c17"));
+  // The run ends right after vector 4, the one past the limit.
   const RunResult r = atg(dir, {"c17", "-max_vectors", "3"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(atg_test::count(r.out, "<15> ERROR: Vector Count Limit Exceeded.  ATG Terminated"), 1) << r.out;
-  EXPECT_NE(kyp::test::read_file(dir / "c17.diag").find("    *** Vector Count:                      3\n"),
+  EXPECT_NE(kyp::test::read_file(dir / "c17.diag").find("    *** Vector Count:                      4\n"),
             std::string::npos);
 }
 
