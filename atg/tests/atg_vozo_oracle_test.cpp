@@ -54,6 +54,38 @@ TEST(AtgVozoOracle, RandomVectorsOnIscasCircuits) {
   }
 }
 
+// The completion test of a required state on s27 after random vectors,
+// one flip-flop with a known present value p: requirements relative to p,
+// with and without a scan mark, before and after the fault is excited.
+TEST(AtgVozoOracle, RequiredStateCompletion) {
+  const auto circuits = kyp::test::circuits_dir();
+  if (!circuits) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, *circuits, "iscas89", "s27"));
+  RunOptions opt;
+  opt.cwd = dir.path();
+  opt.env["KYP_PROBE_VECTORS"] = "20";
+  opt.env["KYP_PROBE_JUST"] = "1";
+  const RunResult r =
+      kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "s27"}, opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // just <case> <complete> <scan-in values> <fault reached>
+  for (const char* line : {
+           "just all-x 1 0 0\n",                    // nothing required
+           "just good-present 1 0 0\n",             // the present state
+           "just good-other 0 0 0\n",               // another state, no scan
+           "just good-other-scan 1 1 0\n",          // ... loaded by scan-in
+           "just effect-absent 0 0 0\n",            // an effect not held: never by scan
+           "just effect-absent-scan 0 0 0\n",       //
+           "just fail 7 7 0\n",                     // under FAIL nothing is touched
+           "just reached-good-other-scan 1 1 1\n",  // excited fault site
+           "just reached-faulty-other 0 0 1\n",     // faulty value other than both
+           "just reached-faulty-other-scan 1 1 1\n",
+           "just reached-both-present 1 0 1\n",
+       })
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
 // The single-vector conflict check on two buses of bufif1 drivers (one
 // enabled from inputs, one from non-scan flip-flops: tolerant), a bus that
 // no input can repair and an inout port: atg_conflict_oracle.py predicts

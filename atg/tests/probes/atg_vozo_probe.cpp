@@ -22,6 +22,10 @@
 // "frame <chars>|empty" per frame and applies it as a finished test
 // (conflict check of the sequence, then each record), then "pool <n>": the
 // records back in the pool, and "bus <wired net> <conflicts counted>".
+// With KYP_PROBE_JUST, after the vectors: the completion test of the
+// required state on the first flip-flop with a known present value p, one
+// line per case, "just <case> <justification_completed> <scan_in_values>
+// <fault_reached>" (cases in the code below).
 // KYP_PROBE_TIME sets -time, KYP_PROBE_ELAPSED moves the fault's start
 // that many hundredths of a second back.
 // With KYP_PROBE_CHECK, per vector instead of "vec":
@@ -42,6 +46,7 @@
 #include "atg/atg_seq_fault.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "atg/atg_dalg.h"
+#include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_options.h"
 #include "atg/atg_run.h"
@@ -70,6 +75,57 @@ namespace {
 int env_int(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v != nullptr ? std::atoi(v) : fallback;
+}
+
+// The completion test on hand-set requirements (good, faulty) of one
+// flip-flop whose present value p is known; the fault is an output fault of
+// element 1, not excited unless a case says so.
+void just_cases() {
+  int ff = -1, p = 2;
+  for (int i = 0; i < ff_count && ff < 0; ++i) {
+    const int v = natg_get_el_out_active_state(flip_flop_array[i].gate);
+    if (v == 0 || v == 1) ff = flip_flop_array[i].gate, p = v;
+  }
+  if (ff < 0) {
+    std::printf("just none\n");
+    return;
+  }
+  podem_flag = 0;
+  faulty_gate = 1;
+  cur_flt_origin_num = 0;
+  gate_input_test = 0;
+  struct Case {
+    const char* name;
+    int good, faulty;  // -1 X, else relative to p: 0 = p, 1 = not p
+    int scan;
+    int excited;
+    int fail;
+  } cases[] = {
+      {"all-x", -1, -1, 0, 0, 0},         {"good-present", 0, -1, 0, 0, 0},
+      {"good-other", 1, -1, 0, 0, 0},     {"good-other-scan", 1, -1, 1, 0, 0},
+      {"effect-absent", 0, 1, 0, 0, 0},   {"effect-absent-scan", 0, 1, 1, 0, 0},
+      {"fail", 1, -1, 0, 0, 1},           {"reached-good-other-scan", 1, 1, 1, 1, 0},
+      {"reached-faulty-other", -1, 1, 0, 1, 0}, {"reached-faulty-other-scan", -1, 1, 1, 1, 0},
+      {"reached-both-present", 0, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    for (int g = 0; g < no_gate; ++g) gate_buf[g]->values[0] = gate_buf[g]->values[1] = ATG_VX;
+    atg_gate* r = gate_buf[ff];
+    r->drive_d = r->drive_dbar = 5;
+    r->scan_mark = static_cast<int8_t>(c.scan ? 3 : 0);
+    if (c.good >= 0) r->values[0] = static_cast<int8_t>(c.good ? 1 - p : p);
+    if (c.faulty >= 0) r->values[1] = static_cast<int8_t>(c.faulty ? 1 - p : p);
+    gate_buf[1]->drive_d = gate_buf[1]->drive_dbar = 5;
+    if (c.excited) gate_buf[1]->values[0] = 0, gate_buf[1]->values[1] = 1;
+    fault_reached = 0;
+    justification_completed = 7;
+    scan_in_values = 7;
+    FAIL = c.fail;
+    check_just_completion();
+    std::printf("just %s %d %d %d\n", c.name, justification_completed, scan_in_values, fault_reached);
+    r->scan_mark = 0;
+  }
+  FAIL = 0;
 }
 
 }  // namespace
@@ -177,6 +233,7 @@ int main(int argc, char** argv) {
   }
   for (const wire_link* w = check_wire_bus_list; w != nullptr && check; w = w->next)
     std::printf("bus %s %d\n", sim_get_net_name(gate_buf[w->element]->out_nets[0]), w->counter);
+  if (std::getenv("KYP_PROBE_JUST") != nullptr) just_cases();
   for (int j = 1; j <= nbr_PI; ++j) std::printf("in %d %d %d\n", j, zeros_count_array[j], ones_count_array[j]);
   for (const po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next)
     std::printf("po %s %d %d %d %d\n", sim_get_net_name(p->net), p->vectors0, p->vectors1, p->to0, p->to1);
