@@ -67,6 +67,45 @@ TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
   }
 }
 
+// Supply nets get no input position bits: the random vectors of a circuit
+// with supply nets are the generator's bits on the input ports alone, and
+// every applied vector, with or without the random phase, holds only 0
+// and 1 (no position is left at X or Z).
+TEST(AtgSeqStart, SupplyNetsTakeNoRandomBits) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, "sup",
+                                            "module sup (a, b, c, d, y, z, w);\n"
+                                            "  input a, b, c, d; output y, z, w;\n"
+                                            "  supply1 vdd; supply0 gnd;\n"
+                                            "  and g1 (y, a, b, vdd);\n"
+                                            "  or g2 (z, c, d, gnd);\n"
+                                            "  xor g3 (w, a, d);\n"
+                                            "endmodule\n"));
+  const RunResult r = atg_test::run_atg(dir, {"sup"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> rows = tvc_rows(kyp::test::read_file(dir / "sup.tvc"));
+  ASSERT_GE(rows.size(), 2u);
+  // Four bits per vector; a vector equal to the one before is not applied.
+  create_random_generator();
+  std::vector<std::string> expected;
+  while (expected.size() < 3) {
+    std::string v;
+    for (int i = 0; i < 4; ++i) v += static_cast<char>('0' + random_generator_bit());
+    if (expected.empty() || expected.back() != v) expected.push_back(v);
+  }
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3), expected);
+  for (const std::string& row : rows) EXPECT_EQ(row.find_first_not_of("01"), std::string::npos) << row;
+  const RunResult plain = atg_test::run_atg(dir, {"sup", "-inhibit_random"});
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  const std::vector<std::string> targeted = tvc_rows(kyp::test::read_file(dir / "sup.tvc"));
+  ASSERT_FALSE(targeted.empty());
+  for (const std::string& row : targeted) {
+    EXPECT_EQ(row.size(), 4u);
+    EXPECT_EQ(row.find_first_not_of("01"), std::string::npos) << row;
+  }
+}
+
 // The vector limit: message 15 right after vector limit + 1, and the run
 // ends as a complete one (status 0, every file written).
 TEST(AtgSeqStart, VectorLimitEndsTheRunAfterOneMore) {
