@@ -87,6 +87,7 @@ void process_fault() {
   justification_completed = 0;
   fault_reached = 0;
   scan_in_values = 0;
+  back_frames = 0;
   if (tgt_list == nullptr) return;
   // The search over time frames for each target is a later stage: no
   // search ran, so nothing is proven (DOUBTFUL) and nothing is applied.

@@ -16,8 +16,10 @@ extern int clock_decision;           // retry the target with a clock decision
 extern int clock_decision_used;
 
 // The sequential search for the current fault (fault-site globals and
-// tgt_list filled by the driver). Resets the per-fault state; an empty
-// tgt_list returns at once with termination_code 'D' and FAIL unchanged.
+// tgt_list filled by the driver). Resets the per-fault state (the
+// completion flags and back_frames too, which the combinational path's
+// completion reads); an empty tgt_list returns at once with
+// termination_code 'D' and FAIL unchanged.
 void process_fault();
 
 // Completes the combinational search's test (the driver passes 0, 0):

@@ -220,7 +220,8 @@ int find_set_reset_source(int gate) {
 void imply_value(int gate, int value) {
   new_trace();
   int g = gate, v = value;
-  while (g >= 0 && g < no_gate && first_visit(g)) {
+  // Gate 0 (an undriven input) stays X.
+  while (g > 0 && g < no_gate && first_visit(g)) {
     atg_gate* r = G(g);
     r->values[0] = static_cast<int8_t>(v);
     if (is_input_gate(g)) {
@@ -230,7 +231,7 @@ void imply_value(int gate, int value) {
       else insert_into_PI_list(g, 0);
       return;
     }
-    if (g == 0 || r->no_fanin < 1) return;
+    if (r->no_fanin < 1) return;
     if (is_inverting(r->type)) v = v == 0 || v == 1 ? 1 - v : v;
     else if (!is_buffer_like(r->type)) return;
     g = r->fanin[0];

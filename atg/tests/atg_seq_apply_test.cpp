@@ -170,6 +170,10 @@ TEST_F(HandModel, TracingThroughARingOfBuffersEnds) {
   ASSERT_NE(PI_link, nullptr);
   EXPECT_EQ(PI_link->gate, 5);
   EXPECT_EQ(PI_link->next, nullptr);
+  // An undriven input (gate 0) is never assigned.
+  gate(3, BUF, {0});
+  imply_value(3, 1);
+  EXPECT_EQ(records_[0].values[0], ATG_VX);
   imply_value(4, 1);  // the entry takes the new value
   EXPECT_EQ(PI_link->value, 0);
   EXPECT_EQ(PI_link->next, nullptr);
