@@ -4,7 +4,9 @@
 // termination of tracing and propagation on rings and oscillating loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -12,6 +14,9 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_random_phase.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_vecseq.h"
+#include "lib/xpt/sim_pools.h"
 #include "atg/atg_seq_fault.h"
 #include "atg/atg_sinit.h"
 #include "atg/atg_standins.h"
@@ -208,6 +213,56 @@ TEST_F(HandModel, PropagationEndsOnAnOscillatingLoop) {
   propagate_known_value(4, 0);
   EXPECT_EQ(FAIL, 1);
   FAIL = 0;
+}
+
+// A frame's input values into the current vector record: known inputs
+// only (fill 0); every input of a data vector with -randomize_inps (fill 1),
+// set/reset inputs at their inactive value and the others random; the
+// minimum-change data vector mentions only the known inputs.
+TEST_F(HandModel, FrameInputValuesIntoTheCurrentRecord) {
+  make(7, 1, 5);  // inputs 2..6
+  const int8_t values[] = {ATG_V0, ATG_VD, ATG_VX, ATG_VZ, ATG_VX};  // inputs 2..6
+  auto set_inputs = [&] {
+    for (int i = 0; i < 5; ++i) records_[static_cast<size_t>(2 + i)].values[0] = values[i];
+  };
+  auto entries = [] {
+    std::vector<std::pair<int, int>> v;
+    for (const pin_cond* c = vector_seq_current->conditions; c != nullptr; c = c->next) v.emplace_back(c->object, c->value);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const uint8_t saved_min = min_changes;
+  pin_cond sr{};
+  sr.object = 5;  // input number 5 (1-based): gate 6
+  sr.value = 1;
+  pin_cond* const saved_sr = SR_PI_pin_nbr;
+  SR_PI_pin_nbr = &sr;
+  // Fill 0 and the minimum-change data vector: the known inputs.
+  for (const int fill : {0, 1}) {
+    set_inputs();
+    min_changes = 1;
+    create_vector_back_link();
+    add_new_inp_vals(fill);
+    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {5, 8}})) << fill;
+    spool_vector_seq();
+  }
+  // -randomize_inps: every input; gate 6 drives a set or reset pin.
+  set_inputs();
+  min_changes = 0;
+  create_vector_back_link();
+  add_new_inp_vals(1);
+  const auto got = entries();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], std::make_pair(2, 0));
+  EXPECT_EQ(got[1], std::make_pair(3, 1));
+  EXPECT_EQ(got[2].first, 4);
+  EXPECT_TRUE(got[2].second == 0 || got[2].second == 1);
+  EXPECT_EQ(got[3], std::make_pair(5, 8));
+  EXPECT_EQ(got[4], std::make_pair(6, 1));
+  spool_vector_seq();
+  EXPECT_EQ(vector_seq_head, nullptr);
+  min_changes = saved_min;
+  SR_PI_pin_nbr = saved_sr;
 }
 
 }  // namespace
