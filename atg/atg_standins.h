@@ -45,31 +45,38 @@ extern pin_cond* SR_PI_pin_nbr;
 // 1 while scan elements are enabled or clocked with joined clocks.
 extern int ps_join_clocks_flag;
 
-// Sequential generation for the current target. Stand-in: with an empty
-// tgt_list the reset for a new target (termination code 'D', a new CPU
-// start, ff_drive_mark 255 on the ff_list gates); otherwise code 'U' with
-// DOUBTFUL set (no search ran, so nothing is proven).
-void process_fault();
+// The sequential search's entry and completion are in atg_seq_fault.h,
+// vector application in atg_vozo.h, the feedback values in atg_vecseq.h.
+#include "atg/atg_seq_fault.h"
+#include "atg/atg_vecseq.h"
+#include "atg/atg_vozo.h"
 
-// Completes the combinational search's test and applies it. Stand-in: 'U'
-// when FAIL is set; otherwise code 'D', the known input values into
-// incoming_vector_array (free inputs keep their previous character, or
-// with -randomize_inps get a random bit) and vector_vozo.
-void post_process_fault(int frames_exceeded, int target_frames_exceeded);
+// ---- Vector sequences and initialisation not built yet ----
 
-// Applies and fault-simulates incoming_vector_array. Stand-in: the freeze
-// lists (assert_global_pin_freeze), the simulator vector, the timeplate
-// assignment, atg_fault_controller, the per-vector counts of the report,
-// and the vector limit (ERROR 15, end of run).
-void vector_vozo();
+// Builds and applies the supplementary vectors of lists 1..5 before a
+// test. Stand-in: the five lists are released (clear_supp_reqs), nothing
+// is applied.
+void create_supp_vectors();
+// Builds and applies the sequence that gives the feedback elements of
+// combinational loops a new state. Stand-in: the recorded values are set
+// to X, nothing is applied.
+void create_seq_to_set_new_state();
+// The strategy sequence that initialises the state elements and its
+// report. Stand-ins: nothing.
+void circuit_RESET();
+void print_uninitialized_ff_list();
 
-// Records, in every feedback-list entry, the present simulated value of the
-// gate driving its cut gate's first input. Stand-in: nothing (the stored
-// values stay as they are).
-void load_feedback_elems();
-
-// Scan operations. Stand-ins: nothing is scanned (0 / nothing).
+// Scan operations. Stand-ins with the results the Parts give without
+// full or partial scan: nothing is scanned or written (0 / nothing).
 void classify_flip_flops();
+// Builds the stimulus list from the search's values. Stand-in: nothing.
+void insert_values();
+// Empties the stimulus list; returns its argument. Stand-in: the argument.
+int discard_partial_scan_stimuli(int pass);
+// Makes the listed scan elements receptive; 1 on success. Stand-in: 0.
+int ps_deactivate_ffs(pin_cond* list);
+// The chain toggle and set/clear tests. Stand-in: 0 (no scan).
+int get_toggle_tests_for_pscan_chain();
 void deactivate_SR(int selector);
 int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
 void ps_enable_or_clock_scanFF(pin_cond* list);
