@@ -146,13 +146,13 @@ int check_setup() {
   R.scalars.clear();
   int count = 0;
   int* ids = WDBsignalInqScalars(db, WDB_ALL, &count);
-  if (!ids || count < 0) return wdbCheckCorrupt();
+  if (count < 0 || (!ids && count > 0)) return wdbCheckCorrupt();
   // The limit is checked before any record is collected.
   if (count > kMaxScalars) {
     PBpushError("WDBcheck", 0, "too many signals");
     return -2;
   }
-  std::vector<int> copy(ids, ids + count);
+  std::vector<int> copy(ids ? ids : nullptr, ids ? ids + count : nullptr);
   for (int id : copy) {
     WDBsignalRec* r = WDBsignalInqByID(db, id);
     if (!r) return wdbCheckCorrupt();

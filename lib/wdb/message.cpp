@@ -335,6 +335,9 @@ WDBmessage* scan_to(int db, int filter) {
   }
 }
 
+// The operations below need the part open (bit 0x40).
+bool part_open(int db) { return db >= 0 && db < WDB_MAX_OPEN && (openDBs[db].openParts & WDB_MESSAGES); }
+
 const char* object_name(const char* name, const char* missing) { return name ? name : missing; }
 
 }  // namespace
@@ -432,6 +435,7 @@ int WDBmessageParamYank(int db) {
 }
 
 int WDBmessageInsert(int db, int kind, int code) {
+  if (!part_open(db)) return -2;
   MsgState& s = g_msg[db];
   wdbMessageError = 0;
   for (int i = 0; i < s.pendingCount; ++i) {
@@ -453,6 +457,7 @@ int WDBmessageInsert(int db, int kind, int code) {
 }
 
 int WDBmessageTextInsert(int db, const WDBmessageText* t) {
+  if (!part_open(db)) return -2;
   MsgState& s = g_msg[db];
   wdbMessageError = 0;
   if (!t || t->paramKindCount < 0 || t->paramKindCount > WDB_MSG_MAX_PARAMS) return -2;
@@ -514,6 +519,7 @@ bool text_rewind(int db) {
 }  // namespace
 
 int WDBmessageClear(int db, int kind, int code) {
+  if (!part_open(db)) return -2;
   MsgState& s = g_msg[db];
   wdbMessageError = 0;
   if (kind == -1) {
@@ -576,6 +582,7 @@ int WDBmessageClear(int db, int kind, int code) {
 // ---- reading ----
 
 WDBmessage* WDBmessageFirst(int db, int kind) {
+  if (!part_open(db)) return nullptr;
   wdbMessageError = 0;
   if (header_read(db) < 0) return nullptr;
   g_msg[db].filter = kind;
@@ -597,6 +604,7 @@ int WDBmessageCount(int db, int kind) {
 }
 
 WDBmessage* WDBmessageIndex(int db, int kind, int n) {
+  if (!part_open(db)) return nullptr;
   MsgState& s = g_msg[db];
   wdbMessageError = 0;
   if (!s.positionsBuilt) {
@@ -637,6 +645,11 @@ WDBmessage* WDBmessageFind(int db, int kind, int code) {
 
 int WDBmessageTextFind(int db, int kind, int code, WDBmessageText* out) {
   if (!out) return -2;
+  if (!part_open(db)) {
+    *out = WDBmessageText{};
+    out->code = -1;
+    return -2;
+  }
   wdbMessageError = 0;
   if (!text_rewind(db)) {
     *out = WDBmessageText{};
@@ -739,6 +752,7 @@ const char* WDBmessageFormat(int db, const WDBmessage* m, const WDBmessageText* 
 WDBtimeStamp* WDBmessageTimeStamp(int db) { return &g_msg[db].stamp; }
 
 WDBmessage* wdbMessageReadAt(int db, long offset) {
+  if (!part_open(db)) return nullptr;
   MsgState& s = g_msg[db];
   if (!open_file(db, s.m, "wdb.m", true)) return nullptr;
   std::clearerr(s.m.fp);
@@ -749,6 +763,7 @@ WDBmessage* wdbMessageReadAt(int db, long offset) {
 }
 
 long wdbMessageRewind(int db) {
+  if (!part_open(db)) return -1;
   wdbMessageError = 0;
   return header_read(db);
 }
