@@ -198,7 +198,7 @@ def messages_random(d):
     model, texts = [], []
     script = ["open %s 1 %d" % (d, MASK)]
     for step in range(400):
-        r = rnd.random()
+        r = rnd.random() if step < 300 else 0.0  # the last steps fill the file for the index
         if r < 0.8:
             kind, code = rnd.randrange(4), rnd.randrange(6)
             ps = random_params(rnd, rnd.randrange(0, 8))
@@ -210,7 +210,7 @@ def messages_random(d):
             t = [rnd.choice(WORDS + ["-"]) for _ in range(5)]
             script.append("mtext 0 %d %d %s %s" % (kind, code, ",".join(map(str, ks)) or "-", " ".join(t)))
             texts.append((kind, code, ks, 0, 2147483647, [None if x == "-" else x.replace("_", " ") for x in t]))
-        elif r < 0.97:
+        elif r < 0.985:
             kind, code = rnd.randrange(4), rnd.choice([-1, 0, 1, 2])
             script.append("mclear 0 %d %d" % (kind, code))
             model = [m for m in model if not (m[0] == kind and (code == -1 or m[1] == code))]
