@@ -249,20 +249,20 @@ bool write_m_header(FILE* f, const WDBtimeStamp& stamp) {
   return std::fprintf(f, "MESSAGES %d %s\n", kVersion, st ? st : "") >= 0;
 }
 
-int open_both(int db) {
+int open_both(int db, bool keepWork = false) {
   MsgState& s = g_msg[db];
   wdbMessageError = 0;
   s.positions.clear();
   s.positionsBuilt = false;
   s.m.fp = s.t.fp = nullptr;
-  if (!open_file(db, s.m, "wdb.m", false)) return -2;
+  if (!open_file(db, s.m, "wdb.m", false, keepWork)) return -2;
   bool ok = true;
   std::fseek(s.m.fp, 0, SEEK_END);
   if (std::ftell(s.m.fp) == 0) {
     s.stamp = WDBtimeStampMake();
     ok = write_m_header(s.m.fp, s.stamp) && std::fflush(s.m.fp) == 0;
   }
-  if (!open_file(db, s.t, "wdb.mt", false)) return -2;
+  if (!open_file(db, s.t, "wdb.mt", false, keepWork)) return -2;
   std::fseek(s.t.fp, 0, SEEK_END);
   if (std::ftell(s.t.fp) == 0)
     ok = std::fprintf(s.t.fp, "MESSAGETEXT %d\n", kVersion) >= 0 && std::fflush(s.t.fp) == 0 && ok;
@@ -277,6 +277,27 @@ void close_streams(MsgState& s) {
   close_fp(s.m.fp);
   close_fp(s.t.fp);
   s.m.fp = s.t.fp = nullptr;
+}
+
+// Empties both files down to their headers (a new time stamp). A database
+// that is not writable empties its working copies and leaves the files of
+// its directory alone.
+int reset_files(int db) {
+  MsgState& s = g_msg[db];
+  if (openDBs[db].writable || !s.m.work || !s.t.work) {
+    WDBmessageDestroy(db);
+    return open_both(db);
+  }
+  close_streams(s);
+  for (Stream* st : {&s.m, &s.t}) {
+    FILE* f = std::fopen(st->work, "w");
+    if (!f) {
+      wdbMessageError = 1;
+      return -2;
+    }
+    std::fclose(f);
+  }
+  return open_both(db, true);
 }
 
 // Reads the header of wdb.m (rebuilding files of an older version); the
@@ -297,8 +318,7 @@ long header_read(int db) {
   }
   if (version < kVersion) {
     std::fprintf(stderr, "...Updating message file from version %d to %d\n", version, kVersion);
-    WDBmessageDestroy(db);
-    if (open_both(db) != 0) return -1;
+    if (reset_files(db) != 0) return -1;
     if (!open_file(db, s.m, "wdb.m", true)) return -1;
     std::rewind(s.m.fp);
     if (!read_word(s.m.fp, &word) || !read_int(s.m.fp, &version)) {
@@ -522,10 +542,7 @@ int WDBmessageClear(int db, int kind, int code) {
   if (!part_open(db)) return -2;
   MsgState& s = g_msg[db];
   wdbMessageError = 0;
-  if (kind == -1) {
-    WDBmessageDestroy(db);
-    return open_both(db) == 0 && !wdbMessageError ? 0 : -2;
-  }
+  if (kind == -1) return reset_files(db) == 0 && !wdbMessageError ? 0 : -2;
   WDBtimeStamp stamp = s.stamp;
   if (header_read(db) < 0) return -2;
   stamp = s.stamp;
