@@ -207,6 +207,7 @@ int internal_error() {
 
 int check_scan_row(int s, int i, const WDBpatternRow* row, WDBtimePlate* p) {
   int db = R.database;
+  wdbClearStatus(static_cast<unsigned>(db));  // the iterator's own status is judged below
   WDBiterator* it = WDBcreateScanRunIterator(db, row);
   if (!it) {
     PBpushError("WDBcheck", 82, nullptr);
