@@ -13,8 +13,10 @@
 #include "lib/util/pb_files.h"
 #include "lib/util/pb_string.h"
 #include "lib/wdb/ate.h"
+#include "lib/spec/spec_sdb.h"
 #include "lib/wdb/label.h"
 #include "lib/wdb/pattern.h"
+#include "lib/wdb/safefile.h"
 #include "lib/wdb/wdb.h"
 #include "lib/wdb/wdbsignal.h"
 #include "lib/zip/page_file.h"
@@ -33,6 +35,18 @@ bool save_part(int slot, int part, const char* dir) {
 }
 bool delete_part(int part, const char* dir) {
   return !ops(part) || !ops(part)->deleteFiles || ops(part)->deleteFiles(dir) == 0;
+}
+
+// Writes the open spec sheet of slot into dir/wdb.sdb without rebinding
+// the sheet to that file (a save-as would make the source's sheet write
+// into the copy from then on).
+bool write_sheet(int slot, const char* dir) {
+  SpecInstance* in = openDBs[slot].spec;
+  if (!in) return copy_part(WDBP_EQUATIONS, dir, openDBs[slot].path);
+  wdb::SafeFile out;
+  if (!out.open(dir, "wdb.sdb")) return false;
+  ss_writeSDBfile(in, out.stream());
+  return out.commit() == 0;
 }
 
 bool is_dir(const char* path) {
@@ -136,7 +150,12 @@ int WDBcopyNoPattern(const char* dst, int slot) {
   if (wdbWriteHeader(slot, dst) != 0) ok = false;
   s.patternRoot = root;
   auto carry = [&](int part) {
-    bool done = is_open(slot, part) ? save_part(slot, part, dst) : copy_part(part, dst, s.path);
+    // The messages of a writable database live in its files (their save
+    // writes nothing): they are copied like a closed part's.
+    bool save = is_open(slot, part) && !(part == WDBP_MESSAGES && s.writable);
+    bool done = part == WDBP_EQUATIONS && save ? write_sheet(slot, dst)
+                : save                         ? save_part(slot, part, dst)
+                                               : copy_part(part, dst, s.path);
     if (!done) ok = false;
     return done;
   };
