@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,8 +84,13 @@ class Checker : public ::testing::Test {
     for (auto [t, s] : edges) ASSERT_EQ(WDBtimeStateInsert(p, 0, c, -1, ltoTIME(t), s), 0);
     WDBtimePlateComputeMap(db_, p);
   }
-  int row(int sub, int pos, int type, int tp) {
+  // A row at pos; states are (signal, side 0 input / 1 output, code).
+  int row(int sub, int pos, int type, int tp, std::initializer_list<std::array<int, 3>> states = {}) {
     WDBpatternRow* r = WDBpatternNew(db_);
+    for (auto [sig, side, code] : states) {
+      WDBsignalRec* x = WDBsignalInqByID(db_, sig);
+      WDBrowSetState(r, side ? x->outputColumn : x->inputColumn, code);
+    }
     r->setType(type);
     r->setRepeat(1);
     r->setTimePlate(static_cast<int16_t>(tp));
@@ -241,6 +247,26 @@ const Seeded kCases[] = {
        ASSERT_EQ(WDBtimeStateInsert(t.plate(), 0, 0, -1, ltoTIME(90), 'S'), 0);
      },
      true, [](CheckerCases& t) { return std::vector<Finding>{{3, {-1, 0, t.firstRow(), t.in()}}}; }, {1, 0, 0, 0}},
+    {"4 missing output on a compare channel",
+     [](CheckerCases& t) { ASSERT_EQ(WDBtimeStateInsert(t.plate(), 0, 1, -1, ltoTIME(90), 'R'), 0); }, true,
+     [](CheckerCases& t) { return std::vector<Finding>{{4, {-1, 0, t.firstRow(), t.out()}}}; }, {1, 0, 0, 0}},
+    {"0 output data without a compare event", [](CheckerCases& t) { t.row(-1, 1, WDB_ROW_VECTOR, t.tp(), {{t.out(), 1, 2}}); },
+     true, [](CheckerCases& t) { return std::vector<Finding>{{0, {-1, 1, -99, t.out()}}}; }, {0, 0, 1, 0}},
+    {"44 bidirectional '1' on a drive-only channel", [](CheckerCases& t) {
+       ASSERT_EQ(WDBtimeStateInsert(t.plate(), 0, 2, -1, ltoTIME(90), 'S'), 0);
+       t.row(-1, 1, WDB_ROW_VECTOR, t.tp(), {{t.bi(), 1, 2}, {t.in(), 0, 1}});
+     },
+     true, [](CheckerCases& t) {
+       // Row 0 has no bidirectional data on a drive channel: 3; row 1 has '1' in the output column: 44.
+       return std::vector<Finding>{{3, {-1, 0, t.firstRow(), t.bi()}}, {44, {-1, 1, -99, t.bi()}}};
+     },
+     {2, 0, 0, 0}},
+    {"bidirectional 'X' on a drive-only channel is input data", [](CheckerCases& t) {
+       ASSERT_EQ(WDBtimeStateInsert(t.plate(), 0, 2, -1, ltoTIME(90), 'S'), 0);
+       t.row(-1, 1, WDB_ROW_VECTOR, t.tp(), {{t.bi(), 1, 4}, {t.in(), 0, 1}});
+     },
+     true, [](CheckerCases& t) { return std::vector<Finding>{{3, {-1, 0, t.firstRow(), t.bi()}}}; },
+     {1, 0, 0, 0}},
     {"37 scan row without scan runs", [](CheckerCases& t) { t.row(-1, 1, WDB_ROW_SCAN, t.tp()); }, true,
      [](CheckerCases&) { return std::vector<Finding>{{37, {-1, 1, -99}}}; }, {1, 0, 0, 0}},
 };
@@ -316,6 +342,32 @@ TEST_F(Checker, ReportAndFirstReport) {
   std::vector<int> before = counts();
   ASSERT_EQ(WDBcheck(db_, 0, 1, nullptr, 5), 0);
   EXPECT_EQ(counts(), before);
+}
+
+// A scan row's bidirectional columns survive a cycle query, a save and a
+// reopen (the row page is flushed after the query).
+TEST_F(Checker, ScanRowBidirectionalStatesSurviveCycleQueryAndFlush) {
+  int r = row(-1, 1, WDB_ROW_SCAN, plate_, {{bi_, 0, 2}, {bi_, 1, 3}, {in_, 0, 1}});
+  ASSERT_GE(r, 0);
+  WDBkey key = zeroKey;
+  key.cycles = 1;
+  WDBpatternRow* q = WDBpatternInqRow(db_, -1, &key, WDB_BY_CYCLE);
+  ASSERT_NE(q, nullptr);
+  WDBpatternFree(db_, q);
+  ASSERT_EQ(WDBsave(db_), 0);
+  ASSERT_EQ(WDBclose(db_), 0);
+  db_ = WDBopen(dir_.c_str(), 1, 8, 8, kMask);
+  ASSERT_GE(db_, 0);
+  key = zeroKey;
+  key.rows = 1;
+  WDBpatternRow* back = WDBpatternInqRow(db_, -1, &key, WDB_BY_ROW);
+  ASSERT_NE(back, nullptr);
+  WDBsignalRec* b = WDBsignalInqByID(db_, bi_);
+  EXPECT_EQ(back->type(), WDB_ROW_SCAN);
+  EXPECT_EQ(WDBrowState(back, b->inputColumn), 2);
+  EXPECT_EQ(WDBrowState(back, b->outputColumn), 3);
+  EXPECT_EQ(WDBrowState(back, WDBsignalInqByID(db_, in_)->inputColumn), 1);
+  WDBpatternFree(db_, back);
 }
 
 TEST_F(Checker, TooManySignalsIsRefusedBeforeCollecting) {

@@ -25,6 +25,7 @@ checks = 0
 
 def run(script):
     out = subprocess.run([DRIVE], input="\n".join(script) + "\n", capture_output=True, text=True, check=True)
+    check("runtime error" not in out.stderr and "Sanitizer" not in out.stderr, "sanitizer report: " + out.stderr[:400])
     return out.stdout.splitlines()
 
 
