@@ -33,7 +33,8 @@ PIFobjId make_mux(PIFdbHandle db, const char* name, int type, int direction, int
   r->type = type;
   r->direction = static_cast<char>(direction);
   r->radix = radix;
-  int id = WDBsignalCreate(slot, r);
+  // A mux bus gets its indexed muxes from its first member, not at creation.
+  int id = WDBsignalInsert(slot, r);
   if (id < 0) {
     if (r->id < 0) WDBsignalMemFree(r);
     return -1;
