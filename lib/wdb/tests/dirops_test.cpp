@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/util/pb_files.h"
 #include "lib/util/pb_string.h"
 #include "lib/util/tests/util_test.h"
 #include "lib/wdb/message.h"
@@ -42,6 +43,7 @@ std::string slurp(const std::string& p) {
 class DirOps : public ::testing::Test {
  protected:
   void SetUp() override {
+    setQRB_tmpdir(tmp_.path().c_str());  // working copies of read-only opens
     src_ = (tmp_ / "src").string();
     db_ = WDBopen(src_.c_str(), 1, 8, 8, kMask);
     ASSERT_GE(db_, 0) << qrbtest::dump_error_stack();

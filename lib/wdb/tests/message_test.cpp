@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/util/pb_files.h"
 #include "lib/util/pb_string.h"
 #include "lib/wdb/msgindex.h"
 #include "lib/wdb/safefile.h"
@@ -41,6 +42,8 @@ WDBmsgParam num(int kind, int v) { return WDBmsgParam{kind, v, 0, nullptr}; }
 class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Read-only opens make working copies in the library's temporary directory.
+    setQRB_tmpdir(tmp_.path().c_str());
     dir_ = (tmp_ / "db").string();
     open();
   }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/util/pb_files.h"
 #include "lib/util/pb_string.h"
 #include "lib/wdb/address.h"
 #include "lib/wdb/ate.h"
@@ -50,6 +51,7 @@ WDBtesterReg* ints(int db, const char* name, std::initializer_list<int> v, int t
 class Registers : public ::testing::Test {
  protected:
   void SetUp() override {
+    setQRB_tmpdir(tmp_.path().c_str());  // working copies of read-only opens
     dir_ = (tmp_ / "db").string();
     db_ = WDBopen(dir_.c_str(), 1, 8, 8, kMask);
     ASSERT_GE(db_, 0);
