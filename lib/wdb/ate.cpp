@@ -15,7 +15,10 @@
 
 #include "lib/dp/dp_workspace.h"
 #include "lib/util/pb_error.h"
+#include "lib/wdb/address.h"
+#include "lib/wdb/pattern.h"
 #include "lib/wdb/pin.h"
+#include "lib/wdb/register.h"
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/tester.h"
 #include "lib/wdb/timeplate.h"
@@ -93,6 +96,7 @@ void free_data(int db) {
   a.regColCapacity = 0;
   wdbPinFormatsReset(db);
   wdbTesterTimingFree(db);
+  WDBtesterRegDispose(db);
 }
 
 // Reads wdbate.h into the slot; 0 or -2.
@@ -188,8 +192,10 @@ int open_steps(int db) {
   }
   // Step 4: the register stream (its index belongs to the register part).
   std::string reg = in(dir, "wdbate.r");
-  a.regFile = std::fopen(reg.c_str(), exists(reg) ? "r+b" : "w+b");
+  bool had_registers = exists(reg);
+  a.regFile = std::fopen(reg.c_str(), had_registers ? "r+b" : "w+b");
   if (!a.regFile) return fail("Error opening tester register file %s\n", dir);
+  if (had_registers && WDBtesterRegInit(db) != 0) return fail("Error initializing tester register data %s\n", dir);
   // Step 5: the four sections of wdbate.d.
   std::string data = in(dir, "wdbate.d");
   FILE* f = nullptr;
@@ -322,6 +328,7 @@ int WDBcheckWidthSet(int db, int n) {
 }
 int WDBatePinsUsed(int db) { return valid(db) ? openDBs[db].atePinCount : 0; }
 int WDBateAddressWs(int db) { return valid(db) ? g_ate[db].addressWs : -1; }
+FILE* WDBateRegFile(int db) { return valid(db) ? g_ate[db].regFile : nullptr; }
 
 int WDBpinToRegColInq(int db, int pin) {
   if (!valid(db) || pin < 0 || pin >= static_cast<int>(g_ate[db].regCol.size())) return -1;
@@ -406,6 +413,28 @@ int reset_time_plates(int db) {
   return 0;
 }
 
+// Every row of the main pattern and of each subroutine loses its address
+// record: ADDR_ERROR_ID, written back. No pattern part: nothing to do.
+int reset_pattern_addresses(int db) {
+  if (!(openDBs[db].openParts & WDB_PATTERNS)) return 0;
+  std::vector<int> subs{-1};
+  for (int s = WDBsubrInqFirst(db); s >= 0; s = WDBsubrInqNext(db)) subs.push_back(s);
+  int rc = 0;
+  for (int s : subs)
+    for (int32_t n = 0;; ++n) {
+      WDBkey key{};
+      key.rows = n;
+      WDBpatternRow* row = WDBpatternInqRowNoScan(db, s, &key, WDB_BY_ROW);
+      if (!row) break;
+      row->setAddressId(ADDR_ERROR_ID.hi, ADDR_ERROR_ID.lo);
+      // The address id is no part of the key entry: the row page alone changes.
+      WDBkey at{};
+      if (WDBpatternWrite(db, s, &at, WDB_BY_ID, row) != 0) rc = -2;
+      WDBpatternFree(db, row);
+    }
+  return rc;
+}
+
 template <class First, class Next>
 std::vector<int> pin_ids(int db, First first, Next next) {
   std::vector<int> ids;
@@ -441,6 +470,7 @@ int WDBcleanTester(int db) {
     p->extraText = nullptr;
   }
   reset_time_plates(db);
+  reset_pattern_addresses(db);
   WDBwaveSetClear(db);
   WDBateOpen(db);
   return db;
@@ -451,6 +481,7 @@ int WDBnukeAteData(int db) {
   int rc = 0;
   if (reset_time_plates(db) != 0) rc = -2;
   if (WDBcleanSignals(db) != 0) rc = -2;
+  if (reset_pattern_addresses(db) != 0) rc = -2;
   WDBwaveSetClear(db);
   if (WDBateOpen(db) != 0) rc = -2;
   return rc;

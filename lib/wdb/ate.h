@@ -6,6 +6,8 @@
 // file wdbate.r and the opcode files ("wdbopcode*", any case).
 #pragma once
 
+#include <cstdio>
+
 #include "lib/wdb/wdb.h"
 
 struct WDBsignalRec;
@@ -58,6 +60,8 @@ WDBsignalRec* WDBregColToSignalInq(int db, int col);
 const char* WDBregColToSigNameInq(int db, int col);
 // The slot's address workspace (-1 when not open).
 int WDBateAddressWs(int db);
+// The slot's register stream wdbate.r (null when not open).
+FILE* WDBateRegFile(int db);
 // Sets fullWDBcheck to 0; returns x.
 int LimitCheckOfPIFdevelopedWDB(int x);
 

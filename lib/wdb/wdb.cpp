@@ -22,6 +22,7 @@
 #include "lib/wdb/pingroup.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/label.h"
+#include "lib/wdb/message.h"
 #include "lib/wdb/ate.h"
 #include "lib/wdb/scanstate.h"
 #include "lib/wdb/timeplate.h"
@@ -32,7 +33,7 @@ WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
     &wdbPropertyOps, &wdbPinOps, &wdbPinGroupOps, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
-    &wdbPatternOps, &wdbAteOps, nullptr, &wdbScanStateOps, &wdbLabelOps,
+    &wdbPatternOps, &wdbAteOps, &wdbMessageOps, &wdbScanStateOps, &wdbLabelOps,
 };
 
 namespace {

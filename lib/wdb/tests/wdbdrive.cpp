@@ -43,6 +43,26 @@
 //   wsnew SLOT V0 V1 V2 V3 V4 -> position | wsdel SLOT POS
 //   regcol SLOT PIN COL -> 0/-2 | atedump SLOT -> "tg NAME KIND EDGES SETS : PS..."
 //     per TG, "ws POS ID V0..V4" per wave set, "col PIN COL" per mapped pin below 100000, "end"
+// Tester registers and addresses (VALUES: comma list, "-" for none):
+//   regput SLOT NAME TYPE VALUES -> id (search first; "appended A" printed)
+//   regputs SLOT NAME TYPE VALUES -> id (no search) | regdel SLOT ID
+//   regrep SLOT ID NAME TYPE VALUES -> 0/-2 | reginit SLOT -> 0/-2
+//   regdump SLOT -> "reg ID NAME AUX TYPE VALUES" in file order, "end"
+//   reglen SLOT NAME -> count
+//   addr SLOT KEYHIGH KEYLOW REGS -> "id HI LO" | addradd SLOT HI LO REG -> 0/-2
+//   addrlist SLOT HIGH -> "addr HI LO REGS" lines, "end", then "= LENGTH"
+// Messages (TEXT: "_" for a blank, "-" none):
+//   mparam SLOT KIND VALUE [VALUE2] (kinds 6, 9: VALUE is a TEXT) -> 0/-2
+//   minsert2 SLOT KIND CODE -> 0/-2 | mtext SLOT KIND CODE KINDS T0 T1 T2 T3 T4
+//   mclear SLOT KIND CODE | mlist SLOT KIND -> "msg ..." lines, "end"
+//   mformat SLOT -> "fmt TEXT" per message with a text record (text 1), "end"
+//   mindex SLOT FIRSTONLY TYPE A B KIND -> "msg ..." under the key, "end"
+//   mrows SLOT SUB KIND -> "row N" lines, "end"
+//   objkey SLOT N HIGHONLY HIGHEST -> "key KIND A B C [R0..R13]" of message n, "end"
+// Checker and directories:
+//   check SLOT TIMING PATTERNS LIMIT -> report on stdout, "status PE TE PW TW"
+//   dbcopy SLOT DST SRC | dbcopynp SLOT DST -> new slot | dbrename SLOT SRC DST
+//   dbdelete SLOT DIR | dbdispose SLOT
 // Formats without a database (slot -1; codes as digits "0".."8"):
 //   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
 //   fmtget -1 RADIX CODES -> "text [T]"
@@ -57,7 +77,13 @@
 #include <vector>
 
 #include "lib/util/pb_error.h"
+#include "lib/wdb/address.h"
 #include "lib/wdb/ate.h"
+#include "lib/wdb/check.h"
+#include "lib/wdb/dirops.h"
+#include "lib/wdb/message.h"
+#include "lib/wdb/msgindex.h"
+#include "lib/wdb/register.h"
 #include "lib/wdb/fmt.h"
 #include "lib/wdb/tester.h"
 #include "lib/wdb/label.h"
@@ -77,6 +103,265 @@ void print_key(const WDBkey& k) {
 
 void result(int slot, long value) {
   std::cout << "= " << value << " " << (slot >= 0 ? WDBerrorStatus(static_cast<unsigned>(slot), nullptr) : 1) << "\n";
+}
+
+std::vector<int> parse_values(const std::string& text) {
+  std::vector<int> v;
+  if (text == "-" || text.empty()) return v;
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) v.push_back(std::stoi(item));
+  return v;
+}
+
+// Text of a script token: "_" stands for a blank, "-" for none.
+std::string script_text(const std::string& t) {
+  std::string s = t;
+  std::replace(s.begin(), s.end(), '_', ' ');
+  return s;
+}
+
+WDBtesterReg* make_reg(int slot, const std::string& name, int type, const std::string& values) {
+  std::vector<int> v = parse_values(values);
+  WDBtesterReg* r = WDBtesterRegNew(slot, type, static_cast<int>(v.size()));
+  if (!r) return nullptr;
+  r->name = strdup(name.c_str());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (type == 0) r->byteCols[i] = static_cast<unsigned char>(v[i]);
+    else if (type == 1) r->intCols[i] = v[i];
+    else r->intCols2[i] = v[i];
+  }
+  return r;
+}
+
+void print_message(const WDBmessage* m) {
+  std::cout << "msg " << m->kind << " " << m->code << " " << m->paramCount;
+  for (int i = 0; i < m->paramCount; ++i) {
+    const WDBmsgParam& p = m->params[i];
+    std::cout << " " << p.kind << ":";
+    if (p.kind == 6 || p.kind == 9) std::cout << (p.text ? p.text : "");
+    else if (p.kind == 11) std::cout << TIMEtoa(TIME{p.value, p.value2});
+    else std::cout << p.value;
+  }
+  std::cout << "\n";
+}
+
+int tester_command(const std::string& op, int slot, std::istringstream& in) {
+  if (op == "regput" || op == "regputs") {
+    std::string name, values;
+    int type = 1;
+    in >> name >> type >> values;
+    WDBtesterReg* r = make_reg(slot, name, type, values);
+    int appended = -1;
+    int id = !r ? -1 : op == "regput" ? WDBtesterRegInsert(slot, r, &appended) : WDBtesterRegPut(slot, r);
+    if (op == "regput") std::cout << "appended " << appended << "\n";
+    WDBtesterRegFreeCopy(r);
+    result(slot, id);
+  } else if (op == "regdel") {
+    int id = -1;
+    in >> id;
+    result(slot, WDBtesterRegDelete(slot, id));
+  } else if (op == "regrep") {
+    int id = -1, type = 1;
+    std::string name, values;
+    in >> id >> name >> type >> values;
+    WDBtesterReg* r = make_reg(slot, name, type, values);
+    result(slot, r ? WDBtesterRegReplace(slot, id, r) : -2);
+    WDBtesterRegFreeCopy(r);
+  } else if (op == "reginit") {
+    result(slot, WDBtesterRegInit(slot));
+  } else if (op == "regdump") {
+    int end = 0;
+    for (WDBtesterReg* r = WDBtesterRegInqFirst(slot, &end); r; r = WDBtesterRegInqNext(slot, &end)) {
+      std::cout << "reg " << r->id << " " << r->name << " " << r->auxWord << " " << r->colType << " ";
+      for (int k = 0; k < r->colCount; ++k)
+        std::cout << (k ? "," : "")
+                  << (r->colType == 0 ? r->byteCols[k] : r->colType == 1 ? r->intCols[k] : r->intCols2[k]);
+      if (r->colCount == 0) std::cout << "-";
+      std::cout << "\n";
+    }
+    std::cout << "end\n";
+  } else if (op == "reglen") {
+    std::string name;
+    in >> name;
+    result(slot, WDBtesterRegInqLength(slot, name.c_str()));
+  } else if (op == "addr") {
+    int kh = 0, kl = 0;
+    std::string regs;
+    in >> kh >> kl >> regs;
+    WDBaddressRec* a = WDBaddressNew();
+    a->keyHigh = static_cast<int16_t>(kh);
+    a->keyLow = kl;
+    std::vector<int> v = parse_values(regs);
+    for (size_t i = 0; i < v.size() && i < 10; ++i) a->regs[i] = v[i];
+    TIME id = WDBaddressInsert(slot, a);
+    WDBaddressFree(a);
+    std::cout << "id " << id.hi << " " << id.lo << "\n";
+    result(slot, WDBaddressErrorID(&id) ? -2 : 0);
+  } else if (op == "addradd") {
+    int hi = 0, lo = 0, reg = -1;
+    in >> hi >> lo >> reg;
+    WDBaddressBufLock(slot);
+    TIME id{hi, lo};
+    WDBaddressRec* a = WDBaddressInqByID(slot, &id);
+    WDBaddressRec copy{};
+    if (a) copy = *a;
+    result(slot, a ? WDBaddressRegAdd(slot, &copy, reg) : -2);
+  } else if (op == "addrlist") {
+    int high = 0, end = 0;
+    in >> high;
+    WDBaddressBufLock(slot);
+    for (WDBaddressRec* a = WDBaddressInqFirst(slot, high, &end); a; a = WDBaddressInqNext(slot, high, &end)) {
+      std::cout << "addr " << a->idHigh << " " << a->idLow;
+      for (int r : a->regs) std::cout << " " << r;
+      std::cout << "\n";
+    }
+    std::cout << "end\n";
+    result(slot, WDBaddressInqLength(slot, high));
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+int message_command(const std::string& op, int slot, std::istringstream& in) {
+  if (op == "mparam") {
+    WDBmsgParam p{0, 0, 0, nullptr};
+    std::string value;
+    in >> p.kind >> value;
+    if (p.kind == 6 || p.kind == 9) {
+      std::string t = value == "-" ? "" : script_text(value);
+      p.text = strdup(t.c_str());
+      int rc = WDBmessageParam(slot, &p);
+      if (rc != 0 || p.kind == 9) {
+        // kind 9 stays the caller's: kept alive until the process ends
+        if (rc != 0) std::free(p.text);
+      }
+      result(slot, rc);
+    } else {
+      long long v = std::stoll(value);
+      if (p.kind == 11) {
+        TIME t = atoTIME(value.c_str());
+        p.value = t.hi, p.value2 = t.lo;
+      } else {
+        p.value = static_cast<int32_t>(v);
+        in >> p.value2;
+      }
+      result(slot, WDBmessageParam(slot, &p));
+    }
+  } else if (op == "minsert2") {
+    int kind = 0, code = 0;
+    in >> kind >> code;
+    result(slot, WDBmessageInsert(slot, kind, code));
+  } else if (op == "mtext") {
+    WDBmessageText t{};
+    std::string kinds;
+    in >> t.kind >> t.code >> kinds;
+    for (int k : parse_values(kinds))
+      if (t.paramKindCount < WDB_MSG_MAX_PARAMS) t.paramKinds[t.paramKindCount++] = k;
+    t.low = 0;
+    t.high = 2147483647;
+    std::vector<std::string> texts(5);
+    for (int i = 0; i < 5; ++i) {
+      std::string w;
+      in >> w;
+      if (w != "-" && !w.empty()) texts[static_cast<size_t>(i)] = script_text(w);
+      t.texts[i] = texts[static_cast<size_t>(i)].empty() ? nullptr : texts[static_cast<size_t>(i)].data();
+    }
+    result(slot, WDBmessageTextInsert(slot, &t));
+  } else if (op == "mclear") {
+    int kind = 0, code = 0;
+    in >> kind >> code;
+    result(slot, WDBmessageClear(slot, kind, code));
+  } else if (op == "mlist") {
+    int kind = -1;
+    in >> kind;
+    for (WDBmessage* m = WDBmessageFirst(slot, kind); m; m = WDBmessageNext(slot)) print_message(m);
+    std::cout << "end\n";
+    result(slot, wdbMessageError ? -2 : 0);
+  } else if (op == "mformat") {
+    for (WDBmessage* m = WDBmessageFirst(slot, -1); m; m = WDBmessageNext(slot)) {
+      WDBmessage copy = *m;
+      WDBmessageText t;
+      if (WDBmessageTextFind(slot, copy.kind, copy.code, &t) != 0) continue;
+      const char* f = WDBmessageFormat(slot, &copy, &t, 1);
+      std::cout << "fmt " << (f ? f : "(null)") << "\n";
+      WDBmessageFreeText(&t);
+    }
+    std::cout << "end\n";
+  } else if (op == "mindex") {
+    int first = 0, kind = -1;
+    WDBmsgKey key{};
+    in >> first >> key.type >> key.a >> key.b >> kind;
+    WDBmsgIndex* x = WDBmsgIndexCreate(slot, static_cast<char>(first));
+    for (WDBmessage* m = x ? WDBmsgIndexFirst(x, &key, kind) : nullptr; m; m = WDBmsgIndexNext(x)) print_message(m);
+    std::cout << "end\n";
+    WDBmsgIndexDelete(x);
+  } else if (op == "mrows") {
+    int sub = -1, kind = -1;
+    in >> sub >> kind;
+    WDBmsgIndex* x = WDBmsgIndexCreate(slot, 0);
+    for (int r = x ? WDBmsgIndexFirstRow(x, sub, kind) : -1; r != -1; r = WDBmsgIndexNextRow(x))
+      std::cout << "row " << r << "\n";
+    std::cout << "end\n";
+    WDBmsgIndexDelete(x);
+  } else if (op == "objkey") {
+    int n = 0, only = 0, highest = 9;
+    in >> n >> only >> highest;
+    WDBmessage* m = WDBmessageFirst(slot, -1);
+    for (int i = 0; m && i < n; ++i) m = WDBmessageNext(slot);
+    WDBobjKey* list = nullptr;
+    int rc = m ? WDBmsgObjKeyDerive(m, static_cast<char>(only), highest, &list) : -2;
+    for (WDBobjKey* k = list; k; k = k->next) {
+      std::cout << "key " << k->kind;
+      if (k->kind >= 7) {
+        for (int32_t w : k->record->w) std::cout << " " << w;
+      } else {
+        std::cout << " " << k->a << " " << k->b << " " << k->c;
+      }
+      std::cout << "\n";
+    }
+    std::cout << "end\n";
+    WDBobjKeyListFree(&list);
+    result(slot, rc);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+int dir_command(const std::string& op, int slot, std::istringstream& in) {
+  if (op == "check") {
+    int timing = 0, patterns = 0, limit = 0;
+    in >> timing >> patterns >> limit;
+    int rc = WDBcheck(slot, static_cast<char>(timing), static_cast<char>(patterns), stdout, limit);
+    std::fflush(stdout);
+    WDBcheckStatus* s = WDBinqStatus(slot);
+    std::cout << "status " << s->patternErrors << " " << s->timingErrors << " " << s->patternWarnings << " "
+              << s->timingWarnings << "\n";
+    result(slot, rc);
+  } else if (op == "dbcopy") {
+    std::string dst, src;
+    in >> dst >> src;
+    result(slot, WDBcopy(dst.c_str(), src.c_str()));
+  } else if (op == "dbcopynp") {
+    std::string dst;
+    in >> dst;
+    result(slot, WDBcopyNoPattern(dst.c_str(), slot));
+  } else if (op == "dbrename") {
+    std::string src, dst;
+    in >> src >> dst;
+    result(slot, WDBrename(src.c_str(), dst.c_str()));
+  } else if (op == "dbdelete") {
+    std::string dir;
+    in >> dir;
+    result(slot, WDBdelete(dir.c_str()));
+  } else if (op == "dbdispose") {
+    result(-1, WDBdispose(slot));
+  } else {
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -102,6 +387,10 @@ int main() {
       continue;
     }
     in >> slot;
+    if (tester_command(op, slot, in) || message_command(op, slot, in) || dir_command(op, slot, in)) {
+      std::cout.flush();
+      continue;
+    }
     if (op == "close") {
       result(-1, WDBclose(slot));
     } else if (op == "save") {
