@@ -15,7 +15,9 @@ condition row holds (Z temporaries are variables, "? " prefix expressions
 are evaluated, @XINC and @XDEC add and subtract 1). For every assignment of
 the inputs and the registers' first values the final values must agree.
 
-    proc_oracle.py DRIVER WORKDIR COUNT SEED
+    proc_oracle.py DRIVER WORKDIR COUNT SEED [OPTION ...]
+OPTIONs are the driver's option words (no_cond_normalization, exp_normalization,
+weights=N ...); without any the generator runs with its default options.
 Exit status 1 on any disagreement.
 """
 import itertools
@@ -126,12 +128,12 @@ def sexp(x):
     return str(x)
 
 
-def fixture(name, stmts, optimal):
+def fixture(name, stmts, optimal, options):
     ports = "\n".join("  (port %s in bit %d)" % (b, i + 1) for i, b in enumerate(BITS))
-    return ("(entity %s\n  (options no_line_number no_cond_normalization optimal=%d)\n%s\n"
+    return ("(entity %s\n  (options no_line_number %s optimal=%d)\n%s\n"
             "  (process p1\n    (register x (vector 2 0))\n    (register r bit)\n"
             "    (register n (vector 1 0))\n    (body begin %s)))\n"
-            % (name, optimal, ports, " ".join(sexp(s) for s in stmts)))
+            % (name, options, optimal, ports, " ".join(sexp(s) for s in stmts)))
 
 
 # ---- The VHDL meaning -------------------------------------------------------
@@ -272,12 +274,12 @@ class File:
             env[name] = mask(v, w)
 
 
-def check(driver, work, name, stmts):
+def check(driver, work, name, stmts, options):
     failures = 0
     for optimal in (1000, 2, 1):
         path = os.path.join(work, "%s_%d.sexp" % (name, optimal))
         with open(path, "w") as f:
-            f.write(fixture(name, stmts, optimal))
+            f.write(fixture(name, stmts, optimal, options))
         r = subprocess.run([driver, path], cwd=work, capture_output=True, text=True)
         out = os.path.join(work, name.lower() + ".bif")
         if r.returncode != 0:
@@ -311,10 +313,11 @@ def check(driver, work, name, stmts):
 
 def main(argv):
     driver, work, count, seed = argv[1], argv[2], int(argv[3]), int(argv[4])
+    options = " ".join(argv[5:])
     rng = random.Random(seed)
     failures = 0
     for k in range(count):
-        failures += check(driver, work, "P%d" % k, body(rng))
+        failures += check(driver, work, "P%d" % k, body(rng), options)
         if failures > 3:
             break
     print(count, "processes,", failures, "failures")
