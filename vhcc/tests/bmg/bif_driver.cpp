@@ -29,6 +29,7 @@
 // downto, plus, minus, eq, ne, lt, le, gt, ge, and, or, xor, nand, nor, not,
 // star, mod, paren, then, else, when, others, choices become the shared
 // token records,
+// up_edge and down_edge the predefined edge functions,
 // anything else (or a quoted text) an identifier of that name.
 #include <sys/stat.h>
 
@@ -176,6 +177,8 @@ struct Builder {
       if (auto t = tokens.find(n.atom); t != tokens.end()) return *t->second;
     }
     if (auto id = names.find(n.atom); id != names.end()) return id->second;
+    if (!n.quoted && n.atom == "up_edge") return stdvhdl_up_edge_id;
+    if (!n.quoted && n.atom == "down_edge") return stdvhdl_down_edge_id;
     return declare(n.atom, IC_VARIABLE, stdvhdl_bit_id->type);
   }
 
