@@ -13,8 +13,6 @@ std::int32_t normalize_logical_expression = 1;
 
 void generate_procedures_section(id_record*) {}
 
-void generate_for_loop_statement(slisp_object*) {}
-void generate_while_loop_statement(slisp_object*) {}
 void generate_subprogram_invocation(slisp_object*) {}
 
 void prepare_extraction_indices(slisp_object*) {}
@@ -22,8 +20,5 @@ void prepare_array_indices(slisp_object*) {}
 std::int32_t top_index_var_env_chunk = -1;
 slisp_object* generate_index_variable(slisp_object*, slisp_object*) { return nullptr; }
 std::int32_t recover_index_variable() { return 1; }
-void update_binding_stack(static_value* value, std::int32_t) {
-  if (binding_stack) binding_stack->value = value;
-}
 
 }  // namespace vh

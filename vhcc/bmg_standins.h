@@ -1,5 +1,5 @@
 // Stand-ins for the behaviour-model generator's parts that are built later
-// (inlining and index variables, loops, procedures section): final names
+// (inlining and index variables, procedures section): final names
 // and signatures, neutral behaviour. Each writes nothing.
 #pragma once
 
@@ -22,8 +22,6 @@ extern std::int32_t normalize_logical_expression;
 void generate_procedures_section(id_record* entity);
 
 // Statement generators, reached by the statement visitor: write nothing.
-void generate_for_loop_statement(slisp_object* statement);
-void generate_while_loop_statement(slisp_object* statement);
 void generate_subprogram_invocation(slisp_object* call);
 
 
@@ -37,8 +35,5 @@ void prepare_array_indices(slisp_object* reference);
 extern std::int32_t top_index_var_env_chunk;
 slisp_object* generate_index_variable(slisp_object* target, slisp_object* value);
 std::int32_t recover_index_variable();
-// A new value for the innermost loop binding (direction 0: the value is
-// given): here the innermost binding takes the value as it is.
-void update_binding_stack(static_value* value, std::int32_t direction);
 
 }  // namespace vh

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -564,6 +565,52 @@ std::int32_t print_an_and_tree(slisp_object* target, std::int32_t polarity, slis
 // (not (xor a b)) and (xor a b); NULL (internal error 1) for an operator it
 // does not know.
 slisp_object* replace_eq_by_xor(slisp_object* expr);
+
+// ===== Loops and their termination ========================================
+
+// Unroll a for loop (for (assignment v initial) to|downto final body) and a
+// while loop (while condition body, initialised by `last_statement`): the
+// body once per iteration with the variable bound on the binding stack.
+void generate_for_loop_statement(slisp_object* node);
+void generate_while_loop_statement(slisp_object* node);
+// A new value for the innermost binding (value NULL: one step up for the
+// direction XTO, down otherwise).
+void update_binding_stack(static_value* value, std::int32_t direction);
+
+// The line of the statement the while-loop analysis is reading.
+extern std::int32_t temporary_line_number;
+// An exact fraction num/den (den > 0, lowest terms).
+struct fraction {
+  __int128 num;
+  __int128 den;
+  bool whole() const;
+};
+// A linear form v := c*v + d; `exact` is false when the form is not the
+// update's meaning (a truncating division, v / v, a value too large).
+struct linear_form {
+  fraction c;
+  fraction d;
+  bool exact;
+};
+// 1 when a for loop's range is ordered as its direction says.
+int check_terminate(static_value* initial, std::int32_t direction, static_value* final_value);
+// 1 when the condition compares the control variable with a static bound.
+int check_legal_condition(slisp_object* condition, slisp_object* variable);
+// 1 when the body holds exactly one update of the variable outside any
+// condition and it makes "v op b" false, starting from x0.
+int check_while_loop_terminate(slisp_object* body, slisp_object* variable, std::int32_t op, std::int64_t x0,
+                               std::int64_t b);
+// 0 failure (messages printed), 1 no terminating update, 2 one update that
+// ends the loop.
+int check_loop_status(slisp_object* s, slisp_object* variable, std::int32_t op, std::int64_t x0, std::int64_t b);
+// The linear form of an update's token-headed value, or none (error 1, or
+// error 0 for a set expression).
+std::optional<linear_form> get_cd(slisp_object* variable, slisp_object* e);
+// The decisions for an entered loop (v op b holds for x0), by multiplier.
+int check_when_c_is_positive(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t c, std::int64_t d);
+int check_when_c_is_1(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t d);
+int check_when_c_is_negative(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t c, std::int64_t d);
+int check_when_c_is_minus_1(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t d);
 
 // ===== Constant association assignments ===================================
 
