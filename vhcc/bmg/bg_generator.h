@@ -573,6 +573,10 @@ slisp_object* replace_eq_by_xor(slisp_object* expr);
 // body once per iteration with the variable bound on the binding stack.
 void generate_for_loop_statement(slisp_object* node);
 void generate_while_loop_statement(slisp_object* node);
+// 1 when the body of an enclosing unrolled loop assigns the identifier's
+// name: statements and expressions that mention it are generated again in
+// every pass (check_new_entity).
+int assigned_in_unrolled_loops(id_record* id);
 // A new value for the innermost binding (value NULL: one step up for the
 // direction XTO, down otherwise).
 void update_binding_stack(static_value* value, std::int32_t direction);

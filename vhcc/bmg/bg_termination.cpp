@@ -340,7 +340,7 @@ int check_loop_status(slisp_object* s, slisp_object* variable, std::int32_t code
       cons_cell* alt = as_cons(as_cons(cell->cdr) ? as_cons(cell->cdr)->cdr : nullptr);
       for (; alt; alt = as_cons(alt->cdr)) {
         cons_cell* a = as_cons(alt->car);
-        if (a && check_loop_status(a->cdr, variable, code, x0, b) != 1) {
+        if (a && check_loop_status(nth(1, a), variable, code, x0, b) != 1) {
           analysis_error(3);
           return 0;
         }

@@ -1,10 +1,11 @@
 // The statement generators against an independent interpreter: seeded
 // random processes (assignments, if/else nested three deep, case, wait,
-// increments) are generated at optimisation levels 1000, 2 and 1, and the
+// increments, loops) are generated at optimisation levels 1000, 2 and 1, and the
 // guidance file, read as guarded sequential assignments, must give the
 // interpreter's final values for every input (tests/bmg/proc_oracle.py).
 // The generator runs with its default options (conditions normalised),
-// with pruning forced, and with condition normalisation off.
+// with pruning forced, and with condition normalisation off; two runs add
+// for and while loops.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ TEST(BgProcOracle, SeededProcessesSecondHalf) { run_oracle(100, 2); }
 TEST(BgProcOracle, SeededProcessesWithPruning) { run_oracle(60, 3, {"weights=1000"}); }
 TEST(BgProcOracle, SeededProcessesWithoutConditionNormalisation) {
   run_oracle(60, 4, {"no_cond_normalization"});
+}
+// For loops (nested two deep) and while loops whose bodies read the loop
+// variable, unrolled with and without condition normalisation.
+TEST(BgProcOracle, SeededProcessesWithLoops) { run_oracle(80, 5, {"loops"}); }
+TEST(BgProcOracle, SeededProcessesWithLoopsWithoutConditionNormalisation) {
+  run_oracle(60, 6, {"loops", "no_cond_normalization"});
 }
 
 }  // namespace
