@@ -193,7 +193,9 @@ int check_new_entity(slisp_object* e) {
     slisp_object* o = todo.back();
     todo.pop_back();
     if (id_record* id = as_id(o)) {
-      if (check_new(id)) return 1;
+      // A name the unrolled body assigns may hold another value in each
+      // pass: what reads or writes it is generated again.
+      if (check_new(id) || assigned_in_unrolled_loops(id)) return 1;
     } else if (cons_cell* c = as_cons(o)) {
       todo.push_back(c->cdr);
       todo.push_back(c->car);

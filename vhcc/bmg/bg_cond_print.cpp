@@ -168,7 +168,9 @@ void generate_condition_list(slisp_object* top) {
     low_index_in_condition_list(&low);
     grow_condition_levels(level);
     for (std::int32_t l = level; l >= low && t; --l, t = as_cons(t->cdr))
-      if (!dont_print[l]) write_alternative_or_condition(t, counter[l]);
+      // A mark above the current level was left by a level that has been
+      // closed since: the condition is no longer implied and prints.
+      if (!dont_print[l] || dont_print[l] > level) write_alternative_or_condition(t, counter[l]);
   }
   if (show_line_number) {
     std::fputs(" ;", out());

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -483,4 +484,145 @@ void print_array_reference(slisp_object* ref);
 // The display form of an element name: bracket (u 0) or underscore (u 1).
 std::string element_display_name(const char* name, std::int32_t u);
 void print_element_name(id_record* holder, std::int32_t u);
+
+// ===== Condition normaliser ===============================================
+
+// The normaliser's pass counter: 1 on the first pass over a condition (its
+// temporaries are made and defined), anything else on a later pass (they are
+// taken back from `temp_id_list` in the same order).
+extern std::int32_t prune_visit_count;
+// The temporaries of the first pass, in creation order, chained through
+// their `left` links.
+extern slisp_object* temp_id_list;
+// 1 asks the next pruning pass to treat its root as the root.
+extern std::int32_t dont_prune;
+// 1 while the pruning pass runs (edge products of its temporaries print).
+extern std::int32_t pruning_in_progress;
+// The texts of the constants of the two literals last compared by the
+// clean-up and redundancy rules (any length).
+extern std::string value_1, value_2;
+// The relation codes of literal a to literal b read by `edge_kind` rows
+// and `edge_column` columns (7 x 7, row-major).
+extern const std::int16_t edge_check_table[49];
+
+// Writes the lines giving the target (a Z temporary or a bit variable) the
+// value 1 (polarity 1: all ones) or 0 (polarity 0) under each product of the
+// condition's sum-of-products form. Callers set prune_visit_count to 1
+// before polarity 1 and to 2 before polarity 0 on the same expression.
+void generate_normalized_condition(slisp_object* target, std::int32_t polarity, slisp_object* expr);
+// The printing half: rewrite, normal form, clean-up, redundancy, one line
+// per product.
+void normalize_and_print_condition(slisp_object* target, std::int32_t polarity, slisp_object* expr);
+// The result of the pruning pass for one node.
+struct weighted_condition {
+  std::int32_t edge;  // non-zero: an edge condition is still inside
+  float weight;
+  slisp_object* expr;  // the node as rebuilt (operands may be temporaries)
+};
+weighted_condition weigh_and_prune(slisp_object* expr);
+// Combines the operands' results under op (right NULL for not) with the
+// operator weight w; root non-zero at the root of the tree.
+weighted_condition decide_and_prune(std::int32_t op, const weighted_condition& left,
+                                    const weighted_condition* right, float w, std::int32_t root);
+// The temporary standing for expr: made and defined on the first pass,
+// taken from `temp_id_list` on a later one.
+slisp_object* prune(slisp_object* expr);
+
+// Replaces element n (0: the head) of the list e; nothing past its end.
+void set_operand(slisp_object* e, int n, slisp_object* value);
+// The sum of products equivalent to expr (a new tree; atoms shared).
+slisp_object* normalize(slisp_object* expr);
+// Every and-tree under the or-tree turned into a right-nested chain.
+slisp_object* second_level_reorder(slisp_object* sum);
+// The right-nested chain of `code` over the operands of e, in order; e
+// itself when its operator is not `code`. Changes e's left chain in place.
+slisp_object* reorder(std::int32_t code, slisp_object* e);
+// The deepest node with operator `code` on e's right spine, or NULL.
+slisp_object* last_chain_node(slisp_object* e, std::int32_t code);
+
+// The relation of literal a to literal b: 0 same, -1 contradictory,
+// 1 unrelated, 2 a implies b, 3 b implies a. The statement visitor also
+// compares the conditions of nested levels with it.
+std::int32_t check(slisp_object* a, slisp_object* b);
+std::int32_t relate_equality_literal(slisp_object* x, slisp_object* y);
+std::int32_t relate_inequality_literal(slisp_object* x, slisp_object* y);
+// 1 up_edge(s), 2 down_edge(s), 3 not up_edge(s), 4 not down_edge(s) (also
+// as a comparison with a constant); 0 for anything else.
+std::int32_t edge_kind(slisp_object* l);
+// The column of literal b against the signal of an edge call.
+std::int32_t edge_column(slisp_object* b, slisp_object* edge_call);
+// The product (a right-nested and chain) without redundant literals, or
+// NULL when two of its literals contradict. Changes the chain in place.
+slisp_object* clean_up_condition(slisp_object* product);
+// The sum without covered, duplicate or mergeable products; true when a
+// pair of products is always true at the end of the chain.
+slisp_object* remove_redundant_product(slisp_object* condition);
+
+// Writes one value line of a product (see generate_normalized_condition);
+// 1 when a vector temporary was made for the product.
+std::int32_t print_an_and_tree(slisp_object* target, std::int32_t polarity, slisp_object* product);
+// A rewritten copy of a condition with = and /= between bit operands made
+// (not (xor a b)) and (xor a b); NULL (internal error 1) for an operator it
+// does not know.
+slisp_object* replace_eq_by_xor(slisp_object* expr);
+
+// ===== Loops and their termination ========================================
+
+// Unroll a for loop (for (assignment v initial) to|downto final body) and a
+// while loop (while condition body, initialised by `last_statement`): the
+// body once per iteration with the variable bound on the binding stack.
+void generate_for_loop_statement(slisp_object* node);
+void generate_while_loop_statement(slisp_object* node);
+// 1 when the body of an enclosing unrolled loop assigns the identifier's
+// name: statements and expressions that mention it are generated again in
+// every pass (check_new_entity).
+int assigned_in_unrolled_loops(id_record* id);
+// A new value for the innermost binding (value NULL: one step up for the
+// direction XTO, down otherwise).
+void update_binding_stack(static_value* value, std::int32_t direction);
+
+// The line of the statement the while-loop analysis is reading.
+extern std::int32_t temporary_line_number;
+// An exact fraction num/den (den > 0, lowest terms).
+struct fraction {
+  __int128 num;
+  __int128 den;
+  bool whole() const;
+};
+// A linear form v := c*v + d; `exact` is false when the form is not the
+// update's meaning (a truncating division, v / v, a value too large).
+struct linear_form {
+  fraction c;
+  fraction d;
+  bool exact;
+};
+// 1 when a for loop's range is ordered as its direction says.
+int check_terminate(static_value* initial, std::int32_t direction, static_value* final_value);
+// 1 when the condition compares the control variable with a static bound.
+int check_legal_condition(slisp_object* condition, slisp_object* variable);
+// 1 when the body holds exactly one update of the variable outside any
+// condition and it makes "v op b" false, starting from x0.
+int check_while_loop_terminate(slisp_object* body, slisp_object* variable, std::int32_t op, std::int64_t x0,
+                               std::int64_t b);
+// 0 failure (messages printed), 1 no terminating update, 2 one update that
+// ends the loop.
+int check_loop_status(slisp_object* s, slisp_object* variable, std::int32_t op, std::int64_t x0, std::int64_t b);
+// The linear form of an update's token-headed value, or none (error 1, or
+// error 0 for a set expression).
+std::optional<linear_form> get_cd(slisp_object* variable, slisp_object* e);
+// The decisions for an entered loop (v op b holds for x0), by multiplier.
+int check_when_c_is_positive(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t c, std::int64_t d);
+int check_when_c_is_1(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t d);
+int check_when_c_is_negative(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t c, std::int64_t d);
+int check_when_c_is_minus_1(std::int32_t op, std::int64_t x0, std::int64_t b, std::int64_t d);
+
+// ===== Constant association assignments ===================================
+
+// Prints a block of constant single-bit assignments to neighbouring bits
+// (the C branch of a signal assignment without a BIF form) as one slice
+// assignment of a constant, once per combination of the open levels.
+void generate_constant_association_assignment(slisp_object* c_branch);
+// The bit number of a signal-bit identifier named v(3) or v__3.
+std::int32_t generate_signal_vector_index_from_signal_bit(id_record* bit);
+
 }  // namespace vh

@@ -56,6 +56,10 @@ void enter_condition_level() {
   ++level;
   grow_condition_levels(level);
   dont_print[level] = 0;
+  // Marks left by closed levels (numbered from this one up) are stale:
+  // clear them all, also those the comparisons below would not reach.
+  for (std::int32_t j = 1; j < level; ++j)
+    if (dont_print[j] >= level) dont_print[j] = 0;
   if (set_up_condition_level() == 1) return;
   const std::int32_t low = low_index();
   conflict[level] = 0;

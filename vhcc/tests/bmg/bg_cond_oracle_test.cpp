@@ -92,6 +92,7 @@ TEST(BgCondOracle, PrintedRowsImplyTheirConditions) {
   test::init_environment();
   reset_bif_message_counters();
   current_line_number = 3;
+  const std::int32_t saved_show_line_number = show_line_number;
   show_line_number = 0;
   negative_z_temp_condition = -1;
   kyp::test::TempDir dir;
@@ -124,6 +125,7 @@ TEST(BgCondOracle, PrintedRowsImplyTheirConditions) {
     }
   }
   main_program_file = saved;
+  show_line_number = saved_show_line_number;
   ASSERT_EQ(std::fclose(out), 0);
   ASSERT_GT(written, 5000);
   const fs::path oracle = fs::path(BIF_LAYOUT).parent_path() / "cond_oracle.py";

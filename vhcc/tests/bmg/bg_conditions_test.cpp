@@ -63,11 +63,15 @@ struct MainStream {
 class BgCond : public ::testing::Test {
  public:
   id_record *a, *b, *c, *clk, *w, *v, *m, *up, *down;
+  std::int32_t saved_show_line_number = 1;
+  // The options are process-wide: later tests see them as they were.
+  void TearDown() override { show_line_number = saved_show_line_number; }
   void SetUp() override {
     test::init_environment();
     reset_bif_message_counters();
     current_line_number = 7;
     bif_optimal = 1;
+    saved_show_line_number = show_line_number;
     show_line_number = 0;
     negative_z_temp_condition = -1;
     independent = 0;

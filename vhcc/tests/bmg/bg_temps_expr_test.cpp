@@ -49,6 +49,7 @@ class BgTemps : public ::testing::Test {
     test::init_environment();
     reset_bif_message_counters();
     current_line_number = 7;
+    saved_show_line_number = show_line_number;
     show_line_number = 0;
     bif_optimal = 1;
     independent = 0;
@@ -74,7 +75,9 @@ class BgTemps : public ::testing::Test {
     w = sig("w", build_vector_type(7, 0, ptr2bit_vector));
     v = sig("v", build_vector_type(3, 0, ptr2bit_vector));
   }
+  std::int32_t saved_show_line_number = 1;
   void TearDown() override {
+    show_line_number = saved_show_line_number;  // the options are process-wide
     main_program_file = saved_main;
     register_declarations_file = saved_regs;
     std::fclose(main);

@@ -11,7 +11,8 @@
 // Description (one form; ";" starts a comment to the end of the line):
 //   (entity NAME
 //     (options no_line_number smart_rename_off independent
-//              no_cond_normalization smart_inc_dec optimal=N)
+//              no_cond_normalization smart_inc_dec optimal=N
+//              exp_normalization exp_both weights=N)
 //     (unreachable)                 ; the state left by earlier generation:
 //                                   ; condition level 1 in conflict
 //     (port NAME in|out|inout TYPE PIN)
@@ -28,6 +29,7 @@
 // downto, plus, minus, eq, ne, lt, le, gt, ge, and, or, xor, nand, nor, not,
 // star, mod, paren, then, else, when, others, choices become the shared
 // token records,
+// up_edge and down_edge the predefined edge functions,
 // anything else (or a quoted text) an identifier of that name.
 #include <sys/stat.h>
 
@@ -175,6 +177,8 @@ struct Builder {
       if (auto t = tokens.find(n.atom); t != tokens.end()) return *t->second;
     }
     if (auto id = names.find(n.atom); id != names.end()) return id->second;
+    if (!n.quoted && n.atom == "up_edge") return stdvhdl_up_edge_id;
+    if (!n.quoted && n.atom == "down_edge") return stdvhdl_down_edge_id;
     return declare(n.atom, IC_VARIABLE, stdvhdl_bit_id->type);
   }
 
@@ -275,6 +279,9 @@ int run(const char* path) {
         else if (o == "independent") independent = 1;
         else if (o == "no_cond_normalization") disable_cond_normalization();
         else if (o == "smart_inc_dec") set_smart_inc_or_dec_option();
+        else if (o == "exp_normalization") enable_exp_normalization();
+        else if (o == "exp_both") enable_exp_both();
+        else if (o.rfind("weights=", 0) == 0) rescale_weight_table(std::stoi(o.substr(8)));
         else if (o.rfind("optimal=", 0) == 0) set_bif_optimization_level_option(std::stoi(o.substr(8)));
         else throw std::runtime_error("unknown option " + o);
       }

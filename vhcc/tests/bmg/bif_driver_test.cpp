@@ -79,6 +79,10 @@ TEST(BifDriver, GoldenFilesAndLayout) {
        " w***bif: The assignment statement at line 13 has been replaced by a procedure call to 'INC' or `DEC'.\n"
        " w***bif: The Otherwise statement at line 21 is ignored.\n"
        "\n >>>>> There are 5 BIF warnings.\n"},
+      {"edges", "edges.bif", "yes",
+       " w***bif: Negation of a RISING_EDGE condition is ignored at line 12.\n"
+       " w***bif: Negation of a RISING_EDGE condition is ignored at line 13.\n"
+       "\n >>>>> There are 2 BIF warnings.\n"},
   };
   for (const GoldenCase& c : cases) {
     TempDir dir;

@@ -15,7 +15,11 @@ condition row holds (Z temporaries are variables, "? " prefix expressions
 are evaluated, @XINC and @XDEC add and subtract 1). For every assignment of
 the inputs and the registers' first values the final values must agree.
 
-    proc_oracle.py DRIVER WORKDIR COUNT SEED
+    proc_oracle.py DRIVER WORKDIR COUNT SEED [OPTION ...]
+OPTIONs are the driver's option words (no_cond_normalization, exp_normalization,
+weights=N ...); without any the generator runs with its default options. The
+word "loops" adds for loops (nested two deep) and while loops whose bodies
+read the loop variable.
 Exit status 1 on any disagreement.
 """
 import itertools
@@ -26,7 +30,7 @@ import subprocess
 import sys
 
 BITS = ["a", "b", "c"]           # input ports
-WIDTH = {"a": 1, "b": 1, "c": 1, "n": 2, "x": 3, "r": 1}
+WIDTH = {"a": 1, "b": 1, "c": 1, "n": 2, "x": 3, "r": 1, "w": 3}
 ASSIGNED = ["x", "r"]            # registers the body assigns
 READ_ONLY = ["n"]                # a register never assigned: an input
 
@@ -83,8 +87,10 @@ def cond_expr(rng):
     return [rng.choice(["xor", "nor"]), rng.choice(BITS), rng.choice(BITS)]
 
 
-def statement(rng, depth):
+def statement(rng, depth, loops=False):
     k = rng.randrange(7 if depth < 3 else 3)
+    if loops and depth < 2 and rng.randrange(4) == 0:
+        return loop(rng, depth)
     if k == 0:
         return ["assignment", "r", bit_expr(rng)]
     if k == 1:
@@ -92,9 +98,9 @@ def statement(rng, depth):
     if k == 2:
         return ["assignment", "x", ["plus", "x", 1]] if rng.randrange(2) else ["assignment", "x", ["minus", "x", 1]]
     if k in (3, 4):
-        s = ["if", cond_expr(rng), block(rng, depth + 1)]
+        s = ["if", cond_expr(rng), block(rng, depth + 1, loops)]
         if rng.randrange(2):
-            s.append(block(rng, depth + 1))
+            s.append(block(rng, depth + 1, loops))
         return s
     if k == 5:
         values = list(range(4))
@@ -102,19 +108,44 @@ def statement(rng, depth):
         alts, i = [], 0
         while i < len(values) and len(alts) < 3:
             take = rng.randrange(1, 3)
-            alts.append([values[i:i + take], block(rng, depth + 1)])
+            alts.append([values[i:i + take], block(rng, depth + 1, loops)])
             i += take
         return ["case", "n"] + alts
     return ["assignment", "r", bit_expr(rng)]
 
 
-def block(rng, depth):
+LOOP_VARS = ["i", "k"]
+
+
+def loop(rng, depth):
+    """A for loop over i (k when nested) or a while loop over w, whose body
+    reads the loop variable."""
+    is_while = depth == 0 and rng.randrange(3) == 0
+    var = "w" if is_while else LOOP_VARS[depth]
+    uses = [["assignment", "x", ["plus", "x", var]],
+            ["if", [rng.choice(["gt", "eq", "lt"]), var, rng.randrange(3)], ["begin", statement(rng, 2)]],
+            ["assignment", "r", ["and", rng.choice(BITS), [rng.choice(["eq", "ne"]), var, rng.randrange(3)]]]]
+    body = [rng.choice(uses)] + [statement(rng, depth + 1, True) for _ in range(rng.randrange(2))]
+    rng.shuffle(body)
+    if is_while:
+        step = rng.choice([1, 2])
+        return ["begin", ["assignment", "w", rng.randrange(2)],
+                ["while", ["lt", "w", rng.randrange(2, 6)],
+                 ["begin", ["assignment", "w", ["plus", "w", step]], ["assignment", "x", ["plus", "x", "w"]]]
+                 + body[:1]]]
+    lo, hi = rng.randrange(3), rng.randrange(3)
+    if rng.randrange(2):
+        return ["for", ["assignment", var, min(lo, hi)], "to", max(lo, hi), ["begin"] + body]
+    return ["for", ["assignment", var, max(lo, hi)], "downto", min(lo, hi), ["begin"] + body]
+
+
+def block(rng, depth, loops=False):
     n = rng.randrange(1, 3)
-    return ["begin"] + [statement(rng, depth) for _ in range(n)]
+    return ["begin"] + [statement(rng, depth, loops) for _ in range(n)]
 
 
-def body(rng):
-    stmts = [statement(rng, 0) for _ in range(rng.randrange(2, 5))]
+def body(rng, loops=False):
+    stmts = [statement(rng, 0, loops) for _ in range(rng.randrange(2, 5))]
     if rng.randrange(3) == 0:
         stmts.insert(rng.randrange(len(stmts) + 1), ["waitfor", "c"])
     return stmts
@@ -126,12 +157,12 @@ def sexp(x):
     return str(x)
 
 
-def fixture(name, stmts, optimal):
+def fixture(name, stmts, optimal, options):
     ports = "\n".join("  (port %s in bit %d)" % (b, i + 1) for i, b in enumerate(BITS))
-    return ("(entity %s\n  (options no_line_number no_cond_normalization optimal=%d)\n%s\n"
+    return ("(entity %s\n  (options no_line_number %s optimal=%d)\n%s\n"
             "  (process p1\n    (register x (vector 2 0))\n    (register r bit)\n"
-            "    (register n (vector 1 0))\n    (body begin %s)))\n"
-            % (name, optimal, ports, " ".join(sexp(s) for s in stmts)))
+            "    (register n (vector 1 0))\n    (register w (vector 2 0))\n    (body begin %s)))\n"
+            % (name, options, optimal, ports, " ".join(sexp(s) for s in stmts)))
 
 
 # ---- The VHDL meaning -------------------------------------------------------
@@ -172,6 +203,19 @@ def run_stmt(s, env):
                 return run_stmt(st, env)
     elif op == "waitfor":
         return ev(s[1], env) != 0
+    elif op == "for":
+        var, lo, hi = s[1][1], s[1][2], s[3]
+        saved = env.get(var)
+        values = range(lo, hi + 1) if s[2] == "to" else range(lo, hi - 1, -1)
+        for value in values:
+            env[var] = value
+            run_stmt(s[4], env)
+        env.pop(var)
+        if saved is not None:
+            env[var] = saved
+    elif op == "while":
+        while ev(s[1], env):
+            run_stmt(s[2], env)
     return True
 
 
@@ -272,12 +316,12 @@ class File:
             env[name] = mask(v, w)
 
 
-def check(driver, work, name, stmts):
+def check(driver, work, name, stmts, options):
     failures = 0
     for optimal in (1000, 2, 1):
         path = os.path.join(work, "%s_%d.sexp" % (name, optimal))
         with open(path, "w") as f:
-            f.write(fixture(name, stmts, optimal))
+            f.write(fixture(name, stmts, optimal, options))
         r = subprocess.run([driver, path], cwd=work, capture_output=True, text=True)
         out = os.path.join(work, name.lower() + ".bif")
         if r.returncode != 0:
@@ -311,10 +355,12 @@ def check(driver, work, name, stmts):
 
 def main(argv):
     driver, work, count, seed = argv[1], argv[2], int(argv[3]), int(argv[4])
+    loops = "loops" in argv[5:]
+    options = " ".join(a for a in argv[5:] if a != "loops")
     rng = random.Random(seed)
     failures = 0
     for k in range(count):
-        failures += check(driver, work, "P%d" % k, body(rng))
+        failures += check(driver, work, "P%d" % k, body(rng, loops), options)
         if failures > 3:
             break
     print(count, "processes,", failures, "failures")
