@@ -136,7 +136,9 @@ TEST(DuveInspectIscas, WalksMatchTheOracle) {
   for (auto [name, count] : {std::pair{"s1423", 15}, std::pair{"s38417", 6}}) {
     SCOPED_TRACE(name);
     Iscas c(circuits, "iscas89", name);
-    RunResult r = kyp::test::run({"python3", script("inspect_oracle.py"), c.bench.string(), "7", std::to_string(count)});
+    // tap range needs every net's numbers from the (slow) fixpoint oracle.
+    RunResult r = kyp::test::run({"python3", script("inspect_oracle.py"), c.bench.string(), "7", std::to_string(count),
+                                  count > 10 ? "--range" : ""});
     ASSERT_EQ(r.status, 0) << r.err;
     std::map<int, std::string> command, answer;
     std::string input;
@@ -188,5 +190,92 @@ TEST(DuveInspectIscas, TapOfEveryNetMatchesTheOracle) {
     // Net 0 ("$") is not matched: every named net once.
     EXPECT_EQ(got.size(), want.size());
     for (const auto& [net, numbers] : want) EXPECT_EQ(got.count(net) ? got.at(net) : "missing", numbers) << net;
+  }
+}
+
+namespace {
+
+// A name as the analysis commands print it: without its escape.
+std::string plain(std::string name) {
+  name = trim(name);
+  if (!name.empty() && name[0] == '\\') name.erase(0, 1);
+  return name;
+}
+
+// The listings of a displayhigh command: per heading, "<net> <value>" lines.
+std::vector<std::string> high_listings(const std::string& out) {
+  std::vector<std::string> listings;
+  const std::vector<std::string> l = lines_of(out);
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (l[i].rfind("Net with the highest", 0) == 0 || l[i].rfind("Nets with the ", 0) == 0) listings.emplace_back();
+    else if (!listings.empty() && l[i].rfind("Net:", 0) == 0 && i + 1 < l.size())
+      listings.back() += plain(after_colon(l[i])) + " " + after_colon(l[i + 1]) + "\n";
+  }
+  return listings;
+}
+
+// The nets of one identify-infinite section (empty when "All nets ...").
+std::string infinite_section(const std::string& out, const std::string& heading) {
+  std::string nets;
+  const size_t at = out.find(heading);
+  if (at == std::string::npos) return nets;
+  bool inside = false;
+  for (const std::string& line : lines_of(out.substr(at + heading.size()))) {
+    if (line.rfind("    Net ", 0) == 0) nets += (nets.empty() ? "" : " ") + plain(line.substr(8)), inside = true;
+    else if (inside && !line.empty() && line.rfind("     driver:", 0) != 0) break;
+  }
+  return nets;
+}
+
+}  // namespace
+
+// displayhigh observability / controllability with n = 1, 3 and the net
+// count + 1, and identify infinite: the passes and swap rules of the Python.
+TEST(DuveInspectIscas, DisplayhighAndInfiniteMatchTheOracle) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  for (auto [set, name] : {std::pair{"iscas85", "c880"}, std::pair{"iscas89", "s1423"}, std::pair{"iscas89", "s953"}}) {
+    SCOPED_TRACE(name);
+    Iscas c(circuits, set, name);
+    RunResult r = kyp::test::run({"python3", script("displayhigh_oracle.py"), c.bench.string(), "infinite"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> infinite;
+    int count = 0;
+    for (const std::string& line : lines_of(r.out)) {
+      std::istringstream l(line);
+      std::string key, rest;
+      l >> key;
+      std::getline(l, rest);
+      if (key == "count") count = std::stoi(rest);
+      else infinite[key] = trim(rest);
+    }
+    ASSERT_GT(count, 0);
+    // The analysis commands print on standard output: the listings follow
+    // each other there (observability one, controllability two per n).
+    std::string input = "identify infinite\n";
+    const std::vector<int> sizes = {1, 3, count + 1};
+    for (int n : sizes)
+      for (const char* m : {"observability", "controllability"})
+        input += "displayhigh " + std::string(m) + " " + std::to_string(n) + "\n";
+    r = c.duve(input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string& inf = r.out;
+    const auto listings = high_listings(r.out);
+    ASSERT_EQ(listings.size(), 3 * sizes.size());
+    size_t next = 0;
+    EXPECT_EQ(infinite_section(inf, "Not controllable to 0:\n\n"), infinite["SC0"]);
+    EXPECT_EQ(infinite_section(inf, "Not controllable to 1:\n\n"), infinite["SC1"]);
+    EXPECT_EQ(infinite_section(inf, "Not observable:\n\n"), infinite["SO"]);
+    for (int n : sizes) {
+      SCOPED_TRACE(n);
+      auto want = [&](const char* measure) {
+        const RunResult o = kyp::test::run(
+            {"python3", script("displayhigh_oracle.py"), c.bench.string(), "high", measure, std::to_string(n)});
+        EXPECT_EQ(o.status, 0) << o.err;
+        return o.out;
+      };
+      EXPECT_EQ(listings[next++], want("SO"));
+      EXPECT_EQ(listings[next++], want("SC0"));
+      EXPECT_EQ(listings[next++], want("SC1"));
+    }
   }
 }

@@ -16,7 +16,7 @@ their answers computed here from the rules of the walks:
 - tap range: per measure the highest finite value, the highest-numbered net
   among equal values (numbers from tap_oracle.py).
 
-Usage: inspect_oracle.py <file.bench> <seed> <count>
+Usage: inspect_oracle.py <file.bench> <seed> <count> [--range]
 Prints "Q <id> <command>" and "A <id> <answer>" lines.
 """
 import os
@@ -162,6 +162,8 @@ def main():
         for group in ("trace", "tap"):
             emit("%s path %s %s" % (group, p1[0], p2[0]), answer)
 
+    if "--range" not in sys.argv:
+        return
     # tap range: net numbers in the order the circuit file numbers them.
     number = {}
     for n in inputs + outputs + [x for o, _, a in gates for x in [o] + a]:
