@@ -153,8 +153,7 @@ bool scan(inspect_selector& s, bool filter) {
     const int pin = xpt_pin_of_name(type, pins, s.pin_text.c_str());
     if (pin == 0 || symbol == nullptr) continue;
     // The pin that the pin-name search found (the typed text may be a
-    // pattern or differ in case): the element's pin symbol.
-    inspect_token = "\\" + std::string(symbol->name) + "." + xpt_name_of_pin(type, pin);
+    // pattern or differ in case), as the core's pin symbol would hold it.
     s.own_name = symbol->name;
     s.own = sim_symbol{};
     s.own.name = s.own_name.data();
