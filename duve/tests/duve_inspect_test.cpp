@@ -229,8 +229,8 @@ std::string infinite_section(const std::string& out, const std::string& heading)
 
 }  // namespace
 
-// displayhigh observability / controllability with n = 1, 3 and the net
-// count + 1, and identify infinite: the passes and swap rules of the Python.
+// displayhigh (all five) with n = 1, 3 and the net count + 1, and identify
+// infinite: the values, passes and swap rules of the Python.
 TEST(DuveInspectIscas, DisplayhighAndInfiniteMatchTheOracle) {
   KYP_REQUIRE_CIRCUITS(circuits);
   for (auto [set, name] : {std::pair{"iscas85", "c880"}, std::pair{"iscas89", "s1423"}, std::pair{"iscas89", "s953"}}) {
@@ -250,32 +250,30 @@ TEST(DuveInspectIscas, DisplayhighAndInfiniteMatchTheOracle) {
     }
     ASSERT_GT(count, 0);
     // The analysis commands print on standard output: the listings follow
-    // each other there (observability one, controllability two per n).
+    // each other there (controllability two per n).
     std::string input = "identify infinite\n";
     const std::vector<int> sizes = {1, 3, count + 1};
-    for (int n : sizes)
-      for (const char* m : {"observability", "controllability"})
+    std::vector<std::string> oracle_args = {"python3", script("displayhigh_oracle.py"), c.bench.string(), "high"};
+    for (int n : sizes) {
+      oracle_args.push_back(std::to_string(n));
+      for (const char* m : {"observability", "controllability", "potency", "zeropotency", "onepotency"})
         input += "displayhigh " + std::string(m) + " " + std::to_string(n) + "\n";
+    }
     r = c.duve(input);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string& inf = r.out;
+    EXPECT_EQ(infinite_section(r.out, "Not controllable to 0:\n\n"), infinite["SC0"]);
+    EXPECT_EQ(infinite_section(r.out, "Not controllable to 1:\n\n"), infinite["SC1"]);
+    EXPECT_EQ(infinite_section(r.out, "Not observable:\n\n"), infinite["SO"]);
     const auto listings = high_listings(r.out);
-    ASSERT_EQ(listings.size(), 3 * sizes.size());
-    size_t next = 0;
-    EXPECT_EQ(infinite_section(inf, "Not controllable to 0:\n\n"), infinite["SC0"]);
-    EXPECT_EQ(infinite_section(inf, "Not controllable to 1:\n\n"), infinite["SC1"]);
-    EXPECT_EQ(infinite_section(inf, "Not observable:\n\n"), infinite["SO"]);
-    for (int n : sizes) {
-      SCOPED_TRACE(n);
-      auto want = [&](const char* measure) {
-        const RunResult o = kyp::test::run(
-            {"python3", script("displayhigh_oracle.py"), c.bench.string(), "high", measure, std::to_string(n)});
-        EXPECT_EQ(o.status, 0) << o.err;
-        return o.out;
-      };
-      EXPECT_EQ(listings[next++], want("SO"));
-      EXPECT_EQ(listings[next++], want("SC0"));
-      EXPECT_EQ(listings[next++], want("SC1"));
+    const RunResult o = kyp::test::run(oracle_args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> heads, want;
+    for (const std::string& line : lines_of(o.out)) {
+      if (line.rfind("== ", 0) == 0) heads.push_back(line), want.emplace_back();
+      else want.back() += line + "\n";
     }
+    ASSERT_EQ(want.size(), 6 * sizes.size());  // observability, two controllabilities, three potencies
+    ASSERT_EQ(listings.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(listings[i], want[i]) << heads[i];
   }
 }
