@@ -9,6 +9,7 @@
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
 #include "duve/duve_standins.h"
+#include "duve/duve_trace.h"
 #include "duve/duve_summary.h"
 #include "duve/tap.h"
 #include "lib/xpt/sim_core_links.h"

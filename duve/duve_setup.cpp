@@ -11,6 +11,7 @@
 #include "duve/duve_ridovedor.h"
 #include "duve/duve_preatg.h"
 #include "duve/duve_standins.h"
+#include "duve/duve_trace.h"
 #include "duve/duve_tarjan.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"

@@ -1,9 +1,6 @@
 // Neutral stand-ins (see duve_standins.h).
 #include "duve/duve_standins.h"
 
-void initialize_trace() {}
-void initialize_tap() {}
-void trace_sources_cmd(char*) {}
 void modulescan_cmd(char*) {}
 void advice_option2() {}
 void advice_option3() {}

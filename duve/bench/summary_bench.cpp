@@ -1,8 +1,10 @@
-// The circuit summary and the loop listing of kyp_duve on s38417 and on a
-// generated netlist of 10^5 gates (rows of buffers and AND gates between
-// 64 inputs). Each run is timed twice: loading only ("quit") and loading
-// plus "summary" and "identify loops"; the difference is the summary's
-// share. Reported: seconds of both and the peak resident memory.
+// The circuit summary, the loop listing and the inspection commands of
+// kyp_duve on s38417 and on a generated netlist of 10^5 gates (rows of
+// buffers and AND gates between 64 inputs). Each command set is one run:
+// loading only ("quit"), then loading plus "summary" and "identify loops",
+// plus "show *" (every net and element through the wildcard scan), plus
+// "trace sources" of an output; each difference to the load is that
+// command's share. Reported: seconds and the peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,18 +19,24 @@ namespace {
 using duve_bench::Outcome;
 using duve_bench::run;
 
-void measure(benchmark::State& state, const std::filesystem::path& dir, const std::string& model) {
+void measure(benchmark::State& state, const std::filesystem::path& dir, const std::string& model,
+             const std::string& output) {
   const std::string bin = KYP_BENCH_BIN;
-  Outcome base, full;
+  Outcome base, full, show, sources;
   for (auto _ : state) {
     base = run(dir, {bin + "/kyp_duve", model, "-nosummary"}, "quit\n");
     full = run(dir, {bin + "/kyp_duve", model, "-nosummary"}, "summary\nidentify loops\nquit\n");
+    show = run(dir, {bin + "/kyp_duve", model, "-nosummary"}, "show *\nquit\n");
+    sources = run(dir, {bin + "/kyp_duve", model, "-nosummary"}, "trace sources (net) " + output + "\nquit\n");
   }
   state.counters["load_s"] = base.seconds;
   state.counters["load_summary_loops_s"] = full.seconds;
   state.counters["summary_loops_s"] = full.seconds - base.seconds;
+  state.counters["show_all_s"] = show.seconds - base.seconds;
+  state.counters["trace_sources_s"] = sources.seconds - base.seconds;
   state.counters["peak_MB"] = full.peak_kb / 1024.0;
-  if (full.status != 0) state.SkipWithError("kyp_duve failed");
+  state.counters["show_all_peak_MB"] = show.peak_kb / 1024.0;
+  if (full.status != 0 || show.status != 0 || sources.status != 0) state.SkipWithError("kyp_duve failed");
 }
 
 std::filesystem::path work_dir(const char* tag) {
@@ -50,7 +58,7 @@ void BM_SummaryS38417(benchmark::State& state) {
   if (run(dir, {"/usr/bin/python3", py, src.string(), dir.string(), "s38417", "--no-dump"}, "").status != 0) {
     state.SkipWithError("bench2ckt failed");
   } else {
-    measure(state, dir, "s38417");
+    measure(state, dir, "s38417", "g3993");
   }
   std::filesystem::remove_all(dir);
 }
@@ -77,7 +85,7 @@ void BM_SummaryGenerated(benchmark::State& state) {
   if (run(dir, {std::string(KYP_BENCH_BIN) + "/vlcc", "top.v"}, "").status != 0) {
     state.SkipWithError("vlcc failed");
   } else {
-    measure(state, dir, "top");
+    measure(state, dir, "top", "y");
   }
   std::filesystem::remove_all(dir);
 }
