@@ -171,10 +171,12 @@ constexpr unsigned bit(int t) { return 1u << t; }
 constexpr unsigned kVectorTypes = bit(5) | bit(7) | bit(8);
 constexpr unsigned kLoopTypes = bit(2) | bit(3);
 
-// Empties both caches and enters the changed row with the caller's key.
-void after_change(PIFdbHandle db, Row& r, WDBkey* callerKey, int method) {
+// Empties both caches and enters the changed row again with its key (the
+// caller's, or the one found for its id), so that a caller working on one
+// row by id does not rescan the pattern for every change.
+void after_change(PIFdbHandle db, Row& r) {
   invalidateCache(db);
-  if (callerKey && method != -1) pifRowKeyCacheInsert(db, r.id(), callerKey, r.subId);
+  pifRowKeyCacheInsert(db, r.id(), r.key, r.subId);
 }
 
 // Size of a row's data area in bytes.
@@ -429,7 +431,7 @@ int PIFpatternRowSetState(PIFdbHandle db, PIFobjId row, WDBkey* key, int method,
   }
   WDBrowSetState(r.row, column, state);
   if (!r.write()) return 0;
-  invalidateCache(db);
+  after_change(db, r);
   return 1;
 }
 
@@ -449,7 +451,7 @@ int PIFpatternRowSetTimePlate(PIFdbHandle db, PIFobjId row, WDBkey* key, int met
   if (!r.resolve(row, key, method, sub) || !r.type_in(kVectorTypes)) return 0;
   r.row->setTimePlate(static_cast<int16_t>(index));
   if (!r.write()) return 0;
-  after_change(db, r, key, method);
+  after_change(db, r);
   return 1;
 }
 
@@ -470,7 +472,7 @@ int PIFpatternRowSetSubroutine(PIFdbHandle db, PIFobjId row, WDBkey* key, int me
   if (!r.resolve(row, key, method, sub) || !r.type_in(bit(4))) return 0;
   r.row->setRef(PIFidtoWDBid(db, called));
   if (!r.write()) return 0;
-  after_change(db, r, key, method);
+  after_change(db, r);
   return 1;
 }
 
@@ -503,7 +505,7 @@ int PIFpatternRowSetRepeat(PIFdbHandle db, PIFobjId row, WDBkey* key, int method
   }
   r.row->setRepeat(count);
   if (!r.write()) return 0;
-  after_change(db, r, key, method);
+  after_change(db, r);
   return 1;
 }
 
@@ -540,7 +542,7 @@ int PIFpatternRowSetDuration(PIFdbHandle db, PIFobjId row, WDBkey* key, int meth
   if (!r.resolve(row, key, method, sub) || !r.type_in(bit(6))) return 0;
   r.row->setDuration(*time);
   if (!r.write()) return 0;
-  after_change(db, r, key, method);
+  after_change(db, r);
   return 1;
 }
 
