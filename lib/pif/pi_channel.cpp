@@ -5,6 +5,7 @@
 #include <new>
 
 #include "lib/util/pb_string.h"
+#include "lib/util/sef.h"
 #include "lib/wdb/equation.h"
 #include "lib/wdb/wdbsignal.h"
 
@@ -155,6 +156,12 @@ int ChannelInqDirection(PIFdbHandle db, PIFchannel* ch) {
 
 int ChannelAddEvent(PIFdbHandle db, PIFchannel* ch, TIME time, int event) {
   if (!have(db, ch)) return 0;
+  // The time-plate file holds state-event characters only: any other byte
+  // would make the database unreadable once saved.
+  if (event < 0 || event > 255 || stateBits[static_cast<size_t>(event)] == 0) {
+    pifStatus(db, 26);
+    return 0;
+  }
   WDBtrack* t = ch->track;
   int pos = 0;
   for (; pos < t->edgeCount; ++pos) {

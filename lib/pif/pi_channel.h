@@ -47,7 +47,8 @@ int ChannelSetDirection(PIFdbHandle db, PIFchannel* ch, int direction);
 int ChannelInqDirection(PIFdbHandle db, PIFchannel* ch);
 
 // Adds an edge keeping times strictly ascending; at an existing time only
-// the event character changes. 1/0 (21 memory).
+// the event character changes. 1/0 (26 for a byte that is no state-event
+// character, 21 memory).
 int ChannelAddEvent(PIFdbHandle db, PIFchannel* ch, TIME time, int event);
 // Removes the edge at exactly time (1 also when none) / at pos (14).
 int ChannelDeleteEvent(PIFdbHandle db, PIFchannel* ch, TIME time);

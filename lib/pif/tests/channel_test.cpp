@@ -87,6 +87,8 @@ TEST_F(PifChannels, EventsAscendingWithVariables) {
   EXPECT_EQ(ChannelAddEvent(db_, ch_, ns(30), 'N'), 1);
   EXPECT_EQ(ChannelAddEvent(db_, ch_, ns(30), 'Z'), 1);  // same time: character only
   EXPECT_EQ(ChannelAddEvent(db_, ch_, TIME{1, 0}, 'X'), 1);  // high part orders first
+  EXPECT_EQ(ChannelAddEvent(db_, ch_, ns(60), '#'), 0);       // no state-event character
+  EXPECT_EQ(status(), 26);
   ASSERT_EQ(ChannelInqEventCount(db_, ch_), 4);
   const int at[] = {10, 30, 50};
   const char chars[] = {'D', 'Z', 'U'};
