@@ -13,17 +13,31 @@
 //   rkey ROW             -> "key ROWS CYCLES PS TYPE" (PIFpatternRowInqKey), then the parent
 //   sset ROW SIG SIDE STATE                     -> 1/0 (by row id)
 //   sget SUB METHOD VALUE SIG SIDE              -> state
+// Objects (ids as printed by the interface):
+//   grp NAME                                    -> group id (store)
+//   ren ID NAME | del ID | dir ID D | radix ID R  -> 1/0
+//   madd GROUP POS MEMBER | mdel GROUP POS | mmove GROUP FROM TO -> 1/0
+//   dump -> "obj ID CLASS NAME DIR RADIX : MEMBERS" per signal and named
+//           group (iterator order), "imp NAME : MEMBERS" per implicit group,
+//           "it CLASS COUNT : IDS" for the signal and group iterators
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/pif/pi_database.h"
+#include "lib/pif/pi_generic.h"
+#include "lib/pif/pi_iterate.h"
+#include "lib/pif/pi_member.h"
+#include "lib/pif/pi_names.h"
 #include "lib/pif/pi_pattern.h"
 #include "lib/pif/pi_signal.h"
 #include "lib/util/pb_string.h"
 #include "lib/wdb/timeplate.h"
+#include "lib/wdb/wdbsignal.h"
 
 namespace {
 
@@ -40,6 +54,49 @@ WDBkey key_for(int method, int64_t value) {
 
 void print_key(const WDBkey& k) {
   std::cout << "key " << k.rows << ' ' << k.cycles << ' ' << ps_of(k.duration) << ' ' << int{k.type} << '\n';
+}
+
+std::vector<PIFobjId> walk(PIFdbHandle db, int cls, int* count) {
+  std::vector<PIFobjId> out;
+  PIFiterator* it = PIFiteratorCreate(db, cls, 0);
+  for (PIFobjId id = PIFiteratorFirst(db, it); id != -1; id = PIFiteratorNext(db, it)) out.push_back(id);
+  *count = PIFiteratorCount(db, it);
+  PIFiteratorDelete(db, it);
+  return out;
+}
+
+void print_members(PIFdbHandle db, PIFobjId o) {
+  std::cout << " :";
+  int n = PIFmemberInqCount(db, o, 0);
+  for (int i = 0; i < n; ++i) std::cout << ' ' << PIFmemberInqByPos(db, o, i, 0);
+  std::cout << '\n';
+}
+
+void dump(PIFdbHandle db) {
+  for (int cls : {0, 2}) {
+    int count = 0;
+    std::vector<PIFobjId> ids = walk(db, cls, &count);
+    std::cout << "it " << cls << ' ' << count << " :";
+    for (PIFobjId id : ids) std::cout << ' ' << id;
+    std::cout << '\n';
+    for (PIFobjId id : ids) {
+      char* name = PIFobjName(db, id);
+      std::cout << "obj " << id << ' ' << PIFobjInqClass(db, id) << ' ' << (name ? name : "?") << ' '
+                << (cls == 0 ? PIFobjInqDirection(db, id) : -1) << ' ' << PIFobjInqRadix(db, id);
+      std::free(name);
+      if (cls == 2)
+        print_members(db, id);
+      else
+        std::cout << '\n';
+    }
+  }
+  const std::pair<const char*, PIFobjId> imp[] = {
+      {"ALL", PIF_ALL}, {"ALLINPUT", PIF_ALLINPUT}, {"ALLOUTPUT", PIF_ALLOUTPUT}, {"ALLBIDIR", PIF_ALLBIDIR}};
+  for (const auto& [name, id] : imp) {
+    std::cout << "imp " << name;
+    print_members(db, id);
+  }
+
 }
 
 }  // namespace
@@ -123,6 +180,46 @@ int main() {
       in >> sub >> method >> value >> sig >> side;
       WDBkey k = key_for(method, value);
       result = PIFpatternRowInqState(db, -1, &k, method, sub, sig, side);
+    } else if (op == "grp") {
+      std::string name;
+      in >> name;
+      WDBsignalRec* r = WDBsignalNew();
+      r->name = PBcopyStr(name.c_str());
+      r->type = WDB_GROUP;
+      int id = WDBsignalCreate(WDBtoWDBid(db), r);
+      if (id < 0 && r->id < 0) WDBsignalMemFree(r);
+      result = id < 0 ? -1 : WDBidtoPIFid(db, id, PIF_GROUP);
+    } else if (op == "ren") {
+      PIFobjId id;
+      std::string name;
+      in >> id >> name;
+      result = PIFobjRename(db, id, name.c_str());
+    } else if (op == "del") {
+      PIFobjId id;
+      in >> id;
+      result = PIFobjDelete(db, id);
+    } else if (op == "dir" || op == "radix") {
+      PIFobjId id;
+      int v;
+      in >> id >> v;
+      result = op == "dir" ? PIFobjSetDirection(db, id, v) : PIFobjSetRadix(db, id, v);
+    } else if (op == "madd") {
+      PIFobjId g, m;
+      int pos;
+      in >> g >> pos >> m;
+      result = PIFmemberInsert(db, g, pos, m, 0);
+    } else if (op == "mdel") {
+      PIFobjId g;
+      int pos;
+      in >> g >> pos;
+      result = PIFmemberDelete(db, g, pos, 0);
+    } else if (op == "mmove") {
+      PIFobjId g;
+      int from, to;
+      in >> g >> from >> to;
+      result = PIFmemberMove(db, g, from, to, 0);
+    } else if (op == "dump") {
+      dump(db);
     } else {
       std::cout << "unknown " << op << '\n';
       result = -3;

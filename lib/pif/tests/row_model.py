@@ -90,6 +90,28 @@ def check(drv, rows, sigs, rng):
         assert v == -1 and key_of(out)[0] == n, ("key by id", n, out, v)
 
 
+def snapshot(path):
+    """Every file of the database directory with its bytes."""
+    out = {}
+    for name in sorted(os.listdir(path)):
+        with open(os.path.join(path, name), "rb") as f:
+            out[name] = f.read()
+    return out
+
+
+def mode_zero_round_trip(drv, path, check_fn):
+    """Opened in mode 0 the database reads back the same, and closing it
+    leaves every file of its directory byte for byte as it was."""
+    before = snapshot(path)
+    assert drv.cmd("open %s 0" % path)[1] == 1
+    check_fn()
+    assert drv.cmd("close")[1] == 1
+    after = snapshot(path)
+    assert before.keys() == after.keys(), ("mode 0 files", sorted(before), sorted(after))
+    for name in before:
+        assert before[name] == after[name], ("mode 0 changed", name)
+
+
 def main():
     exe, seed, steps = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     top = tempfile.mkdtemp(prefix="pifrows")
@@ -140,7 +162,8 @@ def main():
         assert drv.cmd("close")[1] == 1
         assert drv.cmd("open %s 1" % path)[1] == 1
         check(drv, rows, sigs, rng)
-        drv.cmd("close")
+        assert drv.cmd("close")[1] == 1
+        mode_zero_round_trip(drv, path, lambda: check(drv, rows, sigs, random.Random(seed)))
     except Exception:
         sys.stderr.write("seed %d, last operations:\n  %s\n" % (seed, "\n  ".join(drv.log[-15:])))
         raise
