@@ -62,8 +62,10 @@ TEST_F(PifProperties, ListsAndTheirObjects) {
   EXPECT_EQ(PIFpropertyListDelete(db_, l, "x", 1), 1);
   ASSERT_EQ(PIFpropertyListInqCount(db_, l), 2);
   std::vector<std::string> left;
-  for (int i = 0; i < 2; ++i)
-    left.push_back(std::to_string(PIFpropertyListInqType(db_, l, i)) + PIFpropertyListInqValue(db_, l, i));
+  for (int i = 0; i < 2; ++i) {
+    std::string type = std::to_string(PIFpropertyListInqType(db_, l, i));
+    left.push_back(type + PIFpropertyListInqValue(db_, l, i));  // valid until the next property call
+  }
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"1y", "2x"}));
 
