@@ -262,3 +262,32 @@ TEST_F(PifRows, KeyCacheSwitchedOffStillAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cached keys belong to the database they were made in: a database opened
+// later in the same slot, whose rows reuse the same ids, is not answered
+// from them.
+TEST_F(PifRows, ClosingEmptiesTheCachesOfItsSlot) {
+  PIFobjId sub = PIFsubroutineCreate(db_, "S");
+  PIFobjId inSub = add(5, 0, sub);
+  ASSERT_EQ(PIFpatternRowInqParent(db_, inSub), sub);  // now cached
+  ASSERT_EQ(PIFdataBaseClose(db_), 1);
+  db_ = PIFdataBaseOpen((tmp_ / "other").string().c_str(), 1, 16, 4);
+  ASSERT_NE(db_, nullptr);
+  // A row made by the store itself, so that no interface call empties the
+  // caches on the way.
+  int slot = WDBtoWDBid(db_);
+  WDBpatternRow* row = WDBpatternNew(slot);
+  WDBkey at = zeroKey;
+  PIFobjId inMain = WDBidtoPIFid(db_, WDBpatternInsert(slot, -1, &at, WDB_BY_ROW, row), PIF_ROW);
+  WDBpatternFree(slot, row);
+  ASSERT_EQ(inMain, inSub);  // the same page number in the new database
+  EXPECT_EQ(PIFpatternRowInqParent(db_, inMain), -1);
+  WDBkey* k = PIFpatternRowInqKey(db_, inMain);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->rows, 0);
+  std::free(k);
+}
+
+}  // namespace
