@@ -1,6 +1,7 @@
 // Database operations of the handle interface over the store's container
 // and directory operations.
 #include "lib/pif/pi_database.h"
+#include "lib/pif/pi_pattern.h"
 
 #include <sys/stat.h>
 
@@ -54,6 +55,9 @@ int PIFdataBaseSave(PIFdbHandle db, const char* path) {
 
 int PIFdataBaseClose(PIFdbHandle db) {
   if (!open_slot(db)) return 0;
+  // Cached row keys and states belong to this database, not to the next
+  // one opened in the slot.
+  invalidateCache(db);
   return WDBclose(WDBtoWDBid(db)) == 0 ? 1 : 0;
 }
 
