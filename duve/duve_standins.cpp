@@ -4,7 +4,3 @@
 void initialize_trace() {}
 void initialize_tap() {}
 void trace_sources_cmd(char*) {}
-void modulescan_cmd(char*) {}
-void advice_option2() {}
-void advice_option3() {}
-void advice_optionX() {}
