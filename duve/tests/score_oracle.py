@@ -252,7 +252,7 @@ def main():
                           bench], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         w = line.split()
-        tap["N" + w[0]] = [int(x) for x in w[1:7]]
+        tap["N" + w[0]] = tap[w[0]] = [int(x) for x in w[1:7]]  # ISCAS-85 nets "N<n>"; the added clock CK
 
     def commit(k, v):
         for n in nets:
