@@ -71,43 +71,6 @@ std::vector<std::string> flop_names(const std::string& verilog) {
   return names;
 }
 
-// The technology library and map file of the stitcher round trip: dff
-// becomes the scan cell sdff; clock repairs need the multiplexer.
-constexpr const char* kStitchLib =
-    "module dff (CK,Q,D);\ninput CK,D;\noutput Q;\nreg Q;\nalways @ (posedge CK)\n  Q <= D;\nendmodule\n"
-    "module sdff (D, SI, TE, CK, Q); input D, SI, TE, CK; output Q; reg Q;\n"
-    "  always @(posedge CK) Q <= TE ? SI : D; endmodule\n"
-    "module inv (Z, A); input A; output Z; not (Z, A); endmodule\n"
-    "module tbuf (Z, A); input A; output Z; buf (Z, A); endmodule\n"
-    "module or2 (Z, A, B); input A, B; output Z; or (Z, A, B); endmodule\n"
-    "module and2 (Z, A, B); input A, B; output Z; and (Z, A, B); endmodule\n"
-    "module mux2 (Z, A, B, S); input A, B, S; output Z; wire n, a, b;\n"
-    "  not (n, S); and (a, A, n); and (b, B, S); or (Z, a, b); endmodule\n";
-constexpr const char* kStitchMap =
-    "rule dff (CK, Q', D) -> sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK, ScanOut=Q\n"
-    "gate inv inv (Out, In0)\ngate tree_buf tbuf (Out, In0)\ngate or or2 (Out, In0, In1)\n"
-    "gate and and2 (Out, In0, In1)\ngate mux mux2 (Out, In0, In1, Select)\n";
-
-// Runs the stitcher on a command file of the advisor (partial scan, the
-// original netlist without a dff module of its own, the library above);
-// returns the scan output file.
-std::string stitch(const duve_test::IscasAdvisor& a, const std::string& cmd, const std::string& top) {
-  const std::string design = std::regex_replace(kyp::test::read_file(a.dir / "orig.v"),
-                                                std::regex(R"(module dff\b[\s\S]*?endmodule)"), "");
-  kyp::test::write_file(a.dir / "st_design.v", design);
-  kyp::test::write_file(a.dir / "st_lib.v", kStitchLib);
-  kyp::test::write_file(a.dir / "st.map", kStitchMap);
-  fs::remove_all(a.dir / "st_out");
-  const RunResult r = a.run({kyp::test::bin("kyp_ridovedor"), "-sp", "-map", "st.map", "-cmd", cmd, "-top", top,
-                             "-outdir", "st_out", "-library", "st_lib.v", "-source", "st_design.v"});
-  EXPECT_EQ(r.status, 0) << cmd << "\n" << r.out << r.err << kyp::test::read_file(a.dir / cmd);
-  if (kyp::test::run({"sh", "-c", "command -v iverilog"}).status == 0) {
-    const RunResult c = a.run({"iverilog", "-o", "st.vvp", "st_out/st_design.v", "st_out/kyp_repairs.ver", "st_lib.v"});
-    EXPECT_EQ(c.status, 0) << c.out << c.err;
-  }
-  return kyp::test::read_file(a.dir / "st_out" / (top + "_stitched.sout"));
-}
-
 struct ScanCase {
   const char* name;
   int vectors;
@@ -146,7 +109,7 @@ TEST_P(ScanAdviceOracle, ChoicesRefusalsAndFilesMatchTheTranscription) {
     }
   }
   kyp::test::write_file(a.dir / (m + ".scn"), "SCN " + flops[0] + "\n" + waivers);
-  kyp::test::write_file(a.dir / "st.map", kStitchMap);
+  kyp::test::write_file(a.dir / "st.map", duve_test::kStitchMap);
   const RunResult o = a.run({"python3", (kyp::test::source_dir() / "duve/tests/scan_oracle.py").string(), "orig.v", m,
                              m + ".nnm", m + ".flt", m + ".vec", std::to_string(c.percent), flags});
   ASSERT_EQ(o.status, 0) << o.err;
@@ -225,7 +188,7 @@ TEST_P(ScanAdviceOracle, ChoicesRefusalsAndFilesMatchTheTranscription) {
     const std::string stitched = kyp::test::read_file(a.dir / (m + "_stitched." + option + ".scn"));
     EXPECT_EQ(count(stitched, "\nSCN "), static_cast<int>(scn.size())) << stitched;
     if (!scn.empty()) {
-      const std::string sout = stitch(a, cmd, m);
+      const std::string sout = duve_test::stitch(a, cmd, m);
       for (const std::string& s : scn) {
         const std::string instance = s.substr(0, s.size() - 3);  // without ".ff"
         EXPECT_NE(sout.find(instance), std::string::npos) << instance << "\n" << sout;
