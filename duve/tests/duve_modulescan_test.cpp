@@ -148,6 +148,13 @@ TEST(ModuleScan, MessagesAndOptions) {
   EXPECT_EQ(kyp::test::read_file(d.dir / "top.modulescan.duve"),
             "\n-- MODULE SCAN \n--             Element                      Control Score         FEs Obs.\n"
             "--                                                         Additional(Total)\n");
+  // A violation file that cannot be put in place: said; the report stays.
+  std::filesystem::remove(d.dir / "top.modulescan.scnviol");
+  std::filesystem::create_directory(d.dir / "top.modulescan.scnviol");
+  kyp::test::write_file(d.dir / "top.modulescan.scnviol" / "keep", "x");
+  const RunResult w = d.advisor("modulescan -none u1\n");
+  EXPECT_NE(w.out.find("\nCan't write top.modulescan.scnviol file.\n\n"), std::string::npos) << w.out;
+  EXPECT_EQ(count(kyp::test::read_file(d.dir / "top.modulescan.duve"), "\nSCN u1.DFF_"), 21);
   // Without a map file no command file.
   const RunResult n = d.run({d.duve(), "top", "-nosimulate", "-nosummary"}, "modulescan -none u1\n");
   EXPECT_EQ(n.status, 0);

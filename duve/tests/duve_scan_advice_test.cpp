@@ -239,6 +239,21 @@ TEST(ScanAdvice, TargetAndRefusals) {
     }
   }
 
+  // A report that cannot be put in place: said, and the screen report and
+  // the other files stay complete.
+  fs::remove(a.dir / "s344.3.duve");
+  fs::create_directory(a.dir / "s344.3.duve");
+  kyp::test::write_file(a.dir / "s344.3.duve" / "keep", "x");
+  {
+    const RunResult r = a.run({a.duve(), "s344", "-sp", "-accelerate", "0", "-probable", "0"}, "advice 3\n");
+    EXPECT_NE(r.out.find("\nCan't write s344.3.duve file.\n\n"), std::string::npos) << r.out;
+    EXPECT_EQ(screen_lines(r.out, '3').size(), 2u) << r.out;
+    EXPECT_EQ(screen_lines(r.out, 'X').size(), 2u) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(a.dir / "s344.3.scnviol"));
+    EXPECT_EQ(count(kyp::test::read_file(a.dir / "s344.X.duve"), "\nSCN "), 2);
+  }
+  fs::remove_all(a.dir / "s344.3.duve");
+
   const std::string sep = "\n  ---------------------------------------------------------------------\n\n";
   kyp::test::write_file(a.dir / "null.map", "");
   struct Refusal {
