@@ -287,6 +287,26 @@ TEST(ScanAdvice, TargetAndRefusals) {
   }
 }
 
+// The reports of options 1 and 4 read back as scan files without a
+// complaint (a file without SCN lines leaves scan off: 21699).
+TEST(AdviceFiles, ObservationPointsAndTestModeInputsReadBack) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  duve_test::IscasAdvisor a;
+  ASSERT_NO_FATAL_FAILURE(a.prepare(circuits, "iscas85", "c432", 8));
+  const RunResult r = a.run({a.duve(), "c432", "-accelerate", "0", "-probable", "0"}, "advice 1 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* file : {"c432.1.duve", "c432.4.duve"}) {
+    SCOPED_TRACE(file);
+    const std::string text = kyp::test::read_file(a.dir / file);
+    EXPECT_GT(count(text, "\nTPO ") + count(text, "\nTM "), 0) << text;
+    fs::copy_file(a.dir / file, a.dir / "back.scn", fs::copy_options::overwrite_existing);
+    const RunResult b = a.run({a.duve(), "c432", "-sp", "-scan_file", "back.scn", "-nosimulate", "-nosummary"}, "");
+    EXPECT_EQ(b.status, 0) << b.out;
+    EXPECT_EQ(b.out.find("ERROR"), std::string::npos) << b.out;
+    EXPECT_EQ(count(b.out, "WARNING"), count(b.out, "<21699> WARNING") + count(b.out, "<60004> WARNING")) << b.out;
+  }
+}
+
 // Option 4 when the flip-flops' scores are all 0 (its output feeds
 // nothing), so the normaliser stays below 0.0001 and the nets keep their
 // weighted scores: every commit must undo and redo only that weighting.
