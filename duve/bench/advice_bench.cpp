@@ -1,13 +1,20 @@
-// The advice options and the module scan as processes of kyp_duve:
+// The advice options and the module scan in one kyp_duve process each,
+// timed command by command (every command is followed by "scanpercent",
+// whose answer marks its end on the command output):
 // - s38417 after 1,000 random vectors: every option alone and "advice all";
-//   reported per option the time beyond the simulation alone, the time per
-//   pick (the lines of its report file) and the peak resident memory;
+//   reported per option the time, the time per pick (the lines of its
+//   report file), and the process's peak resident memory;
 // - "modulescan -both" over every instance of a top with 20 copies of the
 //   s1423 core (without simulation): time and peak memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using duve_bench::Outcome;
 using duve_bench::run;
 
 constexpr const char* kDffLib =
@@ -56,6 +62,84 @@ int lines_beginning(const fs::path& p, const std::string& word) {
   return n;
 }
 
+
+// One kyp_duve process fed command by command through pipes.
+class Session {
+ public:
+  Session(const fs::path& dir, const std::vector<std::string>& argv) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto cwd = fs::current_path();
+    fs::current_path(dir);
+    const bool ok = posix_spawn(&pid_, args[0], &fa, nullptr, args.data(), environ) == 0;
+    fs::current_path(cwd);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+    if (!ok) pid_ = 0;
+  }
+  ~Session() { finish(); }
+  bool ok() const { return pid_ > 0; }
+  // Sends a command and waits for its end; the seconds it took, or -1
+  // when the program ended first.
+  double command(const std::string& text) {
+    const std::string marker = "scannable is";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string line = text + "\nscanpercent\n";
+    if (::write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return -1;
+    const int want = ++markers_;
+    while (seen_ < want) {
+      char chunk[65536];
+      const ssize_t n = ::read(from_, chunk, sizeof chunk);
+      if (n <= 0) return -1;
+      buffer_.append(chunk, static_cast<size_t>(n));
+      for (size_t at = buffer_.find(marker); at != std::string::npos; at = buffer_.find(marker)) {
+        ++seen_;
+        buffer_.erase(0, at + marker.size());
+      }
+      // A marker cut by the read stays in the kept tail.
+      if (buffer_.size() > marker.size()) buffer_.erase(0, buffer_.size() - marker.size());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  // Ends the program; its peak resident memory in kB.
+  long finish() {
+    if (pid_ <= 0) return peak_kb_;
+    const std::string quit = "quit\n";
+    (void)!::write(to_, quit.data(), quit.size());
+    ::close(to_);
+    char chunk[65536];
+    while (::read(from_, chunk, sizeof chunk) > 0) {
+    }
+    ::close(from_);
+    int status = 0;
+    struct rusage ru {};
+    ::wait4(pid_, &status, 0, &ru);
+    pid_ = 0;
+    peak_kb_ = ru.ru_maxrss;
+    return peak_kb_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int to_ = -1, from_ = -1;
+  int markers_ = 0, seen_ = 0;
+  long peak_kb_ = 0;
+  std::string buffer_;
+};
+
 void BM_AdviceS38417(benchmark::State& state) {
   const fs::path src = fs::path(KYP_BENCH_CIRCUITS) / "iscas89/s38417.v";
   if (!fs::exists(src)) {
@@ -85,23 +169,23 @@ void BM_AdviceS38417(benchmark::State& state) {
                             {"3", "opt3X", "s38417.3.duve", "SCN "},  {"4", "opt4", "s38417.4.duve", "TM "},
                             {"all", "all", nullptr, nullptr}};
   for (auto _ : state) {
-    const Outcome base = run(dir, argv, "quit\n");
-    if (base.status != 0) {
+    Session session(dir, argv);
+    const double simulation = session.ok() ? session.command("") : -1;
+    if (simulation < 0) {
       state.SkipWithError("kyp_duve failed");
       break;
     }
+    state.counters["simulation_s"] = simulation;
     for (const Option& o : options) {
-      const Outcome r = run(dir, argv, std::string("advice ") + o.args + "\nquit\n");
-      const double s = r.seconds - base.seconds;
+      const double s = session.command(std::string("advice ") + o.args);
       state.counters[std::string(o.label) + "_s"] = s;
-      state.counters[std::string(o.label) + "_peak_MB"] = r.peak_kb / 1024.0;
       if (o.file != nullptr) {
         const int picks = lines_beginning(dir / o.file, o.word);
         state.counters[std::string(o.label) + "_picks"] = picks;
         if (picks > 0) state.counters[std::string(o.label) + "_ms_per_pick"] = 1000.0 * s / picks;
       }
     }
-    state.counters["simulation_s"] = base.seconds;
+    state.counters["peak_MB"] = session.finish() / 1024.0;
   }
   fs::remove_all(dir);
 }
@@ -183,14 +267,13 @@ void BM_ModuleScan20xS1423(benchmark::State& state) {
   }
   const std::vector<std::string> argv = {bin + "/kyp_duve", "top", "-nosimulate", "-nosummary"};
   for (auto _ : state) {
-    const Outcome base = run(dir, argv, "quit\n");
-    const Outcome r = run(dir, argv, cmd + "\nquit\n");
-    if (base.status != 0 || r.status != 0) {
+    Session session(dir, argv);
+    if (!session.ok() || session.command("") < 0) {
       state.SkipWithError("kyp_duve failed");
       break;
     }
-    state.counters["modulescan_s"] = r.seconds - base.seconds;
-    state.counters["peak_MB"] = r.peak_kb / 1024.0;
+    state.counters["modulescan_s"] = session.command(cmd);
+    state.counters["peak_MB"] = session.finish() / 1024.0;
     state.counters["chosen"] = lines_beginning(dir / "top.modulescan.duve", "SCN ");
   }
   fs::remove_all(dir);
