@@ -10,7 +10,6 @@
 #include "duve/duve_advisor.h"
 #include "duve/duve_outfile.h"
 #include "duve/duve_scores.h"
-#include "duve/duve_standins.h"
 #include "lib/xpt/sim_core_links.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"

@@ -72,6 +72,49 @@ void advice_option4();
 // the testability numbers call easy to control are reported and taken out.
 int pick_test_mode_input();
 
+// Options 2, 3 and X: partial scan by heuristic B ignoring violations, by
+// heuristic B, and by heuristic C (screen report, <out>.N.duve,
+// <out>.N.scnviol and, with stitcher command files, <out>.N.cmd and
+// <out>_stitched.N.scn).
+void advice_option2();
+void advice_option3();
+void advice_optionX();
+
+// The next storage element of options 3 and X (position + 1, 0 when none is
+// left): the largest score above 1.0; elements the scan file scans are
+// skipped, violators and noscan elements refused and recorded.
+int pick_scan_element();
+
+// The same for option 2: flip-flops only; violators are chosen (with their
+// violation-file entry), only scanned and noscan elements are refused.
+int pick_scan_element_ignoring_violations();
+
+// Heuristic C: every storage element's normalised score moves to the
+// storage elements that feed it (or stays when none does); the scores are
+// weighted by activity once more and normalised again.
+void redistribute_scores_to_sources();
+
+// The command "modulescan" (instance paths and -none/-input/-output/-both).
+void modulescan_cmd(char* args);
+
+// Module-scan advice for one instance path with the two tracing switches.
+void scan_module(const char* path, int trace_inputs, int trace_outputs);
+
+// The module-scan callback: chooses a DFF1 for scan; returns 0 to walk on
+// through the element, 1 to stop there, 2 to end the walk. Mode 1 is the
+// forward walk (a DFF1 counts only at its data input).
+int scan_module_element(int el, int pin, int mode);
+
+// Breadth-first walk backwards from the driver of the net on pin `pin`
+// (0-based pin index) of `el` through the drivers of each element's inputs,
+// calling `callback` (element, 0, user) once per element.
+void walk_backward_els(int el, int pin, int (*callback)(int, int, int), int user);
+
+// Breadth-first walk forwards from `el`'s output net through the fan-out
+// pins, calling `callback` (element, pin from 1, user) for every fan-out
+// connection reached.
+void walk_forward_pins(int el, int (*callback)(int, int, int), int user);
+
 // The commands "outflt" and "obsoutflt" (arguments not read).
 void dft_outflt_cmd(char* args);
 void obsoutflt_cmd(char* args);
@@ -80,3 +123,4 @@ void obsoutflt_cmd(char* args);
 extern const char* const advice_help;
 extern const char* const outflt_help;
 extern const char* const obsoutflt_help;
+extern const char* const modulescan_help;

@@ -10,7 +10,7 @@
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
 #include "duve/duve_outfile.h"
-#include "duve/duve_standins.h"
+#include "duve/duve_pattern.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
@@ -37,30 +37,6 @@ void simulate_cmd(char* args);  // duve_simulate.cpp
 namespace {
 
 bool is_open_status(int s) { return s == 0 || s == 4 || s == 9; }
-
-// A compiled wildcard for names of the circuit's case rule.
-class name_pattern {
- public:
-  explicit name_pattern(const std::string& token) {
-    char* p = xpt_make_pattern(token.c_str(), kyp_env.vhdl_names ? 1 : 0);
-    expression_ = p != nullptr ? p : "";
-    ok_ = p != nullptr && regcomp(&re_, p, REG_NOSUB) == 0;
-    xpt_free_pattern(p);
-  }
-  ~name_pattern() {
-    if (ok_) regfree(&re_);
-  }
-  name_pattern(const name_pattern&) = delete;
-  name_pattern& operator=(const name_pattern&) = delete;
-  bool ok() const { return ok_; }
-  const std::string& expression() const { return expression_; }
-  bool match(const char* name) const { return ok_ && name != nullptr && regexec(&re_, name, 0, nullptr, 0) == 0; }
-
- private:
-  regex_t re_{};
-  bool ok_ = false;
-  std::string expression_;
-};
 
 // ---- settings ----
 
@@ -438,7 +414,7 @@ void initialize_postatg() {
     add_com("pertpo", 16, pertpo_cmd, kPerTpoHelp);
     add_com("maxtpo", 16, maxtpo_cmd, kMaxTpoHelp);
   }
-  add_com("modulescan", 16, modulescan_cmd, "Scan whole modules.");
+  add_com("modulescan", 16, modulescan_cmd, modulescan_help);
   add_com("noscan", 16, noscan_cmd, kNoscanHelp);
   if (advisor) {
     add_com("notmi", 16, notmi_cmd, kNotmiHelp);

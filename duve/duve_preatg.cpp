@@ -8,7 +8,6 @@
 
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
-#include "duve/duve_standins.h"
 #include "duve/duve_trace.h"
 #include "duve/duve_summary.h"
 #include "duve/tap.h"

@@ -10,7 +10,6 @@
 #include "duve/duve_data.h"
 #include "duve/duve_ridovedor.h"
 #include "duve/duve_preatg.h"
-#include "duve/duve_standins.h"
 #include "duve/duve_trace.h"
 #include "duve/duve_tarjan.h"
 #include "lib/xpt/sim_alloc.h"

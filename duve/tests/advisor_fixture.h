@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+// GCC 12 with the sanitizers warns about std::function inside <regex>
+// (maybe-uninitialized, a false positive); warnings are errors.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
@@ -61,5 +67,42 @@ struct IscasAdvisor {
 
   std::string duve() const { return kyp::test::bin("kyp_duve"); }
 };
+
+// The technology library and map file of the stitcher round trip: dff
+// becomes the scan cell sdff; clock repairs need the multiplexer.
+constexpr const char* kStitchLib =
+    "module dff (CK,Q,D);\ninput CK,D;\noutput Q;\nreg Q;\nalways @ (posedge CK)\n  Q <= D;\nendmodule\n"
+    "module sdff (D, SI, TE, CK, Q); input D, SI, TE, CK; output Q; reg Q;\n"
+    "  always @(posedge CK) Q <= TE ? SI : D; endmodule\n"
+    "module inv (Z, A); input A; output Z; not (Z, A); endmodule\n"
+    "module tbuf (Z, A); input A; output Z; buf (Z, A); endmodule\n"
+    "module or2 (Z, A, B); input A, B; output Z; or (Z, A, B); endmodule\n"
+    "module and2 (Z, A, B); input A, B; output Z; and (Z, A, B); endmodule\n"
+    "module mux2 (Z, A, B, S); input A, B, S; output Z; wire n, a, b;\n"
+    "  not (n, S); and (a, A, n); and (b, B, S); or (Z, a, b); endmodule\n";
+constexpr const char* kStitchMap =
+    "rule dff (CK, Q', D) -> sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK, ScanOut=Q\n"
+    "gate inv inv (Out, In0)\ngate tree_buf tbuf (Out, In0)\ngate or or2 (Out, In0, In1)\n"
+    "gate and and2 (Out, In0, In1)\ngate mux mux2 (Out, In0, In1, Select)\n";
+
+// Runs the stitcher on a command file of the advisor (partial scan, the
+// original netlist without a dff module of its own, the library above);
+// returns the scan output file.
+inline std::string stitch(const IscasAdvisor& a, const std::string& cmd, const std::string& top) {
+  const std::string design = std::regex_replace(kyp::test::read_file(a.dir / "orig.v"),
+                                                std::regex(R"(module dff\b[\s\S]*?endmodule)"), "");
+  kyp::test::write_file(a.dir / "st_design.v", design);
+  kyp::test::write_file(a.dir / "st_lib.v", kStitchLib);
+  kyp::test::write_file(a.dir / "st.map", kStitchMap);
+  std::filesystem::remove_all(a.dir / "st_out");
+  const kyp::test::RunResult r = a.run({kyp::test::bin("kyp_ridovedor"), "-sp", "-map", "st.map", "-cmd", cmd, "-top", top,
+                             "-outdir", "st_out", "-library", "st_lib.v", "-source", "st_design.v"});
+  EXPECT_EQ(r.status, 0) << cmd << "\n" << r.out << r.err << kyp::test::read_file(a.dir / cmd);
+  if (kyp::test::run({"sh", "-c", "command -v iverilog"}).status == 0) {
+    const kyp::test::RunResult c = a.run({"iverilog", "-o", "st.vvp", "st_out/st_design.v", "st_out/kyp_repairs.ver", "st_lib.v"});
+    EXPECT_EQ(c.status, 0) << c.out << c.err;
+  }
+  return kyp::test::read_file(a.dir / "st_out" / (top + "_stitched.sout"));
+}
 
 }  // namespace duve_test

@@ -18,6 +18,10 @@ weighted and normalised again.
 
 Prints "SEEM <net> <value> <score>" and "TMI <net> <value> <score>" in
 order.
+
+`Engine` is also the score engine of scan_oracle.py: with flip-flops
+(ISCAS-89) the demand stops at their outputs, and the normaliser is the
+mean of the storage elements' scores (S0 + S1 of their output nets).
 """
 import os
 import struct
@@ -38,9 +42,18 @@ FAMILY = {"and": "and", "or": "and", "nand": "nand", "nor": "nand", "buf": "buf"
           "xor": "parity", "xnor": "parity"}
 
 
-def main():
-    verilog, top, nnm, flt, vec_path, bench = sys.argv[1:7]
-    maxtmi = int(sys.argv[7])
+class Engine:
+    """The control scores of every net after the simulation of the
+    vectors (attributes: nets, insts, els, driver, fanout, S0, S1, V,
+    norm, storage: element -> normalised score, obs: net -> observed open
+    faults as bits, inputs: primary inputs)."""
+
+    def __init__(self, verilog, top, nnm, flt, vec_path):
+        self.__dict__.update(build(verilog, top, nnm, flt, vec_path))
+
+
+def build(verilog, top, nnm, flt, vec_path):
+    inputs = unsens_oracle.fault_injector.parse_verilog(verilog, top)[0]
     faults, insts, el_names, detected, seen, _ = unsens_oracle.simulate(verilog, top, nnm, flt, vec_path, 1)
     stats = unsens_oracle.simulate.stats
     V = sum(1 for l in open(vec_path) if l.strip())
@@ -64,10 +77,15 @@ def main():
         t, pins = insts[e]
         driver[pins[0]] = e
         for k, n in enumerate(pins[1:], 1):
-            fanout[n].append((e, k))
+            if n in fanout:
+                fanout[n].append((e, k))
+    # The set and clear pins of a flip-flop are on supply nets, which count
+    # no fan-out for the average (their net count does).
     avg_fanout = f32(sum(len(fanout[n]) for n in nets) / len(nets))
 
     def cnt(n, i):
+        if n in ("0", "1"):  # a supply net: always at its level
+            return V if i == int(n) else 0
         return stats.get(n, [0, 0, 0])[i]
 
     def q0(n):
@@ -80,7 +98,7 @@ def main():
     Z0, Z1 = {}, {}
     for e in els:
         t, pins = insts[e]
-        if FAMILY[t] not in ("and", "nand"):
+        if FAMILY.get(t) not in ("and", "nand"):
             continue
         ins = pins[1:]
         s0 = sum(V - cnt(n, 0) for n in ins)
@@ -89,14 +107,14 @@ def main():
             Z1[(e, k)] = f32(f32(V - cnt(n, 1)) / f32(s1)) if s1 else f32(1.0 / f32(len(ins)))
             Z0[(e, k)] = f32(f32(V - cnt(n, 0)) / f32(s0)) if s0 else f32(1.0 / f32(len(ins)))
 
-    D0 = {n: 0.0 for n in nets}
+    D0 = {n: 0.0 for n in nets + ["0", "1"]}
     D1 = dict(D0)
     S0, S1, F0, F1 = dict(D0), dict(D0), dict(D0), dict(D0)
     B = {}
     for e in els:
         pins = insts[e][1]
         for k, n in enumerate(pins[1:], 1):
-            B[(e, k)] = bin(obs[n] & ~obs[pins[0]]).count("1")
+            B[(e, k)] = bin(obs.get(n, 0) & ~obs[pins[0]]).count("1")
 
     def add(table, n, x):
         table[n] = f32(table[n] + x)
@@ -107,7 +125,7 @@ def main():
         by_el.setdefault(el_names[e], []).append((i, p, v))
     for e in els:
         typ, pins = insts[e]
-        fam = FAMILY[typ]
+        fam = FAMILY.get(typ, "other")
         ins = pins[1:]
         for i, p, v in reversed(by_el.get(e, [])):
             bit = 1 << (i + 1)
@@ -124,7 +142,7 @@ def main():
                         add(D1, n, t) if v == 0 else add(D0, n, t)
                     elif fam == "inv":
                         add(D0, n, t) if v == 0 else add(D1, n, t)
-                    else:
+                    elif fam == "parity":
                         x = f32(t / (2.0 * len(ins)))
                         add(D0, n, x)
                         add(D1, n, x)
@@ -154,7 +172,7 @@ def main():
     def propagate(a, m, d0, d1):
         visited[a] = m
         g = driver.get(a)
-        if g is None:
+        if g is None or insts[g][0] == "dff":
             return
         typ, pins = insts[g]
         fam = FAMILY[typ]
@@ -208,8 +226,23 @@ def main():
     for n in nets:
         w = f32(weight(n))
         S0[n], S1[n] = f32(S0[n] * w), f32(S1[n] * w)
-    mean = sum(S0[n] + S1[n] for n in nets) / len(nets)
+    flops = [e for e in els if insts[e][0] == "dff"]
+    storage = {e: f32(S0[insts[e][1][0]] + S1[insts[e][1][0]]) for e in flops}
+    if flops:
+        mean = sum(storage.values()) / len(flops)
+    else:
+        mean = sum(S0[n] + S1[n] for n in nets) / len(nets)
     norm = mean / 100.0
+    return dict(locals())
+
+
+def main():
+    verilog, top, nnm, flt, vec_path, bench = sys.argv[1:7]
+    maxtmi = int(sys.argv[7])
+    g = Engine(verilog, top, nnm, flt, vec_path)
+    nets, insts, fanout, S0, S1, F0, F1, V, cnt, norm = (g.nets, g.insts, g.fanout, g.S0, g.S1, g.F0, g.F1, g.V,
+                                                        g.cnt, g.norm)
+    state, visited, propagate, passes = g.state, g.visited, g.propagate, g.passes
     if norm >= 0.0001:
         for n in nets:
             S0[n], S1[n] = f32(S0[n] / norm), f32(S1[n] / norm)
@@ -219,7 +252,7 @@ def main():
                           bench], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         w = line.split()
-        tap["N" + w[0]] = [int(x) for x in w[1:7]]
+        tap["N" + w[0]] = tap[w[0]] = [int(x) for x in w[1:7]]  # ISCAS-85 nets "N<n>"; the added clock CK
 
     def commit(k, v):
         for n in nets:
@@ -237,14 +270,14 @@ def main():
         state["positive"] = True
         (S0 if v == 0 else S1)[k] = 0.0
         cleared = {k}
-        stack = [insts[e][1][0] for e, _ in fanout[k]]
+        stack = [insts[e][1][0] for e, _ in fanout[k] if insts[e][0] != "dff"]
         while stack:
             n = stack.pop()
             if n in cleared:
                 continue
             cleared.add(n)
             S0[n] = S1[n] = 0.0
-            stack.extend(insts[e][1][0] for e, _ in fanout[n])
+            stack.extend(insts[e][1][0] for e, _ in fanout[n] if insts[e][0] != "dff")
         for n in nets:
             w = V / (V / 10.0 + cnt(n, 2))
             for tab in (S0, S1):

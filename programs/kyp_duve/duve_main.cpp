@@ -10,7 +10,6 @@
 #include <string>
 
 #include "duve/duve_advisor.h"
-#include "duve/duve_standins.h"
 #include "duve/duve_summary.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
