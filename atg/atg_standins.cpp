@@ -32,7 +32,6 @@ int which_ram = 0;
 int deferred_scan_used = 0;
 int compact_flag = 0;
 int atg_mode = 0;
-pin_cond* SR_PI_pin_nbr = nullptr;
 int ps_join_clocks_flag = 0;
 
 void dep_look_for_loops() {
@@ -128,17 +127,16 @@ void vector_vozo() {
     p->last = static_cast<int16_t>(v);
   }
   vozo_time += xpt_cpu_time() - start;
-  if (vector_count > vector_limit) {
+  // The end of run's own pending scan-in may apply vectors past the limit:
+  // it must not start a second end of run, which would exit before the
+  // scan-in observes the held faults.
+  if (vector_count > vector_limit && !atg_end_of_run_active) {
     sim_xpt_err(3, 15, "Vector Count Limit Exceeded.  ATG Terminated \n");
     call_atg_terminate(0);
   }
 }
 
 void load_feedback_elems() {}
-void classify_flip_flops() {}
-void deactivate_SR(int) {}
-int vozo_DO_change_these_FFs_to_given_vals(pin_cond**, int) { return 0; }
-void ps_enable_or_clock_scanFF(pin_cond*) {}
-int flush_faults_in_pscanFFs(int, int) { return 0; }
-int process_waiting_scan_in_outs() { return 0; }
-void ps_report_on_scan_violations() {}
+int check_bidirectional_conflicts2() { return 0; }
+int check_bidirectional_conflicts3(pin_cond**) { return 0; }
+void natg_assign_join_clocks(int, int, net_short*, int) {}

@@ -60,8 +60,6 @@ extern int deferred_scan_used;
 // The compaction flag and the search mode of the full-scan loop.
 extern int compact_flag;
 extern int atg_mode;
-// Set/reset inputs of the scan elements (input position; value); empty.
-extern pin_cond* SR_PI_pin_nbr;
 // 1 while scan elements are enabled or clocked with joined clocks.
 extern int ps_join_clocks_flag;
 
@@ -88,13 +86,17 @@ void vector_vozo();
 // values stay as they are).
 void load_feedback_elems();
 
-// Scan operations. Stand-ins: nothing is scanned (0 / nothing).
-void classify_flip_flops();
-void deactivate_SR(int selector);
-int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
-void ps_enable_or_clock_scanFF(pin_cond* list);
-int flush_faults_in_pscanFFs(int scan, int deactivate);
-int process_waiting_scan_in_outs();
-// The scan-violation section of the report. Stand-in: nothing (no scanned
-// flip-flops with rule records).
-void ps_report_on_scan_violations();
+// The trial conflict checks before a single vector and before a scan-in.
+// Stand-ins: no conflict (0), nothing rewritten.
+int check_bidirectional_conflicts2();
+int check_bidirectional_conflicts3(pin_cond** list);
+
+// Copies a value assigned to input gate `gate` onto the inputs joined to it
+// (target 0: the input vector; 1: the gates' values). Stand-in: nothing.
+struct net_short;
+void natg_assign_join_clocks(int gate, int value, net_short* from, int target);
+
+// Circuit initialisation (classes, SR_PI_pin_nbr) and the scan operations.
+#include "atg/atg_init.h"
+#include "atg/atg_pscan.h"
+#include "atg/atg_scan_report.h"

@@ -46,12 +46,8 @@ extern int vozo_time;
 // Sets every input position of the incoming vector to 'X' and fills the
 // supply lists. Stand-in: nothing.
 void identify_VCC_GND_clr_vectors();
-// The scan design-rule check over all scan flip-flops. Stand-in: nothing.
-void ps_check_out_all_scan_rules();
 // Marks the primary inputs of joined clocks. Stand-in: nothing.
 void update_join_flag_array();
-// The initialisation phase before test generation. Stand-in: nothing.
-void sinit_input();
-// The random-vector phases (full scan, combinational). Stand-in: nothing.
-void random_scan();
+// The random-vector phase of circuits without state elements. Stand-in:
+// nothing.
 void D_random();
