@@ -75,11 +75,12 @@ bool tristate_or_switch(int type) {
 
 // 0 supply, 1 logic (also gate 0), 2 primary input.
 int kind_of(int g) {
-  if (is_supply_gate_num(g)) return 0;
+  // The pseudo gates after the inputs are supply nets by construction.
+  if (is_supply_gate_num(g) || g > no_comp + nbr_PI) return 0;
   return g <= no_comp ? 1 : 2;
 }
 
-bool is_input_gate(int g) { return g > no_comp && g < no_gate && !is_supply_gate_num(g); }
+bool is_input_gate(int g) { return g > no_comp && g <= no_comp + nbr_PI && !is_supply_gate_num(g); }
 int position_of(int g) { return g - no_comp - 1; }
 
 void push_head(num_descr*& list, int g) {

@@ -46,8 +46,9 @@ const char* pin_name(int pin) {
   }
 }
 
-// The printed name of an element; empty for element 0 (a path of logic).
-const char* name_of(int el) { return el > 0 ? sim_get_esc_el_name(el) : ""; }
+// The printed name of an element; element 0 (a path through logic with no
+// single source) prints as the escaped "(null)" the scan file accepts back.
+const char* name_of(int el) { return sim_get_esc_el_name(el); }
 
 void release(scan_rule_viol* r) {
   while (r != nullptr) {
@@ -195,7 +196,7 @@ void ps_check_out_all_scan_rules() {
     if (!save_use_partial_scan_flag) return;
     const int count = pscan_struct.scan_element_count;
     if (count != 0 && count >= ff_count)
-      sim_xpt_err(2, 2007, "WARNING: All flip-flops have been declared as scan elements implying a FULL SCAN implementation.\n");
+      sim_xpt_err(2, 2007, "All flip-flops have been declared as scan elements implying a FULL SCAN implementation.\n");
   }
   num_descr* scan_list = pscan_struct.scan_elements;
   if (scan_list == nullptr) return;
