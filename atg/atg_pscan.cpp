@@ -457,6 +457,26 @@ void random_scan_budgets(int n, int* budget1, int* budget2) {
   *budget2 = n / 7 >= b1 ? n / 7 : 2 * b1;
 }
 
+int random_scan_fill(ps_random_bits& bits, char* save, pin_cond* entries) {
+  int drawn = 0;
+  pin_cond* entry = entries;
+  for (int pos = 0; pos < nbr_PI + ff_count; ++pos) {
+    if (pos < nbr_PI) {
+      if (is_num_in_num_list(pos, VCC_vec_index_list) || is_num_in_num_list(pos, GND_vec_index_list)) continue;
+      save[pos] = static_cast<char>('0' + bits.next());
+      ++drawn;
+      continue;
+    }
+    // One bit per scan element: the list holds one entry per scan element,
+    // so state elements beyond it draw nothing.
+    if (entry == nullptr) break;
+    entry->value = bits.next();
+    ++drawn;
+    entry = entry->next;
+  }
+  return drawn;
+}
+
 void random_scan() {
   if (total_faults_detected >= sig_faults) return;
   sim_allocate_ps_stimulus_list();
@@ -473,19 +493,7 @@ void random_scan() {
   for (;;) {
     ps_deactivate_ffs(pscan_struct.scan_elements);
     for (int i = 0; i < saved_length; ++i) save[i] = incoming_vector_array[i];
-    pin_cond* entry = stimulus();
-    for (int pos = 0; pos < nbr_PI + ff_count; ++pos) {
-      if (pos < nbr_PI) {
-        if (is_num_in_num_list(pos, VCC_vec_index_list) || is_num_in_num_list(pos, GND_vec_index_list)) continue;
-        save[pos] = static_cast<char>('0' + bits.next());
-        continue;
-      }
-      // One bit per scan element: the list holds one entry per scan
-      // element, so the state elements beyond it draw nothing.
-      if (entry == nullptr) break;
-      entry->value = bits.next();
-      entry = entry->next;
-    }
+    random_scan_fill(bits, save, stimulus());
     vozo_DO_change_these_FFs_to_given_vals(&stimulus(), 0);
     for (int i = 0; i < saved_length; ++i) {
       incoming_vector_array[i] = save[i];

@@ -70,6 +70,13 @@ class ps_random_bits {
   uint8_t b_[16];
 };
 
+// One iteration's bits of the random phase: '0' + bit into save[p] for
+// every input position p below nbr_PI that is not a supply position, then
+// one bit into each entry of the stimulus list for the positions from
+// nbr_PI to nbr_PI + ff_count - 1, stopping at the list's end. Returns the
+// number of bits drawn.
+int random_scan_fill(ps_random_bits& bits, char* save, pin_cond* entries);
+
 // The random-phase budgets for n elements: budget1 = min(n, max(10, n/25)),
 // budget2 = n/7 when that is not below budget1, else 2 * budget1.
 void random_scan_budgets(int n, int* budget1, int* budget2);

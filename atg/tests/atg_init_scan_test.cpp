@@ -36,6 +36,23 @@ TEST(AtgInitProbe, GeneratorBudgetsAndPadWidths) {
   EXPECT_EQ(probe(dir, {"pad", n14, n15, n28, n29}).out, "pad 14 15\npad 15 14\npad 28 1\npad 29 0\n");
 }
 
+// The random phase fills one bit per non-supply input and one per stimulus
+// entry; with fewer scan elements than state elements it stops at the
+// list's end instead of writing past it. Bits: 0110011001100111...
+TEST(AtgInitProbe, RandomFillStopsAtTheStimulusListEnd) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"fill", "3", "4", "4"}, "drawn 7 save 011-- entries 0 0 1 1\n"},
+      {{"fill", "3", "4", "2"}, "drawn 5 save 011-- entries 0 0\n"},  // two surplus elements draw nothing
+      {{"fill", "3", "2", "2", "1"}, "drawn 4 save 0-1-- entries 1 0\n"},  // the supply position draws no bit
+  };
+  for (const Case& c : cases) EXPECT_EQ(probe(dir, c.args).out, c.out);
+}
+
 // One flip-flop per cell of the class table and each trace rule. Inputs in
 // port order: CK 1, D 2, R1 3, R2 4, R3 5, S1 6, S2 7.
 const char* const kClassFixture = R"(module cls (CK, D, R1, R2, R3, S1, S2, A, B, O);

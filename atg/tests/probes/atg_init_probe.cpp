@@ -4,6 +4,10 @@
 //   atg_init_probe bits N            the first N bits of the random phases'
 //                                    generator, as one string
 //   atg_init_probe budgets N...      "budgets <n> <budget1> <budget2>" each
+//   atg_init_probe fill I F E [S]    one random-phase fill with I inputs, F
+//                                    state elements, E stimulus entries and
+//                                    input position S tied to a supply:
+//                                    "drawn <bits> save <area> entries <v>..."
 //   atg_init_probe pad NAME...       "pad <length> <width>" each
 //   atg_init_probe classify <model>  loads the model, orders and classes its
 //                                    state elements: "ff <name> class <c>
@@ -23,7 +27,9 @@
 #include "atg/atg_init.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_scan_report.h"
+#include "atg/atg_pools.h"
 #include "atg/atg_standins.h"
+#include "sim/atg_standins.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
@@ -78,6 +84,25 @@ int main(int argc, char** argv) {
       random_scan_budgets(std::atoi(argv[i]), &b1, &b2);
       std::printf("budgets %s %d %d\n", argv[i], b1, b2);
     }
+    return 0;
+  }
+  if (mode == "fill" && argc >= 5) {
+    // fill <inputs> <state elements> <stimulus entries> [supply position]
+    nbr_PI = std::atoi(argv[2]);
+    ff_count = std::atoi(argv[3]);
+    if (argc >= 6) GND_vec_index_list = alloc_num_descr(std::atoi(argv[5]));
+    pin_cond* entries = nullptr;
+    for (int i = 0; i < std::atoi(argv[4]); ++i) {
+      pin_cond* p = ps_create_pin_cond(i + 1, 2, 0, 2, 0);
+      p->next = entries;
+      entries = p;
+    }
+    std::string save(static_cast<size_t>(nbr_PI) + 2, '-');
+    ps_random_bits bits;
+    const int drawn = random_scan_fill(bits, save.data(), entries);
+    std::printf("drawn %d save %s entries", drawn, save.c_str());
+    for (const pin_cond* p = entries; p != nullptr; p = p->next) std::printf(" %d", p->value);
+    std::printf("\n");
     return 0;
   }
   if (mode == "pad") {
