@@ -338,7 +338,11 @@ int find_set_reset_source(int g) {
 }
 
 void classify_flip_flops() {
-  if (ff_count == 0) return;
+  // The classes and lists are built once per run; a later call (the
+  // full-scan loop asks again) finds them made.
+  static bool classified = false;
+  if (ff_count == 0 || classified) return;
+  classified = true;
   for (int g = 1; g <= no_comp; ++g) {
     const int type = G(g)->type;
     if (type != DLATCH && type != DFF1) continue;

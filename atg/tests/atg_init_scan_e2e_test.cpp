@@ -4,6 +4,7 @@
 // partial-scan file naming every flip-flop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -88,6 +89,32 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
+// Every shared ISCAS-89 circuit (but the largest, s38417) with -sf: each
+// UNDETECTABLE fault is redundant in the combinational view and a seeded
+// sample of DETECTED ones is testable there (atg_fullscan_oracle.py).
+TEST_F(AtgInitScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(circuits / "iscas89"))
+    if (e.path().extension() == ".v" && e.path().stem() != "s38417") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  for (const std::string& m : names) {
+    SCOPED_TRACE(m);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    kyp::test::write_file(dir / "atg.out", r.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(), m + ".v",
+                     m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    std::cout << "[ " << m << " ] " << oracle.out;
+  }
+}
+
+// A partial-scan file naming every flip-flop: warning 2007 once, partial
+// scan goes on, and its UNDETECTABLE faults are redundant in the view.
 TEST_F(AtgInitScanEndToEnd, PartialScanOfEveryFlipFlopWarnsOnce) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s27"));
@@ -98,6 +125,10 @@ TEST_F(AtgInitScanEndToEnd, PartialScanOfEveryFlipFlopWarnsOnce) {
   // Still partial scan: no full-scan random phase.
   EXPECT_EQ(r.out.find("Generating random vectors..."), std::string::npos);
   EXPECT_NE(kyp::test::read_file(dir / "s27.scan.err").find("**** Total number of scan elements = 3\n"), std::string::npos);
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+                                        "s27.v", "s27.out.flt", "atg.out", "--sample", "0"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
 }
 
 }  // namespace
