@@ -102,7 +102,7 @@ struct flip_flop_rec {
   int32_t distance;          // sequential distance from the outputs
   int8_t last_value;         // output after the previous vector (2 before the first)
   int16_t ff_class;          // set/reset class 0..8 (classify_flip_flops)
-  double clock_time;         // time of the last active clock seen by vector_vozo
+  double clock_time;         // time of the last clock seen under full scan
 };
 
 // The model's tables.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atg/atg_commands.h"
+#include "atg/atg_conflicts.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
@@ -14,6 +15,8 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_sinit.h"
+#include "atg/atg_vozo.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_standins.h"
@@ -35,9 +38,7 @@ num_descr* ff_control7 = nullptr;
 num_descr* ff_control8 = nullptr;
 const int SR_control[3][3] = {{0, 1, 3}, {2, 5, 6}, {4, 7, 8}};
 pin_cond* SR_PI_pin_nbr = nullptr;
-int inversion_count = 0;
 int try_harder = 0;
-int inputs_assignable = 0;
 
 namespace {
 
@@ -61,17 +62,6 @@ flip_flop_rec* ff_rec(int g) {
   return &flip_flop_array[index];
 }
 
-bool buffer_like(int type) { return type == BUF || type == DEL || type == BUFF || type == PULLUP || type == PULLDOWN; }
-bool inverting(int type) { return type == INV || type == INVF; }
-bool tristate_or_switch(int type) {
-  switch (type) {
-    case TSB: case TSI: case BUFIF0: case BUFIF1: case NOTIF0: case NOTIF1:
-    case NMOS: case PMOS: case RNMOS: case RPMOS: case CMOS: case RCMOS:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // 0 supply, 1 logic (also gate 0), 2 primary input.
 int kind_of(int g) {
@@ -188,120 +178,20 @@ void pulse_input(int number, int active) {
   const int pos = number - 1;
   if (number == 0 || pos >= nbr_PI + 4) return;
   set_input_char(pos, active);
-  apply_vector();
+  atg_apply_vector();
   set_input_char(pos, 1 - active);
-  apply_vector();
+  atg_apply_vector();
 }
 
 }  // namespace
 
 // ---- shared services ----
 
-void apply_vector() {
-  if (check_bidirectional_conflicts2() == 0) vector_vozo();
-}
-
 void set_input_char(int pos, int value) {
   if (pos < 0 || pos >= nbr_PI + 4) return;
-  incoming_vector_array[pos] = static_cast<char>('0' + value);
-  if (join_flag_array != nullptr && join_flag_array[pos]) natg_assign_join_clocks(no_comp + 1 + pos, value, nullptr, 0);
-}
-
-int make_vector_from_PI_list(double_link* list) {
-  int changed = 0;
-  for (const double_link* l = list; l != nullptr; l = l->next) {
-    const int g = l->gate;
-    if (is_supply_gate_num(g) || l->value == 2 || g <= no_comp) continue;
-    const int pos = position_of(g);
-    if (pos < 0 || pos >= nbr_PI + 4 || (l->value != 0 && l->value != 1)) continue;
-    if (incoming_vector_array[pos] != '0' + l->value) {
-      set_input_char(pos, l->value);
-      changed = 1;
-    }
-  }
-  return changed || vector_count < 2 ? 1 : 0;
-}
-
-void zap_gate_buf() {
-  for (int g = 0; g < no_gate; ++g) G(g)->values[0] = G(g)->values[1] = ATG_VX;
-}
-
-void zap_jfront() {
-  for (int g = 0; g < no_gate; ++g) G(g)->jmarks = 0;
-}
-
-void imply_value(int g, int value) {
-  for (int guard = 0; guard <= no_gate; ++guard) {
-    atg_gate* r = G(g);
-    r->values[0] = static_cast<int8_t>(value);
-    if (buffer_like(r->type) || inverting(r->type)) {
-      if (inverting(r->type)) value = 1 - value;
-      if (r->no_fanin < 1) return;
-      g = r->fanin[0];
-      continue;
-    }
-    if (r->type == ATG_PI_GATE && g > no_comp) {
-      for (double_link* l = PI_link; l != nullptr; l = l->next) {
-        if (l->gate == g) {
-          l->value = static_cast<int16_t>(value);
-          return;
-        }
-      }
-      insert_into_PI_list(g, 0);
-      for (double_link* l = PI_link; l != nullptr; l = l->next)
-        if (l->gate == g) l->value = static_cast<int16_t>(value);
-    }
-    return;
-  }
-}
-
-void propagate_value(int g) {
-  int v;
-  if (g >= 1 && g <= no_comp) v = sim_get_el_out_active_state(g);
-  else v = G(g)->no_outputs > 0 ? sim_get_net_active_state(G(g)->out_nets[0]) : 2;
-  if (v != 0 && v != 1) return;
-  G(g)->values[0] = static_cast<int8_t>(v);
-  std::vector<int> queue{g};
-  for (size_t k = 0; k < queue.size(); ++k) {
-    const int from = queue[k];
-    const atg_gate* a = G(from);
-    for (int i = a->no_fanout - 1; i >= 0; --i) {
-      const int fo = a->fanout[i];
-      if (fo < 1 || fo > no_comp || atg_is_state_gate(fo)) continue;
-      const int e = consis_eval(fo);
-      atg_gate* r = G(fo);
-      if ((e != 0 && e != 1) || e == r->values[1]) continue;
-      if ((r->values[0] == 0 || r->values[0] == 1) && r->values[0] != e) {
-        FAIL = 1;
-        if (tristate_or_switch(r->type) || tristate_or_switch(a->type)) DOUBTFUL = 1;
-        return;
-      }
-      r->values[1] = static_cast<int8_t>(e);
-      queue.push_back(fo);
-    }
-  }
-}
-
-num_descr* propagate_DFF_values() {
-  num_descr* removed = nullptr;
-  double_link* l = PI_link;
-  while (l != nullptr) {
-    double_link* next = l->next;
-    if (l->gate >= 1 && l->gate <= no_comp && atg_is_state_gate(l->gate)) {
-      if (l->previous != nullptr) l->previous->next = l->next;
-      else PI_link = l->next;
-      if (l->next != nullptr) l->next->previous = l->previous;
-      l->next = l->previous = nullptr;
-      const int g = l->gate;
-      spool_PI_list(l);
-      propagate_value(g);
-      push_head(removed, g);
-    }
-    l = next;
-  }
-  if (PI_link == nullptr) inputs_assignable = 0;
-  else if (removed != nullptr) inputs_assignable = 1;
-  return removed;
+  atg_put_vec_char(pos, static_cast<char>('0' + value));
+  if (join_flag_array != nullptr && pos < in_pin_count + 4 && join_flag_array[pos])
+    natg_assign_join_clocks(no_comp + 1 + pos, value, nullptr, 0);
 }
 
 double_link* replicate_PI_list(double_link* list) {
@@ -321,21 +211,6 @@ double_link* replicate_PI_list(double_link* list) {
 }
 
 // ---- classification ----
-
-int find_set_reset_source(int g) {
-  for (int guard = 0; guard <= no_gate && g > 0 && g <= no_comp; ++guard) {
-    const atg_gate* r = G(g);
-    if (buffer_like(r->type)) {
-      g = r->no_fanin > 0 ? r->fanin[0] : 0;
-    } else if (inverting(r->type)) {
-      inversion_count ^= 1;
-      g = r->no_fanin > 0 ? r->fanin[0] : 0;
-    } else {
-      break;
-    }
-  }
-  return g;
-}
 
 void classify_flip_flops() {
   // The classes and lists are built once per run; a later call (the
@@ -459,18 +334,18 @@ void initialize_with_clock(num_descr* list) {
     const clock_input_rec* clk = implicit_clock_flag ? get_clk_ptr(src) : nullptr;
     if (clk != nullptr) {
       const int pos = position_of(src);
-      if (pos >= 0 && pos < nbr_PI + 4) incoming_vector_array[pos] = clk->first;
-      apply_vector();
+      if (pos >= 0) atg_put_vec_char(pos, clk->first);
+      atg_apply_vector();
       continue;
     }
     const int pos = position_of(src);
     if (src <= no_comp || pos < 0 || pos >= nbr_PI + 4) continue;
-    if (incoming_vector_array[pos] != '0' + inversion_count || vector_count < 2) {
+    if (atg_get_vec_char(pos) != '0' + inversion_count || vector_count < 2) {
       set_input_char(pos, inversion_count);
-      apply_vector();
+      atg_apply_vector();
     }
     set_input_char(pos, 1 - inversion_count);
-    apply_vector();
+    atg_apply_vector();
   }
 }
 
@@ -539,10 +414,10 @@ void process_set_reset(int value, int flag) {
   set_all_values(PI_link, 0);
   consistency();
   if (FAIL) return justification_cleanup(copy, removed);
-  if (make_vector_from_PI_list(copy)) apply_vector();
+  if (make_vector_from_PI_list(copy)) atg_apply_vector();
   if (flag) {
     values_from_gates(PI_link);
-    if (make_vector_from_PI_list(PI_link)) apply_vector();
+    if (make_vector_from_PI_list(PI_link)) atg_apply_vector();
   }
   justification_cleanup(copy, removed);
 }
@@ -571,7 +446,7 @@ int process_data_line(int value) {
     return 0;
   }
   values_from_gates(PI_link);
-  if (make_vector_from_PI_list(PI_link)) apply_vector();
+  if (make_vector_from_PI_list(PI_link)) atg_apply_vector();
   justification_cleanup(nullptr, removed);
   return 1;
 }
@@ -587,7 +462,7 @@ void gate_gen(int g, int value) {
     insert_into_PI_list(target, 0);
     PI_link->value = static_cast<int16_t>(value);
     set_input_char(pos, value);
-    apply_vector();
+    atg_apply_vector();
   } else if (target > 0) {
     imply_value(target, value);
     generate_consis_s();
@@ -598,7 +473,7 @@ void gate_gen(int g, int value) {
       const int p = position_of(l->gate);
       if (is_input_gate(l->gate) && p < nbr_PI + 4) {
         const int v = G(l->gate)->values[0];
-        const char c = incoming_vector_array[p];
+        const char c = atg_get_vec_char(p);
         l->value = static_cast<int16_t>(v == 0 || v == 1 ? v : c == '0' || c == '1' ? c - '0' : 2);
       } else {
         inputs_assignable = 0;
@@ -616,7 +491,7 @@ void gate_gen(int g, int value) {
           const int p = position_of(l->gate);
           if (is_input_gate(l->gate) && p < nbr_PI + 4) set_input_char(p, l->value);
         }
-        apply_vector();
+        atg_apply_vector();
       }
     }
   }
@@ -631,39 +506,4 @@ void clock_gen(int g) {
     if (sim_get_el_pin_active_state(g, 3) != 0) return;
   }
   gate_gen(g, 1);
-}
-
-// ---- the initialisation phase ----
-
-void force_inputs_high() {
-  for (int p = 0; p < nbr_PI; ++p) incoming_vector_array[p] = '1';
-  if (GND_gate_num_list != nullptr)
-    for (const num_descr* n = GND_vec_index_list; n != nullptr; n = n->next)
-      if (n->number >= 0 && n->number <= nbr_PI) incoming_vector_array[n->number] = '0';
-  if (implicit_clock_flag) {
-    for (const clock_input_rec* c = clock_input_list; c != nullptr; c = c->next) {
-      const int pos = position_of(c->gate);
-      if (pos >= 0 && pos < nbr_PI + 4) incoming_vector_array[pos] = c->second;
-    }
-  }
-}
-
-void sinit_state_elements() {
-  reorder_ff_list();
-  classify_flip_flops();
-  if (init_vectors) atg_vector_read();
-  if (usr_fault_simed_afile) {
-    usr_fault_simed_afile = 0;
-    return;
-  }
-  circuit_RESET();
-  print_uninitialized_ff_list();
-  get_toggle_tests_for_pscan_chain();
-  print_fault_coverage();
-}
-
-void sinit_input() {
-  force_inputs_high();
-  if (ff_count == 0 && init_vectors == 0) return;
-  sinit_state_elements();
 }

@@ -6,6 +6,8 @@
 // and the search share.
 #pragma once
 
+#include "atg/atg_sinit.h"  // inversion_count, inputs_assignable, the shared helpers
+
 struct num_descr;
 struct pin_cond;
 struct double_link;
@@ -27,19 +29,12 @@ extern const int SR_control[3][3];
 // Inputs driving a set or reset pin: object = input number (1-based),
 // value = the input's inactive value.
 extern pin_cond* SR_PI_pin_nbr;
-// Parity of the inverters crossed by the last trace (0 or 1).
-extern int inversion_count;
 // Set once a strategy must look through state elements; never cleared.
 extern int try_harder;
-// 1 when PI_link holds assignable primary inputs.
-extern int inputs_assignable;
 
 // Classes the state elements (SR_control table), fills the nine lists, the
 // flip-flop records' set/reset fields and SR_PI_pin_nbr. Called once.
 void classify_flip_flops();
-// The trace of gate g through buffers and inverters to its source (updates
-// inversion_count).
-int find_set_reset_source(int g);
 // The number of uninitialised state elements (X output; RAM, MPRAM and
 // MEMCELL never count).
 int uninit_check();
@@ -60,39 +55,10 @@ int process_data_line(int value);
 void gate_gen(int g, int value);
 // Gives state element g a rising clock edge.
 void clock_gen(int g);
-// Steps 3-6 of the initialisation phase: ordering and classing the state
-// elements, seed vectors, the strategies, the uninitialised list, the scan
-// chain tests and the coverage line. Called by sinit_input after the input
-// vector's start values are set.
-void sinit_state_elements();
-// The initialisation phase: the input vector's start values (every input
-// '1', supply-0 positions '0', timeplate clocks off), then with state
-// elements or seed vectors sinit_state_elements.
-void sinit_input();
-// Step 1 of the initialisation phase.
-void force_inputs_high();
-
 // ---- shared services ----
 
-// Applies the input vector: the trial conflict check, then vector_vozo
-// when it reports no conflict.
-void apply_vector();
 // Writes '0' + value at input position pos (guarded by nbr_PI + 4) and
 // updates the joined inputs when the position is marked.
 void set_input_char(int pos, int value);
-// Writes an input list into the vector; nonzero when a position changed
-// or vector_count is below 2.
-int make_vector_from_PI_list(double_link* list);
-// Both value bytes of every gate become X / every frontier mark cleared.
-void zap_gate_buf();
-void zap_jfront();
-// Assigns value to g and back through buffers and inverters; at an input
-// gate it sets (or inserts) the input's PI_link entry.
-void imply_value(int g, int value);
-// Forward-implies the present value of a state element or input.
-void propagate_value(int g);
-// Takes the state elements out of PI_link (propagating their values);
-// returns them as a number list.
-num_descr* propagate_DFF_values();
 // A copy of an input list from the double-link pool.
 double_link* replicate_PI_list(double_link* list);

@@ -2,13 +2,17 @@
 #include "atg/atg_pscan.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "atg/atg_conflicts.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_init.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
+#include "atg/atg_random_phase.h"
+#include "atg/atg_vozo.h"
 #include "atg/atg_random_fill.h"
 #include "atg/atg_scan_report.h"
 #include "atg/atg_settings.h"
@@ -30,8 +34,6 @@
 
 int toggle_test_done = 0;
 int set_clear_test_done = 0;
-int vector_was_created = 0;
-int random_vec_count = 0;
 
 namespace {
 
@@ -309,18 +311,20 @@ void deactivate_SR(int selector) {
   }
 }
 
-int ps_deactivate_ffs(num_descr* list) {
+namespace {
+
+// ps_deactivate_ffs over the gates of a scan list or a stimulus list.
+int deactivate_gates(const std::vector<int>& list) {
   if (!ps_scan_on()) return 0;
   bool all = true;
-  for (const num_descr* n = list; n != nullptr && all; n = n->next) all = is_ff_receptive_to_pscan(n->number) != 0;
+  for (size_t i = 0; i < list.size() && all; ++i) all = is_ff_receptive_to_pscan(list[i]) != 0;
   if (all && vector_count > 0) return 1;
   if (pscan_struct.scan_in_state != 1) {
     deactivate_SR(0);
-    apply_vector();
+    atg_apply_vector();
     spool_PI_list(PI_link);
     PI_link = nullptr;
-    for (const num_descr* n = list; n != nullptr; n = n->next) {
-      const int g = n->number;
+    for (const int g : list) {
       const int set = pin_value(g, kPinSET), clr = pin_value(g, kPinCLR);
       const int en = gate_type(g) == DLATCH ? pin_value(g, kPinCK) : 0;
       if (set != 1) justify_pin_driver(g, 2, 1);
@@ -328,11 +332,25 @@ int ps_deactivate_ffs(num_descr* list) {
       if (en != 0) justify_pin_driver(g, 1, 0);
     }
   }
-  for (const num_descr* n = list; n != nullptr; n = n->next) {
+  for (const int g : list) {
     int r = 2;
-    if (!ps_scan_in_allowed(n->number, 2, 0, &r, 1)) return 0;
+    if (!ps_scan_in_allowed(g, 2, 0, &r, 1)) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int ps_deactivate_ffs(num_descr* list) {
+  std::vector<int> gates;
+  for (const num_descr* n = list; n != nullptr; n = n->next) gates.push_back(n->number);
+  return deactivate_gates(gates);
+}
+
+int ps_deactivate_ffs(pin_cond* list) {
+  std::vector<int> gates;
+  for (const pin_cond* p = list; p != nullptr; p = p->next) gates.push_back(p->object);
+  return deactivate_gates(gates);
 }
 
 int ps_test_set_clear_pins_partial_scan() {
@@ -397,9 +415,9 @@ void ps_enable_or_clock_scanFF(pin_cond* list) {
   if (implicit_clock_flag) {
     for (const clock_input_rec* c = clock_input_list; c != nullptr; c = c->next) {
       const int pos = c->gate - no_comp - 1;
-      if (pos >= 0 && pos < nbr_PI + 4) incoming_vector_array[pos] = c->first;
+      if (pos >= 0) atg_put_vec_char(pos, c->first);
     }
-    apply_vector();
+    atg_apply_vector();
   }
   auto ck_net = [](int g) { return sim_get_valid_net_ptr(sim_get_el_pin_net_num(g, kPinCK)); };
   for (const pin_cond* p = list; p != nullptr; p = p->next) {
@@ -434,22 +452,6 @@ void ps_enable_or_clock_scanFF(pin_cond* list) {
   }
 }
 
-ps_random_bits::ps_random_bits() {
-  for (int i = 0; i < 16; ++i) b_[i] = static_cast<uint8_t>(i % 2);
-}
-
-int ps_random_bits::next() {
-  const uint8_t out = b_[0];
-  uint8_t n[16];
-  n[0] = b_[0] ^ b_[1];
-  for (int i = 1; i <= 12; ++i) n[i] = b_[i + 1];
-  n[13] = b_[14] ^ out;
-  n[14] = b_[15];
-  n[15] = out;
-  for (int i = 0; i < 16; ++i) b_[i] = n[i];
-  return out;
-}
-
 void random_scan_budgets(int n, int* budget1, int* budget2) {
   int b1 = n / 25 > 10 ? n / 25 : 10;
   if (n < b1) b1 = n;
@@ -457,20 +459,20 @@ void random_scan_budgets(int n, int* budget1, int* budget2) {
   *budget2 = n / 7 >= b1 ? n / 7 : 2 * b1;
 }
 
-int random_scan_fill(ps_random_bits& bits, char* save, pin_cond* entries) {
+int random_scan_fill(char* save, pin_cond* entries) {
   int drawn = 0;
   pin_cond* entry = entries;
   for (int pos = 0; pos < nbr_PI + ff_count; ++pos) {
     if (pos < nbr_PI) {
       if (is_num_in_num_list(pos, VCC_vec_index_list) || is_num_in_num_list(pos, GND_vec_index_list)) continue;
-      save[pos] = static_cast<char>('0' + bits.next());
+      save[pos] = static_cast<char>('0' + random_generator_bit());
       ++drawn;
       continue;
     }
     // One bit per scan element: the list holds one entry per scan element,
     // so state elements beyond it draw nothing.
     if (entry == nullptr) break;
-    entry->value = bits.next();
+    entry->value = random_generator_bit();
     ++drawn;
     entry = entry->next;
   }
@@ -484,7 +486,7 @@ void random_scan() {
   std::fputs("\nGenerating random vectors...\n\n", stdout);
   const int saved_length = nbr_PI + 2;
   char* save = new char[static_cast<size_t>(saved_length)];
-  ps_random_bits bits;
+  create_random_generator();
   int budget1 = 0, budget2 = 0;
   random_scan_budgets(no_comp, &budget1, &budget2);
   const int c0 = vector_count;
@@ -492,18 +494,17 @@ void random_scan() {
   int detected_before = total_faults_detected;
   for (;;) {
     ps_deactivate_ffs(pscan_struct.scan_elements);
-    for (int i = 0; i < saved_length; ++i) save[i] = incoming_vector_array[i];
-    random_scan_fill(bits, save, stimulus());
+    for (int i = 0; i < saved_length; ++i) save[i] = atg_get_vec_char(i);
+    random_scan_fill(save, stimulus());
     vozo_DO_change_these_FFs_to_given_vals(&stimulus(), 0);
     for (int i = 0; i < saved_length; ++i) {
-      incoming_vector_array[i] = save[i];
-      if (i < nbr_PI && join_flag_array != nullptr && join_flag_array[i] && (save[i] == '0' || save[i] == '1'))
-        set_input_char(i, save[i] - '0');
+      if (i < nbr_PI && (save[i] == '0' || save[i] == '1')) set_input_char(i, save[i] - '0');
+      else atg_put_vec_char(i, save[i]);
     }
     if (implicit_clock_flag) {
       for (const clock_input_rec* c = clock_input_list; c != nullptr; c = c->next) {
         const int pos = c->gate - no_comp - 1;
-        if (pos >= 0 && pos < nbr_PI + 4) incoming_vector_array[pos] = c->second;
+        if (pos >= 0) atg_put_vec_char(pos, c->second);
       }
     }
     deactivate_SR(0);

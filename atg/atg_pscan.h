@@ -14,10 +14,6 @@ struct pin_cond;
 // Run-once flags of the chain tests.
 extern int toggle_test_done;
 extern int set_clear_test_done;
-// Set when a chain test applied a scan-in.
-extern int vector_was_created;
-// The vector count when a random phase ended on a budget.
-extern int random_vec_count;
 
 // 1 when the run uses full or partial scan.
 int ps_scan_on();
@@ -47,8 +43,10 @@ int discard_partial_scan_stimuli(int value);
 // Writes the inactive set/reset input values of the scan elements (0: the
 // scan list; nonzero: the stimulus list) into the input vector.
 void deactivate_SR(int selector);
-// Makes the elements of list receptive; 1 when all can take a value.
+// Makes the elements of list (the scan list, or the elements of a
+// stimulus list) receptive; 1 when all can take a value.
 int ps_deactivate_ffs(num_descr* list);
+int ps_deactivate_ffs(pin_cond* list);
 // The set/clear test of the scan chain; 1 when it ran.
 int ps_test_set_clear_pins_partial_scan();
 // The chain toggle test and, until it once succeeds, the set/clear test;
@@ -59,23 +57,12 @@ void ps_enable_or_clock_scanFF(pin_cond* list);
 // The random phase of a full-scan run.
 void random_scan();
 
-// The 16-bit shift-register bit generator of the random phases, created
-// with bit i = i mod 2.
-class ps_random_bits {
- public:
-  ps_random_bits();
-  int next();
-
- private:
-  uint8_t b_[16];
-};
-
-// One iteration's bits of the random phase: '0' + bit into save[p] for
+// One iteration's bits of the random phase (generator of atg_random_phase.h): '0' + bit into save[p] for
 // every input position p below nbr_PI that is not a supply position, then
 // one bit into each entry of the stimulus list for the positions from
 // nbr_PI to nbr_PI + ff_count - 1, stopping at the list's end. Returns the
 // number of bits drawn.
-int random_scan_fill(ps_random_bits& bits, char* save, pin_cond* entries);
+int random_scan_fill(char* save, pin_cond* entries);
 
 // The random-phase budgets for n elements: budget1 = min(n, max(10, n/25)),
 // budget2 = n/7 when that is not below budget1, else 2 * budget1.

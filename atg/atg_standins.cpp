@@ -8,6 +8,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_random_fill.h"
+#include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_terminate.h"
@@ -22,10 +23,8 @@
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
 
-ffb_link* ffb_list = nullptr;
 frontier_rec* front = nullptr;
 frontier_rec* rear = nullptr;
-mod_link* tgt_list = nullptr;
 int clock_fail_flag = 0;
 int which_ram_used = 0;
 int which_ram = 0;
@@ -34,109 +33,5 @@ int compact_flag = 0;
 int atg_mode = 0;
 int ps_join_clocks_flag = 0;
 
-void dep_look_for_loops() {
-  sim_xpt_err(2, 301, "Can't find any combinational loops. Will continue normal processing.");
-  comb_loops_flag = 0;
-}
-
-void cut_all_loops() {}
-
-void create_feedback_list() {}
-
-void comp_drivability() {
-  // Nothing measured: an empty target list that proves nothing.
-  DOUBTFUL = 1;
-}
-
-void process_fault() {
-  termination_code = 'D';
-  begin_cpu_time = xpt_cpu_time();
-  for (num_descr* n = ff_list; n != nullptr; n = n->next)
-    if (n->number > 0 && n->number < no_gate) gate_buf[n->number]->ff_drive_mark = 255;
-  if (tgt_list == nullptr) return;
-  termination_code = 'U';
-  DOUBTFUL = 1;
-}
-
-void post_process_fault(int, int) {
-  if (FAIL) {
-    termination_code = 'U';
-    return;
-  }
-  termination_code = 'D';
-  // The fault frame of a circuit without state elements: known inputs are
-  // written; an unassigned input keeps its previous value, or with
-  // -randomize_inps gets a random bit.
-  for (int g = no_comp + 1; g <= no_comp + nbr_PI; ++g) {
-    const int p = g - no_comp - 1;
-    if (p >= nbr_PI + 4) continue;
-    switch (gate_buf[g]->values[0]) {
-      case ATG_V0: case ATG_VDBAR: incoming_vector_array[p] = '0'; break;
-      case ATG_V1: case ATG_VD: incoming_vector_array[p] = '1'; break;
-      case ATG_VZ: incoming_vector_array[p] = 'Z'; break;
-      default:
-        if (!min_changes) incoming_vector_array[p] = rand_one_bit_value() ? '1' : '0';
-        break;
-    }
-  }
-  vector_vozo();
-}
-
-void vector_vozo() {
-  const int start = xpt_cpu_time();
-  assert_global_pin_freeze();
-  for (int i = 1; i <= in_pin_count; ++i) vector_array[i] = static_cast<char>(convl(incoming_vector_array[i - 1]));
-  sim_setup_timepl_for_vector(1);
-  sim_load_atg_vector_into_timepl();
-  sim_assign_timepl();
-  atg_fault_controller();
-  for (tri_state_po_rec* t = tri_state_POs; t != nullptr; t = t->next) {
-    const int v = sim_get_net_state(t->net);
-    if (v == LS_FX || v == LS_F0 || v == LS_F1) {
-      ++t->total;
-      ++t->run;
-    } else {
-      t->run = 0;
-    }
-  }
-  for (int i = 1; i <= in_pin_count; ++i) {
-    if (incoming_vector_array[i - 1] == '0') ++zeros_count_array[i];
-    else if (incoming_vector_array[i - 1] == '1') ++ones_count_array[i];
-  }
-  for (int i = 0; i < ff_count && flip_flop_array != nullptr; ++i) {
-    flip_flop_rec& f = flip_flop_array[i];
-    const int v = sim_get_el_out_active_state(f.gate);
-    if (v == 0) {
-      ++f.vectors0;
-      if (f.last_value == 1) ++f.transitions0;
-    } else if (v == 1) {
-      ++f.vectors1;
-      if (f.last_value == 0) ++f.transitions1;
-    }
-    f.last_value = static_cast<int8_t>(v);
-  }
-  for (po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next) {
-    const int v = sim_get_net_active_state(p->net);
-    if (v == 1) {
-      ++p->vectors1;
-      if (p->last == 0) ++p->to1;
-    } else if (v == 0) {
-      ++p->vectors0;
-      if (p->last == 1) ++p->to0;
-    }
-    p->last = static_cast<int16_t>(v);
-  }
-  vozo_time += xpt_cpu_time() - start;
-  // The end of run's own pending scan-in may apply vectors past the limit:
-  // it must not start a second end of run, which would exit before the
-  // scan-in observes the held faults.
-  if (vector_count > vector_limit && !atg_end_of_run_active) {
-    sim_xpt_err(3, 15, "Vector Count Limit Exceeded.  ATG Terminated \n");
-    call_atg_terminate(0);
-  }
-}
-
-void load_feedback_elems() {}
-int check_bidirectional_conflicts2() { return 0; }
-int check_bidirectional_conflicts3(pin_cond**) { return 0; }
-void natg_assign_join_clocks(int, int, net_short*, int) {}
+void create_supp_vectors() { clear_supp_reqs(); }
+void create_seq_to_set_new_state() { unload_feedback_elems(); }

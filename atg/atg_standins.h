@@ -1,8 +1,6 @@
-// Stand-ins, with their final names, for the parts of the test generator
-// and of its sequential search that are not built yet: the combinational
-// search (Dirad and its result flags), the drivability measure, the loop
-// analysis and flip-flop order, and the sequential search's per-fault
-// entry, test completion, vector application and scan operations. They live
+// Stand-ins, with their final names, for the parts of the sequential
+// search that are not built yet: its per-fault entry, test completion,
+// vector application and scan operations. They live
 // in the generator's library because they reach its gate model and its
 // fault loop. Each does the neutral thing said at it; none proves a fault
 // untestable.
@@ -15,21 +13,9 @@
 struct num_descr;
 struct mod_link;
 
-// ---- Combinational loops (loop analysis) ----
-
-// One cut gate of a combinational loop (feedback list, newest first).
-struct ffb_link {
-  int gate;
-  int value;  // the stored value
-  ffb_link* next;
-};
-// The feedback list of the loop processing; empty.
-extern ffb_link* ffb_list;
-// Stand-in: dep_look_for_loops finds no loop (warning 301) and clears
-// comb_loops_flag; the other two do nothing.
-void dep_look_for_loops();
-void cut_all_loops();
-void create_feedback_list();
+// The loop analysis (ffb_list) and the drivability measure (tgt_list).
+#include "atg/atg_drivab.h"
+#include "atg/atg_loops.h"
 
 // The flip-flop order ff_list and are_faults_trapped_inFF.
 #include "atg/atg_ff_order.h"
@@ -44,12 +30,6 @@ extern frontier_rec* rear;
 // The combinational driver Dirad and its loop flags are in atg_dirad.h.
 #include "atg/atg_dirad.h"
 
-// The drivability measure's target list and its computation. Stand-in:
-// the list stays empty and DOUBTFUL is set, so the loop's 'U' for the
-// target is a give-up (ATG_WONT), never a proof.
-extern mod_link* tgt_list;
-void comp_drivability();
-
 // ---- The sequential search (subsystem 9) ----
 
 // Flags the sequential search leaves for the retry ladder; all 0.
@@ -63,40 +43,24 @@ extern int atg_mode;
 // 1 while scan elements are enabled or clocked with joined clocks.
 extern int ps_join_clocks_flag;
 
-// Sequential generation for the current target. Stand-in: with an empty
-// tgt_list the reset for a new target (termination code 'D', a new CPU
-// start, ff_drive_mark 255 on the ff_list gates); otherwise code 'U' with
-// DOUBTFUL set (no search ran, so nothing is proven).
-void process_fault();
+// The sequential search's entry and completion are in atg_seq_fault.h,
+// vector application in atg_vozo.h, the feedback values in atg_vecseq.h.
+#include "atg/atg_seq_fault.h"
+#include "atg/atg_vecseq.h"
+#include "atg/atg_vozo.h"
 
-// Completes the combinational search's test and applies it. Stand-in: 'U'
-// when FAIL is set; otherwise code 'D', the known input values into
-// incoming_vector_array (free inputs keep their previous character, or
-// with -randomize_inps get a random bit) and vector_vozo.
-void post_process_fault(int frames_exceeded, int target_frames_exceeded);
+// ---- Vector sequences and initialisation not built yet ----
 
-// Applies and fault-simulates incoming_vector_array. Stand-in: the freeze
-// lists (assert_global_pin_freeze), the simulator vector, the timeplate
-// assignment, atg_fault_controller, the per-vector counts of the report,
-// and the vector limit (ERROR 15, end of run).
-void vector_vozo();
-
-// Records, in every feedback-list entry, the present simulated value of the
-// gate driving its cut gate's first input. Stand-in: nothing (the stored
-// values stay as they are).
-void load_feedback_elems();
-
-// The trial conflict checks before a single vector and before a scan-in.
-// Stand-ins: no conflict (0), nothing rewritten.
-int check_bidirectional_conflicts2();
-int check_bidirectional_conflicts3(pin_cond** list);
-
-// Copies a value assigned to input gate `gate` onto the inputs joined to it
-// (target 0: the input vector; 1: the gates' values). Stand-in: nothing.
-struct net_short;
-void natg_assign_join_clocks(int gate, int value, net_short* from, int target);
-
-// Circuit initialisation (classes, SR_PI_pin_nbr) and the scan operations.
+// Builds and applies the supplementary vectors of lists 1..5 before a
+// test. Stand-in: the five lists are released (clear_supp_reqs), nothing
+// is applied.
+void create_supp_vectors();
+// Builds and applies the sequence that gives the feedback elements of
+// combinational loops a new state. Stand-in: the recorded values are set
+// to X, nothing is applied.
+void create_seq_to_set_new_state();
+// Circuit initialisation (classes, SR_PI_pin_nbr), the scan operations
+// and the scan-rule report.
 #include "atg/atg_init.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_scan_report.h"

@@ -18,6 +18,3 @@ int back_frames = 0;
 int try_present_state = 0;
 int vozo_time = 0;
 
-void identify_VCC_GND_clr_vectors() {}
-void update_join_flag_array() {}
-void D_random() {}

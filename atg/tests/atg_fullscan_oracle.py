@@ -6,7 +6,9 @@ Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] 
 
 The combinational view is built from the netlist: each flip-flop's output
 becomes a pseudo input (buffered onto its net) and its data net a pseudo
-output (through a buffer). A fault of the run is mapped onto the view:
+output (through a buffer); a flip-flop without a clock (tied to 1, so it
+never captures) has no pseudo output and its D faults are listed apart. A
+fault of the run is mapped onto the view:
 gate pins directly (pin 1 the output net, then the inputs in order), a
 flip-flop's Q onto the output of its pseudo-input buffer and its D onto the
 input of its pseudo-output buffer. Faults on CK, SET and CLR have no site
@@ -49,7 +51,9 @@ def parse(path):
         if kind in GATES:
             gates.append([kind, inst, pins[0], pins[1:]])
         elif kind == "dff":
-            q, d = (pins[1], pins[2]) if len(pins) == 3 else (pins[0], pins[1])
+            # A flip-flop without a clock pin (its clock tied to 1) never
+            # captures: its data net is no pseudo output (d None).
+            q, d = (pins[1], pins[2]) if len(pins) == 3 else (pins[0], None)
             dffs.append((inst, q, d))
     return m.group(1), inputs, outputs, wires, gates, dffs
 
@@ -60,9 +64,11 @@ def view(circuit):
     sites = {}
     for inst, q, d in dffs:
         vin.append(inst + "__ppi")
-        vout.append(inst + "__ppo")
         sites[(inst, 1)] = len(vgates)
         vgates.append(["buf", inst + "__q", q, [inst + "__ppi"]])
+        if d is None:
+            continue
+        vout.append(inst + "__ppo")
         sites[(inst, 2)] = len(vgates)
         vgates.append(["buf", inst + "__d", inst + "__ppo", [d]])
     return vin, vout, wires, vgates, sites
@@ -139,7 +145,7 @@ def main():
             errors.append(f"element {el} unknown")
             continue
         if kind[0] == "dff":
-            if pin not in (1, 2):
+            if (kind[1], pin) not in sites:
                 apart.append((kind[1], pin, v, status))
                 continue
             site = (sites[(kind[1], pin)], 1 if pin == 1 else 2, v)

@@ -26,6 +26,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_init.h"
 #include "atg/atg_pscan.h"
+#include "atg/atg_random_phase.h"
 #include "atg/atg_scan_report.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_standins.h"
@@ -72,9 +73,9 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string mode = argv[1];
   if (mode == "bits") {
-    ps_random_bits bits;
+    create_random_generator();
     const int n = std::atoi(argv[2]);
-    for (int i = 0; i < n; ++i) std::putchar('0' + bits.next());
+    for (int i = 0; i < n; ++i) std::putchar('0' + random_generator_bit());
     std::putchar('\n');
     return 0;
   }
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
       entries = p;
     }
     std::string save(static_cast<size_t>(nbr_PI) + 2, '-');
-    ps_random_bits bits;
-    const int drawn = random_scan_fill(bits, save.data(), entries);
+    create_random_generator();
+    const int drawn = random_scan_fill(save.data(), entries);
     std::printf("drawn %d save %s entries", drawn, save.c_str());
     for (const pin_cond* p = entries; p != nullptr; p = p->next) std::printf(" %d", p->value);
     std::printf("\n");
