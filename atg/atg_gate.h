@@ -101,6 +101,7 @@ struct flip_flop_rec {
   int32_t vectors1;
   int32_t distance;          // sequential distance from the outputs
   int8_t last_value;         // output after the previous vector (2 before the first)
+  int16_t ff_class;          // set/reset class 0..8 (classify_flip_flops)
   double clock_time;         // time of the last clock seen under full scan
 };
 

@@ -31,21 +31,7 @@ int which_ram = 0;
 int deferred_scan_used = 0;
 int compact_flag = 0;
 int atg_mode = 0;
-pin_cond* SR_PI_pin_nbr = nullptr;
 int ps_join_clocks_flag = 0;
 
 void create_supp_vectors() { clear_supp_reqs(); }
 void create_seq_to_set_new_state() { unload_feedback_elems(); }
-void circuit_RESET() {}
-void print_uninitialized_ff_list() {}
-void insert_values() {}
-int discard_partial_scan_stimuli(int pass) { return pass; }
-int ps_deactivate_ffs(pin_cond*) { return 0; }
-int get_toggle_tests_for_pscan_chain() { return 0; }
-void classify_flip_flops() {}
-void deactivate_SR(int) {}
-int vozo_DO_change_these_FFs_to_given_vals(pin_cond**, int) { return 0; }
-void ps_enable_or_clock_scanFF(pin_cond*) {}
-int flush_faults_in_pscanFFs(int, int) { return 0; }
-int process_waiting_scan_in_outs() { return 0; }
-void ps_report_on_scan_violations() {}

@@ -40,8 +40,6 @@ extern int deferred_scan_used;
 // The compaction flag and the search mode of the full-scan loop.
 extern int compact_flag;
 extern int atg_mode;
-// Set/reset inputs of the scan elements (input position; value); empty.
-extern pin_cond* SR_PI_pin_nbr;
 // 1 while scan elements are enabled or clocked with joined clocks.
 extern int ps_join_clocks_flag;
 
@@ -61,27 +59,8 @@ void create_supp_vectors();
 // combinational loops a new state. Stand-in: the recorded values are set
 // to X, nothing is applied.
 void create_seq_to_set_new_state();
-// The strategy sequence that initialises the state elements and its
-// report. Stand-ins: nothing.
-void circuit_RESET();
-void print_uninitialized_ff_list();
-
-// Scan operations. Stand-ins with the results the Parts give without
-// full or partial scan: nothing is scanned or written (0 / nothing).
-void classify_flip_flops();
-// Builds the stimulus list from the search's values. Stand-in: nothing.
-void insert_values();
-// Empties the stimulus list; returns its argument. Stand-in: the argument.
-int discard_partial_scan_stimuli(int pass);
-// Makes the listed scan elements receptive; 1 on success. Stand-in: 0.
-int ps_deactivate_ffs(pin_cond* list);
-// The chain toggle and set/clear tests. Stand-in: 0 (no scan).
-int get_toggle_tests_for_pscan_chain();
-void deactivate_SR(int selector);
-int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
-void ps_enable_or_clock_scanFF(pin_cond* list);
-int flush_faults_in_pscanFFs(int scan, int deactivate);
-int process_waiting_scan_in_outs();
-// The scan-violation section of the report. Stand-in: nothing (no scanned
-// flip-flops with rule records).
-void ps_report_on_scan_violations();
+// Circuit initialisation (classes, SR_PI_pin_nbr), the scan operations
+// and the scan-rule report.
+#include "atg/atg_init.h"
+#include "atg/atg_pscan.h"
+#include "atg/atg_scan_report.h"

@@ -140,7 +140,10 @@ void print_time_histogram() {
   std::fprintf(diag_file, " more than %7.3fs :  %4d\n", static_cast<double>(limit) / 100.0, cpu_time_histogram[20]);
 }
 
+int atg_end_of_run_active = 0;
+
 int call_atg_terminate(int code) {
+  atg_end_of_run_active = 1;
   if (code == 0) process_waiting_scan_in_outs();
   else std::fputs("\nStopping because of ERRORS.\n", stdout);
   if (vector_count == 0) exit_simulation(code);

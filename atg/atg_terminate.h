@@ -17,6 +17,9 @@ extern FILE* diag_file;
 // (1103): the rest of the end runs with the run's code and the process
 // ends with status 18.
 [[noreturn]] int call_atg_terminate(int code);
+// 1 once call_atg_terminate has started: the vector limit must not start a
+// second end of run from the vectors the end of run itself applies.
+extern int atg_end_of_run_active;
 
 // Report items 1 to 6 (banner, value and transition sections, floating
 // outputs, time lines) into `out`; nothing when it is null.

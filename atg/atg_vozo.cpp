@@ -177,7 +177,10 @@ void vector_vozo() {
   vozo_time += xpt_cpu_time() - start;
   // vector_count is the next vector's number: the run ends right after
   // vector vector_limit + 1.
-  if (vector_count - 1 > vector_limit) {
+  // The end of run's own pending scan-in may apply a vector past the limit
+  // (a repair of its conflict check): that must not start a second end of
+  // run, which would exit before the scan-in observes the held faults.
+  if (vector_count - 1 > vector_limit && !atg_end_of_run_active) {
     sim_xpt_err(3, 15, "Vector Count Limit Exceeded.  ATG Terminated \n");
     call_atg_terminate(0);
   }

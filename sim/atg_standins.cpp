@@ -18,5 +18,3 @@ int back_frames = 0;
 int try_present_state = 0;
 int vozo_time = 0;
 
-void ps_check_out_all_scan_rules() {}
-void random_scan() {}

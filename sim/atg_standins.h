@@ -43,7 +43,3 @@ extern int try_present_state;
 // Fault-simulation CPU time of the generator, in hundredths of a second.
 extern int vozo_time;
 
-// The scan design-rule check over all scan flip-flops. Stand-in: nothing.
-void ps_check_out_all_scan_rules();
-// The random-vector phase of full scan. Stand-in: nothing.
-void random_scan();

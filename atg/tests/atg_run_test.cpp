@@ -270,33 +270,48 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
   EXPECT_NE(r.out.find("\n\nSummary\n-------\n\n"), std::string::npos);
 }
 
-TEST_F(AtgRun, SequentialCircuitPostponesAndWritesNoReport) {
-  // s27 goes to the sequential search, whose stand-in applies no vector:
-  // no report, and every flip-flop keeps an unknown output, so the faults
-  // of its clock, set and clear pins are postponed and offered last, the
-  // newest postponement first.
+TEST_F(AtgRun, SequentialCircuitPostponesPinsOfUninitialisedFlipFlops) {
+  // s27's initialisation applies vectors (so the report is written) and
+  // leaves some flip-flops with an unknown output (its uninitialised list);
+  // the sequential search's stand-in applies none. The faults of those
+  // flip-flops' clock, set and clear pins are postponed and offered last,
+  // the newest postponement first.
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s27"));
   const RunResult r = atg(dir, {"s27"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_FALSE(fs::exists(dir / "s27.diag"));
+  EXPECT_TRUE(fs::exists(dir / "s27.diag"));
+  std::vector<std::string> unknown;
+  const size_t list = r.out.find("UNINITIALIZED FLIP-FLOP LIST");
+  ASSERT_NE(list, std::string::npos) << r.out;
+  for (size_t at = r.out.find("(Element number ", list); at != std::string::npos && at < r.out.find("Fault origin", list);
+       at = r.out.find("(Element number ", at + 1))
+    unknown.push_back(std::to_string(std::stoi(r.out.substr(at + 16))));
   const std::vector<std::string> got = targets(r.out);
   const std::vector<std::string> down = oracle_order(dir, "s27.flt", "down");
-  auto postponed = [](const std::string& t) {
+  auto pin_fault = [](const std::string& t) {
     const std::vector<std::string> w = words_of(t);
     return w[1] == "CK" || w[1] == "SET" || w[1] == "CLR";
   };
-  size_t late = 0;
-  for (const std::string& t : got) late += postponed(t) ? 1 : 0;
-  ASSERT_GT(late, 0u);
-  const size_t first_late = got.size() - late;
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(postponed(got[i]), i >= first_late) << got[i];
+  // The postponed faults are the offers after the list was exhausted: the
+  // run's last offers, all on clock, set and clear pins.
+  size_t first_late = got.size();
+  while (first_late > 0 && pin_fault(got[first_late - 1])) --first_late;
+  ASSERT_LT(first_late, got.size());
+  // An unknown output postpones the faults of SET (taken at 0) and CLR
+  // (taken at 1).
+  for (size_t i = 0; i < first_late; ++i) {
+    const std::vector<std::string> w = words_of(got[i]);
+    if (w[1] == "SET" || w[1] == "CLR") {
+      EXPECT_EQ(std::find(unknown.begin(), unknown.end(), w[0]), unknown.end()) << got[i] << " offered before the end";
+    }
+  }
   // The model names pins by position (B, C, D for the clock, set and clear
   // of a flip-flop); compare elements and stuck-at values in reverse walk
   // order.
   std::vector<std::string> flip_flops;
   for (const std::string& t : got)
-    if (postponed(t)) flip_flops.push_back(words_of(t)[0]);
+    if (pin_fault(t)) flip_flops.push_back(words_of(t)[0]);
   std::vector<std::string> walk;
   for (const std::string& t : down) {
     const std::vector<std::string> w = words_of(t);

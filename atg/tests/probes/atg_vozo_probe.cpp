@@ -47,6 +47,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_select.h"
+#include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_options.h"
 #include "atg/atg_run.h"
@@ -167,7 +168,15 @@ int main(int argc, char** argv) {
   make_PO_transition_count_list();
   update_join_flag_array();
   extract_timepl_info();
-  sinit_input();
+  {
+    // Only the initialisation's forced input values: its strategies would
+    // apply vectors of their own ahead of the probe's.
+    const int saved = ff_count;
+    ff_count = 0;
+    sinit_input();
+    ff_count = saved;
+    if (ff_count > 0) reorder_ff_list();
+  }
 
   std::printf("inputs");
   for (int i = 1; i <= nbr_PI; ++i) std::printf(" %s", sim_get_net_name(gate_buf[no_comp + i]->out_nets[0]));

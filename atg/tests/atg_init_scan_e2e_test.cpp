@@ -1,0 +1,138 @@
+// kyp_atg's initialisation and scan phases on the shared ISCAS-89 circuits:
+// the initialising vectors replayed by an independent 3-valued simulation
+// (atg_init_oracle.py), full-scan runs through the random phase, and a
+// partial-scan file naming every flip-flop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "atg/tests/atg_test_util.h"
+
+namespace {
+
+using kyp::test::RunOptions;
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+namespace fs = std::filesystem;
+
+RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const char* sys = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
+  return kyp::test::run(argv, opt);
+}
+
+// The flip-flop count of a .bench netlist.
+int bench_ffs(const fs::path& bench) {
+  std::ifstream in(bench);
+  int n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("= DFF(") != std::string::npos) ++n;
+  return n;
+}
+
+class AtgInitScanEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto c = kyp::test::circuits_dir();
+    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
+    circuits = *c;
+  }
+  fs::path circuits;
+};
+
+TEST_F(AtgInitScanEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
+  for (const char* name : {"s27", "s298", "s386", "s1196", "s1488"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    kyp::test::write_file(dir / "atg.out", r.out);
+    const fs::path bench = circuits / "iscas89" / (m + ".bench");
+    const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_init_oracle.py").string(),
+                                          bench.string(), m + ".v", "atg.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    std::cout << "[ " << m << " ] " << oracle.out;
+  }
+}
+
+TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
+  for (const char* name : {"s27", "s298", "s386"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const int ffs = bench_ffs(circuits / "iscas89" / (m + ".bench"));
+    // The chain toggle test initialises every scan element.
+    EXPECT_NE(r.out.find("ALL FLIP-FLOPS INITIALIZED"), std::string::npos) << r.out;
+    const size_t begin = r.out.find("\nGenerating random vectors...\n\n");
+    const size_t end = r.out.find("\n...finished with random vectors.\n\n");
+    ASSERT_NE(begin, std::string::npos) << r.out;
+    ASSERT_NE(end, std::string::npos) << r.out;
+    EXPECT_NE(kyp::test::read_file(dir / (m + ".scan.err")).find("**** Total number of scan elements = " + std::to_string(ffs)),
+              std::string::npos);
+    EXPECT_NE(kyp::test::read_file(dir / (m + ".diag")).find("Report on Scan Violations:\n"), std::string::npos);
+    // Every iteration of the random phase scans in.
+    const std::string phase = r.out.substr(begin, end - begin);
+    EXPECT_GT(atg_test::count(phase, "-- Scan In"), 0) << phase;
+  }
+}
+
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417) and
+// s1196, whose flip-flops have no clock (compiled with the clock tied to 1,
+// so no capture happens and the view does not model the run; see the
+// README): each UNDETECTABLE fault is redundant in the combinational view
+// and a seeded sample of DETECTED ones is testable there
+// (atg_fullscan_oracle.py).
+TEST_F(AtgInitScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(circuits / "iscas89"))
+    if (e.path().extension() == ".v" && e.path().stem() != "s38417" &&
+        e.path().stem() != "s1196") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  for (const std::string& m : names) {
+    SCOPED_TRACE(m);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    kyp::test::write_file(dir / "atg.out", r.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(), m + ".v",
+                     m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    std::cout << "[ " << m << " ] " << oracle.out;
+  }
+}
+
+// A partial-scan file naming every flip-flop: warning 2007 once, partial
+// scan goes on, and its UNDETECTABLE faults are redundant in the view.
+TEST_F(AtgInitScanEndToEnd, PartialScanOfEveryFlipFlopWarnsOnce) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s27"));
+  kyp::test::write_file(dir / "all.scn", "SCN DFF_0.ff\nSCN DFF_1.ff\nSCN DFF_2.ff\n");
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), "s27", "-sp", "-scan_file", "all.scn"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(atg_test::count(r.out + r.err, "<2007> WARNING: All flip-flops have been declared as scan elements"), 1);
+  // Still partial scan: no full-scan random phase.
+  EXPECT_EQ(r.out.find("Generating random vectors..."), std::string::npos);
+  EXPECT_NE(kyp::test::read_file(dir / "s27.scan.err").find("**** Total number of scan elements = 3\n"), std::string::npos);
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+                                        "s27.v", "s27.out.flt", "atg.out", "--sample", "0"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+}
+
+}  // namespace
