@@ -740,13 +740,16 @@ void expr_markReferencesDirty(SpecInstance* in, SpecSymbol* s) {
 
 SpecStatus expr_dynamicTLKused(SpecInstance* in, SpecSymbol* s) {
   if (!s || !s->tlkUsed || ss_invalid(in)) return SpecStatusMask;
-  for (SpecSymbol* sh : in->sheets)
-    for (auto& t : sh->exprTables)
-      for (SpecExpr* r : t.roots)
-        if (r->owner && r->owner != s && exprContainsSymbol(r, s, nullptr)) {
-          s->tlkUsed = 0;
-          return SpecStatusMask;
-        }
+  // Only the expressions that name s can clear the flag.
+  SpecExprIndex& index = index_of(in);
+  const SpecSymbol* key = s;
+  for (const auto& place : index.ordered(in, {find_list(index.byRef, key)})) {
+    SpecExpr* r = index.entries[place.second].root;
+    if (r->owner && r->owner != s && exprContainsSymbol(r, s, nullptr)) {
+      s->tlkUsed = 0;
+      return SpecStatusMask;
+    }
+  }
   return SpecStatusMask;
 }
 
