@@ -668,7 +668,12 @@ void expr_create(SpecInstance* in, SpecSymbol* s, int sheet, int set, int, SpecE
     SpecSymbol* sh = in->sheets[sheet];
     if (static_cast<int>(sh->exprTables.size()) <= set) sh->exprTables.resize(set + 1);
     sh->exprTables[set].roots.push_back(root);
-    if (in->exprIndex && in->exprIndex->epoch == g_tablesEpoch) in->exprIndex->add(sh, set, root);
+    if (in->exprIndex && in->exprIndex->epoch == g_tablesEpoch) {
+      // A root installed a second time changes the owner of its first
+      // place as well: index everything again.
+      if (in->exprIndex->byRoot.count(root) != 0) ++g_tablesEpoch;
+      else in->exprIndex->add(sh, set, root);
+    }
   }
   expr_markReferencesDirty(in, s);
 }
