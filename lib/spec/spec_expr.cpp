@@ -312,10 +312,34 @@ void sprint(SpecExpr* e, std::string& out, int depth) {
   }
 }
 
+// A work stack that takes over the storage of the previous stack of its
+// element type, so that the many small walks allocate nothing; a nested walk
+// finds no spare storage and allocates its own.
+template <typename T>
+class ReusedStack {
+ public:
+  ReusedStack() { items_.swap(spare()); }
+  ~ReusedStack() {
+    items_.clear();
+    if (spare().capacity() < items_.capacity()) spare().swap(items_);
+  }
+  ReusedStack(const ReusedStack&) = delete;
+  ReusedStack& operator=(const ReusedStack&) = delete;
+  std::vector<T>& items() { return items_; }
+
+ private:
+  static std::vector<T>& spare() {
+    static std::vector<T> storage;
+    return storage;
+  }
+  std::vector<T> items_;
+};
+
 // Every node of a tree, without native recursion.
 template <typename F>
 void each_node(SpecExpr* root, F&& f) {
-  std::vector<SpecExpr*> stack;
+  ReusedStack<SpecExpr*> reused;
+  std::vector<SpecExpr*>& stack = reused.items();
   if (root) stack.push_back(root);
   while (!stack.empty()) {
     SpecExpr* n = stack.back();
@@ -335,7 +359,9 @@ void walk(SpecSymbol* s, int set) {
     SpecExpr* node;
     SpecSymbol* pop;
   };
-  std::vector<Step> stack{{root_of(s, set), nullptr}};
+  ReusedStack<Step> reused;
+  std::vector<Step>& stack = reused.items();
+  stack.push_back({root_of(s, set), nullptr});
   while (!stack.empty() && !g_recursionFound) {
     Step st = stack.back();
     stack.pop_back();
@@ -625,7 +651,8 @@ std::vector<SpecExprPlace> expr_unresolvedPlaces(SpecInstance* in, const std::st
 void expr_tablesChanged() { ++g_tablesEpoch; }
 
 int exprContainsSymbol(SpecExpr* e, SpecSymbol* s, int (*stop)(SpecSymbol*)) {
-  std::vector<SpecExpr*> stack;
+  ReusedStack<SpecExpr*> reused;
+  std::vector<SpecExpr*>& stack = reused.items();
   if (e) stack.push_back(e);
   while (!stack.empty()) {
     SpecExpr* n = stack.back();
