@@ -537,8 +537,10 @@ void find_longest_path() {
 // graph is cut into strongly connected components (all nets of one reach
 // the same bases), the components are taken in an order where every
 // component comes after those it reaches, and each component's bases are
-// the union of its successors' sets. The sets are bitsets over a slice of
-// the base nets at a time, so the memory stays bounded on any circuit.
+// the union of its successors' sets: sorted lists while small, bitsets
+// over all base nets once large. Each union costs at most the successors'
+// counts (or one bitset), never more than a walk of the cone would, and a
+// set lives only until the last component that reads it is done.
 
 // The driver whose inputs continue the cone below net n; 0 at a base net
 // or a net without a driver.
@@ -610,37 +612,74 @@ std::vector<uint32_t> cone_driver_counts() {
   std::vector<int32_t>().swap(index);
   std::vector<int32_t>().swap(low);
 
-  // Base nets in slices of 64 * words, words chosen to keep the bitsets
-  // near 32 MB.
-  constexpr size_t kBudgetWords = size_t{1} << 22;
-  const size_t words = std::max<size_t>(1, std::min((bases + 63) / 64, kBudgetWords / std::max<size_t>(comps, 1)));
-  std::vector<uint64_t> bits(comps * words);
-  std::vector<uint32_t> comp_count(comps, 0);
-  for (size_t first = 0; first < bases; first += 64 * words) {
-    std::fill(bits.begin(), bits.end(), 0);
-    for (size_t c = 0; c < comps; ++c) {
-      uint64_t* set = &bits[c * words];
-      for (auto k = start[c]; k < start[c + 1]; ++k) {
-        const int m = order[ix(k)];
-        const int32_t b = base_index[ix(m)];
-        if (b >= 0 && ix(b) >= first && ix(b) - first < 64 * words) {
-          const size_t bit = ix(b) - first;
-          set[bit / 64] |= uint64_t{1} << (bit % 64);
-        }
-        const int d = expand[ix(m)];
-        if (d <= 0) continue;
-        const sim_el& e = el_array[d];
-        for (int i = 0; i < e.inputs; ++i) {
-          const int s = input_net(e, i);
-          if (s <= 0 || ix(comp[ix(s)]) == c) continue;
-          const uint64_t* from = &bits[ix(comp[ix(s)]) * words];
-          for (size_t w = 0; w < words; ++w) set[w] |= from[w];
-        }
+  // Each component's base set is kept until the last component that reads
+  // it is done: `readers` counts the edges into it from other components.
+  std::vector<uint32_t> readers(comps, 0);
+  auto for_successors = [&](size_t c, auto f) {
+    for (auto k = start[c]; k < start[c + 1]; ++k) {
+      const int d = expand[ix(order[ix(k)])];
+      if (d <= 0) continue;
+      const sim_el& e = el_array[d];
+      for (int i = 0; i < e.inputs; ++i) {
+        const int s = input_net(e, i);
+        if (s > 0 && ix(comp[ix(s)]) != c) f(ix(comp[ix(s)]));
       }
-      uint32_t count = 0;
-      for (size_t w = 0; w < words; ++w) count += static_cast<uint32_t>(__builtin_popcountll(set[w]));
-      comp_count[c] += count;
     }
+  };
+  for (size_t c = 0; c < comps; ++c) for_successors(c, [&](size_t t) { ++readers[t]; });
+  // A set is a sorted list of base numbers while it is small, a bitset over
+  // all bases once it holds a 32nd of them (whichever takes less room).
+  struct base_set {
+    std::vector<uint32_t> list;
+    std::vector<uint64_t> bits;
+  };
+  const size_t dense_from = std::max<size_t>(1, bases / 32);
+  const size_t words = (bases + 63) / 64;
+  std::vector<base_set> sets(comps);
+  std::vector<uint32_t> comp_count(comps, 0);
+  std::vector<uint32_t> gathered;
+  for (size_t c = 0; c < comps; ++c) {
+    bool dense = false;
+    size_t total = 0;
+    for_successors(c, [&](size_t t) {
+      dense |= !sets[t].bits.empty();
+      total += sets[t].list.size();
+    });
+    base_set& own = sets[c];
+    if (!dense && total < dense_from) {
+      gathered.clear();
+      for (auto k = start[c]; k < start[c + 1]; ++k)
+        if (base_index[ix(order[ix(k)])] >= 0) gathered.push_back(static_cast<uint32_t>(base_index[ix(order[ix(k)])]));
+      for_successors(c, [&](size_t t) { gathered.insert(gathered.end(), sets[t].list.begin(), sets[t].list.end()); });
+      std::sort(gathered.begin(), gathered.end());
+      gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+      if (gathered.size() < dense_from) own.list = gathered;
+      else dense = true;
+    } else {
+      dense = true;
+    }
+    if (dense) {
+      own.bits.assign(words, 0);
+      auto set_bit = [&](uint32_t b) { own.bits[b / 64] |= uint64_t{1} << (b % 64); };
+      for (auto k = start[c]; k < start[c + 1]; ++k)
+        if (base_index[ix(order[ix(k)])] >= 0) set_bit(static_cast<uint32_t>(base_index[ix(order[ix(k)])]));
+      for_successors(c, [&](size_t t) {
+        if (!sets[t].bits.empty())
+          for (size_t w = 0; w < words; ++w) own.bits[w] |= sets[t].bits[w];
+        else
+          for (uint32_t b : sets[t].list) set_bit(b);
+      });
+      uint32_t count = 0;
+      for (uint64_t w : own.bits) count += static_cast<uint32_t>(__builtin_popcountll(w));
+      comp_count[c] = count;
+    } else {
+      comp_count[c] = static_cast<uint32_t>(own.list.size());
+    }
+    // Release what no later component reads.
+    for_successors(c, [&](size_t t) {
+      if (--readers[t] == 0) sets[t] = base_set{};
+    });
+    if (readers[c] == 0) own = base_set{};
   }
   std::vector<uint32_t> counts(nets, 0);
   for (int n = 1; n <= net_count; ++n) counts[ix(n)] = comp_count[ix(comp[ix(n)])];
