@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
@@ -528,37 +529,169 @@ void find_longest_path() {
 }
 
 // ---- Cones ----
+//
+// A net's cone count is the number of base nets (primary inputs, supply
+// nets, outputs of state elements) reached by walking back from it through
+// the inputs of combinational drivers. Walking from every net separately
+// costs the cone size per net, quadratic on deep logic; instead the walk
+// graph is cut into strongly connected components (all nets of one reach
+// the same bases), the components are taken in an order where every
+// component comes after those it reaches, and each component's bases are
+// the union of its successors' sets: sorted lists while small, bitsets
+// over all base nets once large. Each union costs at most the successors'
+// counts (or one bitset), never more than a walk of the cone would, and a
+// set lives only until the last component that reads it is done.
 
-uint32_t cone_driver_count(int apex) {
-  std::vector<int32_t> todo{apex};
-  uint32_t count = 0;
-  while (!todo.empty()) {
-    const int n = todo.back();
-    todo.pop_back();
-    if (n <= 0 || visit[ix(n)] == apex) continue;
-    visit[ix(n)] = apex;
-    if (net_array[n].port_kind == SIM_PORT_INPUT || is_supply(n)) {
-      ++count;
-      continue;
-    }
-    const int d = sim_get_net_driver_el_num(n);
-    if (d <= 0) continue;
-    if (is_state(d)) {
-      ++count;
-      continue;
-    }
-    const sim_el& e = el_array[d];
-    for (int k = e.inputs - 1; k >= 0; --k) todo.push_back(input_net(e, k));
+// The driver whose inputs continue the cone below net n; 0 at a base net
+// or a net without a driver.
+int cone_expand_el(int n) {
+  if (net_array[n].port_kind == SIM_PORT_INPUT || is_supply(n)) return 0;
+  const int d = sim_get_net_driver_el_num(n);
+  return d > 0 && !is_state(d) ? d : 0;
+}
+
+bool cone_is_base(int n) {
+  if (net_array[n].port_kind == SIM_PORT_INPUT || is_supply(n)) return true;
+  const int d = sim_get_net_driver_el_num(n);
+  return d > 0 && is_state(d);
+}
+
+// The cone count of every net (index 0 unused).
+std::vector<uint32_t> cone_driver_counts() {
+  const size_t nets = ix(net_count) + 1;
+  std::vector<int32_t> expand(nets, 0), base_index(nets, -1);
+  size_t bases = 0;
+  for (int n = 1; n <= net_count; ++n) {
+    expand[ix(n)] = cone_expand_el(n);
+    if (cone_is_base(n)) base_index[ix(n)] = static_cast<int32_t>(bases++);
   }
-  return count;
+  // Components of the walk graph (Tarjan, explicit stack): `order` holds
+  // the nets component by component, each component after every one it
+  // reaches; component c is order[start[c]] .. order[start[c + 1] - 1].
+  std::vector<int32_t> index(nets, 0), low(nets, 0), comp(nets, -1), order, start, stack;
+  std::vector<std::pair<int32_t, int32_t>> calls;  // net, next input
+  order.reserve(nets);
+  int32_t counter = 0;
+  auto enter = [&](int n) {
+    index[ix(n)] = low[ix(n)] = ++counter;
+    stack.push_back(n);
+    calls.emplace_back(n, 0);
+  };
+  for (int root = 1; root <= net_count; ++root) {
+    if (index[ix(root)] != 0) continue;
+    enter(root);
+    while (!calls.empty()) {
+      const int n = calls.back().first;
+      const int d = expand[ix(n)];
+      if (d > 0 && calls.back().second < el_array[d].inputs) {
+        const int s = input_net(el_array[d], calls.back().second++);
+        if (s <= 0) continue;
+        if (index[ix(s)] == 0) enter(s);
+        else if (comp[ix(s)] < 0) low[ix(n)] = std::min(low[ix(n)], index[ix(s)]);
+        continue;
+      }
+      calls.pop_back();
+      if (!calls.empty()) {
+        const size_t p = ix(calls.back().first);
+        low[p] = std::min(low[p], low[ix(n)]);
+      }
+      if (low[ix(n)] != index[ix(n)]) continue;
+      const auto c = static_cast<int32_t>(start.size());
+      start.push_back(static_cast<int32_t>(order.size()));
+      int m = 0;
+      do {
+        m = stack.back();
+        stack.pop_back();
+        comp[ix(m)] = c;
+        order.push_back(m);
+      } while (m != n);
+    }
+  }
+  const size_t comps = start.size();
+  start.push_back(static_cast<int32_t>(order.size()));
+  std::vector<int32_t>().swap(index);
+  std::vector<int32_t>().swap(low);
+
+  // Each component's base set is kept until the last component that reads
+  // it is done: `readers` counts the edges into it from other components.
+  std::vector<uint32_t> readers(comps, 0);
+  auto for_successors = [&](size_t c, auto f) {
+    for (auto k = start[c]; k < start[c + 1]; ++k) {
+      const int d = expand[ix(order[ix(k)])];
+      if (d <= 0) continue;
+      const sim_el& e = el_array[d];
+      for (int i = 0; i < e.inputs; ++i) {
+        const int s = input_net(e, i);
+        if (s > 0 && ix(comp[ix(s)]) != c) f(ix(comp[ix(s)]));
+      }
+    }
+  };
+  for (size_t c = 0; c < comps; ++c) for_successors(c, [&](size_t t) { ++readers[t]; });
+  // A set is a sorted list of base numbers while it is small, a bitset over
+  // all bases once it holds a 32nd of them (whichever takes less room).
+  struct base_set {
+    std::vector<uint32_t> list;
+    std::vector<uint64_t> bits;
+  };
+  const size_t dense_from = std::max<size_t>(1, bases / 32);
+  const size_t words = (bases + 63) / 64;
+  std::vector<base_set> sets(comps);
+  std::vector<uint32_t> comp_count(comps, 0);
+  std::vector<uint32_t> gathered;
+  for (size_t c = 0; c < comps; ++c) {
+    bool dense = false;
+    size_t total = 0;
+    for_successors(c, [&](size_t t) {
+      dense |= !sets[t].bits.empty();
+      total += sets[t].list.size();
+    });
+    base_set& own = sets[c];
+    if (!dense && total < dense_from) {
+      gathered.clear();
+      for (auto k = start[c]; k < start[c + 1]; ++k)
+        if (base_index[ix(order[ix(k)])] >= 0) gathered.push_back(static_cast<uint32_t>(base_index[ix(order[ix(k)])]));
+      for_successors(c, [&](size_t t) { gathered.insert(gathered.end(), sets[t].list.begin(), sets[t].list.end()); });
+      std::sort(gathered.begin(), gathered.end());
+      gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+      if (gathered.size() < dense_from) own.list = gathered;
+      else dense = true;
+    } else {
+      dense = true;
+    }
+    if (dense) {
+      own.bits.assign(words, 0);
+      auto set_bit = [&](uint32_t b) { own.bits[b / 64] |= uint64_t{1} << (b % 64); };
+      for (auto k = start[c]; k < start[c + 1]; ++k)
+        if (base_index[ix(order[ix(k)])] >= 0) set_bit(static_cast<uint32_t>(base_index[ix(order[ix(k)])]));
+      for_successors(c, [&](size_t t) {
+        if (!sets[t].bits.empty())
+          for (size_t w = 0; w < words; ++w) own.bits[w] |= sets[t].bits[w];
+        else
+          for (uint32_t b : sets[t].list) set_bit(b);
+      });
+      uint32_t count = 0;
+      for (uint64_t w : own.bits) count += static_cast<uint32_t>(__builtin_popcountll(w));
+      comp_count[c] = count;
+    } else {
+      comp_count[c] = static_cast<uint32_t>(own.list.size());
+    }
+    // Release what no later component reads.
+    for_successors(c, [&](size_t t) {
+      if (--readers[t] == 0) sets[t] = base_set{};
+    });
+    if (readers[c] == 0) own = base_set{};
+  }
+  std::vector<uint32_t> counts(nets, 0);
+  for (int n = 1; n <= net_count; ++n) counts[ix(n)] = comp_count[ix(comp[ix(n)])];
+  return counts;
 }
 
 void find_largest_cone() {
-  std::fill(visit.begin(), visit.end(), 0);
+  const std::vector<uint32_t> counts = cone_driver_counts();
   uint32_t best = 0;
   for (int n = 1; n <= net_count; ++n) {
     if (is_dead(n) || summary_data[ix(n)].single_input_out) continue;
-    const uint32_t c = cone_driver_count(n);
+    const uint32_t c = counts[ix(n)];
     summary_data[ix(n)].cone_count = c;
     if (c > best) best = c, largest_cone_net = n;
   }

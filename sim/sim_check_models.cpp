@@ -1,7 +1,9 @@
 // The per-program primitive checks and the connection check of a loaded
 // circuit (see sim_read_circuit.h).
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
@@ -127,6 +129,24 @@ void sim_validate_pin_hookup() {
   if (debug < 2) return;
   const bool tm_logic = element_count != ckt_file_element_count || net_count != ckt_file_net_count;
   const char* s = tm_logic ? " After virtual TM 0/1 and TPO ckt update." : "";
+  // Marks every element pin that the fanout list of its own net names, so
+  // that each input pin is checked in constant time however large its
+  // net's fanout. Pin p of element n is listed[first_pin[n] + p - 1].
+  std::vector<size_t> first_pin(static_cast<size_t>(element_count) + 2, 0);
+  for (int n = 1; n <= element_count; ++n) {
+    const sim_el& e = el_array[n];
+    first_pin[static_cast<size_t>(n) + 1] = first_pin[static_cast<size_t>(n)] + (e.pins ? static_cast<size_t>(std::max(0, e.outputs + e.inputs)) : 0);
+  }
+  std::vector<uint8_t> listed(first_pin[static_cast<size_t>(element_count) + 1], 0);
+  for (int i = 1; i <= net_count; ++i) {
+    const sim_net& net = net_array[i];
+    for (int k = 0; net.conn && k < net.fanouts; ++k) {
+      const int el = net.conn[k].el, p = net.conn[k].pin;
+      if (el < 1 || el > element_count || p < 1) continue;
+      const size_t at = first_pin[static_cast<size_t>(el)] + static_cast<size_t>(p) - 1;
+      if (at < first_pin[static_cast<size_t>(el) + 1] && el_array[el].pins[p - 1].net == i) listed[at] = 1;
+    }
+  }
   for (int n = 1; n <= element_count; ++n) {
     const sim_el& e = el_array[n];
     for (int p = 1; p <= e.outputs + e.inputs && e.pins; ++p) {
@@ -136,9 +156,7 @@ void sim_validate_pin_hookup() {
         if (sim_get_net_driver_el_num(pin.net) != n)
           sim_load_err(4, 21517, "Net %s has an invalid fanout list.\n Invalid ckt file.%s", sim_get_net_name(pin.net), s);
       } else if (pin.direction == SIM_DIR_INPUT) {
-        bool found = false;
-        for (int i = 0; net && net->conn && i < net->fanouts && !found; ++i)
-          found = net->conn[i].el == n && net->conn[i].pin == p;
+        const bool found = net && net->conn && listed[first_pin[static_cast<size_t>(n)] + static_cast<size_t>(p) - 1];
         if (!found)
           sim_load_err(4, 21516, "Net %s has an invalid fanout list.\n Invalid ckt file.%s", sim_get_net_name(pin.net), s);
       } else {

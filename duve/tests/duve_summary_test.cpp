@@ -297,6 +297,30 @@ TEST(DuveSummaryDesigns, LongChainNeedsNoDeepRecursion) {
   EXPECT_NE(r.out.find("  Largest combinational cone has apex at net y and has 2 drivers.\n"), std::string::npos);
 }
 
+// The cone of z runs through the NAND ring p/q (both reach a and b), stops
+// at the flip-flop f and reaches c, d and e: six drivers, each once.
+TEST(DuveSummaryDesigns, ConeCountsThroughRingsAndFlipFlops) {
+  Design d(R"(
+module top (a, b, c, d, e, ck, y, z);
+  input a, b, c, d, e, ck;
+  output y, z;
+  wire p, q, r, f, s;
+  nand n1 (p, a, q);
+  nand n2 (q, b, p);
+  and g1 (r, p, c);
+  kyp_dff1 ff (f, r, ck, 1'b1, 1'b1);
+  or g2 (s, r, f, d);
+  buf g3 (y, s);
+  and g4 (z, s, q, e);
+endmodule
+)");
+  const RunResult r = d.duve("summary\nidentify largestcone\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  Largest combinational cone has apex at net z and has 6 drivers.\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("There are 6 drivers at the base of the cone.\n"), std::string::npos) << r.out;
+}
+
 // Three latches among seven elements: single precision gives 42.86.
 TEST(DuveSummaryDesigns, PercentageInSinglePrecision) {
   Design d(R"(

@@ -1,10 +1,13 @@
 // Expression nodes, evaluation, text form, recursion walk and installation.
 #include "lib/spec/spec_expr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -309,10 +312,34 @@ void sprint(SpecExpr* e, std::string& out, int depth) {
   }
 }
 
+// A work stack that takes over the storage of the previous stack of its
+// element type, so that the many small walks allocate nothing; a nested walk
+// finds no spare storage and allocates its own.
+template <typename T>
+class ReusedStack {
+ public:
+  ReusedStack() { items_.swap(spare()); }
+  ~ReusedStack() {
+    items_.clear();
+    if (spare().capacity() < items_.capacity()) spare().swap(items_);
+  }
+  ReusedStack(const ReusedStack&) = delete;
+  ReusedStack& operator=(const ReusedStack&) = delete;
+  std::vector<T>& items() { return items_; }
+
+ private:
+  static std::vector<T>& spare() {
+    static std::vector<T> storage;
+    return storage;
+  }
+  std::vector<T> items_;
+};
+
 // Every node of a tree, without native recursion.
 template <typename F>
 void each_node(SpecExpr* root, F&& f) {
-  std::vector<SpecExpr*> stack;
+  ReusedStack<SpecExpr*> reused;
+  std::vector<SpecExpr*>& stack = reused.items();
   if (root) stack.push_back(root);
   while (!stack.empty()) {
     SpecExpr* n = stack.back();
@@ -332,7 +359,9 @@ void walk(SpecSymbol* s, int set) {
     SpecExpr* node;
     SpecSymbol* pop;
   };
-  std::vector<Step> stack{{root_of(s, set), nullptr}};
+  ReusedStack<Step> reused;
+  std::vector<Step>& stack = reused.items();
+  stack.push_back({root_of(s, set), nullptr});
   while (!stack.empty() && !g_recursionFound) {
     Step st = stack.back();
     stack.pop_back();
@@ -363,6 +392,97 @@ bool recursive(SpecSymbol* s, int set) {
   if (!root_of(s, set)) return false;
   walk(s, set);
   return g_recursionFound;
+}
+
+// Changes of the expression tables since process start; an index built at
+// another count is rebuilt before use.
+uint64_t g_tablesEpoch = 1;
+
+}  // namespace
+
+// Which installed expressions name which symbols, so that a change to one
+// symbol visits only the expressions that depend on it. One entry per place
+// of a root in a table; `seq` grows with installation, so sorting entries by
+// (sheet position, set, seq) gives the order of a scan over the tables.
+struct SpecExprIndex {
+  struct Entry {
+    SpecSymbol* sheet;
+    int set;
+    uint64_t seq;
+    SpecExpr* root;
+  };
+  uint64_t epoch = 0;
+  uint64_t nextSeq = 0;
+  std::vector<Entry> entries;
+  std::unordered_map<const SpecSymbol*, std::vector<uint32_t>> byOwner, byRef;
+  std::unordered_map<std::string, std::vector<uint32_t>> byName;  // unresolved names
+  std::unordered_map<const SpecExpr*, std::vector<uint32_t>> byRoot;
+
+  void add(SpecSymbol* sheet, int set, SpecExpr* root) {
+    const auto id = static_cast<uint32_t>(entries.size());
+    entries.push_back({sheet, set, nextSeq++, root});
+    byRoot[root].push_back(id);
+    if (root->owner) byOwner[root->owner].push_back(id);
+    std::unordered_set<const SpecSymbol*> refs;
+    std::unordered_set<std::string> names;
+    each_node(root, [&](SpecExpr* n) {
+      if (n->kind == EXPR_VARIABLE && n->ref && refs.insert(n->ref).second) byRef[n->ref].push_back(id);
+      if (n->kind == EXPR_UNRESOLVED && n->ref && names.insert(n->ref->name).second) byName[n->ref->name].push_back(id);
+      return true;
+    });
+  }
+
+  void rebuild(SpecInstance* in) {
+    entries.clear();
+    byOwner.clear();
+    byRef.clear();
+    byName.clear();
+    byRoot.clear();
+    nextSeq = 0;
+    for (SpecSymbol* sh : in->sheets)
+      for (int j = 0; j < static_cast<int>(sh->exprTables.size()); ++j)
+        for (SpecExpr* r : sh->exprTables[j].roots) add(sh, j, r);
+    epoch = g_tablesEpoch;
+  }
+
+  // The entries of the given lists whose sheet is still in the instance,
+  // once each, in table order, with their sheet positions.
+  std::vector<std::pair<int, uint32_t>> ordered(SpecInstance* in,
+                                                std::initializer_list<const std::vector<uint32_t>*> lists) const {
+    std::unordered_map<const SpecSymbol*, int> position;
+    for (size_t k = 0; k < in->sheets.size(); ++k) position.emplace(in->sheets[k], static_cast<int>(k));
+    std::vector<std::pair<int, uint32_t>> out;
+    for (const auto* l : lists)
+      if (l)
+        for (uint32_t id : *l) {
+          auto p = position.find(entries[id].sheet);
+          if (p != position.end()) out.emplace_back(p->second, id);
+        }
+    std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const Entry& x = entries[a.second];
+      const Entry& y = entries[b.second];
+      return x.set != y.set ? x.set < y.set : x.seq < y.seq;
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+};
+
+namespace {
+
+// The instance's index, rebuilt when the tables changed since it was built.
+SpecExprIndex& index_of(SpecInstance* in) {
+  if (!in->exprIndex) in->exprIndex = std::make_shared<SpecExprIndex>();
+  SpecExprIndex& x = *in->exprIndex;
+  if (x.epoch != g_tablesEpoch) x.rebuild(in);
+  return x;
+}
+
+template <typename K>
+const std::vector<uint32_t>* find_list(const std::unordered_map<K, std::vector<uint32_t>>& m, const K& key) {
+  auto it = m.find(key);
+  return it == m.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -500,11 +620,39 @@ int expr_resolveReference(SpecExpr* e, SpecExpr*, int, SpecSymbol* s) {
     }
     return true;
   });
+  // An installed tree may have changed behind the reference index.
+  if (changed) ++g_tablesEpoch;
   return changed;
 }
 
+int expr_resolveInstalled(SpecInstance* in, SpecExpr* root, SpecSymbol* s) {
+  const uint64_t before = g_tablesEpoch;
+  if (!expr_resolveReference(root, nullptr, 0, s)) return 0;
+  g_tablesEpoch = before;
+  if (in && in->exprIndex && in->exprIndex->epoch == g_tablesEpoch) {
+    SpecExprIndex& x = *in->exprIndex;
+    if (const auto* ids = find_list(x.byRoot, static_cast<const SpecExpr*>(root))) {
+      std::vector<uint32_t>& refs = x.byRef[s];
+      for (uint32_t id : *ids) refs.push_back(id);
+    }
+  }
+  return 1;
+}
+
+std::vector<SpecExprPlace> expr_unresolvedPlaces(SpecInstance* in, const std::string& name) {
+  std::vector<SpecExprPlace> out;
+  if (ss_invalid(in)) return out;
+  SpecExprIndex& x = index_of(in);
+  for (const auto& [sheet, id] : x.ordered(in, {find_list(x.byName, name)}))
+    out.push_back({sheet, x.entries[id].set, x.entries[id].root});
+  return out;
+}
+
+void expr_tablesChanged() { ++g_tablesEpoch; }
+
 int exprContainsSymbol(SpecExpr* e, SpecSymbol* s, int (*stop)(SpecSymbol*)) {
-  std::vector<SpecExpr*> stack;
+  ReusedStack<SpecExpr*> reused;
+  std::vector<SpecExpr*>& stack = reused.items();
   if (e) stack.push_back(e);
   while (!stack.empty()) {
     SpecExpr* n = stack.back();
@@ -547,6 +695,12 @@ void expr_create(SpecInstance* in, SpecSymbol* s, int sheet, int set, int, SpecE
     SpecSymbol* sh = in->sheets[sheet];
     if (static_cast<int>(sh->exprTables.size()) <= set) sh->exprTables.resize(set + 1);
     sh->exprTables[set].roots.push_back(root);
+    if (in->exprIndex && in->exprIndex->epoch == g_tablesEpoch) {
+      // A root installed a second time changes the owner of its first
+      // place as well: index everything again.
+      if (in->exprIndex->byRoot.count(root) != 0) ++g_tablesEpoch;
+      else in->exprIndex->add(sh, set, root);
+    }
   }
   expr_markReferencesDirty(in, s);
 }
@@ -557,6 +711,7 @@ void expr_freeExprTable(SpecInstance* in, int sheet, int set) {
   if (set < 0 || set >= static_cast<int>(sh->exprTables.size())) return;
   std::vector<SpecExpr*> roots = std::move(sh->exprTables[set].roots);
   sh->exprTables[set].roots.clear();
+  ++g_tablesEpoch;
   for (SpecExpr* r : roots) {
     if (r->owner) sym_setExpr(r->owner, set, nullptr);
     expr_free(r);
@@ -579,6 +734,7 @@ void ss_clearExpression(SpecInstance* in, int set, SpecSymbol* s) {
   }
   r->owner = nullptr;
   sym_setExpr(s, set, nullptr);
+  ++g_tablesEpoch;
 }
 
 int expr_checkRecursiveExpr(void*, SpecSymbol* s, int set) { return s && recursive(s, set) ? 1 : 0; }
@@ -590,24 +746,25 @@ void expr_markReferencesDirty(SpecInstance* in, SpecSymbol* s) {
     SpecSymbol* x = work.back();
     work.pop_back();
     if (!ss_sheetInvalid(in, in->currentSheet) && recursive(x, in->sheets[in->currentSheet]->currentSet)) continue;
-    for (SpecSymbol* sh : in->sheets) {
-      for (int j = 0; j < static_cast<int>(sh->exprTables.size()); ++j) {
-        for (SpecExpr* r : sh->exprTables[j].roots) {
-          if (!r->owner) continue;
-          if (r->owner == x) {
-            ++r->pending;
-            SpecValue u = undefined();
-            sym_setValue(x, j, 0, &u);
-          } else if (exprContainsSymbol(r, x, nullptr)) {
-            SpecValue v{};
-            sym_getValue(r->owner, j, 0, &v);
-            if (SpecIsUndefined(v.value)) continue;
-            ++r->pending;
-            SpecValue u = undefined();
-            sym_setValue(r->owner, j, 0, &u);
-            work.push_back(r->owner);
-          }
-        }
+    // Only the expressions x owns or names, in table order.
+    SpecExprIndex& index = index_of(in);
+    const SpecSymbol* key = x;
+    for (const auto& place : index.ordered(in, {find_list(index.byOwner, key), find_list(index.byRef, key)})) {
+      SpecExpr* r = index.entries[place.second].root;
+      const int j = index.entries[place.second].set;
+      if (!r->owner) continue;
+      if (r->owner == x) {
+        ++r->pending;
+        SpecValue u = undefined();
+        sym_setValue(x, j, 0, &u);
+      } else if (exprContainsSymbol(r, x, nullptr)) {
+        SpecValue v{};
+        sym_getValue(r->owner, j, 0, &v);
+        if (SpecIsUndefined(v.value)) continue;
+        ++r->pending;
+        SpecValue u = undefined();
+        sym_setValue(r->owner, j, 0, &u);
+        work.push_back(r->owner);
       }
     }
   }
@@ -615,13 +772,16 @@ void expr_markReferencesDirty(SpecInstance* in, SpecSymbol* s) {
 
 SpecStatus expr_dynamicTLKused(SpecInstance* in, SpecSymbol* s) {
   if (!s || !s->tlkUsed || ss_invalid(in)) return SpecStatusMask;
-  for (SpecSymbol* sh : in->sheets)
-    for (auto& t : sh->exprTables)
-      for (SpecExpr* r : t.roots)
-        if (r->owner && r->owner != s && exprContainsSymbol(r, s, nullptr)) {
-          s->tlkUsed = 0;
-          return SpecStatusMask;
-        }
+  // Only the expressions that name s can clear the flag.
+  SpecExprIndex& index = index_of(in);
+  const SpecSymbol* key = s;
+  for (const auto& place : index.ordered(in, {find_list(index.byRef, key)})) {
+    SpecExpr* r = index.entries[place.second].root;
+    if (r->owner && r->owner != s && exprContainsSymbol(r, s, nullptr)) {
+      s->tlkUsed = 0;
+      return SpecStatusMask;
+    }
+  }
   return SpecStatusMask;
 }
 

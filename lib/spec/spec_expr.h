@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lib/spec/spec_instance.h"
 
@@ -69,7 +70,12 @@ int expr_type(SpecInstance* in, SpecExpr* e, int site);
 int expr_check(SpecExpr* root, SpecSymbol* owner);
 // Appends the text form of e to out.
 SpecExpr* expr_sprintf(SpecExpr* e, std::string& out);
+// Turns the unresolved names of e equal to s's name into references to s;
+// 1 when something changed.
 int expr_resolveReference(SpecExpr* e, SpecExpr*, int, SpecSymbol* s);
+// expr_resolveReference on an expression installed in `in`, keeping the
+// instance's reference index current.
+int expr_resolveInstalled(SpecInstance* in, SpecExpr* root, SpecSymbol* s);
 int exprContainsSymbol(SpecExpr* e, SpecSymbol* s, int (*stop)(SpecSymbol*));
 SpecStatus expr_setValue(SpecExpr* root, int set, int site, const SpecValue* v);
 SpecStatus expr_getValue(SpecExpr* root, int set, int site, SpecValue* out);
@@ -79,6 +85,20 @@ void expr_freeExprTable(SpecInstance* in, int sheet, int set);
 void ss_clearExpression(SpecInstance* in, int set, SpecSymbol* s);
 int expr_checkRecursiveExpr(void*, SpecSymbol* s, int set);
 void expr_markReferencesDirty(SpecInstance* in, SpecSymbol* s);
+// Where an installed expression sits: sheet number, set, the root.
+struct SpecExprPlace {
+  int sheet;
+  int set;
+  SpecExpr* root;
+};
+// The installed expressions that may hold an unresolved name equal to
+// `name` (a superset: callers check each with expr_resolveReference), in
+// table order: sheets in order, sets in order, roots in installation order.
+std::vector<SpecExprPlace> expr_unresolvedPlaces(SpecInstance* in, const std::string& name);
+// Call after any change to a sheet's expression tables other than
+// expr_create (roots removed, tables cleared, moved or resized), and after
+// clearing a root's owner: the reference index is rebuilt before its next use.
+void expr_tablesChanged();
 SpecStatus expr_dynamicTLKused(SpecInstance* in, SpecSymbol* s);
 int expr_symbolIsRecursive(SpecSymbol* s);
 int expr_walkReferencesInit(int x);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "lib/spec/spec_expr.h"
+
 namespace {
 
 SpecStatus bad(const char* context) {
@@ -55,6 +57,7 @@ SpecStatus ss_initSheet(SpecInstance* in, SpecSymbol* sheet) {
   sheet->currentSet = 0;
   sheet->sets.assign(1, enter(in, name.c_str(), SYM_SET));
   sheet->exprTables.assign(1, SpecExprTable{});
+  expr_tablesChanged();
   return SpecStatusMask;
 }
 

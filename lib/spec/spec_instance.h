@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "lib/spec/spec_symbol.h"
 
 // A changed cell of an incremental evaluation; row -1 ends a results array.
+struct SpecExprIndex;  // spec_expr.cpp: which expressions name which symbols
+
 struct SpecChange {
   int sheet;
   int row;
@@ -46,6 +49,9 @@ struct SpecInstance {
   int showColumns[9] = {0, 1, 1, 1, 1, 1, 0, 1, 0};
   int coords[4] = {0, 0, 0, 0};
   int changeStatus = 0;
+  // Built on demand by the expression layer; rebuilt after any change to
+  // the expression tables other than a new expression.
+  std::shared_ptr<SpecExprIndex> exprIndex;
 };
 
 inline constexpr int SPEC_SYMBOL_TABLE_BUCKETS = 541;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "lib/spec/spec_expr.h"
+
 const char* const ResourceTypeString[5] = {"timing_system", "reference_level", "active_load", "power_supply",
                                            "search"};
 const char* const ResourceModeString[21] = {
@@ -157,6 +159,7 @@ void resource_free(SpecInstance* in, SpecResource* r) {
         for (SpecSymbol* sh : in->sheets)
           if (j < sh->exprTables.size()) std::erase(sh->exprTables[j].roots, e);
         e->owner = nullptr;
+        expr_tablesChanged();
         v->exprs[j] = nullptr;
         expr_free(e);
       }
@@ -168,6 +171,7 @@ void resource_free(SpecInstance* in, SpecResource* r) {
       for (SpecExpr* e : v->exprs)
         if (e) {
           e->owner = nullptr;
+          expr_tablesChanged();
           expr_free(e);
         }
       v->exprs.clear();

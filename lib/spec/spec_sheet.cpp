@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/spec/spec_expr.h"
 #include "lib/spec/spec_clipboard.h"
 #include "lib/spec/spec_notes.h"
 #include "lib/spec/spec_resource.h"
@@ -183,6 +184,7 @@ SpecStatus ss_addSheet(SpecInstance* in, int position, const char* name, int tes
       }
   }
   in->sheets.insert(in->sheets.begin() + at, sheet);
+  expr_tablesChanged();
   if (at != n) ss_repositionVariables(in);
   in->currentSheet = at;
   if (out) *out = at;
@@ -214,6 +216,7 @@ SpecStatus ss_cutSheet(SpecInstance* in, const char* name) {
   }
   sheet->sets.clear();
   in->sheets.erase(in->sheets.begin() + idx);
+  expr_tablesChanged();
   sym_free(sheet);
   sym_freeNode(sheet);
   if (in->currentSheet == idx) in->currentSheet = 0;
@@ -625,6 +628,7 @@ SpecStatus ss_addSpecSet(SpecInstance* in, int, const char* name, int empty, int
   sh->sets.push_back(set);
   sh->exprTables.resize(n + 1);
   sh->exprTables[n].roots.clear();
+  expr_tablesChanged();
   sh->setCount = n + 1;
   sh->currentSet = n;
   for (SpecSheetItem* it : sh->items) {
@@ -687,6 +691,7 @@ SpecStatus ss_cutSpecSet(SpecInstance* in, const char* name) {
   sym_freeNode(set);
   erase_at(sh->sets, idx);
   erase_at(sh->exprTables, idx);
+  expr_tablesChanged();
   for (SpecSheetItem* it : sh->items) {
     SpecSymbol* v = it->variable;
     if (!v) continue;

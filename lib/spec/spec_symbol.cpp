@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "lib/spec/spec_expr.h"
 #include "lib/util/pb_error.h"
 #include "lib/util/pb_memory.h"
 
@@ -227,6 +228,7 @@ void sym_free(SpecSymbol* s) {
   s->maximums.clear();
   s->acquired.clear();
   s->exprTables.clear();
+  expr_tablesChanged();
   s->measurement.clear();
   s->name.clear();
   s->self = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/spec/spec_expr.h"
 #include "lib/spec/spec_exprparse.h"
 #include "lib/spec/spec_sdb.h"
 #include "lib/spec/spec_notes.h"
@@ -156,19 +157,20 @@ SpecStatus ss_installSpec(SpecInstance* in, SpecSymbol* v) {
 
 SpecStatus ss_resolveReferences(SpecInstance* in, SpecSymbol* v) {
   if (ss_invalid(in) || !v) return SpecStatusMask;
-  for (int s = 0; s < static_cast<int>(in->sheets.size()); ++s) {
-    SpecSymbol* sh = in->sheets[s];
-    int saved = sh->currentSet;
-    for (int j = 0; j < sh->setCount && j < static_cast<int>(sh->exprTables.size()); ++j) {
-      sh->currentSet = j;
-      for (SpecExpr* r : sh->exprTables[j].roots) {
-        if (!expr_resolveReference(r, nullptr, 0, v)) continue;
-        if (r->owner) clear_error(in, r->owner, 3);
-        ++r->refCount;
-      }
-    }
-    sh->currentSet = saved;
+  // Only the expressions that hold v's name unresolved, in table order,
+  // each with its sheet's current set at its own set meanwhile.
+  std::vector<std::pair<SpecSymbol*, int>> saved;
+  for (const SpecExprPlace& p : expr_unresolvedPlaces(in, v->name)) {
+    SpecSymbol* sh = in->sheets[static_cast<size_t>(p.sheet)];
+    if (p.set >= sh->setCount || p.set >= static_cast<int>(sh->exprTables.size())) continue;
+    if (std::none_of(saved.begin(), saved.end(), [&](const auto& x) { return x.first == sh; }))
+      saved.emplace_back(sh, sh->currentSet);
+    sh->currentSet = p.set;
+    if (!expr_resolveInstalled(in, p.root, v)) continue;
+    if (p.root->owner) clear_error(in, p.root->owner, 3);
+    ++p.root->refCount;
   }
+  for (const auto& [sh, set] : saved) sh->currentSet = set;
   return SpecStatusMask;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
@@ -376,13 +377,18 @@ void sim_build_default_timepl() {
   sim_symbol* all = sim_lookup_specific_type("ALLVEC", SIM_SYM_VECTOR);
   const sim_vec* vec = all != nullptr ? static_cast<const sim_vec*>(all->value.ptr) : nullptr;
   timepl_chan** tail = &t->chans;
+  // The nets and companions of the channels made so far: a net already
+  // among them gets no channel of its own.
+  std::unordered_set<int> covered;
   for (const sim_vec_entry* e = vec != nullptr ? vec->first : nullptr; e != nullptr; e = e->next) {
     if (e->kind != SIM_VEC_NET || e->net == nullptr) continue;
     const int net = static_cast<int>(e->net - net_array);
-    if (!valid_net(net) || is_supply(net_array[net]) || channel_of(t, net) != nullptr) continue;
+    if (!valid_net(net) || is_supply(net_array[net]) || covered.count(net) != 0) continue;
     auto* c = new timepl_chan{};
     c->net = net;
     c->companion = companion_of(net);
+    covered.insert(c->net);
+    covered.insert(c->companion);
     c->forced_state = LOGIC_STATE_NONE;
     c->expected_state = LOGIC_STATE_NONE;
     set_in_vec_state(c, net_array[net].value);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/spec/spec_expr.h"
+#include "lib/spec/spec_variable.h"
 
 namespace {
 
@@ -147,6 +148,53 @@ TEST_F(ExprFixture, TextForm) {
   expr_free(e);
   sym_free(q);
   sym_freeNode(q);
+}
+
+// Marking dependants and resolving names go through the index of which
+// expressions name which symbols: it must follow a cleared expression, a
+// later installation and a name resolved after installation.
+TEST_F(ExprFixture, DependantsFollowClearedInstalledAndResolvedExpressions) {
+  SpecSymbol* a = variable("a");
+  SpecSymbol* b = variable("b");
+  SpecSymbol* c = variable("c");
+  SpecSymbol* d = variable("d");
+  SpecValue one{};
+  one.unit = 0;
+  one.value = 1;
+  auto pending_after_marking = [&](SpecSymbol* owner, SpecSymbol* changed) {
+    SpecExpr* r = nullptr;
+    sym_getExpr(owner, 0, &r);
+    sym_setValue(owner, 0, 0, &one);
+    const int before = r->pending;
+    expr_markReferencesDirty(in, changed);
+    return r->pending - before;  // 2: once as a dependant, once as its owner's own
+  };
+  expr_create(in, b, 0, 0, 0, expr_addOperator('+', nullptr, expr_addVariable(a), num(0, 1)));
+  EXPECT_EQ(pending_after_marking(b, a), 2);
+  // b's expression leaves the table: marking a no longer reaches it.
+  SpecExpr* old_b = nullptr;
+  sym_getExpr(b, 0, &old_b);
+  ss_clearExpression(in, 0, b);
+  const int old_pending = old_b->pending;
+  expr_create(in, c, 0, 0, 0, expr_addOperator('*', nullptr, num(0, 2), expr_addVariable(a)));
+  EXPECT_EQ(pending_after_marking(c, a), 2);
+  EXPECT_EQ(old_b->pending, old_pending);
+  expr_free(old_b);
+  // d = e + 1 with e unknown when installed; e's installation resolves it.
+  SpecSymbol* placeholder = sym_create("e", SYM_UNRESOLVED, 0, nullptr);
+  expr_create(in, d, 0, 0, 0,
+              expr_addOperator('+', nullptr, expr_addOperator(EXPR_UNRESOLVED, placeholder, nullptr, nullptr), num(0, 1)));
+  SpecSymbol* e = sym_create("e", SYM_VARIABLE, SpecUndefinedValue(), nullptr);
+  e->sheetId = 0;
+  ss_installSpec(in, e);
+  SpecExpr* rd = nullptr;
+  sym_getExpr(d, 0, &rd);
+  std::string t;
+  expr_sprintf(rd, t);
+  EXPECT_EQ(t, "e+1");
+  EXPECT_EQ(pending_after_marking(d, e), 2);
+  sym_free(placeholder);
+  sym_freeNode(placeholder);
 }
 
 TEST_F(ExprFixture, RecursionMarkingAndReferenceCounts) {

@@ -211,3 +211,36 @@ TEST(TimeplateApply, WindowStrobesCompareSwitchAndMessageLimit) {
 }
 
 }  // namespace
+
+// The default timeplate has one channel per port in vector order; the input
+// side io___I of an inout port belongs to io's channel, not one of its own.
+TEST(TimeplateDefinition, DefaultTimeplateOneChannelPerPort) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "bd.v", R"(
+module bd (y, io, a, b);
+  output y;
+  inout io;
+  input a, b;
+  and g1 (y, a, io);
+  bufif1 g2 (io, a, b);
+endmodule
+)");
+  kyp::test::write_file(dir / "in.txt", "net a\nnet b\nnet io\nnet y\n");
+  kyp::test::write_file(dir / "t.vec", "${\nshow KYP_DEFAULT_TIMEPLATE\n$}\n100 1\n");
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  auto r = kyp::test::run({kyp::test::bin("vlcc"), "bd.v"}, opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  auto self = fs::read_symlink("/proc/self/exe").parent_path();
+  r = kyp::test::run({(self / "sim_vecfile_probe").string(), "bd", "t.vec", "--in", "in.txt"}, opt);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out,
+                  "timeplate  KYP_DEFAULT_TIMEPLATE  period    400ns\n"
+                  "             y := output [      0ns:X,   399900ps:Q'edge ];\n"
+                  "            io :=  input [      0ns:S ];\n"
+                  "            io := output [      0ns:X,   399900ps:Q'edge ];\n"
+                  "             a :=  input [      0ns:S ];\n"
+                  "             b :=  input [      0ns:S ];\n"
+                  "end\n"))
+      << r.out;
+}
