@@ -101,9 +101,20 @@ std::string format(const char* fmt, const char* text) {
   return s;
 }
 
+// A fatal end closes a database that is open: it is open read-only, so this
+// only removes the store's working copies from the temporary directory.
+[[noreturn]] void fatal_exit() {
+  if (wdb) {
+    PIFdbHandle db = wdb;
+    wdb = nullptr;
+    PIFdataBaseClose(db);
+  }
+  std::exit(255);
+}
+
 [[noreturn]] void stderror_display(int entry, const char* text) {
   std::fprintf(stderr, "\n%s%s\n", format(error_table[entry], text).c_str(), closing_text);
-  std::exit(255);
+  fatal_exit();
 }
 
 [[noreturn]] void new_error_display(int entry, const char* text) {
@@ -113,7 +124,7 @@ std::string format(const char* fmt, const char* text) {
   // The report is a product too: a failed write of it is reported beside.
   if (std::fflush(report_file) != 0 || std::ferror(report_file))
     std::fprintf(stderr, "\n%s%s\n", format(error_table[ERR_WRITE], "report").c_str(), closing_text);
-  std::exit(255);
+  fatal_exit();
 }
 
 // A failed write of the report ends the run (the report cannot carry it).

@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
     ids[g["name"].str] = grp;
     for (const Json& m : g["members"].arr)
       if (PIFmemberInsert(db, grp, -1, id_of(m.str), 0) != 1) fail("group member " + m.str);
-    if (g.get("dir", -1) >= 0) PIFobjSetDirection(db, grp, static_cast<int>(g.get("dir", 0)));
+    if (g.get("dir", -1) >= 0 && (!PIFobjSetDirection(db, grp, static_cast<int>(g.get("dir", 0))) ||
+                                  PIFobjInqDirection(db, grp) != g.get("dir", 0)))
+      fail("group direction " + g["name"].str + " (reads " + std::to_string(PIFobjInqDirection(db, grp)) + ")");
   }
   for (const Json& t : d["plates"].arr) {
     PIFobjId tp = need(PIFtimePlateCreate(db, t["name"].str.c_str(), ps(t.get("period", 0))), "plate");
