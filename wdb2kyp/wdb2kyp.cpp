@@ -136,6 +136,7 @@ void informative_display(int entry, const char* text) {
   std::string msg = format(info_table[entry], text);
   std::fputs(msg.c_str(), stderr);
   std::fputs(msg.c_str(), report_file);
+  std::fflush(report_file);  // a full disk shows at once, not at the end
   check_report();
 }
 
