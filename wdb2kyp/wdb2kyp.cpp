@@ -103,7 +103,10 @@ std::string format(const char* fmt, const char* text) {
 
 // A fatal end closes a database that is open: it is open read-only, so this
 // only removes the store's working copies from the temporary directory.
+std::string pending_output;  // temporary name of the output being written
+
 [[noreturn]] void fatal_exit() {
+  if (!pending_output.empty()) std::remove(pending_output.c_str());
   if (wdb) {
     PIFdbHandle db = wdb;
     wdb = nullptr;
@@ -179,6 +182,7 @@ class OutFile {
     tmp_ = path_ + ".tmp" + std::to_string(getpid());
     f_ = std::fopen(tmp_.c_str(), "w");
     if (!f_) stderror_display(ERR_OUTPUT, path_.c_str());
+    pending_output = tmp_;
   }
   ~OutFile() {
     if (f_) {
@@ -201,7 +205,9 @@ class OutFile {
     bool ok = std::fflush(f_) == 0 && !std::ferror(f_) && fsync(fileno(f_)) == 0;
     ok = (std::fclose(f_) == 0) && ok;
     f_ = nullptr;
-    if (!ok || std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+    bool renamed = ok && std::rename(tmp_.c_str(), path_.c_str()) == 0;
+    pending_output.clear();
+    if (!renamed) {
       std::remove(tmp_.c_str());
       new_error_display(ERR_WRITE, path_.c_str());
     }

@@ -232,10 +232,17 @@ int open_steps(int db) {
     // of its two files in the temporary directory (disposed at close).
     if (!ate_work_copy(db, dir, stem)) return fail("Error copying pattern address file %s\n", dir);
   }
+  auto drop_copies = [&] {
+    if (!openDBs[db].writable) {
+      ::unlink((stem + "k").c_str());
+      ::unlink((stem + "d").c_str());
+    }
+  };
   if (exists(stem + "k")) {
-    if (DPrestore(stem.c_str(), a.addressWs, 2, 8, 1, 76) != 0) return fail("Error opening pattern address file %s\n", dir);
+    if (DPrestore(stem.c_str(), a.addressWs, 2, 8, 1, 76) != 0)
+      return drop_copies(), fail("Error opening pattern address file %s\n", dir);
   } else if (DPcreate(stem.c_str(), a.addressWs, 2, 8, 1, 76) != 0) {
-    return fail("Error creating pattern address file %s\n", dir);
+    return drop_copies(), fail("Error creating pattern address file %s\n", dir);
   }
   // Step 4: the register stream (its index belongs to the register part).
   std::string reg = in(dir, "wdbate.r");
