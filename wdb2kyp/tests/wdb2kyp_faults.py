@@ -31,9 +31,9 @@ def check(cond, what):
         failures.append(what)
 
 
-def run(conv, args, cwd, shell_prefix=None, timeout=60):
+def run(conv, args, cwd, shell_prefix=None, timeout=60, wrap=()):
     env = dict(os.environ, HOME=cwd)
-    cmd = [conv] + args
+    cmd = list(wrap) + [conv] + args
     if shell_prefix:
         cmd = ["sh", "-c", shell_prefix + ' exec "$0" "$@"'] + cmd
     return subprocess.run(cmd, cwd=cwd, env=env, capture_output=True, text=True, timeout=timeout)
@@ -130,19 +130,23 @@ def main():
               "the same run without the limit succeeds")
 
         # A read-only copy converts (the database directory is never written).
-        if os.geteuid() == 0:
-            print("read-only copy: skipped (running as root)")
-        else:
-            ro = os.path.join(tmp, "ro")
-            shutil.copytree(os.path.join(tmp, "db"), ro)
-            for n in os.listdir(ro):
-                os.chmod(os.path.join(ro, n), stat.S_IRUSR | stat.S_IRGRP)
-            os.chmod(ro, stat.S_IRUSR | stat.S_IXUSR)
-            r = run(conv, ["-wdb", "ro"], tmp)
-            os.chmod(ro, stat.S_IRWXU)
-            want = open(os.path.join(tmp, "db.vec")).read() if os.path.exists(os.path.join(tmp, "db.vec")) else None
-            check(r.returncode == 0 and (want is None or open(os.path.join(tmp, "ro.vec")).read() == want),
-                  "read-only copy converts")
+        # As root, the converter runs as "nobody" on a copy owned by root.
+        work = os.path.join(tmp, "rowork")
+        os.mkdir(work)
+        os.chmod(tmp, 0o755)
+        os.chmod(work, 0o777)
+        ro = os.path.join(work, "ro")
+        shutil.copytree(os.path.join(tmp, "db"), ro)
+        for n in os.listdir(ro):
+            os.chmod(os.path.join(ro, n), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+        os.chmod(ro, 0o555)
+        wrap = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        r = run(conv, ["-wdb", "ro"], work, wrap=wrap)
+        os.chmod(ro, 0o755)
+        got = open(os.path.join(work, "ro.vec")).read() if os.path.exists(os.path.join(work, "ro.vec")) else None
+        r2 = run(conv, ["-wdb", "db", "-out", "rw"], tmp)
+        check(r.returncode == 0 and r2.returncode == 0 and got == open(os.path.join(tmp, "rw.vec")).read()
+              and not leftovers(work), "read-only copy converts, same .vec")
 
         # Fuzz: seeded mutations of every file of a valid database.
         rnd = random.Random(19101)
