@@ -18,6 +18,7 @@
 #include "lib/pif/pi_scan.h"
 #include "lib/pif/pi_signal.h"
 #include "lib/util/pb_memory.h"
+#include "lib/util/pb_string.h"
 #include "lib/wdb/pattern.h"
 #include "lib/wdb/pin.h"
 #include "lib/wdb/prop.h"
@@ -286,6 +287,11 @@ bool copy_time_plate(PIFdbHandle db, PIFobjId dst, PIFobjId src) {
           return fail(db, 21);
         }
         std::memcpy(dt.edges, ft.edges, n * sizeof(TIME));
+        // Spec-variable bindings go along: a plate copied out and back (the
+        // time-plate merge) would otherwise lose them.
+        if (ft.edgeVariables)
+          for (size_t e = 0; e < n; ++e)
+            if (ft.edgeVariables[e]) dt.edgeVariables[e] = PBcopyStr(ft.edgeVariables[e]);
         std::memcpy(dt.states, ft.states, n);
         dt.capacity = ft.capacity;
         dt.edgeCount = ft.edgeCount;
