@@ -55,7 +55,8 @@ class PifCopy : public ::testing::Test {
     Props out;
     for (int i = 0; i < PIFpropertyListInqCount(db, l); ++i) {
       const char* v = PIFpropertyListInqValue(db, l, i);
-      out.emplace_back(PIFpropertyListInqType(db, l, i), v ? v : "");
+      std::string text = v ? v : "";  // the store's text lasts until the next call
+      out.emplace_back(PIFpropertyListInqType(db, l, i), text);
     }
     return out;
   }
