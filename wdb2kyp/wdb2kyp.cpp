@@ -174,6 +174,13 @@ PIFobjId member_at(PIFobjId id, int pos) {
 
 int direction_of(PIFobjId id) { return PIFobjInqDirection(wdb, id); }
 
+// Direction of a column's signal or bus; a failed inquiry is fatal.
+int column_direction(PIFobjId id) {
+  int d = direction_of(id);
+  if (d < 0) read_failure("direction inquiry");
+  return d;
+}
+
 // ---- output file: temporary name, renamed into place on success ----
 
 class OutFile {
@@ -242,9 +249,9 @@ void Signals() {
     int cls = PIFobjInqClass(wdb, m);
     if (cls == PIF_SIGNAL) {
       pif_signallist.push_back(m);
-      pif_signaldir.push_back(direction_of(m));
+      pif_signaldir.push_back(column_direction(m));
     } else if (cls == PIF_BUS) {
-      int dir = direction_of(m);
+      int dir = column_direction(m);
       int n = member_count(m);
       for (int k = 0; k < n; ++k) {
         pif_signallist.push_back(member_at(m, k));
