@@ -305,6 +305,28 @@ TEST_F(PifCopy, ScanRowsScanStatesAndRuns) {
   ASSERT_EQ(PIFobjCopy(db_, other, runs[0]), 1);
   EXPECT_EQ(PIFscanRunInqType(db_, other), 2);
   EXPECT_EQ(PIFscanRunInqScanState(db_, other), st);
+
+  // A scan row inserted into another database gets runs of its own there
+  // (the chain and state ids are the source's: built in the same order).
+  other_ = open("b", 1);
+  ASSERT_NE(other_, nullptr);
+  PIFobjId in2 = PIFsignalCreate(other_, "SI", 0), out2 = PIFsignalCreate(other_, "SO", 1);
+  ASSERT_EQ(PIFscanChainCreate(other_, "CH", in2, out2), chain);
+  PIFobjId reg2 = PIFscanRegisterCreate(other_, "R", 2, 0, 0);
+  ASSERT_EQ(PIFmemberInsert(other_, chain, -1, reg2, 0), 1);
+  ASSERT_EQ(PIFscanStateCreate(other_, "S1"), st);
+  ASSERT_EQ(PIFpatternRowCopy(other_, 0, db_, 0), 1);  // dst is row 0 now
+  WDBkey k = zeroKey;
+  PIFobjId copied = PIFpatternRowInq(other_, &k, 0, -1);
+  ASSERT_NE(copied, -1);
+  PIFiterator* it2 = PIFscanRunIteratorCreate(other_, copied);
+  ASSERT_NE(it2, nullptr);
+  std::vector<int> types;
+  for (PIFobjId r = PIFiteratorFirst(other_, it2); r != -1; r = PIFiteratorNext(other_, it2))
+    types.push_back(PIFscanRunInqType(other_, r));
+  PIFiteratorDelete(other_, it2);
+  EXPECT_EQ(types, (std::vector<int>{2, 2}));  // the second run was made a copy of the first above
+  EXPECT_EQ(PIFpatternRowInqScanCycles(other_, copied), PIFpatternRowInqScanCycles(db_, dst));
 }
 
 }  // namespace
