@@ -269,6 +269,15 @@ NOCYCLES = {
     "plates": [{"name": "P", "period": 10000, "channels": [{"dir": 0, "signals": ["A"], "events": [[0, "D"]]}]}],
 }
 
+LONG = "L" * 600
+LONGNAMES = {
+    "signals": [sig(LONG), sig(LONG + "_out", 1), sig(LONG + "_io", 2)],
+    "plates": [{"name": "T" * 400, "period": 100000, "channels": [
+        {"dir": 0, "signals": [LONG], "events": [[0, "D"]]},
+        {"dir": 1, "signals": [LONG + "_out"], "events": [[5000, "Q"]]}]}],
+    "rows": [{"plate": "T" * 400, "states": {LONG: [2, 0], LONG + "_io": [0, 1]}}],
+}
+
 MUX = {"signals": [sig("A")], "muxes": [{"name": "M", "dir": 0}], "rows": [{}]}
 
 # name, description, -wdb argument, -out argument (None: default)
@@ -281,6 +290,7 @@ CASES = [
     ("scan_runs", SCAN, "db", None),
     ("no_cycles_leaves_block_open", NOCYCLES, "db", None),
     ("mux_member", MUX, "db", None),
+    ("names_of_hundreds_of_characters", LONGNAMES, "db", None),
 ]
 
 
