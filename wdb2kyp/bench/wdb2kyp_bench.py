@@ -37,9 +37,14 @@ def main():
         t0 = time.time()
         subprocess.run([build, "d.json", "db"], cwd=tmp, check=True)
         t1 = time.time()
-        subprocess.run([conv, "-wdb", "db"], cwd=tmp, check=True, stderr=subprocess.DEVNULL)
+        # The converter runs in a child of its own, so that its peak is not the builder's.
+        probe = ("import resource,subprocess,sys;"
+                 "subprocess.run(sys.argv[1:],check=True,stderr=subprocess.DEVNULL);"
+                 "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+        out = subprocess.run([sys.executable, "-c", probe, conv, "-wdb", "db"], cwd=tmp, check=True,
+                             capture_output=True, text=True).stdout
         t2 = time.time()
-        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        peak = int(out.split()[-1])
         size = os.path.getsize(os.path.join(tmp, "db.vec"))
         print("columns %d, cycles %d: build %.1f s, conversion %.1f s, peak RSS %.1f MB, .vec %.1f MB"
               % (cols, len(rows) * per_row, t1 - t0, t2 - t1, peak / 1024.0, size / 1e6))
