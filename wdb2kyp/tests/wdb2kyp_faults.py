@@ -148,6 +148,15 @@ def main():
         check(r.returncode == 0 and r2.returncode == 0 and got == open(os.path.join(tmp, "rw.vec")).read()
               and not leftovers(work), "read-only copy converts, same .vec")
 
+        # A working directory where "report" cannot be created.
+        nowrite = os.path.join(tmp, "nowrite")
+        os.mkdir(nowrite, 0o555)
+        r = run(conv, ["-wdb", os.path.join(tmp, "db")], nowrite, wrap=wrap)
+        os.chmod(nowrite, 0o755)
+        check(r.returncode == 255 and r.stderr.startswith(
+            "\nError 60: Unable to open report file:\n          report\n") and "Tarnlink" in r.stderr,
+            "report cannot be created: Error 60, 255")
+
         # Fuzz: seeded mutations of every file of a valid database.
         rnd = random.Random(19101)
         src = os.path.join(tmp, "db")
