@@ -151,6 +151,10 @@ int open_steps(int db);
 
 // ---- part operations ----
 
+namespace {
+void close_address_ws(int db);
+}  // namespace
+
 int WDBateOpen(int db) {
   if (!valid(db) || !openDBs[db].path) return -2;
   int rc = open_steps(db);
@@ -158,8 +162,7 @@ int WDBateOpen(int db) {
     // Release what the failed open took, so the slot can be opened again.
     AteState& a = g_ate[db];
     free_data(db);
-    if (a.addressWs != -1) DPsave(a.addressWs);
-    a.addressWs = -1;
+    close_address_ws(db);
     close_stream(a.regFile);
     a.regFile = nullptr;
     return rc;
@@ -169,6 +172,45 @@ int WDBateOpen(int db) {
 }
 
 namespace {
+
+// Copies wdbate.ak/.ad of a read-only database under one new stem in the
+// temporary directory (a missing file stays missing); the stem replaces
+// `stem`. False when a copy fails.
+bool ate_work_copy(int db, const char* dir, std::string& stem) {
+  const char* tmpDir = openDBs[db].tmpDir ? openDBs[db].tmpDir : ".";
+  char* base = BackupFile(dir, "wdbate.ak", tmpDir);
+  if (!base) return false;
+  std::string s = std::string(base) + ".a";
+  bool ok = true;
+  if (exists(in(dir, "wdbate.ak"))) ok = std::rename(base, (s + "k").c_str()) == 0;
+  ::unlink(base);
+  std::free(base);
+  if (ok && exists(in(dir, "wdbate.ad"))) {
+    char* d = BackupFile(dir, "wdbate.ad", tmpDir);
+    ok = d && std::rename(d, (s + "d").c_str()) == 0;
+    if (d) ::unlink(d);
+    std::free(d);
+  }
+  if (!ok) {
+    ::unlink((s + "k").c_str());
+    ::unlink((s + "d").c_str());
+    return false;
+  }
+  stem = s;
+  return true;
+}
+
+// Closes the address workspace: saved for a writable database, its working
+// copies deleted for a read-only one.
+void close_address_ws(int db) {
+  AteState& a = g_ate[db];
+  if (a.addressWs == -1) return;
+  if (openDBs[db].writable)
+    DPsave(a.addressWs);
+  else
+    DPdispose(a.addressWs);
+  a.addressWs = -1;
+}
 
 int open_steps(int db) {
   const char* dir = openDBs[db].path;
@@ -185,16 +227,33 @@ int open_steps(int db) {
   a.addressWs = DPnextWs();
   if (a.addressWs < 0) return fail("Error opening pattern address file %s: no more descriptors\n", dir);
   std::string stem = in(dir, "wdbate.a");
-  if (exists(in(dir, "wdbate.ak"))) {
-    if (DPrestore(stem.c_str(), a.addressWs, 2, 8, 1, 76) != 0) return fail("Error opening pattern address file %s\n", dir);
+  if (!openDBs[db].writable) {
+    // A read-only database is never written: the workspace works on copies
+    // of its two files in the temporary directory (disposed at close).
+    if (!ate_work_copy(db, dir, stem)) return fail("Error copying pattern address file %s\n", dir);
+  }
+  auto drop_copies = [&] {
+    if (!openDBs[db].writable) {
+      ::unlink((stem + "k").c_str());
+      ::unlink((stem + "d").c_str());
+    }
+  };
+  if (exists(stem + "k")) {
+    if (DPrestore(stem.c_str(), a.addressWs, 2, 8, 1, 76) != 0)
+      return drop_copies(), fail("Error opening pattern address file %s\n", dir);
   } else if (DPcreate(stem.c_str(), a.addressWs, 2, 8, 1, 76) != 0) {
-    return fail("Error creating pattern address file %s\n", dir);
+    return drop_copies(), fail("Error creating pattern address file %s\n", dir);
   }
   // Step 4: the register stream (its index belongs to the register part).
   std::string reg = in(dir, "wdbate.r");
   bool had_registers = exists(reg);
-  a.regFile = std::fopen(reg.c_str(), had_registers ? "r+b" : "w+b");
-  if (!a.regFile) return fail("Error opening tester register file %s\n", dir);
+  if (openDBs[db].writable) {
+    a.regFile = std::fopen(reg.c_str(), had_registers ? "r+b" : "w+b");
+    if (!a.regFile) return fail("Error opening tester register file %s\n", dir);
+  } else if (had_registers) {
+    a.regFile = std::fopen(reg.c_str(), "rb");  // read-only: never created or written
+    if (!a.regFile) return fail("Error opening tester register file %s\n", dir);
+  }
   if (had_registers && WDBtesterRegInit(db) != 0) return fail("Error initializing tester register data %s\n", dir);
   // Step 5: the four sections of wdbate.d.
   std::string data = in(dir, "wdbate.d");
@@ -245,8 +304,7 @@ int WDBateClose(int db) {
   if (openDBs[db].writable && WDBateSave(db, nullptr) != 0) return -2;
   AteState& a = g_ate[db];
   free_data(db);
-  if (a.addressWs != -1) DPsave(a.addressWs);
-  a.addressWs = -1;
+  close_address_ws(db);
   close_stream(a.regFile);
   a.regFile = nullptr;
   openDBs[db].openParts &= ~WDB_ATE;

@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "lib/util/pb_error.h"
+#include "lib/util/pb_files.h"
 #include "lib/wdb/safefile.h"
 #include "lib/zip/cfio.h"
 
@@ -75,6 +79,17 @@ bool StrIn::word(std::string* out, size_t limit) {
 }
 
 bool read_whole_cf(const char* path, std::string* out) {
+  // The container layer opens for update; a file the process may not write
+  // (a read-only database) is read through a temporary copy.
+  if (PBfileExists(path) && ::access(path, W_OK) != 0) {
+    const char* dir = getQRB_tmpdir();
+    const char* tmp = PBformTmpFile(dir && *dir ? dir : ".");
+    if (!tmp) return false;
+    std::string copy = tmp;
+    bool ok = PBcopyFile(copy.c_str(), path) == 0 && read_whole_cf(copy.c_str(), out);
+    ::unlink(copy.c_str());
+    return ok;
+  }
   int before = PBinqNumErrors();
   int cf = cfopen(path, 2);
   if (cf < 0) return false;

@@ -17,6 +17,11 @@
 //   grp NAME                                    -> group id (store)
 //   ren ID NAME | del ID | dir ID D | radix ID R  -> 1/0
 //   madd GROUP POS MEMBER | mdel GROUP POS | mmove GROUP FROM TO -> 1/0
+// Labels and bursts of the main pattern (rows by row number):
+//   lab ROW NAME | bur ROW NAME | lren ROW NAME | bren ROW NAME -> 1/0
+//   lrm ROW | brm ROW                           -> 1/0
+//   ldump ROWS -> "row N LABEL BURST" per row ("-" for none), then
+//                 "end NAME ROW" per burst-end entry in table order
 //   dump -> "obj ID CLASS NAME DIR RADIX : MEMBERS" per signal and named
 //           group (iterator order), "imp NAME : MEMBERS" per implicit group,
 //           "it CLASS COUNT : IDS" for the signal and group iterators
@@ -31,11 +36,13 @@
 #include "lib/pif/pi_database.h"
 #include "lib/pif/pi_generic.h"
 #include "lib/pif/pi_iterate.h"
+#include "lib/pif/pi_label.h"
 #include "lib/pif/pi_member.h"
 #include "lib/pif/pi_names.h"
 #include "lib/pif/pi_pattern.h"
 #include "lib/pif/pi_signal.h"
 #include "lib/util/pb_string.h"
+#include "lib/wdb/label.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
 
@@ -218,6 +225,37 @@ int main() {
       int from, to;
       in >> g >> from >> to;
       result = PIFmemberMove(db, g, from, to, 0);
+    } else if (op == "lab" || op == "bur" || op == "lren" || op == "bren") {
+      int row = 0;
+      std::string name;
+      in >> row >> name;
+      WDBkey k = key_for(WDB_BY_ROW, row);
+      if (op == "lab") result = PIFlabelInsert(db, name.c_str(), -1, &k, 0, -1);
+      if (op == "bur") result = PIFburstInsert(db, name.c_str(), -1, &k, 0);
+      if (op == "lren") result = PIFlabelSetName(db, name.c_str(), -1, &k, 0, -1);
+      if (op == "bren") result = PIFburstSetName(db, name.c_str(), -1, &k, 0);
+    } else if (op == "lrm" || op == "brm") {
+      int row = 0;
+      in >> row;
+      WDBkey k = key_for(WDB_BY_ROW, row);
+      result = op == "lrm" ? PIFlabelRemove(db, -1, &k, 0, -1) : PIFburstRemove(db, -1, &k, 0);
+    } else if (op == "ldump") {
+      int rows = 0;
+      in >> rows;
+      for (int r = 0; r < rows; ++r) {
+        WDBkey k = key_for(WDB_BY_ROW, r);
+        char* l = PIFlabelInqName(db, -1, &k, 0, -1);
+        k = key_for(WDB_BY_ROW, r);
+        char* b = PIFburstInqName(db, -1, &k, 0);
+        std::cout << "row " << r << ' ' << (l ? l : "-") << ' ' << (b ? b : "-") << '\n';
+        std::free(l);
+        std::free(b);
+      }
+      int slot = WDBtoWDBid(db);
+      for (int more = WDBlabelFirst(slot); more; more = WDBlabelNext(slot)) {
+        const WDBlabelInfo* e = WDBlabelInq(slot);
+        if (e->type == 2) std::cout << "end " << e->name << ' ' << e->rowNumber << '\n';
+      }
     } else if (op == "dump") {
       dump(db);
     } else {

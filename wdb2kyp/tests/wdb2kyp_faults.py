@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Failure paths of wdb2kyp: the command line, missing and damaged
+databases, a full disk for the report and the vector file, a read-only copy
+of a database, and a seeded fuzz run over mutated database files (no crash,
+no sanitizer report, a status of 0, 1 or 255, and never a half-written
+output).
+
+usage: wdb2kyp_faults.py WDBBUILD WDB2KYP [FUZZ-ITERATIONS]
+"""
+import json
+import os
+import random
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wdb2kyp_oracle as oracle  # noqa: E402
+
+HELP = ("Command-line options:\n        -wdb <wdb>        Name of WDB (directory)\n"
+        "        -out <name>       Name prefix for output files\n        -h | -help        Print help message\n\n")
+
+failures = []
+
+
+def check(cond, what):
+    print("%-60s %s" % (what, "ok" if cond else "FAIL"))
+    if not cond:
+        failures.append(what)
+
+
+def run(conv, args, cwd, shell_prefix=None, timeout=60, wrap=()):
+    env = dict(os.environ, HOME=cwd)
+    cmd = list(wrap) + [conv] + args
+    if shell_prefix:
+        cmd = ["sh", "-c", shell_prefix + ' exec "$0" "$@"'] + cmd
+    return subprocess.run(cmd, cwd=cwd, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def build(wdbbuild, desc, cwd, name="db"):
+    with open(os.path.join(cwd, name + ".json"), "w") as f:
+        json.dump(desc, f)
+    r = subprocess.run([wdbbuild, name + ".json", name], cwd=cwd, capture_output=True, text=True,
+                       env=dict(os.environ, HOME=cwd))
+    if r.returncode != 0:
+        raise SystemExit("wdbbuild failed: " + r.stderr)
+    return os.path.join(cwd, name)
+
+
+def clean(r):
+    return r.returncode >= 0 and "Sanitizer" not in r.stderr and "runtime error" not in r.stderr
+
+
+def leftovers(cwd):
+    return [n for n in os.listdir(cwd) if ".tmp" in n or n.startswith("qrb")]
+
+
+def main():
+    wdbbuild, conv = sys.argv[1], sys.argv[2]
+    iterations = int(sys.argv[3]) if len(sys.argv) > 3 else 80
+    big = dict(oracle.HEADER, rows=[{"plate": "P", "repeat": 400}])
+    with tempfile.TemporaryDirectory() as tmp:
+        build(wdbbuild, oracle.SCAN, tmp)
+        build(wdbbuild, big, tmp, "big")
+
+        # Command line.
+        with open(os.path.join(tmp, "report"), "w") as f:
+            f.write("old text\n")
+        r = run(conv, ["-wdb", "db", "-h"], tmp)
+        check(r.returncode == 0 and r.stderr == oracle.BANNER + HELP, "-h prints the help, status 0")
+        check(open(os.path.join(tmp, "report")).read() == oracle.BANNER, "-h alone leaves only the banner in report")
+        r = run(conv, ["-x"], tmp)
+        check(r.returncode == 1 and r.stderr == oracle.BANNER + "Unknown option -x\n" + HELP, "unknown option: 1")
+        r = run(conv, ["-out", "x"], tmp)
+        check(r.returncode == 1 and r.stderr.endswith(HELP), "no database: help, 1")
+        r = run(conv, ["-wdb"], tmp)
+        check(r.returncode == 1 and r.stderr.endswith(HELP), "-wdb as the last argument: help, 1")
+        r = run(conv, ["-wdb", "nope"], tmp)
+        check(r.returncode == 1 and r.stderr.endswith("Database nope does not exist.\n"), "missing database: 1")
+        r = run(conv, ["-wdb", "-db", "-wdb", "db", "-out", "-o"], tmp)
+        check(r.returncode == 0 and os.path.exists(os.path.join(tmp, "-o.vec")),
+              "later -wdb replaces earlier; -out value taken verbatim")
+
+        # A damaged header or row file: a message and a failure status, no output.
+        for name, mutate in [("wdb.h", lambda b: b[:5]), ("wdb.pd", lambda b: b"\xff" * len(b)),
+                             ("wdb.pd", lambda b: b[: len(b) // 2]), ("wdb.pk", lambda b: b[:3])]:
+            d = os.path.join(tmp, "bad")
+            shutil.rmtree(d, ignore_errors=True)
+            shutil.copytree(os.path.join(tmp, "db"), d)
+            p = os.path.join(d, name)
+            data = open(p, "rb").read()
+            open(p, "wb").write(mutate(data))
+            for n in ("bad.vec", "bad.scn"):
+                if os.path.exists(os.path.join(tmp, n)):
+                    os.remove(os.path.join(tmp, n))
+            r = run(conv, ["-wdb", "bad"], tmp)
+            ok = clean(r) and (
+                (r.returncode == 1 and "Database bad is not readable.\n" in r.stderr)
+                or (r.returncode == 255 and "Error 63: Unable to read the WDB database:" in r.stderr))
+            check(ok and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
+                  "damaged %s (%d bytes left): failure, no .vec" % (name, len(mutate(data))))
+
+        # The row file missing: the open succeeds, the first row inquiry fails.
+        d = os.path.join(tmp, "bad")
+        shutil.rmtree(d, ignore_errors=True)
+        shutil.copytree(os.path.join(tmp, "db"), d)
+        os.remove(os.path.join(d, "wdb.pd"))
+        r = run(conv, ["-wdb", "bad"], tmp)
+        check(r.returncode == 255 and "Error 63: Unable to read the WDB database:\n          row inquiry of database bad: "
+              in r.stderr and "row inquiry" in open(os.path.join(tmp, "report")).read()
+              and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
+              "row file missing: Error 63 in report and on stderr, 255")
+
+        # A full disk: the report on /dev/full, the vector file over a size limit.
+        rep = os.path.join(tmp, "report")
+        os.remove(rep)
+        os.symlink("/dev/full", rep)
+        r = run(conv, ["-wdb", "db"], tmp)
+        check(r.returncode == 255 and "Error 64: Unable to write output file:\n          report" in r.stderr,
+              "report on /dev/full: Error 64, 255")
+        os.remove(rep)
+        r = run(conv, ["-wdb", "big"], tmp, shell_prefix="trap '' XFSZ; ulimit -f 8;")
+        check(r.returncode == 255 and "Error 64: Unable to write output file:\n          big.vec" in r.stderr
+              and not os.path.exists(os.path.join(tmp, "big.vec")) and not leftovers(tmp),
+              "vector file over the size limit: Error 64, 255, no file")
+        r = run(conv, ["-wdb", "big"], tmp)
+        check(r.returncode == 0 and os.path.getsize(os.path.join(tmp, "big.vec")) > 8 * 1024,
+              "the same run without the limit succeeds")
+
+        # A read-only copy converts (the database directory is never written).
+        # As root, the converter runs as "nobody" on a copy owned by root.
+        work = os.path.join(tmp, "rowork")
+        os.mkdir(work)
+        os.chmod(tmp, 0o755)
+        os.chmod(work, 0o777)
+        ro = os.path.join(work, "ro")
+        shutil.copytree(os.path.join(tmp, "db"), ro)
+        for n in os.listdir(ro):
+            os.chmod(os.path.join(ro, n), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+        os.chmod(ro, 0o555)
+        wrap = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        r = run(conv, ["-wdb", "ro"], work, wrap=wrap)
+        os.chmod(ro, 0o755)
+        got = open(os.path.join(work, "ro.vec")).read() if os.path.exists(os.path.join(work, "ro.vec")) else None
+        r2 = run(conv, ["-wdb", "db", "-out", "rw"], tmp)
+        check(r.returncode == 0 and r2.returncode == 0 and got == open(os.path.join(tmp, "rw.vec")).read()
+              and not leftovers(work), "read-only copy converts, same .vec")
+
+        # A working directory where "report" cannot be created.
+        nowrite = os.path.join(tmp, "nowrite")
+        os.mkdir(nowrite, 0o555)
+        r = run(conv, ["-wdb", os.path.join(tmp, "db")], nowrite, wrap=wrap)
+        os.chmod(nowrite, 0o755)
+        check(r.returncode == 255 and r.stderr.startswith(
+            "\nError 60: Unable to open report file:\n          report\n") and "Tarnlink" in r.stderr,
+            "report cannot be created: Error 60, 255")
+
+        # Fuzz: seeded mutations of every file of a valid database.
+        rnd = random.Random(19101)
+        src = os.path.join(tmp, "db")
+        files = sorted(os.listdir(src))
+        bad = []
+        for i in range(iterations):
+            d = os.path.join(tmp, "fz")
+            shutil.rmtree(d, ignore_errors=True)
+            shutil.copytree(src, d)
+            name = rnd.choice(files)
+            p = os.path.join(d, name)
+            data = bytearray(open(p, "rb").read())
+            kind = rnd.randrange(4)
+            if kind == 0 and data:
+                data = data[: rnd.randrange(len(data))]
+            elif kind == 1:
+                for _ in range(rnd.randint(1, 8)):
+                    if data:
+                        data[rnd.randrange(len(data))] = rnd.randrange(256)
+            elif kind == 2 and data:
+                at = rnd.randrange(len(data))
+                data[at:at + 4] = b"\xff\xff\xff\x7f"
+            else:
+                data += bytes(rnd.randrange(256) for _ in range(rnd.randint(1, 64)))
+            open(p, "wb").write(bytes(data))
+            for n in ("fz.vec", "fz.scn"):
+                if os.path.exists(os.path.join(tmp, n)):
+                    os.remove(os.path.join(tmp, n))
+            try:
+                r = run(conv, ["-wdb", "fz"], tmp, timeout=60)
+            except subprocess.TimeoutExpired:
+                bad.append("%d %s kind %d: timeout" % (i, name, kind))
+                continue
+            vec = os.path.join(tmp, "fz.vec")
+            if not clean(r) or r.returncode not in (0, 1, 255) or (r.returncode != 0 and os.path.exists(vec)):
+                bad.append("%d %s kind %d: status %d %s" % (i, name, kind, r.returncode, r.stderr[-400:]))
+        check(not bad, "fuzz: %d mutated databases end cleanly" % iterations)
+        for b in bad:
+            print("  " + b)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
