@@ -527,4 +527,5 @@ def main():
     print("tester oracles: %d checks passed" % checks)
 
 
-main()
+if __name__ == "__main__":
+    main()
