@@ -71,7 +71,6 @@
 //   tpvar SLOT PLATE NAME | tevar SLOT PLATE TRACK EDGE NAME (slot 0 edge binding)
 //   tsnew SLOT TGSET -> position
 //   tgvar SLOT SET TG EDGE NAME | tgrep SLOT SET TG NAME -> 0/-2
-//   spec SLOT NAME EXPR -> 0/-2 (expression of a spec variable, then evaluation)
 // Formats without a database (slot -1; codes as digits "0".."8"):
 //   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
 //   fmtget -1 RADIX CODES -> "text [T]"
@@ -90,8 +89,6 @@
 #include "lib/wdb/ate.h"
 #include "lib/wdb/check.h"
 #include "lib/wdb/dirops.h"
-#include "lib/spec/spec_evaluate.h"
-#include "lib/spec/spec_variable.h"
 #include "lib/wdb/equation.h"
 #include "lib/wdb/pin.h"
 #include "lib/wdb/message.h"
@@ -440,16 +437,6 @@ int fixture_command(const std::string& op, int slot, std::istringstream& in) {
     std::string name;
     in >> set >> tg >> name;
     result(slot, WDBtgRepPeriodVarInsert(slot, set, tg, name.c_str()));
-  } else if (op == "spec") {
-    std::string name, expr;
-    in >> name >> expr;
-    SpecInstance* sheet = WDBinqEquation(slot);
-    SpecSymbol* s = nullptr;
-    int rc = sheet && ss_getSymbolID(sheet, name.c_str(), 0, &s) == 0 && ss_setSpecExpr(sheet, s, expr.c_str(), 1) == 0
-                 ? 0
-                 : -2;
-    if (sheet) ss_evaluate(sheet, 1, 0);
-    result(slot, rc);
   } else {
     return 0;
   }
