@@ -308,8 +308,9 @@ def round_trip():
     print("round trip: 45 states, 5 labels agree")
 
 
-radix_table()
-round_trip()
+if __name__ == "__main__":
+    radix_table()
+    round_trip()
 
 
 # ---- random edits against a model ----
@@ -484,5 +485,6 @@ def unrolling(trials=40):
     print("unrolling: %d produced rows agree" % checked)
 
 
-random_model()
-unrolling()
+if __name__ == "__main__":
+    random_model()
+    unrolling()

@@ -488,6 +488,28 @@ def objkey_oracle(d):
     check(bad == 0, "object keys of %d cases (%d differ)" % (len(cases), bad))
 
 
+def register_mismatch(d):
+    """A stored register whose count no longer fits: the driver process
+    prints the two lines, removes the tester data, closes (saves) the
+    database and ends with status 1; later commands are not run."""
+    script = ["open %s 1 %d" % (d, MASK), "add 0 A 0 0", "tgnew 0 TG1 0 2", "wsnew 0 1 2 3 4 5",
+              "regputs 0 R 1 1,2,3", "regputs 0 S 0 7", "save 0",
+              "add 0 B 0 1",  # made after the save: on disk only if the mismatch closes the database
+              "regput 0 R 1 1,2,3,4", "add 0 C 0 0"]
+    out = subprocess.run([DRIVE], input="\n".join(script) + "\n", capture_output=True, text=True)
+    check(out.returncode == 1, "mismatch exit status %d" % out.returncode)
+    lines = out.stdout.splitlines()
+    check(lines[-2:] == ["***A Sedgeloom Database change resulted in incorrect ATE specific data",
+                         "***Ate specific data is now being removed.  Please re-run Tarnlink"],
+          "mismatch lines: %s" % lines[-3:])
+    check(len([l for l in lines if l.startswith("= ")]) == 8, "commands before the mismatch ran, none after")
+    check(read_registers(os.path.join(d, "wdbate.r")) == [], "register file emptied")
+    after = run(["open %s 1 %d" % (d, MASK), "dump 0", "atedump 0", "regdump 0", "close 0"])
+    names = [l.split()[2] for l in after if l.startswith("rec ")]
+    check("A" in names and "B" in names and "C" not in names, "closed with its changes saved: %s" % names)
+    check(not any(l.startswith(("tg ", "ws ", "reg ")) for l in after), "tester data removed: %s" % after)
+
+
 def main():
     root = tempfile.mkdtemp(prefix="tester_oracles")
     try:
@@ -496,6 +518,7 @@ def main():
         msgs = messages_random(d)
         index_oracle(d, msgs)
         objkey_oracle(os.path.join(root, "keys"))
+        register_mismatch(os.path.join(root, "mismatch"))
     finally:
         shutil.rmtree(root, ignore_errors=True)
     if failures:
@@ -504,4 +527,5 @@ def main():
     print("tester oracles: %d checks passed" % checks)
 
 
-main()
+if __name__ == "__main__":
+    main()

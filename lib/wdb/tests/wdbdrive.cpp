@@ -63,6 +63,14 @@
 //   check SLOT TIMING PATTERNS LIMIT -> report on stdout, "status PE TE PW TW"
 //   dbcopy SLOT DST SRC | dbcopynp SLOT DST -> new slot | dbrename SLOT SRC DST
 //   dbdelete SLOT DIR | dbdispose SLOT
+// Checker fixtures (STATES: "SIGNAL:SIDE:CODE,..." with side 0 input, 1 output; "-" none):
+//   vrow SLOT SUB POS TYPE PLATE STATES -> row id (one repetition, no scan runs)
+//   scanrow SLOT SUB POS PLATE STATES [TYPE CHAIN STATE ...] -> row id
+//   gdrop SLOT GROUP ID | gput SLOT GROUP ID: raw edits of a member list (no upkeep)
+//   atepin SLOT NAME NUMBER SIGNALS -> pin id (SIGNALS comma list gain the pin)
+//   tpvar SLOT PLATE NAME | tevar SLOT PLATE TRACK EDGE NAME (slot 0 edge binding)
+//   tsnew SLOT TGSET -> position
+//   tgvar SLOT SET TG EDGE NAME | tgrep SLOT SET TG NAME -> 0/-2
 // Formats without a database (slot -1; codes as digits "0".."8"):
 //   fmtput -1 NCOLS RADIX TEXT -> "states CODES", result 0/-2
 //   fmtget -1 RADIX CODES -> "text [T]"
@@ -81,6 +89,8 @@
 #include "lib/wdb/ate.h"
 #include "lib/wdb/check.h"
 #include "lib/wdb/dirops.h"
+#include "lib/wdb/equation.h"
+#include "lib/wdb/pin.h"
 #include "lib/wdb/message.h"
 #include "lib/wdb/msgindex.h"
 #include "lib/wdb/register.h"
@@ -330,6 +340,109 @@ int message_command(const std::string& op, int slot, std::istringstream& in) {
   return 1;
 }
 
+// A row of the given type and plate holding the listed signal states.
+WDBpatternRow* states_row(int slot, int type, int plate, const std::string& states) {
+  WDBpatternRow* r = WDBpatternNew(slot);
+  if (!r) return nullptr;
+  if (states != "-") {
+    std::istringstream list(states);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+      int sig = -1, side = 0, code = 0;
+      if (std::sscanf(item.c_str(), "%d:%d:%d", &sig, &side, &code) != 3) continue;
+      WDBsignalRec* x = WDBsignalInqByID(slot, sig);
+      if (x) WDBrowSetState(r, side ? x->outputColumn : x->inputColumn, code);
+    }
+  }
+  r->setType(type);
+  r->setRepeat(1);
+  r->setTimePlate(static_cast<int16_t>(plate));
+  return r;
+}
+
+int insert_row(int slot, int sub, int pos, WDBpatternRow* r) {
+  if (!r) return -1;
+  WDBkey key = zeroKey;
+  key.rows = pos;
+  int id = WDBpatternInsert(slot, sub, &key, WDB_BY_ROW, r);
+  WDBpatternFree(slot, r);
+  return id;
+}
+
+int fixture_command(const std::string& op, int slot, std::istringstream& in) {
+  if (op == "vrow") {
+    int sub = -1, pos = 0, type = 5, plate = -1;
+    std::string states;
+    in >> sub >> pos >> type >> plate >> states;
+    result(slot, insert_row(slot, sub, pos, states_row(slot, type, plate, states)));
+  } else if (op == "scanrow") {
+    int sub = -1, pos = 0, plate = -1;
+    std::string states;
+    in >> sub >> pos >> plate >> states;
+    WDBpatternRow* r = states_row(slot, WDB_ROW_SCAN, plate, states);
+    int type = 0, chain = -1, st = -1;
+    while (r && in >> type >> chain >> st) WDBcreateScanRun(slot, r, type, chain, st);
+    result(slot, insert_row(slot, sub, pos, r));
+  } else if (op == "gdrop" || op == "gput") {
+    int group = -1, id = -1;
+    in >> group >> id;
+    WDBsignalRec* g = WDBsignalInqByID(slot, group);
+    int rc = g ? 0 : -2;
+    if (g && op == "gput") rc = WDBidInsert(&g->members, id);
+    for (int i = 0; g && op == "gdrop" && i < g->members.len; ++i)
+      if (g->members.ids[i] == id) {
+        WDBidDelete(&g->members, i);
+        break;
+      }
+    result(slot, rc);
+  } else if (op == "atepin") {
+    std::string name, sigs;
+    long number = 0;
+    in >> name >> number >> sigs;
+    WDBpinRec* p = WDBpinNew();
+    p->name = strdup(name.c_str());
+    int id = WDBATEpinInsert(slot, p);
+    if (id >= 0) {
+      WDBpinSetNumber(slot, p, number);
+      for (int s : parse_values(sigs))
+        if (WDBsignalRec* x = WDBsignalInqByID(slot, s)) WDBidInsert(&x->testerPins, id);
+    }
+    result(slot, id);
+  } else if (op == "tpvar") {
+    int plate = -1;
+    std::string name;
+    in >> plate >> name;
+    WDBtimePlate* p = WDBtimePlateInqByID(slot, plate);
+    result(slot, p ? WDBtimePeriodVarInsert(slot, p, name.c_str()) : -2);
+  } else if (op == "tevar") {
+    int plate = -1, track = 0, edge = 0;
+    std::string name;
+    in >> plate >> track >> edge >> name;
+    WDBtimePlate* p = WDBtimePlateInqByID(slot, plate);
+    result(slot, p ? WDBtimeVarInsert(slot, p, 0, track, edge, name.c_str()) : -2);
+  } else if (op == "tsnew") {
+    WDBtimeSet* t = WDBtimeSetNew();
+    in >> t->tgTimingSet;
+    int isNew = 0;
+    int pos = WDBtimeSetInsert(slot, t, &isNew);
+    if (!isNew || pos < 0) WDBtimeSetFree(t);
+    result(slot, pos);
+  } else if (op == "tgvar") {
+    int set = 0, tg = 0, edge = 0;
+    std::string name;
+    in >> set >> tg >> edge >> name;
+    result(slot, WDBtgEdgeVarInsert(slot, set, tg, edge, name.c_str(), TIME{0, 0}));
+  } else if (op == "tgrep") {
+    int set = 0, tg = 0;
+    std::string name;
+    in >> set >> tg >> name;
+    result(slot, WDBtgRepPeriodVarInsert(slot, set, tg, name.c_str()));
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
 int dir_command(const std::string& op, int slot, std::istringstream& in) {
   if (op == "check") {
     int timing = 0, patterns = 0, limit = 0;
@@ -387,7 +500,8 @@ int main() {
       continue;
     }
     in >> slot;
-    if (tester_command(op, slot, in) || message_command(op, slot, in) || dir_command(op, slot, in)) {
+    if (tester_command(op, slot, in) || message_command(op, slot, in) || dir_command(op, slot, in) ||
+        fixture_command(op, slot, in)) {
       std::cout.flush();
       continue;
     }
