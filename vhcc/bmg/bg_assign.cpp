@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_predefined.h"
@@ -75,6 +75,11 @@ void generate_inc_dec_statement(slisp_object* target, const char* op_text) {
 void print_assignment_statement(std::int32_t form, slisp_object* statement, slisp_object* temp,
                                 slisp_object* value, std::int32_t use_temp) {
   const std::int32_t noted_chunk = top_index_var_env_chunk;
+  struct floor_guard {
+    std::int32_t saved = index_var_env_floor;
+    ~floor_guard() { index_var_env_floor = saved; }
+  } floor_guard;
+  index_var_env_floor = noted_chunk;
   slisp_object* target = form == 0 ? nth(1, statement)
                                    : new_cons(z_extract_id, new_cons(nth(1, statement),
                                               new_cons(nth(2, statement), new_cons(nth(3, statement), nullptr))));
@@ -139,7 +144,7 @@ void print_assignment_statement(std::int32_t form, slisp_object* statement, slis
       initialize_condition_stack();
     }
     index_if_on = 1;
-    generate_for_loop_statement(generate_index_variable(target, value));
+    if (slisp_object* loop = generate_index_variable(target, value)) generate_for_loop_statement(loop);
     recover_index_variable();
     if (vhdl_temp) restore_cond_status(saved_top, saved_level, saved_conj, saved_len);
     index_if_on = 0;
