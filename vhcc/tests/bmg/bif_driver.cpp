@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_pins.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
