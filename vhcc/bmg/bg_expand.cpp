@@ -14,12 +14,15 @@ namespace {
 void walk(slisp_object* e, int depth) {
   // Deeper than any written expression: nothing more to find.
   for (; e && depth < 4000; ++depth) {
+    // The indices are prepared whenever the statement is generated: a
+    // statement written again in a later pass of an unrolled loop needs
+    // its index loop again (its index temporaries are reused).
     if (check_extract(e)) {
-      if (check_new_entity(e)) prepare_extraction_indices(e);
+      prepare_extraction_indices(e);
       return;
     }
     if (check_array(e)) {
-      if (check_new_entity(e)) prepare_array_indices(e);
+      prepare_array_indices(e);
       return;
     }
     if (check_function_call(e)) {

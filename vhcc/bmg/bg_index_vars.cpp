@@ -124,7 +124,7 @@ void index_value_range(slisp_object* x, std::int32_t* low, std::int32_t* high) {
     // An index of w bits takes the values 0 to 2^w - 1.
     lo = 0;
     hi = saturated_power_minus_1(std::llabs(std::int64_t{l} - r) + 1);
-  } else if (check_extract(x) || (check_array(x) && check_vector_slice(x))) {
+  } else if (check_extract(x) || (check_array(x) && (op(nth(2, x)) == XTO || op(nth(2, x)) == XDOWNTO))) {
     slisp_object* a = check_extract(x) ? nth(2, x) : nth(1, nth(2, x));
     slisp_object* b = check_extract(x) ? nth(3, x) : nth(2, nth(2, x));
     bool ok_a = false, ok_b = false;
@@ -199,7 +199,8 @@ void prepare_extraction_indices(slisp_object* extraction) {
 }
 
 void prepare_array_indices(slisp_object* reference) {
-  if (check_vector_slice(reference)) {
+  const std::int32_t range_op = op(nth(2, reference));
+  if (range_op == XTO || range_op == XDOWNTO) {
     slisp_object* range = nth(2, reference);
     slisp_object* left = nth(1, range);
     slisp_object* right = nth(2, range);

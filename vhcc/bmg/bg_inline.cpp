@@ -211,9 +211,10 @@ void generate_subprogram_invocation(slisp_object* call) {
   save_cond_status(&saved_top, &saved_level, &saved_conj, &saved_len);
   const bool pushed = subprogram_invocation_line_number_stack_top < 127;
   if (pushed) subprogram_invocation_line_number_stack[++subprogram_invocation_line_number_stack_top] = current_line_number;
-  expansions_in_progress().push_back(sub);
 
+  // Calls in the actuals are expanded first (f(f(x)) is no recursion).
   slisp_object* prepared = generate_subprogram_invocation_in_actual_argument(call);
+  expansions_in_progress().push_back(sub);
   const std::int32_t n = ++number_of_subprogram_invocation;
   names_base_node* enclosing = subprogram_invocation_stack_top ? root_of(subprogram_invocation_stack_top) : nullptr;
   names_base_node* root = initialize_root_of_names_base();
@@ -247,6 +248,9 @@ void generate_subprogram_invocation(slisp_object* call) {
     v->name = mapped;
     if (print_vector_in_register_dec_section(v)) ++number_of_actual_registers;
     v->name = own;
+    // A function's own entry declares its result register (the result
+    // identifier's name); it is no local of the comment or the names base.
+    if (v == sub) continue;
     comment([&](bool) {
       std::fputs(";     ", main_program_file);
       name_with_dimensions(own, v);
@@ -343,7 +347,7 @@ void generate_procedures_section(id_record* owner) {
     count = 0;
     for (cons_cell* v = as_cons(get(sub, pkey_subprogram_var)); v; v = as_cons(v->cdr)) {
       id_record* local = as_id(v->car);
-      if (!local) continue;
+      if (!local || local == sub) continue;
       std::fputs("     ", main_program_file);
       name_with_dimensions(local->name, local);
       if (++count % 10 == 0) std::fputs("\n;", main_program_file);
