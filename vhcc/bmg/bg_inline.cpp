@@ -163,7 +163,13 @@ void map_actual_arguments_to_formals(slisp_object* prepared, names_base_node* en
       continue;
     }
     const char* s = a->name;
-    if (names_base_node* n = find_in_base(a->name, enclosing); n && has_mapped_name(n)) s = n->owner;
+    // An actual that is a formal or local of the enclosing expansion stands
+    // for what that one maps to.
+    id_record* stands_for = a;
+    if (names_base_node* n = find_in_base(a->name, enclosing); n && has_mapped_name(n)) {
+      s = n->owner;
+      if (n->identifier) stands_for = n->identifier;
+    }
     comment([&](bool) {
       std::fputs(";     ", main_program_file);
       name_with_dimensions(a->name, a);
@@ -175,7 +181,7 @@ void map_actual_arguments_to_formals(slisp_object* prepared, names_base_node* en
     check_name_conflict(a->name, f, root, 1);
     names_base_node* node = id_in_subprogram_name_base;
     if (!node) continue;
-    id_record* identifier = a;
+    id_record* identifier = stands_for;
     std::string mapped = s ? s : "";
     if (a->id_class == IC_FUNCTION) {
       if (id_record* t = as_id(get_temp(a))) {
