@@ -69,7 +69,7 @@ void generate_inc_dec_statement(slisp_object* target, const char* op_text) {
         std::fprintf(out(), " = %s ", op_text);
         generate_variable(target);
       },
-      [&] { current_line_number = find_out_subprogram_invocation_in_exp_and_expand(target); });
+      [&] { current_line_number = expand_without_index_variables(target); });
 }
 
 void print_assignment_statement(std::int32_t form, slisp_object* statement, slisp_object* temp,
@@ -87,7 +87,9 @@ void print_assignment_statement(std::int32_t form, slisp_object* statement, slis
   bool through_index_variables = false;
   bool expanded = false;
   auto prepare = [&] {
-    if (!expanded) {
+    // The assignment inside a generated index loop was prepared (its calls
+    // expanded once, before the loop) by the statement that built the loop.
+    if (!expanded && !index_if_on) {
       expanded = true;
       current_line_number = find_out_subprogram_invocation_in_exp_and_expand(target);
       current_line_number = find_out_subprogram_invocation_in_exp_and_expand(value);
@@ -200,7 +202,7 @@ void generate_assignment_statement(slisp_object* statement) {
           std::fprintf(out(), " = %s ", text);
           generate_variable(target);
         },
-        [&] { current_line_number = find_out_subprogram_invocation_in_exp_and_expand(target); });
+        [&] { current_line_number = expand_without_index_variables(target); });
     if (display_warning_message(17)) xpt_error(kyp_name, software_name, BIF_WARNING, 14, current_line_number);
     return;
   }

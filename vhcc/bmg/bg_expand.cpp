@@ -68,4 +68,12 @@ std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e) {
   return line;
 }
 
+std::int32_t expand_without_index_variables(slisp_object* e) {
+  const std::int32_t saved = generate_index_variable_on;
+  generate_index_variable_on = 0;
+  const std::int32_t line = find_out_subprogram_invocation_in_exp_and_expand(e);
+  generate_index_variable_on = saved;
+  return line;
+}
+
 }  // namespace vh

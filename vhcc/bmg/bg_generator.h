@@ -284,6 +284,11 @@ slisp_object* eliminate_redundant_cond(xht_table* table, slisp_object* cond);
 // it was at entry, which callers store back. Set expressions give error 0,
 // unknown operators error 4.
 std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e);
+// The same with index variables off: for expressions that are written at
+// once (increments, insertions, actual arguments, blocks), where no
+// generated loop could bind an index temporary; a non-static index then
+// prints as it stands with warning 7.
+std::int32_t expand_without_index_variables(slisp_object* e);
 
 // ===== Driver =============================================================
 

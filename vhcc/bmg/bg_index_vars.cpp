@@ -173,7 +173,7 @@ namespace {
 // temporary made unless it is a variable or static. Answers the temporary.
 slisp_object* prepare_index(slisp_object* index) {
   if (!index) return nullptr;
-  current_line_number = find_out_subprogram_invocation_in_exp_and_expand(index);
+  current_line_number = expand_without_index_variables(index);
   if (check_variable(index) || evaluate(index)) return nullptr;
   normalize_logical_expression = 0;
   return create_new_or_get_old_ztemp_for_exp(index, 0);

@@ -116,7 +116,7 @@ slisp_object* generate_subprogram_invocation_in_actual_argument(slisp_object* ca
     id_record* id = as_id(a);
     if ((id && id->id_class != IC_CONSTANT && !get_value(id)) || check_function_call(a)) {
       if (check_function_call(a)) {
-        current_line_number = find_out_subprogram_invocation_in_exp_and_expand(a);
+        current_line_number = expand_without_index_variables(a);
         // The value of this call is its own result identifier (a later
         // expansion of the same function gets another).
         prepared = get_temp(a) ? get_temp(a) : nth(0, a);
@@ -124,7 +124,7 @@ slisp_object* generate_subprogram_invocation_in_actual_argument(slisp_object* ca
         prepared = a;
       }
     } else {
-      current_line_number = find_out_subprogram_invocation_in_exp_and_expand(a);
+      current_line_number = expand_without_index_variables(a);
       normalize_logical_expression = 0;
       id_record* f = as_id(formal->car);
       if (f && check_vector_type(f)) {

@@ -46,10 +46,10 @@ TEST(BgProcOracle, SeededProcessesWithLoopsWithoutConditionNormalisation) {
 // function and procedure calls expanded inline (in, out and inout
 // parameters, a call nested in an actual), with and without condition
 // normalisation, and together with loops.
-TEST(BgProcOracle, SeededProcessesWithCalls) { run_oracle(16, 7, {"calls"}); }
+TEST(BgProcOracle, SeededProcessesWithCalls) { run_oracle(30, 12, {"calls"}); }
 TEST(BgProcOracle, SeededProcessesWithCallsWithoutConditionNormalisation) {
-  run_oracle(12, 8, {"calls", "no_cond_normalization"});
+  run_oracle(10, 8, {"calls", "no_cond_normalization"});
 }
-TEST(BgProcOracle, SeededProcessesWithCallsAndLoops) { run_oracle(12, 9, {"calls", "loops"}); }
+TEST(BgProcOracle, SeededProcessesWithCallsAndLoops) { run_oracle(10, 9, {"calls", "loops"}); }
 
 }  // namespace

@@ -109,7 +109,8 @@ SUBPROGRAMS = """
 def call_statement(rng):
     k = rng.randrange(7)
     if k == 0:
-        return ["assignment", ["aref", "m", "n"], bit_expr(rng)]
+        value = ["fand", rng.choice(BITS + ["r"]), bit_expr(rng)] if rng.randrange(2) else bit_expr(rng)
+        return ["assignment", ["aref", "m", "n"], value]
     if k == 1:
         return ["assignment", "r", ["aref", "m", "n"]]
     if k == 2:
