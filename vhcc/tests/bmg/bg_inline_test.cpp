@@ -5,6 +5,7 @@
 // the growing table of index environments. The process oracle
 // (proc_oracle.py with the word "calls") checks the meaning of calls and
 // variable indices for every input.
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -101,6 +102,25 @@ TEST(BgInline, MoreThanTenIndexEnvironments) {
   EXPECT_EQ(count(text, "i[1:0] 0"), 1u) << text;
 }
 
+// Two non-static indices in different references: the target's (older)
+// environment gives the outer loop, the value's the inner one, and each
+// copy is guarded by both comparisons.
+TEST(BgInline, TwoIndexLoopsNestOldestOutermost) {
+  TempDir dir;
+  write_file(dir / "d.sexp", "(entity Two (options no_line_number no_cond_normalization)\n"
+                             "  (process p (register a (vector 0 1)) (register i bit) (register j bit)\n"
+                             "    (body begin (10 assignment (aref a i) (aref a j)))))\n");
+  const auto r = drive(dir.path(), dir / "d.sexp");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = read_file(dir / "two.bif");
+  std::vector<std::size_t> at;
+  for (const char* line : {"a[0] = a[0]", "a[0] = a[1]", "a[1] = a[0]", "a[1] = a[1]"}) {
+    at.push_back(text.find(line));
+    EXPECT_NE(at.back(), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+}
+
 TEST(BgInline, RecursionIsRefusedOncePerLine) {
   TempDir dir;
   write_file(dir / "d.sexp",
@@ -160,7 +180,9 @@ TEST(BgInline, LongSubprogramNamesMakeWholePrefixes) {
   const auto r = drive(dir.path(), dir / "d.sexp");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string lower(700, 'q');
-  EXPECT_NE(read_file(dir / "long.bif").find(lower + "1__t = a ;"), std::string::npos);
+  const std::string text = read_file(dir / "long.bif");
+  EXPECT_NE(text.find(lower + "1__t = a ;"), std::string::npos);
+  EXPECT_EQ(count(text, "Invoke"), 0u) << "the comment switches are off";
 }
 
 // A reference whose variable has no index bounds records no environment;
