@@ -12,7 +12,7 @@
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_expand.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"
 

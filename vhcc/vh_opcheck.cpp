@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_predefined.h"

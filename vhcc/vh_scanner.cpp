@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_types.h"
 #include "vhcc/vh_msg.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/front_standins.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_ident.h"

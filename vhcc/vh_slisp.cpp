@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_scope.h"
 
 namespace vh {

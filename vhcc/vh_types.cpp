@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/front_standins.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"

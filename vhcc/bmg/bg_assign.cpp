@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_predefined.h"
@@ -69,12 +69,17 @@ void generate_inc_dec_statement(slisp_object* target, const char* op_text) {
         std::fprintf(out(), " = %s ", op_text);
         generate_variable(target);
       },
-      [&] { current_line_number = find_out_subprogram_invocation_in_exp_and_expand(target); });
+      [&] { current_line_number = expand_without_index_variables(target); });
 }
 
 void print_assignment_statement(std::int32_t form, slisp_object* statement, slisp_object* temp,
                                 slisp_object* value, std::int32_t use_temp) {
   const std::int32_t noted_chunk = top_index_var_env_chunk;
+  struct floor_guard {
+    std::int32_t saved = index_var_env_floor;
+    ~floor_guard() { index_var_env_floor = saved; }
+  } floor_guard;
+  index_var_env_floor = noted_chunk;
   slisp_object* target = form == 0 ? nth(1, statement)
                                    : new_cons(z_extract_id, new_cons(nth(1, statement),
                                               new_cons(nth(2, statement), new_cons(nth(3, statement), nullptr))));
@@ -82,7 +87,9 @@ void print_assignment_statement(std::int32_t form, slisp_object* statement, slis
   bool through_index_variables = false;
   bool expanded = false;
   auto prepare = [&] {
-    if (!expanded) {
+    // The assignment inside a generated index loop was prepared (its calls
+    // expanded once, before the loop) by the statement that built the loop.
+    if (!expanded && !index_if_on) {
       expanded = true;
       current_line_number = find_out_subprogram_invocation_in_exp_and_expand(target);
       current_line_number = find_out_subprogram_invocation_in_exp_and_expand(value);
@@ -139,7 +146,7 @@ void print_assignment_statement(std::int32_t form, slisp_object* statement, slis
       initialize_condition_stack();
     }
     index_if_on = 1;
-    generate_for_loop_statement(generate_index_variable(target, value));
+    if (slisp_object* loop = generate_index_variable(target, value)) generate_for_loop_statement(loop);
     recover_index_variable();
     if (vhdl_temp) restore_cond_status(saved_top, saved_level, saved_conj, saved_len);
     index_if_on = 0;
@@ -195,7 +202,7 @@ void generate_assignment_statement(slisp_object* statement) {
           std::fprintf(out(), " = %s ", text);
           generate_variable(target);
         },
-        [&] { current_line_number = find_out_subprogram_invocation_in_exp_and_expand(target); });
+        [&] { current_line_number = expand_without_index_variables(target); });
     if (display_warning_message(17)) xpt_error(kyp_name, software_name, BIF_WARNING, 14, current_line_number);
     return;
   }

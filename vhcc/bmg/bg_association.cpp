@@ -102,7 +102,7 @@ void generate_constant_association_assignment(slisp_object* c_branch) {
   if (elements.empty()) return;
   const bool insert = as_id(nth(0, elements.front())) != nullptr;
   std::function<void()> once;
-  if (insert) once = [&] { current_line_number = find_out_subprogram_invocation_in_exp_and_expand(nth(1, elements.front())); };
+  if (insert) once = [&] { current_line_number = expand_without_index_variables(nth(1, elements.front())); };
   guarded_emission([&] { print_association(elements, insert); }, once, end_association_line);
 }
 

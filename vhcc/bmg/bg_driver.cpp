@@ -21,7 +21,7 @@
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"
@@ -123,6 +123,15 @@ Temporaries* active = nullptr;  // the run in progress, for the exit paths
   if (active) active->remove_all();
   std::exit(1);
 }
+
+}  // namespace
+
+void bif_exit(int status) {
+  if (active) active->remove_all();
+  std::exit(status);
+}
+
+namespace {
 
 // Opens a new file exclusively (never through a link) for writing.
 FILE* create_exclusive(const std::string& path) {

@@ -1,7 +1,7 @@
 // The walk that finds subprogram calls, extractions and array references
 // inside an expression and hands each to its expander.
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_slisp.h"
@@ -14,12 +14,15 @@ namespace {
 void walk(slisp_object* e, int depth) {
   // Deeper than any written expression: nothing more to find.
   for (; e && depth < 4000; ++depth) {
+    // The indices are prepared whenever the statement is generated: a
+    // statement written again in a later pass of an unrolled loop needs
+    // its index loop again (its index temporaries are reused).
     if (check_extract(e)) {
-      if (check_new_entity(e)) prepare_extraction_indices(e);
+      prepare_extraction_indices(e);
       return;
     }
     if (check_array(e)) {
-      if (check_new_entity(e)) prepare_array_indices(e);
+      prepare_array_indices(e);
       return;
     }
     if (check_function_call(e)) {
@@ -62,6 +65,14 @@ void walk(slisp_object* e, int depth) {
 std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e) {
   const std::int32_t line = current_line_number;
   walk(e, 0);
+  return line;
+}
+
+std::int32_t expand_without_index_variables(slisp_object* e) {
+  const std::int32_t saved = generate_index_variable_on;
+  generate_index_variable_on = 0;
+  const std::int32_t line = find_out_subprogram_invocation_in_exp_and_expand(e);
+  generate_index_variable_on = saved;
   return line;
 }
 

@@ -71,7 +71,7 @@ enum : int { BIF_INFORMATION = 0, BIF_WARNING = 2, BIF_ERROR = 3, BIF_HAZARD = 5
 
 extern const msg_record bif_information_msg_table[6];
 extern const msg_record bif_warning_msg_table[18];
-extern const msg_record bif_error_msg_table[19];
+extern const msg_record bif_error_msg_table[20];
 extern const msg_record bif_hazard_msg_table[8];
 
 extern const char* kyp_name;       // product identity, only tested for presence
@@ -284,6 +284,11 @@ slisp_object* eliminate_redundant_cond(xht_table* table, slisp_object* cond);
 // it was at entry, which callers store back. Set expressions give error 0,
 // unknown operators error 4.
 std::int32_t find_out_subprogram_invocation_in_exp_and_expand(slisp_object* e);
+// The same with index variables off: for expressions that are written at
+// once (increments, insertions, actual arguments, blocks), where no
+// generated loop could bind an index temporary; a non-static index then
+// prints as it stands with warning 7.
+std::int32_t expand_without_index_variables(slisp_object* e);
 
 // ===== Driver =============================================================
 
@@ -319,6 +324,9 @@ void grow_condition_levels(std::int32_t n);
 // cannot be made (nothing else is done), else 1, also when the file was
 // refused for counted errors or the entity could not be generated.
 int generate_guidance_file(id_record* entity);
+// Ends the program with the status after removing the section temporaries
+// of the run in progress (the argument mismatch of an inlined call).
+[[noreturn]] void bif_exit(int status);
 // The text under which the identifier is written (own name or
 // "prefix____name"); NULL with internal error 0 when id or its name is
 // missing. The text stays valid until the next prefixed name is made.
@@ -338,7 +346,35 @@ extern std::int32_t not_reachable_at_line;
 extern slisp_object* last_statement;
 extern std::int32_t subprogram_invocation_line_number_stack[128];
 extern std::int32_t subprogram_invocation_line_number_stack_top;
+// The procedures-section switch and the invocation-comment switch (both 0:
+// the section holds its header alone, expansions write no comments).
 extern std::int32_t print_proc_section_flag;
+extern std::int32_t print_main_section_flag;
+// 1 while an expanded subprogram body is generated.
+extern std::int32_t function_or_task_invocation;
+// Set to 0 before a relational operand is replaced by a temporary.
+extern std::int32_t normalize_logical_expression;
+// Expansions made in the run (the N of the prefixes name N "__").
+extern std::int32_t number_of_subprogram_invocation;
+// The names bases of the expansions in progress, innermost first: each
+// cell holds its base root second and the next cell third.
+extern slisp_object* subprogram_invocation_stack_top;
+// Scratch for the lower-cased subprogram name of a prefix.
+extern std::string new_variable_buffer;
+// Expands one call in place: actuals prepared, locals renamed and declared,
+// the body generated with formals written as their actuals. A call of a
+// subprogram whose expansion is in progress (recursion) is refused with
+// counted error 19.
+void generate_subprogram_invocation(slisp_object* call);
+// (subprogram, prepared actual ...): calls expanded and replaced by their
+// result identifiers, identifiers kept, other actuals made temporaries.
+slisp_object* generate_subprogram_invocation_in_actual_argument(slisp_object* call);
+// Fills the new names base from the prepared actuals; an argument count
+// mismatch is error 5 and ends the run with status 1.
+void map_actual_arguments_to_formals(slisp_object* prepared, names_base_node* enclosing, names_base_node* root);
+// The procedures section of the owner: each subprogram with its formals and
+// locals (called by the driver while the section switch is on).
+void generate_procedures_section(id_record* owner);
 
 slisp_object* generate_statement(slisp_object* list);
 void generate_main_program(id_record* process);
@@ -565,6 +601,58 @@ std::int32_t print_an_and_tree(slisp_object* target, std::int32_t polarity, slis
 // (not (xor a b)) and (xor a b); NULL (internal error 1) for an operator it
 // does not know.
 slisp_object* replace_eq_by_xor(slisp_object* expr);
+
+// ===== Index variables ====================================================
+
+// One recorded index reference whose index is not static: the referenced
+// variable, its index expressions as they stood, the temporaries made for
+// index expressions that were neither variables nor static, the list cells
+// that hold the indices, the loop temporaries put into them and whether
+// each was made for this environment (1) or shared with an earlier one (0).
+struct index_var_env {
+  slisp_object* reference;
+  slisp_object* left_index;
+  slisp_object* right_index;
+  slisp_object* left_index_temp;
+  slisp_object* right_index_temp;
+  cons_cell* left_cell;
+  cons_cell* right_cell;
+  slisp_object* left_loop_temp;
+  slisp_object* right_loop_temp;
+  std::int32_t left_new;
+  std::int32_t right_new;
+};
+// The environments (growing with the statement's references); the newest
+// one's index (-1: none).
+extern std::vector<index_var_env> index_var_env_chunk;
+extern std::int32_t top_index_var_env_chunk;
+// Environments at or below this index belong to an enclosing statement (an
+// assignment inside an inlined call); the assignment printer sets it to the
+// top it noted, so sharing, loop building and recovery stay in its own.
+extern std::int32_t index_var_env_floor;
+// Records an environment when an index needs a loop temporary (none for a
+// reference without index bounds) and puts the loop temporaries into the
+// cells.
+void create_index_var_env(slisp_object* reference, slisp_object* left, slisp_object* right,
+                          slisp_object* left_temp, slisp_object* right_temp, cons_cell* left_cell,
+                          cons_cell* right_cell);
+// Puts the recorded indices back into their cells and empties the table
+// down to the floor. Returns 1.
+std::int32_t recover_index_variable();
+// The outermost generated for node running the new loop temporaries over
+// their values, the oldest environment outermost, around the guarded
+// assignment (if (= index Z) ... (assignment target value)); NULL when no
+// environment has a new temporary.
+slisp_object* generate_index_variable(slisp_object* target, slisp_object* value);
+// The values an index expression can take: 0 to 2^w - 1 for an index of w
+// bits (a variable, temporary or constant-bounded extraction or slice),
+// else -1024 to 1024.
+void index_value_range(slisp_object* x, std::int32_t* low, std::int32_t* high);
+// The index preparation of an extraction (z_extract v l r) or array
+// reference found in an expression: calls in the indices expanded,
+// temporaries for expression indices, an environment for a non-static one.
+void prepare_extraction_indices(slisp_object* extraction);
+void prepare_array_indices(slisp_object* reference);
 
 // ===== Loops and their termination ========================================
 

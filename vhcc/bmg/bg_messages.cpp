@@ -40,7 +40,7 @@ const msg_record bif_warning_msg_table[18] = {
     {17, "Self assignment statement at line %d is ignored.\n"},
 };
 
-const msg_record bif_error_msg_table[19] = {
+const msg_record bif_error_msg_table[20] = {
     {0, "Cannot handle set expression at line %d\n"},
     {1, "Bad expression appears in the assignment statement at line %d for updating a loop control variable.\n"},
     {2, "Multiple updates of the loop control variable is encountered at line %d.\n"},
@@ -62,6 +62,7 @@ const msg_record bif_error_msg_table[19] = {
     {16, "Illegal update of loop-control variable at line %d.\n"},
     {17, "Number of bits attempt to shift is more than size of variable.\n"},
     {18, "Trying to shift -ve number of bits.\n"},
+    {19, "Recursive invocation of subprogram %s at line %d is not expanded.\n"},
 };
 
 const msg_record bif_hazard_msg_table[8] = {
@@ -92,7 +93,7 @@ void xpt_error(const char* product, const char* tool, int severity, int code, ..
   switch (severity) {
     case BIF_INFORMATION: table = bif_information_msg_table; size = 6; break;
     case BIF_WARNING: table = bif_warning_msg_table; size = 18; letter = 'w'; break;
-    case BIF_ERROR: table = bif_error_msg_table; size = 19; letter = 'e'; break;
+    case BIF_ERROR: table = bif_error_msg_table; size = 20; letter = 'e'; break;
     case BIF_HAZARD: table = bif_hazard_msg_table; size = 8; letter = 'h'; break;
     default: return;
   }

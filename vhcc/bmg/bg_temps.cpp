@@ -3,9 +3,10 @@
 // keeps its temporary, and the replacement of an expression by a freshly
 // assigned temporary.
 #include <cstdio>
+#include <unordered_map>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_slisp.h"
@@ -23,24 +24,33 @@ void set_temp_index_range(const_record* left, const_record* right) {
   right_index = right;
 }
 
+namespace {
+
+// The list's entries by expression node: every inlined call and every
+// temporary adds one, so a long run must not search the list.
+std::unordered_map<slisp_object*, global_temp_entry*>& temp_index() {
+  static std::unordered_map<slisp_object*, global_temp_entry*> index;
+  return index;
+}
+
+}  // namespace
+
 slisp_object* get_temp(slisp_object* e) {
-  for (global_temp_entry* p = global_temp_id_list; p; p = p->next)
-    if (p->exp == e) return p->temp;
-  return nullptr;
+  auto it = temp_index().find(e);
+  return it == temp_index().end() ? nullptr : it->second->temp;
 }
 
 slisp_object* insert_global_temp_id_list(slisp_object* e, slisp_object* temp) {
-  for (global_temp_entry* p = global_temp_id_list; p; p = p->next) {
-    if (p->exp == e) {
-      p->temp = temp;
-      return e;
-    }
+  if (auto it = temp_index().find(e); it != temp_index().end()) {
+    it->second->temp = temp;
+    return e;
   }
   auto* entry = static_cast<global_temp_entry*>(sf_malloc(sizeof(global_temp_entry)));
   entry->exp = e;
   entry->temp = temp;
   entry->next = global_temp_id_list;
   global_temp_id_list = entry;
+  temp_index()[e] = entry;
   return e;
 }
 

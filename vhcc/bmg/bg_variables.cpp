@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_predefined.h"
@@ -156,15 +156,6 @@ void generate_dimension_information(id_record* id) {
   std::int32_t l = 0, r = 0;
   get_vector_range(id, &l, &r);
   std::fprintf(out(), "[%d:%d]", l, r);
-}
-
-void print_out_identifier_subprogram_argument_or_variable(id_record* id) {
-  if (!id || id->kind != KIND_ID) {
-    hazard(1, "find_subprogram_argument_or_variable_mapping");
-    return;
-  }
-  if (const char* name = bif_rename(id, current_process_name, name_base)) std::fputs(name, out());
-  if (dimension_information_on) generate_dimension_information(id);
 }
 
 std::string element_display_name(const char* name, std::int32_t u) {
@@ -322,7 +313,8 @@ void generate_variable(slisp_object* p) {
     } else if (check_extract(e)) {
       generate_bit_subscript_ref(e, 0);
     } else if (check_function_call(e)) {
-      generate_variable(get_temp(head));
+      // The call's own expansion; the function's latest one otherwise.
+      generate_variable(get_temp(e) ? get_temp(e) : get_temp(head));
     } else if (check_c_bif_branch(e)) {
       generate_variable(get_exp_for_bif(e));
     } else if (op(e) == XMINUS) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/vh_scan_env.h"
 
 namespace vh::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/vh_scan_env.h"
 #include "vhcc/vh_slisp.h"
 

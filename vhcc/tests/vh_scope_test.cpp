@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/vh_test_env.h"
 
 namespace vh {

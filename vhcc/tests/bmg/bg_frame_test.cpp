@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_aggregates.h"
 #include "vhcc/vh_exprutil.h"
@@ -202,7 +202,7 @@ TEST_F(BgFrame, MessageTextsByteForByte) {
   for (const msg_record& m : bif_warning_msg_table) counts[1] += m.text != nullptr;
   for (const msg_record& m : bif_error_msg_table) counts[2] += m.text != nullptr;
   for (const msg_record& m : bif_hazard_msg_table) counts[3] += m.text != nullptr;
-  EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], 51);
+  EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], 52);
 }
 
 TEST_F(BgFrame, GatesOncePerSlotAndLineFirstIterationOnly) {

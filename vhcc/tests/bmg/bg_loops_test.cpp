@@ -14,7 +14,7 @@
 
 #include "tests/support/kyp_test.h"
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_predefined.h"

@@ -5,7 +5,7 @@
 // interpreter's final values for every input (tests/bmg/proc_oracle.py).
 // The generator runs with its default options (conditions normalised),
 // with pruning forced, and with condition normalisation off; two runs add
-// for and while loops.
+// for and while loops, and three add calls and variable indices.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,5 +41,15 @@ TEST(BgProcOracle, SeededProcessesWithLoops) { run_oracle(80, 5, {"loops"}); }
 TEST(BgProcOracle, SeededProcessesWithLoopsWithoutConditionNormalisation) {
   run_oracle(60, 6, {"loops", "no_cond_normalization"});
 }
+
+// Element assignments and reads through the variable index n, and
+// function and procedure calls expanded inline (in, out and inout
+// parameters, a call nested in an actual), with and without condition
+// normalisation, and together with loops.
+TEST(BgProcOracle, SeededProcessesWithCalls) { run_oracle(30, 12, {"calls"}); }
+TEST(BgProcOracle, SeededProcessesWithCallsWithoutConditionNormalisation) {
+  run_oracle(10, 8, {"calls", "no_cond_normalization"});
+}
+TEST(BgProcOracle, SeededProcessesWithCallsAndLoops) { run_oracle(10, 9, {"calls", "loops"}); }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_slisp.h"

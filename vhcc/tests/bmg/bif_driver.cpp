@@ -12,7 +12,8 @@
 //   (entity NAME
 //     (options no_line_number smart_rename_off independent
 //              no_cond_normalization smart_inc_dec optimal=N
-//              exp_normalization exp_both weights=N)
+//              exp_normalization exp_both weights=N
+//              proc_section main_comments)
 //     (unreachable)                 ; the state left by earlier generation:
 //                                   ; condition level 1 in conflict
 //     (port NAME in|out|inout TYPE PIN)
@@ -21,6 +22,11 @@
 //     (variable NAME TYPE) (temporary NAME TYPE) ; the model owner's
 //     (init STATEMENT ...) (concurrent STATEMENT ...)
 //     (subprogram NAME)
+//     (function NAME TYPE LINE (formals (NAME in|out|inout TYPE) ...)
+//               (locals (NAME TYPE) ...) (body STATEMENT ...))
+//     (procedure NAME LINE (formals ...) (locals ...) (body ...))
+//                                   ; subprograms of the entity, callable
+//                                   ; from later forms as (NAME actual ...)
 //     (process NAME (register ...) (pseudo ...) (variable ...) (temporary ...)
 //              (body STATEMENT ...) (init STATEMENT ...)))
 // TYPE: bit, boolean, integer, (vector LEFT RIGHT), (memory L R WL WR).
@@ -29,7 +35,8 @@
 // downto, plus, minus, eq, ne, lt, le, gt, ge, and, or, xor, nand, nor, not,
 // star, mod, paren, then, else, when, others, choices become the shared
 // token records,
-// up_edge and down_edge the predefined edge functions,
+// up_edge and down_edge the predefined edge functions, aref the
+// array-reference head and extract the extraction head,
 // anything else (or a quoted text) an identifier of that name.
 #include <sys/stat.h>
 
@@ -42,7 +49,7 @@
 #include <vector>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg_standins.h"
+#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_pins.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
@@ -177,6 +184,8 @@ struct Builder {
       if (auto t = tokens.find(n.atom); t != tokens.end()) return *t->second;
     }
     if (auto id = names.find(n.atom); id != names.end()) return id->second;
+    if (!n.quoted && n.atom == "aref") return slisp_ArrayRef_id;
+    if (!n.quoted && n.atom == "extract") return z_extract_id;
     if (!n.quoted && n.atom == "up_edge") return stdvhdl_up_edge_id;
     if (!n.quoted && n.atom == "down_edge") return stdvhdl_down_edge_id;
     return declare(n.atom, IC_VARIABLE, stdvhdl_bit_id->type);
@@ -281,6 +290,8 @@ int run(const char* path) {
         else if (o == "smart_inc_dec") set_smart_inc_or_dec_option();
         else if (o == "exp_normalization") enable_exp_normalization();
         else if (o == "exp_both") enable_exp_both();
+        else if (o == "proc_section") print_proc_section_flag = 1;
+        else if (o == "main_comments") print_main_section_flag = 1;
         else if (o.rfind("weights=", 0) == 0) rescale_weight_table(std::stoi(o.substr(8)));
         else if (o.rfind("optimal=", 0) == 0) set_bif_optimization_level_option(std::stoi(o.substr(8)));
         else throw std::runtime_error("unknown option " + o);
@@ -304,6 +315,36 @@ int run(const char* path) {
     } else if (word == "subprogram") {
       id_record* s = b.declare(d.items.at(1).atom, IC_PROCEDURE, nullptr);
       pof = nconc(pof, new_cons(s, nullptr));
+    } else if (word == "function" || word == "procedure") {
+      const bool function = word == "function";
+      std::size_t k = 2;
+      id_record* sub = b.declare(d.items.at(1).atom, function ? IC_FUNCTION : IC_PROCEDURE,
+                                 function ? b.type_of(d.items.at(k++)) : nullptr);
+      putprop(sub, make_integer(number(d.items.at(k++))), pkey_line_number);
+      slisp_object* formals = nullptr;
+      slisp_object* locals = function ? new_cons(sub, nullptr) : nullptr;
+      for (; k < d.items.size(); ++k) {
+        const Node& part = d.items[k];
+        if (part.items.empty()) continue;
+        const std::string& what = part.items[0].atom;
+        for (std::size_t j = 1; what != "body" && j < part.items.size(); ++j) {
+          const Node& decl = part.items[j];
+          if (what == "formals") {
+            id_record* f = b.declare(decl.items.at(0).atom, IC_VARIABLE, b.type_of(decl.items.at(2)));
+            putprop(f, make_integer(mode_of(decl.items.at(1).atom)), pkey_mode);
+            formals = nconc(formals, new_cons(f, nullptr));
+          } else if (what == "locals") {
+            id_record* v = b.declare(decl.items.at(0).atom, IC_VARIABLE, b.type_of(decl.items.at(1)));
+            locals = nconc(locals, new_cons(v, nullptr));
+          } else {
+            throw std::runtime_error("unknown subprogram part " + what);
+          }
+        }
+        if (what == "body") putprop(sub, new_cons(begin_tok, b.statements(part, 1)), pkey_body);
+      }
+      if (formals) putprop(sub, formals, pkey_formal_params);
+      if (locals) putprop(sub, locals, pkey_subprogram_var);
+      putprop(owner, nconc(get(owner, pkey_subprograms), new_cons(sub, nullptr)), pkey_subprograms);
     } else if (word == "process") {
       id_record* process = make_id(IC_ENTITY, S(d.items.at(1).atom));
       process->mark = 'P';

@@ -19,7 +19,10 @@ the inputs and the registers' first values the final values must agree.
 OPTIONs are the driver's option words (no_cond_normalization, exp_normalization,
 weights=N ...); without any the generator runs with its default options. The
 word "loops" adds for loops (nested two deep) and while loops whose bodies
-read the loop variable.
+read the loop variable. The word "calls" adds element assignments and reads
+of a register array m(0 to 3) through the variable index n, and calls of
+two functions (bit and vector results, a nested call in an actual) and two
+procedures (out and inout parameters), which the generator expands inline.
 Exit status 1 on any disagreement.
 """
 import itertools
@@ -33,6 +36,7 @@ BITS = ["a", "b", "c"]           # input ports
 WIDTH = {"a": 1, "b": 1, "c": 1, "n": 2, "x": 3, "r": 1, "w": 3}
 ASSIGNED = ["x", "r"]            # registers the body assigns
 READ_ONLY = ["n"]                # a register never assigned: an input
+ARRAY = ["m[%d]" % k for k in range(4)]  # the elements of m(0 to 3), "calls" only
 
 
 def mask(v, w):
@@ -87,10 +91,46 @@ def cond_expr(rng):
     return [rng.choice(["xor", "nor"]), rng.choice(BITS), rng.choice(BITS)]
 
 
+CALLS = False   # set by the word "calls"
+
+# The subprograms of the "calls" runs: (driver form, meaning).
+SUBPROGRAMS = """
+  (function fand bit 3 (formals (p in bit) (q in bit)) (locals (t bit))
+    (body (4 assignment t (and p q)) (5 assignment fand t)))
+  (function fadd (vector 2 0) 6 (formals (u in (vector 2 0)) (d in (vector 1 0)))
+    (body (7 assignment fadd (plus u d))))
+  (procedure pinc 8 (formals (v inout (vector 2 0)) (e in (vector 1 0)))
+    (body (9 assignment v (plus v e))))
+  (procedure pset 10 (formals (o out bit) (s in bit))
+    (body (11 if s (begin (assignment o 1)) (begin (assignment o 0)))))
+"""
+
+
+def call_statement(rng):
+    k = rng.randrange(7)
+    if k == 0:
+        value = ["fand", rng.choice(BITS + ["r"]), bit_expr(rng)] if rng.randrange(2) else bit_expr(rng)
+        return ["assignment", ["aref", "m", "n"], value]
+    if k == 1:
+        return ["assignment", "r", ["aref", "m", "n"]]
+    if k == 2:
+        return ["assignment", ["aref", "m", rng.randrange(4)], ["aref", "m", "n"]]
+    if k == 3:
+        inner = ["fand", rng.choice(BITS), rng.choice(BITS + ["r"])] if rng.randrange(2) else bit_expr(rng)
+        return ["assignment", "r", ["fand", inner, rng.choice(BITS + ["r"])]]
+    if k == 4:
+        return ["assignment", "x", ["fadd", rng.choice(["x", rng.randrange(8)]), "n"]]
+    if k == 5:
+        return ["pinc", "x", rng.choice(["n", rng.randrange(4)])]
+    return ["pset", "r", rng.choice(BITS)]
+
+
 def statement(rng, depth, loops=False):
     k = rng.randrange(7 if depth < 3 else 3)
     if loops and depth < 2 and rng.randrange(4) == 0:
         return loop(rng, depth)
+    if CALLS and rng.randrange(3) == 0:
+        return call_statement(rng)
     if k == 0:
         return ["assignment", "r", bit_expr(rng)]
     if k == 1:
@@ -159,10 +199,11 @@ def sexp(x):
 
 def fixture(name, stmts, optimal, options):
     ports = "\n".join("  (port %s in bit %d)" % (b, i + 1) for i, b in enumerate(BITS))
-    return ("(entity %s\n  (options no_line_number %s optimal=%d)\n%s\n"
+    return ("(entity %s\n  (options no_line_number %s optimal=%d)\n%s\n%s"
             "  (process p1\n    (register x (vector 2 0))\n    (register r bit)\n"
-            "    (register n (vector 1 0))\n    (register w (vector 2 0))\n    (body begin %s)))\n"
-            % (name, options, optimal, ports, " ".join(sexp(s) for s in stmts)))
+            "    (register n (vector 1 0))\n    (register w (vector 2 0))\n    (register m (vector 0 3))\n"
+            "    (body begin %s)))\n"
+            % (name, options, optimal, ports, SUBPROGRAMS if CALLS else "", " ".join(sexp(s) for s in stmts)))
 
 
 # ---- The VHDL meaning -------------------------------------------------------
@@ -173,6 +214,12 @@ def ev(e, env):
     if isinstance(e, str):
         return env[e]
     op = e[0]
+    if op == "aref":
+        return env["m[%d]" % ev(e[2], env)]
+    if op == "fand":
+        return ev(e[1], env) & ev(e[2], env)
+    if op == "fadd":
+        return mask(ev(e[1], env) + ev(e[2], env), 3)
     if op == "not":
         return 1 - ev(e[1], env)
     x, y = ev(e[1], env), ev(e[2], env)
@@ -190,7 +237,15 @@ def run_stmt(s, env):
                 return False
         return True
     if op == "assignment":
-        env[s[1]] = mask(ev(s[2], env), WIDTH[s[1]])
+        target = s[1]
+        if isinstance(target, list):
+            target = "m[%d]" % ev(target[2], env)
+        env[target] = mask(ev(s[2], env), WIDTH.get(target, 1))
+    elif op == "pinc":
+        env["x"] = mask(env["x"] + ev(s[2], env), 3)
+    elif op == "pset":
+        target = s[1] if isinstance(s[1], str) else "m[%d]" % ev(s[1][2], env)
+        env[target] = ev(s[2], env)
     elif op == "if":
         if ev(s[1], env):
             return run_stmt(s[2], env)
@@ -222,6 +277,13 @@ def run_stmt(s, env):
 # ---- The guidance file's meaning ----------------------------------------------
 
 NAME = re.compile(r"^([A-Za-z_]\w*)(?:\[(\d+):(\d+)\])?$")
+ELEMENT = re.compile(r"^([A-Za-z_]\w*)\[(\d+)\]$")
+
+
+def key(tok):
+    """The variable a name stands for: an element a[k] is a variable of its own."""
+    m = ELEMENT.match(tok)
+    return "%s[%s]" % (m.group(1), m.group(2)) if m else NAME.match(tok).group(1)
 BINOPS = {"&&": lambda x, y, w: x & y, "||": lambda x, y, w: x | y, "^": lambda x, y, w: x ^ y,
           "+": lambda x, y, w: x + y, "-": lambda x, y, w: x - y, "*": lambda x, y, w: x * y,
           "==": lambda x, y, w: int(x == y), "!=": lambda x, y, w: int(x != y),
@@ -261,6 +323,8 @@ class File:
         return lhs.strip(), rhs.split(), row.split()
 
     def width(self, name, env):
+        if ELEMENT.match(name):
+            return 1
         m = NAME.match(name)
         base = m.group(1)
         if m.group(2):
@@ -270,7 +334,9 @@ class File:
     def operand(self, tok, env):
         if re.fullmatch(r"-?\d+", tok):
             return int(tok)
-        return env.get(NAME.match(tok).group(1), 0)
+        if not NAME.match(tok) and not ELEMENT.match(tok):
+            raise ValueError("unknown operand %r" % tok)
+        return env.get(key(tok), 0)
 
     def expr(self, toks, i, env):
         t = toks[i]
@@ -303,7 +369,7 @@ class File:
         for lhs, rhs, row in self.stmts:
             if row and not self.holds(row, env):
                 continue
-            name = NAME.match(lhs).group(1)
+            name = key(lhs)
             w = self.width(lhs, env)
             if rhs and rhs[0] in ("@XINC", "@XDEC"):
                 v = self.operand(rhs[1], env) + (1 if rhs[0] == "@XINC" else -1)
@@ -335,16 +401,17 @@ def check(driver, work, name, stmts, options):
         except (ValueError, IndexError) as err:
             print("unreadable guidance file for", path, err)
             return 1
-        names = BITS + READ_ONLY + ASSIGNED
-        for vals in itertools.product(*[range(1 << WIDTH[n]) for n in names]):
+        assigned = ASSIGNED + (ARRAY if CALLS else [])
+        names = BITS + READ_ONLY + assigned
+        for vals in itertools.product(*[range(1 << WIDTH.get(n, 1)) for n in names]):
             env = dict(zip(names, vals))
             want = dict(env)
             run_stmt(["begin"] + stmts, want)
             got = dict(env)
             model.run(got)
-            if any(want[v] != got[v] for v in ASSIGNED):
-                print("disagree:", path, "inputs", env, "want", {v: want[v] for v in ASSIGNED},
-                      "got", {v: got[v] for v in ASSIGNED})
+            if any(want[v] != got[v] for v in assigned):
+                print("disagree:", path, "inputs", env, "want", {v: want[v] for v in assigned},
+                      "got", {v: got[v] for v in assigned})
                 print(text)
                 failures += 1
                 break
@@ -355,8 +422,10 @@ def check(driver, work, name, stmts, options):
 
 def main(argv):
     driver, work, count, seed = argv[1], argv[2], int(argv[3]), int(argv[4])
+    global CALLS
     loops = "loops" in argv[5:]
-    options = " ".join(a for a in argv[5:] if a != "loops")
+    CALLS = "calls" in argv[5:]
+    options = " ".join(a for a in argv[5:] if a not in ("loops", "calls"))
     rng = random.Random(seed)
     failures = 0
     for k in range(count):
