@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_msg.h"

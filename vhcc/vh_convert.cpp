@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_assign.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_elements.h"
