@@ -142,3 +142,11 @@ void ps_enable_or_clock_scanFF(pin_cond*) {}
 int flush_faults_in_pscanFFs(int, int) { return 0; }
 int process_waiting_scan_in_outs() { return 0; }
 void ps_report_on_scan_violations() {}
+
+void set_initial_relation() {
+  for (int g = 1; g < no_gate; ++g) {
+    atg_gate* r = gate_buf[g];
+    const bool reach = r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE;
+    r->relation = static_cast<int8_t>(g <= no_comp && reach ? 0 : 2);
+  }
+}

@@ -98,3 +98,8 @@ int process_waiting_scan_in_outs();
 // The scan-violation section of the report. Stand-in: nothing (no scanned
 // flip-flops with rule records).
 void ps_report_on_scan_violations();
+
+// Effect marks for a new frame: 0 for an element gate inside the fault's
+// reach, 2 for the others and for every primary input. Stand-in with the
+// final behaviour until the vector-sequence construction is merged.
+void set_initial_relation();
