@@ -17,7 +17,6 @@
 #include "sim/stimulus/sim_run.h"
 
 int no_stores = 0;
-int forced_consis = 0;
 const int drv_xor[16] = {3, 0, 3, 0, 0, 3, 0, 3, 1, 2, 2, 1, 2, 1, 1, 2};
 
 namespace {
@@ -338,7 +337,7 @@ bool back_up_frame(int* baseline) {
     }
   }
   FAIL = DOUBTFUL = 0;
-  if (gate_input_test == 0) {
+  if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     G(faulty_gate)->values[1] = static_cast<int8_t>(stuck_val & 0xff);
     add_to_modin(faulty_gate, -1, 0, 1);
   }

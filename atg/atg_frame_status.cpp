@@ -9,6 +9,7 @@
 #include "atg/atg_search_lists.h"
 #include "atg/atg_seq_imply.h"
 #include "atg/atg_seq_justify.h"
+#include "atg/atg_standins.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
 #include "sim/atg_standins.h"
@@ -22,7 +23,6 @@ struct frame_status {
 };
 
 frame_status* frame_backup = nullptr;
-int no_frame_backups = 0;
 
 namespace {
 

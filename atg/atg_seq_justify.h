@@ -19,16 +19,14 @@
 // Decision-stack depth at the start of the current justification's
 // decisions (absolute depth).
 extern int no_stores;
-// Set by the caller when a new frame's requirements failed in implication:
-// the search first backs up into the previous frame.
-extern int forced_consis;
 // The value code of the first XOR alternative when drivability decides,
 // by parity x 8 + machine x 4 + k.
 extern const int drv_xor[16];
-// The frame records (newest first) and the restorations of this target.
+// The frame records (newest first). forced_consis (the caller asks the
+// search to back up into the previous frame first) and no_frame_backups
+// (frame restorations of this target) belong to the per-fault search.
 struct frame_status;
 extern frame_status* frame_backup;
-extern int no_frame_backups;
 
 // Justifies the frontier; `check_state` 1 checks and saves the justified
 // frame and may back up into earlier frames, 0 does neither. Outcome in

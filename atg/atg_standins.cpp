@@ -143,6 +143,19 @@ int flush_faults_in_pscanFFs(int, int) { return 0; }
 int process_waiting_scan_in_outs() { return 0; }
 void ps_report_on_scan_violations() {}
 
+int forced_consis = 0;
+int no_frame_backups = 0;
+int clock_decision = 0;
+int clock_decision_used = 0;
+int fault_reached = 0;
+
+int natg_get_el_out_active_state(int el) {
+  const atg_gate* r = gate_buf[el];
+  if (r->no_outputs < 1 || r->out_nets == nullptr) return ATG_VX;
+  const int v = sim_get_net_active_state(r->out_nets[0]);
+  return v == 0 || v == 1 ? v : ATG_VX;
+}
+
 void set_initial_relation() {
   for (int g = 1; g < no_gate; ++g) {
     atg_gate* r = gate_buf[g];

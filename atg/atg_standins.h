@@ -99,7 +99,19 @@ int process_waiting_scan_in_outs();
 // flip-flops with rule records).
 void ps_report_on_scan_violations();
 
+// ---- The per-fault search's state and the present state ----
+// Stand-ins with their final names and behaviour, read and written by the
+// implication, justification and back-frame stages until the per-fault
+// entry and the vector-sequence stage are merged.
+extern int forced_consis;        // justification entered only to backtrack
+extern int no_frame_backups;     // frame restorations of this target
+extern int clock_decision;       // retry the target with a clock decision
+extern int clock_decision_used;
+extern int fault_reached;        // the fault is excited or held in a flip-flop
+
 // Effect marks for a new frame: 0 for an element gate inside the fault's
-// reach, 2 for the others and for every primary input. Stand-in with the
-// final behaviour until the vector-sequence construction is merged.
+// reach, 2 for the others and for every primary input.
 void set_initial_relation();
+// The present output value of an element (0, 1, 2): its first output
+// net's simulated value.
+int natg_get_el_out_active_state(int el);

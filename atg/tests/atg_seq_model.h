@@ -16,6 +16,7 @@
 #include "atg/atg_settings.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/atg_standins.h"
+#include "sim/sim_model.h"
 
 namespace seq_test {
 
@@ -32,6 +33,8 @@ class model {
     if (!recs_.empty()) {
       clear_list();
       clear_frame_backup();
+      net_array = nullptr;
+      net_count = 0;
     }
   }
   // Adds an element of `type` reading the inputs; returns its gate number.
@@ -50,6 +53,13 @@ class model {
     ptrs_.assign(static_cast<size_t>(total), nullptr);
     fanin_.assign(static_cast<size_t>(total), {});
     fanout_.assign(static_cast<size_t>(total), {});
+    out_net_.assign(static_cast<size_t>(total), 0);
+    in_nets_.assign(static_cast<size_t>(total), {});
+    // Net g is the output of gate g; its simulated value is X until set.
+    nets_.assign(static_cast<size_t>(total) + 1, sim_net{});
+    for (sim_net& net : nets_) net.value = 2;
+    net_array = nets_.data();
+    net_count = total;
     for (int g = 0; g < total; ++g) ptrs_[g] = &recs_[g];
     recs_[0].type = ATG_CONST_GATE;
     for (int i = 1; i <= n; ++i) {
@@ -64,6 +74,11 @@ class model {
       r.fanin = fanin_[g].data();
       r.no_fanin = static_cast<int16_t>(fanin_[g].size());
       r.fanout = fanout_[g].data();
+      out_net_[g] = g;
+      r.out_nets = &out_net_[g];
+      r.no_outputs = 1;
+      in_nets_[g] = fanin_[g];
+      r.in_nets = in_nets_[g].data();
       r.no_fanout = static_cast<int32_t>(fanout_[g].size());
       r.values[0] = r.values[1] = ATG_VX;
       r.drive_d = r.drive_dbar = 1;
@@ -92,6 +107,8 @@ class model {
     clear_frame_backup();
   }
   atg_gate& operator[](int g) { return recs_[g]; }
+  // Sets the simulated (present) value of gate g's output net.
+  void present(int g, int value) { nets_[static_cast<size_t>(g)].value = static_cast<uint8_t>(value); }
   int elements() const { return static_cast<int>(types_.size()); }
   // Marks every gate outside the transitive fan-out of `site` as outside
   // the fault's reach.
@@ -114,7 +131,9 @@ class model {
   std::vector<std::vector<int>> inputs_;
   std::vector<atg_gate> recs_;
   std::vector<atg_gate*> ptrs_;
-  std::vector<std::vector<int32_t>> fanin_, fanout_;
+  std::vector<std::vector<int32_t>> fanin_, fanout_, in_nets_;
+  std::vector<int32_t> out_net_;
+  std::vector<sim_net> nets_;
 };
 
 // A requirement as the per-target set-up and the frame loop impose it: the
