@@ -138,6 +138,7 @@ void load_feedback_elems() {}
 void classify_flip_flops() {}
 void deactivate_SR(int) {}
 int vozo_DO_change_these_FFs_to_given_vals(pin_cond**, int) { return 0; }
+int ps_deactivate_ffs(pin_cond*) { return 0; }
 void ps_enable_or_clock_scanFF(pin_cond*) {}
 int flush_faults_in_pscanFFs(int, int) { return 0; }
 int process_waiting_scan_in_outs() { return 0; }

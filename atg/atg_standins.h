@@ -92,6 +92,8 @@ void load_feedback_elems();
 void classify_flip_flops();
 void deactivate_SR(int selector);
 int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
+// Makes the listed scan elements receptive; 1 on success. Stand-in: 0.
+int ps_deactivate_ffs(pin_cond* list);
 void ps_enable_or_clock_scanFF(pin_cond* list);
 int flush_faults_in_pscanFFs(int scan, int deactivate);
 int process_waiting_scan_in_outs();
