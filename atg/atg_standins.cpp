@@ -8,6 +8,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_random_fill.h"
+#include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_terminate.h"
@@ -149,6 +150,43 @@ int no_frame_backups = 0;
 int clock_decision = 0;
 int clock_decision_used = 0;
 int fault_reached = 0;
+int justification_completed = 0;
+int scan_in_values = 0;
+
+void add_new_inp_vals(int) {
+  for (int g = no_comp + 1; g <= no_comp + nbr_PI; ++g) {
+    const int v = gate_buf[g]->values[0];
+    if (v == 0 || v == 1 || v == ATG_VZ) append_vec(g, v);
+  }
+}
+
+void check_just_completion() {
+  if (FAIL) return;
+  scan_in_values = 0;
+  justification_completed = 1;
+  for (int k = 0; k < ff_count; ++k) {
+    const atg_gate* r = gate_buf[flip_flop_array[k].gate];
+    if (r->values[0] != ATG_VX || r->values[1] != ATG_VX) justification_completed = 0;
+  }
+}
+
+void spool_vector_seq() {
+  for (vector_link* r = vector_seq_head; r != nullptr;) {
+    vector_link* next = r->next;
+    spool_pin_cond_list(r->conditions);
+    r->conditions = nullptr;
+    r->previous = nullptr;
+    r->next = vector_seq_pool;
+    vector_seq_pool = r;
+    r = next;
+  }
+  vector_seq_head = vector_seq_tail = vector_seq_current = nullptr;
+}
+
+void create_stimuli() { spool_vector_seq(); }
+int discard_partial_scan_stimuli(int pass) { return pass; }
+void insert_values() {}
+int check_bidirectional_conflicts() { return 0; }
 
 int natg_get_el_out_active_state(int el) {
   const atg_gate* r = gate_buf[el];

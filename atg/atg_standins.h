@@ -111,6 +111,26 @@ extern int clock_decision;       // retry the target with a clock decision
 extern int clock_decision_used;
 extern int fault_reached;        // the fault is excited or held in a flip-flop
 
+extern int justification_completed;  // the earliest frame's state is available
+extern int scan_in_values;           // the required state needs scan-in values
+
+// Records the frame's known primary-input values in the current vector
+// record. Stand-in: the known values only (no fill).
+void add_new_inp_vals(int fill);
+// Sets justification_completed. Stand-in: complete when no state element
+// has a required value (nothing under FAIL).
+void check_just_completion();
+// Releases the whole vector sequence. Stand-in with the final behaviour.
+void spool_vector_seq();
+// Applies the sequence from its head and releases it. Stand-in: released,
+// nothing applied.
+void create_stimuli();
+// Partial-scan stimuli and the sequence check. Stand-ins: nothing to drop
+// (the argument back), nothing inserted, no conflict (0).
+int discard_partial_scan_stimuli(int pass);
+void insert_values();
+int check_bidirectional_conflicts();
+
 // Effect marks for a new frame: 0 for an element gate inside the fault's
 // reach, 2 for the others and for every primary input.
 void set_initial_relation();

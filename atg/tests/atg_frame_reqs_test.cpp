@@ -3,8 +3,12 @@
 // supplementary list 5, and the implicit-clock rule on a clock vector.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <tuple>
+
 #include "atg/atg_frame_reqs.h"
 #include "atg/atg_side_lists.h"
+#include "atg/atg_this_vector.h"
 #include "atg/tests/atg_seq_model.h"
 #include "lib/xpt/sim_pools.h"
 
@@ -74,6 +78,44 @@ TEST(FrameReqs, ImplicitClocksVoidAClockOnlyVector) {
   implicit_clock_flag = 0;
   vector_seq_head = vector_seq_tail = vector_seq_current = nullptr;
   clear_list();
+}
+
+}  // namespace
+
+namespace {
+
+// A requirement list as the memories' supplementary lists hold it.
+mod_link* requirement_list(std::initializer_list<std::tuple<int, int, int>> reqs) {
+  mod_link* head = nullptr;
+  for (const auto& [g, m, v] : reqs) {
+    mod_link* n = alloc_mod_link();
+    n->gate = g, n->second = m, n->value = v;
+    n->next = head;
+    head = n;
+  }
+  return head;
+}
+
+TEST(ThisVector, CombinationalRequirementsAreJustifiedOrRefused) {
+  seq_test::model m;
+  const int g = m.add(NAND_GATE, {2, 3});
+  m.add(BUF, {pi(1)});
+  m.add(BUF, {pi(2)});
+  m.build(2);
+  faulty_gate = 99;
+  gate_input_test = 1;  // no output fault to re-apply
+  EXPECT_EQ(create_this_vector(nullptr), 0);
+  termination_code = 'D';
+  mod_link* ok = requirement_list({{g, 0, 1}});
+  EXPECT_EQ(create_this_vector(ok), 0);
+  EXPECT_EQ(termination_code, 'D');
+  EXPECT_TRUE(m[4].values[0] == 0 || m[5].values[0] == 0);  // one input at 0
+  EXPECT_EQ(vector_seq_head, nullptr);
+  mod_link* bad = requirement_list({{g, 0, 0}, {2, 0, 0}});
+  EXPECT_EQ(create_this_vector(bad), 1);
+  EXPECT_EQ(termination_code, 'U');
+  spool_mod_link_list(ok);
+  spool_mod_link_list(bad);
 }
 
 }  // namespace
