@@ -61,6 +61,7 @@ void clock_req(int el, int pin, int machine, int value) {
 }
 void defer(int el, int value) {
   add_to_deferred_scan_list(el, value, back_frames);
+  deferred_scan_used = 1;
   if (scan_was_deferred == 0) scan_was_deferred = back_frames;
 }
 bool deferred_scan(const element_view& v) { return v.scan && almost_full_scan_mode; }
