@@ -606,12 +606,14 @@ void consis_drive() {
         stat_timer(&time_cpu, handle);
         if (time_cpu > cpu_limit) {
           cpu_bound = 1;
+          giveup_cause = GIVEUP_TIME;
           FAIL = 1;
           return;
         }
       }
       if (++backup_count > max_backup) {
         GAVE_UP_B = 1;
+        giveup_cause = GIVEUP_BACKTRACK;
         FAIL = 1;
         return;
       }

@@ -28,6 +28,7 @@ int no_backup = 0;
 int backup_count = 0;
 int forward_count = 0;
 int max_forward = 12;
+int giveup_cause = GIVEUP_NONE;
 int check_point = 0;
 int time_cpu = 0;
 int handle = 0;
@@ -305,11 +306,13 @@ void dalg(int gate, int stuck_value) {
   no_backup = 0;
   sol_num = 0;
   cpu_bound = 0;
+  giveup_cause = GIVEUP_NONE;
   init_timer();
   if (no_pdcf < 1) {
     // No cube: a gate the generator cannot handle, not a proof.
     FAIL = 1;
     GAVE_UP_F = 1;
+    giveup_cause = GIVEUP_OTHER;
     return;
   }
   const int n = G(gate)->no_fanin;
@@ -320,8 +323,8 @@ void dalg(int gate, int stuck_value) {
       return;
     }
     FAIL = 1;
-    if (give_up_f) GAVE_UP_F = 1;
-    if (give_up_b) GAVE_UP_B = 1;
+    if (give_up_f) GAVE_UP_F = 1, giveup_cause = GIVEUP_FORWARD;
+    if (give_up_b) GAVE_UP_B = 1, giveup_cause = GIVEUP_BACKTRACK;
   };
   std::vector<uint8_t> visited;
   for (int row = 0; row < no_pdcf; ++row) {
@@ -381,6 +384,7 @@ void dalg(int gate, int stuck_value) {
           if (wire_fail) {
             // The resolution did not try the other rows: not a proof.
             finish(true, false);
+            giveup_cause = GIVEUP_OTHER;
             s = S::end;
             break;
           }
@@ -502,6 +506,7 @@ void dalg(int gate, int stuck_value) {
             stat_timer(&time_cpu, handle);
             if (time_cpu > cpu_limit) {
               cpu_bound = 1;
+              giveup_cause = GIVEUP_TIME;
               finish(false, false);
               s = S::end;
               break;

@@ -27,6 +27,13 @@ extern int FAIL;              // 0 a test was found / no conflict, 1 none / conf
 extern int GAVE_UP_F;         // the search stopped at the forward limit or could not try every row
 extern int GAVE_UP_B;         // the search stopped at the backtrack or evaluation limit
 extern int cpu_bound;         // the search stopped at the per-fault time limit
+// The limit behind the latest give-up of the present search (reset by
+// each dalg call): none, the backtrack limit (the search's or the
+// justification's), the forward limit, the justification's evaluation
+// limit, its undo limit (3 x no_comp evaluations), the time limit, or a
+// gate without cubes / an unresolved wired bus.
+enum atg_giveup : int { GIVEUP_NONE, GIVEUP_BACKTRACK, GIVEUP_FORWARD, GIVEUP_EVALUATION, GIVEUP_UNDO, GIVEUP_TIME, GIVEUP_OTHER };
+extern int giveup_cause;
 extern int sol_num;           // solutions recorded
 extern int max_num_solutions; // solutions wanted [1]
 extern int no_backup;         // backtracks of the present call

@@ -3,6 +3,8 @@
 // with combinational-loop processing, a second attempt without the feedback
 // values followed by the re-justification of the loop state.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "atg/atg_dirad.h"
 
@@ -18,6 +20,7 @@
 
 int GAVE_UP_LOOP = 0;
 int set_fback_values_flag = 0;
+void (*dirad_observer)() = nullptr;
 
 namespace {
 
@@ -61,14 +64,16 @@ void set_logged(int g, int v) {
 void set_new_state() {
   const int total = no_comp + nbr_PI;
   for (int g = 1; g <= total; ++g) G(g)->values[1] = ATG_VX;
-  bool any = false;
+  // The loop values the found test needs, kept aside: the model reset
+  // below clears both value bytes of every gate, the cut gates' included.
+  std::vector<std::pair<const ffb_link*, int8_t>> wanted;
   for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
-    if (G(f->gate)->values[0] != ATG_VX) {
-      G(f->gate)->values[1] = G(f->gate)->values[0];
-      any = true;
-    }
+    const int8_t v = G(f->gate)->values[0];
+    if (v == ATG_VX) continue;
+    G(f->gate)->values[1] = v;
+    wanted.emplace_back(f, v);
   }
-  if (!any) return;
+  if (wanted.empty()) return;
   clear_list();
   free_frontier(jfront, jrear);
   for (int g = 1; g <= total; ++g) {
@@ -77,14 +82,12 @@ void set_new_state() {
   }
   initial_circuit_and_imply_VCCGND();
   set_fback_values_flag = 1;
-  for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
-    atg_gate* cut = G(f->gate);
-    if (cut->values[1] == ATG_VX) continue;
-    const int d = cut->no_fanin > 0 ? cut->fanin[0] : 0;
-    if (d > 0) set_logged(d, cut->values[1]);
+  for (const auto& [f, v] : wanted) {
+    const int d = cut_gate_source(f->gate);
+    if (d > 0) set_logged(d, v);
     set_logged(f->gate, f->value);
     target = d;
-    cut->values[1] = ATG_VX;
+    G(f->gate)->values[1] = ATG_VX;
     jint = -1;
     sol_num = 0;
     FAIL = 0;
@@ -160,4 +163,5 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
     clean_search_lists();
     if (!FAIL) set_new_state();
   }
+  if (dirad_observer != nullptr) dirad_observer();
 }

@@ -9,6 +9,11 @@ struct pin_cond;
 extern int GAVE_UP_LOOP;
 extern int set_fback_values_flag;
 
+// Called, when set, at the end of every Dirad call (the benchmark's
+// record of each target's outcome and give-up cause); null in the
+// programs.
+extern void (*dirad_observer)();
+
 // Generates a test for the stuck-at fault (stuck_value) on `net` at pin
 // `pin` of element gate `gate` (pin 1 the output), honouring the frozen
 // inputs of `freeze` (may be null), with `cpu_limit` hundredths of a second.

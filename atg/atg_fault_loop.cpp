@@ -83,8 +83,8 @@ bool attempt() {
   if (comb_loops_flag) {
     try_present_state = 1;
     for (ffb_link* r = ffb_list; r != nullptr; r = r->next) {
-      const atg_gate* g = gate_buf[r->gate];
-      r->value = g->no_fanin > 0 ? sim_get_el_out_active_state(g->fanin[0]) : 2;
+      const int source = cut_gate_source(r->gate);
+      r->value = source > 0 ? sim_get_el_out_active_state(source) : 2;
     }
     process_fault();
     if (target_detected()) return true;

@@ -105,6 +105,7 @@ struct flip_flop_rec {
   // faulty machine needs the clock or enable action in the current frame,
   // 4 / 8 the faulty / good clock stays 0, 0x10 / 0x20 close fan-in 1 / 3.
   int32_t clk_req_flags;
+  double clock_time;         // time of the last clock seen under full scan
 };
 
 // The model's tables.

@@ -239,6 +239,7 @@ void consistency() {
         if (backup_count > max_backup) {
           FAIL = 1;
           GAVE_UP_B = 1;
+          if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
           return;
         }
         r->values[1] = static_cast<int8_t>(1 - v);
@@ -255,6 +256,7 @@ void consistency() {
     const bool clash = simulate_from(l->gate, n, limit);
     if (evaluation_limit_hit) {
       GAVE_UP_B = 1;
+      giveup_cause = GIVEUP_EVALUATION;
       FAIL = 1;
       break;
     }
@@ -311,6 +313,7 @@ void compute_backup(double_link* link) {
       if (atg_is_state_gate(e)) continue;
       if (++m > 3LL * no_comp) {
         backup_count = max_backup + 2;
+        giveup_cause = GIVEUP_UNDO;
         return;
       }
       atg_gate* er = G(e);

@@ -7,6 +7,8 @@
 
 #include "atg/atg_gate.h"
 #include "atg/atg_options.h"
+#include "atg/atg_random_phase.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_commands.h"

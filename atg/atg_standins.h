@@ -1,8 +1,6 @@
-// Stand-ins, with their final names, for the parts of the test generator
-// and of its sequential search that are not built yet: the combinational
-// search (Dirad and its result flags), the drivability measure, the loop
-// analysis and flip-flop order, and the sequential search's per-fault
-// entry, test completion, vector application and scan operations. They live
+// Stand-ins, with their final names, for the parts of the sequential
+// search that are not built yet: its per-fault entry, test completion,
+// vector application and scan operations. They live
 // in the generator's library because they reach its gate model and its
 // fault loop. Each does the neutral thing said at it; none proves a fault
 // untestable.
@@ -15,21 +13,9 @@
 struct num_descr;
 struct mod_link;
 
-// ---- Combinational loops (loop analysis) ----
-
-// One cut gate of a combinational loop (feedback list, newest first).
-struct ffb_link {
-  int gate;
-  int value;  // the stored value
-  ffb_link* next;
-};
-// The feedback list of the loop processing; empty.
-extern ffb_link* ffb_list;
-// Stand-in: dep_look_for_loops finds no loop (warning 301) and clears
-// comb_loops_flag; the other two do nothing.
-void dep_look_for_loops();
-void cut_all_loops();
-void create_feedback_list();
+// The loop analysis (ffb_list) and the drivability measure (tgt_list).
+#include "atg/atg_drivab.h"
+#include "atg/atg_loops.h"
 
 // The flip-flop order ff_list and are_faults_trapped_inFF.
 #include "atg/atg_ff_order.h"
@@ -43,12 +29,6 @@ extern frontier_rec* rear;
 
 // The combinational driver Dirad and its loop flags are in atg_dirad.h.
 #include "atg/atg_dirad.h"
-
-// The drivability measure's target list and its computation. Stand-in:
-// the list stays empty and DOUBTFUL is set, so the loop's 'U' for the
-// target is a give-up (ATG_WONT), never a proof.
-extern mod_link* tgt_list;
-void comp_drivability();
 
 // ---- The sequential search (subsystem 9) ----
 
@@ -65,75 +45,38 @@ extern pin_cond* SR_PI_pin_nbr;
 // 1 while scan elements are enabled or clocked with joined clocks.
 extern int ps_join_clocks_flag;
 
-// Sequential generation for the current target. Stand-in: with an empty
-// tgt_list the reset for a new target (termination code 'D', a new CPU
-// start, ff_drive_mark 255 on the ff_list gates); otherwise code 'U' with
-// DOUBTFUL set (no search ran, so nothing is proven).
-void process_fault();
+// The sequential search's entry and completion are in atg_seq_fault.h,
+// vector application in atg_vozo.h, the feedback values in atg_vecseq.h.
+#include "atg/atg_seq_fault.h"
+#include "atg/atg_vecseq.h"
+#include "atg/atg_vozo.h"
 
-// Completes the combinational search's test and applies it. Stand-in: 'U'
-// when FAIL is set; otherwise code 'D', the known input values into
-// incoming_vector_array (free inputs keep their previous character, or
-// with -randomize_inps get a random bit) and vector_vozo.
-void post_process_fault(int frames_exceeded, int target_frames_exceeded);
+// ---- Vector sequences and initialisation not built yet ----
 
-// Applies and fault-simulates incoming_vector_array. Stand-in: the freeze
-// lists (assert_global_pin_freeze), the simulator vector, the timeplate
-// assignment, atg_fault_controller, the per-vector counts of the report,
-// and the vector limit (ERROR 15, end of run).
-void vector_vozo();
+// The supplementary vectors and the feedback elements' new state are in
+// atg_this_vector.h.
+#include "atg/atg_this_vector.h"
+// The strategy sequence that initialises the state elements and its
+// report. Stand-ins: nothing.
+void circuit_RESET();
+void print_uninitialized_ff_list();
 
-// Records, in every feedback-list entry, the present simulated value of the
-// gate driving its cut gate's first input. Stand-in: nothing (the stored
-// values stay as they are).
-void load_feedback_elems();
-
-// Scan operations. Stand-ins: nothing is scanned (0 / nothing).
+// Scan operations. Stand-ins with the results the Parts give without
+// full or partial scan: nothing is scanned or written (0 / nothing).
 void classify_flip_flops();
-void deactivate_SR(int selector);
-int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
+// Builds the stimulus list from the search's values. Stand-in: nothing.
+void insert_values();
+// Empties the stimulus list; returns its argument. Stand-in: the argument.
+int discard_partial_scan_stimuli(int pass);
 // Makes the listed scan elements receptive; 1 on success. Stand-in: 0.
 int ps_deactivate_ffs(pin_cond* list);
+// The chain toggle and set/clear tests. Stand-in: 0 (no scan).
+int get_toggle_tests_for_pscan_chain();
+void deactivate_SR(int selector);
+int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check);
 void ps_enable_or_clock_scanFF(pin_cond* list);
 int flush_faults_in_pscanFFs(int scan, int deactivate);
 int process_waiting_scan_in_outs();
 // The scan-violation section of the report. Stand-in: nothing (no scanned
 // flip-flops with rule records).
 void ps_report_on_scan_violations();
-
-// ---- The per-fault search's state and the present state ----
-// Stand-ins with their final names and behaviour, read and written by the
-// implication, justification and back-frame stages until the per-fault
-// entry and the vector-sequence stage are merged.
-extern int forced_consis;        // justification entered only to backtrack
-extern int no_frame_backups;     // frame restorations of this target
-extern int clock_decision;       // retry the target with a clock decision
-extern int clock_decision_used;
-extern int fault_reached;        // the fault is excited or held in a flip-flop
-
-extern int justification_completed;  // the earliest frame's state is available
-extern int scan_in_values;           // the required state needs scan-in values
-
-// Records the frame's known primary-input values in the current vector
-// record. Stand-in: the known values only (no fill).
-void add_new_inp_vals(int fill);
-// Sets justification_completed. Stand-in: complete when no state element
-// has a required value (nothing under FAIL).
-void check_just_completion();
-// Releases the whole vector sequence. Stand-in with the final behaviour.
-void spool_vector_seq();
-// Applies the sequence from its head and releases it. Stand-in: released,
-// nothing applied.
-void create_stimuli();
-// Partial-scan stimuli and the sequence check. Stand-ins: nothing to drop
-// (the argument back), nothing inserted, no conflict (0).
-int discard_partial_scan_stimuli(int pass);
-void insert_values();
-int check_bidirectional_conflicts();
-
-// Effect marks for a new frame: 0 for an element gate inside the fault's
-// reach, 2 for the others and for every primary input.
-void set_initial_relation();
-// The present output value of an element (0, 1, 2): its first output
-// net's simulated value.
-int natg_get_el_out_active_state(int el);

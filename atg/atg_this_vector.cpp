@@ -8,6 +8,7 @@
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_frame_reqs.h"
+#include "atg/atg_conflicts.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"

@@ -18,9 +18,5 @@ int back_frames = 0;
 int try_present_state = 0;
 int vozo_time = 0;
 
-void identify_VCC_GND_clr_vectors() {}
 void ps_check_out_all_scan_rules() {}
-void update_join_flag_array() {}
-void sinit_input() {}
 void random_scan() {}
-void D_random() {}

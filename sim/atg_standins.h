@@ -21,16 +21,16 @@ extern int save_use_partial_scan_flag;
 // The target fault's announcement and validation are the kernel's.
 #include "sim/kernel/sim_atg_target.h"
 
-// ---- Stand-ins of the sequential search's start-up and search state ----
+// ---- The sequential search's shared state (the test generator fills it) ----
 
-// Supply lists the start-up fills: gate numbers of the gates tied to
-// supply1 / supply0 and the input vector positions tied to them (number
-// cells). Stand-in: empty.
+// Supply lists (atg/atg_sinit.h fills them once after the gate model):
+// gate numbers of the gates tied to supply1 / supply0 and the input vector
+// positions tied to them (number cells).
 extern num_descr* VCC_gate_num_list;
 extern num_descr* GND_gate_num_list;
 extern num_descr* VCC_vec_index_list;
 extern num_descr* GND_vec_index_list;
-// The supply nets (number cells of net numbers); stand-in: empty.
+// The supply nets (number cells of net numbers).
 extern num_descr* VCC_net_num_list;
 extern num_descr* GND_net_num_list;
 
@@ -43,15 +43,7 @@ extern int try_present_state;
 // Fault-simulation CPU time of the generator, in hundredths of a second.
 extern int vozo_time;
 
-// Sets every input position of the incoming vector to 'X' and fills the
-// supply lists. Stand-in: nothing.
-void identify_VCC_GND_clr_vectors();
 // The scan design-rule check over all scan flip-flops. Stand-in: nothing.
 void ps_check_out_all_scan_rules();
-// Marks the primary inputs of joined clocks. Stand-in: nothing.
-void update_join_flag_array();
-// The initialisation phase before test generation. Stand-in: nothing.
-void sinit_input();
-// The random-vector phases (full scan, combinational). Stand-in: nothing.
+// The random-vector phase of full scan. Stand-in: nothing.
 void random_scan();
-void D_random();

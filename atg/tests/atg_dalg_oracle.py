@@ -228,7 +228,7 @@ def faulty_copy(path, circuit, site, dest):
     if fnet is not None and fnet in outputs:
         body.append(f"assign {fnet} = 1'b{stuck};")
     body.append("endmodule")
-    decl = "".join(f"wire {o}__cut;\n" for kind, o, ins in gates if o == fnet)
+    decl = f"wire {fnet}__cut;\n" if any(o == fnet for kind, o, ins in gates) else ""
     with open(dest, "w") as f:
         f.write(text + "\n" + body[0] + "\n" + decl + "\n".join(body[1:]) + "\n")
 

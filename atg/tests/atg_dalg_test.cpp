@@ -408,6 +408,29 @@ TEST_F(DalgModel, LatchSetAndClear) {
   EXPECT_EQ(front, nullptr);
 }
 
+TEST_F(DalgModel, FeedbackStateIsJustifiedAfterTheModelReset) {
+  // 1 = BUF(2) drives an output; 2 is the cut gate of the loop line 3 =
+  // AND(4, 5). The test found needs the loop at 1: the re-justification
+  // must require 3 at 1 and so both inputs at 1 (the model reset clears
+  // both value bytes, so the needed value must survive it).
+  build({{BUF, {2}, true}, {ATG_CUT_GATE, {3}}, {AND_GATE, {4, 5}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 3);
+  records_[2].no_fanin = 0;   // implication does not pass a cut gate
+  records_[3].no_fanout = 0;  // the loop line no longer feeds it
+  ffb_link entry{2, 0, nullptr};
+  ffb_list = &entry;
+  gate_buf[2]->values[0] = 1;
+  GAVE_UP_LOOP = 0;
+  set_new_state();
+  ffb_list = nullptr;
+  EXPECT_EQ(GAVE_UP_LOOP, 0);
+  EXPECT_EQ(set_fback_values_flag, 1);
+  EXPECT_EQ(gate_buf[3]->values[0], 1);
+  EXPECT_EQ(gate_buf[4]->values[0], 1);
+  EXPECT_EQ(gate_buf[5]->values[0], 1);
+  EXPECT_EQ(gate_buf[2]->values[0], 0);  // the cut at its stored value
+  set_fback_values_flag = 0;
+}
+
 // ---- end to end ----
 
 RunResult run_dalg(const TempDir& dir, const std::vector<std::string>& args) {

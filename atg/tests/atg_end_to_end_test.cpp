@@ -1,5 +1,6 @@
 // kyp_atg with its combinational generator on the shared ISCAS-85 circuits
-// compiled by vlcc: every run ends with status 0 and writes its vectors,
+// and on small fixtures (exclusive-nor gates, kyp_tsb buses, a loop of NAND
+// gates with -comb_loops) compiled by vlcc: every run ends with status 0 and writes its vectors,
 // fault list and report; a second run gives the same vectors and statuses;
 // atg_run_oracle.py replays the vectors on the Verilog netlist (every
 // DETECTED fault detected, every UNDETECTABLE fault proven by a Yosys
@@ -103,6 +104,83 @@ TEST_F(AtgEndToEnd, Iscas85CircuitsAgainstReplayAndProofs) {
   }
 }
 
+struct Fixture {
+  const char* name;
+  const char* verilog;
+  std::vector<std::string> atg_args;     // beside the model and -time
+  std::vector<std::string> oracle_args;  // beside the four files
+};
+
+// Exclusive-nor chains with a redundant fault, two kyp_tsb drivers on a
+// bus, and a loop of NAND gates run with -comb_loops: kyp_atg twice (same
+// vectors and statuses), Icarus on the good and each injected copy
+// (atg_fixture_oracle.py), Yosys proofs for the loop-free fixture without
+// buses, and the kyp_vozo replay.
+TEST_F(AtgEndToEnd, FixturesAgainstIcarusAndReplay) {
+  const std::vector<Fixture> fixtures = {
+      {"xn",
+       "module xn (a, b, c, d, e, y, z, w);\n  input a, b, c, d, e; output y, z, w;\n  wire t1, t2, t3, s, o;\n"
+       "  xnor k1 (t1, a, b);\n  xnor k2 (t2, t1, c);\n  and k4 (s, c, e);\n  xnor k3 (t3, t2, s);\n"
+       "  xnor k5 (y, t3, d);\n  or k6 (z, s, t1);\n  or k7 (o, a, b);\n  and k8 (w, a, o);\nendmodule\n",
+       {},
+       {"--prove", "--negative", "5"}},
+      {"bus",
+       "module bus (a, b, ea, c, d, y, z);\n  input a, b, ea, c, d; output y, z;\n  tri t; wire x, eb;\n"
+       "  not n1 (eb, ea);\n  kyp_tsb t1 (t, ea, a);\n  kyp_tsb t2 (t, eb, b);\n  xnor k1 (x, t, c);\n"
+       "  and k2 (y, x, d);\n  xnor k3 (z, a, d);\nendmodule\n",
+       {},
+       {"--bus-nets", "t,ea,eb"}},
+      {"fl",
+       "module fl (a, b, c, y, z);\n  input a, b, c; output y, z;\n  wire p1, p2, e, t;\n  not n1 (e, a);\n"
+       "  nand l1 (p1, a, p2);\n  nand l2 (p2, p1, e);\n  xnor x1 (t, p1, b);\n  and o1 (y, t, c);\n"
+       "  nand o2 (z, p2, b);\nendmodule\n",
+       {"-comb_loops"},
+       {}},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    const std::string m = f.name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, m, f.verilog));
+    std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
+    argv.insert(argv.end(), f.atg_args.begin(), f.atg_args.end());
+    const RunResult first = run_in(dir, argv);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
+    // The loop is found and cut: neither warning switches the processing off.
+    EXPECT_EQ(first.out.find("<30"), std::string::npos) << first.out.substr(0, 3000);
+    const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
+    const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
+    kyp::test::write_file(dir / "atg.out", first.out);
+    const RunResult second = run_in(dir, argv);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
+    EXPECT_EQ(statuses(dir / (m + ".out.flt")), got);
+
+    std::vector<std::string> oracle = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fixture_oracle.py").string(),
+                                       m + ".v", m + ".tvc", m + ".out.flt", "atg.out"};
+    oracle.insert(oracle.end(), f.oracle_args.begin(), f.oracle_args.end());
+    const RunResult checked = run_in(dir, oracle);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    std::cout << m << " oracle: " << checked.out.substr(0, checked.out.find('\n')) << "\n";
+
+    const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                        "replay", "-spt", "null"});
+    ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+    const std::map<fault_key, int> replay = statuses(dir / "replay.out.flt");
+    int detected = 0;
+    for (const auto& [key, status] : got) {
+      if (status != 1) continue;
+      ++detected;
+      auto it = replay.find(key);
+      EXPECT_TRUE(it != replay.end() && it->second == 1)
+          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+          << " is DETECTED by kyp_atg but not in the replay";
+    }
+    EXPECT_GT(detected, 0);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -146,6 +224,34 @@ TEST_F(AtgEndToEnd, FlipFlopOrderBySequentialDistance) {
         run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_ff_order_oracle.py").string(),
                      (circuits / "iscas89" / (m + ".bench")).string(), "ff.out"});
     EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err << probe.out.substr(0, 2000);
+    std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The drivability measure of every stuck-at fault of ISCAS-89 circuits
+// against atg_drivab_oracle.py (the model's structure against the .bench,
+// then the measure computed from its rules).
+TEST_F(AtgEndToEnd, DrivabilityTargetsOfEveryFault) {
+  for (const char* name : {"s27", "s298", "s1423"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult tap = run_in(dir, {kyp::test::bin("scoap"), m});
+    ASSERT_EQ(tap.status, 0) << tap.out << tap.err;
+    const RunResult probe = run_in(
+        dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--tap", "--drive"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_NE(probe.out.find(":23:"), std::string::npos);
+    kyp::test::write_file(dir / "drive.out", probe.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_drivab_oracle.py").string(),
+                     (circuits / "iscas89" / (m + ".bench")).string(), "drive.out"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
     std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
   }
 }

@@ -125,10 +125,12 @@ TEST_F(AtgRun, TargetOrders) {
     const char* mode;
   };
   const Case cases[] = {
-      {{"c432"}, "down"},  // with the genetic fill
-      {{"c432", "-reverse_fault_list"}, "up"},
-      {{"c432", "-randomize_fault_list"}, "random"},
-      {{"c432", "-compact_test"}, "compact"},
+      // Without the random phase, which would detect faults before the
+      // first target.
+      {{"c432", "-inhibit_random"}, "down"},  // with the genetic fill
+      {{"c432", "-inhibit_random", "-reverse_fault_list"}, "up"},
+      {{"c432", "-inhibit_random", "-randomize_fault_list"}, "random"},
+      {{"c432", "-inhibit_random", "-compact_test"}, "compact"},
   };
   std::map<std::string, std::vector<std::string>> runs;
   for (const Case& c : cases) {
@@ -146,7 +148,7 @@ TEST_F(AtgRun, TargetOrders) {
     }
   }
   // The random order is the same in every run.
-  const RunResult again = atg(dir, {"c432", "-randomize_fault_list"});
+  const RunResult again = atg(dir, {"c432", "-inhibit_random", "-randomize_fault_list"});
   EXPECT_EQ(targets(again.out), runs["random"]);
   EXPECT_NE(runs["random"], runs["down"]);
 }
@@ -336,10 +338,11 @@ TEST_F(AtgRun, UnwritableReportEndsWithStatus18) {
 TEST_F(AtgRun, VectorLimitEndsTheRunWithItsReport) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c17"));
+  // The run ends right after vector 4, the one past the limit.
   const RunResult r = atg(dir, {"c17", "-max_vectors", "3"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(atg_test::count(r.out, "<15> ERROR: Vector Count Limit Exceeded.  ATG Terminated"), 1) << r.out;
-  EXPECT_NE(kyp::test::read_file(dir / "c17.diag").find("    *** Vector Count:                      3\n"),
+  EXPECT_NE(kyp::test::read_file(dir / "c17.diag").find("    *** Vector Count:                      4\n"),
             std::string::npos);
 }
 
@@ -397,7 +400,8 @@ TEST_F(AtgRun, Commands) {
   };
   for (const Case& c : cases) {
     kyp::test::write_file(dir / "cmds", c.script);
-    const RunResult r = atg(dir, {"c17", "-init_file", "cmds"});
+    // Without the random phase, which detects every fault of c17.
+    const RunResult r = atg(dir, {"c17", "-init_file", "cmds", "-inhibit_random"});
     EXPECT_EQ(r.status, c.status) << c.script << r.out << r.err;
     size_t at = 0;
     for (const char* e : c.expected) {

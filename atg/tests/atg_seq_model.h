@@ -35,6 +35,8 @@ class model {
       clear_frame_backup();
       net_array = nullptr;
       net_count = 0;
+      el_array = nullptr;
+      element_count = 0;
     }
   }
   // Adds an element of `type` reading the inputs; returns its gate number.
@@ -60,6 +62,16 @@ class model {
     for (sim_net& net : nets_) net.value = 2;
     net_array = nets_.data();
     net_count = total;
+    // Simulator elements 1..n with their output pin on net g.
+    els_.assign(static_cast<size_t>(n) + 1, sim_el{});
+    el_pins_.assign(static_cast<size_t>(n) + 1, sim_el_pin{});
+    for (int g = 1; g <= n; ++g) {
+      el_pins_[g].net = g;
+      els_[g].pins = &el_pins_[g];
+      els_[g].outputs = 1;
+    }
+    el_array = els_.data();
+    element_count = n;
     for (int g = 0; g < total; ++g) ptrs_[g] = &recs_[g];
     recs_[0].type = ATG_CONST_GATE;
     for (int i = 1; i <= n; ++i) {
@@ -134,6 +146,8 @@ class model {
   std::vector<std::vector<int32_t>> fanin_, fanout_, in_nets_;
   std::vector<int32_t> out_net_;
   std::vector<sim_net> nets_;
+  std::vector<sim_el> els_;
+  std::vector<sim_el_pin> el_pins_;
 };
 
 // A requirement as the per-target set-up and the frame loop impose it: the

@@ -17,6 +17,13 @@
 // entry, "ff <output net> <distance>", then "trapped <n>": the sum of
 // are_faults_trapped_inFF over every gate (0 without fault simulation).
 //
+// With --drive it prints the model once, one line per gate,
+//   "gate <g> <type> <out net|-> <po 0|1> <cc0> <cc1> <fan-in gates>",
+// then computes the drivability measure for every stuck-at fault of every
+// element pin, one line per fault:
+//   "drive <element out net> <pin> <stuck> <gate:23|24:cost>..." (targets
+// in list order, the cost the gate's drivability for that value).
+//
 // Per fault one line:
 //   "fault <out net> <pin> <in net|-> <stuck> <result> <inputs>"
 // pin 1 is the output, 2.. the inputs; result TEST, FAIL, GAVE_UP_F,
@@ -40,6 +47,7 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
+#include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
@@ -204,6 +212,39 @@ int main(int argc, char** argv) {
     for (int g = 0; g < no_gate; ++g) trapped += are_faults_trapped_inFF(g);
     std::printf("trapped %d\n", trapped);
     flip_flop_array = nullptr;
+    return 0;
+  }
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--drive") != 0) continue;
+    for (int g = 0; g < no_gate; ++g) {
+      const atg_gate* r = gate_buf[g];
+      std::printf("gate %d %d %s %d %d %d", g, r->type, r->no_outputs > 0 ? sim_get_net_name(r->out_nets[0]) : "-",
+                  r->po_mark == ATG_PO_MARK ? 1 : 0, r->cc0, r->cc1);
+      for (int j = 0; j < r->no_fanin; ++j) std::printf(" %d", r->fanin[j]);
+      std::printf("\n");
+    }
+    for (int g = 1; g <= no_comp; ++g) {
+      const atg_gate* r = gate_buf[g];
+      if (r->no_outputs == 0) continue;
+      for (int pin = 1; pin <= 1 + r->no_fanin; ++pin) {
+        for (int s = 0; s <= 1; ++s) {
+          faulty_gate = cur_flt_el_num = g;
+          faulty_net = pin == 1 ? r->out_nets[0] : r->in_nets[pin - 2];
+          stuck_val = s;
+          gate_input_test = pin == 1 ? 0 : 1;
+          fan_no = pin == 1 ? 0 : pin - 2;
+          begin_cpu_time = xpt_cpu_time();
+          comp_drivability();
+          std::printf("drive %s %d %d", sim_get_net_name(r->out_nets[0]), pin, s);
+          for (const mod_link* t = tgt_list; t != nullptr; t = t->next) {
+            const atg_gate* k = gate_buf[t->gate];
+            std::printf(" %d:%d:%d", t->gate, t->second, t->second == ATG_VD ? k->drive_d : k->drive_dbar);
+          }
+          std::printf("\n");
+        }
+      }
+    }
+    std::fflush(stdout);
     return 0;
   }
   bool consis = false;
