@@ -61,7 +61,7 @@ TEST_F(AtgSeqEndToEnd, CombinationalCircuitsThroughTheSequentialSearch) {
     const std::string m = name;
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-wesk_internal", "-time", "100"});
+    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-wesk_internal", "-time", "5"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     kyp::test::write_file(dir / "atg.out", run.out);
     const RunResult oracle =
