@@ -270,18 +270,17 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
   EXPECT_NE(r.out.find("\n\nSummary\n-------\n\n"), std::string::npos);
 }
 
-TEST_F(AtgRun, SequentialCircuitPostponesAndWritesNoReport) {
-  // s27 goes to the sequential search, whose stand-in applies no vector:
-  // no report, and every flip-flop keeps an unknown output, so the faults
-  // of its clock, set and clear pins are postponed and offered last, the
-  // newest postponement first.
+TEST_F(AtgRun, SequentialCircuitPostponesClockSetAndClearFaults) {
+  // s510 has no synchronising sequence from all X: every flip-flop keeps
+  // an unknown output whatever the sequential search applies, so the
+  // faults of its clock, set and clear pins are postponed and offered last,
+  // the newest postponement first.
   TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s27"));
-  const RunResult r = atg(dir, {"s27"});
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s510"));
+  const RunResult r = atg(dir, {"s510", "-time", "5"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_FALSE(fs::exists(dir / "s27.diag"));
   const std::vector<std::string> got = targets(r.out);
-  const std::vector<std::string> down = oracle_order(dir, "s27.flt", "down");
+  const std::vector<std::string> down = oracle_order(dir, "s510.flt", "down");
   auto postponed = [](const std::string& t) {
     const std::vector<std::string> w = words_of(t);
     return w[1] == "CK" || w[1] == "SET" || w[1] == "CLR";
