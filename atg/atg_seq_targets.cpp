@@ -140,6 +140,10 @@ frame_result back_frame() {
 
 void seq_search_targets() {
   bool call_exceeded = false, target_exceeded = false;
+  // A target that failed in an earlier time frame is no proof: the
+  // search over frames prunes repeated states and restores frames
+  // heuristically, so the fault is given up rather than called untestable.
+  bool unproven = false;
   int not_at_output = 0;
   mod_link* cursor = tgt_list;
   while (cursor != nullptr) {
@@ -186,11 +190,11 @@ void seq_search_targets() {
     while (!complete && !failed) {
       const frame_result r = back_frame();
       if (r == frame_result::complete) complete = true;
-      else if (r == frame_result::failed) failed = true;
+      else if (r == frame_result::failed) failed = unproven = true;
       else if (r == frame_result::limit) {
         call_exceeded = target_exceeded = true;
         if (spit_vectors) complete = true;
-        else failed = true;
+        else failed = unproven = true;
       }
     }
     if (complete) break;
@@ -219,6 +223,7 @@ void seq_search_targets() {
   else if (call_exceeded) termination_code = 'S';
   else if (FAIL == 1 && termination_code == 'D') termination_code = 'U';
   clear_frame_backup();
+  if (FAIL && unproven) DOUBTFUL = 1;
   if (FAIL) return;
   if (target_exceeded && !spit_vectors) return;
   apply_vector_sequence(not_at_output);
