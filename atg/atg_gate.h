@@ -102,6 +102,10 @@ struct flip_flop_rec {
   int32_t distance;          // sequential distance from the outputs
   int8_t last_value;         // output after the previous vector (2 before the first)
   int16_t ff_class;          // set/reset class 0..8 (classify_flip_flops)
+  // Clock-request flags of the back-frame justification: 1 / 2 the good /
+  // faulty machine needs the clock or enable action in the current frame,
+  // 4 / 8 the faulty / good clock stays 0, 0x10 / 0x20 close fan-in 1 / 3.
+  int32_t clk_req_flags;
   double clock_time;         // time of the last clock seen under full scan
 };
 

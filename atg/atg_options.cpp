@@ -173,6 +173,12 @@ void atg_parse_options(int argc, char** argv) {
   // Values that would make negative counts or sizes are malformed.
   bool bad = false;
   refuse_negative(frames_set, MAX_BACK_FRAMES, "-seq_back_frames", &bad);
+  // The first back frame writes row 1 of the state store: no fewer than
+  // one frame.
+  if (frames_set && MAX_BACK_FRAMES == 0) {
+    xpt_err(stdout, XPT_ERROR, 500008, "Command-line: valid integer expected for '%s'.\n", "-seq_back_frames");
+    bad = true;
+  }
   refuse_negative(time_set, cpu_limit, "-time", &bad);
   refuse_negative(max_vectors_set, vector_limit, "-max_vectors", &bad);
   if (frames_set && MAX_BACK_FRAMES == INT_MAX) {

@@ -10,6 +10,7 @@
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_targets.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_standins.h"
 #include "atg/atg_vecseq.h"
@@ -31,8 +32,6 @@ int clock_decision_used = 0;
 
 namespace {
 
-int call_frames_exceeded = 0;    // some target of this call hit the frame limit
-int target_frames_exceeded = 0;  // the present target hit it
 
 bool scan_in_use() { return scan_flag || save_use_partial_scan_flag; }
 
@@ -75,7 +74,6 @@ void process_fault() {
   cpu_bound = 0;
   termination_code = 'D';
   begin_cpu_time = xpt_cpu_time();
-  call_frames_exceeded = target_frames_exceeded = 0;
   // 3, 4. Drive marks, clock decisions, no target yet.
   flip_flop_init();
   clock_decision = 0;
@@ -89,11 +87,7 @@ void process_fault() {
   scan_in_values = 0;
   back_frames = 0;
   if (tgt_list == nullptr) return;
-  // The search over time frames for each target is a later stage: no
-  // search ran, so nothing is proven (DOUBTFUL) and nothing is applied.
-  termination_code = 'U';
-  FAIL = 1;
-  DOUBTFUL = 1;
+  seq_search_targets();
 }
 
 void post_process_fault(int frames_exceeded, int target_frames_exceeded_flag) {

@@ -33,5 +33,3 @@ int compact_flag = 0;
 int atg_mode = 0;
 int ps_join_clocks_flag = 0;
 
-void create_supp_vectors() { clear_supp_reqs(); }
-void create_seq_to_set_new_state() { unload_feedback_elems(); }

@@ -51,14 +51,9 @@ extern int ps_join_clocks_flag;
 
 // ---- Vector sequences and initialisation not built yet ----
 
-// Builds and applies the supplementary vectors of lists 1..5 before a
-// test. Stand-in: the five lists are released (clear_supp_reqs), nothing
-// is applied.
-void create_supp_vectors();
-// Builds and applies the sequence that gives the feedback elements of
-// combinational loops a new state. Stand-in: the recorded values are set
-// to X, nothing is applied.
-void create_seq_to_set_new_state();
+// The supplementary vectors and the feedback elements' new state are in
+// atg_this_vector.h.
+#include "atg/atg_this_vector.h"
 // Circuit initialisation (classes, SR_PI_pin_nbr), the scan operations
 // and the scan-rule report.
 #include "atg/atg_init.h"

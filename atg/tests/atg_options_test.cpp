@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"negative_time", "c17", {"-time", "-5"}, 92, {"integer expected for '-time'"}, {"Reading"}},
         Check{"negative_frames", "c17", {"-seq_back_frames", "-1"}, 92, {"integer expected for '-seq_back_frames'"},
               {"Reading"}},
+        Check{"zero_frames", "c17", {"-seq_back_frames", "0"}, 92, {"integer expected for '-seq_back_frames'"},
+              {"Reading"}},
         Check{"negative_max_vectors", "c17", {"-max_vectors", "-1"}, 92, {"integer expected for '-max_vectors'"},
               {"Reading"}},
         Check{"frames_overflow", "s27", {"-seq_back_frames", "2147483647"}, 92, {kMalformed}, {"Reading"}},

@@ -1,0 +1,123 @@
+// The sequential search end to end on the shared ISCAS circuits:
+//   - combinational circuits through the sequential search (-wesk_internal):
+//     atg_run_oracle.py replays the vectors on the Verilog netlist (every
+//     DETECTED fault detected) and proves every UNDETECTABLE fault redundant
+//     with a Yosys miter, the proof failing for a sample of detected ones;
+//   - sequential circuits without scan (flip-flops from X, no reset): the
+//     run's vectors, replayed by kyp_vozo under another output model, detect
+//     every fault the run marked DETECTED; s27 and s298 also with
+//     -excess_vectors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "atg/tests/atg_test_util.h"
+
+namespace {
+
+using kyp::test::RunOptions;
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+namespace fs = std::filesystem;
+using fault_key = std::tuple<int, int, int>;
+
+RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const char* sys = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
+  return kyp::test::run(argv, opt);
+}
+
+std::map<fault_key, int> statuses(const fs::path& flt) {
+  std::map<fault_key, int> out;
+  std::istringstream in(kyp::test::read_file(flt));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  for (int e, p, v, s; in >> e >> p >> v >> s;) out[{e, p, v}] = s;
+  return out;
+}
+
+class AtgSeqEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto c = kyp::test::circuits_dir();
+    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
+    circuits = *c;
+  }
+  fs::path circuits;
+};
+
+TEST_F(AtgSeqEndToEnd, CombinationalCircuitsThroughTheSequentialSearch) {
+  for (const char* name : {"c17", "c432", "c499", "c880", "c1355"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-wesk_internal", "-time", "5"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    kyp::test::write_file(dir / "atg.out", run.out);
+    const RunResult oracle =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
+                     m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "10"});
+    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+    std::cout << m << " sequential search: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  }
+}
+
+// Runs kyp_atg without scan and replays its vectors with kyp_vozo.
+// Returns the number of DETECTED faults through `detected`.
+void replay_check(const fs::path& circuits, const std::string& m, const std::vector<std::string>& extra,
+                  int& detected) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "20"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  const RunResult run = run_in(dir, argv);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
+  const RunResult vozo =
+      run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
+                   "-hypertrophic", "0", "-hyperactive", "0"});
+  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+  const std::map<fault_key, int> replay = statuses(dir / "replay.out.flt");
+  detected = 0;
+  for (const auto& [key, status] : got) {
+    if (status != 1) continue;
+    ++detected;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
+  }
+  std::cout << m << (extra.empty() ? "" : " " + extra[0]) << ": " << detected << " of " << got.size()
+            << " faults detected, all replayed\n";
+}
+
+// s510 has no synchronising sequence from all X: nothing is detected
+// there, which the replay then confirms trivially.
+TEST_F(AtgSeqEndToEnd, SequentialRunsReplayEveryDetection) {
+  for (const char* name : {"s27", "s298", "s344", "s386", "s510", "s820"}) {
+    SCOPED_TRACE(name);
+    int detected = 0;
+    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {}, detected));
+    if (std::string(name) != "s510") {
+      EXPECT_GT(detected, 0);
+    }
+  }
+  for (const char* name : {"s27", "s298"}) {
+    SCOPED_TRACE(name);
+    int detected = 0;
+    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {"-excess_vectors"}, detected));
+    EXPECT_GT(detected, 0);
+  }
+}
+
+}  // namespace
