@@ -92,8 +92,11 @@ int dft_collect_data(int value) {
       const int o = out_net_of[static_cast<size_t>(e)];
       if (o <= 0 || (el.effects == nullptr && el.faults == nullptr)) continue;
       const int g = sim_get_net_state(o);
+      // A fault sitting at this element keeps its faulty output in its
+      // origin (read below); the output bytes of its fault effect here,
+      // which only carries faulty pin values, are not kept up to date.
       for (const fault_effect* fe = el.effects; fe != nullptr; fe = fe->next)
-        if (dft_visible_pair(g, fe->first.faulty_output)) add_observed(o, fe->id);
+        if (fault_id_element(fe->id) != e && dft_visible_pair(g, fe->first.faulty_output)) add_observed(o, fe->id);
       for (int k = 0; k < el.fault_count; ++k) {
         const fault_origin& fo = el.faults[k];
         if (is_open_status(fo.status) && dft_visible_pair(g, fo.faulty_output)) add_observed(o, fo.id);

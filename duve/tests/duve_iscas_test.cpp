@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Iscas, UnsensOracle,
                          ::testing::Values(UnsensCase{"iscas85", "c17", 6, 0}, UnsensCase{"iscas85", "c432", 8, 0},
                                            UnsensCase{"iscas85", "c880", 12, 0},
                                            UnsensCase{"iscas85", "c432", 8, 4}, UnsensCase{"iscas89", "s27", 30, 0},
-                                           UnsensCase{"iscas89", "s27", 30, 5}));
+                                           UnsensCase{"iscas89", "s27", 30, 5},
+                                           // Faults whose effect loops back to their own element
+                                           // through a flip-flop.
+                                           UnsensCase{"iscas89", "s298", 30, 0}, UnsensCase{"iscas89", "s382", 30, 0},
+                                           UnsensCase{"iscas89", "s400", 30, 0}, UnsensCase{"iscas89", "s526", 30, 0}));
 
 // Vector breakpoints: simulate n stops n vectors later (block B), run goes
 // on to the end (block A); the collected data do not depend on the stops.
