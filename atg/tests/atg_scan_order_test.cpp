@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,13 +71,25 @@ std::map<std::string, std::string> summary(const std::string& out) {
   return s;
 }
 
+// The words of the lines of `out` that start with `tag` and a blank.
+std::vector<std::vector<std::string>> lines_of(const std::string& out, const std::string& tag) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(tag + " ", 0) != 0) continue;
+    std::istringstream words(line.substr(tag.size() + 1));
+    rows.emplace_back();
+    for (std::string w; words >> w;) rows.back().push_back(w);
+  }
+  return rows;
+}
+
 // "end <vector count> <pending>" of a probe run, or -1 when absent.
 int end_count(const std::string& out, int* pending) {
-  std::smatch m;
-  static const std::regex re("\nend (\\d+) (\\d)\n");
-  if (!std::regex_search(out, m, re)) return -1;
-  *pending = std::stoi(m[2]);
-  return std::stoi(m[1]);
+  const auto rows = lines_of(out, "end");
+  if (rows.size() != 1 || rows[0].size() != 2) return -1;
+  *pending = std::stoi(rows[0][1]);
+  return std::stoi(rows[0][0]);
 }
 
 TEST(AtgScanOrder, PendingScanInWithAPortConflictIsAppliedOnce) {
@@ -90,18 +101,17 @@ TEST(AtgScanOrder, PendingScanInWithAPortConflictIsAppliedOnce) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("NUMBER OF FAULTS DETECTED"), std::string::npos) << r.out;
     // vec <chars> <pending> <scan-ins applied> <vectors applied>
-    static const std::regex re("\nvec ([01]+) ([01]) (\\d+) (\\d+)(?=\n)");
     int vectors = 0, pending = 0;
-    for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it) {
-      const std::smatch& m = *it;
+    for (const auto& v : lines_of(r.out, "vec")) {
+      ASSERT_EQ(v.size(), 4u);
       ++vectors;
-      if (m[2] == "1") {
+      if (v[1] == "1") {
         ++pending;
         // One scan-in; the repaired vector, the scan-in and the vector.
-        EXPECT_EQ(m[3], "1") << m[0];
-        EXPECT_EQ(m[4], "3") << m[0];
+        EXPECT_EQ(v[2], "1") << v[0];
+        EXPECT_EQ(v[3], "3") << v[0];
       } else {
-        EXPECT_EQ(m[3], "0") << m[0];
+        EXPECT_EQ(v[2], "0") << v[0];
       }
     }
     EXPECT_EQ(vectors, 12) << r.out;
