@@ -89,6 +89,7 @@ int insert_channel(PIFdbHandle db, WDBtimePlate* p, const PIFchannel* ch, int po
 }  // namespace
 
 PIFobjId PIFtimePlateCreate(PIFdbHandle db, const char* name, TIME period) {
+  if (!WDBtimeStorable(period)) return -1;
   WDBtimePlate* p = WDBtimePlateNew();
   if (!p) return -1;
   p->name = name ? PBcopyStr(name) : nullptr;
@@ -110,6 +111,10 @@ TIME PIFtimePlateInqPeriod(PIFdbHandle db, PIFobjId plate) {
 int PIFtimePlateSetPeriod(PIFdbHandle db, PIFobjId plate, TIME period) {
   WDBtimePlate* p = checked(db, plate);
   if (!p) return 0;
+  if (!WDBtimeStorable(period)) {
+    pifStatus(db, 21);
+    return 0;
+  }
   p->period = period;
   period_changed(db, p);
   return 1;

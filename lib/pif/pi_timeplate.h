@@ -11,10 +11,12 @@
 #include "lib/util/qrb_time.h"
 
 // A new plate (multiplier 1, no channels); -1 when the name is taken by a
-// plate or a named cycle (no status).
+// plate or a named cycle, or the period is not WDBtimeStorable (no status).
 PIFobjId PIFtimePlateCreate(PIFdbHandle db, const char* name, TIME period);
 // maxTIME on failure (6, 5).
 TIME PIFtimePlateInqPeriod(PIFdbHandle db, PIFobjId plate);
+// 1/0; a period that is not WDBtimeStorable (maxTIME, negative, more than
+// 18 digits) is refused with status 21.
 int PIFtimePlateSetPeriod(PIFdbHandle db, PIFobjId plate, TIME period);
 // A new copy of the period variable's name (caller frees); null when none.
 char* PIFtimePlateInqPeriodVar(PIFdbHandle db, PIFobjId plate);

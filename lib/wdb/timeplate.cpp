@@ -117,9 +117,13 @@ bool name_taken(int db, const char* name, const WDBtimePlate* self) {
 
 // ---- wdb.tp ----
 
-void put_time(wdb::StrOut& o, TIME t) {
+// Appends the time; false (nothing written) for a time the reader would
+// refuse, so that a save never leaves a file that cannot be opened again.
+bool put_time(wdb::StrOut& o, TIME t) {
+  if (!WDBtimeStorable(t)) return false;
   o.text() += TIMEtoa(t);
   o.text() += '\n';
+  return true;
 }
 
 void put_name(wdb::StrOut& o, const char* name) {
@@ -142,7 +146,7 @@ bool write_text(int db, std::string* out) {
     if (!p) continue;
     o.line(id);
     put_name(o, p->name);
-    put_time(o, p->period);
+    if (!put_time(o, p->period)) return false;
     o.line(p->levelCount);
     s += p->periodVariable && *p->periodVariable ? p->periodVariable : "*";
     s += '\n';
@@ -152,7 +156,7 @@ bool write_text(int db, std::string* out) {
     o.line(p->spareId);
     for (int l = 0; l < p->levelCount; ++l) {
       const WDBlevel& lv = p->levels[l];
-      put_time(o, lv.length);
+      if (!put_time(o, lv.length)) return false;
       o.line(lv.trackCount);
       for (int t = 0; t < lv.trackCount; ++t) {
         const WDBtrack& tr = lv.tracks[t];
@@ -162,7 +166,7 @@ bool write_text(int db, std::string* out) {
                       static_cast<long>(tr.spareIds[1]), static_cast<long>(tr.spareIds[2]), tr.strobe);
         s += buf;
         for (int e = 0; e < tr.edgeCount; ++e) {
-          put_time(o, tr.edges[e]);
+          if (!put_time(o, tr.edges[e])) return false;
           const char* v = tr.edgeVariables[e];
           s += v && *v ? v : "*";
           s += '\n';
@@ -181,7 +185,7 @@ bool write_text(int db, std::string* out) {
     if (!d.cycles[i].name) continue;
     o.line(i);
     put_name(o, d.cycles[i].name);
-    put_time(o, d.cycles[i].time);
+    if (!put_time(o, d.cycles[i].time)) return false;
     ++written;
   }
   if (written != d.cycleCount) return false;
@@ -781,8 +785,13 @@ void WDBlevelFree(WDBlevel* slot) {
 
 void WDBtimePlateSetStrobe(WDBtrack* track, int strobe) { track->strobe = strobe; }
 
+bool WDBtimeStorable(TIME t) {
+  return t.hi >= 0 && t.hi <= maxTIME.hi && t.lo >= 0 && t.lo <= 999999999 && !(t == maxTIME);
+}
+
 namespace {
 int track_insert(WDBtrack* t, int pos, TIME time, int state, const char* var) {
+  if (!WDBtimeStorable(time)) return -2;
   if (pos < 0) pos = t->edgeCount;
   int need = std::max(t->edgeCount, pos);
   if (need >= t->capacity) {
@@ -829,13 +838,13 @@ int WDBtrackInsertVar(WDBtrack* track, int position, TIME time, int state, const
 }
 
 int WDBtimeStateInsert(WDBtimePlate* plate, int s, int c, int position, TIME time, int state) {
-  if (WDBallocAsNecessary(plate, s, c) != 0) return -2;
+  if (!WDBtimeStorable(time) || WDBallocAsNecessary(plate, s, c) != 0) return -2;
   return WDBtrackInsert(&plate->levels[s].tracks[c], position, time, state);
 }
 
 int WDBtimeStateInsertVar(WDBtimePlate* plate, int s, int c, int position, TIME time, int state,
                           const char* variable) {
-  if (WDBallocAsNecessary(plate, s, c) != 0) return -2;
+  if (!WDBtimeStorable(time) || WDBallocAsNecessary(plate, s, c) != 0) return -2;
   return WDBtrackInsertVar(&plate->levels[s].tracks[c], position, time, state, variable);
 }
 
@@ -869,6 +878,7 @@ void WDBtimeStateDelete(WDBtimePlate* plate, int s, int c, int position) {
 void WDBtimeStateReplace(WDBtimePlate* plate, int s, int c, int position, TIME time, int state) {
   WDBtrack* t = track_at(plate, s, c);
   if (!t || position < 0 || position >= t->capacity) return;
+  if (!t->edgeVariables[position] && !WDBtimeStorable(time)) return;
   t->states[position] = static_cast<unsigned char>(state);
   if (!t->edgeVariables[position]) t->edges[position] = time;
 }
@@ -989,6 +999,10 @@ int WDBcycleCreate(int db, const char* name, TIME time) {
     wdbSetStatus(static_cast<unsigned>(db), 7);
     return -1;
   }
+  if (!WDBtimeStorable(time)) {
+    wdbSetStatus(static_cast<unsigned>(db), 21);
+    return -1;
+  }
   if (d.cycleCapacity <= d.tpNextId) {
     long n = d.cycleCapacity + ((d.tpNextId - d.cycleCapacity) / 16 + 1) * 16L;
     void* p = n <= SHRT_MAX ? XRealloc(d.cycles, static_cast<size_t>(n) * sizeof(WDBcycle)) : nullptr;
@@ -1071,6 +1085,10 @@ int WDBcycleSetValue(int db, int index, TIME time) {
   WDBcycle* c = used_cycle(db, index);
   if (!c) {
     wdbSetStatus(static_cast<unsigned>(db), 5);
+    return -2;
+  }
+  if (!WDBtimeStorable(time)) {
+    wdbSetStatus(static_cast<unsigned>(db), 21);
     return -2;
   }
   c->time = time;

@@ -100,6 +100,11 @@ int WDBtimePlateRecomputeMaps(int db);
 void WDBtimePlateOverlap(int db);
 
 // ---- slots, tracks and edges ----
+// True when a period, slot length, edge time or cycle time can be kept:
+// 0 <= t < maxTIME with the low word 0..999999999. maxTIME itself marks an
+// invalid time, and wdb.tp holds at most 18 digits and no sign, so anything
+// else would make the file unreadable. Every setter below refuses other values.
+bool WDBtimeStorable(TIME t);
 void WDBtimePlateInitLevel(WDBlevel* slot);
 void WDBtimePlateInitTrack(WDBtrack* track);
 int WDBtimePlateExpandLevel(WDBlevel* slot, int n);
@@ -108,7 +113,8 @@ void WDBlevelFree(WDBlevel* slot);
 void WDBtrackMemFree(WDBtrack* track);
 void WDBtrackFree(WDBtrack* track);
 void WDBtimePlateSetStrobe(WDBtrack* track, int strobe);
-// Inserts an edge at position (negative: append); 0 or -2.
+// Inserts an edge at position (negative: append); 0 or -2 (also for a time
+// that is not WDBtimeStorable; the track is then unchanged).
 int WDBtrackInsert(WDBtrack* track, int position, TIME time, int state);
 int WDBtrackInsertVar(WDBtrack* track, int position, TIME time, int state, const char* variable);
 int WDBtimeStateInsert(WDBtimePlate* plate, int slot, int track, int position, TIME time, int state);
@@ -116,12 +122,15 @@ int WDBtimeStateInsertVar(WDBtimePlate* plate, int slot, int track, int position
                           const char* variable);
 void WDBtrackTimeStateDelete(WDBtrack* track, int position);
 void WDBtimeStateDelete(WDBtimePlate* plate, int slot, int track, int position);
+// Sets the edge's state, and its time when the edge has no binding; an edge
+// given a time that is not WDBtimeStorable is left unchanged.
 void WDBtimeStateReplace(WDBtimePlate* plate, int slot, int track, int position, TIME time, int state);
 int WDBtimeTrackCopy(WDBtrack* target, const WDBtrack* source);
 int WDBlevelCopy(WDBlevel* target, const WDBlevel* source);
 int WDBtimePlateMemCopy(WDBtimePlate* target, const WDBtimePlate* source);
 
 // ---- named cycles (the part must be open) ----
+// Create and SetValue refuse a time that is not WDBtimeStorable (status 21).
 int WDBcycleCreate(int db, const char* name, TIME time);
 int WDBcycleDelete(int db, int index);
 int WDBcycleInqByName(int db, const char* name, TIME* time);
