@@ -89,17 +89,16 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
-// Every shared ISCAS-89 circuit with -sf but the largest (s38417) and
-// s1196, whose flip-flops have no clock (compiled with the clock tied to 1,
-// so no capture happens and the view does not model the run; see the
-// README): each UNDETECTABLE fault is redundant in the combinational view
-// and a seeded sample of DETECTED ones is testable there
-// (atg_fullscan_oracle.py).
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417): each
+// UNDETECTABLE fault is redundant in the combinational view and a seeded
+// sample of DETECTED ones is testable there (atg_fullscan_oracle.py). s1196's
+// flip-flops have no clock (tied to 1, they never capture): their data nets
+// are no pseudo outputs, and a fault whose effect reaches one must still be
+// judged on its other paths, the flip-flop's output staying loadable.
 TEST_F(AtgInitScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(circuits / "iscas89"))
-    if (e.path().extension() == ".v" && e.path().stem() != "s38417" &&
-        e.path().stem() != "s1196") names.push_back(e.path().stem().string());
+    if (e.path().extension() == ".v" && e.path().stem() != "s38417") names.push_back(e.path().stem().string());
   std::sort(names.begin(), names.end());
   ASSERT_FALSE(names.empty());
   for (const std::string& m : names) {
