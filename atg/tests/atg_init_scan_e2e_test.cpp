@@ -62,6 +62,11 @@ TEST_F(AtgInitScanEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops
                                           bench.string(), m + ".v", "atg.out"});
     EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
     std::cout << "[ " << m << " ] " << oracle.out;
+    // s27's DFF_1 needs its data line justified through DFF_0's output
+    // (G0 = 1, G3 = 0 give G11 = 0) before the clock pulse.
+    if (m == "s27") {
+      EXPECT_NE(r.out.find("ALL FLIP-FLOPS INITIALIZED"), std::string::npos) << r.out;
+    }
   }
 }
 
