@@ -150,8 +150,11 @@ void create_PI_list();
 void insert_into_PI_list(int gate, int cost);
 void sort_DIRAD_PIs();
 int fetch_value(int element);
-// The assignment loop over PI_link (FAIL, GAVE_UP_B).
-void consistency();
+// The assignment loop over PI_link (FAIL, GAVE_UP_B). With a goal gate,
+// an assignment that leaves the goal's simulated value different from its
+// required value (values[0]), X included, counts as a clash of the last
+// decision, so the search goes on until the goal is really justified.
+void consistency(int goal = -1);
 double_link* backup(double_link* link);
 void compute_backup(double_link* link);
 // The gate's output from its inputs (values[1] where known, else values[0]).

@@ -302,8 +302,13 @@ bool relax(int g, atg_gate* e, cost d, cost f, cost& dn, cost& fn) {
     case PULLUP: case PULLDOWN: case ATG_CUT_GATE: case ATG_X_GATE:
       return true;
     case DLATCH: case DFF1: {
-      e->fcost0 = cap(std::min(c1(e, 2) + c0(e, 0) + c0(e, 1) + c1(e, 1), c1(e, 2) + c0(e, 3)) + 1);
-      e->fcost1 = cap(std::min(c1(e, 3) + c1(e, 0) + c0(e, 1) + c1(e, 1), c1(e, 3) + c0(e, 2)) + 1);
+      // A scanned element's output is loaded by the scan-in whatever its
+      // inputs carry: its faulty costs stay its controllabilities, which
+      // side inputs fed by it then use.
+      if ((e->scan_mark & 1) == 0) {
+        e->fcost0 = cap(std::min(c1(e, 2) + c0(e, 0) + c0(e, 1) + c1(e, 1), c1(e, 2) + c0(e, 3)) + 1);
+        e->fcost1 = cap(std::min(c1(e, 3) + c1(e, 0) + c0(e, 1) + c1(e, 1), c1(e, 3) + c0(e, 2)) + 1);
+      }
       switch (position_of(e, g)) {
         case 0: dn = d + C0(e, 1) + C1(e, 1) + 5, fn = f + C0(e, 1) + C1(e, 1) + 5; break;
         case 1: dn = d + 20, fn = f + 20; break;

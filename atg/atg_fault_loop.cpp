@@ -292,7 +292,7 @@ void call_process_fault() {
 
 void fill_scan_vector() {
   for (pin_cond* r = SR_PI_pin_nbr; r != nullptr; r = r->next) {
-    const int g = r->object + no_comp + 1;
+    const int g = r->object + no_comp;  // input number, from 1
     if (g > no_comp && g <= no_comp + nbr_PI && gate_buf[g]->values[0] == ATG_VX)
       gate_buf[g]->values[0] = static_cast<int8_t>(r->value);
   }

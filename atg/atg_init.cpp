@@ -440,8 +440,10 @@ int process_data_line(int value) {
     }
   }
   set_all_values(PI_link, 0);
-  consistency();
-  if (FAIL) {
+  // The data line itself is the goal: an assignment that only avoids clashes
+  // but leaves the line X would be applied without initialising anything.
+  consistency(target);
+  if (FAIL || G(target)->values[1] != value) {
     justification_cleanup(nullptr, removed);
     return 0;
   }

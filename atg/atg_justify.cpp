@@ -195,7 +195,7 @@ void justify() {
   PI_link = nullptr;
 }
 
-void consistency() {
+void consistency(int goal) {
   FAIL = 0;
   backup_count = 0;
   const int64_t limit = std::max<int64_t>(20000, 50LL * max_backup);
@@ -261,6 +261,13 @@ void consistency() {
       break;
     }
     if (!clash) l = l->next;
+    if (l == nullptr && goal > 0 && G(goal)->values[1] != G(goal)->values[0]) {
+      // Every input decided but the goal not reached: the last decision
+      // tries its other value or steps back.
+      for (double_link* k = PI_link; k != nullptr; k = k->next)
+        if (k->value != 2) l = k;
+      if (l == nullptr) return (void)(FAIL = 1);
+    }
   }
   for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = G(k->gate)->values[1];
 }

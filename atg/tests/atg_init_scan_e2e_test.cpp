@@ -62,6 +62,11 @@ TEST_F(AtgInitScanEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops
                                           bench.string(), m + ".v", "atg.out"});
     EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
     std::cout << "[ " << m << " ] " << oracle.out;
+    // s27's DFF_1 needs its data line justified through DFF_0's output
+    // (G0 = 1, G3 = 0 give G11 = 0) before the clock pulse.
+    if (m == "s27") {
+      EXPECT_NE(r.out.find("ALL FLIP-FLOPS INITIALIZED"), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -89,17 +94,16 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
-// Every shared ISCAS-89 circuit with -sf but the largest (s38417) and
-// s1196, whose flip-flops have no clock (compiled with the clock tied to 1,
-// so no capture happens and the view does not model the run; see the
-// README): each UNDETECTABLE fault is redundant in the combinational view
-// and a seeded sample of DETECTED ones is testable there
-// (atg_fullscan_oracle.py).
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417): each
+// UNDETECTABLE fault is redundant in the combinational view and a seeded
+// sample of DETECTED ones is testable there (atg_fullscan_oracle.py). s1196's
+// flip-flops have no clock (tied to 1, they never capture): their data nets
+// are no pseudo outputs, and a fault whose effect reaches one must still be
+// judged on its other paths, the flip-flop's output staying loadable.
 TEST_F(AtgInitScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(circuits / "iscas89"))
-    if (e.path().extension() == ".v" && e.path().stem() != "s38417" &&
-        e.path().stem() != "s1196") names.push_back(e.path().stem().string());
+    if (e.path().extension() == ".v" && e.path().stem() != "s38417") names.push_back(e.path().stem().string());
   std::sort(names.begin(), names.end());
   ASSERT_FALSE(names.empty());
   for (const std::string& m : names) {

@@ -271,16 +271,16 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
 }
 
 TEST_F(AtgRun, SequentialCircuitPostponesPinsOfUninitialisedFlipFlops) {
-  // s510 has no synchronising sequence from all X: its initialisation
-  // leaves flip-flops with an unknown output (its uninitialised list)
-  // whatever the sequential search applies. The faults of those
+  // s1423's initialisation applies vectors (so the report is written) and
+  // leaves some flip-flops with an unknown output (its uninitialised list).
+  // The faults of those
   // flip-flops' clock, set and clear pins are postponed and offered last,
   // the newest postponement first.
   TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s510"));
-  const RunResult r = atg(dir, {"s510", "-time", "5"});
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s1423"));
+  const RunResult r = atg(dir, {"s1423", "-time", "5"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists(dir / "s510.diag"));
+  EXPECT_TRUE(fs::exists(dir / "s1423.diag"));
   std::vector<std::string> unknown;
   const size_t list = r.out.find("UNINITIALIZED FLIP-FLOP LIST");
   ASSERT_NE(list, std::string::npos) << r.out;
@@ -288,7 +288,7 @@ TEST_F(AtgRun, SequentialCircuitPostponesPinsOfUninitialisedFlipFlops) {
        at = r.out.find("(Element number ", at + 1))
     unknown.push_back(std::to_string(std::stoi(r.out.substr(at + 16))));
   const std::vector<std::string> got = targets(r.out);
-  const std::vector<std::string> down = oracle_order(dir, "s510.flt", "down");
+  const std::vector<std::string> down = oracle_order(dir, "s1423.flt", "down");
   auto pin_fault = [](const std::string& t) {
     const std::vector<std::string> w = words_of(t);
     return w[1] == "CK" || w[1] == "SET" || w[1] == "CLR";

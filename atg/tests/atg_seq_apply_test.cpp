@@ -265,4 +265,32 @@ TEST_F(HandModel, FrameInputValuesIntoTheCurrentRecord) {
   SR_PI_pin_nbr = saved_sr;
 }
 
+// The full-scan vector fill: an input left X that drives a set or reset
+// pin takes its inactive value; the set/reset records hold 1-based input
+// numbers, so each record lands on its own input and no other.
+TEST_F(HandModel, ScanVectorFillHoldsSetResetInputsInactive) {
+  make(7, 1, 5);  // inputs 1..5 are gates 2..6
+  std::vector<pin_cond> sr(5);
+  for (int i = 0; i < 5; ++i) {
+    sr[static_cast<size_t>(i)].object = i + 1;
+    sr[static_cast<size_t>(i)].value = (i + 1) % 2;  // 1 0 1 0 1
+    sr[static_cast<size_t>(i)].next = i + 1 < 5 ? &sr[static_cast<size_t>(i) + 1] : nullptr;
+  }
+  pin_cond* const saved_sr = SR_PI_pin_nbr;
+  SR_PI_pin_nbr = sr.data();
+  char* const saved_vec = incoming_vector_array;
+  std::string buffer(16, 'X');
+  incoming_vector_array = buffer.data();
+  fill_scan_vector();
+  EXPECT_EQ(buffer.substr(0, 5), "10101");
+  for (int g = 2; g <= 6; ++g) EXPECT_EQ(records_[static_cast<size_t>(g)].values[0], (g - 1) % 2) << g;
+  // An input the generator assigned keeps its value.
+  records_[3].values[0] = ATG_V1;
+  records_[4].values[0] = ATG_VX;
+  fill_scan_vector();
+  EXPECT_EQ(buffer.substr(0, 5), "11101");
+  incoming_vector_array = saved_vec;
+  SR_PI_pin_nbr = saved_sr;
+}
+
 }  // namespace
