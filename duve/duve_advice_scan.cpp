@@ -9,6 +9,7 @@
 #include "duve/duve_advice.h"
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
+#include "duve/duve_net_counts.h"
 #include "duve/duve_outfile.h"
 #include "duve/duve_ridovedor.h"
 #include "duve/duve_scan_files.h"
@@ -28,17 +29,6 @@ namespace {
 dft_scan_files* current = nullptr;
 
 int rounded(float s) { return static_cast<int>(s + 0.5); }
-
-int remaining_of(int net) {
-  return net > 0 && net < static_cast<int>(temp_net_data.size()) ? temp_net_data[static_cast<size_t>(net)].remaining
-                                                                  : 0;
-}
-
-int observed_of(int net) {
-  return net > 0 && net < static_cast<int>(net_data.size())
-             ? static_cast<int>(net_data[static_cast<size_t>(net)].observed.size())
-             : 0;
-}
 
 // The position (from 1) of the storage element with the largest score
 // above 1.0, the first of equal scores; DLATCHes skipped when asked. 0 when
@@ -65,7 +55,7 @@ void refuse_message(const dft_storage_rec& r, bool rules) {
     std::fprintf(sim_stdout,
                  " Recommending %s (score %d additional fes %d) but can't scan because it violates"
                  "%s%s%s%s%s%s%s%s%s.\n\n",
-                 sim_get_el_name(r.element), rounded(r.control_score), remaining_of(out), w(DFT_SE_EL, " EL"),
+                 sim_get_el_name(r.element), rounded(r.control_score), advice_remaining_of(out), w(DFT_SE_EL, " EL"),
                  w(DFT_SE_ECKTGT, " ECKTGT"), w(DFT_SE_ESETTGT, " ESETTGT"), w(DFT_SE_ECLRTGT, " ECLRTGT"),
                  w(DFT_SE_ESRCCK, " ESRCCK"), w(DFT_SE_ESRCSET, " ESRCSET"), w(DFT_SE_ESRCCLR, " ESRCCLR"),
                  w(DFT_SE_NOSCAN, " USER_CONSTRAINT"), w(DFT_SE_WSRCTSE, " WSRCTSE"));
@@ -73,7 +63,8 @@ void refuse_message(const dft_storage_rec& r, bool rules) {
     std::fprintf(sim_stdout,
                  " Recommending %s (score %d additional fes %d) but can't scan because it violates "
                  "USER_CONSTRAINT%s.\n\n",
-                 sim_get_el_name(r.element), rounded(r.control_score), remaining_of(out), w(DFT_SE_WSRCTSE, " WSRCTSE"));
+                 sim_get_el_name(r.element), rounded(r.control_score), advice_remaining_of(out),
+                 w(DFT_SE_WSRCTSE, " WSRCTSE"));
 }
 
 // The report line of a refused element and its violation-file entry.
@@ -82,7 +73,7 @@ void record_refusal(const dft_storage_rec& r) {
   if (current != nullptr && current->report.is_open()) {
     const std::string name = sim_get_esc_el_name(r.element);
     current->report.printf("-- SCN %-38s -- %5d         %3d(%3d) * violation *\n", name.c_str(),
-                           rounded(r.control_score), remaining_of(out), observed_of(out));
+                           rounded(r.control_score), advice_remaining_of(out), advice_observed_of(out));
   }
   if (current != nullptr) current->violation_entry(r.element);
 }
@@ -140,9 +131,10 @@ void run_option(char n) {
     result.add(e, c);
     ++chosen;
     std::fprintf(sim_stdout, "%2d. %-40s   %5d         %3d(%3d) ****\n    ", chosen, sim_get_el_name(e), c,
-                 remaining_of(o), observed_of(o));
+                 advice_remaining_of(o), advice_observed_of(o));
     const std::string esc = sim_get_esc_el_name(e);
-    files.report.printf("SCN %-40s --  %5d           %3d(%3d)\n", esc.c_str(), c, remaining_of(o), observed_of(o));
+    files.report.printf("SCN %-40s --  %5d           %3d(%3d)\n", esc.c_str(), c, advice_remaining_of(o),
+                        advice_observed_of(o));
     if (files.cmd.is_open()) ScanChainAdd(e);
     delete_fes_this_net(o);
     s.control_score = 0;
@@ -155,52 +147,26 @@ void run_option(char n) {
 
 }  // namespace
 
-int pick_scan_element() {
-  for (;;) {
-    const int pos = best_candidate(false);
-    if (pos == 0) return 0;
-    dft_storage_rec& r = storage_data[static_cast<size_t>(pos - 1)];
-    const uint16_t f = r.flags;
-    if (f & DFT_SE_IN_SCAN_LIST) {
-      r.flags |= DFT_SE_HANDLED;
-      r.control_score = 0;
-    } else if (f == 0) {
-      r.flags |= DFT_SE_CHOSEN;
-      return pos;
-    } else if (f & DFT_SE_VIOLATES) {
-      refuse_message(r, true);
-      record_refusal(r);
-      r.flags |= DFT_SE_HANDLED;
-      r.control_score = 0;
-    } else if (f & DFT_SE_NOSCAN) {
-      refuse_message(r, false);
-      record_refusal(r);
-      r.flags |= DFT_SE_HANDLED;
-      r.control_score = 0;
-    } else if (f & DFT_SE_WSRCTSE) {
-      r.flags |= DFT_SE_CHOSEN;
-      warning_only(r);
-      return pos;
-    } else {
-      return 0;
-    }
-  }
-}
+namespace {
 
-int pick_scan_element_ignoring_violations() {
+// The next storage element to scan: the best candidate that is not set
+// aside or refused (each refusal reported). With `ignore_violations` a
+// rule violator is scanned anyway, leaving only its violation-file entry.
+int pick_next(bool ignore_violations) {
   for (;;) {
-    const int pos = best_candidate(true);
+    const int pos = best_candidate(ignore_violations);
     if (pos == 0) return 0;
     dft_storage_rec& r = storage_data[static_cast<size_t>(pos - 1)];
     const uint16_t f = r.flags;
+    const bool refuse_violator = (f & DFT_SE_VIOLATES) && !ignore_violations;
     if (f & DFT_SE_IN_SCAN_LIST) {
       r.flags |= DFT_SE_HANDLED;
       r.control_score = 0;
     } else if (f == 0) {
       r.flags |= DFT_SE_CHOSEN;
       return pos;
-    } else if (f & DFT_SE_NOSCAN) {
-      refuse_message(r, false);
+    } else if (refuse_violator || (f & DFT_SE_NOSCAN)) {
+      refuse_message(r, refuse_violator);
       record_refusal(r);
       r.flags |= DFT_SE_HANDLED;
       r.control_score = 0;
@@ -218,6 +184,12 @@ int pick_scan_element_ignoring_violations() {
     }
   }
 }
+
+}  // namespace
+
+int pick_scan_element() { return pick_next(false); }
+
+int pick_scan_element_ignoring_violations() { return pick_next(true); }
 
 void redistribute_scores_to_sources() {
   make_src_lists();

@@ -12,6 +12,7 @@
 #include "duve/duve_advice.h"
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
+#include "duve/duve_net_counts.h"
 #include "duve/duve_pattern.h"
 #include "duve/duve_ridovedor.h"
 #include "duve/duve_scan_files.h"
@@ -48,17 +49,6 @@ std::vector<uint8_t> element_marks, net_marks;
 
 int rounded(float s) { return static_cast<int>(s + 0.5); }
 
-int remaining_of(int net) {
-  return net > 0 && net < static_cast<int>(temp_net_data.size()) ? temp_net_data[static_cast<size_t>(net)].remaining
-                                                                  : 0;
-}
-
-int observed_of(int net) {
-  return net > 0 && net < static_cast<int>(net_data.size())
-             ? static_cast<int>(net_data[static_cast<size_t>(net)].observed.size())
-             : 0;
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -85,11 +75,11 @@ int scan_module_element(int e, int p, int mode) {
       std::fprintf(stderr,
                    "Recommending %s (score %d additional fes %d) but can't scan because it violates "
                    "USER_CONSTRAINT\n",
-                   sim_get_el_name(e), score, remaining_of(out));
+                   sim_get_el_name(e), score, advice_remaining_of(out));
       if (files != nullptr) {
         const std::string name = sim_get_esc_el_name(e);
         files->report.printf("-- SCN %-38s -- %5d         %3d(%3d) * violation *\n", name.c_str(), score,
-                             remaining_of(out), observed_of(out));
+                             advice_remaining_of(out), advice_observed_of(out));
         files->violation_entry(e);
       }
     }
@@ -102,12 +92,12 @@ int scan_module_element(int e, int p, int mode) {
   } else if (s->flags & DFT_SE_WSRCTSE) {
     std::fprintf(sim_stdout, " Recommending %s for scan despite scan rule warning WSRCTSE.\n", sim_get_el_name(e));
   }
-  std::fprintf(sim_stdout, "    %-40s   %5d         %3d(%3d) ****\n", sim_get_el_name(e), score, remaining_of(out),
-               observed_of(out));
+  std::fprintf(sim_stdout, "    %-40s   %5d         %3d(%3d) ****\n", sim_get_el_name(e), score,
+               advice_remaining_of(out), advice_observed_of(out));
   if (files != nullptr) {
     const std::string name = sim_get_esc_el_name(e);
-    files->report.printf("SCN %-40s --  %5d           %3d(%3d)\n", name.c_str(), score, remaining_of(out),
-                         observed_of(out));
+    files->report.printf("SCN %-40s --  %5d           %3d(%3d)\n", name.c_str(), score, advice_remaining_of(out),
+                         advice_observed_of(out));
     if (files->cmd.is_open()) ScanChainAdd(e);
   }
   if (with_vectors) delete_fes_this_net(out);

@@ -7,6 +7,7 @@
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
 #include "duve/duve_inspect.h"
+#include "duve/duve_inspect_each.h"
 #include "duve/duve_trace.h"
 #include "duve/tap.h"
 #include "lib/xpt/sim_core_links.h"
@@ -149,17 +150,6 @@ std::vector<item> input_items(int el) {
   return items;
 }
 
-template <typename F>
-void for_each_object(bool clear, F handle) {
-  while (next_first_match()) {
-    const sim_symbol* o = first_selector.object;
-    if (o == nullptr) continue;
-    print_match_header();
-    if (clear) clear_net_visited();
-    handle(o);
-  }
-}
-
 void primary_output_line(int net) {
   if (is_output(net)) std::fprintf(sim_stdout, "Net %s is a primary output.\n\n", sim_get_net_name(net));
 }
@@ -171,28 +161,23 @@ void tap_cmd(char* args) {
   const char* c = args;
   if (!parse_selector(&c, 1)) return;
   warn_extra_input(c, 60932);
-  for_each_object(false, [](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60933, "Invalid tap request.");
-        return;
-      }
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      const int el = static_cast<int>(o->value.num), net = out_net(el);
-      std::fprintf(sim_stdout, "\nElement:    %s\n type:      %s\n output:    %s\n\n", sim_get_el_name(el), type_name(el),
-                   sim_get_net_name(net));
-      print_net_tap(net, 0);
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-    } else {
-      sim_xpt_err(2, 60934, "Invalid tap request.");
-    }
+  inspect_for_each_object(false, [](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid tap request.", 60933, 60934},
+        [](int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+        },
+        [](int el) {
+          const int net = out_net(el);
+          std::fprintf(sim_stdout, "\nElement:    %s\n type:      %s\n output:    %s\n\n", sim_get_el_name(el),
+                       type_name(el), sim_get_net_name(net));
+          print_net_tap(net, 0);
+        },
+        [](const sim_symbol*, int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+        });
   });
 }
 
@@ -201,34 +186,29 @@ void tap_forward_cmd(char* args) {
   if (!parse_selector(&c, 1)) return;
   int n = 1;
   if (!read_depth(c, 1, 60936, "Tap", &n)) return;
-  for_each_object(true, [n](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60937, "Invalid tap request.");
-        return;
-      }
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-      primary_output_line(net);
-      tap_forward_walk(inspect_fanouts(net), 1, n);
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      std::fputs("\n", sim_stdout);
-      tap_forward_walk({static_cast<int>(o->value.num)}, 0, n);
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-      if (pin_direction(o) == SIM_DIR_OUTPUT) {
-        primary_output_line(net);
-        tap_forward_walk(inspect_fanouts(net), 1, n);
-      } else {
-        tap_forward_walk({static_cast<int>(o->value.num)}, 1, n);
-      }
-    } else {
-      sim_xpt_err(2, 60938, "Invalid tap request.");
-    }
+  inspect_for_each_object(true, [n](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid tap request.", 60937, 60938},
+        [n](int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+          primary_output_line(net);
+          tap_forward_walk(inspect_fanouts(net), 1, n);
+        },
+        [n](int el) {
+          std::fputs("\n", sim_stdout);
+          tap_forward_walk({el}, 0, n);
+        },
+        [n](const sim_symbol* pin, int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+          if (pin_direction(pin) == SIM_DIR_OUTPUT) {
+            primary_output_line(net);
+            tap_forward_walk(inspect_fanouts(net), 1, n);
+          } else {
+            tap_forward_walk({static_cast<int>(pin->value.num)}, 1, n);
+          }
+        });
   });
 }
 
@@ -244,35 +224,30 @@ void tap_targets_cmd(char* args) {
   const char* c = args;
   if (!parse_selector(&c, 1)) return;
   warn_extra_input(c, 60939);
-  for_each_object(true, [](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60940, "Invalid tap request.");
-        return;
-      }
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-      tap_targets_of_net(net);
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      const int el = static_cast<int>(o->value.num), net = out_net(el);
-      std::fprintf(sim_stdout, "\nElement:        %s\n type:      %s\n", sim_get_el_name(el), type_name(el));
-      print_net_tap(net, 0);
-      tap_targets_of_net(net);
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-      if (pin_direction(o) == SIM_DIR_OUTPUT) {
-        tap_targets_of_net(net);
-      } else {
-        std::fputs("Targets are :\n\n", sim_stdout);
-        tap_targets_walk({static_cast<int>(o->value.num)});
-      }
-    } else {
-      sim_xpt_err(2, 60941, "Invalid tap request.");
-    }
+  inspect_for_each_object(true, [](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid tap request.", 60940, 60941},
+        [](int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+          tap_targets_of_net(net);
+        },
+        [](int el) {
+          const int net = out_net(el);
+          std::fprintf(sim_stdout, "\nElement:        %s\n type:      %s\n", sim_get_el_name(el), type_name(el));
+          print_net_tap(net, 0);
+          tap_targets_of_net(net);
+        },
+        [](const sim_symbol* pin, int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+          if (pin_direction(pin) == SIM_DIR_OUTPUT) {
+            tap_targets_of_net(net);
+          } else {
+            std::fputs("Targets are :\n\n", sim_stdout);
+            tap_targets_walk({static_cast<int>(pin->value.num)});
+          }
+        });
   });
 }
 
@@ -281,46 +256,42 @@ void tap_backward_cmd(char* args) {
   if (!parse_selector(&c, 1)) return;
   int n = 1;
   if (!read_depth(c, 1, 60943, "Tap", &n)) return;
-  for_each_object(true, [n](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60944, "Invalid tap request.");
-        return;
-      }
-      std::fputs("\n", sim_stdout);
-      if (is_input(net)) {
-        print_net_tap(net, 0);
-        primary_input_line(net);
-      }
-      if (const int drv = inspect_driver(net)) tap_backward_walk(drv, 0, n);
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      const int el = static_cast<int>(o->value.num), net = out_net(el);
-      std::fprintf(sim_stdout, "\nElement:        %s\n output:        %s\n\n", sim_get_el_name(el), sim_get_net_name(net));
-      print_net_tap(net, 0);
-      for (int in : inspect_input_nets(el)) {
-        if (is_input(in)) {
-          print_net_tap(in, 1);
-          std::fprintf(sim_stdout, "   Net %s is a primary input.\n\n", sim_get_net_name(in));
-        }
-        if (const int drv = inspect_driver(in)) tap_backward_walk(drv, 1, n);
-      }
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\n", sim_stdout);
-      if (pin_direction(o) == SIM_DIR_OUTPUT) {
-        tap_backward_walk(static_cast<int>(o->value.num), 0, n);
-      } else {
-        if (is_input(net)) {
+  inspect_for_each_object(true, [n](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid tap request.", 60944, 60945},
+        [n](int net) {
+          std::fputs("\n", sim_stdout);
+          if (is_input(net)) {
+            print_net_tap(net, 0);
+            primary_input_line(net);
+          }
+          if (const int drv = inspect_driver(net)) tap_backward_walk(drv, 0, n);
+        },
+        [n](int el) {
+          const int net = out_net(el);
+          std::fprintf(sim_stdout, "\nElement:        %s\n output:        %s\n\n", sim_get_el_name(el),
+                       sim_get_net_name(net));
           print_net_tap(net, 0);
-          primary_input_line(net);
-        }
-        if (const int drv = inspect_driver(net)) tap_backward_walk(drv, 0, n);
-      }
-    } else {
-      sim_xpt_err(2, 60945, "Invalid tap request.");
-    }
+          for (int in : inspect_input_nets(el)) {
+            if (is_input(in)) {
+              print_net_tap(in, 1);
+              std::fprintf(sim_stdout, "   Net %s is a primary input.\n\n", sim_get_net_name(in));
+            }
+            if (const int drv = inspect_driver(in)) tap_backward_walk(drv, 1, n);
+          }
+        },
+        [n](const sim_symbol* pin, int net) {
+          std::fputs("\n", sim_stdout);
+          if (pin_direction(pin) == SIM_DIR_OUTPUT) {
+            tap_backward_walk(static_cast<int>(pin->value.num), 0, n);
+          } else {
+            if (is_input(net)) {
+              print_net_tap(net, 0);
+              primary_input_line(net);
+            }
+            if (const int drv = inspect_driver(net)) tap_backward_walk(drv, 0, n);
+          }
+        });
   });
 }
 
@@ -341,43 +312,39 @@ void tap_sources_cmd(char* args) {
   const char* c = args;
   if (!parse_selector(&c, 1)) return;
   warn_extra_input(c, 60946);
-  for_each_object(true, [](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60947, "Invalid tap request.");
-        return;
-      }
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-      primary_input_line(net);
-      tap_sources_of_driver(net);
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      const int el = static_cast<int>(o->value.num), net = out_net(el);
-      std::fprintf(sim_stdout, "\nElement:        %s\n output:        %s\n\n", sim_get_el_name(el), sim_get_net_name(net));
-      print_net_tap(net, 0);
-      std::fputs("Sources are :\n\n", sim_stdout);
-      tap_sources_walk(input_items(el));
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\n", sim_stdout);
-      print_net_tap(net, 0);
-      const int el = static_cast<int>(o->value.num);
-      if (pin_direction(o) == SIM_DIR_OUTPUT) {
-        if (is_state(el)) {
-          std::fprintf(sim_stdout, "Net %s is driven by a state element.\n\n", sim_get_net_name(net));
-        } else {
+  inspect_for_each_object(true, [](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid tap request.", 60947, 60948},
+        [](int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+          primary_input_line(net);
+          tap_sources_of_driver(net);
+        },
+        [](int el) {
+          const int net = out_net(el);
+          std::fprintf(sim_stdout, "\nElement:        %s\n output:        %s\n\n", sim_get_el_name(el),
+                       sim_get_net_name(net));
+          print_net_tap(net, 0);
           std::fputs("Sources are :\n\n", sim_stdout);
-          tap_sources_walk({{0, el, 0}});
-        }
-      } else {
-        primary_input_line(net);
-        tap_sources_of_driver(net);
-      }
-    } else {
-      sim_xpt_err(2, 60948, "Invalid tap request.");
-    }
+          tap_sources_walk(input_items(el));
+        },
+        [](const sim_symbol* pin, int net) {
+          std::fputs("\n", sim_stdout);
+          print_net_tap(net, 0);
+          const int el = static_cast<int>(pin->value.num);
+          if (pin_direction(pin) == SIM_DIR_OUTPUT) {
+            if (is_state(el)) {
+              std::fprintf(sim_stdout, "Net %s is driven by a state element.\n\n", sim_get_net_name(net));
+            } else {
+              std::fputs("Sources are :\n\n", sim_stdout);
+              tap_sources_walk({{0, el, 0}});
+            }
+          } else {
+            primary_input_line(net);
+            tap_sources_of_driver(net);
+          }
+        });
   });
 }
 
@@ -387,33 +354,18 @@ void tap_clock_cmd(char* args) {
   state_element_filter = 1;
   int n = 0;
   if (!read_depth(c, 0, 60955, "Tap", &n)) return;
-  const char* needs = "Invalid tap request.\n'Tap clock' needs a DFF1 or DLATCH as input.";
-  for_each_object(true, [&](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      sim_xpt_err(2, 60956, "%s", needs);
-      return;
-    }
-    if (o->kind == SIM_SYM_PIN && o->pin != 3) {
-      sim_xpt_err(2, 60957, "%s", needs);
-      return;
-    }
-    if (o->kind != SIM_SYM_PIN && o->kind != SIM_SYM_ELEMENT) {
-      sim_xpt_err(2, 60959, "Invalid tap request.");
-      return;
-    }
-    const int el = static_cast<int>(o->value.num);
-    if (el_array[el].type != 48 && el_array[el].type != 49) {
-      sim_xpt_err(2, 60958, "%s", needs);
-      return;
-    }
+  const inspect_clock_invalid invalid{"Invalid tap request.\n'Tap clock' needs a DFF1 or DLATCH as input.",
+                                      "Invalid tap request.",
+                                      60956,
+                                      60957,
+                                      60958,
+                                      60959};
+  inspect_for_each_object(true, [&](const sim_symbol* o) {
+    const int el = inspect_clock_start(o, invalid);
+    if (el == 0) return;
     std::fprintf(sim_stdout, "\nElement:    %s\n type:      %s\n\n", sim_get_el_name(el), type_name(el));
-    const int pins = el_array[el].outputs + el_array[el].inputs;
-    if (pins < 3) {
-      std::fprintf(sim_stdout, "Pin %s.3  Element only has %d pins\n\n", sim_get_el_name(el), pins);
-      return;
-    }
-    const int clock = el_array[el].pins[2].net;
-    std::fprintf(sim_stdout, "Pin %4s connected to net %s.\n\n", sim_make_el_pin_name(el, 3), sim_get_net_name(clock));
+    const int clock = inspect_clock_pin(el);
+    if (clock < 0) return;
     if (is_input(clock)) {
       print_net_tap(clock, 0);
       primary_input_line(clock);

@@ -11,6 +11,7 @@
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
 #include "duve/duve_inspect.h"
+#include "duve/duve_inspect_each.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_cmd_args.h"
@@ -135,18 +136,6 @@ void sources_walk(std::vector<walk_item> stack) {
   }
 }
 
-// Work on every object of the first slot: match header, cleared marks.
-template <typename F>
-void for_each_object(bool clear, F handle) {
-  while (next_first_match()) {
-    const sim_symbol* o = first_selector.object;
-    if (o == nullptr) continue;
-    print_match_header();
-    if (clear) clear_net_visited();
-    handle(o);
-  }
-}
-
 void print_primary_output(int net) {
   if (net_array[net].port_kind == SIM_PORT_OUTPUT)
     std::fprintf(sim_stdout, "Net %s is a primary output.\n\n", sim_get_net_name(net));
@@ -165,44 +154,39 @@ void trace_direction_cmd(char* args, bool backward) {
   if (!parse_selector(&c, 1)) return;
   int n = 1;
   if (!read_depth(c, 1, backward ? 60909 : 60902, "Trace", &n)) return;
-  for_each_object(true, [&](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, backward ? 60910 : 60903, "Invalid trace request.");
-        return;
-      }
-      show_object(o);
-      if (!backward) {
-        print_primary_output(net);
-        walk_fanouts(net, 1, n);
-      } else {
-        print_primary_input(net);
-        if (const int drv = inspect_driver(net)) trace_walk(drv, 1, n, true);
-      }
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      std::fputs("\n", sim_stdout);
-      trace_walk(static_cast<int>(o->value.num), 0, n, backward);
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      const int el = static_cast<int>(o->value.num);
-      show_net_by_name(net, 60926);
-      const bool output = pin_direction(o) == SIM_DIR_OUTPUT;
-      if (!backward && output) {
-        print_primary_output(net);
-        walk_fanouts(net, 1, n);
-      } else if (!backward) {
-        trace_walk(el, 1, n, false);
-      } else if (output) {
-        trace_walk(el, 1, n, true);
-      } else {
-        print_primary_input(net);
-        if (const int drv = inspect_driver(net)) trace_walk(drv, 1, n, true);
-      }
-    } else {
-      sim_xpt_err(2, backward ? 60911 : 60904, "Invalid trace request.");
-    }
+  inspect_for_each_object(true, [&](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid trace request.", backward ? 60910 : 60903, backward ? 60911 : 60904},
+        [&](int net) {
+          show_object(o);
+          if (!backward) {
+            print_primary_output(net);
+            walk_fanouts(net, 1, n);
+          } else {
+            print_primary_input(net);
+            if (const int drv = inspect_driver(net)) trace_walk(drv, 1, n, true);
+          }
+        },
+        [&](int el) {
+          std::fputs("\n", sim_stdout);
+          trace_walk(el, 0, n, backward);
+        },
+        [&](const sim_symbol* pin, int net) {
+          const int el = static_cast<int>(pin->value.num);
+          show_net_by_name(net, 60926);
+          const bool output = pin_direction(pin) == SIM_DIR_OUTPUT;
+          if (!backward && output) {
+            print_primary_output(net);
+            walk_fanouts(net, 1, n);
+          } else if (!backward) {
+            trace_walk(el, 1, n, false);
+          } else if (output) {
+            trace_walk(el, 1, n, true);
+          } else {
+            print_primary_input(net);
+            if (const int drv = inspect_driver(net)) trace_walk(drv, 1, n, true);
+          }
+        });
   });
 }
 
@@ -221,31 +205,26 @@ void trace_targets_cmd(char* args) {
   const char* c = args;
   if (!parse_selector(&c, 1)) return;
   warn_extra_input(c, 60905);
-  for_each_object(true, [&](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60906, "Invalid trace request.");
-        return;
-      }
-      show_object(o);
-      targets_of_net(net);
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      show_object(o);
-      targets_of_net(out_net(static_cast<int>(o->value.num)));
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\n", sim_stdout);
-      if (pin_direction(o) == SIM_DIR_OUTPUT) {
-        targets_of_net(net);
-      } else {
-        std::fputs("Targets are :\n\n", sim_stdout);
-        targets_walk({static_cast<int>(o->value.num)});
-      }
-    } else {
-      sim_xpt_err(2, 60907, "Invalid trace request.");
-    }
+  inspect_for_each_object(true, [&](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid trace request.", 60906, 60907},
+        [&](int net) {
+          show_object(o);
+          targets_of_net(net);
+        },
+        [&](int el) {
+          show_object(o);
+          targets_of_net(out_net(el));
+        },
+        [&](const sim_symbol* pin, int net) {
+          std::fputs("\n", sim_stdout);
+          if (pin_direction(pin) == SIM_DIR_OUTPUT) {
+            targets_of_net(net);
+          } else {
+            std::fputs("Targets are :\n\n", sim_stdout);
+            targets_walk({static_cast<int>(pin->value.num)});
+          }
+        });
   });
 }
 
@@ -265,38 +244,33 @@ void trace_sources_cmd(char* args) {
   const char* c = args;
   if (!parse_selector(&c, 1)) return;
   warn_extra_input(c, 60912);
-  for_each_object(true, [&](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      const int net = static_cast<int>(o->value.num);
-      if (net == 0) {
-        sim_xpt_err(2, 60913, "Invalid trace request.");
-        return;
-      }
-      show_object(o);
-      print_primary_input(net);
-      if (const int drv = inspect_driver(net)) {
-        std::fputs("Sources are :\n\n", sim_stdout);
-        sources_walk({{0, drv, 0}});
-      }
-    } else if (o->kind == SIM_SYM_ELEMENT) {
-      show_object(o);
-      std::fputs("Sources are :\n\n", sim_stdout);
-      sources_walk(start_inputs(static_cast<int>(o->value.num)));
-    } else if (o->kind == SIM_SYM_PIN) {
-      const int net = print_pin_report(o);
-      if (net < 0) return;
-      std::fputs("\nSources are :\n\n", sim_stdout);
-      if (pin_direction(o) == SIM_DIR_OUTPUT) {
-        sources_walk({{0, static_cast<int>(o->value.num), 0}});
-      } else {
-        std::vector<walk_item> items;
-        if (net_array[net].port_kind == SIM_PORT_INPUT) items.push_back({2, net, 0});
-        if (const int drv = inspect_driver(net)) items.push_back({0, drv, 0});
-        sources_walk(items);
-      }
-    } else {
-      sim_xpt_err(2, 60914, "Invalid trace request.");
-    }
+  inspect_for_each_object(true, [&](const sim_symbol* o) {
+    inspect_by_kind(
+        o, {"Invalid trace request.", 60913, 60914},
+        [&](int net) {
+          show_object(o);
+          print_primary_input(net);
+          if (const int drv = inspect_driver(net)) {
+            std::fputs("Sources are :\n\n", sim_stdout);
+            sources_walk({{0, drv, 0}});
+          }
+        },
+        [&](int el) {
+          show_object(o);
+          std::fputs("Sources are :\n\n", sim_stdout);
+          sources_walk(start_inputs(el));
+        },
+        [&](const sim_symbol* pin, int net) {
+          std::fputs("\nSources are :\n\n", sim_stdout);
+          if (pin_direction(pin) == SIM_DIR_OUTPUT) {
+            sources_walk({{0, static_cast<int>(pin->value.num), 0}});
+          } else {
+            std::vector<walk_item> items;
+            if (net_array[net].port_kind == SIM_PORT_INPUT) items.push_back({2, net, 0});
+            if (const int drv = inspect_driver(net)) items.push_back({0, drv, 0});
+            sources_walk(items);
+          }
+        });
   });
 }
 
@@ -308,35 +282,20 @@ void trace_clock_cmd(char* args) {
   state_element_filter = 1;
   int n = 0;
   if (!read_depth(c, 0, 60921, "Trace", &n)) return;
-  const char* needs = "Invalid trace request.\n'Trace clock' needs a DFF1 or DLATCH as input.";
-  for_each_object(true, [&](const sim_symbol* o) {
-    if (o->kind == SIM_SYM_NET) {
-      sim_xpt_err(2, 60922, "%s", needs);
-      return;
-    }
-    if (o->kind == SIM_SYM_PIN && o->pin != 3) {
-      sim_xpt_err(2, 60923, "%s", needs);
-      return;
-    }
-    if (o->kind != SIM_SYM_PIN && o->kind != SIM_SYM_ELEMENT) {
-      sim_xpt_err(2, 60925, "Invalid trace request.");
-      return;
-    }
-    const int el = static_cast<int>(o->value.num);
-    if (el_array[el].type != 48 && el_array[el].type != 49) {
-      sim_xpt_err(2, 60924, "%s", needs);
-      return;
-    }
+  const inspect_clock_invalid invalid{"Invalid trace request.\n'Trace clock' needs a DFF1 or DLATCH as input.",
+                                      "Invalid trace request.",
+                                      60922,
+                                      60923,
+                                      60924,
+                                      60925};
+  inspect_for_each_object(true, [&](const sim_symbol* o) {
+    const int el = inspect_clock_start(o, invalid);
+    if (el == 0) return;
     std::fputs("\n", sim_stdout);
     print_element_block(el, 0);
     std::fputs("\n", sim_stdout);
-    const int pins = el_array[el].outputs + el_array[el].inputs;
-    if (pins < 3) {
-      std::fprintf(sim_stdout, "Pin %s.3  Element only has %d pins\n\n", sim_get_el_name(el), pins);
-      return;
-    }
-    const int clock = el_array[el].pins[2].net;
-    std::fprintf(sim_stdout, "Pin %4s connected to net %s.\n\n", sim_make_el_pin_name(el, 3), sim_get_net_name(clock));
+    const int clock = inspect_clock_pin(el);
+    if (clock < 0) return;
     if (net_array[clock].port_kind == SIM_PORT_INPUT)
       std::fprintf(sim_stdout, "   Net %s is a primary input.\n\n", sim_get_net_name(clock));
     if (const int drv = inspect_driver(clock)) trace_walk(drv, 1, n, true);
@@ -384,17 +343,26 @@ void dft_show_cmd(char* args) {
   const char* c = args;
   if (!parse_selector(&c, 1)) return;
   warn_extra_input(c, 60929);
-  for_each_object(false, [&](const sim_symbol* o) {
+  inspect_for_each_object(false, [&](const sim_symbol* o) {
     switch (o->kind) {
       case SIM_SYM_NET:
-        if (o->value.num == 0) sim_xpt_err(2, 60930, "Invalid show request.");
-        else show_object(o);
+        if (o->value.num == 0)
+          sim_xpt_err(2, 60930, "Invalid show request.");
+        else
+          show_object(o);
         break;
       case SIM_SYM_ELEMENT:
-      case SIM_SYM_PIN: show_object(o); break;
-      case SIM_SYM_VECTOR: print_vector(o); break;
-      case SIM_SYM_BUS: print_bus(o); break;
-      default: sim_xpt_err(2, 60931, "Invalid show request. Type 'help show'.");
+      case SIM_SYM_PIN:
+        show_object(o);
+        break;
+      case SIM_SYM_VECTOR:
+        print_vector(o);
+        break;
+      case SIM_SYM_BUS:
+        print_bus(o);
+        break;
+      default:
+        sim_xpt_err(2, 60931, "Invalid show request. Type 'help show'.");
     }
   });
 }

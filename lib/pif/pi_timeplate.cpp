@@ -38,6 +38,20 @@ WDBtimePlate* checked(PIFdbHandle db, PIFobjId id) {
   return plate_of(db, id);
 }
 
+// A time plate and a channel given: false after status 6 (no time plate)
+// or 10 (no channel).
+bool plate_and_channel(PIFdbHandle db, PIFobjId plate, const PIFchannel* ch) {
+  if (PIFobjInqClass(db, plate) != PIF_TIMEPLATE) {
+    pifStatus(db, 6);
+    return false;
+  }
+  if (!ch) {
+    pifStatus(db, 10);
+    return false;
+  }
+  return true;
+}
+
 int track_count(const WDBtimePlate* p) { return p->levelCount > 0 ? p->levels[0].trackCount : 0; }
 int channel_count(const WDBtimePlate* p) { return std::max(track_count(p), static_cast<int>(p->signalLists.used)); }
 
@@ -156,14 +170,7 @@ int PIFtimePlateSetMultiplier(PIFdbHandle db, PIFobjId plate, int multiplier) {
 }
 
 int PIFtimePlateInsertChannel(PIFdbHandle db, PIFobjId plate, PIFchannel* ch, int position) {
-  if (PIFobjInqClass(db, plate) != PIF_TIMEPLATE) {
-    pifStatus(db, 6);
-    return 0;
-  }
-  if (!ch) {
-    pifStatus(db, 10);
-    return 0;
-  }
+  if (!plate_and_channel(db, plate, ch)) return 0;
   if (ch->direction == -1) {
     pifStatus(db, 16);
     return 0;
@@ -193,14 +200,7 @@ int PIFtimePlateDeleteChannel(PIFdbHandle db, PIFobjId plate, int position) {
 }
 
 int PIFtimePlateReplaceChannel(PIFdbHandle db, PIFobjId plate, PIFchannel* ch, int position) {
-  if (PIFobjInqClass(db, plate) != PIF_TIMEPLATE) {
-    pifStatus(db, 6);
-    return 0;
-  }
-  if (!ch) {
-    pifStatus(db, 10);
-    return 0;
-  }
+  if (!plate_and_channel(db, plate, ch)) return 0;
   if (!PIFtimePlateDeleteChannel(db, plate, position)) return 0;
   return PIFtimePlateInsertChannel(db, plate, ch, position);
 }

@@ -23,12 +23,16 @@
 #include "lib/wdb/tester.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
-#include "lib/xpt/xpt_endian.h"
+#include "lib/wdb/be_stream.h"
 
 int ateVersion = 11;
 char fullWDBcheck = 1;
 
 namespace {
+
+using wdbio::get32;
+using wdbio::put32;
+using wdbio::bytes_left;
 
 constexpr int kNoType = 0x2000000;
 
@@ -63,26 +67,6 @@ void close_stream(FILE* f) {
     ::fsync(::fileno(f));
   }
   std::fclose(f);
-}
-
-long bytes_left(FILE* f) {
-  long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return LONG_MAX;
-  long end = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
-  return end - here;
-}
-
-bool get32(FILE* f, int32_t* v) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  *v = static_cast<int32_t>(xpt_get_be32(b));
-  return true;
-}
-bool put32(FILE* f, int32_t v) {
-  unsigned char b[4];
-  xpt_put_be32(b, static_cast<uint32_t>(v));
-  return std::fwrite(b, 1, 4, f) == 4;
 }
 
 int fail(const char* format, const char* dir) {

@@ -16,12 +16,16 @@
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/textio.h"
 #include "lib/wdb/wdbsignal.h"
-#include "lib/xpt/xpt_endian.h"
+#include "lib/wdb/be_stream.h"
 
 unsigned char monitorMode = 0;
 unsigned char replacePins = 1;
 
 namespace {
+
+using wdbio::get32;
+using wdbio::put32;
+using wdbio::bytes_left;
 
 constexpr const char* kFile = "wdb.p";
 constexpr int kVersion = 2;
@@ -539,26 +543,6 @@ void clear_formats(int db) {
   d.pinFormats = nullptr;
   d.pinFormatCapacity = 0;
   g_storedFormats[db] = 0;
-}
-
-bool get32(FILE* f, int32_t* v) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  *v = static_cast<int32_t>(xpt_get_be32(b));
-  return true;
-}
-bool put32(FILE* f, int32_t v) {
-  unsigned char b[4];
-  xpt_put_be32(b, static_cast<uint32_t>(v));
-  return std::fwrite(b, 1, 4, f) == 4;
-}
-// Bytes left in the stream from here (LONG_MAX when it cannot tell).
-long bytes_left(FILE* f) {
-  long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return LONG_MAX;
-  long end = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
-  return end - here;
 }
 
 bool equal(const WDBpinFormat* a, const WDBpinFormat* b) {

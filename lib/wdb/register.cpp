@@ -15,11 +15,14 @@
 
 #include "lib/wdb/ate.h"
 #include "lib/wdb/wdb.h"
-#include "lib/xpt/xpt_endian.h"
+#include "lib/wdb/be_stream.h"
 
 int wdbRegSearchOnInsert = 1;
 
 namespace {
+
+using wdbio::get32;
+using wdbio::put32;
 
 struct NameEntry {
   std::string name;
@@ -53,18 +56,6 @@ WDBregIterator g_iter{-1, nullptr, 0, nullptr};
 FILE* reg_file(int db) { return WDBateRegFile(db); }
 
 int width_of(int type) { return type == 0 ? 1 : 4; }
-
-bool get32(FILE* f, int32_t* v) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  *v = static_cast<int32_t>(xpt_get_be32(b));
-  return true;
-}
-bool put32(FILE* f, int32_t v) {
-  unsigned char b[4];
-  xpt_put_be32(b, static_cast<uint32_t>(v));
-  return std::fwrite(b, 1, 4, f) == 4;
-}
 
 long file_size(FILE* f) {
   long here = std::ftell(f);

@@ -11,9 +11,13 @@
 #include "lib/wdb/prop.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdb.h"
-#include "lib/xpt/xpt_endian.h"
+#include "lib/wdb/be_stream.h"
 
 namespace {
+
+using wdbio::get32;
+using wdbio::put32;
+using wdbio::bytes_left;
 
 struct Tables {
   WDBtgTable tg;
@@ -26,22 +30,11 @@ Tables g_tables[WDB_MAX_OPEN];
 
 bool valid(int db) { return db >= 0 && db < WDB_MAX_OPEN; }
 
-bool get32(FILE* f, int32_t* v) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  *v = static_cast<int32_t>(xpt_get_be32(b));
-  return true;
-}
 bool get16(FILE* f, int32_t* v) {
   unsigned char b[2];
   if (std::fread(b, 1, 2, f) != 2) return false;
   *v = static_cast<int16_t>((b[0] << 8) | b[1]);
   return true;
-}
-bool put32(FILE* f, int32_t v) {
-  unsigned char b[4];
-  xpt_put_be32(b, static_cast<uint32_t>(v));
-  return std::fwrite(b, 1, 4, f) == 4;
 }
 bool put16(FILE* f, int32_t v) {
   unsigned char b[2] = {static_cast<unsigned char>((v >> 8) & 0xff), static_cast<unsigned char>(v & 0xff)};
@@ -49,13 +42,6 @@ bool put16(FILE* f, int32_t v) {
 }
 bool getTime(FILE* f, TIME* t) { return get32(f, &t->hi) && get32(f, &t->lo); }
 bool putTime(FILE* f, TIME t) { return put32(f, t.hi) && put32(f, t.lo); }
-long bytes_left(FILE* f) {
-  long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return LONG_MAX;
-  long end = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
-  return end - here;
-}
 bool getText(FILE* f, std::string* s) {
   int32_t len = 0;
   if (!get32(f, &len) || len < 0 || len > bytes_left(f)) return false;
