@@ -472,3 +472,25 @@ int consis_drivec(int check_state) {
     pick = false;
   }
 }
+
+void justify_frame() {
+  update_ConDecInc();
+  if (jfront != nullptr) {
+    consis_drivec(1);
+  } else {
+    store_state_temp();
+    store_state();
+    store_frame_status(num_backup);
+  }
+}
+
+void justify_and_pop() {
+  update_ConDecInc();
+  const int depth = num_backup;
+  if (jfront != nullptr) consis_drivec(0);
+  while (num_backup > depth) {
+    pop_previous();
+    no_inc = no_dec = no_setco = 0;
+  }
+  no_stores = num_backup;
+}

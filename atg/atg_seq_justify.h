@@ -33,6 +33,13 @@ extern frame_status* frame_backup;
 // FAIL (0 justified), DOUBTFUL, cpu_bound / termination_code 'T'. The
 // result is FAIL.
 int consis_drivec(int check_state);
+// Justifies a frame's frontier with the state check, or, when nothing is
+// left to justify, saves the frame (state rows and frame record).
+void justify_frame();
+// Justifies the frontier without the state check, then pops the decisions
+// it pushed, so only the values stay (the clock actions of a back frame).
+// FAIL tells whether the justification failed.
+void justify_and_pop();
 
 // Removes the first frontier record of the gate and records (gate,
 // machine) on dec; nothing with an empty frontier.

@@ -58,31 +58,6 @@ bool site_excited() {
   return podem_flag && (good == ATG_VD || good == ATG_VDBAR);
 }
 
-// Justifies the frame's frontier with the state check, or records it.
-void justify_frame() {
-  update_ConDecInc();
-  if (jfront != nullptr) {
-    consis_drivec(1);
-  } else {
-    store_state_temp();
-    store_state();
-    store_frame_status(num_backup);
-  }
-}
-
-// Justifies without the state check, then pops the decisions it pushed.
-void justify_and_pop() {
-  update_ConDecInc();
-  const int depth = num_backup;
-  if (jfront != nullptr) consis_drivec(0);
-  if (FAIL) clock_fail_flag = 1;
-  while (num_backup > depth) {
-    pop_previous();
-    no_inc = no_dec = no_setco = 0;
-  }
-  no_stores = num_backup;
-}
-
 void make_previous_current() {
   create_vector_back_link();
   if (vector_seq_current != nullptr && vector_seq_current->previous != nullptr)
@@ -100,10 +75,14 @@ frame_result back_frame() {
     clock_fail_flag = 1;
   } else {
     justify_and_pop();
+    if (FAIL) clock_fail_flag = 1;
     if (!FAIL) {
       impose_close_latch_reqs();
       imply_check();
-      if (!FAIL) justify_and_pop();
+      if (!FAIL) {
+        justify_and_pop();
+        if (FAIL) clock_fail_flag = 1;
+      }
     }
   }
   clear_close_latch_reqs();

@@ -54,34 +54,6 @@ void release_frontier() {
   jrear = nullptr;
 }
 
-// Justifies the frontier of a frame with the state check, or saves the
-// frame when there is nothing to justify.
-void justify_frame() {
-  update_ConDecInc();
-  if (jfront != nullptr) {
-    consis_drivec(1);
-  } else {
-    store_state_temp();
-    store_state();
-    store_frame_status(num_backup);
-  }
-}
-
-// Justifies the frontier without the state check and pops the decisions
-// it pushed (the clock actions of a back frame keep their values only).
-void justify_and_pop() {
-  update_ConDecInc();
-  const int depth = num_backup;
-  if (jfront != nullptr) consis_drivec(0);
-  const bool failed = FAIL != 0;
-  while (num_backup > depth) {
-    pop_previous();
-    no_inc = no_dec = no_setco = 0;
-  }
-  no_stores = num_backup;
-  FAIL = failed ? 1 : 0;
-}
-
 // The back frame's clock and enable actions and the close-latch
 // requirements; a failure is counted and the frame goes on.
 void clock_phase() {
