@@ -6,7 +6,11 @@
 //   - sequential circuits without scan (flip-flops from X, no reset): the
 //     run's vectors, replayed by kyp_vozo under another output model, detect
 //     every fault the run marked DETECTED; s27 and s298 also with
-//     -excess_vectors.
+//     -excess_vectors; on s27, s298, s344 and s386 the Python simulator
+//     atg_seq_oracle.py replays them too;
+//   - s27 decided exactly: atg_seq_exact_oracle.py searches the reachable
+//     (good, faulty) state pairs from all X; no DETECTED fault may be
+//     undetectable there and no UNDETECTABLE fault detectable.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,13 +79,21 @@ TEST_F(AtgSeqEndToEnd, CombinationalCircuitsThroughTheSequentialSearch) {
 // Runs kyp_atg without scan and replays its vectors with kyp_vozo.
 // Returns the number of DETECTED faults through `detected`.
 void replay_check(const fs::path& circuits, const std::string& m, const std::vector<std::string>& extra,
-                  int& detected) {
+                  int& detected, bool python) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
   std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "20"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   const RunResult run = run_in(dir, argv);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
+  kyp::test::write_file(dir / "atg.out", run.out);
+  if (python) {
+    const RunResult py =
+        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_oracle.py").string(), "--replay",
+                     m + ".v", m + ".tvc", m + ".out.flt", "atg.out"});
+    EXPECT_EQ(py.status, 0) << py.out << py.err;
+    std::cout << m << " Python replay: " << py.out;
+  }
   const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
   const RunResult vozo =
       run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
@@ -107,7 +119,9 @@ TEST_F(AtgSeqEndToEnd, SequentialRunsReplayEveryDetection) {
   for (const char* name : {"s27", "s298", "s344", "s386", "s510", "s820"}) {
     SCOPED_TRACE(name);
     int detected = 0;
-    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {}, detected));
+    const std::string m = name;
+    const bool python = m == "s27" || m == "s298" || m == "s344" || m == "s386";
+    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {}, detected, python));
     if (std::string(name) != "s510") {
       EXPECT_GT(detected, 0);
     }
@@ -115,9 +129,25 @@ TEST_F(AtgSeqEndToEnd, SequentialRunsReplayEveryDetection) {
   for (const char* name : {"s27", "s298"}) {
     SCOPED_TRACE(name);
     int detected = 0;
-    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {"-excess_vectors"}, detected));
+    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {"-excess_vectors"}, detected, false));
     EXPECT_GT(detected, 0);
   }
+}
+
+// The faults the exact search detects and the run did not are printed (the
+// search is heuristic: a number, not a failure).
+TEST_F(AtgSeqEndToEnd, S27AgainstTheExactStatePairSearch) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s27"));
+  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), "s27", "-time", "20"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  kyp::test::write_file(dir / "atg.out", run.out);
+  const RunResult oracle =
+      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_exact_oracle.py").string(), "s27.v",
+                   "s27.out.flt", "atg.out"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  EXPECT_NE(oracle.out.find("exact detectable"), std::string::npos) << oracle.out << oracle.err;
+  std::cout << "s27 " << oracle.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ flip-flops, independent of the generator's code, checking the vector
 application of kyp_atg (its vozo probe) on ISCAS circuits.
 
     atg_seq_oracle.py <circuit.v> <probe stdout> <model.out.flt>
+    atg_seq_oracle.py --replay <circuit.v> <model.tvc> <model.out.flt> <atg stdout>
 
 The circuit: the primitives of atg_dalg_oracle.GATES and `dff` instances
 `dff NAME (CK, Q, D)` or `dff NAME (Q, D)` (a clock input CK is then
@@ -23,6 +24,12 @@ give each vector and whether it was simulated. Checks:
     equal the ones computed here from the simulated vectors.
 Prints "checked <detected faults> <vectors>" and every mismatch; exits 1
 when there is one.
+
+With --replay, the vectors of a kyp_atg run's vector file (one line of
+0/1/X per vector, in input order) are applied from all X, and every fault
+the run marks DETECTED must be detected. Elements are then the gate
+instances in source order, then the flip-flops ("<instance>.ff"); every
+"Fault origin:" line of the run's standard output must agree.
 """
 import os
 import re
@@ -101,47 +108,143 @@ class Circuit:
             left = [n for n in left if n not in ready]
         self.order = order
 
-    def run(self, vectors, fault=None):
-        """Per simulated vector: (output values, flip-flop Q values)."""
+    def start(self):
+        """The state before the first vector: flip-flops, the clock and the
+        D values of the vector before, all X."""
+        n = len(self.ffs)
+        return ((X,) * n, (X,) * n, (X,) * n)
+
+    def step(self, state, vec, fault=None):
+        """Applies one vector (a string of 0/1/X per input) to `state`;
+        returns (output values, flip-flop Q values, next state)."""
         e_f, pin_f, sv = fault if fault else (None, None, None)
         out_stuck = None
         if fault and pin_f == 1:
-            e = self.el[e_f]
-            out_stuck = e[2] if e[0] == "gate" else e[2]
-        q = {f: X for f in self.ffs}
-        ck_prev = {f: X for f in self.ffs}
-        d_prev = {f: X for f in self.ffs}
+            out_stuck = self.el[e_f][2]
+        q, ck_prev, d_prev = (list(s) for s in state)
+        val = {"1'b1": 1, "1'b0": 0}
+        for name, c in zip(self.inputs, vec):
+            val[name] = int(c) if c in "01" else X
+        if out_stuck in val:
+            val[out_stuck] = sv
+        for k, f in enumerate(self.ffs):
+            _, ck_net, q_net, _ = self.el[f]
+            ck = val.get(ck_net, X)
+            if f == e_f and pin_f == 3:
+                ck = sv
+            if ck_prev[k] == 0 and ck == 1:
+                q[k] = d_prev[k]
+            ck_prev[k] = ck
+            if f == e_f and pin_f == 4 and sv == 0:
+                q[k] = 1
+            if f == e_f and pin_f == 5 and sv == 0:
+                q[k] = 0
+            val[q_net] = sv if q_net == out_stuck else q[k]
+        for n in self.order:
+            _, kind, out, ins = self.el[n]
+            vals = [val[i] for i in ins]
+            if n == e_f and pin_f and pin_f >= 2:
+                vals[pin_f - 2] = sv
+            val[out] = sv if out == out_stuck else evaluate(kind, vals)
+        for k, f in enumerate(self.ffs):
+            d = val.get(self.el[f][3], X)
+            d_prev[k] = sv if (f == e_f and pin_f == 2) else d
+        return [val.get(o, X) for o in self.outputs], list(q), (tuple(q), tuple(ck_prev), tuple(d_prev))
+
+    def run(self, vectors, fault=None):
+        """Per simulated vector: (output values, flip-flop Q values)."""
+        state = self.start()
         result = []
         for vec in vectors:
-            val = {"1'b1": 1, "1'b0": 0}
-            for name, c in zip(self.inputs, vec):
-                val[name] = int(c) if c in "01" else X
-            if out_stuck in val:
-                val[out_stuck] = sv
-            for f in self.ffs:
-                _, ck_net, q_net, _ = self.el[f]
-                ck = val.get(ck_net, X)
-                if f == e_f and pin_f == 3:
-                    ck = sv
-                if ck_prev[f] == 0 and ck == 1:
-                    q[f] = d_prev[f]
-                ck_prev[f] = ck
-                if f == e_f and pin_f == 4 and sv == 0:
-                    q[f] = 1
-                if f == e_f and pin_f == 5 and sv == 0:
-                    q[f] = 0
-                val[q_net] = sv if q_net == out_stuck else q[f]
-            for n in self.order:
-                _, kind, out, ins = self.el[n]
-                vals = [val[i] for i in ins]
-                if n == e_f and pin_f and pin_f >= 2:
-                    vals[pin_f - 2] = sv
-                val[out] = sv if out == out_stuck else evaluate(kind, vals)
-            for f in self.ffs:
-                d = val.get(self.el[f][3], X)
-                d_prev[f] = sv if (f == e_f and pin_f == 2) else d
-            result.append(([val.get(o, X) for o in self.outputs], [q[f] for f in self.ffs]))
+            outs, q, state = self.step(state, vec, fault)
+            result.append((outs, q))
         return result
+
+
+def elements_of(vpath):
+    """Element numbers of a compiled netlist: the gate instances in source
+    order, then the flip-flops as "<instance>.ff"."""
+    text = re.sub(r"//[^\n]*", "", open(vpath).read())
+    names = [m.group(2) for m in re.finditer(r"\b(" + "|".join(GATES) + r")\s+(\w+)?\s*\(([^)]*)\)\s*;", text)]
+    ffs = list(read_flip_flops(vpath, parse(vpath)[1]))
+    return {k + 1: n for k, n in enumerate(names + [f + ".ff" for f in ffs])}
+
+
+def detects(good_outs, bad_outs):
+    """A good 0/1 at some output with the faulty opposite."""
+    return any(g in (0, 1) and b == 1 - g for g, b in zip(good_outs, bad_outs))
+
+
+def check_origins(elements, out, errors):
+    """Every "Fault origin:" line of a run names the element numbered here."""
+    for m in re.finditer(r"Fault origin: (\S+)\s+SA[01]\s+\(Element number\s+(\d+)\)", open(out).read()):
+        full, el = m.group(1), int(m.group(2))
+        mine = elements.get(el, "?").split(".")[0]
+        if full.split(".")[0] != mine:
+            errors.append(f"element {el} is {mine} here, {full} in the run")
+
+
+def read_faults(flt):
+    """(element, pin, stuck value, status) per fault line of a fault file."""
+    faults = []
+    for line in open(flt).read().split("\n")[2:]:
+        f = line.split()
+        if len(f) >= 4 and all(x.isdigit() for x in f[:4]):
+            faults.append(tuple(map(int, f[:4])))
+    return faults
+
+
+def read_vectors(tvc, inputs, errors):
+    """The vectors of a vector file in the order of `inputs`. The file's
+    "-- " header lines spell each column's input name downwards (padded
+    with '.'); a vector line holds one 0/1/X per column."""
+    header, vectors = [], []
+    for line in open(tvc):
+        if line.startswith("-- "):
+            if not vectors:
+                header.append(line[3:].rstrip("\n"))
+            continue
+        w = line.split()
+        if w:
+            vectors.append(w[0].upper())
+    width = max((len(h) for h in header), default=0)
+    columns = ["".join(h[j] if j < len(h) else "." for h in header).rstrip(".") for j in range(width)]
+    if sorted(columns) != sorted(inputs):
+        errors.append(f"vector file columns {columns}, circuit inputs {inputs}")
+        return []
+    at = [columns.index(n) for n in inputs]
+    out = []
+    for v in vectors:
+        if len(v) != len(columns) or not set(v) <= set("01XZ"):
+            errors.append(f"bad vector line {v}")
+            continue
+        out.append("".join(v[j] for j in at))
+    return out
+
+
+def replay():
+    vpath, tvc, flt, out = sys.argv[2:6]
+    elements = elements_of(vpath)
+    c = Circuit(vpath, elements)
+    errors = []
+    check_origins(elements, out, errors)
+    vectors = read_vectors(tvc, c.inputs, errors)
+    good = c.run(vectors)
+    detected = 0
+    for el, pin, v, status in read_faults(flt):
+        if status != 1:
+            continue
+        detected += 1
+        if el not in elements:
+            errors.append(f"element {el} unknown")
+            continue
+        bad = c.run(vectors, (el, pin, v))
+        if not any(detects(g[0], b[0]) for g, b in zip(good, bad)):
+            errors.append(f"{elements[el]} pin {pin} stuck-at {v}: marked DETECTED, the vectors do not detect it")
+    print(f"replayed {detected} {len(vectors)}")
+    for e in errors:
+        print(e)
+    sys.exit(1 if errors else 0)
 
 
 def counts(seq):
@@ -159,6 +262,8 @@ def counts(seq):
 
 
 def main():
+    if sys.argv[1] == "--replay":
+        replay()
     vpath, probe, flt = sys.argv[1:4]
     errors = []
     elements, vec_lines, probe_in, probe_po, probe_ff, outputs = {}, [], {}, {}, {}, []
