@@ -26,26 +26,8 @@ using kyp::test::RunResult;
 using kyp::test::TempDir;
 namespace fs = std::filesystem;
 
-using fault_key = std::tuple<int, int, int>;
-
-RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
-  RunOptions opt;
-  opt.cwd = dir.path();
-  const char* sys = std::getenv("PATH");
-  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
-  return kyp::test::run(argv, opt);
-}
-
-// element, pin, stuck -> status of a fault list (format 202).
-std::map<fault_key, int> statuses(const fs::path& flt) {
-  std::map<fault_key, int> out;
-  std::istringstream in(kyp::test::read_file(flt));
-  std::string line;
-  std::getline(in, line);  // the banner with the date
-  std::getline(in, line);  // format, checksum, count
-  for (int e, p, v, s; in >> e >> p >> v >> s;) out[{e, p, v}] = s;
-  return out;
-}
+using atg_test::fault_key;
+using atg_test::run_in;
 
 class AtgEndToEnd : public testing::Test {
  protected:
@@ -69,13 +51,13 @@ TEST_F(AtgEndToEnd, Iscas85CircuitsAgainstReplayAndProofs) {
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
     const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
-    const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
+    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
     kyp::test::write_file(dir / "atg.out", first.out);
 
     const RunResult second = run_in(dir, argv);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
-    EXPECT_EQ(statuses(dir / (m + ".out.flt")), got);
+    EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
 
     const RunResult oracle =
         run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
@@ -90,7 +72,7 @@ TEST_F(AtgEndToEnd, Iscas85CircuitsAgainstReplayAndProofs) {
     const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
                                         "replay", "-spt", "null"});
     ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-    const std::map<fault_key, int> replay = statuses(dir / "replay.out.flt");
+    const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
     int detected = 0;
     for (const auto& [key, status] : got) {
       if (status != 1) continue;
@@ -150,12 +132,12 @@ TEST_F(AtgEndToEnd, FixturesAgainstIcarusAndReplay) {
     // The loop is found and cut: neither warning switches the processing off.
     EXPECT_EQ(first.out.find("<30"), std::string::npos) << first.out.substr(0, 3000);
     const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
-    const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
+    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
     kyp::test::write_file(dir / "atg.out", first.out);
     const RunResult second = run_in(dir, argv);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
-    EXPECT_EQ(statuses(dir / (m + ".out.flt")), got);
+    EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
 
     std::vector<std::string> oracle = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fixture_oracle.py").string(),
                                        m + ".v", m + ".tvc", m + ".out.flt", "atg.out"};
@@ -167,7 +149,7 @@ TEST_F(AtgEndToEnd, FixturesAgainstIcarusAndReplay) {
     const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
                                         "replay", "-spt", "null"});
     ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-    const std::map<fault_key, int> replay = statuses(dir / "replay.out.flt");
+    const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
     int detected = 0;
     for (const auto& [key, status] : got) {
       if (status != 1) continue;

@@ -20,14 +20,7 @@ using kyp::test::RunOptions;
 using kyp::test::RunResult;
 using kyp::test::TempDir;
 namespace fs = std::filesystem;
-
-RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
-  RunOptions opt;
-  opt.cwd = dir.path();
-  const char* sys = std::getenv("PATH");
-  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
-  return kyp::test::run(argv, opt);
-}
+using atg_test::run_in;
 
 // The flip-flop count of a .bench netlist.
 int bench_ffs(const fs::path& bench) {

@@ -29,25 +29,8 @@ using kyp::test::RunOptions;
 using kyp::test::RunResult;
 using kyp::test::TempDir;
 namespace fs = std::filesystem;
-using fault_key = std::tuple<int, int, int>;
-
-RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
-  RunOptions opt;
-  opt.cwd = dir.path();
-  const char* sys = std::getenv("PATH");
-  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
-  return kyp::test::run(argv, opt);
-}
-
-std::map<fault_key, int> statuses(const fs::path& flt) {
-  std::map<fault_key, int> out;
-  std::istringstream in(kyp::test::read_file(flt));
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  for (int e, p, v, s; in >> e >> p >> v >> s;) out[{e, p, v}] = s;
-  return out;
-}
+using atg_test::fault_key;
+using atg_test::run_in;
 
 class AtgSeqEndToEnd : public testing::Test {
  protected:
@@ -94,12 +77,12 @@ void replay_check(const fs::path& circuits, const std::string& m, const std::vec
     EXPECT_EQ(py.status, 0) << py.out << py.err;
     std::cout << m << " Python replay: " << py.out;
   }
-  const std::map<fault_key, int> got = statuses(dir / (m + ".out.flt"));
+  const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
   const RunResult vozo =
       run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
                    "-hypertrophic", "0", "-hyperactive", "0"});
   ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-  const std::map<fault_key, int> replay = statuses(dir / "replay.out.flt");
+  const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
   detected = 0;
   for (const auto& [key, status] : got) {
     if (status != 1) continue;

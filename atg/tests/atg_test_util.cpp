@@ -1,6 +1,8 @@
 // Helpers of the test generator's tests (see atg_test_util.h).
 #include "atg/tests/atg_test_util.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -43,6 +45,24 @@ void compile_iscas(const TempDir& dir, const fs::path& circuits, const std::stri
     extra = {"-v", "dff_lib.v"};
   }
   compile(dir, name, text, extra);
+}
+
+RunResult run_in(const TempDir& dir, const std::vector<std::string>& argv) {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const char* sys = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
+  return kyp::test::run(argv, opt);
+}
+
+std::map<fault_key, int> fault_statuses(const fs::path& flt) {
+  std::map<fault_key, int> out;
+  std::istringstream in(kyp::test::read_file(flt));
+  std::string line;
+  std::getline(in, line);  // the banner with the date
+  std::getline(in, line);  // format, checksum, count
+  for (int e, p, v, s; in >> e >> p >> v >> s;) out[{e, p, v}] = s;
+  return out;
 }
 
 RunResult run_atg(const TempDir& dir, const std::vector<std::string>& args, const std::string& path) {

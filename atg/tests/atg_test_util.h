@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/kyp_test.h"
@@ -28,6 +30,16 @@ void compile_iscas(const kyp::test::TempDir& dir, const fs::path& circuits, cons
 // (default: the installed programs, so the real scoap is found).
 kyp::test::RunResult run_atg(const kyp::test::TempDir& dir, const std::vector<std::string>& args,
                              const std::string& path = "");
+
+// Runs any command in dir with the installed programs first in PATH (so
+// the real scoap is found).
+kyp::test::RunResult run_in(const kyp::test::TempDir& dir, const std::vector<std::string>& argv);
+
+// A fault of a fault list: element, pin, stuck-at value.
+using fault_key = std::tuple<int, int, int>;
+// The statuses of a fault list file (format 202: banner, header, then
+// "element pin value status" entries).
+std::map<fault_key, int> fault_statuses(const fs::path& flt);
 
 // Runs the gate-model probe in dir.
 kyp::test::RunResult run_probe(const kyp::test::TempDir& dir, const std::vector<std::string>& args);
