@@ -1,0 +1,39 @@
+// Output-is-input and regular-file checks (see xpt_fileguard.h).
+#include "lib/xpt/xpt_fileguard.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool xpt_same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool xpt_output_is_input(const std::string& output, const std::vector<std::string>& inputs,
+                         std::string* which) {
+  struct stat so {};
+  if (::stat(output.c_str(), &so) != 0) return false;
+  for (const std::string& in : inputs) {
+    struct stat si {};
+    if (::stat(in.c_str(), &si) != 0) continue;
+    if (si.st_dev == so.st_dev && si.st_ino == so.st_ino) {
+      if (which) *which = in;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool xpt_require_regular(const std::string& path, std::string* why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (why) *why = errno == ENOENT ? "does not exist" : std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  if (why) *why = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
+  return false;
+}

@@ -1,0 +1,36 @@
+// Guards on the files a program names: an output must never be one of the
+// program's inputs, and an input that must be a file must be a regular one.
+//
+// A program collects the paths of the inputs it has read or will read and,
+// before it creates, truncates or renames onto an output, asks
+// `xpt_output_is_input` whether the output names one of them (the same file
+// under another name, a hard link or a symbolic link included). The check
+// compares device and inode numbers, so it holds whatever the spelling.
+//
+// `xpt_require_regular` refuses devices, FIFOs, sockets and directories
+// where the program reads a whole file (a circuit, a fault list, a vector
+// file): such inputs never end (/dev/zero, a FIFO no one closes) or cannot
+// be read as text. Programs that may read a pipe on purpose do not call it.
+//
+// The functions print nothing: each program reports through its own
+// messages and exit statuses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// True when both paths exist and name the same file (same device and inode,
+// following symbolic links). False when either does not exist.
+bool xpt_same_file(const std::string& a, const std::string& b);
+
+// True when `output` exists and is the same file as one of `inputs`. Stores
+// the matching input in *which when given. An output that does not exist yet
+// is never an input.
+bool xpt_output_is_input(const std::string& output, const std::vector<std::string>& inputs,
+                         std::string* which = nullptr);
+
+// Checks that `path` names a regular file (following symbolic links).
+// Returns true when it does. Otherwise returns false and, when `why` is
+// given, stores a short reason: "does not exist", "is a directory", "is not
+// a regular file" (a device, FIFO or socket) or the system's error text.
+bool xpt_require_regular(const std::string& path, std::string* why = nullptr);
