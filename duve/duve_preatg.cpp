@@ -10,6 +10,7 @@
 #include "duve/duve_data.h"
 #include "duve/duve_trace.h"
 #include "duve/duve_summary.h"
+#include "duve/duve_undetectables.h"
 #include "duve/tap.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
@@ -504,10 +505,24 @@ void identify_undetectables_cmd(char*) {
     std::fputs("\nZero faults specified in the fault list.\n\n", stdout);
     return;
   }
-  compute_tap();
+  compute_summary();
+  count_undetectables();
   std::printf("\nTotal number of faults:                       %d\n", static_cast<int>(fault_total));
   std::printf("\nTotal number of undetectable faults:          %d\n", summary_undetectable_count);
   std::printf("\nNumber of undetectable faults marked by VEZI: %d\n\n", summary_advisor_undetectable_count);
+  if (summary_advisor_undetectable_count <= 0) return;
+  std::fputs("Faults marked undetectable by VEZI: \n\n", stdout);
+  int listed = 0;
+  for (int e = 1; e <= element_count; ++e) {
+    const sim_el& el = el_array[e];
+    if (el.faults == nullptr) continue;
+    for (int k = 0; k < el.fault_count; ++k) {
+      const fault_origin* fo = &el.faults[k];
+      if (!dft_marked_undetectable(fo)) continue;
+      if (interrupted()) return;
+      std::printf("%3d. %s\n", ++listed, sim_make_foa_name(fo->id));
+    }
+  }
 }
 
 }  // namespace

@@ -336,7 +336,7 @@ int get_usr_el_mapname(int el, std::string& instance, std::string* mapped) {
         *mapped = full;
         if (std::find(unmapped_warned.begin(), unmapped_warned.end(), el) == unmapped_warned.end()) {
           unmapped_warned.push_back(el);
-          sim_xpt_err(2, 60903, "Element %s lies in no mapped instance. Its own name is used.", full.c_str());
+          sim_xpt_err(2, 60969, "Element %s lies in no mapped instance. Its own name is used.", full.c_str());
         }
       }
       return 0;

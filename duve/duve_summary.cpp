@@ -10,6 +10,7 @@
 
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
+#include "duve/duve_undetectables.h"
 #include "duve/tap.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_options.h"
@@ -867,6 +868,8 @@ void compute_summary() {
   }
   find_strong_components();
   compute_tap();
+  mark_structural_undetectables();
+  count_undetectables();
   classify_initialisation();
   find_coupled_latches();
   find_monostables();

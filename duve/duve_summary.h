@@ -45,7 +45,8 @@ extern int high_pot_net, high_0_pot_net, high_1_pot_net;
 extern std::vector<int32_t> longest_path;  // net numbers
 extern int longest_length;                 // nets on longest_path
 extern int largest_cone_net;               // 0 when no net has a cone
-// Undetectable-fault counters of the report; nothing fills them (always 0).
+// Undetectable-fault counters of the report: every fault whose status is
+// UNDETECTABLE, and those of them the run marked (duve_undetectables.h).
 extern int summary_undetectable_count, summary_advisor_undetectable_count;
 
 // Computes every statistic the first time it is called; later calls return

@@ -2,7 +2,8 @@
 # Builds the suite (Release) and runs its main job on the small example
 # circuit shipped in examples/: compile it with vlcc, simulate its vectors
 # with the logic simulator, then fault-simulate them, list the detected
-# faults and the coverage, and cross-check the fault simulator serially.
+# faults and the coverage, IDDQ-fault-simulate them with the installed
+# transistor-short library, and cross-check the fault simulator serially.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -38,6 +39,12 @@ if [ -x "$KYP_ROOT/bin/kyp_vozo" ]; then
   cat fulladd.out.flt
   echo "== coverage"
   grep -E "NUMBER OF|FAULT COVERAGE" vozo.out
+fi
+if [ -x "$KYP_ROOT/bin/kyp_iddq" ]; then
+  echo "== kyp_iddq fulladd -vector_file fulladd.vec (IDDQ fault simulation with the installed model library, a strobe after every vector)"
+  echo "strobe_iddq on" > fulladd.iddqinit
+  HOME="$PWD" "$KYP_ROOT/bin/kyp_iddq" fulladd -vector_file fulladd.vec -log_file null > iddq.out
+  grep -E "IDDQ FAULT|IDDQ STROBES|fault model file" iddq.out
 fi
 if [ -x "$KYP_ROOT/bin/kyp_sfsim" ]; then
   echo "== kyp_sfsim fulladd (serial cross-check of the fault simulator, one logic simulation per fault)"

@@ -177,7 +177,7 @@ TEST(DuveRules, RemainderAndStitcherFiles) {
             "\n-- scan chain definition\n" + kChain0 +
                 "SCN_CHAIN_EL chain0 1 f1\nSCN_CHAIN_EL chain0 1 f2\nSCN_CHAIN_EL chain0 1 f3\n");
   // Elements in no mapped instance keep their own names, with a warning.
-  EXPECT_NE(r.out.find("<60903> WARNING: Element f1 lies in no mapped instance."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<60969> WARNING: Element f1 lies in no mapped instance."), std::string::npos) << r.out;
   // Both scan files read back. The stitched one omits the overrides of
   // findings the repairs remove, so its elements still carry them (60101);
   // no other error.

@@ -92,9 +92,10 @@ class parser {
   }
   void leave() { --depth_; }
 
-  void unimpl(const char* what) {
+  void unimpl(const char* what) { unimpl_at(line(), what); }
+  void unimpl_at(int at, const char* what) {
     ++sdf_state.unsupported;
-    sim_xpt_err(3, 23010, "SDF file '%s', line %d %s. ", file_.c_str(), line(), what);
+    sim_xpt_err(3, 23010, "SDF file '%s', line %d %s. ", file_.c_str(), at, what);
   }
 
   // Skips the rest of a parenthesised construct whose "(" is consumed.
@@ -217,15 +218,32 @@ class parser {
           specs.push_back(std::move(ts));
           break;
         }
-        case SDF_TIMINGCHECK: case SDF_TIMINGENV: {
-          // Timing checks and constraints are not bound: parsed and dropped.
-          const uint8_t kind = tok() == SDF_TIMINGCHECK ? 1 : 4;
-          advance();
+        case SDF_TIMINGCHECK: {
+          // Timing checks are read by their grammar and kept with the cell;
+          // the binding does not apply them, so each block is reported once
+          // as an unsupported construct (counted), never dropped silently.
+          const int at = advance().line;
+          has_timing = true;
+          sdf_timingspec ts;
+          ts.kind = 1;
+          do {
+            expect('(');
+            ts.checks.push_back(timing_check());
+          } while (tok() == '(');
+          expect(')');
+          specs.push_back(std::move(ts));
+          unimpl_at(at, "Unsupported Option: Timing Check");
+          break;
+        }
+        case SDF_TIMINGENV: {
+          // Timing constraints: skipped whole and reported as above.
+          const int at = advance().line;
           has_timing = true;
           skip_balanced();
           sdf_timingspec ts;
-          ts.kind = kind;
+          ts.kind = 4;
           specs.push_back(std::move(ts));
+          unimpl_at(at, "Unsupported Option: Timing Environment");
           break;
         }
         default:
@@ -299,8 +317,15 @@ class parser {
         advance();
         a.kind = 3;
         auto p = std::make_shared<sdf_iopath>();
-        p->in.name = port();
-        p->out = port();
+        // Each end is a port, or an instance and a port as two words. Of
+        // three words, the first end takes two unless its first word is a
+        // path by itself (holds the divider or a point).
+        const int words = words_ahead();
+        const std::string& first = peek().text;
+        const bool first_is_path = first.find_first_of("./") != std::string::npos;
+        const bool first_two = words >= 4 || (words == 3 && !first_is_path);
+        p->in.name = port_instance(first_two);
+        p->out = port_instance(words >= 4 || (words == 3 && !first_two));
         p->delays = delay_list();
         expect(')');
         a.path = p;
@@ -358,6 +383,82 @@ class parser {
     ps.name = port();
     expect(')');
     return ps;
+  }
+
+  // The number of port words ahead: identifiers, each with an optional
+  // bit or part select.
+  int words_ahead() {
+    int n = 0;
+    for (size_t k = 0; peek(k).code == SDF_IDENTIFIER; ++n) {
+      ++k;
+      if (peek(k).code != '[') continue;
+      while (peek(k).code != ']' && peek(k).code != 0 && peek(k).code != '(') ++k;
+      if (peek(k).code == ']') ++k;
+    }
+    return n;
+  }
+
+  // A port, or with `two_words` an instance path and a port: the port's
+  // name with the instance path, a point and the port name.
+  std::string port_instance(bool two_words) {
+    if (!two_words) return port();
+    const std::string inst = path_of(expect(SDF_IDENTIFIER).text);
+    return inst + "." + port();
+  }
+
+  // One timing check after its "(": the keyword, the ports and the values.
+  sdf_timingcheck timing_check() {
+    sdf_timingcheck c;
+    c.kind = tok();
+    int ports = 2, values = 1;
+    switch (c.kind) {
+      case SDF_SETUP: case SDF_HOLD: case SDF_RECOVERY: case SDF_REMOVAL: case SDF_SKEW: break;
+      case SDF_SETUPHOLD: case SDF_NOCHANGE: case SDF_RECREM: values = 2; break;
+      case SDF_WIDTH: case SDF_PERIOD: ports = 1; break;
+      default: fail();
+    }
+    advance();
+    for (int k = 0; k < ports; ++k) c.ports.push_back(check_port());
+    for (int k = 0; k < values; ++k) {
+      expect('(');
+      c.values.push_back(triple());
+      expect(')');
+    }
+    if (c.kind == SDF_RECREM) {
+      for (const int cond : {SDF_SCOND, SDF_CCOND}) {
+        if (tok() != '(' || peek(1).code != cond) continue;
+        advance();
+        advance();
+        if (tok() == SDF_QSTRING) advance();
+        timing_condition();
+        expect(')');
+      }
+    }
+    expect(')');
+    return c;
+  }
+
+  // A port spec, or "(COND [name] condition port-spec)" (condition dropped).
+  sdf_portspec check_port() {
+    if (tok() != '(' || peek(1).code != SDF_COND) return port_spec();
+    advance();
+    advance();
+    if (tok() == SDF_QSTRING) advance();
+    timing_condition();
+    sdf_portspec ps = port_spec();
+    expect(')');
+    return ps;
+  }
+
+  // name, !name, ~name, or name ==/!=/===/!== scalar constant (dropped).
+  void timing_condition() {
+    if (tok() == '!' || tok() == '~') advance();
+    expect(SDF_IDENTIFIER);
+    const int op = tok();
+    if (op == SDF_EQ || op == SDF_NE || op == SDF_CASEEQ || op == SDF_CASENE) {
+      advance();
+      expect(SDF_INTEGER);
+    }
   }
 
   std::string port() {

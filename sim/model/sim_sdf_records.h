@@ -60,11 +60,22 @@ struct sdf_deltype {
   std::vector<sdf_absval> vals;
 };
 
-// timing-spec kinds: 0 DELAY, 1 TIMINGCHECK, 4 TIMINGENV (only DELAY holds
-// deltypes; checks and constraints are parsed and dropped).
+// One timing check (SETUP, HOLD, SETUPHOLD, RECOVERY, REMOVAL, RECREM,
+// SKEW, NOCHANGE, WIDTH, PERIOD: its keyword's token code), its one or two
+// ports and its one or two limit values. Read and kept, never bound.
+struct sdf_timingcheck {
+  int kind = 0;
+  std::vector<sdf_portspec> ports;
+  std::vector<sdf_rexpression> values;
+};
+
+// timing-spec kinds: 0 DELAY, 1 TIMINGCHECK, 4 TIMINGENV (DELAY holds
+// deltypes, TIMINGCHECK its checks; the binding applies neither checks nor
+// constraints, and the parser reports each such block as unsupported).
 struct sdf_timingspec {
   uint8_t kind = 0;
   std::vector<sdf_deltype> deltypes;
+  std::vector<sdf_timingcheck> checks;
 };
 
 // One INSTANCE entry: its line and path (escapes removed, divider ".";

@@ -86,13 +86,22 @@ void line_end(const char* end) {
   std::fputs("\n", out());
 }
 
-// shift(v, n, d): the temporary is first given the value of v; a rotate is
-// refused (counted error 9) rather than written as a zero-filling shift.
+// A temporary of v's width assigned the value of v.
+id_record* temp_holding(slisp_object* v) {
+  id_record* t = create_new_bif_temp_id(v);
+  generate_variable(t);
+  std::fputs(" = ", out());
+  print_last_assignment_statement(v);
+  line_end(" ;");
+  return t;
+}
+
+// shift(v, n, d) and rotate(v, n, d): the result temporary is named, then
+// given the value of v and shifted in place; a rotate reads its wrapped
+// bits from a second temporary holding v.
 void generate_shift(slisp_object* call) {
-  if (as_id(nth(0, call)) && as_id(nth(0, call))->name && std::strcmp(as_id(nth(0, call))->name, "rotate") == 0) {
-    not_implemented();
-    return;
-  }
+  const bool rotate =
+      as_id(nth(0, call)) && as_id(nth(0, call))->name && std::strcmp(as_id(nth(0, call))->name, "rotate") == 0;
   slisp_object* v = nth(1, call);
   id_record* t = create_new_bif_temp_id(v);
   std::fprintf(out(), " %s;\n", t->name);
@@ -103,7 +112,10 @@ void generate_shift(slisp_object* call) {
   const_record* n = as_const(nth(2, call));
   const std::int32_t count = n ? n->value.i : 0;
   const std::int32_t direction = nth(3, call) == stdvhdl_l_id ? 0 : 1;
-  bg_generate_shift_statement(t, direction, count, out());
+  if (rotate)
+    bg_generate_rotate_statement(t, temp_holding(v), direction, count, out());
+  else
+    bg_generate_shift_statement(t, direction, count, out());
 }
 
 }  // namespace
@@ -238,6 +250,38 @@ void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::i
     if (count <= hi - lo)
       std::fprintf(stream, "%s[%d:%d] = %s[%d:%d]; #RSHIFT\n", name, hi - count, lo, name, hi, lo + count);
     std::fprintf(stream, "%s[%d:%d] = 0; #RSHIFT\n", name, hi, hi - count + 1);
+  } else {
+    xpt_error(kyp_name, software_name, BIF_HAZARD, 6);
+  }
+}
+
+void bg_generate_rotate_statement(id_record* temp, id_record* source, std::int32_t direction, std::int32_t count,
+                                  FILE* stream) {
+  std::int32_t l = 0, r = 0;
+  get_vector_range(temp, &l, &r);
+  const std::int32_t lo = std::min(l, r), hi = std::max(l, r);
+  const std::int32_t width = hi - lo + 1;
+  const char* name = temp->name;
+  const char* from = source->name;
+  if (lo < 0 || hi < 0) xpt_error(kyp_name, software_name, BIF_HAZARD, 7);
+  if (count < 0 || count > width) {
+    if (display_error_message(11)) {
+      if (count < 0) xpt_error(kyp_name, software_name, BIF_ERROR, 18);
+      if (count > width) xpt_error(kyp_name, software_name, BIF_ERROR, 17);
+    }
+    return;
+  }
+  // Rotating by 0 or by the width leaves every bit in place.
+  if (count == 0 || count == width) {
+    std::fputs(";#Rotate of 0 bits not generated\n", stream);
+    return;
+  }
+  if (direction == 0) {
+    std::fprintf(stream, "%s[%d:%d] = %s[%d:%d]; #LROTATE\n", name, hi, lo + count, from, hi - count, lo);
+    std::fprintf(stream, "%s[%d:%d] = %s[%d:%d]; #LROTATE\n", name, lo + count - 1, lo, from, hi, hi - count + 1);
+  } else if (direction == 1) {
+    std::fprintf(stream, "%s[%d:%d] = %s[%d:%d]; #RROTATE\n", name, hi - count, lo, from, hi, lo + count);
+    std::fprintf(stream, "%s[%d:%d] = %s[%d:%d]; #RROTATE\n", name, hi, hi - count + 1, from, lo + count - 1, lo);
   } else {
     xpt_error(kyp_name, software_name, BIF_HAZARD, 6);
   }

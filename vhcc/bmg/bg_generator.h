@@ -226,6 +226,14 @@ void generate_expression(slisp_object* e);
 void print_operator_expression(slisp_object* e);
 // Writes the lines of a shift of the temporary (direction 0 left, 1 right).
 void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::int32_t count, FILE* stream);
+// The rotate lines: `temp` (bounds as for the shift) becomes `source` (a
+// temporary of the same bounds holding the operand) rotated by `count`
+// places, direction 0 towards the higher index, 1 towards the lower, the
+// bits that leave one end entering at the other. A count of 0 or the width
+// writes the comment line only; a count outside 0..width is counted like
+// the shift's (errors 17, 18) and writes nothing.
+void bg_generate_rotate_statement(id_record* temp, id_record* source, std::int32_t direction, std::int32_t count,
+                                  FILE* stream);
 // First pass of an assigned expression: writes the relational temporaries'
 // assignments; returns the temporary when e is relational, else e.
 slisp_object* generate_expression_in_assignment_statement(slisp_object* e);

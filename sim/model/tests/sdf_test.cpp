@@ -238,15 +238,50 @@ module top (O, I1, I2);
   cellr u2 (O, w, I2);
 endmodule
 )"));
-  RunResult r = probe(dir, "(DELAYFILE (TIMESCALE 100ps)"
-                           " (CELL (CELLTYPE \"top\") (INSTANCE) (DELAY (ABSOLUTE (INTERCONNECT u1.Y u2.B (2)))))"
-                           " (CELL (CELLTYPE \"cellr\") (INSTANCE u1) (DELAY (ABSOLUTE (PORT A (3))))))");
+  // The ends of an interconnect as one word each, as instance and port
+  // words, and mixed (of three words, a first word that is a path stands
+  // alone): the same bindings.
+  for (const char* ends : {"u1.Y u2.B", "u1 Y u2 B", "u1 Y u2.B", "u1/Y u2 B"}) {
+    RunResult r = probe(dir, std::string("(DELAYFILE (TIMESCALE 100ps) (DIVIDER /)"
+                                         " (CELL (CELLTYPE \"top\") (INSTANCE) (DELAY (ABSOLUTE (INTERCONNECT ") +
+                                 ends + " (2)))))"
+                                        " (CELL (CELLTYPE \"cellr\") (INSTANCE u1) (DELAY (ABSOLUTE (PORT A (3))))))");
+    ASSERT_EQ(r.status, 0) << ends << r.out << r.err;
+    EXPECT_EQ(lines_of(r.out, "rec "),
+              "rec u1.g1 I1 0 3 3 3 3 3 3 3 3 3 3 3 3\n"
+              "rec u1.g2 u1.t 0 3 3 3 3 3 3 3 3 3 3 3 3\n"
+              "rec u2.g1 w 0 2 2 2 2 2 2 2 2 2 2 2 2\n")
+        << ends << r.out;
+  }
+}
+
+// Timing checks are read by their grammar and kept, not applied: each
+// TIMINGCHECK or TIMINGENV block gives one counted 23010 naming its line,
+// the delays of the cell still bind, and a malformed check is a syntax
+// error (23009).
+TEST(SdfTimingChecks, ReadReportedAndNotApplied) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(compile(dir, kDesign));
+  const std::string checks =
+      "(CELL (CELLTYPE \"cell2\") (INSTANCE u1)\n (DELAY (ABSOLUTE (IOPATH A Y (3))))\n"
+      " (TIMINGCHECK (SETUP A (posedge B) (1)) (HOLD (COND !A B) (negedge B) (0.5))\n"
+      "  (SETUPHOLD A (COND \"c\" A == 1'b1 (posedge B)) (1) (2)) (RECOVERY A B (1)) (REMOVAL A B (1))\n"
+      "  (RECREM A B (1) (2) (SCOND A) (CCOND \"x\" ~B)) (SKEW A B (1)) (NOCHANGE A B (1) (1))\n"
+      "  (WIDTH (posedge B) (4)) (PERIOD B (::8)))\n"
+      " (TIMINGENV (PERIODCONSTRAINT A (5))))\n";
+  RunResult r = probe(dir, sdf(checks));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(lines_of(r.out, "rec "),
-            "rec u1.g1 I1 0 3 3 3 3 3 3 3 3 3 3 3 3\n"
-            "rec u1.g2 u1.t 0 3 3 3 3 3 3 3 3 3 3 3 3\n"
-            "rec u2.g1 w 0 2 2 2 2 2 2 2 2 2 2 2 2\n")
-      << r.out;
+  EXPECT_NE(r.out.find("line 4 Unsupported Option: Timing Check. "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line 8 Unsupported Option: Timing Environment. "), std::string::npos) << r.out;
+  EXPECT_EQ(count_of(r.out, "<23010>"), 2) << r.out;
+  EXPECT_EQ(count_of(r.out, "<23009>"), 0) << r.out;
+  EXPECT_EQ(lines_of(r.out, "rec "), "rec u1.g I1 0 3 3 3 3 3 3 3 3 3 3 3 3\n") << r.out;
+
+  for (const char* bad : {"(SETUP A (1))", "(WIDTH A B (1))", "(SETUPHOLD A B (1))", "(HOLD (COND A) B (1))",
+                          "(FROB A B (1))"}) {
+    r = probe(dir, sdf("(CELL (CELLTYPE \"cell2\") (INSTANCE u1) (TIMINGCHECK " + std::string(bad) + "))"));
+    EXPECT_EQ(count_of(r.out, "<23009>"), 1) << bad << r.out;
+  }
 }
 
 struct CondCase {

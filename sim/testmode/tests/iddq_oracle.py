@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Independent expectation of an IDDQ fault simulation with forced strobes.
 
-usage: iddq_oracle.py <bench> <verilog> <top> <count> <seed> <out dir>
+usage: iddq_oracle.py <bench> <verilog> <top> <count> <seed> <out dir> [library]
 
 Reads the ISCAS .bench netlist, writes into <out dir>:
   <top>.fmd      a primitive fault model for every gate type and input count
@@ -20,7 +20,13 @@ Detection follows the model file's rules, written here from them: a gate's
 state string is its input values then its output value; an entry matches
 when every position is equal or "+"; an undetected fault of a matching
 entry is detected; a model whose patterns never overlap and hold no "+"
-stops at the first matching entry."""
+stops at the first matching entry.
+
+With the word "library" no <top>.fmd is written: the run is to use the
+installed default library, whose faults are the transistor shorts of each
+gate taken as static CMOS. The expectation then comes from the rules of
+those shorts, stated here per gate in closed form (`short_rules`): a short
+is seen when it joins the supply to ground through its stage."""
 import os
 import random
 import re
@@ -81,11 +87,85 @@ def evaluate(kind, vals):
 VNAME = {"AND": "and", "NAND": "nand", "OR": "or", "NOR": "nor", "XOR": "xor", "XNOR": "xnor"}
 
 
+def short_rules(kind, vals):
+    """The shorts of one gate, each with whether its state detects it.
+
+    nand: the parallel PMOS P<k> are all seen when every input is 1 (output
+    pulled down); the series NMOS N<k> when input k alone is 0. nor is the
+    dual. and/or add an output inverter (IO_N, IO_P): its off device is
+    seen whenever its input is driven. not: N1 when the input is 0, P1 when
+    it is 1. buf: two inverters (ID_, IO_)."""
+    n = len(vals)
+    ks = range(1, n + 1)
+    if kind == "NOT":
+        return {"N1": vals[0] == 0, "P1": vals[0] == 1}
+    if kind == "BUFF":
+        return {"ID_N": vals[0] == 0, "ID_P": vals[0] == 1, "IO_N": vals[0] == 1, "IO_P": vals[0] == 0}
+    ctrl = 0 if kind in ("NAND", "AND") else 1
+    par, ser = ("P", "N") if ctrl == 0 else ("N", "P")
+    none_ctrl = all(v != ctrl for v in vals)
+    seen = {}
+    for k in ks:
+        seen[par + str(k)] = none_ctrl
+        seen[ser + str(k)] = vals[k - 1] == ctrl and sum(v == ctrl for v in vals) == 1
+    if kind in ("AND", "OR"):
+        # The first stage's output is `ctrl` when no input controls it.
+        inner = ctrl if none_ctrl else 1 - ctrl
+        seen["IO_N"] = inner == 0
+        seen["IO_P"] = inner == 1
+    return seen
+
+
+def settle(gates, val):
+    pending = list(gates)
+    while pending:
+        rest = []
+        for g in pending:
+            if all(a in val for a in g[2]):
+                val[g[0]] = evaluate(g[1], [val[a] for a in g[2]])
+            else:
+                rest.append(g)
+        pending = rest
+
+
+def library_run(inputs, gates, order, count, rng, out, top):
+    status = {name: {} for name, _, _ in gates}
+    total = 0
+    for name, kind, args in gates:
+        total += len(short_rules(kind, [0] * len(args)))
+    detected = 0
+    lines = []
+    with open(os.path.join(out, "in.vec"), "w") as vf:
+        for v in range(1, count + 1):
+            bits = {p: rng.choice("01") for p in order}
+            vf.write("".join(bits[p] for p in order) + "\nSTROBE_IDDQ\n")
+            val = {i: int(bits["N" + i]) for i in inputs}
+            settle(gates, val)
+            new = 0
+            for name, kind, args in gates:
+                for fault, seen in short_rules(kind, [val[a] for a in args]).items():
+                    if seen and not status[name].get(fault):
+                        status[name][fault] = True
+                        new += 1
+            detected += new
+            if new:
+                lines.append("c:%-6d  i:%-4d  v:%d" % (detected, new, v))
+    with open(os.path.join(out, "expected.idq"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    cov = 0.0 if total == 0 else f32(f32(f32(detected) / f32(total)) * f32(100.0))
+    with open(os.path.join(out, "expected.cov"), "w") as f:
+        f.write("IDDQ FAULT COVERAGE = %3.3f %%\n" % cov)
+        f.write("TOTAL NUMBER OF IDDQ FAULTS     = %d\n" % total)
+    return 0
+
+
 def main():
     bench, verilog, top, count, seed, out = sys.argv[1:7]
     rng = random.Random(int(seed))
     inputs, gates = read_bench(bench)
     order = port_inputs(verilog, top)
+    if sys.argv[7:] == ["library"]:
+        return library_run(inputs, gates, order, int(count), rng, out, top)
     # Fault models, one per (type, input count), in first appearance order.
     models = {}
     for _, kind, args in gates:

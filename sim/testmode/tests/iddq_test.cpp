@@ -72,22 +72,23 @@ const char* const kHier =
 
 // ---- detection against the independent oracle ----
 
-class IddqChain : public testing::TestWithParam<const char*> {};
-
-TEST_P(IddqChain, ForcedStrobesEqualTheOracle) {
-  KYP_REQUIRE_CIRCUITS(circuits);
-  const std::string model = GetParam();
+// Runs kyp_iddq on an ISCAS circuit with a strobe after each of 250 seeded
+// vectors and compares its counts lines, curve and coverage with the oracle.
+// `oracle_mode` "library" leaves the model file to the installed default
+// library; otherwise the oracle writes <model>.fmd of seeded patterns.
+RunResult run_against_oracle(const fs::path& circuits, const std::string& model, const std::string& oracle_mode) {
   kyp::test::TempDir dir, home;
   fs::copy_file(circuits / "iscas85" / (model + ".v"), dir / (model + ".v"));
   auto r = run_in(dir.path(), home.path(), {kyp::test::bin("vlcc"), model + ".v"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string oracle = (kyp::test::source_dir() / "sim/testmode/tests/iddq_oracle.py").string();
-  r = run_in(dir.path(), home.path(),
-             {"python3", oracle, (circuits / "iscas85" / (model + ".bench")).string(), model + ".v", model, "250",
-              "2027", "."});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> args = {"python3", oracle, (circuits / "iscas85" / (model + ".bench")).string(),
+                                   model + ".v", model, "250", "2027", "."};
+  if (!oracle_mode.empty()) args.push_back(oracle_mode);
+  r = run_in(dir.path(), home.path(), args);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   r = run_in(dir.path(), home.path(), {kyp::test::bin("kyp_iddq"), model, "-vector_file", "in.vec"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   std::string lines;
   const std::string idq = kyp::test::read_file(dir / (model + ".idq"));
   for (size_t p = 0; p < idq.size();) {
@@ -107,9 +108,33 @@ TEST_P(IddqChain, ForcedStrobesEqualTheOracle) {
   const std::string itt = kyp::test::read_file(dir / (model + ".itt"));
   EXPECT_EQ(count_of(itt, "\n"), count_of(lines, "\n") + 2);
   EXPECT_TRUE(itt.size() > 4 && itt.compare(itt.size() - 4, 4, "EOF\n") == 0);
+  return r;
+}
+
+class IddqChain : public testing::TestWithParam<const char*> {};
+
+TEST_P(IddqChain, ForcedStrobesEqualTheOracle) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  run_against_oracle(circuits, GetParam(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas, IddqChain, testing::Values("c432", "c880"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Without a model file of its own a run reads the installed library, whose
+// transistor shorts the oracle states in closed form: every gate of c17 and
+// c880 has a model and the coverage is the oracle's.
+class IddqDefaultLibrary : public testing::TestWithParam<const char*> {};
+
+TEST_P(IddqDefaultLibrary, TransistorShortsEqualTheOracle) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const RunResult r = run_against_oracle(circuits, GetParam(), "library");
+  EXPECT_TRUE(has(r.out, "lib/iddq/iddq.fmd")) << r.out;
+  for (const char* absent : {"<22035>", "<22006>", "<22030>", "IDDQ FAULT COVERAGE = 0.000"})
+    EXPECT_FALSE(has(r.out, absent)) << absent << "\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas, IddqDefaultLibrary, testing::Values("c17", "c880"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // ---- cells ----
@@ -266,10 +291,12 @@ TEST(IddqModelFile, ReaderCases) {
       << r.out;
   EXPECT_TRUE(has(r.out, "<22038> WARNING: 2 `invalid/unused primitive' messages suppressed. \n")) << r.out;
   EXPECT_TRUE(has(r.out, "set_up=1 disabled=0")) << r.out;
-  // No name: <model>.fmd, else the library's iddq/iddq.fmd (not shipped).
+  // No name: <model>.fmd, else the library's iddq/iddq.fmd (its six NAND2
+  // models: 4 transistor shorts each).
   r = d.probe_run({"c17", "setup", "stat"});
   EXPECT_TRUE(has(r.out, "/lib/iddq/iddq.fmd.")) << r.out;
-  EXPECT_TRUE(has(r.out, "<22035>")) << r.out;
+  EXPECT_FALSE(has(r.out, "<22035>")) << r.out;
+  EXPECT_TRUE(has(r.out, "stat total=24 ")) << r.out;
 }
 
 // Cell models: port names ignoring case, named instances, hierarchy models

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -263,16 +266,72 @@ TEST_F(BgTemps, ShiftCountOutOfRangeIsCountedAndWritesNothing) {
   }
 }
 
-TEST_F(BgTemps, ShiftCallAssignsTheOperandFirstAndRotateIsRefused) {
+TEST_F(BgTemps, ShiftAndRotateCallsAssignTheOperandFirst) {
   id_record* shift = make_id(IC_STANDARD_FUNCTION, S("shift"));
   id_record* rotate = make_id(IC_STANDARD_FUNCTION, S("rotate"));
   generate_expression(L({shift, w, make_integer(2), stdvhdl_l_id}));
   EXPECT_EQ(text(),
             " Z_TEMP_1;\nZ_TEMP_1[7:0] = w[7:0] ;\nZ_TEMP_1[7:2] = Z_TEMP_1[5:0]; #LSHIFT\nZ_TEMP_1[1:0] = 0; #LSHIFT\n");
   EXPECT_EQ(errors(), 0);
-  generate_expression(L({rotate, w, make_integer(2), stdvhdl_l_id}));
-  EXPECT_EQ(text(), "");
-  EXPECT_NE(errors(), 0);
+  generate_expression(L({rotate, w, make_integer(3), stdvhdl_l_id}));
+  EXPECT_EQ(text(),
+            " Z_TEMP_2;\nZ_TEMP_2[7:0] = w[7:0] ;\nZ_TEMP_3[7:0] = w[7:0] ;\n"
+            "Z_TEMP_2[7:3] = Z_TEMP_3[4:0]; #LROTATE\nZ_TEMP_2[2:0] = Z_TEMP_3[7:5]; #LROTATE\n");
+  EXPECT_EQ(errors(), 0);
+}
+
+// The rotate lines, run as slice assignments on bit vectors, against the
+// rotation itself: for every width from 2 to 9 (operand bounds from 3 up), every
+// count from 0 to the width and both directions, result bit i is operand
+// bit i - count (left) or i + count (right), modulo the width.
+TEST_F(BgTemps, RotateLinesEqualTheBitModel) {
+  std::mt19937 rng(2026);
+  for (int width = 2; width <= 9; ++width) {
+    id_record* operand = sig("op", build_vector_type(width + 2, 3, ptr2bit_vector));
+    id_record* t = create_new_bif_temp_id(operand);
+    id_record* src = create_new_bif_temp_id(operand);
+    std::int32_t l = 0, r = 0;
+    get_vector_range(t, &l, &r);
+    const int lo = std::min(l, r), hi = std::max(l, r);
+    ASSERT_EQ(hi - lo + 1, width);
+    for (int direction = 0; direction <= 1; ++direction) {
+      for (int count = 0; count <= width; ++count) {
+        bg_generate_rotate_statement(t, src, direction, count, main);
+        const std::string lines = text();
+        std::map<std::string, std::vector<int>> bits;  // name -> bit by index
+        std::vector<int> value(static_cast<size_t>(hi + 1), 0);
+        for (int i = lo; i <= hi; ++i) value[static_cast<size_t>(i)] = static_cast<int>(rng() & 1);
+        bits[t->name] = value;
+        bits[src->name] = value;
+        const std::regex line(R"((\w+)\[(\d+):(\d+)\] = (\w+)\[(\d+):(\d+)\]; #[LR]ROTATE)");
+        std::vector<int> next = bits[t->name];
+        int applied = 0;
+        for (std::sregex_iterator m(lines.begin(), lines.end(), line), end; m != end; ++m, ++applied) {
+          const int dh = std::stoi((*m)[2]), dl = std::stoi((*m)[3]), sh = std::stoi((*m)[5]), sl = std::stoi((*m)[6]);
+          ASSERT_EQ(dh - dl, sh - sl) << lines;
+          for (int k = 0; k <= dh - dl; ++k)
+            next[static_cast<size_t>(dl + k)] = bits[(*m)[4]][static_cast<size_t>(sl + k)];
+        }
+        if (count % width == 0) {
+          EXPECT_EQ(lines, ";#Rotate of 0 bits not generated\n");
+        } else {
+          EXPECT_EQ(applied, 2) << lines;
+        }
+        for (int i = lo; i <= hi; ++i) {
+          const int from = direction == 0 ? (i - lo - count + width) % width : (i - lo + count) % width;
+          EXPECT_EQ(next[static_cast<size_t>(i)], value[static_cast<size_t>(lo + from)])
+              << "width " << width << " count " << count << " direction " << direction << " bit " << i << "\n"
+              << lines;
+        }
+      }
+    }
+    for (std::int32_t n : {-1, width + 1}) {
+      reset_bif_message_counters();
+      bg_generate_rotate_statement(t, src, 0, n, main);
+      EXPECT_EQ(text(), "") << n;
+      EXPECT_NE(errors(), 0) << n;
+    }
+  }
 }
 
 }  // namespace
