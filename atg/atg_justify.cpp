@@ -255,10 +255,11 @@ void consistency(int goal) {
     }
     const bool clash = simulate_from(l->gate, n, limit);
     if (evaluation_limit_hit) {
+      // Given up: the partial assignment must not become the cube's inputs.
       GAVE_UP_B = 1;
       giveup_cause = GIVEUP_EVALUATION;
       FAIL = 1;
-      break;
+      return;
     }
     if (!clash) l = l->next;
     if (l == nullptr && goal > 0 && G(goal)->values[1] != G(goal)->values[0]) {

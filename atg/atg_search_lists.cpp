@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "atg/atg_gate.h"
@@ -255,12 +256,16 @@ bool find_path(int r, int a) {
 
 // Gives the gate the value in the machine (2: both) as a requirement of
 // the previous frame.
-void require(int gate, int machine, int value) {
+// Sets the gate's value in the machine and records it as a requirement.
+// `queue` false leaves the implication list alone: for a repeat of a
+// requirement whose gate and fan-out are queued already (nothing has been
+// taken off the list since), where queueing again would change nothing.
+void require(int gate, int machine, int value, bool queue = true) {
   atg_gate* r = G(gate);
   if (machine == 0 || machine == 2) r->values[0] = static_cast<int8_t>(value);
   if (machine == 1 || machine == 2) r->values[1] = static_cast<int8_t>(value);
   add_to_setco(gate, machine);
-  add_to_modin(gate, -1, 1, machine);
+  if (queue) add_to_modin(gate, -1, 1, machine);
   add_to_prev_frame(gate, machine, value);
 }
 
@@ -528,6 +533,10 @@ void add_gated_clock_reqs(int gate, int machine) {
   if (!found) return;
   std::vector<int> path(path_stack);  // clock net .. the net before a
   path.push_back(a);
+  // A side input shared by many gates of the path (a common enable) is
+  // required once per gate; its gate and fan-out are queued the first time
+  // only, so a long path costs time linear in its length.
+  std::unordered_set<int> queued;
   for (size_t i = 1; i < path.size(); ++i) {
     const int n = path[i];
     const int e = sim_get_net_driver_el_num(n);
@@ -542,7 +551,9 @@ void add_gated_clock_reqs(int gate, int machine) {
       const int in = el.pins[k].net;
       if (in <= 0 || in > no_net || in == path[i - 1]) continue;
       const int side = net_gate_map[in];
-      if (side > 0) require(side, machine, value);
+      if (side <= 0) continue;
+      const bool first = queued.insert(side).second;
+      require(side, machine, value, first);
     }
   }
 }

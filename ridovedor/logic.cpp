@@ -17,12 +17,16 @@ constexpr int kSourceBits =
     CommandFile::EL | CommandFile::ESRCCK | CommandFile::ESRCSET | CommandFile::ESRCCLR | CommandFile::WSRCTSE;
 
 // The same file: by device and inode when both exist, else by canonical path.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  std::error_code e1, e2;
-  auto ca = std::filesystem::weakly_canonical(a, e1), cb = std::filesystem::weakly_canonical(b, e2);
-  return !e1 && !e2 && ca == cb;
+// A key that two paths share exactly when they name one file: the device
+// and inode of a file that exists, else the path made canonical as far as
+// it exists; empty (matching nothing) when the path cannot be resolved.
+std::string file_identity(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0)
+    return "I" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  std::error_code e;
+  auto c = std::filesystem::weakly_canonical(path, e);
+  return e ? std::string() : "P" + c.string();
 }
 }  // namespace
 
@@ -146,7 +150,9 @@ void Logic::set_ioports_and_scan_pins(SubCopyModule* t, ScanChain* c) {
 }
 
 bool Logic::check_outputs(const SubInfo& info) {
-  // Every output against every input and against the other outputs.
+  // Every output against every input and against the other outputs. Two
+  // paths name one file when file_identity gives both the same key, so
+  // each path is looked up once and the pairs are found by key.
   std::vector<std::pair<std::string, std::string>> outputs;  // output, what writes it
   for (const SubCopyModule* c = info.head; c; c = c->next) outputs.push_back({c->output.c_str(), c->source.c_str()});
   std::string top = top_->interface->name.c_str();
@@ -154,24 +160,42 @@ bool Logic::check_outputs(const SubInfo& info) {
   outputs.push_back({outdir_ + "/kyp_repairs.ver", ""});
   outputs.push_back({sout, ""});
   outputs.push_back({sout + "_sed", ""});
-  for (const auto& [out, src] : outputs) {
-    for (const std::string& in : inputs_) {
-      if (same_file(in, out)) {
-        Log::error("input file %s and output file %s are identical", in.c_str(), out.c_str());
-        return false;
-      }
+  // The copies of one file (same output, same source) are one entry; the
+  // first clash in the original order is always between first entries.
+  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<std::pair<std::string, std::string>> unique;
+  for (const auto& o : outputs)
+    if (seen.insert(o).second) unique.push_back(o);
+  std::vector<std::string> keys;
+  keys.reserve(unique.size());
+  for (const auto& o : unique) keys.push_back(file_identity(o.first));
+  std::map<std::string, std::size_t> first_input;  // key -> first input with it
+  for (std::size_t k = 0; k < inputs_.size(); ++k) first_input.emplace(file_identity(inputs_[k]), k);
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    if (keys[i].empty()) continue;
+    const auto it = first_input.find(keys[i]);
+    if (it != first_input.end()) {
+      Log::error("input file %s and output file %s are identical", inputs_[it->second].c_str(),
+                 unique[i].first.c_str());
+      return false;
     }
   }
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-      if (outputs[i].second == outputs[j].second && outputs[i].first == outputs[j].first) continue;  // one file's copies
-      if (same_file(outputs[i].first, outputs[j].first)) {
-        Log::error("output file %s would be written for both %s and %s", outputs[i].first.c_str(),
-                   outputs[i].second.empty() ? outputs[i].first.c_str() : outputs[i].second.c_str(),
-                   outputs[j].second.empty() ? outputs[j].first.c_str() : outputs[j].second.c_str());
-        return false;
-      }
-    }
+  std::map<std::string, std::size_t> next_with_key;  // key -> the entry after, scanning backwards
+  std::vector<std::size_t> next(unique.size(), 0);
+  for (std::size_t i = unique.size(); i-- > 0;) {
+    if (keys[i].empty()) continue;
+    const auto it = next_with_key.find(keys[i]);
+    next[i] = it == next_with_key.end() ? 0 : it->second;
+    next_with_key[keys[i]] = i;
+  }
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    if (next[i] == 0) continue;
+    const auto& a = unique[i];
+    const auto& b = unique[next[i]];
+    Log::error("output file %s would be written for both %s and %s", a.first.c_str(),
+               a.second.empty() ? a.first.c_str() : a.second.c_str(),
+               b.second.empty() ? b.first.c_str() : b.second.c_str());
+    return false;
   }
   return true;
 }

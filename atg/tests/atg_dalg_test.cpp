@@ -360,6 +360,39 @@ TEST_F(DalgModel, DecisionListOrderAndFirstValues) {
   for (int g = 3; g <= 5; ++g) EXPECT_EQ(gate_buf[g]->values[0], 1) << g;
 }
 
+// A justification that gives up at the evaluation limit leaves the cube's
+// inputs as they were: its partial assignment is no test. 1 = OR(a, c) is
+// required 1, c the end of a chain of 25,000 buffers from b, so deciding b
+// passes the limit.
+TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
+  const int chain = 25000;
+  std::vector<Gate> gates = {{OR_GATE, {chain + 2, chain + 1}, true}};
+  for (int k = 0; k < chain; ++k) gates.push_back({BUF, {k == 0 ? chain + 3 : k + 1}});
+  gates.push_back({ATG_PI_GATE, {}});
+  gates.push_back({ATG_PI_GATE, {}});
+  build(gates, chain + 1);
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  min_changes = 0;
+  sol_num = 0;
+  const int saved_max_backup = max_backup;
+  max_backup = 100;  // the evaluation limit is then its floor, 20,000
+  justify();
+  max_backup = saved_max_backup;
+  EXPECT_EQ(FAIL, 1);
+  EXPECT_EQ(GAVE_UP_B, 1);
+  EXPECT_EQ(sol_num, 0);
+  EXPECT_EQ(gate_buf[chain + 2]->values[0], X);
+  EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
+  while (jfront != nullptr) {
+    frontier_rec* f = jfront->next;
+    jfront->next = frontier_pool;
+    frontier_pool = jfront;
+    jfront = f;
+  }
+  jrear = nullptr;
+}
+
 TEST_F(DalgModel, SharedSelectOnTwoDriversSetsTheOtherData) {
   // 1 = WIRED_BUS(2, 3); 2 = TSB(en 4, a 5); 3 = TSB(en 6, a 7); 8 the faulty gate elsewhere.
   build({{WIRED_BUS, {2, 3}, true}, {TSB, {4, 5}}, {TSB, {6, 7}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},

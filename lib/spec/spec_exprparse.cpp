@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/spec/spec_variable.h"
+
 SpecInstance* c_ss_current = nullptr;
 const char* c_ss_entryString = "";
 SpecExpr* c_ss_returnExpr = nullptr;
@@ -54,11 +56,7 @@ Token lookup_name(const std::string& text) {
   }
   SpecSymbol* found = nullptr;
   if (c_ss_current) {
-    for (SpecSymbol* v : c_ss_current->variables)
-      if (v->name == name) {
-        found = v;
-        break;
-      }
+    found = ss_findVariable(c_ss_current, name);
     if (!found) {
       SpecSymbol probe;
       probe.name = text;
@@ -422,3 +420,4 @@ SpecExpr* ss_parseExpression(SpecInstance* in, const char* text) {
   c_ss_entryString = text;
   return c_ss_exparse() == 0 ? c_ss_returnExpr : nullptr;
 }
+

@@ -69,7 +69,7 @@ SpecStatus ss_instance(SpecInstance** out) {
     return SpecStatusMask;
   }
   in->self = in;
-  in->symbols = lst_hashNew(SPEC_SYMBOL_TABLE_BUCKETS, sym_Hash, sym_IsEqual);
+  in->symbols = lst_hashNew(SPEC_SYMBOL_TABLE_BUCKETS, sym_HashName, sym_IsEqual);
   in->selections.push_back(enter(in, "Select1", SYM_SELECTION));
   in->sites.push_back(enter(in, "Site1", SYM_SITE));
   in->sheets.push_back(enter(in, "Sheet1", SYM_SHEET));

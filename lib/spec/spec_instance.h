@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/spec/spec_symbol.h"
@@ -52,6 +54,10 @@ struct SpecInstance {
   // Built on demand by the expression layer; rebuilt after any change to
   // the expression tables other than a new expression.
   std::shared_ptr<SpecExprIndex> exprIndex;
+  // The first installed variable of each name, in `variables` order, for
+  // ss_findVariable; valid while variableIndexEpoch equals sym_namesEpoch.
+  std::unordered_map<std::string, SpecSymbol*> variableIndex;
+  uint64_t variableIndexEpoch = 0;
 };
 
 inline constexpr int SPEC_SYMBOL_TABLE_BUCKETS = 541;

@@ -16,7 +16,8 @@ using SpecHashFn = int (*)(const void* item);
 using SpecEqualFn = int (*)(const void* stored, const void* probe);
 
 struct SpecHashList {
-  int size;
+  int size;   // buckets; doubles when the items exceed four per bucket
+  int count;  // items
   SpecHashFn hash;
   SpecEqualFn equal;
   SpecListNode** buckets;

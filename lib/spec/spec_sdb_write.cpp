@@ -46,6 +46,7 @@ void rename(SpecInstance* in, SpecSymbol* v, const std::string& name) {
   probe.name = v->name;
   if (lst_hashLookUp(in->symbols, &probe) == v) lst_hashDelete(in->symbols, v);
   v->name = name;
+  if (v->installed) sym_namesChanged();
   lst_hashInsert(in->symbols, v);
 }
 

@@ -173,8 +173,16 @@ void sym_setType(SpecSymbol* s, int type) {
   }
 }
 
+namespace {
+uint64_t g_namesEpoch = 1;
+}  // namespace
+
+uint64_t sym_namesEpoch() { return g_namesEpoch; }
+void sym_namesChanged() { ++g_namesEpoch; }
+
 void sym_setName(SpecSymbol* s, const char* text, int mode) {
   if (!s) return;
+  if (s->installed) sym_namesChanged();
   if (!text) {
     SpecError1(10, "(setting the symbol Name)", nullptr);
     s->name = "NULL_NAME";
@@ -241,6 +249,14 @@ int sym_Hash(const void* p) {
   for (char c : s->name) h ^= static_cast<signed char>(c);
   h %= SPEC_SYMBOL_BUCKETS;
   return h < 0 ? -h : h;
+}
+
+int sym_HashName(const void* p) {
+  const auto* s = static_cast<const SpecSymbol*>(p);
+  if (!s) return 1;
+  uint32_t h = 2166136261u;
+  for (char c : s->name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<int>(h & 0x7fffffff);
 }
 
 int sym_IsEqual(const void* a, const void* b) {

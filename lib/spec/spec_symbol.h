@@ -5,6 +5,7 @@
 // sym_spread, and the hash and equality of the instance's symbol table.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,18 @@ SpecSymbol* sym_create(const char* name, int type, double value, void* routine);
 void sym_free(SpecSymbol* s);
 void sym_freeNode(SpecSymbol* s);
 int sym_Hash(const void* s);
+// A hash of the symbol's name spread over the whole int range (FNV-1a), for
+// tables that grow: sym_Hash's XOR of the characters takes fewer than 256
+// values, so long symbol tables would be a few long chains.
+int sym_HashName(const void* s);
 int sym_IsEqual(const void* a, const void* b);
 
 void sym_setName(SpecSymbol* s, const char* text, int mode);
+// A count that changes whenever an installed variable is renamed: indexes
+// of variables by name are rebuilt when it moves. Call sym_namesChanged
+// after writing the name of a symbol that may be installed.
+uint64_t sym_namesEpoch();
+void sym_namesChanged();
 // Takes ownership of text (malloc'd).
 void sym_setSheetName(SpecSymbol* s, char* text);
 void sym_getSheetName(SpecSymbol* s, const char** out);

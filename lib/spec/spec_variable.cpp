@@ -150,6 +150,7 @@ SpecStatus ss_installSpec(SpecInstance* in, SpecSymbol* v) {
   if (!v->installed) {
     v->installed = true;
     in->variables.push_back(v);
+    if (in->variableIndexEpoch == sym_namesEpoch()) in->variableIndex.emplace(v->name, v);
     if (static_cast<int>(v->name.size()) > Spec.nameWidth) Spec.nameWidth = static_cast<int>(v->name.size());
   }
   return ss_resolveReferences(in, v);
@@ -188,9 +189,21 @@ SpecStatus ss_freeSpec(SpecInstance* in, SpecSymbol* v) {
       in->variables.erase(in->variables.begin() + i);
       break;
     }
+  sym_namesChanged();
   sym_free(v);
   sym_freeNode(v);
   return SpecStatusMask;
+}
+
+SpecSymbol* ss_findVariable(SpecInstance* in, const std::string& name) {
+  if (ss_invalid(in)) return nullptr;
+  if (in->variableIndexEpoch != sym_namesEpoch()) {
+    in->variableIndex.clear();
+    for (SpecSymbol* v : in->variables) in->variableIndex.emplace(v->name, v);
+    in->variableIndexEpoch = sym_namesEpoch();
+  }
+  const auto it = in->variableIndex.find(name);
+  return it == in->variableIndex.end() ? nullptr : it->second;
 }
 
 SpecStatus ss_lookupSpec(SpecInstance* in, const char* name, int* cell, SpecSymbol** out) {
@@ -319,6 +332,7 @@ SpecStatus ss_setSymbolName(SpecInstance* in, SpecSymbol* v, const char* name) {
   bool wasInstalled = hashed(in, v);
   if (wasInstalled) lst_hashDelete(in->symbols, v);
   v->name = fixed;
+  if (v->installed) sym_namesChanged();
   lst_hashInsert(in->symbols, v);
   return SpecStatusMask;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "lib/spec/spec_sheet.h"
 
@@ -27,6 +28,10 @@ SpecStatus ss_resolveReferences(SpecInstance* in, SpecSymbol* v);
 SpecStatus ss_freeSpec(SpecInstance* in, SpecSymbol* v);
 // The first installed variable of that name (suffix stripped into *cell).
 SpecStatus ss_lookupSpec(SpecInstance* in, const char* name, int* cell, SpecSymbol** out);
+// The first installed variable (in installation order) whose name is
+// exactly `name`, or null. Constant time through an index kept by
+// ss_installSpec and rebuilt after a variable is freed or renamed.
+SpecSymbol* ss_findVariable(SpecInstance* in, const std::string& name);
 SpecStatus ss_getSpecSheet(SpecInstance* in, SpecSymbol* v, int* sheet, int* row, int* set);
 SpecStatus ss_createArray(SpecInstance* in, const char* name, int n, SpecSymbol** out);
 SpecStatus ss_getFirstSpec(SpecInstance* in, SpecSymbol** out);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,11 +30,30 @@ const char kMap[] =
     "rule dff (CK, Q', D) -> sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK, ScanOut=Q\n"
     "gate inv inv (Out, In0)\ngate tree_buf tbuf (Out, In0)\n";
 
-// n flip-flops; with blocks > 0 they sit in `blocks` block modules after the top.
+// n flip-flops; with blocks > 0 they sit in `blocks` block modules after the
+// top; with blocks -1 two instance levels down: 100 instances of one middle
+// module, each holding instances of one leaf module of two flip-flops (so a
+// partial scan makes a module copy per instance path).
 void write_design(const fs::path& dir, int n, int blocks, int chains) {
   std::ofstream v(dir / "d.v"), c(dir / "c.cmd");
   std::vector<std::string> ffs;
-  if (blocks == 0) {
+  if (blocks < 0) {
+    const int mids = 100, leaves = std::max(1, n / (mids * 2));
+    v << "module top (CK, I, O);\ninput CK, I;\noutput O;\n";
+    for (int m = 0; m < mids; ++m)
+      v << "  mid u" << m << " (CK, " << (m ? "o" + std::to_string(m - 1) : std::string("I")) << ", o" << m << ");\n";
+    v << "  buf b (O, o" << mids - 1 << ");\nendmodule\n";
+    v << "module mid (CK, I, O);\ninput CK, I;\noutput O;\n";
+    for (int l = 0; l < leaves; ++l)
+      v << "  leaf v" << l << " (CK, " << (l ? "w" + std::to_string(l - 1) : std::string("I")) << ", w" << l << ");\n";
+    v << "  buf b (O, w" << leaves - 1 << ");\nendmodule\n";
+    v << "module leaf (CK, I, O);\ninput CK, I;\noutput O;\n  dff f0 (CK, q0, d0);\n  not g0 (d0, I);\n"
+         "  dff f1 (CK, q1, d1);\n  not g1 (d1, q0);\n  buf b (O, q1);\nendmodule\n";
+    for (int m = 0; m < mids; ++m)
+      for (int l = 0; l < leaves; ++l)
+        for (int f = 0; f < 2; ++f)
+          ffs.push_back("u" + std::to_string(m) + ".v" + std::to_string(l) + ".f" + std::to_string(f));
+  } else if (blocks == 0) {
     v << "module top (CK, I, O);\ninput CK, I;\noutput O;\n";
     for (int i = 0; i < n; ++i) {
       std::string k = std::to_string(i), prev = i ? "q" + std::to_string(i - 1) : "I";
@@ -112,5 +132,15 @@ BENCHMARK(BM_Stitch)
     ->Args({100000, 0, 10})
     ->Args({10000, 100, 10})
     ->Args({100000, 100, 10})
+    // Partial scan, 16 chains: flat, and with the flip-flops two levels down.
+    // Two levels down, before the output check went by file key: 1.31 s and
+    // 2.58 s for 10^4 and 2 x 10^4; now 0.43 s, 0.80 s and 4.6 s for 10^5
+    // (flat 0.44 s, 0.60 s, 3.8 s).
+    ->Args({10000, 0, 16})
+    ->Args({10000, -1, 16})
+    ->Args({20000, 0, 16})
+    ->Args({20000, -1, 16})
+    ->Args({100000, 0, 16})
+    ->Args({100000, -1, 16})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
