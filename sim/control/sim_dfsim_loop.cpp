@@ -27,10 +27,15 @@ std::string pass_dir(int n, int pass) {
   return dfsim.runId + "slave_" + std::to_string(n) + "_" + std::to_string(pass);
 }
 
+// Closed unidentified connections are reported one by one up to this
+// count, then only counted, so that a flood does not flood the output too.
+constexpr int kStrangersReported = 20;
+
 void close_temp(int t, const char* why) {
   dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
   if (c.fd < 0) return;
-  if (why != nullptr) std::fprintf(stderr, "Connection closed: %s\n", why);
+  if (why != nullptr && ++dfsim.strangers_closed <= kStrangersReported)
+    std::fprintf(stderr, "Connection closed: %s\n", why);
   ::close(c.fd);
   c.fd = -2;
   c.framer.clear();
@@ -88,29 +93,53 @@ void status_report() {
   }
 }
 
-void accept_connections() {
-  for (;;) {
-    const int fd = ::accept4(dfsim.sd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return;
-      std::perror("accept");
-      dfsim_exit(1);
-    }
-    int slot = -1;
-    for (size_t t = 0; t < dfsim.sd_temp.size(); ++t)
-      if (dfsim.sd_temp[t].fd < 0) {
-        slot = static_cast<int>(t);
-        break;
-      }
-    if (slot < 0) {
-      std::fputs("Connection closed: every connection slot is taken.\n", stderr);
-      ::close(fd);
-      continue;
-    }
-    dfsim.MaxTempSockUsed = std::max(dfsim.MaxTempSockUsed, slot);
-    dfsim.sd_temp[static_cast<size_t>(slot)].fd = fd;
-    dfsim.sd_temp[static_cast<size_t>(slot)].opened = dfsim_now();
+// The unidentified connection open longest, -1 when none is open.
+int oldest_temp() {
+  int oldest = -1;
+  for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
+    const dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
+    if (c.fd >= 0 && (oldest < 0 || c.opened < dfsim.sd_temp[static_cast<size_t>(oldest)].opened)) oldest = t;
   }
+  return oldest;
+}
+
+// Accepts waiting connections, a bounded number per listener and call so
+// that what the accepted ones sent is read before a flood can push them
+// out. A full table makes room by closing the connection open longest;
+// running out of descriptors is transient: the connection waits in the
+// queue until one is free.
+void accept_connections() {
+  dfsim.accept_starved = false;
+  for (const dfsim_listener& l : dfsim.listeners)
+    for (int k = 0; k < 32; ++k) {
+      const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          if (!dfsim.accept_starved) {
+            const int e = errno;
+            close_temp(oldest_temp(), "out of file descriptors; the oldest unnamed connection makes room");
+            errno = e;
+          }
+          dfsim.accept_starved = true;
+          break;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED ||
+            errno == EPROTO || errno == EPERM)
+          break;
+        std::perror("accept");
+        dfsim_exit(1);
+      }
+      int slot = -1;
+      for (size_t t = 0; t < dfsim.sd_temp.size() && slot < 0; ++t)
+        if (dfsim.sd_temp[t].fd < 0) slot = static_cast<int>(t);
+      if (slot < 0) {
+        slot = oldest_temp();
+        close_temp(slot, "every connection slot is taken; the oldest unnamed connection makes room");
+      }
+      dfsim.MaxTempSockUsed = std::max(dfsim.MaxTempSockUsed, slot);
+      dfsim.sd_temp[static_cast<size_t>(slot)].fd = fd;
+      dfsim.sd_temp[static_cast<size_t>(slot)].opened = dfsim_now();
+    }
 }
 
 // Reads what one connection has; false when it is to be closed (error,
@@ -177,13 +206,23 @@ void check_delinquents() {
   // New connections that stay silent.
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
     dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
-    if (c.fd >= 0 && now - c.opened > dfsim.temp_timeout) close_temp(t, "no Slave_Ready within 60 seconds");
+    if (c.fd >= 0 && now - c.opened > dfsim.temp_timeout) close_temp(t, "no Slave_Ready in time");
   }
+  // A worker still starting when no share is left would only be told
+  // "NULL": it is not waited for.
+  if (dfsim_pending_count() == 0 && !abort_run && !aborted)
+    for (slave_record& s : dfsim.Slaves)
+      if (s.pid > 0 && s.state == DF_STARTED && !s.connected && !s.unneeded) {
+        s.unneeded = true;
+        ::kill(-s.pid, SIGKILL);
+      }
 }
 
 void wait_for_activity() {
   std::vector<pollfd> fds;
-  fds.push_back({dfsim.sd, POLLIN, 0});
+  // Listeners out of descriptors are not polled (they would stay ready).
+  if (!dfsim.accept_starved)
+    for (const dfsim_listener& l : dfsim.listeners) fds.push_back({l.fd, POLLIN, 0});
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t)
     if (dfsim.sd_temp[static_cast<size_t>(t)].fd >= 0) fds.push_back({dfsim.sd_temp[static_cast<size_t>(t)].fd, POLLIN, 0});
   for (const slave_record& s : dfsim.Slaves)
@@ -358,6 +397,13 @@ void process_slave_finish(pid_t pid, int wait_status) {
   // The group may still hold processes the worker started.
   ::kill(-pid, SIGKILL);
   s.pid = 0;
+  if (s.unneeded && s.state == DF_STARTED) {
+    // Killed while starting because no share was left: no failure.
+    s.state = DF_NO_WORK;
+    if (dfsim.Verbose) std::printf("[local] job on %s was not needed\n", s.host.c_str());
+    process_slave_died(n);
+    return;
+  }
   if (aborted) {
     // Faults of a pass cut short stay pending.
     return_ranges(s);
@@ -563,7 +609,9 @@ void dfsim_event_loop() {
   for (dfsim_temp_conn& c : dfsim.sd_temp)
     if (c.fd >= 0) ::close(c.fd);
   for (slave_record& s : dfsim.Slaves) close_worker_socket(s);
-  ::close(dfsim.sd);
+  for (dfsim_listener& l : dfsim.listeners) ::close(l.fd);
+  if (dfsim.strangers_closed > kStrangersReported)
+    std::fprintf(stderr, "%d connections that named no worker were closed in all.\n", dfsim.strangers_closed);
   if (dfsim.StatusFp != nullptr && dfsim.StatusFp != stderr) std::fclose(dfsim.StatusFp);
   std::fflush(stdout);
   const int never = dfsim_pending_count() + dfsim.not_simulated;
