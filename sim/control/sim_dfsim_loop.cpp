@@ -93,12 +93,18 @@ void status_report() {
   }
 }
 
-// The unidentified connection open longest, -1 when none is open.
+// The unidentified connection to close for room: the one open longest
+// among those that sent nothing yet, else the one open longest (a worker
+// whose Slave_Ready is under way is the last to go); -1 when none is open.
 int oldest_temp() {
   int oldest = -1;
+  const auto before = [](const dfsim_temp_conn& a, const dfsim_temp_conn& b) {
+    if (a.framer.empty() != b.framer.empty()) return a.framer.empty();
+    return a.opened < b.opened;
+  };
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
     const dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
-    if (c.fd >= 0 && (oldest < 0 || c.opened < dfsim.sd_temp[static_cast<size_t>(oldest)].opened)) oldest = t;
+    if (c.fd >= 0 && (oldest < 0 || before(c, dfsim.sd_temp[static_cast<size_t>(oldest)]))) oldest = t;
   }
   return oldest;
 }
