@@ -325,6 +325,11 @@ void consume_message(const std::string& message, int conn, bool worker_socket) {
       std::fprintf(stderr, "Slave_Ready for slave %ld with a wrong token refused.\n", n);
       return drop_temp("wrong token");
     }
+    if (s.unneeded) {
+      // Killed while starting because no share was left: the pass is over.
+      if (!worker_socket) close_temp(conn, nullptr);
+      return;
+    }
     if (s.pid <= 0 || s.connected || s.state != DF_STARTED) {
       std::fprintf(stderr, "Slave_Ready for slave %ld, which is not waiting to start, refused.\n", n);
       return drop_temp("worker not waiting to start");

@@ -59,6 +59,18 @@ std::string fresh_token() {
   return t;
 }
 
+// The environment variable `name`, when set, as a whole number from lo to
+// hi into *out; false (*out unchanged) when it is set to anything else.
+bool env_number(const char* name, long lo, long hi, int* out) {
+  const char* t = std::getenv(name);
+  if (t == nullptr) return true;
+  char* end = nullptr;
+  const long v = std::strtol(t, &end, 10);
+  if (end == t || *end != '\0' || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
 void print_coverage(const char* label, int detected, int probable, int total) {
   const float pct = total == 0 ? 0.0f
                                : static_cast<float>(detected + probable) * 100.0f / static_cast<float>(total);
@@ -536,22 +548,12 @@ void dfsim_main(int argc, char** argv) {
   read_fault_database();
   randomize_fault_database();
   build_merge_table();
-  if (const char* t = std::getenv("KYP_VOZO_TIMEOUT")) {
-    char* end = nullptr;
-    const long v = std::strtol(t, &end, 10);
-    if (end == t || *end != '\0' || v < 1 || v > 100000000)
-      std::printf("KYP_VOZO_TIMEOUT value of <%s> not recognized as an integer - ignored\n", t);
-    else
-      dfsim.timeoutPeriod = static_cast<int>(v);
-  }
-  if (const char* t = std::getenv("KYP_DFSIM_STAGGER")) {
-    char* end = nullptr;
-    const long v = std::strtol(t, &end, 10);
-    if (end == t || *end != '\0' || v < 0 || v > 3600)
-      std::printf("KYP_DFSIM_STAGGER value of <%s> not recognized as seconds - ignored\n", t);
-    else
-      dfsim.stagger = static_cast<int>(v);
-  }
+  if (!env_number("KYP_VOZO_TIMEOUT", 1, 100000000, &dfsim.timeoutPeriod))
+    std::printf("KYP_VOZO_TIMEOUT value of <%s> not recognized as an integer - ignored\n",
+                std::getenv("KYP_VOZO_TIMEOUT"));
+  if (!env_number("KYP_DFSIM_STAGGER", 0, 3600, &dfsim.stagger))
+    std::printf("KYP_DFSIM_STAGGER value of <%s> not recognized as seconds - ignored\n",
+                std::getenv("KYP_DFSIM_STAGGER"));
   dfsim_check_line_length();
   dfsim_listen();
   struct sigaction sa{};

@@ -1,14 +1,17 @@
 // Distributed fault simulation against one process.
 //   Dfsim/Workers/0   the installed kyp_vozo on s38417 (the largest shared
 //                     ISCAS-89 circuit, compiled once by the installed vlcc
-//                     with DFF1 flip-flops), all faults, 200 random vectors
-//                     applied with the clock low and high: one process.
-//   Dfsim/Workers/N   the same as a distributed run with N local workers,
-//                     one share of faults each.
-// Reported: wall time, "speedup" over the one-process run (when that ran
-// first), and "stagger_s", the start stagger of 4 seconds per worker that
-// the master keeps and that the wall time includes. The circuits folder is
-// KYP_CIRCUITS_DIR or ../shared/circuits beside the source tree.
+//                     with DFF1 flip-flops), all faults, 300 vectors (150
+//                     random input sets applied with the clock low and
+//                     high), flip-flops starting at 0: one process.
+//   Dfsim/Workers/N   the same as a distributed run with N local workers
+//                     (1, 2, 4, 8), one share of faults each.
+// Reported: wall time, "speedup" over the one-process run of the same
+// benchmark run (Workers/0 runs first), and "faults". Run by hand, on a
+// quiet machine for figures that mean something:
+//   KYP_CIRCUITS_DIR=../shared/circuits build/release/bench/sim_bench --benchmark_filter=Dfsim
+// The circuits folder is KYP_CIRCUITS_DIR or ../shared/circuits beside the
+// source tree.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +98,7 @@ const Prepared& prepared() {
     }
     std::mt19937 rng(7);
     std::ofstream vec(dir / "in.vec");
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < 150; ++k) {
       std::string line;
       for (size_t i = 0; i < inputs.size(); ++i) line += static_cast<char>('0' + (rng() & 1));
       for (const char clock : {'0', '1'}) {
@@ -124,7 +127,10 @@ void BM_Dfsim(benchmark::State& state) {
     return;
   }
   const int workers = static_cast<int>(state.range(0));
-  std::vector<std::string> argv = {(kyp_root() / "bin" / "kyp_vozo").string(), "s38417", "-vector_file", "in.vec"};
+  // The flip-flops start at 0: from X, s38417 never leaves X under random
+  // vectors and no fault would be simulated past its origin.
+  std::vector<std::string> argv = {(kyp_root() / "bin" / "kyp_vozo").string(), "s38417", "-vector_file", "in.vec",
+                                   "-init_state", "0"};
   if (workers > 0) {
     std::ofstream cfg(p.dir / "dist.cfg");
     for (int i = 0; i < workers; ++i)
@@ -140,11 +146,10 @@ void BM_Dfsim(benchmark::State& state) {
   }
   if (workers == 0) one_process_seconds = seconds;
   if (one_process_seconds > 0 && seconds > 0) state.counters["speedup"] = one_process_seconds / seconds;
-  state.counters["stagger_s"] = workers > 0 ? 4.0 * (workers - 1) : 0.0;
   state.counters["faults"] = p.faults;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Dfsim)->Name("Dfsim/Workers")->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(BM_Dfsim)->Name("Dfsim/Workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kSecond);

@@ -303,20 +303,20 @@ TEST_P(DfsimHostile, RunGivesTheStatusesOfOneProcess) {
     root = (t.d.dir / "k'y!root").string();
     extra = {"-networkpath", (t.d.dir / "it's a !dir").string()};
   }
-
-  const int share = c.fake_mode == std::string("silent") ? 100000 : 300;
-  t.config(c.workers, share, c.fakes > 0 ? t.fake_dir() : "", c.fakes, host, root);
+  if (c.fake_mode == std::string("silent")) {
+    // The first host, a real worker, takes every fault in one share; the
+    // second runs the stand-in that never connects.
+    kyp::test::write_file(t.d.dir / "dist.cfg", "localhost 100000 " + root + "\nlocalhost 100000 " + root + " " +
+                                                    t.fake_dir() + "\n");
+  } else {
+    t.config(c.workers, 300, c.fakes > 0 ? t.fake_dir() : "", c.fakes, host, root);
+  }
   std::vector<std::string> argv = t.master(extra);
   if (c.blank_value) {
     fs::copy_file(t.d.dir / "in.vec", t.d.dir / "my vec.vec");
     argv[3] = "my vec.vec";
   }
   if (c.low_ulimit) argv.insert(argv.begin(), {"sh", "-c", "ulimit -Sn 128 && exec \"$0\" \"$@\""});
-  if (c.fake_mode == std::string("silent")) {
-    // The silent stand-in is the second host; the first is the real worker.
-    kyp::test::write_file(t.d.dir / "dist.cfg", "localhost 100000 " + root + "\nlocalhost 100000 " + root + " " +
-                                                    t.fake_dir() + "\n");
-  }
   auto r = t.run(argv, env);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("simulation never started"), std::string::npos)
