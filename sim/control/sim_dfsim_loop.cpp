@@ -121,11 +121,8 @@ void accept_connections() {
       const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-          if (!dfsim.accept_starved) {
-            const int e = errno;
+          if (!dfsim.accept_starved && oldest_temp() >= 0)
             close_temp(oldest_temp(), "out of file descriptors; the oldest unnamed connection makes room");
-            errno = e;
-          }
           dfsim.accept_starved = true;
           break;
         }
@@ -408,19 +405,19 @@ void process_slave_finish(pid_t pid, int wait_status) {
   // The group may still hold processes the worker started.
   ::kill(-pid, SIGKILL);
   s.pid = 0;
-  if (s.unneeded && s.state == DF_STARTED) {
-    // Killed while starting because no share was left: no failure.
-    s.state = DF_NO_WORK;
-    if (dfsim.Verbose) std::printf("[local] job on %s was not needed\n", s.host.c_str());
-    process_slave_died(n);
-    return;
-  }
   if (aborted) {
     // Faults of a pass cut short stay pending.
     return_ranges(s);
     close_worker_socket(s);
     s.connected = 0;
     cleanup_after_slave(n);
+    return;
+  }
+  if (s.unneeded && s.state == DF_STARTED) {
+    // Killed while starting because no share was left: no failure.
+    s.state = DF_NO_WORK;
+    if (dfsim.Verbose) std::printf("[local] job on %s was not needed\n", s.host.c_str());
+    process_slave_died(n);
     return;
   }
   // A normal end that left faults suspended exits 9 after Slave_Done 2.
