@@ -230,7 +230,9 @@ void wait_for_activity() {
     if (dfsim.sd_temp[static_cast<size_t>(t)].fd >= 0) fds.push_back({dfsim.sd_temp[static_cast<size_t>(t)].fd, POLLIN, 0});
   for (const slave_record& s : dfsim.Slaves)
     if (s.connected && s.sock >= 0) fds.push_back({s.sock, POLLIN, 0});
-  ::poll(fds.data(), fds.size(), 250);
+  // The end of a worker process interrupts the wait (SIGCHLD has a handler
+  // that does nothing); the time-out covers an end just before the poll.
+  ::poll(fds.data(), fds.size(), 100);
 }
 
 void print_duration(const char* what, double seconds) {
@@ -244,6 +246,8 @@ void print_duration(const char* what, double seconds) {
 }  // namespace
 
 void handle_interrupt(int) { abort_run = 1; }
+
+void handle_child_end(int) {}
 
 void get_message(const char* data, size_t n, int conn, bool worker_socket) {
   dfsim_framer& f = worker_socket ? dfsim.Slaves[static_cast<size_t>(conn)].partial

@@ -165,6 +165,9 @@ bool merge_results(int n);
 void cleanup_after_slave(int n);
 // The handler of SIGTERM, SIGINT and SIGHUP: sets abort_run, nothing else.
 void handle_interrupt(int sig);
+// The handler of SIGCHLD: does nothing; installed so that a worker's end
+// interrupts the event loop's wait at once.
+void handle_child_end(int sig);
 
 // The number of faults pending (not handed out).
 int dfsim_pending_count();

@@ -561,6 +561,9 @@ void dfsim_main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   for (const int sig : {SIGTERM, SIGINT, SIGHUP})
     if (::sigaction(sig, &sa, nullptr) != 0) std::perror("signal");
+  sa.sa_handler = handle_child_end;
+  sa.sa_flags = SA_NOCLDSTOP | SA_RESTART;  // poll is interrupted all the same
+  ::sigaction(SIGCHLD, &sa, nullptr);
   std::fflush(stdout);
   // Local workers start at once; remote hosts one stagger apart, so that
   // the remote-shell servers (often a shared one for many hosts) do not
