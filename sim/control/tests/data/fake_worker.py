@@ -15,9 +15,9 @@ token on standard input) and acts by FAKE_MODE:
             argument line received to FAKE_RECORD
   silent    never connects (sleeps until it is killed)
   truncate  as record, but drops the last fault of its result list
-  flood     as record without the record, while a thread keeps FAKE_FLOOD
-            (default 300) connections to the master open that say nothing,
-            opening a new one for each the master closes
+  flood     as record without the record, once a thread holds FAKE_FLOOD
+            (default 300) connections to the master open that say nothing;
+            the thread opens a new one for each the master closes
 
 Standard input holds the pass's two tokens: the first goes into
 Slave_Ready, the master's answer must begin with the second.
@@ -57,8 +57,9 @@ def split_line(line):
     return words
 
 
-def flood(host, port, count, stop):
-    """Keeps `count` silent connections open until `stop` is set."""
+def flood(host, port, count, stop, full):
+    """Keeps `count` silent connections open until `stop` is set; sets
+    `full` once they were all open at one time."""
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     conns = []
@@ -82,6 +83,8 @@ def flood(host, port, count, stop):
                 conns.append(socket.create_connection((host, port), timeout=2))
             except OSError:
                 break
+        if len(conns) >= count:
+            full.set()
         time.sleep(0.05)
     for c in conns:
         c.close()
@@ -120,11 +123,11 @@ def main():
         for s in side:
             s.close()
 
-    stop = threading.Event()
+    stop, full = threading.Event(), threading.Event()
     if mode == "flood":
-        threading.Thread(target=flood, args=(host, port, int(os.environ.get("FAKE_FLOOD", "300")), stop),
+        threading.Thread(target=flood, args=(host, port, int(os.environ.get("FAKE_FLOOD", "300")), stop, full),
                          daemon=True).start()
-        time.sleep(1)
+        full.wait(60)
 
     s = connect()
     ready = b"Slave_Ready %d %s %s##" % (n, socket.gethostname().encode(), token.encode())
