@@ -4,8 +4,11 @@
 // the installed vlcc. The cumulative fault list must give every fault the
 // status of a one-process run (compared by tests/data/flt_compare.py), also
 // when a worker is killed or stopped (tests/data/dfsim_driver.py disturbs
-// the running master); failures, signals, foreign connections and bad
-// settings are checked by their messages and exit statuses.
+// the running master) and under hostile conditions (floods of silent
+// connections, a low descriptor limit, workers started through a C shell,
+// blanks in values, a host that never connects); failures, signals,
+// foreign connections, a forged master and bad settings are checked by
+// their messages and exit statuses.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
