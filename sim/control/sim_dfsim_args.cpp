@@ -1,6 +1,7 @@
 // Command lines of a distributed fault simulation (see sim_dfsim_args.h).
 #include "sim/control/sim_dfsim_args.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -98,8 +99,63 @@ std::vector<std::string> dfsim_split_words(const std::string& line) {
   return words;
 }
 
-bool dfsim_worker_options(const std::vector<std::string>& words, std::string& out, std::string& error,
-                          bool* saw_i) {
+std::string dfsim_join_argument_line(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    if (!line.empty()) line += ' ';
+    const bool plain = !w.empty() && std::none_of(w.begin(), w.end(), [](char c) {
+      return c == ' ' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (plain) {
+      line += w;
+      continue;
+    }
+    line += '"';
+    for (char c : w) {
+      if (c == '"' || c == '\\') line += '\\';
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+bool dfsim_split_argument_line(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  words.clear();
+  size_t i = 0;
+  const auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t'; };
+  while (i < line.size()) {
+    if (blank(i)) {
+      ++i;
+      continue;
+    }
+    std::string w;
+    if (line[i] != '"') {
+      while (i < line.size() && !blank(i)) w += line[i++];
+      words.push_back(std::move(w));
+      continue;
+    }
+    for (++i;; ++i) {
+      if (i >= line.size()) {
+        error = "a quoted word does not end";
+        return false;
+      }
+      if (line[i] == '"') break;
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      w += line[i];
+    }
+    ++i;
+    if (i < line.size() && !blank(i)) {
+      error = "a quoted word is not followed by a blank";
+      return false;
+    }
+    words.push_back(std::move(w));
+  }
+  return true;
+}
+
+bool dfsim_worker_options(const std::vector<std::string>& words, std::vector<std::string>& out,
+                          std::string& error, bool* saw_i) {
   std::vector<walked> items;
   if (!walk(words, items, error)) return false;
   for (const walked& item : items) {
@@ -109,8 +165,8 @@ bool dfsim_worker_options(const std::vector<std::string>& words, std::string& ou
       if (saw_i) *saw_i = true;
       continue;
     }
-    out += (out.empty() ? "" : " ") + item.arg->name;
-    for (size_t k = 1; k < item.words.size(); ++k) out += " " + item.words[k];
+    out.push_back(item.arg->name);
+    out.insert(out.end(), item.words.begin() + 1, item.words.end());
   }
   return true;
 }

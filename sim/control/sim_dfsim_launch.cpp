@@ -16,12 +16,29 @@
 std::string dfsim_shell_quote(const std::string& word) {
   std::string q = "'";
   for (char c : word) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "";
     if (c == '\'')
       q += "'\\''";
+    else if (c == '!')  // a C shell's history mark, even inside quotes
+      q += "'\\!'";
     else
       q += c;
   }
   return q + "'";
+}
+
+std::string dfsim_remote_line(const std::string& dir, const std::string& root, const std::string& bin,
+                              const std::vector<std::string>& command) {
+  // No "VAR=value command" (a C shell does not know it) and no variable
+  // but $PATH, in double quotes, which both families expand alike.
+  std::vector<std::string> quoted = {dfsim_shell_quote(dir), dfsim_shell_quote("KYP_ROOT=" + root),
+                                     dfsim_shell_quote("PATH=" + bin + ":" + root + "/pub:")};
+  for (const std::string& w : command) quoted.push_back(dfsim_shell_quote(w));
+  for (const std::string& q : quoted)
+    if (q.empty()) return "";
+  std::string line = "cd " + quoted[0] + " && exec env " + quoted[1] + " " + quoted[2] + "\"$PATH\"";
+  for (size_t i = 3; i < quoted.size(); ++i) line += " " + quoted[i];
+  return line;
 }
 
 bool dfsim_valid_host(const std::string& host) {
@@ -47,18 +64,18 @@ void child_error(const std::string& what) {
 
 pid_t dfsim_launch(const slave_record& s, int n, int delay_seconds, const std::string& log) {
   const std::string program = s.bin + "/kyp_fsimslave";
-  const std::string master = dfsim.all_local ? "127.0.0.1" : dfsim.DfsimHost;
-  std::vector<std::string> worker = {program, "-slavenum", std::to_string(n), "-dfsimhost", master,
-                                     "-port", std::to_string(dfsim.port), "-model", dfsim.ModelName};
+  const dfsim_listener& l = dfsim.listeners[static_cast<size_t>(s.listener)];
+  std::vector<std::string> worker = {program, "-slavenum", std::to_string(n), "-dfsimhost", l.address,
+                                     "-port", std::to_string(l.port), "-model", dfsim.ModelName};
   std::vector<std::string> args;
   if (s.local) {
     args = worker;
   } else {
-    // The remote shell runs: cd NETPATH && KYP_ROOT=ROOT PATH=BIN:ROOT/pub:$PATH exec PROGRAM ARGS
-    std::string remote = "cd " + dfsim_shell_quote(dfsim.NetPath) + " && KYP_ROOT=" + dfsim_shell_quote(s.root) +
-                         " PATH=" + dfsim_shell_quote(s.bin) + ":" + dfsim_shell_quote(s.root + "/pub") +
-                         ":\"$PATH\" exec";
-    for (const std::string& w : worker) remote += " " + dfsim_shell_quote(w);
+    const std::string remote = dfsim_remote_line(dfsim.NetPath, s.root, s.bin, worker);
+    if (remote.empty()) {
+      errno = EINVAL;  // a line break in a path or in the model name
+      return -1;
+    }
     args = {"ssh", "-o", "BatchMode=yes", "--", s.host, remote};
   }
   std::vector<char*> argv;
@@ -113,7 +130,7 @@ pid_t dfsim_launch(const slave_record& s, int n, int delay_seconds, const std::s
   }
   ::setpgid(pid, pid);  // also here, so that a kill right away reaches the group
   ::close(token_pipe[0]);
-  const std::string line = s.token + "\n";
+  const std::string line = s.token + " " + s.master_token + "\n";
   [[maybe_unused]] ssize_t k = ::write(token_pipe[1], line.data(), line.size());
   ::close(token_pipe[1]);
   return pid;

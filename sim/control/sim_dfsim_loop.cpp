@@ -27,10 +27,15 @@ std::string pass_dir(int n, int pass) {
   return dfsim.runId + "slave_" + std::to_string(n) + "_" + std::to_string(pass);
 }
 
+// Closed unidentified connections are reported one by one up to this
+// count, then only counted, so that a flood does not flood the output too.
+constexpr int kStrangersReported = 20;
+
 void close_temp(int t, const char* why) {
   dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
   if (c.fd < 0) return;
-  if (why != nullptr) std::fprintf(stderr, "Connection closed: %s\n", why);
+  if (why != nullptr && ++dfsim.strangers_closed <= kStrangersReported)
+    std::fprintf(stderr, "Connection closed: %s\n", why);
   ::close(c.fd);
   c.fd = -2;
   c.framer.clear();
@@ -88,29 +93,56 @@ void status_report() {
   }
 }
 
-void accept_connections() {
-  for (;;) {
-    const int fd = ::accept4(dfsim.sd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return;
-      std::perror("accept");
-      dfsim_exit(1);
-    }
-    int slot = -1;
-    for (size_t t = 0; t < dfsim.sd_temp.size(); ++t)
-      if (dfsim.sd_temp[t].fd < 0) {
-        slot = static_cast<int>(t);
-        break;
-      }
-    if (slot < 0) {
-      std::fputs("Connection closed: every connection slot is taken.\n", stderr);
-      ::close(fd);
-      continue;
-    }
-    dfsim.MaxTempSockUsed = std::max(dfsim.MaxTempSockUsed, slot);
-    dfsim.sd_temp[static_cast<size_t>(slot)].fd = fd;
-    dfsim.sd_temp[static_cast<size_t>(slot)].opened = dfsim_now();
+// The unidentified connection to close for room: the one open longest
+// among those that sent nothing yet, else the one open longest (a worker
+// whose Slave_Ready is under way is the last to go); -1 when none is open.
+int oldest_temp() {
+  int oldest = -1;
+  const auto before = [](const dfsim_temp_conn& a, const dfsim_temp_conn& b) {
+    if (a.framer.empty() != b.framer.empty()) return a.framer.empty();
+    return a.opened < b.opened;
+  };
+  for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
+    const dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
+    if (c.fd >= 0 && (oldest < 0 || before(c, dfsim.sd_temp[static_cast<size_t>(oldest)]))) oldest = t;
   }
+  return oldest;
+}
+
+// Accepts waiting connections, a bounded number per listener and call so
+// that what the accepted ones sent is read before a flood can push them
+// out. A full table makes room by closing the connection open longest;
+// running out of descriptors is transient: the connection waits in the
+// queue until one is free.
+void accept_connections() {
+  dfsim.accept_starved = false;
+  for (const dfsim_listener& l : dfsim.listeners)
+    for (int k = 0; k < 32; ++k) {
+      const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          if (!dfsim.accept_starved && oldest_temp() >= 0)
+            close_temp(oldest_temp(), "out of file descriptors; the oldest unnamed connection makes room");
+          dfsim.accept_starved = true;
+          break;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED ||
+            errno == EPROTO || errno == EPERM)
+          break;
+        std::perror("accept");
+        dfsim_exit(1);
+      }
+      int slot = -1;
+      for (size_t t = 0; t < dfsim.sd_temp.size() && slot < 0; ++t)
+        if (dfsim.sd_temp[t].fd < 0) slot = static_cast<int>(t);
+      if (slot < 0) {
+        slot = oldest_temp();
+        close_temp(slot, "every connection slot is taken; the oldest unnamed connection makes room");
+      }
+      dfsim.MaxTempSockUsed = std::max(dfsim.MaxTempSockUsed, slot);
+      dfsim.sd_temp[static_cast<size_t>(slot)].fd = fd;
+      dfsim.sd_temp[static_cast<size_t>(slot)].opened = dfsim_now();
+    }
 }
 
 // Reads what one connection has; false when it is to be closed (error,
@@ -177,18 +209,30 @@ void check_delinquents() {
   // New connections that stay silent.
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
     dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
-    if (c.fd >= 0 && now - c.opened > dfsim.temp_timeout) close_temp(t, "no Slave_Ready within 60 seconds");
+    if (c.fd >= 0 && now - c.opened > dfsim.temp_timeout) close_temp(t, "no Slave_Ready in time");
   }
+  // A worker still starting when no share is left would only be told
+  // "NULL": it is not waited for.
+  if (dfsim_pending_count() == 0 && !abort_run && !aborted)
+    for (slave_record& s : dfsim.Slaves)
+      if (s.pid > 0 && s.state == DF_STARTED && !s.connected && !s.unneeded) {
+        s.unneeded = true;
+        ::kill(-s.pid, SIGKILL);
+      }
 }
 
 void wait_for_activity() {
   std::vector<pollfd> fds;
-  fds.push_back({dfsim.sd, POLLIN, 0});
+  // Listeners out of descriptors are not polled (they would stay ready).
+  if (!dfsim.accept_starved)
+    for (const dfsim_listener& l : dfsim.listeners) fds.push_back({l.fd, POLLIN, 0});
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t)
     if (dfsim.sd_temp[static_cast<size_t>(t)].fd >= 0) fds.push_back({dfsim.sd_temp[static_cast<size_t>(t)].fd, POLLIN, 0});
   for (const slave_record& s : dfsim.Slaves)
     if (s.connected && s.sock >= 0) fds.push_back({s.sock, POLLIN, 0});
-  ::poll(fds.data(), fds.size(), 250);
+  // The end of a worker process interrupts the wait (SIGCHLD has a handler
+  // that does nothing); the time-out covers an end just before the poll.
+  ::poll(fds.data(), fds.size(), 100);
 }
 
 void print_duration(const char* what, double seconds) {
@@ -202,6 +246,8 @@ void print_duration(const char* what, double seconds) {
 }  // namespace
 
 void handle_interrupt(int) { abort_run = 1; }
+
+void handle_child_end(int) {}
 
 void get_message(const char* data, size_t n, int conn, bool worker_socket) {
   dfsim_framer& f = worker_socket ? dfsim.Slaves[static_cast<size_t>(conn)].partial
@@ -279,6 +325,11 @@ void consume_message(const std::string& message, int conn, bool worker_socket) {
     if (w.size() < 4 || w[3] != s.token || s.token.empty()) {
       std::fprintf(stderr, "Slave_Ready for slave %ld with a wrong token refused.\n", n);
       return drop_temp("wrong token");
+    }
+    if (s.unneeded) {
+      // Killed while starting because no share was left: the pass is over.
+      if (!worker_socket) close_temp(conn, nullptr);
+      return;
     }
     if (s.pid <= 0 || s.connected || s.state != DF_STARTED) {
       std::fprintf(stderr, "Slave_Ready for slave %ld, which is not waiting to start, refused.\n", n);
@@ -364,6 +415,13 @@ void process_slave_finish(pid_t pid, int wait_status) {
     close_worker_socket(s);
     s.connected = 0;
     cleanup_after_slave(n);
+    return;
+  }
+  if (s.unneeded && s.state == DF_STARTED) {
+    // Killed while starting because no share was left: no failure.
+    s.state = DF_NO_WORK;
+    if (dfsim.Verbose) std::printf("[local] job on %s was not needed\n", s.host.c_str());
+    process_slave_died(n);
     return;
   }
   // A normal end that left faults suspended exits 9 after Slave_Done 2.
@@ -563,7 +621,9 @@ void dfsim_event_loop() {
   for (dfsim_temp_conn& c : dfsim.sd_temp)
     if (c.fd >= 0) ::close(c.fd);
   for (slave_record& s : dfsim.Slaves) close_worker_socket(s);
-  ::close(dfsim.sd);
+  for (dfsim_listener& l : dfsim.listeners) ::close(l.fd);
+  if (dfsim.strangers_closed > kStrangersReported)
+    std::fprintf(stderr, "%d connections that named no worker were closed in all.\n", dfsim.strangers_closed);
   if (dfsim.StatusFp != nullptr && dfsim.StatusFp != stderr) std::fclose(dfsim.StatusFp);
   std::fflush(stdout);
   const int never = dfsim_pending_count() + dfsim.not_simulated;

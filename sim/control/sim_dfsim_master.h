@@ -10,10 +10,19 @@
 // exits 0 only when every distributed fault was simulated.
 //
 // Workers on the local host (localhost, 127.0.0.1 or the master's host
-// name) are started by fork/exec; on another host through
-// `ssh -o BatchMode=yes --` with every word quoted for the remote shell.
-// Every pass gets a fresh random token on its standard input, which its
-// Slave_Ready must carry.
+// name) are started by fork/exec at once; on another host through
+// `ssh -o BatchMode=yes --` with a line that a Bourne or a C shell runs
+// alike, KYP_DFSIM_STAGGER seconds apart (default 4) so that a host's
+// remote-shell server is not met by every start at the same moment.
+// Every pass gets two fresh random tokens on its standard input: its
+// Slave_Ready must carry the first, and the master's answer begins with
+// the second, so neither side takes the other's word without the secret.
+//
+// The master listens only on the addresses its workers reach it by: the
+// loopback address for local workers, for a remote host the local address
+// its route leaves from. A connection that does not name its worker within
+// a few seconds is closed, and when the table of such connections is full
+// the oldest one makes room, so strangers cannot starve the workers.
 #pragma once
 
 #include <sys/types.h>
@@ -51,6 +60,7 @@ struct slave_record {
   int sock = -2;
   int share = 0;            // faults per assignment
   double started = 0;       // when the pass's program starts (after its stagger)
+  int listener = 0;         // which listening socket it connects to
   double last_msg = 0;
   int pass = 0;
   int failures = 0;
@@ -58,9 +68,18 @@ struct slave_record {
   std::vector<dfsim_range> ranges;
   std::string status = "-";
   dfsim_framer partial;
-  std::string token;        // the current pass's token
+  std::string token;        // the current pass's token (carried by Slave_Ready)
+  std::string master_token; // the master's token of the pass (heads its answer)
   int done_status = -1;     // the status of its Slave_Done, -1 none
   bool retired = false;     // given up or never started: not started again
+  bool unneeded = false;    // killed while starting because no share was left
+};
+
+// A listening socket and the address workers connect to.
+struct dfsim_listener {
+  int fd = -1;
+  std::string address;  // numeric IPv4 address
+  int port = 0;
 };
 
 // A connection that has not yet identified itself.
@@ -82,13 +101,15 @@ struct dfsim_state {
   std::string DfsimHost;
   std::string NoDistOpt;
   bool no_dist_stati[13] = {};
-  std::string VozoCmdOpts;  // the model name, then the options passed on
+  std::vector<std::string> VozoCmdOpts;  // the model name, then the options passed on
   FILE* StatusFp = nullptr;
   bool ReportStatus = false;
   int Verbose = 0;
   int timeoutPeriod = 1200;
   int port = 10001;
-  int temp_timeout = 60;    // seconds a new connection may stay silent
+  int temp_timeout = 10;    // seconds a new connection may stay silent
+  int stagger = 4;          // seconds between the first starts of remote hosts
+  size_t temp_cap = 1024;   // unidentified connections held at most
   std::string utils_dir;    // where joinfaults was found
   std::vector<slave_record> Slaves;
   std::vector<xpt_flt_rec> db;      // the fault database, in file order
@@ -101,9 +122,10 @@ struct dfsim_state {
   int merge[13][13] = {};
   std::vector<dfsim_temp_conn> sd_temp;
   int MaxTempSockUsed = -1;
-  int sd = -1;                      // the listening socket
-  bool all_local = true;
+  std::vector<dfsim_listener> listeners;
   double start_time = 0;
+  bool accept_starved = false;      // the last accept ran out of descriptors
+  int strangers_closed = 0;         // unidentified connections closed
 };
 
 extern dfsim_state dfsim;
@@ -126,8 +148,11 @@ void build_merge_table();
 void assign_work(int n);
 // Writes worker n's input fault list (element order) under `name`.
 void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::string& name);
-// Starts worker n's next pass; its program starts after n x stagger seconds.
-void spawn_slave(int n, int stagger);
+// Starts worker n's next pass; its program starts after `delay` seconds.
+void spawn_slave(int n, int delay);
+// Opens the listening sockets (loopback for local workers, the route's
+// local address for each remote host) and assigns each worker its own.
+void dfsim_listen();
 
 // The event loop and its steps (sim_dfsim_loop.cpp).
 [[noreturn]] void dfsim_event_loop();
@@ -138,7 +163,11 @@ void process_slave_finish(pid_t pid, int wait_status);
 void process_slave_died(int n);
 bool merge_results(int n);
 void cleanup_after_slave(int n);
+// The handler of SIGTERM, SIGINT and SIGHUP: sets abort_run, nothing else.
 void handle_interrupt(int sig);
+// The handler of SIGCHLD: does nothing; installed so that a worker's end
+// interrupts the event loop's wait at once.
+void handle_child_end(int sig);
 
 // The number of faults pending (not handed out).
 int dfsim_pending_count();
@@ -161,8 +190,16 @@ bool dfsim_write_flt(const std::string& name, const std::vector<const xpt_flt_re
 // working directory is NetPath and it leads its own process group. Returns
 // the process id, or -1 (errno set) when no process could be made.
 pid_t dfsim_launch(const slave_record& s, int n, int delay_seconds, const std::string& log);
-// The word quoted for a POSIX shell (single quotes).
+// The word quoted for a remote shell, Bourne or C family alike: in single
+// quotes, with ' and ! outside them behind a backslash. Empty for a word
+// holding a line break or another control character, which no C shell can
+// take in quotes.
 std::string dfsim_shell_quote(const std::string& word);
+// The command line a remote shell runs for a worker: cd to `dir`, then exec
+// env with KYP_ROOT and PATH (bin, root/pub, then the remote $PATH) and the
+// program with its words. Empty when a word cannot be quoted.
+std::string dfsim_remote_line(const std::string& dir, const std::string& root, const std::string& bin,
+                              const std::vector<std::string>& command);
 // True for a host name made of letters, digits, ".", "-", "_" that does not
 // begin with "-".
 bool dfsim_valid_host(const std::string& host);

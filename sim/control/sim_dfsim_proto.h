@@ -2,12 +2,17 @@
 // simulator invoked as kyp_fsimslave) connects to its master over TCP and
 // sends text messages ended by "##", without a zero byte:
 //   "Slave_Ready <n> <host> <token>##"  once, right after connecting; the
-//       token is the one the master gave the worker's pass on standard input
+//       token is the first of the two the master gave the worker's pass on
+//       standard input
 //   "Slave_Status <n> <vectors>##"      at most once a second while reading vectors
 //   "Slave_Done <n> <status>##"         at the end (0 normal, 1 failed, 2 faults suspended)
-// The master answers with text ended by a zero byte: the argument line (or
-// "NULL" when no faults are pending) to Slave_Ready, "bye" to Slave_Done.
-// Results travel as files in the shared working directory.
+// The master answers with text ended by a zero byte: to Slave_Ready the
+// second token of the pass, a space and the argument line (or "NULL" when
+// no faults are pending), so that the worker runs only what the master that
+// started it sends; "bye" to Slave_Done. The argument line's words are
+// separated by spaces, a word with blanks, quotes or backslashes in double
+// quotes (sim_dfsim_args.h). Results travel as files in the shared working
+// directory.
 #pragma once
 
 #include <cstddef>
@@ -40,11 +45,12 @@ class dfsim_framer {
 
 // ---- worker side (the simulator program) ----
 
-// The handshake of a worker, run between its two option passes: connects
-// to -dfsimhost at -port, sends Slave_Ready with the token read from
-// standard input, receives the argument line and runs the second option
-// pass on it; "NULL" ends the process with status 0. Every failure ends it
-// with status 1.
+// The handshake of a worker, run between its two option passes: reads the
+// pass's two tokens from standard input, connects to -dfsimhost at -port,
+// sends Slave_Ready with the first, receives the answer, refuses it unless
+// it begins with the second, and runs the second option pass on the
+// argument line; "NULL" ends the process with status 0. Every failure ends
+// it with status 1.
 void sim_slave_handshake();
 
 // Sends Slave_Status with the vector count when the second changed since

@@ -2,7 +2,9 @@
 // shares, listening socket and worker start (see sim_dfsim_master.h).
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,6 +57,18 @@ std::string fresh_token() {
     for (int k = 0; k < 8; ++k) t += hex[(v >> (4 * k)) & 15];
   }
   return t;
+}
+
+// The environment variable `name`, when set, as a whole number from lo to
+// hi into *out; false (*out unchanged) when it is set to anything else.
+bool env_number(const char* name, long lo, long hi, int* out) {
+  const char* t = std::getenv(name);
+  if (t == nullptr) return true;
+  char* end = nullptr;
+  const long v = std::strtol(t, &end, 10);
+  if (end == t || *end != '\0' || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
 }
 
 void print_coverage(const char* label, int detected, int probable, int total) {
@@ -145,14 +159,15 @@ void parse_command_line(int argc, char** argv) {
     dfsim.Verbose = verbose[0] - '0';
   }
   // The options the workers receive: only those of their second pass.
-  std::vector<std::string> words(argv + 1, argv + argc);
-  std::string options, error;
+  std::vector<std::string> words(argv + 1, argv + argc), options;
+  std::string error;
   bool saw_i = false;
   if (!dfsim_worker_options(words, options, error, &saw_i))
     fatal("ERROR: " + error + ": not an option the workers can take.\n");
   if (saw_i) std::fputs("Distributed mode of kyp_vozo does not support the -i option. Ignored ...\n", stderr);
   if (dfsim.ModelName.empty()) fatal("ERROR: no model name given.\n");
-  dfsim.VozoCmdOpts = dfsim.ModelName + (options.empty() ? "" : " " + options);
+  dfsim.VozoCmdOpts.assign(1, dfsim.ModelName);
+  dfsim.VozoCmdOpts.insert(dfsim.VozoCmdOpts.end(), options.begin(), options.end());
   dfsim.runId = dfsim.OutModelSpecified ? dfsim.OutModel : dfsim.ModelName;
 }
 
@@ -210,7 +225,6 @@ void parse_config_file() {
     if (s.bin.empty()) s.bin = "$KYP_ROOT/bin";
     if (s.bin.rfind("$KYP_ROOT", 0) == 0) s.bin = s.root + s.bin.substr(9);
     s.local = dfsim_local_host(s.host);
-    if (!s.local) dfsim.all_local = false;
     dfsim.Slaves.push_back(std::move(s));
     if (dfsim.Slaves.size() == 1024) {
       std::fprintf(stderr, "Kyp_dfsim supports a maximum of %d slaves...\n", 1024);
@@ -330,6 +344,25 @@ void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::str
   s.assigned = static_cast<int>(recs.size());
 }
 
+namespace {
+
+// The name of worker n's input list for pass `pass`.
+std::string input_list_name(int n, int pass) {
+  return dfsim.ModelName + "_" + dfsim.Slaves[static_cast<size_t>(n)].host + "_" + std::to_string(n) + "_" +
+         std::to_string(pass) + ".in.flt";
+}
+
+// The answer that hands worker n the list `list`: the master's token, then
+// the argument line.
+std::string work_answer(int n, const std::string& token, const std::string& list) {
+  std::vector<std::string> words = dfsim.VozoCmdOpts;
+  words.insert(words.end(), {"-fault_file", list, "-outmodel",
+                             dfsim.runId + "slave_" + std::to_string(n) + "/" + dfsim.ModelName});
+  return token + " " + dfsim_join_argument_line(words);
+}
+
+}  // namespace
+
 void assign_work(int n) {
   slave_record& s = dfsim.Slaves[static_cast<size_t>(n)];
   std::vector<dfsim_range> take;
@@ -350,17 +383,17 @@ void assign_work(int n) {
   std::string answer;
   if (take.empty()) {
     s.state = DF_NO_WORK;
-    answer = "NULL";
+    answer = s.master_token + " NULL";
   } else {
-    const std::string list = dfsim.ModelName + "_" + s.host + "_" + std::to_string(n) + "_" +
-                             std::to_string(s.pass) + ".in.flt";
+    const std::string list = input_list_name(n, s.pass);
     select_faults(n, take, list);
-    answer = dfsim.VozoCmdOpts + " -fault_file " + list + " -outmodel " + dfsim.runId + "slave_" +
-             std::to_string(n) + "/" + dfsim.ModelName;
+    answer = work_answer(n, s.master_token, list);
     dfsim.FaultsSelected += s.assigned;
+    // Checked at the start for every worker (dfsim_check_line_length).
     if (answer.size() > kDfsimAnswerMax - 1)
       fatal("ERROR: the argument line for the workers is longer than 1023 characters.\n");
   }
+  s.master_token.clear();
   if (!dfsim_send_all(s.sock, answer.c_str(), answer.size() + 1)) {
     // The worker's connection failed: its share goes back, the pass fails.
     std::fprintf(stderr, "send to slave %d (%s): %s\n", n, s.host.c_str(), std::strerror(errno));
@@ -370,20 +403,114 @@ void assign_work(int n) {
   }
 }
 
-void spawn_slave(int n, int stagger) {
+namespace {
+
+// Every worker's answer, with the longest pass number it could reach, must
+// fit the worker's receive buffer: a run that cannot is refused before any
+// worker starts.
+void dfsim_check_line_length() {
+  const std::string token(64, 'x');
+  for (size_t i = 0; i < dfsim.Slaves.size(); ++i) {
+    const int n = static_cast<int>(i);
+    const std::string answer = work_answer(n, token, input_list_name(n, 999999));
+    if (answer.size() > kDfsimAnswerMax - 1)
+      fatal("ERROR: the argument line for the workers would be longer than " +
+            std::to_string(kDfsimAnswerMax - 1 - token.size() - 1) + " characters.\n");
+  }
+}
+
+// The local address that packets to `host` leave from (a UDP socket
+// connected to it sends nothing); empty with `why` when the host has no
+// IPv4 address or no route.
+std::string route_address(const std::string& host, std::string& why) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (const int e = ::getaddrinfo(host.c_str(), "9", &hints, &found); e != 0 || found == nullptr) {
+    why = ::gai_strerror(e);
+    return "";
+  }
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  socklen_t len = sizeof local;
+  const bool ok = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0 &&
+                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0;
+  why = ok ? "" : std::strerror(errno);
+  ::freeaddrinfo(found);
+  if (fd >= 0) ::close(fd);
+  if (!ok) return "";
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+void dfsim_listen() {
+  for (slave_record& s : dfsim.Slaves) {
+    std::string address = "127.0.0.1", why;
+    if (!s.local) address = route_address(s.host, why);
+    if (address.empty()) {
+      std::fprintf(stderr, "Can't find a route to host %s: %s\nSlave node %s disabled.\n", s.host.c_str(),
+                   why.c_str(), s.host.c_str());
+      s.status = "NO-START";
+      s.retired = true;
+      continue;
+    }
+    size_t k = 0;
+    while (k < dfsim.listeners.size() && dfsim.listeners[k].address != address) ++k;
+    s.listener = static_cast<int>(k);
+    if (k < dfsim.listeners.size()) continue;
+    dfsim_listener l;
+    l.address = address;
+    l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (l.fd < 0) fatal_errno("socket");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+    for (int port = dfsim.port;; ++port) {
+      addr.sin_port = htons(static_cast<uint16_t>(port));
+      if (::bind(l.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        l.port = port;
+        break;
+      }
+      if (port >= 65535) fatal_errno("bind");
+    }
+    // A longer queue than the classic 5: a burst of strangers must not keep
+    // a worker's connection waiting.
+    if (::listen(l.fd, 64) != 0) fatal_errno("listen");
+    dfsim.listeners.push_back(l);
+  }
+  // Room for unidentified connections within the descriptor limit, keeping
+  // enough for the listeners, every worker's socket and pipe, the fault
+  // lists and the standard streams.
+  rlimit lim{};
+  size_t room = 1024;
+  if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+    const size_t reserve = 32 + dfsim.listeners.size() + 3 * dfsim.Slaves.size();
+    room = lim.rlim_cur > reserve + 8 ? static_cast<size_t>(lim.rlim_cur) - reserve : 8;
+  }
+  dfsim.temp_cap = std::min<size_t>(room, 1024);
+  dfsim.sd_temp.assign(dfsim.temp_cap, dfsim_temp_conn{});
+}
+
+void spawn_slave(int n, int delay) {
   slave_record& s = dfsim.Slaves[static_cast<size_t>(n)];
+  if (s.retired) return;
   ++s.pass;
   const std::string dir = dfsim.runId + "slave_" + std::to_string(n);
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     fatal("ERROR: Can't create temporary directory " + dir + ": " + std::strerror(errno) + "\n");
   const std::string log = dfsim.runId + "slave_" + std::to_string(n) + "_" + std::to_string(s.pass) + ".log";
-  const int delay = stagger > 0 ? n * stagger : 0;
   s.state = DF_STARTED;
   s.status = "STARTING";
   s.timed_out = 0;
   s.connected = 0;
   s.done_status = -1;
+  s.unneeded = false;
   s.token = fresh_token();
+  s.master_token = fresh_token();
   s.started = s.last_msg = dfsim_now() + delay;
   const pid_t pid = dfsim_launch(s, n, delay, log);
   if (pid < 0) {
@@ -421,34 +548,31 @@ void dfsim_main(int argc, char** argv) {
   read_fault_database();
   randomize_fault_database();
   build_merge_table();
-  if (const char* t = std::getenv("KYP_VOZO_TIMEOUT")) {
-    char* end = nullptr;
-    const long v = std::strtol(t, &end, 10);
-    if (end == t || *end != '\0' || v < 1 || v > 100000000)
-      std::printf("KYP_VOZO_TIMEOUT value of <%s> not recognized as an integer - ignored\n", t);
-    else
-      dfsim.timeoutPeriod = static_cast<int>(v);
-  }
-  // The listening socket: on 127.0.0.1 when every worker is local.
-  dfsim.sd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (dfsim.sd < 0) fatal_errno("socket");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(dfsim.all_local ? INADDR_LOOPBACK : INADDR_ANY);
-  for (;;) {
-    addr.sin_port = htons(static_cast<uint16_t>(dfsim.port));
-    if (::bind(dfsim.sd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
-    if (dfsim.port >= 65535) fatal_errno("bind");
-    ++dfsim.port;
-  }
-  if (::listen(dfsim.sd, 5) != 0) fatal_errno("listen");
-  dfsim.sd_temp.assign(1024, dfsim_temp_conn{});
+  if (!env_number("KYP_VOZO_TIMEOUT", 1, 100000000, &dfsim.timeoutPeriod))
+    std::printf("KYP_VOZO_TIMEOUT value of <%s> not recognized as an integer - ignored\n",
+                std::getenv("KYP_VOZO_TIMEOUT"));
+  if (!env_number("KYP_DFSIM_STAGGER", 0, 3600, &dfsim.stagger))
+    std::printf("KYP_DFSIM_STAGGER value of <%s> not recognized as seconds - ignored\n",
+                std::getenv("KYP_DFSIM_STAGGER"));
+  dfsim_check_line_length();
+  dfsim_listen();
   struct sigaction sa{};
   sa.sa_handler = handle_interrupt;
   sigemptyset(&sa.sa_mask);
-  if (::sigaction(SIGTERM, &sa, nullptr) != 0) std::perror("signal");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+    if (::sigaction(sig, &sa, nullptr) != 0) std::perror("signal");
+  sa.sa_handler = handle_child_end;
+  sa.sa_flags = SA_NOCLDSTOP | SA_RESTART;  // poll is interrupted all the same
+  ::sigaction(SIGCHLD, &sa, nullptr);
   std::fflush(stdout);
-  // Workers start 4 seconds apart.
-  for (size_t i = 0; i < dfsim.Slaves.size(); ++i) spawn_slave(static_cast<int>(i), 4);
+  // Local workers start at once; remote hosts one stagger apart, so that
+  // the remote-shell servers (often a shared one for many hosts) do not
+  // meet every start in the same second.
+  int remote = 0;
+  for (size_t i = 0; i < dfsim.Slaves.size(); ++i) {
+    slave_record& s = dfsim.Slaves[i];
+    spawn_slave(static_cast<int>(i), s.local ? 0 : remote * dfsim.stagger);
+    if (!s.local) ++remote;
+  }
   dfsim_event_loop();
 }

@@ -92,6 +92,17 @@ void send_msg(int fd, const std::string& text) {
 }  // namespace
 
 void sim_slave_handshake() {
+  // 0. The pass's tokens from standard input, which the master's start
+  // wrote: ours for Slave_Ready, the master's that must head its answer.
+  std::string stdin_line;
+  for (int c = std::getchar(); c != EOF && c != '\n' && stdin_line.size() < 512; c = std::getchar())
+    stdin_line += static_cast<char>(c);
+  const std::vector<std::string> tokens = dfsim_split_words(stdin_line);
+  if (tokens.size() != 2) {
+    std::fputs("The worker's standard input does not hold the two tokens of its pass.\n", stderr);
+    std::fflush(stdout);
+    std::exit(1);
+  }
   // 1. The master's address (IPv4).
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -112,15 +123,18 @@ void sim_slave_handshake() {
   // 3. The local host name.
   char host[128] = {};
   if (::gethostname(host, sizeof host - 1) != 0) fail("gethostname");
-  // 4. The pass token from standard input, then Slave_Ready.
-  std::string token;
-  for (int c = std::getchar(); c != EOF && c != '\n' && token.size() < 256; c = std::getchar())
-    if (c != '\r' && c != ' ' && c != '\t') token += static_cast<char>(c);
-  send_msg(worker_sock, "Slave_Ready " + std::to_string(sim_slave_number) + " " + host + " " +
-                            (token.empty() ? "-" : token));
-  // 5. The answer.
-  std::string line;
-  if (!dfsim_recv_answer(worker_sock, line)) fail("recv");
+  // 4. Slave_Ready with our token.
+  send_msg(worker_sock, "Slave_Ready " + std::to_string(sim_slave_number) + " " + host + " " + tokens[0]);
+  // 5. The answer, which only the master that started us can begin with
+  // its token.
+  std::string answer;
+  if (!dfsim_recv_answer(worker_sock, answer)) fail("recv");
+  if (answer.compare(0, tokens[1].size() + 1, tokens[1] + " ") != 0) {
+    std::fputs("Answer refused: it does not come from the master that started this worker.\n", stderr);
+    std::fflush(stdout);
+    std::exit(1);
+  }
+  const std::string line = answer.substr(tokens[1].size() + 1);
   // 6. No work.
   if (line == "NULL") {
     std::fputs("Slave terminated upon request from Master Controller.\n", stderr);
@@ -128,16 +142,17 @@ void sim_slave_handshake() {
   }
   // 7. The second option pass on the received line, once it is one a worker
   // may run.
-  std::vector<std::string> words = dfsim_split_words(line);
+  std::vector<std::string> words;
   std::string error;
   xpt_clear_args();
   slave_args_received = 1;
   sim_declare_args();
-  const bool ok = words.size() <= 127 && dfsim_check_worker_line(words, error);
+  const bool ok = dfsim_split_argument_line(line, words, error) && words.size() <= 127 &&
+                  dfsim_check_worker_line(words, error);
   xpt_clear_args();
   if (!ok) {
     std::fprintf(stderr, "Argument line from the master refused (%s): %s\n",
-                 words.size() > 127 ? "more than 127 words" : error.c_str(), line.c_str());
+                 error.empty() ? "more than 127 words" : error.c_str(), line.c_str());
     std::fflush(stdout);
     std::exit(1);
   }

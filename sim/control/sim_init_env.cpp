@@ -1,6 +1,9 @@
 // First-run set-up and serial cross-check runs (see sim_init_env.h).
 #include "sim/control/sim_init_env.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -26,6 +29,20 @@
 #include "sim/stimulus/stimulus_standins.h"
 
 namespace {
+
+// The output fault list is written when the run ends, under a temporary
+// name in its folder: a folder that is missing or cannot be written ends
+// the run now, before the first vector, with the message the end would
+// give.
+void check_out_flt_place() {
+  if (out_modelname == nullptr) return;
+  const std::string name = sim_sysfile(out_modelname, "out.flt");
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(dir.c_str(), W_OK | X_OK) != 0)
+    sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
+}
 
 void open_print_file() {
   spt_file = sim_stdout;
@@ -65,6 +82,7 @@ void sim_set_init_env() {
     if (fault_sim_flag && dct_file_name == nullptr)
       dct_file_name = make_file_name(sim_sysfile(out_modelname, "dct"), nullptr);
   }
+  if (fault_sim_flag && !tap_flag && !atpg_flag && !kyp_duve_flag) check_out_flt_place();
   if (fault_sim_flag && !tap_flag) {
     if (ignore_strg_detect) tester_detects_z = 0;
     sim_set_vozo_accelerate_mode();

@@ -1,15 +1,21 @@
 // Distributed fault simulation against one process.
 //   Dfsim/Workers/0   the installed kyp_vozo on s38417 (the largest shared
 //                     ISCAS-89 circuit, compiled once by the installed vlcc
-//                     with DFF1 flip-flops), all faults, 200 random vectors
-//                     applied with the clock low and high: one process.
-//   Dfsim/Workers/N   the same as a distributed run with N local workers,
-//                     one share of faults each.
-// Reported: wall time, "speedup" over the one-process run (when that ran
-// first), and "stagger_s", the start stagger of 4 seconds per worker that
-// the master keeps and that the wall time includes. The circuits folder is
-// KYP_CIRCUITS_DIR or ../shared/circuits beside the source tree.
+//                     with DFF1 flip-flops), all faults, 300 vectors (150
+//                     random input sets applied with the clock low and
+//                     high), flip-flops starting at 0: one process.
+//   Dfsim/Workers/N   the same as a distributed run with N local workers
+//                     (1, 2, 4, 8), one share of faults each.
+// Reported: wall time, "speedup" over the one-process run of the same
+// benchmark run (Workers/0 runs first), "cpu_s" (user and system time of
+// the master and all its workers), "cpu_ratio" (one process's CPU time over
+// this run's: 1 when distributing costs no extra work) and "faults". Run by
+// hand, on a quiet machine for wall-time figures that mean something:
+//   KYP_CIRCUITS_DIR=../shared/circuits build/release/bench/sim_bench --benchmark_filter=Dfsim
+// The circuits folder is KYP_CIRCUITS_DIR or ../shared/circuits beside the
+// source tree.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +42,9 @@ fs::path circuits() {
 }
 
 // Runs argv in dir with output to /dev/null; exit status (-1 abnormal).
-int run(const fs::path& dir, const std::vector<std::string>& argv) {
+// *cpu_seconds gets the user and system time of the process and of every
+// process it waited for (a master's workers).
+int run(const fs::path& dir, const std::vector<std::string>& argv, double* cpu_seconds) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
@@ -51,7 +59,10 @@ int run(const fs::path& dir, const std::vector<std::string>& argv) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  *cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                 static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -74,7 +85,8 @@ const Prepared& prepared() {
     text << in.rdbuf();
     std::ofstream(dir / "top.v") << kernel_test::with_dff1_flops(text.str(), "s38417");
     std::ofstream(dir / "dff_lib.v") << kernel_test::kDff1Library;
-    if (run(dir, {(kyp_root() / "bin" / "vlcc").string(), "top.v", "-v", "dff_lib.v"}) != 0) return r;
+    double cpu = 0;
+    if (run(dir, {(kyp_root() / "bin" / "vlcc").string(), "top.v", "-v", "dff_lib.v"}, &cpu) != 0) return r;
     // Input order of the compiled circuit: the name file lists the ports
     // first; vectors are written for the first line of each input, with
     // the clock column found by name.
@@ -95,7 +107,7 @@ const Prepared& prepared() {
     }
     std::mt19937 rng(7);
     std::ofstream vec(dir / "in.vec");
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < 150; ++k) {
       std::string line;
       for (size_t i = 0; i < inputs.size(); ++i) line += static_cast<char>('0' + (rng() & 1));
       for (const char clock : {'0', '1'}) {
@@ -116,6 +128,7 @@ const Prepared& prepared() {
 }
 
 double one_process_seconds = 0;
+double one_process_cpu = 0;
 
 void BM_Dfsim(benchmark::State& state) {
   const Prepared& p = prepared();
@@ -124,27 +137,36 @@ void BM_Dfsim(benchmark::State& state) {
     return;
   }
   const int workers = static_cast<int>(state.range(0));
-  std::vector<std::string> argv = {(kyp_root() / "bin" / "kyp_vozo").string(), "s38417", "-vector_file", "in.vec"};
+  // The flip-flops start at 0: from X, s38417 never leaves X under random
+  // vectors and no fault would be simulated past its origin.
+  std::vector<std::string> argv = {(kyp_root() / "bin" / "kyp_vozo").string(), "s38417", "-vector_file", "in.vec",
+                                   "-init_state", "0"};
   if (workers > 0) {
     std::ofstream cfg(p.dir / "dist.cfg");
     for (int i = 0; i < workers; ++i)
       cfg << "localhost " << (p.faults + workers - 1) / workers << " " << kyp_root().string() << "\n";
     argv.insert(argv.end(), {"-distconfig", "dist.cfg"});
   }
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (run(p.dir, argv) != 0) state.SkipWithError("the fault simulation failed");
+    if (run(p.dir, argv, &cpu) != 0) state.SkipWithError("the fault simulation failed");
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(seconds);
   }
-  if (workers == 0) one_process_seconds = seconds;
+  if (workers == 0) {
+    one_process_seconds = seconds;
+    one_process_cpu = cpu;
+  }
   if (one_process_seconds > 0 && seconds > 0) state.counters["speedup"] = one_process_seconds / seconds;
-  state.counters["stagger_s"] = workers > 0 ? 4.0 * (workers - 1) : 0.0;
+  // On a busy machine the wall times say little: the CPU time of all
+  // processes shows what distributing the run costs in work.
+  state.counters["cpu_s"] = cpu;
+  if (one_process_cpu > 0 && cpu > 0) state.counters["cpu_ratio"] = one_process_cpu / cpu;
   state.counters["faults"] = p.faults;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Dfsim)->Name("Dfsim/Workers")->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(BM_Dfsim)->Name("Dfsim/Workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kSecond);

@@ -312,9 +312,11 @@ TEST(ControlMain, DistributedRolesLeaveBeforeTheStartUp) {
   // Batch and interactive runs of the real start-up are tested with the
   // installed simulator (lsim_program_test.cpp).
   Probe p;
-  auto worker = p.run("kyp_fsimslave", {"--simcontrol", "-slavenum", "1", "-port", "4000", "-dfsimhost", "h"});
+  auto worker =
+      p.run("kyp_fsimslave", {"--simcontrol", "-slavenum", "1", "-port", "4000", "-dfsimhost", "h"}, "tok1 tok2\n");
   EXPECT_EQ(worker.status, 1);
-  // The worker looks up its master "h" and connects before any start-up.
+  // The worker reads its pass's tokens, looks up its master "h" and
+  // connects before any start-up.
   EXPECT_TRUE(worker.err.find("gethostbyname") != std::string::npos || worker.err.find("connect") != std::string::npos)
       << worker.err;
   auto master = p.run("kyp_vozo", {"--simcontrol", "m", "-distconfig", "c.config"});

@@ -4,9 +4,14 @@
 // the installed vlcc. The cumulative fault list must give every fault the
 // status of a one-process run (compared by tests/data/flt_compare.py), also
 // when a worker is killed or stopped (tests/data/dfsim_driver.py disturbs
-// the running master); failures, signals, foreign connections and bad
-// settings are checked by their messages and exit statuses.
+// the running master) and under hostile conditions (floods of silent
+// connections, a low descriptor limit, workers started through a C shell,
+// blanks in values, a host that never connects); failures, signals,
+// foreign connections, a forged master and bad settings are checked by
+// their messages and exit statuses.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -34,12 +39,13 @@ struct Dist {
 
   // A configuration of `workers` local hosts with a share each; hosts whose
   // program is the stand-in worker get their own program directory.
-  void config(int workers, int share, const std::string& fake_dir = "", int fakes = 0) {
+  void config(int workers, int share, const std::string& fake_dir = "", int fakes = 0, const std::string& host = "",
+              const std::string& root = kyp::test::kyp_root().string()) {
     std::string text = "# test hosts\n\n";
     for (int i = 0; i < workers; ++i) {
       const bool fake = i < fakes;
-      text += std::string(i % 2 ? "127.0.0.1" : "localhost") + "\t" + std::to_string(share) + "  " +
-              kyp::test::kyp_root().string() + (fake ? " " + fake_dir : "") + "\n";
+      const std::string name = !host.empty() ? host : i % 2 ? "127.0.0.1" : "localhost";
+      text += name + "\t" + std::to_string(share) + "  " + root + (fake ? " " + fake_dir : "") + "\n";
     }
     kyp::test::write_file(d.dir / "dist.cfg", text);
   }
@@ -149,22 +155,34 @@ TEST(DfsimFailures, KilledAndStoppedWorkersLoseNoFault) {
   }
 }
 
-// SIGTERM once every share is out: the faults of the running passes were
-// never simulated, so the run fails.
+// SIGTERM, SIGINT or SIGHUP once every share is out: the workers are
+// killed, the faults of the running passes were never simulated, so the run
+// fails with its accounting.
 TEST(DfsimFailures, TerminationWithPassesRunningFails) {
   KYP_REQUIRE_CIRCUITS(circuits);
   Dist t;
   ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "s38417", 150, 5, "iscas89"));
   t.config(2, 70000);
-  std::vector<std::string> argv = {"python3", (data_dir() / "dfsim_driver.py").string(), "term", "--"};
-  for (const std::string& w : t.master({"-status", "status.txt"})) argv.push_back(w);
-  auto r = t.run(argv);
-  EXPECT_NE(r.out.find("terminated the master"), std::string::npos)
-      << r.out << r.err << kyp::test::read_file(t.d.dir / "master.out") << kyp::test::read_file(t.d.dir / "master.err");
-  EXPECT_NE(r.out.find("exit 1"), std::string::npos) << r.out;
-  EXPECT_NE(kyp::test::read_file(t.d.dir / "master.out").find("Interrupt received - aborting simulation"),
-            std::string::npos);
-  EXPECT_NE(kyp::test::read_file(t.d.dir / "master.err").find("FAILED:"), std::string::npos);
+  for (const char* sig : {"TERM", "INT", "HUP"}) {
+    fs::remove(t.d.dir / "status.txt");
+    std::vector<std::string> argv = {"python3", (data_dir() / "dfsim_driver.py").string(), "term", sig, "--"};
+    for (const std::string& w : t.master({"-status", "status.txt"})) argv.push_back(w);
+    auto r = t.run(argv);
+    const std::string out = kyp::test::read_file(t.d.dir / "master.out");
+    const std::string err = kyp::test::read_file(t.d.dir / "master.err");
+    EXPECT_NE(r.out.find("terminated the master"), std::string::npos) << sig << "\n" << r.out << r.err << out << err;
+    EXPECT_NE(r.out.find("exit 1"), std::string::npos) << sig << "\n" << r.out;
+    EXPECT_NE(out.find("Interrupt received - aborting simulation"), std::string::npos) << sig << "\n" << out;
+    EXPECT_NE(out.find("Composite simulation took"), std::string::npos) << sig << "\n" << out;
+    // Every distributable fault is accounted for as never simulated.
+    int header = 0;
+    int distributable = 0;
+    for (const FltRecord& rec : read_flt(t.d.dir / "s38417.flt", &header))
+      if (rec.status != 1) ++distributable;  // DETECTED faults are not distributed
+    EXPECT_NE(err.find("FAILED:  " + std::to_string(distributable) + " faults were never simulated to completion"),
+              std::string::npos)
+        << sig << "\n" << err;
+  }
 }
 
 // A host whose program reports ready and then always fails is given up
@@ -233,6 +251,117 @@ TEST(DfsimFailures, RawClientsChangeNothing) {
   t.expect_clean();
 }
 
+// Hostile conditions on s1423, each ending with the statuses of one
+// process:
+//   flood        a stranger keeps 1100 silent connections open (more than
+//                the master's table holds) while the workers start
+//   flood_ulimit the same 300 times over under a soft descriptor limit of 128
+//   csh_ssh      remote hosts reached through a stand-in ssh that runs the
+//                start line under tcsh, with quotes and "!" in the folder
+//                and the installation root
+//   blank_value  a vector file whose name holds a blank
+//   slow_start   a second host that never connects: the run ends when the
+//                first has done every fault, without waiting for it
+struct HostileCase {
+  const char* name;
+  int workers;
+  int fakes;              // hosts 0..fakes-1 run the stand-in worker
+  const char* fake_mode;
+  const char* flood;      // connections the flooding stand-in keeps open
+  bool low_ulimit;
+  bool remote;
+  bool blank_value;
+};
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class DfsimHostile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(DfsimHostile, RunGivesTheStatusesOfOneProcess) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const HostileCase& c = GetParam();
+  if (c.remote && ::access("/usr/bin/tcsh", X_OK) != 0 && ::access("/bin/tcsh", X_OK) != 0)
+    GTEST_SKIP() << "tcsh is not installed";
+  Dist t;
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "s1423", 30, 9, "iscas89"));
+  ASSERT_NO_FATAL_FAILURE(t.single());
+  std::map<std::string, std::string> env = {{"FAKE_MODE", c.fake_mode}, {"FAKE_FLOOD", c.flood},
+                                            {"FAKE_VOZO", kyp::test::bin("kyp_vozo")}, {"KYP_VOZO_TIMEOUT", "60"}};
+  std::vector<std::string> extra;
+  std::string host, root = kyp::test::kyp_root().string();
+  if (c.remote) {
+    // "127.1" is 127.0.0.1 to the resolver but not a name the master takes
+    // for this host, so it goes through ssh: here the stand-in.
+    host = "127.1";
+    const fs::path bin = t.d.dir / "sshbin";
+    fs::create_directories(bin);
+    kyp::test::write_file(bin / "ssh", "#!/bin/sh\n"
+                                       "while [ $# -gt 0 ] && [ \"$1\" != -- ]; do shift; done\n"
+                                       "shift 2\n"
+                                       "exec tcsh -c \"$*\"\n");
+    fs::permissions(bin / "ssh", fs::perms::owner_all);
+    env["PATH"] = bin.string() + ":" + std::getenv("PATH");
+    env["KYP_DFSIM_STAGGER"] = "1";
+    fs::create_directory_symlink(".", t.d.dir / "it's a !dir");
+    fs::create_directory_symlink(root, t.d.dir / "k'y!root");
+    root = (t.d.dir / "k'y!root").string();
+    extra = {"-networkpath", (t.d.dir / "it's a !dir").string()};
+  }
+  if (c.fake_mode == std::string("silent")) {
+    // The first host, a real worker, takes every fault in one share; the
+    // second runs the stand-in that never connects.
+    kyp::test::write_file(t.d.dir / "dist.cfg", "localhost 100000 " + root + "\nlocalhost 100000 " + root + " " +
+                                                    t.fake_dir() + "\n");
+  } else {
+    t.config(c.workers, 300, c.fakes > 0 ? t.fake_dir() : "", c.fakes, host, root);
+  }
+  std::vector<std::string> argv = t.master(extra);
+  if (c.blank_value) {
+    fs::copy_file(t.d.dir / "in.vec", t.d.dir / "my vec.vec");
+    argv[3] = "my vec.vec";
+  }
+  if (c.low_ulimit) argv.insert(argv.begin(), {"sh", "-c", "ulimit -Sn 128 && exec \"$0\" \"$@\""});
+  auto r = t.run(argv, env);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("simulation never started"), std::string::npos)
+      << r.out << r.err << "\n--- first passes:\n"
+      << kyp::test::read_file(t.d.dir / "s1423slave_0_1.log").substr(0, 2000)
+      << kyp::test::read_file(t.d.dir / "s1423slave_1_1.log").substr(0, 2000);
+  EXPECT_EQ(r.out.find("Timeout on slave"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+  if (std::string(c.flood) != "0") {
+    EXPECT_NE(r.err.find("Connection closed: "), std::string::npos) << r.err;
+  }
+  t.expect_same_statuses(c.name);
+  t.expect_clean();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    S1423, DfsimHostile,
+    testing::Values(HostileCase{"flood", 2, 1, "flood", "1100", false, false, false},
+                    HostileCase{"flood_ulimit", 2, 1, "flood", "300", true, false, false},
+                    HostileCase{"csh_ssh", 2, 0, "record", "0", false, true, false},
+                    HostileCase{"blank_value", 2, 0, "record", "0", false, false, true},
+                    HostileCase{"slow_start", 2, 0, "silent", "0", false, false, false}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A missing output folder stops the run before its first vector: the one
+// process with the message its end would give, the master before any
+// worker starts.
+TEST(DfsimSetup, MissingOutputFolderStopsBeforeAnyVector) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Dist t;
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "c17", 5, 3));
+  auto r = t.d.vozo({"-outmodel", "nodir/x"});
+  EXPECT_EQ(r.status, 157) << r.out << r.err;
+  EXPECT_NE(r.out.find("<21405> ABORT: Cannot open output file nodir/x.out.flt."), std::string::npos) << r.out;
+  EXPECT_EQ(value_after(r.out, "NUMBER OF VECTORS"), 0) << r.out;
+  t.config(1, 100);
+  r = t.run(t.master({"-outmodel", "nodir/x"}));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("nodir/x.out.flt"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(t.d.dir / "nodir"));
+}
+
 // The words the workers receive: only options of their second pass, under
 // their full names, with their values; the master's own options in any
 // case and prefix; -i ignored with its message.
@@ -264,30 +393,38 @@ TEST(DfsimSetup, ArgumentLineOfTheWorkers) {
 }
 
 // The worker against a stand-in master (tests/data/fake_master.py): its
-// Slave_Ready carries the token from its standard input, it reads an answer
-// split over receives, refuses a line a worker may not run, ends on "NULL"
-// and fails when the connection ends before the zero byte.
+// Slave_Ready carries the first token from its standard input, it reads an
+// answer split over receives and unquotes its words, refuses an answer that
+// does not begin with the master's token (a forged filter runs no shell) or
+// a line a worker may not run, ends on "NULL" and fails when the connection
+// ends before the zero byte.
 TEST(DfsimWorker, HandshakeAnswers) {
   KYP_REQUIRE_CIRCUITS(circuits);
   Dist t;
   ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "c17", 5, 3));
   fs::copy_file(t.d.dir / "c17.flt", t.d.dir / "share.flt");
+  fs::copy_file(t.d.dir / "in.vec", t.d.dir / "in put.vec");
   struct Case {
     const char* answer;
+    const char* token;  // heads the answer
     int status;
     const char* text;  // in the stand-in master's report
   } cases[] = {
-      {"c17 -vector_file in.vec -fault_file share.flt -outmodel out1", 0, "done: Slave_Done 0 0"},
-      {"NULL", 0, "Slave terminated upon request from Master Controller."},
-      {"c17 -vector_file in.vec -outmodel out2", 1, "refused"},
-      {"c17 -distconfig x.cfg -fault_file share.flt -outmodel out3", 1, "refused"},
-      {"c17 -fault_file share.flt -outmodel out4 -i", 1, "refused"},
-      {"-hard 2 -fault_file share.flt -outmodel out5", 1, "refused"},
-      {"EOF", 1, "recv"},
+      {"c17 -vector_file in.vec -fault_file share.flt -outmodel out1", "mtok456", 0, "done: Slave_Done 0 0"},
+      {"c17 -vector_file \"in put.vec\" -fault_file share.flt -outmodel out7", "mtok456", 0, "done: Slave_Done 0 0"},
+      {"NULL", "mtok456", 0, "Slave terminated upon request from Master Controller."},
+      {"c17 -vector_file touch(forged) -fault_file share.flt -outmodel out6", "tok123", 1, "Answer refused"},
+      {"NULL", "mtok45", 1, "Answer refused"},
+      {"c17 -vector_file in.vec -outmodel out2", "mtok456", 1, "refused"},
+      {"c17 -distconfig x.cfg -fault_file share.flt -outmodel out3", "mtok456", 1, "refused"},
+      {"c17 -fault_file share.flt -outmodel out4 -i", "mtok456", 1, "refused"},
+      {"-hard 2 -fault_file share.flt -outmodel out5", "mtok456", 1, "refused"},
+      {"c17 -vector_file \"in.vec -fault_file share.flt -outmodel out8", "mtok456", 1, "refused"},
+      {"EOF", "mtok456", 1, "recv"},
   };
   for (const Case& c : cases) {
     auto r = t.run({"python3", (data_dir() / "fake_master.py").string(), kyp::test::bin("kyp_fsimslave"), "c17",
-                    c.answer});
+                    c.answer, c.token});
     EXPECT_NE(r.out.find("ready: Slave_Ready 0 "), std::string::npos) << c.answer << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(" tok123\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("exit " + std::to_string(c.status) + "\n"), std::string::npos) << c.answer << "\n" << r.out;
@@ -295,6 +432,16 @@ TEST(DfsimWorker, HandshakeAnswers) {
   }
   int header = 0;
   EXPECT_EQ(read_flt(t.d.dir / "out1.out.flt", &header).size(), 36u);
+  EXPECT_EQ(read_flt(t.d.dir / "out7.out.flt", &header).size(), 36u);
+  EXPECT_FALSE(fs::exists(t.d.dir / "forged"));
+  EXPECT_FALSE(fs::exists(t.d.dir / "out6.out.flt"));
+
+  // Without the master's token on its standard input the worker does not
+  // even connect.
+  auto r = t.run({kyp::test::bin("kyp_fsimslave"), "-slavenum", "0", "-dfsimhost", "127.0.0.1", "-port", "9",
+                  "-model", "c17"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("does not hold the two tokens of its pass"), std::string::npos) << r.err;
 }
 
 // Configuration lines and -noresim words.

@@ -5,9 +5,9 @@ the master's tests. The master must be given "-status status.txt".
   dfsim_driver.py kill N SIGNAL -- MASTER ARGS...
       once worker N has sent its first Slave_Status (a number in its
       status line), sends SIGNAL (KILL or STOP) to that worker's process
-  dfsim_driver.py term -- MASTER ARGS...
+  dfsim_driver.py term [SIGNAL] -- MASTER ARGS...
       once every share is handed out (the STATUS line counts no faults
-      left), sends SIGTERM to the master
+      left), sends SIGNAL (TERM when absent; INT, HUP) to the master
 
 Prints "exit <status>" of the master; its output goes to master.out and
 master.err. Gives up (status 2) after 300 seconds.
@@ -73,8 +73,9 @@ def main():
                     done = True
         elif what == "term":
             if int(head[1]) == 0 and all(l.split()[3].isdigit() for l in workers):
-                master.send_signal(signal.SIGTERM)
-                print("terminated the master")
+                name = sys.argv[2] if sys.argv[2] != "--" else "TERM"
+                master.send_signal(getattr(signal, "SIG" + name))
+                print("terminated the master (%s)" % name)
                 done = True
     if master.poll() is None:
         master.kill()

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A stand-in master for the worker's tests: listens on 127.0.0.1, starts
 the worker program (argv[1]) as "-slavenum 0 -dfsimhost 127.0.0.1 -port P
--model MODEL" (argv[2]) with a token on standard input, reads its
-Slave_Ready, answers with ANSWER (argv[3]) split over two sends, then
+-model MODEL" (argv[2]) with the tokens "tok123 mtok456" on standard input,
+reads its Slave_Ready, answers with the token TOKEN (argv[4], "mtok456"
+when absent), a space and ANSWER (argv[3]), split over two sends, then
 answers a Slave_Done with "bye". The answer "EOF" closes the connection
 without a zero byte. Prints the Slave_Ready text, the worker's exit status
 and its standard error."""
@@ -30,6 +31,7 @@ class Messages:
 
 def main():
     program, model, answer = sys.argv[1:4]
+    token = sys.argv[4] if len(sys.argv) > 4 else "mtok456"
     srv = socket.socket()
     srv.bind(("127.0.0.1", 0))
     srv.listen(1)
@@ -37,7 +39,7 @@ def main():
     err_file = open("worker.err", "w+b")
     worker = subprocess.Popen([program, "-slavenum", "0", "-dfsimhost", "127.0.0.1", "-port", str(port), "-model",
                                model], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=err_file)
-    worker.stdin.write(b"tok123\n")
+    worker.stdin.write(b"tok123 mtok456\n")
     worker.stdin.close()
     srv.settimeout(60)
     conn, _ = srv.accept()
@@ -47,7 +49,7 @@ def main():
         conn.sendall(b"c17 -fault")
         conn.close()
     else:
-        data = answer.encode() + b"\0"
+        data = (token + " " + answer).encode() + b"\0"
         conn.sendall(data[:5])
         time.sleep(0.2)
         conn.sendall(data[5:])

@@ -15,19 +15,86 @@ token on standard input) and acts by FAKE_MODE:
             argument line received to FAKE_RECORD
   silent    never connects (sleeps until it is killed)
   truncate  as record, but drops the last fault of its result list
+  flood     as record without the record, once a thread holds FAKE_FLOOD
+            (default 300) connections to the master open that say nothing;
+            the thread opens a new one for each the master closes
+
+Standard input holds the pass's two tokens: the first goes into
+Slave_Ready, the master's answer must begin with the second.
 """
 import os
+import resource
 import socket
 import subprocess
 import sys
+import threading
 import time
+
+
+def split_line(line):
+    """The words of an argument line: blanks separate them; a word in
+    double quotes may hold blanks, with \\ and \" escaped."""
+    words, i = [], 0
+    while i < len(line):
+        if line[i] in " \t":
+            i += 1
+            continue
+        if line[i] != '"':
+            j = i
+            while j < len(line) and line[j] not in " \t":
+                j += 1
+            words.append(line[i:j])
+            i = j
+            continue
+        w, i = "", i + 1
+        while line[i] != '"':
+            if line[i] == "\\":
+                i += 1
+            w += line[i]
+            i += 1
+        words.append(w)
+        i += 1
+    return words
+
+
+def flood(host, port, count, stop, full):
+    """Keeps `count` silent connections open until `stop` is set; sets
+    `full` once they were all open at one time."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    conns = []
+    while not stop.is_set():
+        alive = []
+        for c in conns:
+            try:
+                c.setblocking(False)
+                if c.recv(1) == b"":
+                    c.close()
+                    continue
+            except BlockingIOError:
+                pass
+            except OSError:
+                c.close()
+                continue
+            alive.append(c)
+        conns = alive
+        while len(conns) < count and not stop.is_set():
+            try:
+                conns.append(socket.create_connection((host, port), timeout=2))
+            except OSError:
+                break
+        if len(conns) >= count:
+            full.set()
+        time.sleep(0.05)
+    for c in conns:
+        c.close()
 
 
 def main():
     args = sys.argv[1:]
     opt = {args[i]: args[i + 1] for i in range(0, len(args) - 1, 2)}
     n, host, port = int(opt["-slavenum"]), opt["-dfsimhost"], int(opt["-port"])
-    token = sys.stdin.readline().strip()
+    token, master_token = sys.stdin.readline().split()
     mode = os.environ.get("FAKE_MODE", "fail")
     if mode == "silent":
         time.sleep(3600)
@@ -56,6 +123,12 @@ def main():
         for s in side:
             s.close()
 
+    stop, full = threading.Event(), threading.Event()
+    if mode == "flood":
+        threading.Thread(target=flood, args=(host, port, int(os.environ.get("FAKE_FLOOD", "300")), stop, full),
+                         daemon=True).start()
+        full.wait(60)
+
     s = connect()
     ready = b"Slave_Ready %d %s %s##" % (n, socket.gethostname().encode(), token.encode())
     if mode == "fail":
@@ -71,6 +144,9 @@ def main():
             sys.exit("connection closed before the answer")
         answer += part
     line = answer.split(b"\0")[0].decode()
+    if not line.startswith(master_token + " "):
+        sys.exit("answer without the master's token")
+    line = line[len(master_token) + 1:]
     if line == "NULL":
         return 0
     if mode == "fail":
@@ -78,9 +154,10 @@ def main():
     if mode == "record":
         with open(os.environ["FAKE_RECORD"], "a") as f:
             f.write(line + "\n")
-    r = subprocess.run([os.environ["FAKE_VOZO"]] + line.split(), stdin=subprocess.DEVNULL)
+    r = subprocess.run([os.environ["FAKE_VOZO"]] + split_line(line), stdin=subprocess.DEVNULL)
+    stop.set()
     if mode == "truncate":
-        words = line.split()
+        words = split_line(line)
         result = words[words.index("-outmodel") + 1] + ".out.flt"
         lines = open(result).read().splitlines(True)[:-1]
         for i, l in enumerate(lines):
