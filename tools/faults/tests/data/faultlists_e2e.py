@@ -320,11 +320,13 @@ def messages(env):
     st, _, e = env.tool("joinfaults", env.model, "-o", "c.flt", "ten", "nob")
     check(st == 1 and "Warning: can not open .flt file nob, skipping\n" in e, "skip warning")
     check(tups(env.read("c.flt").recs) == tups(circuit_order(recs[:10])), "merge of the rest written")
-    # Every fault dropped: the warning, no file.
+    # Every fault dropped: the warning and an empty list, so that no list of
+    # an earlier run stands under the output name.
     env.write("alldet.flt", [Rec(r.e, r.p, r.t, 1, 1, None) for r in recs[:5]])
+    env.write("none.flt", recs[:3])
     st, _, e = env.tool("joinfaults", env.model, "-d", "det", "-o", "none.flt", "alldet")
-    check(st == 0 and "JOINFAULTS: Warning: no faults left to write\n" in e and not os.path.exists(
-        env.path("none.flt")), "joinfaults: no faults left")
+    check(st == 0 and "JOINFAULTS: Warning: no faults left to write\n" in e and env.read("none.flt").recs == []
+          and env.read("none.flt").count == 0, "joinfaults: no faults left")
 
     # dropfaults
     dban = "KYP/DROPFAULTS\n"
@@ -339,7 +341,10 @@ def messages(env):
     for args, status, err in d_cases:
         st, _, e = run([dr] + args, env.work)
         check(st == status and e == err, "dropfaults %s: %d %r" % (args, st, e))
-    check(tups(env.read("ten.flt").recs) == tups(recs[:10]), "no faults left: the input stays")
+    # (the update goes to the name as written after -f)
+    check(env.read("ten").count == 0 and tups(env.read("ten.flt").recs) == tups(recs[:10]),
+          "no faults left: the empty list written")
+    os.unlink(env.path("ten"))
     st, _, e = env.tool("dropfaults", env.model, "-f", "ten", "-d", "noctl", "-o", "o.flt")
     check(st == 1 and "Warning: can not open .flt file noctl, skipping\n" in e, "dropfaults: control missing")
     st, _, e = env.tool("dropfaults", env.model, "-f", "ten", "-d", "noctl")

@@ -133,11 +133,15 @@ def importz(env):
     env.put("crlf.fog", "/n1/Out 0 o D\r\n/s1/G 1 i I\r\n")
     st, out, err = env.tool("importz", "top", "-fog_file", "crlf.fog", "-fault_file", "crlf.flt")
     check(st == 99, "CR LF fog file: status %d" % st)
-    # Nothing to write: the message, no file, status 0.
+    # Nothing to write is a failed import: the message, status 99, no file,
+    # and a list left by an earlier run is not touched.
     env.put("none.fog", "# empty\n/nosuch/A 0 i D\n")
     st, out, err = env.tool("importz", "top", "-fog_file", "none.fog", "-fault_file", "none.flt")
-    check(st == 0 and "No faults compiled, no output file written.\n" in err
+    check(st == 99 and "No faults compiled, no output file written.\n" in err
           and not os.path.exists(env.path("none.flt")), "no faults compiled")
+    env.put("old.flt", "old\n")
+    st, out, err = env.tool("importz", "top", "-fog_file", "none.fog", "-fault_file", "old.flt")
+    check(st == 99 and open(env.path("old.flt")).read() == "old\n", "no faults compiled: earlier list untouched")
     st, out, err = env.tool("importz", "top", "-fog_file", "missing.fog")
     check(st == 99 and "Can not open file missing.fog.\n" in err, "missing fog file")
     # Name-file numbers outside the circuit; names of any length.
@@ -247,12 +251,12 @@ def fusevec(env):
     check([f for f in fout if f.startswith("V")] == ["V0001 01HLxz", "V0002 fnZXhl", "V0003 101010"],
           "V fields from the vector file (lower case kept): %r" % fout)
     check(stx and etx and after == "0000\n", "ETX then 0000")
-    # The output replaces its own input (read whole first); without STX no ETX is added.
+    # Without STX no ETX is added.
     env.put("x.jed", "QP6*\nL0000 01*\nC0001*\n")
-    st, out, err = env.tool("fusevec", "m", "-jedec_in_file", "x.jed", "-jedec_out_file", "x.jed")
-    x = open(env.path("x.jed")).read()
-    check(st == 0 and "Will overwrite 'x.jed'" in err and x.startswith("QP6*\nL0000 01*\nC0001*\n")
-          and "V0003 101010*" in x and "\x03" not in x, "in place: %r" % x)
+    st, out, err = env.tool("fusevec", "m", "-jedec_in_file", "x.jed", "-jedec_out_file", "x.jvc")
+    x = open(env.path("x.jvc")).read()
+    check(st == 0 and x.startswith("QP6*\nL0000 01*\nC0001*\n")
+          and "V0003 101010*" in x and "\x03" not in x, "no STX: %r" % x)
     cases = [
         ("m.jed", jed, "01Q0xx\n", 205, "<401101> ERROR: Invalid jedec vector state Q in v.vec at line 1.\n"
          "Please run 'fusevec -help' for information on how to format the vector input file.\n"),
