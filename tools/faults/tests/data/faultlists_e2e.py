@@ -6,7 +6,10 @@ Exits 0 when every check of the scenario passed; prints each failure."""
 import os
 import random
 import shutil
+import signal
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fltlib import MERGE, Rec, ckt_pins, partitions, read_flt, run, sample, write_flt  # noqa: E402
@@ -450,6 +453,136 @@ def safety(env):
           "dropfaults -f x -o x.flt")
 
 
+def snapshot(env):
+    """Contents of every file of the work folder (names and bytes)."""
+    out = {}
+    for n in os.listdir(env.work):
+        p = env.path(n)
+        if os.path.isfile(p) and not os.path.islink(p):
+            with open(p, "rb") as fh:
+                out[n] = fh.read()
+    return out
+
+
+def temporaries(env):
+    return [n for n in os.listdir(env.work) if n.startswith(".")]
+
+
+def hostile(env):
+    """Outputs that name an input, inputs that never end, a part of a set
+    that cannot be written, and runs killed while writing."""
+    recs = env.recs
+    b = lambda name: os.path.join(env.bin, name)  # noqa: E731
+    env.write("ten.flt", recs[:10])
+    env.write("p.0.flt", recs[:10])
+    env.write("ctl.flt", recs[:3])
+    os.symlink("ten.flt", env.path("s.1.flt"))
+    m = env.model
+    # Each run refuses before writing: every file stays as it was.
+    same = [
+        ([b("splitfaults"), "-%", "50", "1", "ten.flt", "ten"], 1),
+        ([b("splitfaults"), "-n", "2", "p.0.flt", "p"], 1),
+        ([b("splitfaults"), "-m", "5", "ten", "s"], 1),  # s.1.flt links to the input
+        ([b("dropfaults"), m, "-f", "ten", "-d", "ctl", "-o", "ctl.flt"], 1),
+        ([b("dropfaults"), m, "-f", "ten", "-d", "ctl", "-o", m + ".ckt"], 1),
+        ([b("joinfaults"), m, "-o", m + ".ckt", "ten"], 1),
+    ]
+    for args, status in same:
+        before = snapshot(env)
+        st, _, err = run(args, env.work)
+        check(st == status and "is the input file" in err, "%s: %d %r" % (args[1:], st, err))
+        check(snapshot(env) == before and not temporaries(env), "%s: files unchanged" % (args[1:],))
+
+    # An output naming an input by another spelling is an update of it: an
+    # input read with errors then leaves it as it was.
+    with open(env.path("bad.flt"), "w") as fh:
+        fh.write("202\t%d\t5\n1\t1\n" % env.stamp)
+    before = snapshot(env)["ten.flt"]
+    st, _, err = env.tool("joinfaults", m, "-o", "./ten.flt", "ten", "bad")
+    check(st == 1 and snapshot(env)["ten.flt"] == before, "joinfaults -o ./ten.flt with a bad input: %d" % st)
+
+    # Inputs that are not files, and a line without end.
+    os.mkfifo(env.path("fifo.flt"))
+    os.mkdir(env.path("dir.flt"))
+    with open(env.path("long.flt"), "w") as fh:
+        fh.write("202\t%d\t1\n1\t1\t0\t0\t1\t" % env.stamp + "x" * (3 << 20) + "\n")
+    # (joinfaults and dropfaults skip an input read with errors and write
+    # the rest with status 1)
+    for name in ("fifo.flt", "dir.flt", "/dev/zero", "long.flt"):
+        special = name != "long.flt"
+        runs = [
+            ([b("splitfaults"), "-n", "2", name, "o"], 1 if special else 2, False),
+            ([b("joinfaults"), m, "-o", "o.flt", name], 1, True),
+            ([b("dropfaults"), m, "-f", name, "-o", "o.flt"], 3 if special else 1, not special),
+            ([b("restatus"), "-s", "und", "-t", "det", "-f", name, "-o", "o.flt"], 3 if special else 4, False),
+        ]
+        for args, status, writes in runs:
+            try:
+                st, _, err = run(args, env.work, timeout=20)
+            except subprocess.TimeoutExpired as e:
+                check(False, "%s: %s" % (args, e))
+                continue
+            check(st == status, "%s: status %d, want %d: %r" % (args[1:], st, status, err[-200:]))
+            if special:
+                check("not a regular file" in err or "is a directory" in err, "%s: says why: %r" % (args[1:], err))
+            wrote = os.path.exists(env.path("o.flt")) or os.path.exists(env.path("o.0.flt"))
+            check(wrote == writes, "%s: output written %s" % (args[1:], wrote))
+            for n in ("o.flt", "o.0.flt"):
+                if os.path.exists(env.path(n)):
+                    os.unlink(env.path(n))
+
+    # The parts of a split are one set: when a later part cannot be written,
+    # every part of the earlier run stays.
+    long_text = [Rec(r.e, r.p, r.t, r.s, r.w, "t" * 200) for r in recs[300:400]]
+    env.write("grow.flt", recs[:300] + long_text)
+    for k in range(4):
+        with open(env.path("q.%d.flt" % k), "w") as fh:
+            fh.write("old %d\n" % k)
+    before = snapshot(env)
+    st, _, err = limited(env, [b("splitfaults"), "-n", "4", "grow.flt", "q"], blocks=16)
+    check(st == 2 and snapshot(env) == before and not temporaries(env),
+          "splitfaults: a part over the limit leaves every old part (%d %r)" % (st, err))
+
+    # Killed while writing: no temporary file stays and the targets are the
+    # old ones or, if the run got through its commit, all new.
+    big = recs * max(1, 300000 // len(recs))
+    env.write("big.flt", big)
+    for k in range(8):
+        with open(env.path("k.%d.flt" % k), "w") as fh:
+            fh.write("old\n")
+    hits = 0
+    for attempt in range(5):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            proc = subprocess.Popen([b("splitfaults"), "-n", "8", "big.flt", "k"], cwd=env.work,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 20
+            while proc.poll() is None and not temporaries(env) and time.time() < deadline:
+                time.sleep(0.0005)
+            proc.send_signal(sig)
+            st = proc.wait()
+            parts = [open(env.path("k.%d.flt" % k), "rb").read() for k in range(8)]
+            check(not temporaries(env), "killed splitfaults left %r" % temporaries(env))
+            if st == -sig:
+                hits += 1
+                check(all(p == b"old\n" for p in parts) or all(p != b"old\n" for p in parts),
+                      "killed splitfaults: parts mixed")
+            else:
+                check(st == 0 and all(p != b"old\n" for p in parts), "splitfaults ended %d" % st)
+                for k in range(8):
+                    with open(env.path("k.%d.flt" % k), "w") as fh:
+                        fh.write("old\n")
+    check(hits > 0, "no run was caught while writing")
+
+    # A temporary file of a run that died is removed by the next run.
+    dead = subprocess.Popen(["true"])
+    dead.wait()
+    stale = ".ten.flt.%d.Zz09aB" % dead.pid
+    with open(env.path(stale), "w") as fh:
+        fh.write("partial")
+    st, _, _ = env.tool("restatus", "-s", "und", "-t", "det", "-f", "ten.flt")
+    check(st == 0 and not os.path.exists(env.path(stale)), "leftover of a dead run removed")
+
+
 def fuzz(env):
     """Every truncation and seeded byte flips of a small fault list and of
     the compiled circuit: each tool ends with one of its statuses, never by
@@ -514,7 +647,8 @@ def fuzz(env):
 def main():
     scenario, bindir, work, circuits = sys.argv[1:5]
     env = Env(bindir, work, circuits, "c17" if scenario == "fuzz" else "c432")
-    {"split_join": split_and_join, "restatus": restatus, "merge_pairs": merge_pairs, "messages": messages, "safety": safety, "fuzz": fuzz}[scenario](env)
+    {"split_join": split_and_join, "restatus": restatus, "merge_pairs": merge_pairs, "messages": messages, "safety": safety, "fuzz": fuzz,
+     "hostile": hostile}[scenario](env)
     if FAILS:
         print("%d check(s) failed" % len(FAILS))
         sys.exit(1)

@@ -8,6 +8,7 @@ checked by a JEDEC oracle that splits the files into fields at "*"."""
 import os
 import random
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -357,10 +358,49 @@ def fuzz(env):
                 check(False, b)
 
 
+def hostile(env):
+    """Outputs that name an input and inputs that are not files: each run
+    refuses before writing (status 99 importers, 208 fusevec) and every file
+    stays as it was."""
+    env.put("top.fog", "/n1/Out 0 o D\n")
+    env.put("top.lst", "fault net sa0 top.n1\n")
+    env.put("m.jed", "\x02QP6*\nL0000 01*\n\x030000\n")
+    env.put("m.vec", "010101\n")
+    os.mkfifo(env.path("fifo"))
+    os.mkdir(env.path("dir"))
+    os.symlink("top.nnm", env.path("link.flt"))
+    cases = [
+        (["importz", "top", "-fault_file", "top.ckt"], 99, "is the input file"),
+        (["importz", "top", "-fault_file", "link.flt"], 99, "is the input file"),
+        (["importz", "top", "-fault_file", "top.fog"], 99, "is the input file"),
+        (["importv", "top", "-fault_file", "./top.lst"], 99, "is the input file"),
+        (["importz", "top", "-fog_file", "fifo", "-fault_file", "o.flt"], 99, "is not a regular file"),
+        (["importv", "top", "-lst_file", "dir", "-fault_file", "o.flt"], 99, "is a directory"),
+        (["fusevec", "m", "-jedec_out_file", "m.jed"], 208, "is the input file"),
+        (["fusevec", "m", "-jedec_out_file", "./m.vec"], 208, "is the input file"),
+        (["fusevec", "m", "-vector_file", "/dev/zero", "-jedec_out_file", "o.jvc"], 208, "is not a regular file"),
+        (["fusevec", "m", "-vector_file", "fifo", "-jedec_out_file", "o.jvc"], 208, "is not a regular file"),
+        (["fusevec", "m", "-jedec_in_file", "dir", "-jedec_out_file", "o.jvc"], 208, "is a directory"),
+    ]
+    def files():
+        return {n: open(env.path(n), "rb").read() for n in os.listdir(env.work) if os.path.isfile(env.path(n))
+                and n != "fifo"}
+    for args, status, text in cases:
+        before = files()
+        try:
+            st, out, err = run([os.path.join(env.bin, args[0])] + args[1:], env.work, timeout=20)
+        except subprocess.TimeoutExpired as e:
+            check(False, "%s: %s" % (args, e))
+            continue
+        check(st == status and text in err, "%s: %d %r" % (args, st, err))
+        check(files() == before and not [n for n in os.listdir(env.work) if n.startswith(".")],
+              "%s: files unchanged" % (args,))
+
+
 def main():
     scenario, bindir, work, data = sys.argv[1:5]
     env = Env(bindir, work, data)
-    {"importz": importz, "importv": importv, "fusevec": fusevec, "fuzz": fuzz}[scenario](env)
+    {"importz": importz, "importv": importv, "fusevec": fusevec, "fuzz": fuzz, "hostile": hostile}[scenario](env)
     if FAILS:
         print("%d check(s) failed" % len(FAILS))
         sys.exit(1)
