@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,31 @@ TEST(RvStitchCases, ReportedFailuresEndWithStatus1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ERR top module name t/op cannot name an output file\n"), std::string::npos) << r.err;
   }
+}
+
+// The files of the output folder change as one: when one cannot be put in
+// place, every file is as the previous run left it and no temporary file
+// stays.
+TEST(RvStitchCases, TheOutputFolderChangesAsAWhole) {
+  TempDir dir;
+  kyp::test::write_file(dir / "d.v", kDesign);
+  auto r = stitch(dir, "", {"d.v"}, "top");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(dir / "out"))
+    before[e.path().filename().string()] = kyp::test::read_file(e.path());
+  ASSERT_EQ(before.count("top_stitched.sout_sed"), 1u);
+  fs::remove(dir / "out/top_stitched.sout_sed");
+  fs::create_directory(dir / "out/top_stitched.sout_sed");  // its rename fails
+  kyp::test::write_file(dir / "d.v", "// changed\n" + std::string(kDesign));
+  r = stitch(dir, "", {"d.v"}, "top");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write output file out/top_stitched.sout_sed"), std::string::npos) << r.err;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(dir / "out"))
+    if (e.is_regular_file()) after[e.path().filename().string()] = kyp::test::read_file(e.path());
+  before.erase("top_stitched.sout_sed");
+  EXPECT_EQ(after, before);
 }
 
 TEST(RvStitchCases, TopWithoutPortListGetsItsPortsInParentheses) {
