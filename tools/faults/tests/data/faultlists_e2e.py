@@ -543,35 +543,43 @@ def hostile(env):
     check(st == 2 and snapshot(env) == before and not temporaries(env),
           "splitfaults: a part over the limit leaves every old part (%d %r)" % (st, err))
 
-    # Killed while writing: no temporary file stays and the targets are the
-    # old ones or, if the run got through its commit, all new.
+    # Killed while writing, each writer in turn: no temporary file stays and
+    # the targets are the old ones or, when the run got through its commit,
+    # all new.
     big = recs * max(1, 300000 // len(recs))
     env.write("big.flt", big)
-    for k in range(8):
-        with open(env.path("k.%d.flt" % k), "w") as fh:
-            fh.write("old\n")
-    hits = 0
-    for attempt in range(5):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            proc = subprocess.Popen([b("splitfaults"), "-n", "8", "big.flt", "k"], cwd=env.work,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 20
-            while proc.poll() is None and not temporaries(env) and time.time() < deadline:
-                time.sleep(0.0005)
-            proc.send_signal(sig)
-            st = proc.wait()
-            parts = [open(env.path("k.%d.flt" % k), "rb").read() for k in range(8)]
-            check(not temporaries(env), "killed splitfaults left %r" % temporaries(env))
-            if st == -sig:
-                hits += 1
-                check(all(p == b"old\n" for p in parts) or all(p != b"old\n" for p in parts),
-                      "killed splitfaults: parts mixed")
-            else:
-                check(st == 0 and all(p != b"old\n" for p in parts), "splitfaults ended %d" % st)
-                for k in range(8):
-                    with open(env.path("k.%d.flt" % k), "w") as fh:
+    writers = [
+        ([b("splitfaults"), "-n", "8", "big.flt", "k"], ["k.%d.flt" % i for i in range(8)]),
+        ([b("joinfaults"), m, "-o", "kj.flt", "big"], ["kj.flt"]),
+        ([b("dropfaults"), m, "-f", "big", "-o", "kd.flt"], ["kd.flt"]),
+        ([b("restatus"), "-s", "und", "-t", "det", "-f", "big", "-o", "kr.flt"], ["kr.flt"]),
+    ]
+    for args, targets in writers:
+        hits = 0
+        for attempt in range(5):
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                for t in targets:
+                    with open(env.path(t), "w") as fh:
                         fh.write("old\n")
-    check(hits > 0, "no run was caught while writing")
+                proc = subprocess.Popen(args, cwd=env.work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.time() + 20
+                while proc.poll() is None and not temporaries(env) and time.time() < deadline:
+                    time.sleep(0.0005)
+                proc.send_signal(sig)
+                st = proc.wait()
+                got = [open(env.path(t), "rb").read() for t in targets]
+                name = os.path.basename(args[0])
+                check(not temporaries(env), "killed %s left %r" % (name, temporaries(env)))
+                if st == -sig:
+                    hits += 1
+                    check(all(g == b"old\n" for g in got) or all(g != b"old\n" for g in got),
+                          "killed %s: old and new files mixed" % name)
+                else:
+                    check(st == 0 and all(g != b"old\n" for g in got), "%s ended %d" % (name, st))
+                for t in targets:
+                    if got[targets.index(t)] != b"old\n":
+                        read_flt(env.path(t))  # a whole list
+        check(hits > 0, "no run of %s was caught while writing" % os.path.basename(args[0]))
 
     # A temporary file of a run that died is removed by the next run.
     dead = subprocess.Popen(["true"])
