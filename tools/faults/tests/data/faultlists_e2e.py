@@ -608,6 +608,17 @@ def fuzz(env):
         for _ in range(rng.randint(1, 3)):
             data[rng.randrange(len(data))] = rng.choice([0, 9, 10, 32, 45, 48, 57, 255, rng.randrange(256)])
         variants.append(("f%d" % k, bytes(data), None))
+    # Lines and numbers no list should hold: a 2 MB line, a line without end,
+    # counts and fields beyond their types.
+    head, _, body = flt.partition(b"\n" + b"202\t")
+    stamp_count = body.split(b"\n", 1)[0].split(b"\t")
+    header = head + b"\n202\t" + stamp_count[0] + b"\t"
+    for k, tail in enumerate([
+            b"1\n1\t1\t0\t0\t1\t" + b"x" * (2 << 20) + b"\n",
+            b"1\n1\t1\t0\t" + b"7" * (1 << 20),
+            b"-1\n1\t1\t0\t0\n", b"2147483648\n1\t1\t0\t0\n", b"99999999999999999999\n",
+            b"1\n99999999999999999999\t1\t0\t0\n", b"1\n1\t-70000\t0\t0\n", b"1\n1\t1\t9\t99\t-5\n"]):
+        variants.append(("s%d" % k, header + tail, None))
     for n in list(range(0, 64)) + list(range(64, len(ckt), 7)):
         variants.append(("ct%d" % n, None, ckt[:n]))
     for k in range(200):
