@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ios>
 #include <string>
@@ -141,6 +142,15 @@ int main(int argc, char** argv) {
   const char* invoked = argc > 0 && argv[0] ? argv[0] : "kyp_ridovedor";
   const char* slash = std::strrchr(invoked, '/');
   std::string progname = slash ? slash + 1 : invoked;
+  // The log is made first (it records option errors too): a word of the
+  // command line that names the log file's file must not be emptied by it.
+  char log_name[64];
+  Log::log_name_for(invoked, log_name, sizeof log_name);
+  std::string input;
+  if (xpt_output_is_input(log_name, std::vector<std::string>(argv + 1, argv + argc), &input)) {
+    std::fprintf(stderr, "ERR input file %s and log file %s are identical\n", input.c_str(), log_name);
+    return 1;
+  }
   if (!Log::open_from_progname(invoked)) Log::error("Can't open logfile");
 
   Options o;

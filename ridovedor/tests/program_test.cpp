@@ -159,6 +159,19 @@ TEST(RvProgram, OutputFolderCreatedWithMode0770) {
   EXPECT_EQ(r.err, "ERR Can't create output directory no/such\n");
 }
 
+TEST(RvProgram, AnInputNamedLikeTheLogIsNotEmptied) {
+  TempDir dir;
+  write_inputs(dir);
+  const std::string map = kyp::test::read_file(dir / "m");
+  fs::rename(dir / "m", dir / "kyp_ridovedor.log");
+  for (const std::string name : {"kyp_ridovedor.log", "./kyp_ridovedor.log"}) {
+    auto r = run_in(dir, {"-sf", "-map", name, "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ERR input file " + name + " and log file kyp_ridovedor.log are identical\n");
+    EXPECT_EQ(kyp::test::read_file(dir / "kyp_ridovedor.log"), map);
+  }
+}
+
 TEST(RvProgram, LogFileNamedAfterTheProgram) {
   struct Case {
     std::string name, log;
