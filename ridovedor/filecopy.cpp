@@ -19,8 +19,8 @@ int Filecopy::open(const char* source, const char* output, xpt_outset* set) {
     Log::error("cannot open input file %s", source);
   } else {
     output_ = output;
-    in_set_ = set != nullptr;
-    out_ = (set ? set : &own_)->open(output_);
+    set_ = set ? set : &own_;
+    out_ = set_->open(output_);
     if (!out_) Log::error("cannot open output file %s", output);
   }
   if (!in_ || !out_) {
@@ -40,11 +40,11 @@ int Filecopy::close() {
   if (in_) std::fclose(in_);
   in_ = nullptr;
   if (out_) {
-    if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
+    if (!set_->close(out_)) failed_ = true;
     out_ = nullptr;
-    if (!in_set_ && !failed_ && !own_.commit()) failed_ = true;
+    if (set_ == &own_ && !failed_ && !own_.commit()) failed_ = true;
     if (failed_) {
-      if (!in_set_) own_.abandon();
+      if (set_ == &own_) own_.abandon();
       Log::error("cannot write output file %s", output_.c_str());
       ok = 0;
     }

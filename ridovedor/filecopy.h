@@ -58,8 +58,8 @@ class Filecopy {
   FILE* out_ = nullptr;
   StrRef current_;
   std::string output_;
-  xpt_outset own_;  // the output when it is not written into a caller's set
-  bool in_set_ = false;
+  xpt_outset own_;         // the output when it is not written into a caller's set
+  xpt_outset* set_ = nullptr;  // the set the output is in (own_ or the caller's)
   int column_ = 0;
   bool failed_ = false;
 };

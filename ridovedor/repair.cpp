@@ -135,8 +135,8 @@ int Mapfile::repair(SubInfo& info, const char* path, const char* progname, xpt_o
   // alone.
   xpt_outset own;
   std::FILE* out = (set ? set : &own)->open(path);
-  bool ok = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-            std::fflush(out) == 0;
+  bool ok = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (out) ok = (set ? set : &own)->close(out) && ok;
   if (ok && !set) ok = own.commit();
   if (!ok) {
     Log::error("cannot create repaired modules file %s", path);

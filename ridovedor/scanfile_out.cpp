@@ -72,7 +72,9 @@ std::string format(const char* fmt, ...) {
 // Writes text to path under a temporary name in `set`.
 bool write_whole(const std::string& path, const std::string& text, xpt_outset* set) {
   std::FILE* f = set->open(path);
-  return f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return set->close(f) && ok;
 }
 
 }  // namespace

@@ -22,8 +22,30 @@ std::FILE* xpt_outset::open(const std::string& target) {
     errno = saved;
     return nullptr;
   }
-  files_.push_back({fp, target, temp});
+  files_.push_back({fp, target, temp, false});
   return fp;
+}
+
+namespace {
+
+// Flushes and closes the stream; false when any write, the flush or the
+// close failed.
+bool finish(std::FILE* fp) {
+  bool ok = std::fflush(fp) == 0 && !std::ferror(fp);
+  if (std::fclose(fp) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+bool xpt_outset::close(std::FILE* fp) {
+  for (File& f : files_) {
+    if (f.fp != fp || !fp) continue;
+    f.failed = !finish(f.fp) || f.failed;
+    f.fp = nullptr;
+    return !f.failed;
+  }
+  return false;
 }
 
 void xpt_outset::abandon() {
@@ -58,10 +80,9 @@ std::string keep_old(const std::string& target) {
 
 bool xpt_outset::commit(std::string* failed) {
   for (File& f : files_) {
-    bool ok = std::fflush(f.fp) == 0 && !std::ferror(f.fp);
-    if (std::fclose(f.fp) != 0) ok = false;
+    if (f.fp) f.failed = !finish(f.fp) || f.failed;
     f.fp = nullptr;
-    if (!ok) {
+    if (f.failed) {
       if (failed) *failed = f.target;
       abandon();
       return false;

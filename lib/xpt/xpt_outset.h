@@ -13,7 +13,7 @@
 //     xpt_outset out;
 //     std::FILE* a = out.open("x.0.flt");   // null: cannot create (errno)
 //     std::FILE* b = out.open("x.1.flt");
-//     ...write...
+//     ...write a, then out.close(a) to free its descriptor early...
 //     if (!out.commit(&failed)) { ...report failed...; }
 //
 // New files get mode 0666 minus the umask. Nothing here prints.
@@ -34,6 +34,12 @@ class xpt_outset {
   // writing; null (errno set) when it cannot be created.
   std::FILE* open(const std::string& target);
 
+  // Flushes and closes one file of the set once it is written, so that a
+  // set of many files does not hold them all open; its target still waits
+  // for the commit. False when a write, the flush or the close failed (the
+  // commit then fails too). A stream not of this set is left alone (false).
+  bool close(std::FILE* fp);
+
   // Closes every file and renames each onto its target. False when a write,
   // flush, close or rename failed: the temporary files are then removed,
   // every target is as it was before, and *failed (when given) names the
@@ -46,9 +52,10 @@ class xpt_outset {
 
  private:
   struct File {
-    std::FILE* fp;
+    std::FILE* fp;  // null once closed
     std::string target;
     std::string temp;
+    bool failed;  // a write, flush or close failed
   };
   std::vector<File> files_;
 };

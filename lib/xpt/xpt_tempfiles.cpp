@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,30 +61,55 @@ void ensure_cleanup_registered() {
 
 std::string temp_prefix(const std::string& base) { return "." + base + "."; }
 
-// Unlinks the temporary files of `base` in `dir` ("" or ending in '/') that
-// a run no longer alive left: ".<base>.<pid>.XXXXXX" whose process is gone.
+// True when `name` has the form of a temporary name, ".<base>.<pid>.XXXXXX",
+// of a process other than this one that no longer exists.
+bool is_dead_temporary(const std::string& name) {
+  if (name.size() < 11 || name[0] != '.') return false;
+  const std::size_t last = name.rfind('.');
+  if (last == std::string::npos || name.size() - last - 1 != 6) return false;
+  if (!std::all_of(name.begin() + static_cast<long>(last) + 1, name.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    return false;
+  const std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string::npos || before == 0 || last - before - 1 == 0 || last - before - 1 > 10) return false;
+  const std::string digits = name.substr(before + 1, last - before - 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long long pid = std::strtoll(digits.c_str(), nullptr, 10);
+  if (pid <= 0 || pid > 0x7fffffffLL || pid == static_cast<long long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The temporary names of dead runs in each folder ("" or ending in '/'),
+// read once per process: a program writing many outputs into one folder
+// does not read it again for each.
+std::map<std::string, std::vector<std::string>>& dead_by_folder() {
+  static auto* folders = new std::map<std::string, std::vector<std::string>>();
+  return *folders;
+}
+
+// Unlinks the temporary files of `base` in `dir` that a run no longer alive
+// left. Files of a run still going are left alone.
 void remove_leftovers(const std::string& dir, const std::string& base) {
-  const std::string prefix = temp_prefix(base);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  std::vector<std::string> dead;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string rest = name.substr(prefix.size());  // "<pid>.XXXXXX"
-    const std::size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos || dot > 18 || rest.size() - dot - 1 != 6) continue;
-    if (rest.find_first_not_of("0123456789") != dot) continue;
-    if (!std::all_of(rest.begin() + static_cast<long>(dot) + 1, rest.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-      continue;
-    const long long pid = std::strtoll(rest.substr(0, dot).c_str(), nullptr, 10);
-    if (pid <= 0 || pid == static_cast<long long>(::getpid()) || pid > 0x7fffffffLL) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
-    dead.push_back(dir + name);
+  auto [it, fresh] = dead_by_folder().try_emplace(dir);
+  std::vector<std::string>& dead = it->second;
+  if (fresh) {
+    if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+      while (const dirent* e = ::readdir(d))
+        if (is_dead_temporary(e->d_name)) dead.push_back(e->d_name);
+      ::closedir(d);
+    }
   }
-  ::closedir(d);
-  for (const std::string& name : dead) ::unlink(name.c_str());
+  const std::string prefix = temp_prefix(base);
+  for (auto name = dead.begin(); name != dead.end();) {
+    // The rest after the prefix must be exactly "<pid>.XXXXXX".
+    if (name->size() > prefix.size() && name->compare(0, prefix.size(), prefix) == 0 &&
+        name->find('.', prefix.size()) == name->size() - 7) {
+      ::unlink((dir + *name).c_str());
+      name = dead.erase(name);
+    } else {
+      ++name;
+    }
+  }
 }
 
 mode_t creation_mode() {

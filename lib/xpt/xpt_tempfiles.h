@@ -9,7 +9,9 @@
 // caller ignores stays ignored). What a run killed outright (SIGKILL, a power
 // cut) leaves is removed by the next run that writes the same target: a
 // temporary name of that target whose process no longer exists is unlinked
-// when a new one is created. Files of a run still going are left alone.
+// when a new one is created (each folder is read once per process, so a
+// program writing many files into one folder does not read it each time).
+// Files of a run still going are left alone.
 //
 // The list is changed with the cleanup signals held off, so a handler never
 // sees it half changed. Nothing here prints: callers report through their

@@ -90,7 +90,7 @@ void write_output(xpt_outset* set, const std::string& name, const std::string& i
   xpt_put_flt_topline(fp, argc, argv);
   if (partition) xpt_put_flt_comment(fp, ("$ (Partition: " + name + ")").c_str());
   xpt_put_flt_header(fp, count_written(all, &idx));
-  if (!write_flt_records(fp, all, &idx)) io_error("writing", name, 2);
+  if (!write_flt_records(fp, all, &idx) || !set->close(fp)) io_error("writing", name, 2);
 }
 
 // Renames the whole set into place: every part new, or (after a failure)

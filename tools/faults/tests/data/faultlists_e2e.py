@@ -543,6 +543,13 @@ def hostile(env):
     check(st == 2 and snapshot(env) == before and not temporaries(env),
           "splitfaults: a part over the limit leaves every old part (%d %r)" % (st, err))
 
+    # A set of more parts than the program may hold files open.
+    env.write("many.flt", recs[:200])
+    st, _, err = run(["sh", "-c", 'ulimit -n 32; exec "$@"', "sh", b("splitfaults"), "-n", "100", "many.flt", "mp"],
+                     env.work)
+    check(st == 0 and all(len(env.read("mp.%d.flt" % k).recs) == 2 for k in range(100)),
+          "100 parts under a limit of 32 open files: %d %r" % (st, err[-200:]))
+
     # Killed while writing, each writer in turn: no temporary file stays and
     # the targets are the old ones or, when the run got through its commit,
     # all new.
