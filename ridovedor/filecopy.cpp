@@ -11,7 +11,7 @@
 
 namespace rv {
 
-int Filecopy::open(const char* source, const char* output) {
+int Filecopy::open(const char* source, const char* output, xpt_outset* set) {
   close();
   current_ = source;
   in_ = std::fopen(source, "rb");
@@ -19,13 +19,9 @@ int Filecopy::open(const char* source, const char* output) {
     Log::error("cannot open input file %s", source);
   } else {
     output_ = output;
-    temp_ = output_ + ".tmpXXXXXX";
-    int fd = mkstemp(temp_.data());
-    out_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!out_) {
-      if (fd >= 0) ::close(fd), unlink(temp_.c_str());
-      Log::error("cannot open output file %s", output);
-    }
+    set_ = set ? set : &own_;
+    out_ = set_->open(output_);
+    if (!out_) Log::error("cannot open output file %s", output);
   }
   if (!in_ || !out_) {
     if (in_) std::fclose(in_);
@@ -44,16 +40,11 @@ int Filecopy::close() {
   if (in_) std::fclose(in_);
   in_ = nullptr;
   if (out_) {
-    if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
-    if (std::fclose(out_) != 0) failed_ = true;
+    if (!set_->close(out_)) failed_ = true;
     out_ = nullptr;
-    // The temporary file is private (0600): give the output the usual mode.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (!failed_ && chmod(temp_.c_str(), 0666 & ~mask) == 0 && std::rename(temp_.c_str(), output_.c_str()) == 0) {
-      ok = 1;
-    } else {
-      unlink(temp_.c_str());
+    if (set_ == &own_ && !failed_ && !own_.commit()) failed_ = true;
+    if (failed_) {
+      if (set_ == &own_) own_.abandon();
       Log::error("cannot write output file %s", output_.c_str());
       ok = 0;
     }

@@ -4,14 +4,17 @@
 // source to copy a stretch again. It counts the output column so that
 // inserted text can be followed by blanks that keep the source's layout.
 //
-// The output is written under a temporary name beside it and renamed into
-// place by close(), so an output file is complete or absent.
+// The output is written under a temporary name beside it. Opened into a set
+// of outputs (xpt_outset), it reaches its name when the caller commits the
+// set; opened alone, close() renames it into place. Either way an output
+// file is complete or absent.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "lib/xpt/xpt_outset.h"
 #include "ridovedor/strref.h"
 
 namespace rv {
@@ -23,14 +26,15 @@ class Filecopy {
   Filecopy(const Filecopy&) = delete;
   Filecopy& operator=(const Filecopy&) = delete;
 
-  // Opens the source for reading and the output for writing. On failure
-  // ("cannot open input file %s" / "cannot open output file %s") nothing
-  // stays open and the result is 0; the copy and write operations then do
-  // nothing.
-  int open(const char* source, const char* output);
-  // Closes both files; the output is renamed into place when every write
-  // succeeded, else removed ("cannot write output file %s") and the result
-  // is 0. 1 when nothing was open.
+  // Opens the source for reading and the output for writing, into `set`
+  // when given (the set then owns the output). On failure ("cannot open
+  // input file %s" / "cannot open output file %s") nothing stays open and
+  // the result is 0; the copy and write operations then do nothing.
+  int open(const char* source, const char* output, xpt_outset* set = nullptr);
+  // Closes the source and finishes the output: alone, it is renamed into
+  // place when every write succeeded; in a set it waits for the set's
+  // commit. A failed write gives "cannot write output file %s" and 0 (the
+  // output alone is removed). 1 when nothing was open.
   int close();
   // 1 when the path is that of the open source.
   int is_current_file(const char* path) const { return !current_.empty() && current_ == path; }
@@ -53,7 +57,9 @@ class Filecopy {
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
   StrRef current_;
-  std::string output_, temp_;
+  std::string output_;
+  xpt_outset own_;         // the output when it is not written into a caller's set
+  xpt_outset* set_ = nullptr;  // the set the output is in (own_ or the caller's)
   int column_ = 0;
   bool failed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "lib/xpt/xpt_fileguard.h"
 #include "ridovedor/log.h"
 
 namespace rv {
@@ -16,7 +17,6 @@ namespace {
 constexpr int kSourceBits =
     CommandFile::EL | CommandFile::ESRCCK | CommandFile::ESRCSET | CommandFile::ESRCCLR | CommandFile::WSRCTSE;
 
-// The same file: by device and inode when both exist, else by canonical path.
 // A key that two paths share exactly when they name one file: the device
 // and inode of a file that exists, else the path made canonical as far as
 // it exists; empty (matching nothing) when the path cannot be resolved.
@@ -204,7 +204,14 @@ int Logic::write_module_copies(SubInfo& info) {
   std::set<std::string> announced;
   for (SubCopyModule* c = info.head; c; c = c->next)
     if (announced.insert(c->output.c_str()).second) Log::info("Creating file %s", c->output.c_str());
-  return SubExecute(info);
+  return SubExecute(info, &outputs_);
+}
+
+bool Logic::commit_outputs() {
+  std::string failed;
+  if (outputs_.commit(&failed)) return true;
+  Log::error("cannot write output file %s: no output file changed", failed.c_str());
+  return false;
 }
 
 void Logic::create_scanfile_output(ScanChain& c, SubCopyModule* m, const std::string& prefix) {
@@ -262,7 +269,7 @@ int Logic::write_scanfile(SubCopyModule* t) {
     create_scanfile_output(*c, t, "");
   }
   std::string path = outdir_ + "/" + top_->interface->name.c_str() + "_stitched.sout";
-  return sout_->write(path.c_str(), progname_.c_str());
+  return sout_->write(path.c_str(), progname_.c_str(), &outputs_);
 }
 
 int Logic::full_scan(int debug) {
@@ -379,10 +386,11 @@ int Logic::full_scan(int debug) {
   create_unmodified_copies(info, db_, top_, outdir_);
   if (debug) SubDump(info);
   if (!check_outputs(info)) std::exit(1);
-  if (!map_.repair(info, (outdir_ + "/kyp_repairs.ver").c_str(), progname_.c_str())) return 0;
+  if (!map_.repair(info, (outdir_ + "/kyp_repairs.ver").c_str(), progname_.c_str(), &outputs_)) return 0;
   set_ioports_and_scan_pins(top_copy, cmd_.chains.item(0));
   int ok = write_module_copies(info);
   if (!write_scanfile(top_copy)) ok = 0;
+  if (!commit_outputs()) ok = 0;
   if (map_.repair_errors() > 0) ok = 0;
   return ok;
 }
@@ -615,7 +623,7 @@ int Logic::partial_scan(int debug) {
   auto it = mod_tab_.find("no_path_to_top");
   if (it == mod_tab_.end()) Log::fatal("Internal: No top copy module");
   if (!check_outputs(info)) std::exit(1);
-  if (!map_.repair(info, (outdir_ + "/kyp_repairs.ver").c_str(), progname_.c_str())) return 0;
+  if (!map_.repair(info, (outdir_ + "/kyp_repairs.ver").c_str(), progname_.c_str(), &outputs_)) return 0;
   // Every chain names the same control pins: what the stitched top neither
   // has nor adds is dropped from all of them.
   int top_ports_before = it->second->top_ports;
@@ -626,6 +634,7 @@ int Logic::partial_scan(int debug) {
   if (sout_->chains.count() == 0) set_ioports_and_scan_pins(it->second, nullptr);
   int ok = write_module_copies(info);
   if (!write_scanfile(nullptr)) ok = 0;
+  if (!commit_outputs()) ok = 0;
   if (map_.repair_errors() > 0) ok = 0;
   return ok;
 }

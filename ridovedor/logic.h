@@ -45,6 +45,9 @@ class Logic {
   void set_ioports_and_scan_pins(SubCopyModule* t, ScanChain* c);
   bool check_outputs(const SubInfo& info);
   int write_module_copies(SubInfo& info);
+  // Renames every output of the run into place at once; false (logged) when
+  // one failed, every output then being as it was before the run.
+  bool commit_outputs();
   int write_scanfile(SubCopyModule* t);
   void create_scanfile_output(ScanChain& c, SubCopyModule* m, const std::string& prefix);
 
@@ -71,6 +74,7 @@ class Logic {
   int chain_count_ = 0;
   int polarity_ = 15;
   std::unique_ptr<ScanFileOut> sout_;
+  xpt_outset outputs_;  // the output folder's files, committed together
 };
 
 }  // namespace rv

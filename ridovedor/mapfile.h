@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/xpt/xpt_outset.h"
 #include "ridovedor/cmdfile.h"
 #include "ridovedor/database.h"
 #include "ridovedor/strtable.h"
@@ -78,11 +79,12 @@ class Mapfile {
 
   // ---- repaired flip-flop modules ----
   // Writes every distinct repaired module the copies' flip-flops need into
-  // the file at path (kyp_repairs.ver), gives each flip-flop record its port
-  // mask and propagates the needed control signals up the copies. 0 when
-  // the file cannot be created. Reported problems are counted in
+  // the file at path (kyp_repairs.ver; into `set` when given, else renamed
+  // into place at once), gives each flip-flop record its port mask and
+  // propagates the needed control signals up the copies. 0 when the file
+  // cannot be created. Reported problems are counted in
   // repair_errors().
-  int repair(SubInfo& info, const char* path, const char* progname);
+  int repair(SubInfo& info, const char* path, const char* progname, xpt_outset* set = nullptr);
   // The name of the repaired module registered for the cell, repair word and
   // polarity mask (fatal when none is).
   StrRef map(const char* cell, int repair_word, int polarity) const;

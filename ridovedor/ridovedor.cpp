@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ios>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lib/xpt/xpt_fileguard.h"
 #include "ridovedor/cmdfile.h"
 #include "ridovedor/database.h"
 #include "ridovedor/log.h"
@@ -88,6 +92,41 @@ int parse(int argc, char** argv, Options& o) {
   return -1;
 }
 
+// Checks that no input names something other than a regular file (a
+// directory or a device cannot be read as text, a FIFO may never end); 1
+// when none does. Missing files are reported by their readers.
+int check_inputs(const Options& o) {
+  std::vector<std::pair<const char*, const char*>> inputs = {{"map", o.map}, {"command", o.cmd}};
+  for (const char* p : o.library) inputs.push_back({"library", p});
+  for (const char* p : o.source) inputs.push_back({"source", p});
+  for (const auto& [kind, path] : inputs) {
+    std::string why;
+    if (!xpt_require_regular(path, &why) && why != "does not exist") {
+      Log::error("Can't read %s file %s: %s", kind, path, why.c_str());
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Reads the map, command and Verilog files into their records; 1 on success.
+// A read error the stream reports by an exception is an error of the run.
+int read_inputs(Options& o, Mapfile& map, CommandFile& cmd, zDataBase& db) {
+  try {
+    if (!map.read(o.map)) return 0;
+    if (!cmd.read(o.cmd, scan_full, o.sort)) return 0;
+    o.library.push_back(nullptr);
+    o.source.push_back(nullptr);
+    zVERILOG_in reader;
+    if (o.library.size() > 1 && !reader.read(db, o.library.data(), 1)) return 0;
+    if (!reader.read(db, o.source.data(), 0)) return 0;
+  } catch (const std::ios_base::failure& e) {
+    Log::error("Can't read input: %s", e.what());
+    return 0;
+  }
+  return 1;
+}
+
 // Makes sure the output folder exists; 1 on success.
 int make_outdir(const char* path) {
   struct stat st;
@@ -103,6 +142,15 @@ int main(int argc, char** argv) {
   const char* invoked = argc > 0 && argv[0] ? argv[0] : "kyp_ridovedor";
   const char* slash = std::strrchr(invoked, '/');
   std::string progname = slash ? slash + 1 : invoked;
+  // The log is made first (it records option errors too): a word of the
+  // command line that names the log file's file must not be emptied by it.
+  char log_name[64];
+  Log::log_name_for(invoked, log_name, sizeof log_name);
+  std::string input;
+  if (xpt_output_is_input(log_name, std::vector<std::string>(argv + 1, argv + argc), &input)) {
+    std::fprintf(stderr, "ERR input file %s and log file %s are identical\n", input.c_str(), log_name);
+    return 1;
+  }
   if (!Log::open_from_progname(invoked)) Log::error("Can't open logfile");
 
   Options o;
@@ -112,22 +160,13 @@ int main(int argc, char** argv) {
     usage();
     return 1;
   }
+  if (!check_inputs(o)) return 1;
   if (!make_outdir(o.outdir)) return 1;
 
   Mapfile map;
-  if (!map.read(o.map)) return 1;
   CommandFile cmd;
-  if (!cmd.read(o.cmd, scan_full, o.sort)) return 1;
-
   zDataBase db;
-  o.library.push_back(nullptr);
-  o.source.push_back(nullptr);
-  zVERILOG_in reader;
-  if (o.library.size() > 1 && !reader.read(db, o.library.data(), 1)) {
-    db.clear();
-    return 1;
-  }
-  if (!reader.read(db, o.source.data(), 0)) {
+  if (!read_inputs(o, map, cmd, db)) {
     db.clear();
     return 1;
   }

@@ -69,25 +69,12 @@ std::string format(const char* fmt, ...) {
   return s;
 }
 
-// Writes text to path under a temporary name, renamed when complete.
-bool write_whole(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmpXXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  mode_t mask = umask(0);
-  umask(mask);
-  ok = ok && chmod(temp.c_str(), 0666 & ~mask) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+// Writes text to path under a temporary name in `set`.
+bool write_whole(const std::string& path, const std::string& text, xpt_outset* set) {
+  std::FILE* f = set->open(path);
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return set->close(f) && ok;
 }
 
 }  // namespace
@@ -143,8 +130,10 @@ void ScanFileOut::write_chain(const ScanChain& c) {
   for (int i = 0; i < c.elements.count(); ++i) write_element(*c.elements.item(i), c);
 }
 
-int ScanFileOut::write(const char* path, const char* progname) {
+int ScanFileOut::write(const char* path, const char* progname, xpt_outset* set) {
   if (!path) return 0;
+  xpt_outset own;  // both files together when the caller gives no set
+  if (!set) set = &own;
   std::string sed_path = std::string(path) + "_sed";
   sout_ = format("-- scan output file written by %s\n\n", progname);
   for (const char* line : kNote)
@@ -156,12 +145,17 @@ int ScanFileOut::write(const char* path, const char* progname) {
   for (int i = 0; i < repairs.count(); ++i) write_repair(*repairs.item(i));
   sout_ += "\n";
   for (int i = 0; i < chains.count(); ++i) write_chain(*chains.item(i));
-  if (!write_whole(path, sout_)) {
+  if (!write_whole(path, sout_, set)) {
     Log::error("Can't create scan output file %s", path);
     return 0;
   }
-  if (!write_whole(sed_path, sed_)) {
+  if (!write_whole(sed_path, sed_, set)) {
     Log::error("Can't create sed script %s", sed_path.c_str());
+    return 0;
+  }
+  std::string failed;
+  if (set == &own && !own.commit(&failed)) {
+    Log::error("Can't create %s %s", failed == path ? "scan output file" : "sed script", failed.c_str());
     return 0;
   }
   Log::info("Creating scan output file %s", path);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "lib/xpt/xpt_outset.h"
 #include "ridovedor/cmdfile.h"
 #include "ridovedor/ptrlist.h"
 
@@ -20,10 +21,12 @@ class ScanFileOut {
   ScanFileOut& operator=(const ScanFileOut&) = delete;
 
   // Writes the scan output file at the path and the sed script at the path
-  // followed by "_sed", each under a temporary name renamed when complete.
-  // 0 without a path or when a file cannot be written ("Can't create scan
-  // output file %s", "Can't create sed script %s"), else 1.
-  int write(const char* path, const char* progname);
+  // followed by "_sed", under temporary names: into `set` when given (they
+  // reach their names with the set's commit), else as a set of their own
+  // committed here. 0 without a path or when a file cannot be written
+  // ("Can't create scan output file %s", "Can't create sed script %s"),
+  // else 1.
+  int write(const char* path, const char* progname, xpt_outset* set = nullptr);
   // The sed line that moves paths below the element into its instance i:
   // the name matched literally at a line start or after white space.
   static std::string sed_line(const std::string& name);

@@ -249,7 +249,7 @@ void write_copy(Filecopy& f, SubCopyModule& m, Mapfile& map) {
 
 }  // namespace
 
-int SubExecute(SubInfo& info) {
+int SubExecute(SubInfo& info, xpt_outset* set) {
   std::vector<SubCopyModule*> copies;
   for (SubCopyModule* c = info.head; c; c = c->next) copies.push_back(c);
   std::stable_sort(copies.begin(), copies.end(), [](SubCopyModule* a, SubCopyModule* b) {
@@ -265,7 +265,7 @@ int SubExecute(SubInfo& info) {
     if (!f.is_current_file(c->source.c_str())) {
       f.copy_up_to_end();
       if (!f.close()) ok = 0;
-      if (!f.open(c->source.c_str(), c->output.c_str())) ok = 0;
+      if (!f.open(c->source.c_str(), c->output.c_str(), set)) ok = 0;
       prev = nullptr;
     } else if (prev && prev->name_pos == c->name_pos) {
       f.copy_up_to(prev->end_pos);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/xpt/xpt_outset.h"
 #include "ridovedor/database.h"
 #include "ridovedor/strref.h"
 
@@ -97,9 +98,10 @@ class SubInfo {
 void create_unmodified_copies(SubInfo& info, zDataBase& db, zModule* top, const std::string& outdir);
 // Writes the records to the log file.
 int SubDump(const SubInfo& info);
-// Writes every copy through one file copier; 0 when an output file could
-// not be written completely.
-int SubExecute(SubInfo& info);
+// Writes every copy through one file copier, into `set` when given (the
+// copies then reach their names with the set's commit); 0 when an output
+// file could not be written completely.
+int SubExecute(SubInfo& info, xpt_outset* set = nullptr);
 // The output file of a module: the output folder, "/", the last component
 // of the module's source path.
 std::string module_output_path(const std::string& outdir, const zModule* m);

@@ -47,7 +47,13 @@ constexpr const char* k_relaxed_stamp_text =
     "Network File System, and are not caused by incompatible circuit/fault\n"
     "files. The time stamp difference is %ld seconds.\n";
 
-// Reads one line without its newline; false at end of file.
+// The longest line a fault list may hold (a record with its text): a longer
+// one is an input error, so that a stream without newlines (a device, a
+// damaged file) cannot take all memory.
+constexpr size_t k_max_line = size_t{1} << 20;
+
+// Reads one line without its newline; false at end of file and after
+// k_max_line bytes without a newline.
 bool read_line(FILE* stream, std::string* line) {
   line->clear();
   int c;
@@ -55,6 +61,7 @@ bool read_line(FILE* stream, std::string* line) {
   while ((c = getc_unlocked(stream)) != EOF) {
     any = true;
     if (c == '\n') return true;
+    if (line->size() >= k_max_line) return false;
     line->push_back(static_cast<char>(c));
   }
   return any;

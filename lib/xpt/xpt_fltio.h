@@ -4,7 +4,8 @@
 // Layout (text): optional comment lines ("--", "//") and history lines
 // ("--$ " with a date and a command line) before the header; the header
 // "202\t<circuit time stamp>\t<count>"; then one record per fault:
-// "<element>\t<pin>\t<type>\t<status>[\t<weight>][\t<text>]".
+// "<element>\t<pin>\t<type>\t<status>[\t<weight>][\t<text>]". A line
+// longer than 1 MiB is an input error.
 //
 // A fault list belongs to one compiled circuit: its header carries the
 // circuit file's modification time. Call xpt_set_ckt_stamp once (with the

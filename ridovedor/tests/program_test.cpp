@@ -3,6 +3,7 @@
 // probe's abnormal ends and log destinations.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <csignal>
 #include <filesystem>
@@ -50,6 +51,8 @@ void write_inputs(const TempDir& dir) {
   kyp::test::write_file(dir / "b.v", "");
   kyp::test::write_file(dir / "lib.v", "module DFF (D, CK, Q); input D, CK; output Q; endmodule\n");
   kyp::test::write_file(dir / "huge.v", "module " + std::string(9000, 'x') + ";\n");
+  fs::create_directory(dir / "d");
+  ::mkfifo((dir / "p").c_str(), 0600);
 }
 
 }  // namespace
@@ -77,6 +80,17 @@ TEST(RvProgram, CommandLines) {
        "ERR Can't create output directory f\n"},
       {{"-sf", "-map", "nomap", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
        "ERR Can't open map file nomap\n"},
+      // Inputs that are not files are refused before anything is read or made.
+      {{"-sf", "-map", "d", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
+       "ERR Can't read map file d: is a directory\n"},
+      {{"-sf", "-map", "m", "-cmd", "d", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
+       "ERR Can't read command file d: is a directory\n"},
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-library", "d", "-source", "a.v"}, 1,
+       "ERR Can't read library file d: is a directory\n"},
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v", "p"}, 1,
+       "ERR Can't read source file p: is not a regular file\n"},
+      {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "/dev/zero"}, 1,
+       "ERR Can't read source file /dev/zero: is not a regular file\n"},
       {{"-sf", "-map", "badmap", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
        "    Reading map file badmap\nERR map file line 1: syntax error\n"},
       {{"-sp", "-map", "m", "-cmd", "nocmd", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
@@ -143,6 +157,19 @@ TEST(RvProgram, OutputFolderCreatedWithMode0770) {
   r = run_in(dir, {"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "no/such", "-source", "a.v"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERR Can't create output directory no/such\n");
+}
+
+TEST(RvProgram, AnInputNamedLikeTheLogIsNotEmptied) {
+  TempDir dir;
+  write_inputs(dir);
+  const std::string map = kyp::test::read_file(dir / "m");
+  fs::rename(dir / "m", dir / "kyp_ridovedor.log");
+  for (const std::string name : {"kyp_ridovedor.log", "./kyp_ridovedor.log"}) {
+    auto r = run_in(dir, {"-sf", "-map", name, "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ERR input file " + name + " and log file kyp_ridovedor.log are identical\n");
+    EXPECT_EQ(kyp::test::read_file(dir / "kyp_ridovedor.log"), map);
+  }
 }
 
 TEST(RvProgram, LogFileNamedAfterTheProgram) {

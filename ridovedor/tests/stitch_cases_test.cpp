@@ -1,10 +1,15 @@
 // Full-scan runs on small designs: the repaired modules' text for target
 // repairs, failures that must end with status 1 (a bad rule, an output that
 // would overwrite an input or another output, a top module name that cannot
-// name a file), and a top module without port list gaining its scan ports.
+// name a file), and a top module without port list gaining its scan ports;
+// the output folder changing as a whole (a failed rename, a killed run).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,6 +138,80 @@ TEST(RvStitchCases, ReportedFailuresEndWithStatus1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ERR top module name t/op cannot name an output file\n"), std::string::npos) << r.err;
   }
+}
+
+// The files of the output folder change as one: when one cannot be put in
+// place, every file is as the previous run left it and no temporary file
+// stays.
+TEST(RvStitchCases, TheOutputFolderChangesAsAWhole) {
+  TempDir dir;
+  kyp::test::write_file(dir / "d.v", kDesign);
+  auto r = stitch(dir, "", {"d.v"}, "top");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(dir / "out"))
+    before[e.path().filename().string()] = kyp::test::read_file(e.path());
+  ASSERT_EQ(before.count("top_stitched.sout_sed"), 1u);
+  fs::remove(dir / "out/top_stitched.sout_sed");
+  fs::create_directory(dir / "out/top_stitched.sout_sed");  // its rename fails
+  kyp::test::write_file(dir / "d.v", "// changed\n" + std::string(kDesign));
+  r = stitch(dir, "", {"d.v"}, "top");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write output file out/top_stitched.sout_sed"), std::string::npos) << r.err;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(dir / "out"))
+    if (e.is_regular_file()) after[e.path().filename().string()] = kyp::test::read_file(e.path());
+  before.erase("top_stitched.sout_sed");
+  EXPECT_EQ(after, before);
+}
+
+// A run killed while it writes the output folder leaves the files of the
+// previous run, or all new ones when it got through, and no temporary file.
+TEST(RvStitchCases, AKilledRunLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string design = "module top (ck, s, r, d, q);\n  input ck, s, r, d; output q; wire [20000:0] w;\n"
+                       "  assign w[0] = d; assign q = w[20000];\n";
+  for (int i = 0; i < 20000; ++i)
+    design += "  dffsr f" + std::to_string(i) + " (ck, s, r, w[" + std::to_string(i) + "], w[" +
+              std::to_string(i + 1) + "]);\n";
+  kyp::test::write_file(dir / "d.v", design + "endmodule\n");
+  auto r = stitch(dir, "", {"d.v"}, "top");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> fresh;  // what a whole run writes
+  for (const auto& e : fs::directory_iterator(dir / "out")) fresh[e.path().string()] = kyp::test::read_file(e.path());
+  auto temporaries = [&] {
+    std::vector<std::string> t;
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+      if (e.path().filename().string()[0] == '.') t.push_back(e.path().string());
+    return t;
+  };
+  int hits = 0;
+  for (int attempt = 0; attempt < 6 && hits < 2; ++attempt) {
+    for (const auto& f : fresh) kyp::test::write_file(f.first, "old\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+      ::execl(kyp::test::bin("kyp_ridovedor").c_str(), "kyp_ridovedor", "-sf", "-map", "m.map", "-cmd", "c.cmd",
+              "-top", "top", "-outdir", "out", "-library", "lib.v", "-source", "d.v", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 200000 && temporaries().empty() && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(100);
+    ::kill(pid, attempt % 2 ? SIGINT : SIGTERM);
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(temporaries().empty());
+    int old = 0, whole = 0;
+    for (const auto& [name, text] : fresh) {
+      const std::string now = kyp::test::read_file(name);
+      old += now == "old\n";
+      whole += now == text;
+    }
+    EXPECT_TRUE(old == static_cast<int>(fresh.size()) || whole == static_cast<int>(fresh.size()))
+        << old << " old and " << whole << " new of " << fresh.size();
+    if (WIFSIGNALED(status)) ++hits;
+  }
+  EXPECT_GT(hits, 0) << "no run was caught while writing";
 }
 
 TEST(RvStitchCases, TopWithoutPortListGetsItsPortsInParentheses) {

@@ -7,13 +7,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_sf.h"
 #include "tools/faults/fault_table.h"
+#include "tools/faults/tool_files.h"
 
 namespace {
 
@@ -50,12 +53,15 @@ int main(int argc, char** argv) {
 
   if (!f_set || !input) option_error("input fault file not specified");
   const std::string input_name = input;
-  std::FILE* in = fopen_ext(input_name, ".flt", "r");
+  const std::string input_path = find_input(input_name, ".flt", "DROPFAULTS");
+  std::FILE* in = input_path.empty() ? nullptr : std::fopen(input_path.c_str(), "r");
   if (!in) option_error("Cannot open input file");
-  const bool update_mode = !o_given || !o_set || !output;
+  // An -o that names the input file is an update of it.
+  const bool update_mode = !o_given || !o_set || !output || xpt_same_file(output, input_path);
   if (!model || !*model) option_error(" Must specify <model_name>. Usage: dropfaults <model_name> [options]");
 
-  const int fd = fdopen_ext(model, ".ckt", O_RDONLY);
+  const std::string ckt_path = find_input(model, ".ckt", "DROPFAULTS");
+  const int fd = ckt_path.empty() ? -1 : ::open(ckt_path.c_str(), O_RDONLY);
   std::FILE* ckt = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!ckt) {
     std::fprintf(stderr, "Can not open .ckt file %s\n", model);
@@ -79,14 +85,22 @@ int main(int argc, char** argv) {
   }
   std::fclose(ckt);
 
-  const std::string output_name = update_mode ? input_name : std::string(output);
-  xpt_outfile out;
+  const std::string output_name = update_mode && !(output && *output) ? input_name : std::string(output);
+  const bool have_control = d_set && control && *control;
+  const std::string control_path = have_control ? find_input(control, ".flt", "DROPFAULTS") : "";
+  std::vector<std::string> inputs = {ckt_path};
+  if (!control_path.empty()) inputs.push_back(control_path);
+  if (!update_mode) inputs.push_back(input_path);
+  if (refuse_output_over_input(output_name, inputs, "DROPFAULTS")) return 1;
+  xpt_outset set;
+  std::FILE* out = nullptr;
   if (!update_mode) {
-    if (!out.open(output_name)) {
+    out = set.open(output_name);
+    if (!out) {
       std::fprintf(stderr, "Can not open output file %s\n", output_name.c_str());
       return 1;
     }
-    xpt_put_flt_topline(out.fp(), argc, argv);
+    xpt_put_flt_topline(out, argc, argv);
   }
 
   bool had_errors = false;
@@ -107,8 +121,8 @@ int main(int argc, char** argv) {
     return 16;
   }
 
-  if (d_set && control && *control) {
-    std::FILE* ctl = fopen_ext(control, ".flt", "r");
+  if (have_control) {
+    std::FILE* ctl = control_path.empty() ? nullptr : std::fopen(control_path.c_str(), "r");
     if (!ctl) {
       std::fprintf(stderr, "Warning: can not open .flt file %s, skipping\n", control);
       had_errors = true;
@@ -132,5 +146,5 @@ int main(int argc, char** argv) {
     std::fputs("Warning: No control file specified\n", stderr);
   }
 
-  return write_fault_output(table, &out, update_mode, had_errors, output_name, "DROPFAULTS", argc, argv);
+  return write_fault_output(table, &set, out, update_mode, had_errors, output_name, "DROPFAULTS", argc, argv);
 }

@@ -96,32 +96,30 @@ FaultEntry* locate_record(FaultTable* table, const xpt_flt_rec& rec, const char*
   return f;
 }
 
-int write_fault_output(const FaultTable& table, xpt_outfile* out, bool update_mode, bool had_errors,
+int write_fault_output(const FaultTable& table, xpt_outset* set, std::FILE* out, bool update_mode, bool had_errors,
                        const std::string& output_name, const char* program, int argc, char** argv) {
   const int status = had_errors ? 1 : 0;
   const int64_t count = table.count_weighted();
-  if (count == 0) {
-    std::fprintf(stderr, "%s: Warning: no faults left to write\n", program);
-    return status;
-  }
+  if (count == 0) std::fprintf(stderr, "%s: Warning: no faults left to write\n", program);
   if (update_mode) {
     // The input is replaced only by a result made from complete lists.
     if (had_errors) {
       std::fprintf(stderr, "%s: Warning: input errors, %s not updated\n", program, output_name.c_str());
       return status;
     }
-    if (!out->open(output_name)) {
+    out = set->open(output_name);
+    if (!out) {
       std::fprintf(stderr, "Can not open output file %s\n", output_name.c_str());
       return 1;
     }
-    xpt_put_flt_topline(out->fp(), argc, argv);
+    xpt_put_flt_topline(out, argc, argv);
   }
-  xpt_put_flt_header(out->fp(), static_cast<int>(count));
-  if (!table.write(out->fp()) || std::fflush(out->fp()) != 0) {
+  xpt_put_flt_header(out, static_cast<int>(count));
+  if (!table.write(out) || std::fflush(out) != 0) {
     std::fprintf(stderr, "%s: error writing output file\n", program);
     return 7;
   }
-  if (!out->commit()) {
+  if (!set->commit()) {
     std::fprintf(stderr, "Close for %s failed. Aborting.\n", output_name.c_str());
     return 16;
   }

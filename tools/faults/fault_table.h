@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_sf.h"
 #include "tools/faults/fltstat.h"
 
@@ -110,10 +110,12 @@ bool read_fault_list(FaultTable* table, std::FILE* in, std::FILE* copy, const st
 
 // Writes the table's weighted faults as a tool's output fault list and
 // returns the tool's exit status. `program` ("DROPFAULTS") heads the
-// warnings. Without faults nothing is written. In update mode `out` is
-// opened here on `output_name` (the input being replaced), and only when
-// `had_errors` is false; otherwise `out` is already open with its top line.
-// 1 after input errors or when the output cannot be opened, 7 when a write
-// fails, 16 when the output cannot be put in place, else 0.
-int write_fault_output(const FaultTable& table, xpt_outfile* out, bool update_mode, bool had_errors,
+// warnings. Without faults the warning "no faults left to write" is given
+// and the list written is empty (a header counting 0), so that no earlier
+// list stands as this run's result. In update mode the output is opened
+// here in `set` on `output_name` (the input being replaced), and only when
+// `had_errors` is false; otherwise `out` is already open in `set` with its
+// top line. 1 after input errors or when the output cannot be opened, 7
+// when a write fails, 16 when the output cannot be put in place, else 0.
+int write_fault_output(const FaultTable& table, xpt_outset* set, std::FILE* out, bool update_mode, bool had_errors,
                        const std::string& output_name, const char* program, int argc, char** argv);

@@ -9,13 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_filebuf.h"
 #include "lib/xpt/xpt_jedec.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_vecline.h"
 
@@ -52,7 +54,8 @@ void fuse_report_message(int severity, int number, const char* format, ...) {
 struct Run {
   std::string vector_file_name, jedec_in_file_name, jedec_out_file_name;
   xpt_file_buf jedec_in;
-  xpt_outfile jedec_out;
+  xpt_outset out_set;
+  std::FILE* jedec_out = nullptr;
   int num_jedec_pins = 0;
   int num_jedec_in_vectors = 0;
   int num_jedec_out_vectors = 0;
@@ -65,7 +68,7 @@ struct Run {
   bool pending_etx = false;
 };
 
-void put(Run* r, const char* text) { std::fputs(text, r->jedec_out.fp()); }
+void put(Run* r, const char* text) { std::fputs(text, r->jedec_out); }
 
 [[noreturn]] void invalid_field(Run* r) {
   fuse_report_message(XPT_ERROR, k_bad_content, "Invalid jedec field in %s at line %d.\n",
@@ -211,6 +214,16 @@ void parse_options(Run* r, int argc, char** argv) {
     fuse_report_message(XPT_ERROR, k_bad_file, "Cannot access '%s'.\n", r->jedec_in_file_name.c_str());
   if (!xpt_read_access(r->vector_file_name.c_str()))
     fuse_report_message(XPT_ERROR, k_bad_file, "Cannot access '%s'.\n", r->vector_file_name.c_str());
+  // Both inputs are read whole: a device or a FIFO would never end.
+  for (const std::string* in : {&r->jedec_in_file_name, &r->vector_file_name}) {
+    std::string why;
+    if (!xpt_require_regular(*in, &why))
+      fuse_report_message(XPT_ERROR, k_bad_file, "Cannot access '%s': %s.\n", in->c_str(), why.c_str());
+  }
+  std::string which;
+  if (xpt_output_is_input(r->jedec_out_file_name, {r->jedec_in_file_name, r->vector_file_name}, &which))
+    fuse_report_message(XPT_ERROR, k_bad_file, "Output file '%s' is the input file '%s'.\n",
+                        r->jedec_out_file_name.c_str(), which.c_str());
   const bool exists = xpt_read_access(r->jedec_out_file_name.c_str()) != 0;
   if (!xpt_write_access(r->jedec_out_file_name.c_str()))
     fuse_report_message(XPT_ERROR, k_bad_file, "Cannot create '%s'.\n", r->jedec_out_file_name.c_str());
@@ -233,7 +246,8 @@ int main(int argc, char** argv) {
 
   if (xpt_open_file_buf(&r.jedec_in, r.jedec_in_file_name.c_str(), "r", nullptr) != 0)
     fuse_report_message(XPT_ERROR, k_bad_file, "Cannot access '%s'.\n", r.jedec_in_file_name.c_str());
-  if (!r.jedec_out.open(r.jedec_out_file_name))
+  r.jedec_out = r.out_set.open(r.jedec_out_file_name);
+  if (!r.jedec_out)
     fuse_report_message(XPT_ERROR, k_bad_file, "Cannot access '%s'.\n", r.jedec_out_file_name.c_str());
   r.jedec_in.line_num = 1;
   copy_head(&r);
@@ -260,7 +274,7 @@ int main(int argc, char** argv) {
                             "Invalid jedec vector state %c in %s at line %d.\nPlease run '%s -help' for information "
                             "on how to format the vector input file.\n",
                             *c, vname, vf.line_num, kyp_env.prog_id_lower.c_str());
-      std::fputc(*c, r.jedec_out.fp());
+      std::fputc(*c, r.jedec_out);
       ++count;
     }
     put(&r, "*\n");
@@ -279,7 +293,7 @@ int main(int argc, char** argv) {
   copy_tail(&r);
   xpt_close_file_buf(&r.jedec_in);
   xpt_free_file_buf_mem(&r.jedec_in);
-  if (!r.jedec_out.commit())
+  if (!r.out_set.commit())
     fuse_report_message(XPT_ERROR, k_bad_file, "Cannot create '%s'.\n", r.jedec_out_file_name.c_str());
   return 0;
 }

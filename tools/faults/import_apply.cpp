@@ -4,10 +4,13 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
 
@@ -184,14 +187,14 @@ void write_import_output(Importer* im, const std::string& out_name, int argc, ch
   for (const ImportFault& f : t.faults)
     for (int v = 0; v < 2; ++v) count[v] += f.weight[v] != 0;
   const int total = count[0] + count[1];
-  if (total == 0) {
-    import_error(-1, "No faults compiled, no output file written.\n");
-    return;
-  }
-  xpt_outfile out;
-  if (!out.open(out_name)) import_error(99, "Can not open output file %s.\n", out_name.c_str());
-  xpt_put_flt_topline(out.fp(), argc, argv);
-  xpt_put_flt_header(out.fp(), total);
+  // Nothing placed is a failed import: the status says so, and a list left
+  // by an earlier run under the output name is not touched.
+  if (total == 0) import_error(99, "No faults compiled, no output file written.\n");
+  xpt_outset set;
+  std::FILE* out = set.open(out_name);
+  if (!out) import_error(99, "Can not open output file %s.\n", out_name.c_str());
+  xpt_put_flt_topline(out, argc, argv);
+  xpt_put_flt_header(out, total);
   bool ok = true;
   for (int32_t e = 1; e <= t.num_elts && ok; ++e)
     for (int32_t p = 1; p <= t.elt_pins[e] && ok; ++p) {
@@ -204,10 +207,10 @@ void write_import_output(Importer* im, const std::string& out_name, int argc, ch
         rec.type = static_cast<uint8_t>(v);
         rec.status = f.status[v];
         rec.weight = f.weight[v];
-        if (xpt_put_flt(out.fp(), &rec, 1) != 1) ok = false;
+        if (xpt_put_flt(out, &rec, 1) != 1) ok = false;
       }
     }
-  if (!ok || !out.commit()) import_error(99, "Error writing output fault file.\n");
+  if (!ok || !set.commit()) import_error(99, "Error writing output fault file.\n");
   std::printf("\tTotal Translated faults: %d\n", total);
   std::printf("\tTranslated Stuck at 0 faults: %d\n", count[0]);
   std::printf("\tTranslated Stuck at 1 faults: %d\n", count[1]);
@@ -227,6 +230,27 @@ void init_multiple_fault_args(int* no_multiple, int* list_multiple) {
                "List multiple input pin faults. These are faults at cells where\n"
                "               input pins fanout to more than one gate internal to the cell.",
                nullptr, XPT_ARG_FLAG, list_multiple, nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// Ends the program (status 99) when `name` exists but is not a regular file:
+// a device or a FIFO would never end, a directory cannot be read.
+void refuse_special_input(const std::string& name) {
+  std::string why;
+  if (!xpt_require_regular(name, &why) && why != "does not exist")
+    import_error(99, "Can not open file %s: %s.\n", name.c_str(), why.c_str());
+}
+
+}  // namespace
+
+void check_import_files(const char* model, const std::string& input, const std::string& out_name) {
+  const std::string base = model;
+  const std::vector<std::string> inputs = {base + ".ckt", base + ".nnm", base + ".nam", input};
+  for (const std::string& name : inputs) refuse_special_input(name);
+  std::string which;
+  if (xpt_output_is_input(out_name, inputs, &which))
+    import_error(99, "Output file %s is the input file %s, nothing written.\n", out_name.c_str(), which.c_str());
 }
 
 void load_import_tables(Importer* im, ImportFlavor flavor, int no_multiple, int list_multiple, const char* model) {

@@ -38,13 +38,20 @@ int apply_to_instance_lst(Importer* im, const xpt_nam_inst* inst, const std::str
 
 // Writes every fault of non-zero weight (element, pin, stuck-at-0 first)
 // to `out_name` through a temporary file, then prints the statistics.
-// Without faults: the message, no file. Ends the program with status 99 when
-// the output cannot be created or written; otherwise returns.
+// Ends the program with status 99 when the output cannot be created or
+// written, and without faults (the message; no file written, an existing
+// one left as it was); otherwise returns.
 void write_import_output(Importer* im, const std::string& out_name, int argc, char** argv);
 
 // Registers the -no_multiple and -list_multiple flags both importers take;
 // call in the place the flags should appear in the help.
 void init_multiple_fault_args(int* no_multiple, int* list_multiple);
+
+// Ends the program with status 99, before anything is read or written, when
+// an input of the import (the model's .ckt, .nnm and .nam, the foreign list
+// `input`) exists but is not a regular file, or when `out_name` is one of
+// them. Call once the names are known.
+void check_import_files(const char* model, const std::string& input, const std::string& out_name);
 
 // Sets the importer's flavor and multiple-input choices and reads the
 // circuit's element and name tables for `model`.

@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> modules;
   for (const xpt_arg_list* d = delete_names; d; d = d->next) modules.emplace_back(d->value ? d->value : "");
 
+  check_import_files(model, lst, flt);
   Importer im;
   load_import_tables(&im, ImportFlavor::kVerifault, no_multiple, list_multiple, model);
 

@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
   const std::string fog = fog_set && fog_name ? fog_name : kyp_sysfile(model, "fog");
   const std::string flt = flt_set && flt_name ? flt_name : kyp_sysfile(model, "flt");
 
+  check_import_files(model, fog, flt);
   Importer im;
   load_import_tables(&im, ImportFlavor::kFog, no_multiple, list_multiple, model);
 

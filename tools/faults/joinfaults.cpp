@@ -13,12 +13,14 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "tools/faults/fault_table.h"
 #include "tools/faults/fltstat.h"
+#include "tools/faults/tool_files.h"
 
 namespace {
 
@@ -135,10 +137,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!output_given) output = files.front();
+  // The file read for each name ("" when there is none to read); an output
+  // that is one of them, by name or as the same file, is an update of it.
+  std::vector<std::string> paths;
   bool update_mode = false;
-  for (const std::string& f : files) update_mode = update_mode || f == output;
+  for (const std::string& f : files) {
+    paths.push_back(find_input(f, ".flt", "joinfaults"));
+    update_mode = update_mode || f == output || xpt_same_file(output, paths.back());
+  }
 
-  const int fd = fdopen_ext(model, ".ckt", O_RDONLY);
+  const std::string ckt_path = find_input(model, ".ckt", "joinfaults");
+  if (refuse_output_over_input(output, {ckt_path}, "joinfaults")) return 1;
+  const int fd = ckt_path.empty() ? -1 : ::open(ckt_path.c_str(), O_RDONLY);
   std::FILE* ckt = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!ckt) {
     std::fprintf(stderr, "Can not open %s.ckt file \n", model.c_str());
@@ -163,24 +173,27 @@ int main(int argc, char** argv) {
 
   // A separate output is started now, so that the inputs' history lines
   // are copied into it; it replaces its target only once complete.
-  xpt_outfile out;
+  xpt_outset set;
+  std::FILE* out = nullptr;
   if (!update_mode) {
-    if (!out.open(output)) {
+    out = set.open(output);
+    if (!out) {
       std::fprintf(stderr, "Can not open output file %s\n", output.c_str());
       return 1;
     }
-    xpt_put_flt_topline(out.fp(), argc, argv);
+    xpt_put_flt_topline(out, argc, argv);
   }
   init_merge_table(m.merge);
 
-  for (const std::string& name : files) {
-    std::FILE* in = fopen_ext(name, ".flt", "r");
+  for (size_t k = 0; k < files.size(); ++k) {
+    const std::string& name = files[k];
+    std::FILE* in = paths[k].empty() ? nullptr : std::fopen(paths[k].c_str(), "r");
     if (!in) {
       std::fprintf(stderr, "Warning: can not open .flt file %s, skipping\n", name.c_str());
       had_errors = true;
       continue;
     }
-    if (merge_one_file(&m, in, out.fp(), name) != 0) {
+    if (merge_one_file(&m, in, out, name) != 0) {
       std::fprintf(stderr, "Warning: .flt file %s had errors\n", name.c_str());
       had_errors = true;
     }
@@ -199,5 +212,5 @@ int main(int argc, char** argv) {
         if (drop[f->status]) f->weight = 0;
       }
     }
-  return write_fault_output(m.table, &out, update_mode, had_errors, output, "JOINFAULTS", argc, argv);
+  return write_fault_output(m.table, &set, out, update_mode, had_errors, output, "JOINFAULTS", argc, argv);
 }

@@ -7,10 +7,11 @@
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_util.h"
 #include "tools/faults/flt_records.h"
 #include "tools/faults/fltstat.h"
+#include "tools/faults/tool_files.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
   if (!build_fltstat_map(&map, sources, target_code)) fail("illegal source fault status", 3);
 
   if (!f_set || !input) fail("input fault file not specified", 3);
-  std::FILE* in = fopen_ext(input, ".flt", "r");
+  const std::string input_path = find_input(input, ".flt", "RESTATUS");
+  std::FILE* in = input_path.empty() ? nullptr : std::fopen(input_path.c_str(), "r");
   if (!in) fail("Cannot open input file", 3);
   const std::string output_name = o_set && output && *output ? output : input;
 
@@ -112,11 +114,12 @@ int main(int argc, char** argv) {
 
   // Written beside the target and renamed into place: a failed write leaves
   // the input as it was.
-  xpt_outfile out;
-  if (!out.open(output_name)) fail("Cannot open output fault file", 3);
-  xpt_put_flt_topline(out.fp(), argc, argv);
-  xpt_put_flt_header(out.fp(), count_written(all, &kept));
-  if (!write_flt_records(out.fp(), all, &kept) || !out.commit())
+  xpt_outset set;
+  std::FILE* out = set.open(output_name);
+  if (!out) fail("Cannot open output fault file", 3);
+  xpt_put_flt_topline(out, argc, argv);
+  xpt_put_flt_header(out, count_written(all, &kept));
+  if (!write_flt_records(out, all, &kept) || !set.commit())
     fail("Cannot write output fault file " + output_name, 3);
   return 0;
 }

@@ -10,9 +10,10 @@
 
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_util.h"
 #include "tools/faults/flt_records.h"
+#include "tools/faults/tool_files.h"
 
 namespace {
 
@@ -70,13 +71,15 @@ int number_arg(const char* arg, const char* which) {
   std::exit(status);
 }
 
-// Writes one output: top line, optional partition comment, header with the
-// records actually written, the records. Earlier files stay when a later
-// one fails; a failing file is never left behind partly written.
-void write_output(const std::string& name, bool partition, const FltRecords& all, const std::vector<int>& idx,
-                  int argc, char** argv) {
-  xpt_outfile out;
-  if (!out.open(name)) {
+// Writes one output into the set: top line, optional partition comment,
+// header with the records actually written, the records. Nothing reaches a
+// target until the whole set is committed; an output naming the input ends
+// the run before the set is (its temporary files are then removed).
+void write_output(xpt_outset* set, const std::string& name, const std::string& input, bool partition,
+                  const FltRecords& all, const std::vector<int>& idx, int argc, char** argv) {
+  if (refuse_output_over_input(name, {input}, g_prog)) std::exit(1);
+  std::FILE* fp = set->open(name);
+  if (!fp) {
     if (partition) {
       std::fprintf(stderr, "Error opening output file %s\n", name.c_str());
     } else {
@@ -84,10 +87,17 @@ void write_output(const std::string& name, bool partition, const FltRecords& all
     }
     std::exit(1);
   }
-  xpt_put_flt_topline(out.fp(), argc, argv);
-  if (partition) xpt_put_flt_comment(out.fp(), ("$ (Partition: " + name + ")").c_str());
-  xpt_put_flt_header(out.fp(), count_written(all, &idx));
-  if (!write_flt_records(out.fp(), all, &idx) || !out.commit()) io_error("writing", name, 2);
+  xpt_put_flt_topline(fp, argc, argv);
+  if (partition) xpt_put_flt_comment(fp, ("$ (Partition: " + name + ")").c_str());
+  xpt_put_flt_header(fp, count_written(all, &idx));
+  if (!write_flt_records(fp, all, &idx) || !set->close(fp)) io_error("writing", name, 2);
+}
+
+// Renames the whole set into place: every part new, or (after a failure)
+// every part as it was.
+void commit_outputs(xpt_outset* set) {
+  std::string failed;
+  if (!set->commit(&failed)) io_error("writing", failed, 2);
 }
 
 }  // namespace
@@ -143,7 +153,8 @@ int main(int argc, char** argv) {
   if (base.size() > 4 && base.compare(base.size() - 4, 4, ".flt") == 0) base.resize(base.size() - 4);
 
   xpt_set_ckt_stamp(-1, 0, 0);
-  std::FILE* in = fopen_ext(infile, ".flt", "r");
+  const std::string inpath = find_input(infile, ".flt", g_prog);
+  std::FILE* in = inpath.empty() ? nullptr : std::fopen(inpath.c_str(), "r");
   if (!in) {
     std::fprintf(stderr, "ERROR: can not open .flt file %s\n", infile);
     return 1;
@@ -184,11 +195,14 @@ int main(int argc, char** argv) {
     idx.reserve(static_cast<size_t>(target));
     for (int i = 0; i < count; ++i)
       if (chosen[static_cast<size_t>(i)]) idx.push_back(i);
-    write_output(base + ".flt", false, all, idx, argc, argv);
+    xpt_outset set;
+    write_output(&set, base + ".flt", inpath, false, all, idx, argc, argv);
+    commit_outputs(&set);
     return 0;
   }
 
   auto part_name = [&](long n) { return base + "." + std::to_string(n) + ".flt"; };
+  xpt_outset set;
   if (mode == 'p') {
     // One draw per record, then the records are grouped by partition in
     // one counting pass (input order kept inside each partition).
@@ -206,8 +220,9 @@ int main(int argc, char** argv) {
     for (int p = 0; p < number; ++p) {
       std::vector<int> idx(order.begin() + first[static_cast<size_t>(p)],
                            order.begin() + first[static_cast<size_t>(p) + 1]);
-      write_output(part_name(p), true, all, idx, argc, argv);
+      write_output(&set, part_name(p), inpath, true, all, idx, argc, argv);
     }
+    commit_outputs(&set);
     return 0;
   }
 
@@ -219,8 +234,9 @@ int main(int argc, char** argv) {
     std::vector<int> idx;
     idx.reserve(static_cast<size_t>(end - next));
     for (long i = next; i < end; ++i) idx.push_back(static_cast<int>(i));
-    write_output(part_name(n), true, all, idx, argc, argv);
+    write_output(&set, part_name(n), inpath, true, all, idx, argc, argv);
     next = end;
   }
+  commit_outputs(&set);
   return 0;
 }

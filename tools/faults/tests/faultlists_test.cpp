@@ -1,7 +1,8 @@
 // The fault-list tools end to end: split/join round trips against the
 // random draws of the oracle, the merge of all 144 status pairs, restatus
 // and dropfaults against Python models of their rules, the messages and
-// statuses, outputs under a file-size limit, and fuzzed inputs. The checks
+// statuses, outputs under a file-size limit, fuzzed inputs, and outputs
+// naming inputs, inputs that never end and runs killed while writing. The checks
 // live in data/faultlists_e2e.py (with the fault-list reader of
 // data/fltlib.py, written from the format); each test runs one scenario on
 // a vlcc-compiled ISCAS circuit with the installed programs.
@@ -31,6 +32,7 @@ TEST(FaultLists, RestatusRules) { scenario("restatus"); }
 TEST(FaultLists, MessagesAndStatuses) { scenario("messages"); }
 TEST(FaultLists, NoUpdateLosesItsInput) { scenario("safety"); }
 TEST(FaultLists, FuzzedListsAndCircuits) { scenario("fuzz"); }
+TEST(FaultLists, HostileNamesInputsAndKills) { scenario("hostile"); }
 
 // The table as the documentation prints it (rows: incoming status,
 // columns: current status, 12: no status yet).

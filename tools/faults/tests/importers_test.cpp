@@ -25,5 +25,6 @@ TEST(Importers, FogListOnCellsByHand) { scenario("importz"); }
 TEST(Importers, VerifaultListOnCellsByHand) { scenario("importv"); }
 TEST(Importers, FusevecAgainstTheJedecOracle) { scenario("fusevec"); }
 TEST(Importers, FuzzedInputs) { scenario("fuzz"); }
+TEST(Importers, OutputsNamingInputsAndSpecialInputsAreRefused) { scenario("hostile"); }
 
 }  // namespace

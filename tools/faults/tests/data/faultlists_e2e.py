@@ -6,7 +6,10 @@ Exits 0 when every check of the scenario passed; prints each failure."""
 import os
 import random
 import shutil
+import signal
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fltlib import MERGE, Rec, ckt_pins, partitions, read_flt, run, sample, write_flt  # noqa: E402
@@ -320,11 +323,13 @@ def messages(env):
     st, _, e = env.tool("joinfaults", env.model, "-o", "c.flt", "ten", "nob")
     check(st == 1 and "Warning: can not open .flt file nob, skipping\n" in e, "skip warning")
     check(tups(env.read("c.flt").recs) == tups(circuit_order(recs[:10])), "merge of the rest written")
-    # Every fault dropped: the warning, no file.
+    # Every fault dropped: the warning and an empty list, so that no list of
+    # an earlier run stands under the output name.
     env.write("alldet.flt", [Rec(r.e, r.p, r.t, 1, 1, None) for r in recs[:5]])
+    env.write("none.flt", recs[:3])
     st, _, e = env.tool("joinfaults", env.model, "-d", "det", "-o", "none.flt", "alldet")
-    check(st == 0 and "JOINFAULTS: Warning: no faults left to write\n" in e and not os.path.exists(
-        env.path("none.flt")), "joinfaults: no faults left")
+    check(st == 0 and "JOINFAULTS: Warning: no faults left to write\n" in e and env.read("none.flt").recs == []
+          and env.read("none.flt").count == 0, "joinfaults: no faults left")
 
     # dropfaults
     dban = "KYP/DROPFAULTS\n"
@@ -339,7 +344,10 @@ def messages(env):
     for args, status, err in d_cases:
         st, _, e = run([dr] + args, env.work)
         check(st == status and e == err, "dropfaults %s: %d %r" % (args, st, e))
-    check(tups(env.read("ten.flt").recs) == tups(recs[:10]), "no faults left: the input stays")
+    # (the update goes to the name as written after -f)
+    check(env.read("ten").count == 0 and tups(env.read("ten.flt").recs) == tups(recs[:10]),
+          "no faults left: the empty list written")
+    os.unlink(env.path("ten"))
     st, _, e = env.tool("dropfaults", env.model, "-f", "ten", "-d", "noctl", "-o", "o.flt")
     check(st == 1 and "Warning: can not open .flt file noctl, skipping\n" in e, "dropfaults: control missing")
     st, _, e = env.tool("dropfaults", env.model, "-f", "ten", "-d", "noctl")
@@ -445,6 +453,151 @@ def safety(env):
           "dropfaults -f x -o x.flt")
 
 
+def snapshot(env):
+    """Contents of every file of the work folder (names and bytes)."""
+    out = {}
+    for n in os.listdir(env.work):
+        p = env.path(n)
+        if os.path.isfile(p) and not os.path.islink(p):
+            with open(p, "rb") as fh:
+                out[n] = fh.read()
+    return out
+
+
+def temporaries(env):
+    return [n for n in os.listdir(env.work) if n.startswith(".")]
+
+
+def hostile(env):
+    """Outputs that name an input, inputs that never end, a part of a set
+    that cannot be written, and runs killed while writing."""
+    recs = env.recs
+    b = lambda name: os.path.join(env.bin, name)  # noqa: E731
+    env.write("ten.flt", recs[:10])
+    env.write("p.0.flt", recs[:10])
+    env.write("ctl.flt", recs[:3])
+    os.symlink("ten.flt", env.path("s.1.flt"))
+    m = env.model
+    # Each run refuses before writing: every file stays as it was.
+    same = [
+        ([b("splitfaults"), "-%", "50", "1", "ten.flt", "ten"], 1),
+        ([b("splitfaults"), "-n", "2", "p.0.flt", "p"], 1),
+        ([b("splitfaults"), "-m", "5", "ten", "s"], 1),  # s.1.flt links to the input
+        ([b("dropfaults"), m, "-f", "ten", "-d", "ctl", "-o", "ctl.flt"], 1),
+        ([b("dropfaults"), m, "-f", "ten", "-d", "ctl", "-o", m + ".ckt"], 1),
+        ([b("joinfaults"), m, "-o", m + ".ckt", "ten"], 1),
+    ]
+    for args, status in same:
+        before = snapshot(env)
+        st, _, err = run(args, env.work)
+        check(st == status and "is the input file" in err, "%s: %d %r" % (args[1:], st, err))
+        check(snapshot(env) == before and not temporaries(env), "%s: files unchanged" % (args[1:],))
+
+    # An output naming an input by another spelling is an update of it: an
+    # input read with errors then leaves it as it was.
+    with open(env.path("bad.flt"), "w") as fh:
+        fh.write("202\t%d\t5\n1\t1\n" % env.stamp)
+    before = snapshot(env)["ten.flt"]
+    st, _, err = env.tool("joinfaults", m, "-o", "./ten.flt", "ten", "bad")
+    check(st == 1 and snapshot(env)["ten.flt"] == before, "joinfaults -o ./ten.flt with a bad input: %d" % st)
+
+    # Inputs that are not files, and a line without end.
+    os.mkfifo(env.path("fifo.flt"))
+    os.mkdir(env.path("dir.flt"))
+    with open(env.path("long.flt"), "w") as fh:
+        fh.write("202\t%d\t1\n1\t1\t0\t0\t1\t" % env.stamp + "x" * (3 << 20) + "\n")
+    # (joinfaults and dropfaults skip an input read with errors and write
+    # the rest with status 1)
+    for name in ("fifo.flt", "dir.flt", "/dev/zero", "long.flt"):
+        special = name != "long.flt"
+        runs = [
+            ([b("splitfaults"), "-n", "2", name, "o"], 1 if special else 2, False),
+            ([b("joinfaults"), m, "-o", "o.flt", name], 1, True),
+            ([b("dropfaults"), m, "-f", name, "-o", "o.flt"], 3 if special else 1, not special),
+            ([b("restatus"), "-s", "und", "-t", "det", "-f", name, "-o", "o.flt"], 3 if special else 4, False),
+        ]
+        for args, status, writes in runs:
+            try:
+                st, _, err = run(args, env.work, timeout=20)
+            except subprocess.TimeoutExpired as e:
+                check(False, "%s: %s" % (args, e))
+                continue
+            check(st == status, "%s: status %d, want %d: %r" % (args[1:], st, status, err[-200:]))
+            if special:
+                check("not a regular file" in err or "is a directory" in err, "%s: says why: %r" % (args[1:], err))
+            wrote = os.path.exists(env.path("o.flt")) or os.path.exists(env.path("o.0.flt"))
+            check(wrote == writes, "%s: output written %s" % (args[1:], wrote))
+            for n in ("o.flt", "o.0.flt"):
+                if os.path.exists(env.path(n)):
+                    os.unlink(env.path(n))
+
+    # The parts of a split are one set: when a later part cannot be written,
+    # every part of the earlier run stays.
+    long_text = [Rec(r.e, r.p, r.t, r.s, r.w, "t" * 200) for r in recs[300:400]]
+    env.write("grow.flt", recs[:300] + long_text)
+    for k in range(4):
+        with open(env.path("q.%d.flt" % k), "w") as fh:
+            fh.write("old %d\n" % k)
+    before = snapshot(env)
+    st, _, err = limited(env, [b("splitfaults"), "-n", "4", "grow.flt", "q"], blocks=16)
+    check(st == 2 and snapshot(env) == before and not temporaries(env),
+          "splitfaults: a part over the limit leaves every old part (%d %r)" % (st, err))
+
+    # A set of more parts than the program may hold files open.
+    env.write("many.flt", recs[:200])
+    st, _, err = run(["sh", "-c", 'ulimit -n 32; exec "$@"', "sh", b("splitfaults"), "-n", "100", "many.flt", "mp"],
+                     env.work)
+    check(st == 0 and all(len(env.read("mp.%d.flt" % k).recs) == 2 for k in range(100)),
+          "100 parts under a limit of 32 open files: %d %r" % (st, err[-200:]))
+
+    # Killed while writing, each writer in turn: no temporary file stays and
+    # the targets are the old ones or, when the run got through its commit,
+    # all new.
+    big = recs * max(1, 300000 // len(recs))
+    env.write("big.flt", big)
+    writers = [
+        ([b("splitfaults"), "-n", "8", "big.flt", "k"], ["k.%d.flt" % i for i in range(8)]),
+        ([b("joinfaults"), m, "-o", "kj.flt", "big"], ["kj.flt"]),
+        ([b("dropfaults"), m, "-f", "big", "-o", "kd.flt"], ["kd.flt"]),
+        ([b("restatus"), "-s", "und", "-t", "det", "-f", "big", "-o", "kr.flt"], ["kr.flt"]),
+    ]
+    for args, targets in writers:
+        hits = 0
+        for attempt in range(5):
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                for t in targets:
+                    with open(env.path(t), "w") as fh:
+                        fh.write("old\n")
+                proc = subprocess.Popen(args, cwd=env.work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.time() + 20
+                while proc.poll() is None and not temporaries(env) and time.time() < deadline:
+                    time.sleep(0.0005)
+                proc.send_signal(sig)
+                st = proc.wait()
+                got = [open(env.path(t), "rb").read() for t in targets]
+                name = os.path.basename(args[0])
+                check(not temporaries(env), "killed %s left %r" % (name, temporaries(env)))
+                if st == -sig:
+                    hits += 1
+                    check(all(g == b"old\n" for g in got) or all(g != b"old\n" for g in got),
+                          "killed %s: old and new files mixed" % name)
+                else:
+                    check(st == 0 and all(g != b"old\n" for g in got), "%s ended %d" % (name, st))
+                for t in targets:
+                    if got[targets.index(t)] != b"old\n":
+                        read_flt(env.path(t))  # a whole list
+        check(hits > 0, "no run of %s was caught while writing" % os.path.basename(args[0]))
+
+    # A temporary file of a run that died is removed by the next run.
+    dead = subprocess.Popen(["true"])
+    dead.wait()
+    stale = ".ten.flt.%d.Zz09aB" % dead.pid
+    with open(env.path(stale), "w") as fh:
+        fh.write("partial")
+    st, _, _ = env.tool("restatus", "-s", "und", "-t", "det", "-f", "ten.flt")
+    check(st == 0 and not os.path.exists(env.path(stale)), "leftover of a dead run removed")
+
+
 def fuzz(env):
     """Every truncation and seeded byte flips of a small fault list and of
     the compiled circuit: each tool ends with one of its statuses, never by
@@ -462,6 +615,17 @@ def fuzz(env):
         for _ in range(rng.randint(1, 3)):
             data[rng.randrange(len(data))] = rng.choice([0, 9, 10, 32, 45, 48, 57, 255, rng.randrange(256)])
         variants.append(("f%d" % k, bytes(data), None))
+    # Lines and numbers no list should hold: a 2 MB line, a line without end,
+    # counts and fields beyond their types.
+    head, _, body = flt.partition(b"\n" + b"202\t")
+    stamp_count = body.split(b"\n", 1)[0].split(b"\t")
+    header = head + b"\n202\t" + stamp_count[0] + b"\t"
+    for k, tail in enumerate([
+            b"1\n1\t1\t0\t0\t1\t" + b"x" * (2 << 20) + b"\n",
+            b"1\n1\t1\t0\t" + b"7" * (1 << 20),
+            b"-1\n1\t1\t0\t0\n", b"2147483648\n1\t1\t0\t0\n", b"99999999999999999999\n",
+            b"1\n99999999999999999999\t1\t0\t0\n", b"1\n1\t-70000\t0\t0\n", b"1\n1\t1\t9\t99\t-5\n"]):
+        variants.append(("s%d" % k, header + tail, None))
     for n in list(range(0, 64)) + list(range(64, len(ckt), 7)):
         variants.append(("ct%d" % n, None, ckt[:n]))
     for k in range(200):
@@ -509,7 +673,8 @@ def fuzz(env):
 def main():
     scenario, bindir, work, circuits = sys.argv[1:5]
     env = Env(bindir, work, circuits, "c17" if scenario == "fuzz" else "c432")
-    {"split_join": split_and_join, "restatus": restatus, "merge_pairs": merge_pairs, "messages": messages, "safety": safety, "fuzz": fuzz}[scenario](env)
+    {"split_join": split_and_join, "restatus": restatus, "merge_pairs": merge_pairs, "messages": messages, "safety": safety, "fuzz": fuzz,
+     "hostile": hostile}[scenario](env)
     if FAILS:
         print("%d check(s) failed" % len(FAILS))
         sys.exit(1)

@@ -164,11 +164,12 @@ def partitions(n, divisor, seed):
     return parts
 
 
-def run(argv, cwd, env_extra=None, shell_prefix=None):
+def run(argv, cwd, env_extra=None, shell_prefix=None, timeout=None):
+    """Runs a program; a run that outlives `timeout` seconds raises subprocess.TimeoutExpired."""
     env = dict(os.environ)
     if env_extra:
         env.update(env_extra)
-    p = subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    p = subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
 
 

@@ -8,6 +8,7 @@ checked by a JEDEC oracle that splits the files into fields at "*"."""
 import os
 import random
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -133,11 +134,15 @@ def importz(env):
     env.put("crlf.fog", "/n1/Out 0 o D\r\n/s1/G 1 i I\r\n")
     st, out, err = env.tool("importz", "top", "-fog_file", "crlf.fog", "-fault_file", "crlf.flt")
     check(st == 99, "CR LF fog file: status %d" % st)
-    # Nothing to write: the message, no file, status 0.
+    # Nothing to write is a failed import: the message, status 99, no file,
+    # and a list left by an earlier run is not touched.
     env.put("none.fog", "# empty\n/nosuch/A 0 i D\n")
     st, out, err = env.tool("importz", "top", "-fog_file", "none.fog", "-fault_file", "none.flt")
-    check(st == 0 and "No faults compiled, no output file written.\n" in err
+    check(st == 99 and "No faults compiled, no output file written.\n" in err
           and not os.path.exists(env.path("none.flt")), "no faults compiled")
+    env.put("old.flt", "old\n")
+    st, out, err = env.tool("importz", "top", "-fog_file", "none.fog", "-fault_file", "old.flt")
+    check(st == 99 and open(env.path("old.flt")).read() == "old\n", "no faults compiled: earlier list untouched")
     st, out, err = env.tool("importz", "top", "-fog_file", "missing.fog")
     check(st == 99 and "Can not open file missing.fog.\n" in err, "missing fog file")
     # Name-file numbers outside the circuit; names of any length.
@@ -247,12 +252,12 @@ def fusevec(env):
     check([f for f in fout if f.startswith("V")] == ["V0001 01HLxz", "V0002 fnZXhl", "V0003 101010"],
           "V fields from the vector file (lower case kept): %r" % fout)
     check(stx and etx and after == "0000\n", "ETX then 0000")
-    # The output replaces its own input (read whole first); without STX no ETX is added.
+    # Without STX no ETX is added.
     env.put("x.jed", "QP6*\nL0000 01*\nC0001*\n")
-    st, out, err = env.tool("fusevec", "m", "-jedec_in_file", "x.jed", "-jedec_out_file", "x.jed")
-    x = open(env.path("x.jed")).read()
-    check(st == 0 and "Will overwrite 'x.jed'" in err and x.startswith("QP6*\nL0000 01*\nC0001*\n")
-          and "V0003 101010*" in x and "\x03" not in x, "in place: %r" % x)
+    st, out, err = env.tool("fusevec", "m", "-jedec_in_file", "x.jed", "-jedec_out_file", "x.jvc")
+    x = open(env.path("x.jvc")).read()
+    check(st == 0 and x.startswith("QP6*\nL0000 01*\nC0001*\n")
+          and "V0003 101010*" in x and "\x03" not in x, "no STX: %r" % x)
     cases = [
         ("m.jed", jed, "01Q0xx\n", 205, "<401101> ERROR: Invalid jedec vector state Q in v.vec at line 1.\n"
          "Please run 'fusevec -help' for information on how to format the vector input file.\n"),
@@ -353,10 +358,49 @@ def fuzz(env):
                 check(False, b)
 
 
+def hostile(env):
+    """Outputs that name an input and inputs that are not files: each run
+    refuses before writing (status 99 importers, 208 fusevec) and every file
+    stays as it was."""
+    env.put("top.fog", "/n1/Out 0 o D\n")
+    env.put("top.lst", "fault net sa0 top.n1\n")
+    env.put("m.jed", "\x02QP6*\nL0000 01*\n\x030000\n")
+    env.put("m.vec", "010101\n")
+    os.mkfifo(env.path("fifo"))
+    os.mkdir(env.path("dir"))
+    os.symlink("top.nnm", env.path("link.flt"))
+    cases = [
+        (["importz", "top", "-fault_file", "top.ckt"], 99, "is the input file"),
+        (["importz", "top", "-fault_file", "link.flt"], 99, "is the input file"),
+        (["importz", "top", "-fault_file", "top.fog"], 99, "is the input file"),
+        (["importv", "top", "-fault_file", "./top.lst"], 99, "is the input file"),
+        (["importz", "top", "-fog_file", "fifo", "-fault_file", "o.flt"], 99, "is not a regular file"),
+        (["importv", "top", "-lst_file", "dir", "-fault_file", "o.flt"], 99, "is a directory"),
+        (["fusevec", "m", "-jedec_out_file", "m.jed"], 208, "is the input file"),
+        (["fusevec", "m", "-jedec_out_file", "./m.vec"], 208, "is the input file"),
+        (["fusevec", "m", "-vector_file", "/dev/zero", "-jedec_out_file", "o.jvc"], 208, "is not a regular file"),
+        (["fusevec", "m", "-vector_file", "fifo", "-jedec_out_file", "o.jvc"], 208, "is not a regular file"),
+        (["fusevec", "m", "-jedec_in_file", "dir", "-jedec_out_file", "o.jvc"], 208, "is a directory"),
+    ]
+    def files():
+        return {n: open(env.path(n), "rb").read() for n in os.listdir(env.work) if os.path.isfile(env.path(n))
+                and n != "fifo"}
+    for args, status, text in cases:
+        before = files()
+        try:
+            st, out, err = run([os.path.join(env.bin, args[0])] + args[1:], env.work, timeout=20)
+        except subprocess.TimeoutExpired as e:
+            check(False, "%s: %s" % (args, e))
+            continue
+        check(st == status and text in err, "%s: %d %r" % (args, st, err))
+        check(files() == before and not [n for n in os.listdir(env.work) if n.startswith(".")],
+              "%s: files unchanged" % (args,))
+
+
 def main():
     scenario, bindir, work, data = sys.argv[1:5]
     env = Env(bindir, work, data)
-    {"importz": importz, "importv": importv, "fusevec": fusevec, "fuzz": fuzz}[scenario](env)
+    {"importz": importz, "importv": importv, "fusevec": fusevec, "fuzz": fuzz, "hostile": hostile}[scenario](env)
     if FAILS:
         print("%d check(s) failed" % len(FAILS))
         sys.exit(1)

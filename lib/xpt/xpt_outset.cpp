@@ -1,0 +1,126 @@
+// Output files committed together (see xpt_outset.h).
+#include "lib/xpt/xpt_outset.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lib/xpt/xpt_tempfiles.h"
+
+xpt_outset::~xpt_outset() { abandon(); }
+
+std::FILE* xpt_outset::open(const std::string& target) {
+  std::string temp;
+  const int fd = xpt_temp_create(target, &temp);
+  if (fd < 0) return nullptr;
+  std::FILE* fp = ::fdopen(fd, "w");
+  if (!fp) {
+    const int saved = errno;
+    ::close(fd);
+    xpt_temp_remove(temp);
+    errno = saved;
+    return nullptr;
+  }
+  files_.push_back({fp, target, temp, false});
+  return fp;
+}
+
+namespace {
+
+// Flushes and closes the stream; false when any write, the flush or the
+// close failed.
+bool finish(std::FILE* fp) {
+  bool ok = std::fflush(fp) == 0 && !std::ferror(fp);
+  if (std::fclose(fp) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+bool xpt_outset::close(std::FILE* fp) {
+  for (File& f : files_) {
+    if (f.fp != fp || !fp) continue;
+    f.failed = !finish(f.fp) || f.failed;
+    f.fp = nullptr;
+    return !f.failed;
+  }
+  return false;
+}
+
+void xpt_outset::abandon() {
+  for (File& f : files_) {
+    if (f.fp) std::fclose(f.fp);
+    if (!f.temp.empty()) xpt_temp_remove(f.temp);
+  }
+  files_.clear();
+}
+
+namespace {
+
+// A hard link to `target` under a fresh temporary name, so that the old
+// contents can be put back; empty when the target does not exist or cannot
+// be linked (then it cannot be restored).
+std::string keep_old(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  std::string name;
+  const int fd = xpt_temp_create(target, &name);
+  if (fd < 0) return "";
+  ::close(fd);
+  ::unlink(name.c_str());  // the name stays on the cleanup list
+  if (::link(target.c_str(), name.c_str()) != 0) {
+    xpt_temp_forget(name);
+    return "";
+  }
+  return name;
+}
+
+}  // namespace
+
+bool xpt_outset::commit(std::string* failed) {
+  for (File& f : files_) {
+    if (f.fp) f.failed = !finish(f.fp) || f.failed;
+    f.fp = nullptr;
+    if (f.failed) {
+      if (failed) *failed = f.target;
+      abandon();
+      return false;
+    }
+  }
+  xpt_signal_hold hold;
+  struct Done {
+    std::string target, old;  // old: the link to the previous contents, or ""
+    bool existed;
+  };
+  std::vector<Done> done;
+  bool ok = true;
+  for (File& f : files_) {
+    struct stat st;
+    const bool existed = ::lstat(f.target.c_str(), &st) == 0;
+    std::string old = files_.size() > 1 ? keep_old(f.target) : "";
+    if (!xpt_temp_rename(f.temp, f.target)) {
+      if (failed) *failed = f.target;
+      if (!old.empty()) xpt_temp_remove(old);
+      ok = false;
+      break;
+    }
+    f.temp.clear();
+    done.push_back({f.target, old, existed});
+  }
+  if (!ok) {
+    // Put back what was replaced; remove what did not exist before.
+    for (const Done& d : done) {
+      if (!d.old.empty()) {
+        if (!xpt_temp_rename(d.old, d.target)) xpt_temp_remove(d.old);
+      } else if (!d.existed) {
+        ::unlink(d.target.c_str());
+      }
+    }
+  } else {
+    for (const Done& d : done)
+      if (!d.old.empty()) xpt_temp_remove(d.old);
+  }
+  abandon();  // removes the temporary files not renamed
+  return ok;
+}

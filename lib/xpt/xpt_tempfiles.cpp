@@ -1,0 +1,180 @@
+// Temporary files of outputs, removed at exit, on signals and by the next
+// run (see xpt_tempfiles.h).
+#include "lib/xpt/xpt_tempfiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The temporary files of this process not yet renamed or removed. Never
+// freed: the exit and signal handlers read it until the very end.
+std::vector<std::string>& live() {
+  static auto* names = new std::vector<std::string>();
+  return *names;
+}
+
+// The signals after which the temporary files are removed before the
+// program ends as the signal would have ended it.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+void remove_at_exit() {
+  xpt_signal_hold hold;
+  for (const std::string& name : live()) ::unlink(name.c_str());
+  live().clear();
+}
+
+extern "C" void remove_on_signal(int sig) {
+  xpt_temp_unlink_all();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void ensure_cleanup_registered() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit(remove_at_exit);
+  for (int sig : kCleanupSignals) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // keep a signal the caller ignores ignored
+    struct sigaction act {};
+    act.sa_handler = remove_on_signal;
+    sigemptyset(&act.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+std::string temp_prefix(const std::string& base) { return "." + base + "."; }
+
+// True when `name` has the form of a temporary name, ".<base>.<pid>.XXXXXX",
+// of a process other than this one that no longer exists.
+bool is_dead_temporary(const std::string& name) {
+  if (name.size() < 11 || name[0] != '.') return false;
+  const std::size_t last = name.rfind('.');
+  if (last == std::string::npos || name.size() - last - 1 != 6) return false;
+  if (!std::all_of(name.begin() + static_cast<long>(last) + 1, name.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    return false;
+  const std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string::npos || before == 0 || last - before - 1 == 0 || last - before - 1 > 10) return false;
+  const std::string digits = name.substr(before + 1, last - before - 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long long pid = std::strtoll(digits.c_str(), nullptr, 10);
+  if (pid <= 0 || pid > 0x7fffffffLL || pid == static_cast<long long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The temporary names of dead runs in each folder ("" or ending in '/'),
+// read once per process: a program writing many outputs into one folder
+// does not read it again for each.
+std::map<std::string, std::vector<std::string>>& dead_by_folder() {
+  static auto* folders = new std::map<std::string, std::vector<std::string>>();
+  return *folders;
+}
+
+// Unlinks the temporary files of `base` in `dir` that a run no longer alive
+// left. Files of a run still going are left alone.
+void remove_leftovers(const std::string& dir, const std::string& base) {
+  auto [it, fresh] = dead_by_folder().try_emplace(dir);
+  std::vector<std::string>& dead = it->second;
+  if (fresh) {
+    if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+      while (const dirent* e = ::readdir(d))
+        if (is_dead_temporary(e->d_name)) dead.push_back(e->d_name);
+      ::closedir(d);
+    }
+  }
+  const std::string prefix = temp_prefix(base);
+  for (auto name = dead.begin(); name != dead.end();) {
+    // The rest after the prefix must be exactly "<pid>.XXXXXX".
+    if (name->size() > prefix.size() && name->compare(0, prefix.size(), prefix) == 0 &&
+        name->find('.', prefix.size()) == name->size() - 7) {
+      ::unlink((dir + *name).c_str());
+      name = dead.erase(name);
+    } else {
+      ++name;
+    }
+  }
+}
+
+mode_t creation_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+void drop(const std::string& temp_name) {
+  xpt_signal_hold hold;
+  auto& names = live();
+  auto it = std::find(names.begin(), names.end(), temp_name);
+  if (it != names.end()) names.erase(it);
+}
+
+}  // namespace
+
+xpt_signal_hold::xpt_signal_hold() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kCleanupSignals) sigaddset(&set, sig);
+  ::sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+xpt_signal_hold::~xpt_signal_hold() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+int xpt_temp_create(const std::string& target, std::string* temp_name) {
+  ensure_cleanup_registered();
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty()) {
+    errno = EISDIR;
+    return -1;
+  }
+  remove_leftovers(dir, base);
+  std::string templ = dir + temp_prefix(base) + std::to_string(::getpid()) + ".XXXXXX";
+  xpt_signal_hold hold;  // the name is on the list before a handler can run
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) return -1;
+  if (::fchmod(fd, creation_mode()) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(templ.c_str());
+    errno = saved;
+    return -1;
+  }
+  live().push_back(templ);
+  if (temp_name) *temp_name = templ;
+  return fd;
+}
+
+bool xpt_temp_rename(const std::string& temp_name, const std::string& target) {
+  if (std::rename(temp_name.c_str(), target.c_str()) != 0) return false;
+  drop(temp_name);
+  return true;
+}
+
+void xpt_temp_remove(const std::string& temp_name) {
+  ::unlink(temp_name.c_str());
+  drop(temp_name);
+}
+
+void xpt_temp_forget(const std::string& temp_name) { drop(temp_name); }
+
+void xpt_temp_unlink_all() {
+  for (const std::string& name : live()) ::unlink(name.c_str());
+}

@@ -1,0 +1,59 @@
+// Temporary files of outputs being written, removed whatever way the program
+// ends.
+//
+// A writer creates each output under a temporary name beside its target,
+// ".<base>.<pid>.XXXXXX", and renames it onto the target once complete. The
+// names are kept in one list per process: at exit and on SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGABRT every file still on it is unlinked (a signal
+// then ends the program as it would have without the handler; a signal the
+// caller ignores stays ignored). What a run killed outright (SIGKILL, a power
+// cut) leaves is removed by the next run that writes the same target: a
+// temporary name of that target whose process no longer exists is unlinked
+// when a new one is created (each folder is read once per process, so a
+// program writing many files into one folder does not read it each time).
+// Files of a run still going are left alone.
+//
+// The list is changed with the cleanup signals held off, so a handler never
+// sees it half changed. Nothing here prints: callers report through their
+// own messages.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+// Creates a new empty temporary file for `target` in the target's folder,
+// with mode 0666 minus the umask, and puts it on the cleanup list. Removes
+// the leftovers of dead runs for the same target first. Returns the open
+// descriptor (read-write) and stores the name in *temp_name; -1 with errno
+// set when the file cannot be created.
+int xpt_temp_create(const std::string& target, std::string* temp_name);
+
+// Renames the temporary file onto `target` and takes it off the list.
+// False (errno set) when the rename fails; the file then stays on the list.
+bool xpt_temp_rename(const std::string& temp_name, const std::string& target);
+
+// Unlinks the temporary file and takes it off the list.
+void xpt_temp_remove(const std::string& temp_name);
+
+// Takes a name off the list without touching the file (for a name that was
+// renamed or unlinked by other means).
+void xpt_temp_forget(const std::string& temp_name);
+
+// Unlinks every file on the list without changing the list or freeing
+// anything (async-signal-safe): for a program about to end with _exit.
+void xpt_temp_unlink_all();
+
+// Holds the cleanup signals off for its lifetime: wrap a series of renames
+// that must not be cut in two by a signal (a set of outputs committed
+// together). A signal that arrives meanwhile is handled at the end.
+class xpt_signal_hold {
+ public:
+  xpt_signal_hold();
+  ~xpt_signal_hold();
+  xpt_signal_hold(const xpt_signal_hold&) = delete;
+  xpt_signal_hold& operator=(const xpt_signal_hold&) = delete;
+
+ private:
+  sigset_t saved_;
+};
