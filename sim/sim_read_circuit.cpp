@@ -166,6 +166,21 @@ int read_elements(std::FILE* ckt, const std::string& ckt_name, int64_t file_size
   return max_udp;
 }
 
+// The name file gives each net's driver and fanout counts, the circuit file
+// the pins: every slot the counts made must have been filled by a pin, or
+// the simulation would follow an empty connection.
+void check_net_connections() {
+  for (int net = 1; net <= net_count; ++net) {
+    const sim_net& n = net_array[net];
+    const int slots = n.fanouts + n.drivers;
+    for (int i = 0; i < slots; ++i) {
+      if (n.conn[i].el < 1 || n.conn[i].el > element_count)
+        sim_load_err(4, 21601, "Net %s has an invalid fanout list.\nInvalid ckt file (or virtual TM 0/1 and TPO ckt).",
+                     sim_get_net_name(net));
+    }
+  }
+}
+
 }  // namespace
 
 void read_circuit() {
@@ -224,6 +239,7 @@ void read_circuit() {
 
   read_ports(ckt, ckt_name);
   int max_udp = read_elements(ckt, ckt_name, file_size, params);
+  check_net_connections();
 
   if (params.wrong_count_seen)
     sim_load_err(4, 21510,

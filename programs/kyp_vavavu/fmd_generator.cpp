@@ -124,6 +124,9 @@ const char* fault_name(const iddq_fault_model* m, int id) {
   return nullptr;
 }
 
+// The status of a run that wrote no fault model (the loader's).
+constexpr int kFailed = 18;
+
 [[noreturn]] void finish(int total) {
   std::printf("\nTotal number of detectable IDDQ faults in %s = %d \n", modelname, total);
   std::fflush(stdout);
@@ -233,7 +236,7 @@ void fmd_generator() {
   static xpt_outfile out;  // static: an early exit still removes the unfinished file
   if (!out.open(file_name)) {
     sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
-    std::exit(0);
+    std::exit(kFailed);
   }
   std::FILE* f = out.fp();
   // 2. Ports, combinations, header.
@@ -245,7 +248,7 @@ void fmd_generator() {
                 "No fault model is written.\n",
                 modelname, gen.inputs, gen.outputs, static_cast<unsigned long long>(FMD_MAX_COMBINATIONS));
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(kFailed);
   }
   std::fputs("\n$IDDQ_MODEL\n", f);
   std::fprintf(f, "%s %d %d ", out_modelname, ckt_file_in_pin_count - gen.bidir_input_nets, ckt_file_out_pin_count);
@@ -275,7 +278,17 @@ void fmd_generator() {
 
     const bool usable = outputs_consistent();
     bool detecting = false;
-    if (usable && iddq_ready()) {
+    const bool ready = usable && iddq_ready();
+    if (usable && !ready && iddq_struct.disabled) {
+      // No primitive models (the model file is missing or malformed): a
+      // model without detect lines would pass for a cell without faults.
+      out.abandon();
+      std::printf("No IDDQ fault models could be read from '%s'. No fault model is written.\n",
+                  iddq_struct.model_file_name != nullptr ? iddq_struct.model_file_name : "");
+      std::fflush(stdout);
+      std::exit(kFailed);
+    }
+    if (ready) {
       detecting = true;
       if (ONCE_ONLY) {
         ONCE_ONLY = 0;
@@ -309,7 +322,10 @@ void fmd_generator() {
 
   // 4-5. The end of the model and the total.
   std::fputs("$IDDQ_END\n", f);
-  if (!out.commit()) sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
+  if (!out.commit()) {
+    sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
+    std::exit(kFailed);
+  }
   int total = 0;
   for (const std::vector<uint8_t>& marks : gen.detected)
     for (size_t id = 1; id < marks.size(); ++id) total += marks[id];

@@ -13,6 +13,7 @@
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_wild_iter.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/stimulus_standins.h"
@@ -187,6 +188,7 @@ int sim_redirect_output(char* args) {
   }
   std::string path = file;
   if (plain && !xpt_streq(out_modelname, modelname)) path = out_model_dir() + file;
+  if (sim_output_refused(path.c_str(), 2)) return 0;
   FILE* f = std::fopen(path.c_str(), append ? "a" : "w");
   if (f == nullptr) {
     sim_xpt_err(2, 20708, "Cannot open file '%s' (output not redirected).", path.c_str());

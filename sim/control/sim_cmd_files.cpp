@@ -14,6 +14,7 @@
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/control_standins.h"
 #include "sim/sim_control_settings.h"
 
@@ -64,6 +65,7 @@ void sim_source_cmd(char* args) {
     --include_level;
     return;
   }
+  sim_note_run_input(name);
   if (!sim_reading_ins_file) sim_print_alog("Commands executed from file '%s'.\n", name.c_str());
   FILE* previous = sim_stdin;
   sim_stdin = f;

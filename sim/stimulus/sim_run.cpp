@@ -17,6 +17,7 @@
 #include "sim/control/control_pending.h"
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_fault_marking.h"
@@ -59,6 +60,10 @@ bool is_null_name(const char* name) { return name == nullptr || xpt_strcaseeq(na
 // Opens one per-run output for writing; on failure the warning and the name
 // becomes "null".
 FILE* open_run_output(char** name, int number) {
+  if (sim_output_refused(*name, 2)) {
+    *name = strsave("null");
+    return nullptr;
+  }
   FILE* f = std::fopen(*name, "w");
   if (f == nullptr) {
     sim_xpt_err(2, number, "Cannot open file %s for %s access.", *name, "w");

@@ -17,6 +17,7 @@
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/stimulus/sim_breakpnt.h"
@@ -355,6 +356,7 @@ void sim_new_vec_file(const char* spec) {
     return;
   }
   set_vector_file_name(opened);
+  sim_note_run_input(opened);
   if (vector_count < 1) vector_count = 1;
   if (sim_get_vec_file_line() != 1 || (vector_limit_selected && vector_count >= vector_limit)) {
     sim_stop_flag = SIM_STOP_NO_VECTORS;
