@@ -114,6 +114,14 @@ bool iddq_ready() {
   return true;
 }
 
+// True when the model file gave at least one model with detect lines (the
+// set-up adds empty models for the primitives the file does not cover).
+bool any_model_read() {
+  for (const iddq_fault_model* m = iddq_struct.fault_models; m != nullptr; m = m->next)
+    if (m->entries != nullptr) return true;
+  return false;
+}
+
 void clear_written_marks() {
   for (int e = 1; e < iddq_struct.element_recs; ++e) iddq_struct.elements[e].written = 0;
 }
@@ -279,12 +287,13 @@ void fmd_generator() {
     const bool usable = outputs_consistent();
     bool detecting = false;
     const bool ready = usable && iddq_ready();
-    if (usable && !ready && iddq_struct.disabled) {
-      // No primitive models (the model file is missing or malformed): a
-      // model without detect lines would pass for a cell without faults.
+    if (usable && (ready ? !any_model_read() : iddq_struct.disabled != 0)) {
+      // No primitive models (the model file is missing, malformed or holds
+      // none for this cell): a model without detect lines would pass for a
+      // cell without faults.
       out.abandon();
-      std::printf("No IDDQ fault models could be read from '%s'. No fault model is written.\n",
-                  iddq_struct.model_file_name != nullptr ? iddq_struct.model_file_name : "");
+      std::printf("No IDDQ fault model for the cell %s could be read from '%s'. No fault model is written.\n",
+                  modelname, iddq_struct.model_file_name != nullptr ? iddq_struct.model_file_name : "");
       std::fflush(stdout);
       std::exit(kFailed);
     }

@@ -229,8 +229,8 @@ TEST(Vavavu, BacktraceThroughALoopEnds) {
   EXPECT_EQ(combos, (std::vector<std::string>{"0011", "0110", "1001", "1101", "1110"}));
 }
 
-// An element type the engine cannot evaluate ends the run with status 0
-// and leaves no model behind (an older one stays as it was).
+// An element type the engine cannot evaluate ends the run with the failure
+// status 18 and leaves no model behind (an older one stays as it was).
 TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
   struct Case {
     const char* name;
@@ -249,7 +249,7 @@ TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
     w.write(std::string(c.name) + ".fmd", kPrimitiveFixture);
     w.write(std::string(c.name) + ".out.fmd", "older model\n");
     auto r = w.vavavu(c.name);
-    EXPECT_EQ(r.status, 0) << c.name << r.out << r.err;
+    EXPECT_EQ(r.status, 18) << c.name << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Unknown element type in the cell \n")) << c.name << r.out;
     EXPECT_FALSE(has(r.out, "Total number")) << c.name;
     EXPECT_EQ(w.read(std::string(c.name) + ".out.fmd"), "older model\n") << c.name;
@@ -272,11 +272,45 @@ TEST(Vavavu, TooManyCombinationsAreRefused) {
   Work w;
   w.compile("wide", v);
   auto r = w.vavavu("wide");
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
   EXPECT_TRUE(has(r.out, "Cell wide has 20 inputs and 8 outputs: more than 2147483647 port combinations, too many "
                          "to enumerate. No fault model is written.\n"))
       << r.out;
   EXPECT_FALSE(w.exists("wide.out.fmd"));
+}
+
+// No model is a failure: a damaged circuit, a primitive model file that
+// cannot be read, an output that cannot be put in place. The status is 18,
+// and an older model stays as it was.
+TEST(Vavavu, FailuresEndWithStatus18AndNoModel) {
+  const char* cell = "module inv1 (y, a);\n  input a;\n  output y;\n  not n1 (y, a);\nendmodule\n";
+  {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.fmd", "no model in this file\n");
+    w.write("inv1.out.fmd", "older model\n");
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "No IDDQ fault model for the cell inv1 could be read from 'inv1.fmd'.")) << r.out;
+    EXPECT_EQ(w.read("inv1.out.fmd"), "older model\n");
+  }
+  {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.fmd", kPrimitiveFixture);
+    fs::create_directory(w.dir / "inv1.out.fmd");  // the rename onto it fails
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "<22048>")) << r.out;
+  }
+  {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.nnm", "1 0 1 0 a\n");  // fewer nets than the circuit
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_FALSE(w.exists("inv1.out.fmd"));
+  }
 }
 
 // Long detect lines are continued by the running count, which is not reset
