@@ -145,6 +145,18 @@ TEST(DamagedCircuit, SeededSingleFieldEditsNeverCrashTheSimulator) {
   }
 }
 
+// A name of many stars is one wildcard: the show command matches every
+// net of the top level instead of exhausting memory or the stack.
+TEST(NamePatterns, ARunOfStarsIsOneWildcard) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  RunResult r = f.run({kyp::test::bin("kyp_lsim"), "top", "-log_file", "null", "-i"},
+                      "show net " + std::string(100000, '*') + "\nquit\n");
+  EXPECT_FALSE(r.signaled);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("s1"), std::string::npos) << r.out.substr(0, 3000);
+}
+
 // ---- outputs named like an input ----
 
 struct OverInput {
