@@ -50,6 +50,18 @@ struct Folder {
   }
 };
 
+// The white-space separated words of a line.
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> w;
+  for (size_t p = 0; p < line.size();) {
+    while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p]))) ++p;
+    const size_t s = p;
+    while (p < line.size() && !std::isspace(static_cast<unsigned char>(line[p]))) ++p;
+    if (p > s) w.push_back(line.substr(s, p - s));
+  }
+  return w;
+}
+
 // What a run must never show, whatever its input.
 void expect_orderly(const RunResult& r, const std::string& what) {
   EXPECT_FALSE(r.signaled) << what << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
@@ -100,14 +112,8 @@ TEST(DamagedCircuit, FanoutCountBeyondTheCircuitIsRefused) {
   std::string nnm = f.read("top.nnm");
   // The first net line: "number drivers fanouts type name".
   const size_t eol = nnm.find('\n');
-  std::string first = nnm.substr(0, eol);
-  std::vector<std::string> w;
-  for (size_t p = 0; p < first.size();) {
-    while (p < first.size() && std::isspace(static_cast<unsigned char>(first[p]))) ++p;
-    const size_t s = p;
-    while (p < first.size() && !std::isspace(static_cast<unsigned char>(first[p]))) ++p;
-    if (p > s) w.push_back(first.substr(s, p - s));
-  }
+  const std::string first = nnm.substr(0, eol);
+  const std::vector<std::string> w = words(first);
   ASSERT_EQ(w.size(), 5u) << first;
   const std::string line = w[0] + " " + w[1] + " " + std::to_string(std::atoi(w[2].c_str()) + 2) + " " + w[3] + " " + w[4];
   f.write("top.nnm", line + nnm.substr(eol));
@@ -229,14 +235,8 @@ TEST(FaultListOut, HeaderCountsTheRecordsWrittenWhenAWeightIsZero) {
   size_t last = flt.find_last_not_of("\n");
   size_t start = flt.rfind('\n', last);
   ASSERT_NE(start, std::string::npos);
-  std::string record = flt.substr(start + 1, last - start);
-  std::vector<std::string> w;
-  for (size_t p = 0; p < record.size();) {
-    while (p < record.size() && std::isspace(static_cast<unsigned char>(record[p]))) ++p;
-    const size_t s = p;
-    while (p < record.size() && !std::isspace(static_cast<unsigned char>(record[p]))) ++p;
-    if (p > s) w.push_back(record.substr(s, p - s));
-  }
+  const std::string record = flt.substr(start + 1, last - start);
+  const std::vector<std::string> w = words(record);
   ASSERT_GE(w.size(), 4u) << record;
   flt.replace(start + 1, last - start, w[0] + " " + w[1] + " " + w[2] + " " + w[3] + " 0");
   f.write("top.flt", flt);
