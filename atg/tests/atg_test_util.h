@@ -1,6 +1,6 @@
 // Helpers of the test generator's tests: compiling Verilog fixtures with
 // the installed vlcc, running kyp_atg and the gate-model probe as
-// processes, and a stand-in `scoap` script placed first in PATH.
+// processes, and a stand-in `scoap` script in a stand-in installation.
 #pragma once
 
 #include <filesystem>

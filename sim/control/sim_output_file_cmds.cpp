@@ -17,6 +17,7 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_run_inputs.h"
+#include "sim/control/sim_tvc_pair.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
@@ -95,6 +96,7 @@ struct family {
 };
 
 void close_tvc() {
+  if (sim_tvc_pair_pending()) sim_tvc_pair_abandon();
   if (tvc_file != nullptr && tvc_file != stdout) std::fclose(tvc_file);
   tvc_file = nullptr;
 }
