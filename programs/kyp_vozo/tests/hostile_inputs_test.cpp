@@ -250,4 +250,20 @@ TEST(FaultListOut, HeaderCountsTheRecordsWrittenWhenAWeightIsZero) {
   EXPECT_TRUE(fs::exists(f.dir / "again.out.flt")) << r.out;
 }
 
+// kyp_sfsim killed while it simulates its faults one by one: its new fault
+// list is complete or absent, so the old one stays whole.
+TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  f.write("top.sfsim.out.flt", "old fault list\n");
+  const std::string bin_path = (fs::path(kyp::test::bin("kyp_vozo")).parent_path() / "").string();
+  const std::string script =
+      "\"$0\" top -vector_file top.vec -bin_path \"$1\" >/dev/null 2>&1 & pid=$!\n"
+      "n=0; while [ ! -s top.sfsim_falt_rlog ] && [ $n -lt 400 ]; do sleep 0.02; n=$((n+1)); done\n"
+      "kill -TERM $pid; wait $pid; echo status=$?\n";
+  RunResult r = f.run({"bash", "-c", script, kyp::test::bin("kyp_sfsim"), bin_path});
+  EXPECT_NE(r.out.find("status=143"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(f.read("top.sfsim.out.flt"), "old fault list\n");
+}
+
 }  // namespace
