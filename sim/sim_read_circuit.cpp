@@ -21,6 +21,7 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_syscalls.h"
@@ -188,6 +189,13 @@ void read_circuit() {
   const std::string ckt_name = kyp_sysfile(modelname, "ckt");
   const std::string nnm_name = kyp_sysfile(modelname, "nnm");
 
+  // Both files are read whole: a directory, a device or a FIFO in their
+  // place would never end or cannot be read.
+  for (const std::string* name : {&ckt_name, &nnm_name}) {
+    std::string why;
+    if (!xpt_require_regular(*name, &why) && why != "does not exist")
+      sim_load_err(4, name == &ckt_name ? 21500 : 21501, "Cannot open model file %s (%s).", name->c_str(), why.c_str());
+  }
   ckt_file = ::open(ckt_name.c_str(), O_RDONLY);
   if (ckt_file < 0) {
     ckt_file = 0;

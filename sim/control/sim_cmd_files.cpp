@@ -59,7 +59,7 @@ void sim_source_cmd(char* args) {
     --include_level;
     return;
   }
-  FILE* f = std::fopen(name.c_str(), "r");
+  FILE* f = sim_open_regular_input(name.c_str());
   if (f == nullptr) {
     sim_xpt_err(2, 20721, "Cannot open command include file '%s'.", name.c_str());
     --include_level;

@@ -1,6 +1,8 @@
 // The run's input files (see sim_run_inputs.h).
 #include "sim/control/sim_run_inputs.h"
 
+#include <cerrno>
+
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
@@ -77,6 +79,21 @@ std::vector<std::string> sim_run_inputs() {
   add(list, pscan_struct.scan_file_name);
   add_vector_sources(list);
   return list;
+}
+
+std::FILE* sim_open_regular_input(const char* name) {
+  if (name == nullptr) return nullptr;
+  std::string why;
+  if (!xpt_require_regular(name, &why)) {
+    if (why != "does not exist") {
+      sim_xpt_err(2, 20772, "Input file '%s' %s; it is not read.", name, why.c_str());
+      errno = EINVAL;
+    } else {
+      errno = ENOENT;
+    }
+    return nullptr;
+  }
+  return std::fopen(name, "r");
 }
 
 bool sim_output_refused(const char* output, int severity) {

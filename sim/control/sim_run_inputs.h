@@ -9,6 +9,7 @@
 // creates or truncates an output asks `sim_output_refused` first.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ void sim_note_run_input(const std::string& path);
 
 // The paths of the run's inputs as far as they are known now.
 std::vector<std::string> sim_run_inputs();
+
+// Opens an input that the run reads whole ("r"). A name that exists but is
+// not a regular file (a directory, a device such as /dev/zero, a FIFO that
+// may never end) is refused with message 20772 and null is returned; a
+// name that cannot be opened gives null as fopen does (errno set), for the
+// caller's own message.
+std::FILE* sim_open_regular_input(const char* name);
 
 // True when `output` is one of the run's inputs (same file, whatever the
 // spelling). Then message 20728 is given with `severity` (4 ends the run)

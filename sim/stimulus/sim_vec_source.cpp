@@ -216,7 +216,7 @@ FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe) {
   const char* open = std::strchr(spec, '(');
   if (open == nullptr) {
     *is_pipe = 0;
-    *stream = std::fopen(spec, "r");
+    *stream = sim_open_regular_input(spec);
     if (*stream == nullptr) {
       const int err = errno;
       sim_xpt_err(3, 38300, "Failed to open vector file '%s'", spec);
@@ -251,11 +251,11 @@ FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe) {
 FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name) {
   if (explicit_name) {
     *opened = name;
-    if (FILE* f = std::fopen(name, "r")) return f;
+    if (FILE* f = sim_open_regular_input(name)) return f;
   }
   for (const char* ext : {".vec", ".tvc", ".bvc"}) {
     *opened = std::string(name) + ext;
-    if (FILE* f = std::fopen(opened->c_str(), "r")) return f;
+    if (FILE* f = sim_open_regular_input(opened->c_str())) return f;
   }
   if (explicit_name) {
     sim_xpt_err(3, 38000, "Cannot open vector file (%s).\n", name);

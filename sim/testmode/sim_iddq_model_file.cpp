@@ -21,6 +21,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_util.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_wild_iter.h"
@@ -482,7 +483,7 @@ void find_default_fmd_file() {
 void read_iddq_fault_model_file() {
   if (iddq_struct.model_file_name == nullptr) find_default_fmd_file();
   const char* name = iddq_struct.model_file_name;
-  FILE* fp = strcasecmp(name, "null") == 0 ? nullptr : std::fopen(name, "r");
+  FILE* fp = strcasecmp(name, "null") == 0 ? nullptr : sim_open_regular_input(name);
   if (fp == nullptr) {
     if (iddq_struct.short_count == 0) {
       sim_xpt_err(2, 22035, "Cannot open IDDQ fault model file %s.", name);

@@ -6,6 +6,8 @@
 // hand, in the sanitizer build).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +224,50 @@ const OverInput kOverInput[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputOverInput, testing::ValuesIn(kOverInput));
+
+// ---- inputs that never end ----
+
+struct EndlessInput {
+  const char* program;
+  const char* file;     // made a link to /dev/zero, a FIFO or a directory
+  const char* kind;     // "zero", "fifo", "dir"
+  const char* message;  // what the run says
+  int status;
+};
+
+void PrintTo(const EndlessInput& c, std::ostream* os) { *os << c.program << " " << c.file << " " << c.kind; }
+
+class NonRegularInput : public testing::TestWithParam<EndlessInput> {};
+
+// A device, a FIFO or a directory where a file is read whole is refused at
+// once instead of being read forever.
+TEST_P(NonRegularInput, IsRefusedAtOnce) {
+  const EndlessInput& c = GetParam();
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  const fs::path target = f.dir / c.file;
+  fs::remove(target);
+  if (std::string(c.kind) == "zero") fs::create_symlink("/dev/zero", target);
+  else if (std::string(c.kind) == "fifo") ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  else fs::create_directory(target);
+  std::vector<std::string> argv = {"timeout", "20", kyp::test::bin(c.program), "top", "-log_file", "null"};
+  if (std::string(c.file) == "in.vec") argv.insert(argv.end(), {"-vector_file", "in.vec"});
+  if (std::string(c.file) == "start.init") argv.insert(argv.end(), {"-init_file", "start.init"});
+  RunResult r = f.run(argv);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+}
+
+const EndlessInput kEndless[] = {
+    {"kyp_lsim", "top.ckt", "zero", "<21500> ABORT: Cannot open model file top.ckt (is not a regular file).", 18},
+    {"kyp_lsim", "top.nnm", "zero", "<21501> ABORT: Cannot open model file top.nnm (is not a regular file).", 18},
+    {"kyp_atg", "top.nnm", "fifo", "<21501> ABORT: Cannot open model file top.nnm (is not a regular file).", 18},
+    {"kyp_vozo", "top.flt", "zero", "<20772> WARNING: Input file 'top.flt' is not a regular file; it is not read.", 18},
+    {"kyp_lsim", "in.vec", "fifo", "<20772> WARNING: Input file 'in.vec' is not a regular file; it is not read.", 0},
+    {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NonRegularInput, testing::ValuesIn(kEndless));
 
 // ---- fault lists ----
 
