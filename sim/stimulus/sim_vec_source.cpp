@@ -129,11 +129,23 @@ bool sim_filter_expand(const std::string& tmpl, const std::string& args, std::st
   return true;
 }
 
-void readFilterDefFile(const char* path) {
+// The definitions name shell commands: a file that someone else could have
+// written is not read. `own` asks that the file belong to the user (or to
+// root), as the working folder's and the home folder's must; the
+// installation's may belong to its administrator.
+void readFilterDefFile(const char* path, bool own) {
   struct stat st {};
   if (::stat(path, &st) != 0) return;
   if (st.st_mode & S_IWOTH) {
     sim_xpt_err(2, 38400, "vector filter definition file %s is writable by anyone (file ignored)\n", path);
+    return;
+  }
+  if (own && st.st_uid != ::geteuid() && st.st_uid != 0) {
+    sim_xpt_err(2, 38400, "vector filter definition file %s is not owned by you (file ignored)\n", path);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    sim_xpt_err(2, 38400, "vector filter definition file %s is not a regular file (file ignored)\n", path);
     return;
   }
   std::ifstream in(path, std::ios::binary);
@@ -195,8 +207,9 @@ std::string getPipeCommand(const char* name, const char* args) {
     filter_defs_read = true;
     filter_defs.clear();
     for (const char* var : {"KYP_ROOT", "HOME"})
-      if (const char* v = std::getenv(var)) readFilterDefFile((std::string(v) + "/.kypFilterDefinitions").c_str());
-    readFilterDefFile("./.kypFilterDefinitions");
+      if (const char* v = std::getenv(var))
+        readFilterDefFile((std::string(v) + "/.kypFilterDefinitions").c_str(), std::string(var) == "HOME");
+    readFilterDefFile("./.kypFilterDefinitions", true);
   }
   for (const FilterDef& d : filter_defs)
     if (d.name == name) {

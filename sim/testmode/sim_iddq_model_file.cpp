@@ -33,6 +33,11 @@
 
 namespace {
 
+// Most inputs or outputs one model may give (a primitive has at most 32767
+// pins).
+constexpr long kMaxPorts = 32767;
+
+
 constexpr size_t kMaxLine = 8189;  // characters before the newline
 
 struct reader {
@@ -159,17 +164,20 @@ int read_iddq_model_header(reader& r, iddq_fault_model* m) {
       return 2;
     }
   }
-  int inputs = 0, outputs = 0;
-  if (std::sscanf(p, "%d %d", &inputs, &outputs) != 2 || inputs < 1 || outputs < 0) {
+  // The two counts, each within what a pattern can hold (their sum is the
+  // pattern length).
+  long inputs = 0, outputs = 0;
+  if (std::sscanf(p, "%ld %ld", &inputs, &outputs) != 2 || inputs < 1 || outputs < 0 || inputs > kMaxPorts ||
+      outputs > kMaxPorts) {
     sim_xpt_err(2, 22041,
                 "Line '%s'\nin %s contains an unexpected number of inputs/output/states data. Line number %d.",
                 r.raw.c_str(), r.file, r.line_no);
     r.skip_to_next_section();
     return 1;
   }
-  m->inputs = inputs;
-  m->outputs = outputs;
-  m->pattern_length = inputs + outputs;
+  m->inputs = static_cast<int>(inputs);
+  m->outputs = static_cast<int>(outputs);
+  m->pattern_length = m->inputs + m->outputs;
   if (m->kind == 0) return 0;
   // Cell model: the two numbers, then one port name per pattern position.
   std::string word;
