@@ -9,6 +9,7 @@
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "programs/kyp_sfsim/sfsim.h"
@@ -149,6 +150,7 @@ int sfsim_run() {
   // the last fault is done, then written under a temporary name and
   // renamed into place.
   xpt_outfile out;
+  xpt_defer_termination();
   if (!out.open(sfsim.out_flt)) report_error(3, 400114, "Cannot access '%s'\n", sfsim.out_flt.c_str());
   std::vector<xpt_flt_rec> records;
   if (count == 0) {
@@ -165,6 +167,12 @@ int sfsim_run() {
   // The fault loop.
   bool limit_reached = false;
   for (int i = 0; i < count; ++i) {
+    // Told to stop (after the running fault's child): the unfinished fault
+    // list goes, an older one stays.
+    if (const int sig = xpt_termination_signal()) {
+      out.abandon();
+      xpt_end_by_signal(sig);
+    }
     sfsim_fault f;
     if (xpt_read_flt(in, &f.rec, 1) != 1)
       report_error(3, 400107, "Error while reading fault file line number %d\n", xpt_fault_file_line);

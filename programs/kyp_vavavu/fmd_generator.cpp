@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_util.h"
 #include "programs/kyp_vavavu/cell_implication.h"
@@ -265,7 +266,13 @@ void fmd_generator() {
   gen.detected.assign(static_cast<size_t>(element_count) + 1, {});
 
   // 3. Every combination, each from the time-zero state.
+  xpt_defer_termination();
   for (gen.current_vector = 0; gen.current_vector < gen.vector_count; ++gen.current_vector) {
+    // Told to stop: the unfinished model goes, an older one stays.
+    if (const int sig = xpt_termination_signal()) {
+      out.abandon();
+      xpt_end_by_signal(sig);
+    }
     const std::string text = fmd_combination_text(gen.inputs, gen.outputs, gen.current_vector);
     initialize_circuit_at_time_zero();
     run_modified_sim();

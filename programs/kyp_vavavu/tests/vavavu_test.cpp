@@ -313,6 +313,32 @@ TEST(Vavavu, FailuresEndWithStatus18AndNoModel) {
   }
 }
 
+// SIGTERM while the combinations are enumerated: the run ends as the
+// signal ends it, an older model stays and no temporary file is left.
+TEST(Vavavu, TerminatedRunLeavesTheOlderModelAndNoTemporaryFile) {
+  std::string v = "module big (";
+  for (int k = 0; k < 4; ++k) v += "y" + std::to_string(k) + ", ";
+  for (int k = 0; k < 14; ++k) v += "a" + std::to_string(k) + (k < 13 ? ", " : ");\n");
+  for (int k = 0; k < 14; ++k) v += "  input a" + std::to_string(k) + ";\n";
+  for (int k = 0; k < 4; ++k)
+    v += "  output y" + std::to_string(k) + ";\n  nand n" + std::to_string(k) + " (y" + std::to_string(k) + ", a" +
+         std::to_string(k) + ", a" + std::to_string(k + 4) + ");\n";
+  v += "endmodule\n";
+  Work w;
+  w.compile("big", v);
+  w.write("big.fmd", kPrimitiveFixture);
+  w.write("big.out.fmd", "older model\n");
+  const std::string script =
+      "\"$0\" big >/dev/null 2>&1 & pid=$!\n"
+      "n=0; while [ -z \"$(ls -A | grep '^\\.big\\.out\\.fmd\\.')\" ] && [ $n -lt 400 ]; do sleep 0.02; n=$((n+1)); done\n"
+      "kill -TERM $pid; wait $pid; echo status=$?\n";
+  auto r = w.run({"bash", "-c", script, kyp::test::bin("kyp_vavavu")});
+  EXPECT_NE(r.out.find("status=143"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(w.read("big.out.fmd"), "older model\n");
+  for (const auto& e : fs::directory_iterator(w.dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".big.out.fmd.", 0), 0u) << e.path() << " left behind";
+}
+
 // Long detect lines are continued by the running count, which is not reset
 // at the end of a line.
 TEST(Vavavu, LongDetectLinesAreContinuedByTheRunningCount) {

@@ -297,7 +297,8 @@ TEST(FaultListOut, HeaderCountsTheRecordsWrittenWhenAWeightIsZero) {
 }
 
 // kyp_sfsim killed while it simulates its faults one by one: its new fault
-// list is complete or absent, so the old one stays whole.
+// list is complete or absent, so the old one stays whole, and its
+// temporary file goes.
 TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
   Folder f;
   ASSERT_NO_FATAL_FAILURE(f.adder());
@@ -310,6 +311,8 @@ TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
   RunResult r = f.run({"bash", "-c", script, kyp::test::bin("kyp_sfsim"), bin_path});
   EXPECT_NE(r.out.find("status=143"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(f.read("top.sfsim.out.flt"), "old fault list\n");
+  for (const auto& e : fs::directory_iterator(f.dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".top.sfsim.out.flt.", 0), 0u) << e.path() << " left behind";
 }
 
 }  // namespace
