@@ -259,16 +259,26 @@ TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
   }
 }
 
+// A cell with `outputs` outputs y<k> and `inputs` inputs a<k>: output k is
+// driven by a gate of the type from a<k> (a buf) or from a<k> and
+// a<k + outputs> (any other gate).
+std::string many_port_cell(const std::string& name, int outputs, int inputs, const std::string& gate) {
+  std::string v = "module " + name + " (";
+  for (int k = 0; k < outputs; ++k) v += "y" + std::to_string(k) + ", ";
+  for (int k = 0; k < inputs; ++k) v += "a" + std::to_string(k) + (k < inputs - 1 ? ", " : ");\n");
+  for (int k = 0; k < inputs; ++k) v += "  input a" + std::to_string(k) + ";\n";
+  for (int k = 0; k < outputs; ++k) {
+    v += "  output y" + std::to_string(k) + ";\n  " + gate + " g" + std::to_string(k) + " (y" + std::to_string(k) +
+         ", a" + std::to_string(k);
+    if (gate != "buf") v += ", a" + std::to_string(k + outputs);
+    v += ");\n";
+  }
+  return v + "endmodule\n";
+}
+
 // 2^20 x 3^8 combinations do not fit in the count: the cell is refused.
 TEST(Vavavu, TooManyCombinationsAreRefused) {
-  std::string v = "module wide (";
-  for (int k = 0; k < 8; ++k) v += "y" + std::to_string(k) + ", ";
-  for (int k = 0; k < 20; ++k) v += "a" + std::to_string(k) + (k < 19 ? ", " : ");\n");
-  for (int k = 0; k < 20; ++k) v += "  input a" + std::to_string(k) + ";\n";
-  for (int k = 0; k < 8; ++k)
-    v += "  output y" + std::to_string(k) + ";\n  buf b" + std::to_string(k) + " (y" + std::to_string(k) + ", a" +
-         std::to_string(k) + ");\n";
-  v += "endmodule\n";
+  const std::string v = many_port_cell("wide", 8, 20, "buf");
   Work w;
   w.compile("wide", v);
   auto r = w.vavavu("wide");
@@ -316,14 +326,7 @@ TEST(Vavavu, FailuresEndWithStatus18AndNoModel) {
 // SIGTERM while the combinations are enumerated: the run ends as the
 // signal ends it, an older model stays and no temporary file is left.
 TEST(Vavavu, TerminatedRunLeavesTheOlderModelAndNoTemporaryFile) {
-  std::string v = "module big (";
-  for (int k = 0; k < 4; ++k) v += "y" + std::to_string(k) + ", ";
-  for (int k = 0; k < 14; ++k) v += "a" + std::to_string(k) + (k < 13 ? ", " : ");\n");
-  for (int k = 0; k < 14; ++k) v += "  input a" + std::to_string(k) + ";\n";
-  for (int k = 0; k < 4; ++k)
-    v += "  output y" + std::to_string(k) + ";\n  nand n" + std::to_string(k) + " (y" + std::to_string(k) + ", a" +
-         std::to_string(k) + ", a" + std::to_string(k + 4) + ");\n";
-  v += "endmodule\n";
+  const std::string v = many_port_cell("big", 4, 14, "nand");
   Work w;
   w.compile("big", v);
   w.write("big.fmd", kPrimitiveFixture);
