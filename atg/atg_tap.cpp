@@ -13,6 +13,7 @@
 #include "atg/atg_settings.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
@@ -36,13 +37,14 @@ void write_raw(int fd, const char* text) {
   }
 }
 
-// Child side: replaces itself by `scoap`; on failure reports unbuffered and
-// leaves without flushing the stdio buffers inherited from the parent.
-[[noreturn]] void exec_child(const std::vector<std::string>& args) {
+// Child side: replaces itself by the installation's `scoap` (never one
+// found through PATH); on failure reports unbuffered and leaves without
+// flushing the stdio buffers inherited from the parent.
+[[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  ::execvp(argv[0], argv.data());
+  ::execv(program.c_str(), argv.data());
   const int err = errno;
   write_raw(STDOUT_FILENO, " Can't execute SCOAP program\n");
   std::string text = "Can't execute 'scoap': ";
@@ -55,6 +57,7 @@ void write_raw(int fd, const char* text) {
 // Starts the child and waits for it; true when it ended with status 0.
 bool run_child() {
   const std::vector<std::string> args = tap_child_arguments();
+  const std::string program = xpt_kyp_bin_dir() + "/scoap";
   std::fflush(stdout);
   std::fflush(stderr);
   if (log_file != nullptr) std::fflush(log_file);
@@ -64,7 +67,7 @@ bool run_child() {
     std::fflush(stdout);
     std::exit(7);
   }
-  if (pid == 0) exec_child(args);
+  if (pid == 0) exec_child(program, args);
   int status = 0;
   pid_t got;
   do {

@@ -115,7 +115,12 @@ int parse_wildcard(const char** cursor, inspect_selector& s, bool first) {
     }
   }
   char* made = xpt_make_pattern(inspect_token.c_str(), kyp_env.vhdl_names);
-  s.pattern = made != nullptr ? made : "";
+  if (made == nullptr) {
+    // An empty expression would match every name.
+    sim_xpt_err(3, 60968, "Error in regular expression : %s.\nCommand ignored.", "(name pattern too long)");
+    return 0;
+  }
+  s.pattern = made;
   xpt_free_pattern(made);
   s.compiled = std::make_shared<inspect_regex>(s.pattern);
   if (!s.compiled->ok) {

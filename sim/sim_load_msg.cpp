@@ -45,10 +45,11 @@ void sim_load_err(int severity, int number, const char* format, ...) {
   }
   text.swap(joined);
   if (text.empty() || text.back() != '\n') text += '\n';
-  // The parameter-count warning ends the generator like an error.
+  // The parameter-count warning ends the generator like an error, with
+  // the loader's failure status.
   bool ends = severity >= 3 || number == 21512;
   if (!ends) text = "WARNING! " + text;
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
-  if (ends) xpt_exit(0);
+  if (ends) xpt_exit(18);
 }

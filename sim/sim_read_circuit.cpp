@@ -21,6 +21,7 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_syscalls.h"
@@ -166,6 +167,21 @@ int read_elements(std::FILE* ckt, const std::string& ckt_name, int64_t file_size
   return max_udp;
 }
 
+// The name file gives each net's driver and fanout counts, the circuit file
+// the pins: every slot the counts made must have been filled by a pin, or
+// the simulation would follow an empty connection.
+void check_net_connections() {
+  for (int net = 1; net <= net_count; ++net) {
+    const sim_net& n = net_array[net];
+    const int slots = n.fanouts + n.drivers;
+    for (int i = 0; i < slots; ++i) {
+      if (n.conn[i].el < 1 || n.conn[i].el > element_count)
+        sim_load_err(4, 21601, "Net %s has an invalid fanout list.\nInvalid ckt file (or virtual TM 0/1 and TPO ckt).",
+                     sim_get_net_name(net));
+    }
+  }
+}
+
 }  // namespace
 
 void read_circuit() {
@@ -173,6 +189,13 @@ void read_circuit() {
   const std::string ckt_name = kyp_sysfile(modelname, "ckt");
   const std::string nnm_name = kyp_sysfile(modelname, "nnm");
 
+  // Both files are read whole: a directory, a device or a FIFO in their
+  // place would never end or cannot be read.
+  for (const std::string* name : {&ckt_name, &nnm_name}) {
+    std::string why;
+    if (!xpt_require_regular(*name, &why) && why != "does not exist")
+      sim_load_err(4, name == &ckt_name ? 21500 : 21501, "Cannot open model file %s (%s).", name->c_str(), why.c_str());
+  }
   ckt_file = ::open(ckt_name.c_str(), O_RDONLY);
   if (ckt_file < 0) {
     ckt_file = 0;
@@ -224,6 +247,7 @@ void read_circuit() {
 
   read_ports(ckt, ckt_name);
   int max_udp = read_elements(ckt, ckt_name, file_size, params);
+  check_net_connections();
 
   if (params.wrong_count_seen)
     sim_load_err(4, 21510,

@@ -94,6 +94,9 @@ void read_net_names(std::FILE* nnm) {
   std::vector<NetLine> lines;
   lines.reserve(static_cast<size_t>(std::min<long long>(net_count, static_cast<long long>(t.data.size() / 9 + 1))));
   int complete = 0;
+  // Each net number once: a repeated number would leave another net
+  // without its record.
+  std::vector<bool> seen(static_cast<size_t>(net_count) + 1, false);
   for (int i = 1; i <= net_count; ++i) {
     long long f[4] = {0, 0, 0, 0};
     std::string_view name;
@@ -109,6 +112,10 @@ void read_net_names(std::FILE* nnm) {
         f[3] > 9)
       sim_xpt_err(4, 21604, "Net not properly defined in nnm file at line number %d. Line '%s'. Please recompile.",
                   complete, name_text.c_str());
+    if (seen[static_cast<size_t>(f[0])])
+      sim_xpt_err(4, 21604, "Net not properly defined in nnm file at line number %d. Line '%s'. Please recompile.",
+                  complete, name_text.c_str());
+    seen[static_cast<size_t>(f[0])] = true;
     lines.push_back(NetLine{static_cast<int>(f[0]), static_cast<int>(f[1]), static_cast<int>(f[2]),
                             static_cast<int>(f[3]), static_cast<size_t>(name.data() - t.data.data()), name.size()});
     ++complete;

@@ -175,7 +175,7 @@ TEST_F(AtgTap, ExistingFileIsUsedAndKept) {
   EXPECT_EQ(kyp::test::read_file(dir_ / "c17.tap"), good_);
 }
 
-// No scoap on the search path: the child's two messages appear once, and
+// No scoap in the installation: the child's two messages appear once, and
 // nothing the parent had buffered (banner, log) is written twice.
 TEST_F(AtgTap, ChildThatCannotStartRepeatsNothing) {
   ASSERT_NO_FATAL_FAILURE(make("c17"));
@@ -190,6 +190,16 @@ TEST_F(AtgTap, ChildThatCannotStartRepeatsNothing) {
   EXPECT_EQ(count(log, "KYP/ATG       Test Generator"), 1) << log;
   EXPECT_EQ(count(log, "<716> WARNING"), 1) << log;
   EXPECT_FALSE(tap_exists());
+}
+
+// The child is the installation's scoap, whatever PATH holds: run_atg
+// gives a PATH without the installation's programs.
+TEST_F(AtgTap, ScoapIsStartedFromTheInstallationNotFromPath) {
+  ASSERT_NO_FATAL_FAILURE(make("c17"));
+  const RunResult r = atg_test::run_atg(dir_, {"c17"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Can't execute SCOAP program"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Reading c17.tap"), std::string::npos) << r.out;
 }
 
 }  // namespace

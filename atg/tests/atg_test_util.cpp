@@ -65,13 +65,17 @@ std::map<fault_key, int> fault_statuses(const fs::path& flt) {
   return out;
 }
 
-RunResult run_atg(const TempDir& dir, const std::vector<std::string>& args, const std::string& path) {
+RunResult run_atg(const TempDir& dir, const std::vector<std::string>& args, const std::string& root) {
   std::vector<std::string> argv = {kyp::test::bin("kyp_atg")};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions opt;
   opt.cwd = dir.path();
-  const char* sys = std::getenv("PATH");
-  opt.env["PATH"] = !path.empty() ? path : (kyp::test::kyp_root() / "bin").string() + ":" + (sys ? sys : "");
+  opt.env["PATH"] = "/usr/bin:/bin";
+  if (!root.empty()) {
+    fs::create_directories(fs::path(root) / "bin");
+    if (!fs::exists(fs::path(root) / "lib")) fs::create_directory_symlink(kyp::test::kyp_root() / "lib", fs::path(root) / "lib");
+    opt.env["KYP_ROOT"] = root;
+  }
   return kyp::test::run(argv, opt);
 }
 
@@ -84,7 +88,8 @@ RunResult run_probe(const TempDir& dir, const std::vector<std::string>& args) {
 }
 
 std::string fake_scoap(const TempDir& dir, const std::string& tap_source, int status) {
-  const fs::path folder = dir / "fake";
+  const fs::path root = dir / "fake";
+  const fs::path folder = root / "bin";
   fs::create_directories(folder);
   std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir / "scoap.args").string() + "'\n";
   if (!tap_source.empty())
@@ -93,7 +98,7 @@ std::string fake_scoap(const TempDir& dir, const std::string& tap_source, int st
   script += "exit " + std::to_string(status) + "\n";
   kyp::test::write_file(folder / "scoap", script);
   ::chmod((folder / "scoap").c_str(), 0755);
-  return folder.string() + ":/usr/bin:/bin";
+  return root.string();
 }
 
 int count(const std::string& text, const std::string& needle) {

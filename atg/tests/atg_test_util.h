@@ -1,6 +1,6 @@
 // Helpers of the test generator's tests: compiling Verilog fixtures with
 // the installed vlcc, running kyp_atg and the gate-model probe as
-// processes, and a stand-in `scoap` script placed first in PATH.
+// processes, and a stand-in `scoap` script in a stand-in installation.
 #pragma once
 
 #include <filesystem>
@@ -26,10 +26,12 @@ void compile(const kyp::test::TempDir& dir, const std::string& name, const std::
 void compile_iscas(const kyp::test::TempDir& dir, const fs::path& circuits, const std::string& set,
                    const std::string& name);
 
-// Runs kyp_atg in dir with the arguments; `path` is PATH for the run
-// (default: the installed programs, so the real scoap is found).
+// Runs kyp_atg in dir with the arguments. `root`, when given, is the
+// installation the run sees (KYP_ROOT): its bin/scoap is the child the
+// generator starts; its lib is the real installation's. Default: the real
+// installation. PATH never holds the installation's programs.
 kyp::test::RunResult run_atg(const kyp::test::TempDir& dir, const std::vector<std::string>& args,
-                             const std::string& path = "");
+                             const std::string& root = "");
 
 // Runs any command in dir with the installed programs first in PATH (so
 // the real scoap is found).
@@ -44,9 +46,10 @@ std::map<fault_key, int> fault_statuses(const fs::path& flt);
 // Runs the gate-model probe in dir.
 kyp::test::RunResult run_probe(const kyp::test::TempDir& dir, const std::vector<std::string>& args);
 
-// Writes dir/fake/scoap: records its arguments one per line in
+// Writes dir/fake/bin/scoap: records its arguments one per line in
 // dir/scoap.args, copies dir/<tap_source> (when named and present) to
-// "<model>.tap" and exits with `status`. Returns the folder for PATH.
+// "<model>.tap" and exits with `status`. Returns the installation folder
+// dir/fake for run_atg.
 std::string fake_scoap(const kyp::test::TempDir& dir, const std::string& tap_source, int status);
 
 // How many times `needle` occurs in `text`.

@@ -285,6 +285,19 @@ TEST(DuveOptions, FileChecks) {
   EXPECT_NE(r.out.find("<60235> INFORMATION: This is not a post-simulation call."), std::string::npos) << r.out;
 }
 
+// The advisor's log is named after the output model, never the hidden
+// ".rurizir" of a run that had no model name yet.
+TEST(DuveOptions, LogIsNamedAfterTheModel) {
+  Design d(kRules);
+  RunResult r = d.duve({"top", "-nosummary"}, "");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(d.dir / "top.rurizir"));
+  EXPECT_FALSE(fs::exists(d.dir / ".rurizir"));
+  r = d.duve({"top", "-nosummary", "-outmodel", "run2"}, "");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(d.dir / "run2.rurizir"));
+}
+
 TEST(DuveOptions, SettingsCommands) {
   Design d(kRules);
   const RunResult r = d.duve({"top", "-nosummary"},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +56,10 @@ TEST(TapFile, FaultsLeaveTheOldFileUntouched) {
        "\nExiting because of user interrupt.\n\nThe file 's27.tap' was not created/overwritten.\n\n"},
       {"interrupt while writing", {{"TAP_PROBE_RAISE", "writing"}}, 130,
        "\nExiting because of user interrupt.\n\nThe file 's27.tap' was not created/overwritten.\n\n"},
+      // Termination signals remove the temporary file and end the run as
+      // the signal does.
+      {"SIGTERM while writing", {{"TAP_PROBE_RAISE", "writing"}, {"TAP_PROBE_SIGNAL", "TERM"}}, 128 + SIGTERM, ""},
+      {"SIGHUP while writing", {{"TAP_PROBE_RAISE", "writing"}, {"TAP_PROBE_SIGNAL", "HUP"}}, 128 + SIGHUP, ""},
       // The whole file fits in the stream buffer: only the final flush fails.
       {"full disk at the final flush", {{"TAP_PROBE_FSIZE", "100"}}, 18,
        "<60606> ABORT: Cannot write file s27.tap. The disk is probably full."},

@@ -160,7 +160,8 @@ uint16_t xpt_pin_of_name(int code, int pin_count, const char* name) {
   if (name) {
     g_pin_search = 0;
     char* pattern = xpt_make_pattern(name, 1);
-    if (xpt_regcomp(pattern) != 0) std::printf("pattern compile failed:\nin: %s\nout: %s\n", name, pattern);
+    if (xpt_regcomp(pattern) != 0)
+      std::printf("pattern compile failed:\nin: %s\nout: %s\n", name, pattern != nullptr ? pattern : "(too long)");
     xpt_free_pattern(pattern);
   }
   for (int p = g_pin_search + 1; p <= pin_count; ++p) {

@@ -2,7 +2,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/times.h>
@@ -113,7 +113,6 @@ int xpt_execute_system(const char* command) {
   return -1;
 }
 
-extern "C" char** environ;
 
 int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, bool errors_too) {
   if (argv.empty() || argv[0].empty()) return -1;
@@ -126,18 +125,21 @@ int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, 
     out_fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out_fd < 0) return -1;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (out_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    if (errors_too) posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
+  // fork and exec rather than posix_spawn: the child must ask to be ended
+  // with its parent before it becomes the program.
+  const pid_t parent = getpid();
+  int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+    if (null_fd < 0 || dup2(null_fd, 0) < 0) _exit(127);
+    if (out_fd >= 0 && (dup2(out_fd, 1) < 0 || (errors_too && dup2(out_fd, 2) < 0))) _exit(127);
+    execvp(args[0], args.data());
+    _exit(127);
   }
-  pid_t pid = -1;
-  const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  if (null_fd >= 0) close(null_fd);
   if (out_fd >= 0) close(out_fd);
-  if (err != 0) return 127;
+  if (pid < 0) return 127;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;

@@ -34,10 +34,14 @@ char* xpt_make_pattern(const char* name, int ignore_case) {
   for (const char* p = name; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\\') continue;  // escapes are dropped; the next character translates as usual
-    if (c == '~') {
-      out += ".*";
-    } else if (c == '*') {
-      out += "[^.]*";
+    if (c == '~' || c == '*') {
+      // A run of stars and tildes matches what one of them matches: one
+      // tilde when the run holds one, else one star. Folding keeps the
+      // expression (and the matcher's work) small whatever the run's length.
+      bool tilde = false;
+      for (; *p == '~' || *p == '*' || *p == '\\'; ++p) tilde = tilde || *p == '~';
+      --p;
+      out += tilde ? ".*" : "[^.]*";
     } else if (c == '#') {
       out += "[0-9][0-9]*";
     } else if (c >= '0' && c <= '9') {
@@ -62,6 +66,7 @@ char* xpt_make_pattern(const char* name, int ignore_case) {
     }
   }
   out += '$';
+  if (out.size() > XPT_MAX_PATTERN) return nullptr;
   char* result = static_cast<char*>(sf_malloc(out.size() + 1));
   std::memcpy(result, out.c_str(), out.size() + 1);
   return result;

@@ -15,9 +15,14 @@ int xpt_is_wild(const char* name);
 // "~" -> ".*", "*" -> "[^.]*", "#" -> "[0-9][0-9]*", digits as they are,
 // letters as they are (or "[aA]" when ignore_case is set), "]" -> "[]]",
 // every other character c -> "[\c]". Backslashes are dropped (an escaped
-// wildcard still acts as one). Returns a new string that the caller frees
-// with xpt_free_pattern, or null for a null name.
+// wildcard still acts as one). A run of "*" and "~" counts as one "~" when
+// it holds one, else as one "*". Returns a new string that the caller frees
+// with xpt_free_pattern, or null for a null name and for an expression
+// longer than XPT_MAX_PATTERN characters (the caller reports the name).
 char* xpt_make_pattern(const char* name, int ignore_case);
+
+// The longest expression xpt_make_pattern makes.
+inline constexpr unsigned XPT_MAX_PATTERN = 65536;
 
 // Frees a pattern made by xpt_make_pattern; null is ignored.
 void xpt_free_pattern(char* pattern);

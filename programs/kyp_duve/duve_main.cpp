@@ -152,12 +152,14 @@ void dft_setup_args(int argc, char** argv) {
   sim_setup_vozo_args();
   xpt_get_args(argc, argv);
   debug = static_cast<int8_t>(kyp_env.debug_level & 0xff);
+  // The model name first: the option checks make the output model and the
+  // log name (<outmodel>.rurizir) from it.
+  if (model_text == nullptr || model_text[0] == '\0') sim_xpt_err(4, 60001, "Model name required.");
+  modelname = strsave(model_text);
   int error = 0;
   sim_check_common_args(&error);
   sim_check_vozo_args(&error);
   if (error) xpt_exit(3);
-  if (model_text == nullptr || model_text[0] == '\0') sim_xpt_err(4, 60001, "Model name required.");
-  modelname = strsave(model_text);
 }
 
 bool readable(const std::string& path) { return xpt_read_access(path.c_str()) != 0; }

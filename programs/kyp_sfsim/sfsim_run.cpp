@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_deferred_signals.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "programs/kyp_sfsim/sfsim.h"
 #include "sim/control/control_pending.h"
@@ -102,10 +106,20 @@ bool to_simulate(sfsim_fault& f) {
   }
 }
 
-// Closes an output file with its writes checked.
-void close_checked(FILE* f, int number, const std::string& name) {
-  const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) report_error(3, number, "Cannot access '%s'\n", name.c_str());
+// Writes the new fault list and commits it; the header counts the records
+// written (those of weight 0 are not). Releases the records' texts.
+void write_fault_list(xpt_outfile& out, std::vector<xpt_flt_rec>& records) {
+  int written = 0;
+  for (const xpt_flt_rec& r : records) written += r.weight != 0;
+  char product[] = "KYP";
+  char* words[] = {product};
+  xpt_put_flt_topline(out.fp(), 1, words);
+  xpt_put_flt_header(out.fp(), written);
+  if (!records.empty()) xpt_put_flt(out.fp(), records.data(), static_cast<int>(records.size()));
+  for (xpt_flt_rec& r : records)
+    if (r.text != nullptr) sf_free(r.text);
+  records.clear();
+  if (!out.commit()) report_error(3, 400114, "Cannot access '%s'\n", out.target().c_str());
 }
 
 }  // namespace
@@ -132,15 +146,16 @@ int sfsim_run() {
   if (count < 0) report_error(3, 400113, "Error while reading fault file line number %d\n", xpt_fault_file_line);
   sfsim_count.sfsim_input_fault_file_length = count;
   sig_faults = count;
-  FILE* out = std::fopen(sfsim.out_flt.c_str(), "w");
-  if (out == nullptr) report_error(3, 400114, "Cannot access '%s'\n", sfsim.out_flt.c_str());
-  char product[] = "KYP";
-  char* words[] = {product};
-  xpt_put_flt_topline(out, 1, words);
-  xpt_put_flt_header(out, count);
+  // The new fault list is complete or absent: its records are kept until
+  // the last fault is done, then written under a temporary name and
+  // renamed into place.
+  xpt_outfile out;
+  xpt_defer_termination();
+  if (!out.open(sfsim.out_flt)) report_error(3, 400114, "Cannot access '%s'\n", sfsim.out_flt.c_str());
+  std::vector<xpt_flt_rec> records;
   if (count == 0) {
     std::fclose(in);
-    close_checked(out, 400114, sfsim.out_flt);
+    write_fault_list(out, records);
     report_error(2, 400115, "Zero faults specified in fault file\n");
     report_error(2, 400106, "Zero faults specified in fault file\n");
     return 0;
@@ -152,6 +167,12 @@ int sfsim_run() {
   // The fault loop.
   bool limit_reached = false;
   for (int i = 0; i < count; ++i) {
+    // Told to stop (after the running fault's child): the unfinished fault
+    // list goes, an older one stays.
+    if (const int sig = xpt_termination_signal()) {
+      out.abandon();
+      xpt_end_by_signal(sig);
+    }
     sfsim_fault f;
     if (xpt_read_flt(in, &f.rec, 1) != 1)
       report_error(3, 400107, "Error while reading fault file line number %d\n", xpt_fault_file_line);
@@ -170,9 +191,7 @@ int sfsim_run() {
         if (sfsim.sfsim_compare_vozo) sfsim_compare_with_vozo(f, sfsim_fault_lines);
       }
     }
-    xpt_put_flt(out, &f.rec, 1);
-    std::fflush(out);
-    if (f.rec.text != nullptr) sf_free(f.rec.text);
+    records.push_back(f.rec);
     if (!limit_reached) {
       ++sfsim_count.sfsim_num_faults_run;
       if (sfsim.sfsim_num_faults_limit != 0 && sfsim_count.sfsim_num_faults_run >= sfsim.sfsim_num_faults_limit) {
@@ -182,7 +201,7 @@ int sfsim_run() {
     }
   }
   std::fclose(in);
-  close_checked(out, 400114, sfsim.out_flt);
+  write_fault_list(out, records);
   if (probable_detected != 0) std::fprintf(dct, "\n\n------- PROBABLE DETECTED FAULTS ------\n\n");
   // The statistics count the good run's vectors (the final report counts
   // one vector less than the run's counter).

@@ -57,15 +57,31 @@ void on_interrupt(int) {
   ::_exit(KYP_TAP_INTERRUPT_STATUS);
 }
 
+// SIGTERM and SIGHUP: the temporary file goes, then the program ends as
+// the signal would have ended it.
+void on_termination(int sig) {
+  if (temp_exists) ::unlink(temp_path);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// The signals whose handlers look at the temporary file: held off while it
+// is created, renamed or removed.
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+  return set;
+}
+
 void stage(int s) {
   if (kyp_tap_stage_hook != nullptr) kyp_tap_stage_hook(s);
 }
 
 // Removes the temporary file and ends the run with the fatal message.
 [[noreturn]] void abort_write(FILE* f, int number, const char* format) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
+  const sigset_t block = handled_signals();
+  sigset_t old;
   sigprocmask(SIG_BLOCK, &block, &old);
   if (f != nullptr) std::fclose(f);
   if (temp_exists) ::unlink(temp_path);
@@ -76,14 +92,13 @@ void stage(int s) {
 }
 
 void write_tap_file() {
-  // The temporary file: same folder, unique name, created with SIGINT held
-  // off so that the handler always knows whether it exists.
+  // The temporary file: same folder, unique name, created with the handled
+  // signals held off so that the handlers always know whether it exists.
   const std::string templ = tap_file_name + ".XXXXXX";
   if (templ.size() >= sizeof(temp_path)) abort_write(nullptr, 60603, "Cannot write file %s\n");
   std::memcpy(temp_path, templ.c_str(), templ.size() + 1);
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
+  const sigset_t block = handled_signals();
+  sigset_t old;
   sigprocmask(SIG_BLOCK, &block, &old);
   const int fd = ::mkstemp(temp_path);
   if (fd >= 0) temp_exists = 1;
@@ -167,6 +182,10 @@ int kyp_tap_main(int argc, char** argv) {
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
+  struct sigaction term {};
+  term.sa_handler = on_termination;
+  sigemptyset(&term.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &term, nullptr);
 
   if (st) tm_control_struct.test_mode = 1;
   if (sp) pscan_struct.partial_scan = 1;

@@ -50,7 +50,7 @@ struct net_frame {
   std::fputs("Unknown element type in the cell \n", stdout);
   std::fflush(stdout);
   if (cell_engine_exit_hook != nullptr) cell_engine_exit_hook();
-  std::exit(0);
+  std::exit(18);  // no model is written: a failure
 }
 
 inline uint8_t& pin_trial(int el, int pin) { return layer.pin_trial[layer.pin_base[el] + static_cast<size_t>(pin - 1)]; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_util.h"
 #include "programs/kyp_vavavu/cell_implication.h"
@@ -114,6 +115,14 @@ bool iddq_ready() {
   return true;
 }
 
+// True when the model file gave at least one model with detect lines (the
+// set-up adds empty models for the primitives the file does not cover).
+bool any_model_read() {
+  for (const iddq_fault_model* m = iddq_struct.fault_models; m != nullptr; m = m->next)
+    if (m->entries != nullptr) return true;
+  return false;
+}
+
 void clear_written_marks() {
   for (int e = 1; e < iddq_struct.element_recs; ++e) iddq_struct.elements[e].written = 0;
 }
@@ -123,6 +132,9 @@ const char* fault_name(const iddq_fault_model* m, int id) {
     if (f->id == id) return f->name;
   return nullptr;
 }
+
+// The status of a run that wrote no fault model (the loader's).
+constexpr int kFailed = 18;
 
 [[noreturn]] void finish(int total) {
   std::printf("\nTotal number of detectable IDDQ faults in %s = %d \n", modelname, total);
@@ -233,7 +245,7 @@ void fmd_generator() {
   static xpt_outfile out;  // static: an early exit still removes the unfinished file
   if (!out.open(file_name)) {
     sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
-    std::exit(0);
+    std::exit(kFailed);
   }
   std::FILE* f = out.fp();
   // 2. Ports, combinations, header.
@@ -245,7 +257,7 @@ void fmd_generator() {
                 "No fault model is written.\n",
                 modelname, gen.inputs, gen.outputs, static_cast<unsigned long long>(FMD_MAX_COMBINATIONS));
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(kFailed);
   }
   std::fputs("\n$IDDQ_MODEL\n", f);
   std::fprintf(f, "%s %d %d ", out_modelname, ckt_file_in_pin_count - gen.bidir_input_nets, ckt_file_out_pin_count);
@@ -254,7 +266,13 @@ void fmd_generator() {
   gen.detected.assign(static_cast<size_t>(element_count) + 1, {});
 
   // 3. Every combination, each from the time-zero state.
+  xpt_defer_termination();
   for (gen.current_vector = 0; gen.current_vector < gen.vector_count; ++gen.current_vector) {
+    // Told to stop: the unfinished model goes, an older one stays.
+    if (const int sig = xpt_termination_signal()) {
+      out.abandon();
+      xpt_end_by_signal(sig);
+    }
     const std::string text = fmd_combination_text(gen.inputs, gen.outputs, gen.current_vector);
     initialize_circuit_at_time_zero();
     run_modified_sim();
@@ -275,7 +293,18 @@ void fmd_generator() {
 
     const bool usable = outputs_consistent();
     bool detecting = false;
-    if (usable && iddq_ready()) {
+    const bool ready = usable && iddq_ready();
+    if (usable && (ready ? !any_model_read() : iddq_struct.disabled != 0)) {
+      // No primitive models (the model file is missing, malformed or holds
+      // none for this cell): a model without detect lines would pass for a
+      // cell without faults.
+      out.abandon();
+      std::printf("No IDDQ fault model for the cell %s could be read from '%s'. No fault model is written.\n",
+                  modelname, iddq_struct.model_file_name != nullptr ? iddq_struct.model_file_name : "");
+      std::fflush(stdout);
+      std::exit(kFailed);
+    }
+    if (ready) {
       detecting = true;
       if (ONCE_ONLY) {
         ONCE_ONLY = 0;
@@ -309,7 +338,10 @@ void fmd_generator() {
 
   // 4-5. The end of the model and the total.
   std::fputs("$IDDQ_END\n", f);
-  if (!out.commit()) sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
+  if (!out.commit()) {
+    sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
+    std::exit(kFailed);
+  }
   int total = 0;
   for (const std::vector<uint8_t>& marks : gen.detected)
     for (size_t id = 1; id < marks.size(); ++id) total += marks[id];

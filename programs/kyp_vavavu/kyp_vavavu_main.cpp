@@ -1,7 +1,8 @@
 // The IDDQ fault-model generator: loads a compiled cell directly (no
 // start-up files, log or fault list) and writes its IDDQ fault model to
-// <model>.out.fmd. Ends with status 0 whenever it ends by itself; the
-// circuit reader then prints its errors as plain text.
+// <model>.out.fmd. Ends with status 0 when the model is written, 18 when
+// the circuit, the primitive models or the output fail (3: no model name);
+// the circuit reader prints its errors as plain text.
 #include <cstdio>
 #include <cstring>
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   xpt_get_args(argc, argv);
   if (model == nullptr) {
     std::printf("Model name required.\n");
-    return 0;
+    return 3;
   }
   modelname = strsave(model);
   out_modelname = strsave(model);

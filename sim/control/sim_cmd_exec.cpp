@@ -13,6 +13,7 @@
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_wild_iter.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/stimulus_standins.h"
@@ -38,6 +39,10 @@ bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 // Reads one line from `sim_stdin` into cmd_line_buf; false when there is no
 // line (end of input, or a non-ASCII character).
+// The longest command line (continuations included): far above any
+// command, far below what exhausts memory.
+constexpr size_t kMaxCommandLine = size_t{16} << 20;
+
 bool read_into_buffer() {
   cmd_line_buf.clear();
   if (sim_stdin == nullptr) return false;
@@ -47,6 +52,15 @@ bool read_into_buffer() {
     if (c == EOF || c == '\n') break;
     if (c < 0 || c > 127) {
       sim_xpt_err(3, 20713, "Unexpected non-ascii character (0x%x) in command input.", static_cast<unsigned>(c));
+      if (sim_stdin != stdin) {
+        std::fclose(sim_stdin);
+        sim_stdin = nullptr;
+      }
+      cmd_line_buf.clear();
+      return false;
+    }
+    if (cmd_line_buf.size() >= kMaxCommandLine) {
+      sim_xpt_err(3, 20773, "Command line longer than %zu characters in command input.", kMaxCommandLine);
       if (sim_stdin != stdin) {
         std::fclose(sim_stdin);
         sim_stdin = nullptr;
@@ -187,6 +201,7 @@ int sim_redirect_output(char* args) {
   }
   std::string path = file;
   if (plain && !xpt_streq(out_modelname, modelname)) path = out_model_dir() + file;
+  if (sim_output_refused(path.c_str(), 2)) return 0;
   FILE* f = std::fopen(path.c_str(), append ? "a" : "w");
   if (f == nullptr) {
     sim_xpt_err(2, 20708, "Cannot open file '%s' (output not redirected).", path.c_str());

@@ -14,6 +14,7 @@
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/control_standins.h"
 #include "sim/sim_control_settings.h"
 
@@ -58,12 +59,13 @@ void sim_source_cmd(char* args) {
     --include_level;
     return;
   }
-  FILE* f = std::fopen(name.c_str(), "r");
+  FILE* f = sim_open_regular_input(name.c_str());
   if (f == nullptr) {
     sim_xpt_err(2, 20721, "Cannot open command include file '%s'.", name.c_str());
     --include_level;
     return;
   }
+  sim_note_run_input(name);
   if (!sim_reading_ins_file) sim_print_alog("Commands executed from file '%s'.\n", name.c_str());
   FILE* previous = sim_stdin;
   sim_stdin = f;

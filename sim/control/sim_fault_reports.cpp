@@ -279,8 +279,17 @@ void print_new_flt_file() {
   if (element_count == 0 || el_array == nullptr || out_modelname == nullptr || fault_total == 0 ||
       fault_total < sig_faults)
     return;
+  // The header counts the records that follow: faults of weight 0 are not
+  // written (the fault-list writer skips them).
   int64_t count = 0;
-  for (int e = 1; e <= element_count; ++e) count += el_array[e].fault_count;
+  for (int e = 1; e <= element_count; ++e) {
+    const sim_el& el = el_array[e];
+    if (el.faults == nullptr) {
+      count += el.fault_count;
+      continue;
+    }
+    for (int i = 0; i < el.fault_count; ++i) count += el.faults[i].weight != 0;
+  }
   if (count == 0) return;
   const std::string name = sim_sysfile(out_modelname, "out.flt");
   const std::string temp = name + ".tmp";

@@ -20,6 +20,7 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/model/sim_fault_load.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/sim_model.h"
@@ -48,6 +49,10 @@ void open_print_file() {
   spt_file = sim_stdout;
   if (spt_file_name == nullptr || xpt_strcaseeq(spt_file_name, "stdout")) return;
   if (xpt_strcaseeq(spt_file_name, "null")) {
+    spt_file = nullptr;
+    return;
+  }
+  if (sim_output_refused(spt_file_name, 4)) {
     spt_file = nullptr;
     return;
   }

@@ -16,6 +16,8 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"
+#include "sim/control/sim_run_inputs.h"
+#include "sim/control/sim_tvc_pair.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
@@ -94,6 +96,7 @@ struct family {
 };
 
 void close_tvc() {
+  if (sim_tvc_pair_pending()) sim_tvc_pair_abandon();
   if (tvc_file != nullptr && tvc_file != stdout) std::fclose(tvc_file);
   tvc_file = nullptr;
 }
@@ -119,7 +122,9 @@ void family_cmd(char* args, const family& f, const char* suffix) {
       replace_name(f.name, "null");
     } else if (!refused_path(word)) {
       const std::string file = file_for(word, suffix);
-      if (xpt_write_access(file.c_str())) {
+      if (sim_output_refused(file.c_str(), 2)) {
+        // The setting stays as it was.
+      } else if (xpt_write_access(file.c_str())) {
         f.give_up();
         replace_name(f.name, file);
       } else {
@@ -150,6 +155,7 @@ void spt_cmd(char* args) {
       name = "null";
     } else {
       name = sim_outmodelfile(std::string(word).data());
+      if (sim_output_refused(name.c_str(), 2)) return;
       stream = std::fopen(name.c_str(), "w");
       if (stream == nullptr) {
         sim_xpt_err(2, 20560, "Cannot open file %s.", name.c_str());

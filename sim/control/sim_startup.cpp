@@ -20,6 +20,7 @@
 #include "sim/control/sim_init_env.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
@@ -80,6 +81,8 @@ void open_log() {
     log_file = sim_stdout;
     return;
   }
+  log_file = sim_stdout;
+  if (sim_output_refused(log_file_name, 4)) return;
   log_file = std::fopen(log_file_name, "w");
   if (log_file == nullptr) {
     log_file = sim_stdout;

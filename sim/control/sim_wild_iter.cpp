@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
@@ -28,6 +29,8 @@ class Wildcard {
   Wildcard() = default;
   Wildcard(const std::string& name, bool ignore_case) {
     char* expression = xpt_make_pattern(name.c_str(), ignore_case ? 1 : 0);
+    if (expression == nullptr)
+      sim_xpt_err(2, 20771, "Name pattern of %zu characters is too long; it matches nothing.", name.size());
     ok_ = expression != nullptr && regcomp(&re_, expression, REG_NOSUB) == 0;
     xpt_free_pattern(expression);
   }

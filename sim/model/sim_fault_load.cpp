@@ -10,6 +10,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/control_standins.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
@@ -82,9 +83,9 @@ void fill_origin(fault_origin& o, const xpt_flt_rec& r, int el, int k, int net) 
 }
 
 FILE* open_list(const char* name) {
-  FILE* f = std::fopen(name, "r");
+  FILE* f = sim_open_regular_input(name);
   if (f != nullptr) return f;
-  return std::fopen((std::string(name) + ".flt").c_str(), "r");
+  return sim_open_regular_input((std::string(name) + ".flt").c_str());
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ void read_flt_file() {
   file_ptr file;
   if (dfta_flag) {
     if (fault_file_name == nullptr) return;
-    file.reset(std::fopen(fault_file_name, "r"));
+    file.reset(sim_open_regular_input(fault_file_name));
     if (!file) sim_xpt_err(4, 21624, "Cannot open fault file %s.", fault_file_name);
   } else {
     if (fault_file_name != nullptr) file.reset(open_list(fault_file_name));
@@ -185,7 +186,7 @@ void read_flt_file() {
 
 void read_tgf_file() {
   if (toggle_file_name == nullptr) return;
-  file_ptr file(std::fopen(toggle_file_name, "r"));
+  file_ptr file(sim_open_regular_input(toggle_file_name));
   if (!file) {
     sim_xpt_err(4, 21624, "Cannot open toggle fault file %s.", toggle_file_name);
     return;

@@ -270,7 +270,14 @@ void scn_read_chain(scn_reader& r, const std::string& name, const char* rest) {
     const char* q = p;
     std::string word;
     if (get_token(&q, word, 1) == 0) return reject(21689, not_found.c_str());
-    if (const int v = scn_zero_one(word); v >= 0) {
+    // "0" and "1" are values; a state name ("a0", "a1") is the pin's value
+    // only when a net follows it, else it is the net of that name.
+    std::string next;
+    const char* after = q;
+    const bool net_follows = word == "0" || word == "1" ||
+                             (get_token(&after, next, 1) != 0 && !is(next, "DATA_IN") && !is(next, "CLOCK") &&
+                              !is(next, "CONTROL") && !is(next, "DATA_OUT"));
+    if (const int v = scn_zero_one(word); v >= 0 && net_follows) {
       value = v;
       p = q;
     }
@@ -302,7 +309,11 @@ void scn_read_chain_cell(scn_reader& r, const std::string& chain_name, const cha
   if (get_token(&p, tok, 1) == 0)
     return r.err(21692, "Scn file SCN_CHAIN_EL %s 0|1 or element name not found.\nLine number %d of file %s.",
                  chain_name.c_str(), r.line_num, r.file);
-  int polarity = scn_zero_one(tok);
+  // "0" and "1" are polarities; a state name ("a0", "a1") is the polarity
+  // only when an element follows it, else it is the element of that name.
+  std::string next;
+  const char* after = p;
+  int polarity = tok == "0" || tok == "1" || get_token(&after, next, 1) != 0 ? scn_zero_one(tok) : -1;
   if (polarity < 0) {
     polarity = 1;
     p = before;

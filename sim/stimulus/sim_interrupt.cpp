@@ -15,6 +15,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/atg_standins.h"
+#include "sim/control/sim_tvc_pair.h"
 #include "sim/control/control_pending.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/control/control_standins.h"
@@ -288,7 +289,18 @@ void exit_simulation(int status) {
         print_fault_stat(dct_file, 1);
       }
       sim_print_stt_file(1);
-      print_new_flt_file();
+      // The test generator's patterns and fault list: both new or both old.
+      if (!sim_tvc_pair_flush()) {
+        sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
+                    tvc_file_name);
+        if (status == 0) status = 18;
+      } else {
+        print_new_flt_file();
+        if (!sim_tvc_pair_commit()) {
+          sim_xpt_err(2, 21001, "Cannot write file %s.", tvc_file_name);
+          if (status == 0) status = 18;
+        }
+      }
     }
   }
   // The value-change dump is closed with its flush checked.

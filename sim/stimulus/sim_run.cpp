@@ -17,6 +17,8 @@
 #include "sim/control/control_pending.h"
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
+#include "sim/control/sim_tvc_pair.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_fault_marking.h"
@@ -59,6 +61,10 @@ bool is_null_name(const char* name) { return name == nullptr || xpt_strcaseeq(na
 // Opens one per-run output for writing; on failure the warning and the name
 // becomes "null".
 FILE* open_run_output(char** name, int number) {
+  if (sim_output_refused(*name, 2)) {
+    *name = strsave("null");
+    return nullptr;
+  }
   FILE* f = std::fopen(*name, "w");
   if (f == nullptr) {
     sim_xpt_err(2, number, "Cannot open file %s for %s access.", *name, "w");
@@ -205,7 +211,18 @@ void sim_set_each_run_env() {
       if (!atpg_flag && vector_file_name != nullptr && sim_same_file(vector_file_name, tvc_file_name))
         sim_xpt_err(4, 21000, "Cannot open output TVC file %s because it is\nthe same as input VEC file %s.",
                     tvc_file_name, vector_file_name);
-      tvc_file = open_run_output(&tvc_file_name, 21001);
+      if (!atpg_flag) {
+        tvc_file = open_run_output(&tvc_file_name, 21001);
+      } else if (!sim_output_refused(tvc_file_name, 2)) {
+        // The generator's patterns go in place with its fault list.
+        tvc_file = sim_open_tvc_pair(tvc_file_name);
+        if (tvc_file == nullptr) {
+          sim_xpt_err(2, 21001, "Cannot open file %s for %s access.", tvc_file_name, "w");
+          tvc_file_name = strsave("null");
+        }
+      } else {
+        tvc_file_name = strsave("null");
+      }
       if (tvc_file != nullptr) sim_pr_names_to_file(tvc_file, testvec_vec, 4, 0);
     }
   }

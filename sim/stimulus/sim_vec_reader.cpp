@@ -232,6 +232,10 @@ void run_command_block() {
 
 }  // namespace
 
+// The longest line (joined lines included) a vector or memory file may
+// hold: far above the widest vector, far below what exhausts memory.
+constexpr size_t kMaxVecLine = size_t{64} << 20;
+
 int sim_read_vec_line(std::string& line, FILE* stream, int* line_num, int join) {
   line.clear();
   if (stream == nullptr) return -1;
@@ -257,7 +261,12 @@ int sim_read_vec_line(std::string& line, FILE* stream, int* line_num, int join) 
       }
       return 1;
     }
-    if (line.size() == line.capacity()) line.reserve(line.size() + 512);
+    if (line.size() >= kMaxVecLine) {
+      sim_xpt_err(2, 21857, "Vec or mem file line %d is longer than %zu characters (remainder of file ignored).",
+                  *line_num + 1, kMaxVecLine);
+      line.clear();
+      return -1;
+    }
     line.push_back(c == '\t' ? ' ' : static_cast<char>(c));
   }
 }

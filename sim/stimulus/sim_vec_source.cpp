@@ -17,6 +17,7 @@
 #include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/stimulus/sim_breakpnt.h"
@@ -128,11 +129,23 @@ bool sim_filter_expand(const std::string& tmpl, const std::string& args, std::st
   return true;
 }
 
-void readFilterDefFile(const char* path) {
+// The definitions name shell commands: a file that someone else could have
+// written is not read. `own` asks that the file belong to the user (or to
+// root), as the working folder's and the home folder's must; the
+// installation's may belong to its administrator.
+void readFilterDefFile(const char* path, bool own) {
   struct stat st {};
   if (::stat(path, &st) != 0) return;
   if (st.st_mode & S_IWOTH) {
     sim_xpt_err(2, 38400, "vector filter definition file %s is writable by anyone (file ignored)\n", path);
+    return;
+  }
+  if (own && st.st_uid != ::geteuid() && st.st_uid != 0) {
+    sim_xpt_err(2, 38400, "vector filter definition file %s is not owned by you (file ignored)\n", path);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    sim_xpt_err(2, 38400, "vector filter definition file %s is not a regular file (file ignored)\n", path);
     return;
   }
   std::ifstream in(path, std::ios::binary);
@@ -194,8 +207,9 @@ std::string getPipeCommand(const char* name, const char* args) {
     filter_defs_read = true;
     filter_defs.clear();
     for (const char* var : {"KYP_ROOT", "HOME"})
-      if (const char* v = std::getenv(var)) readFilterDefFile((std::string(v) + "/.kypFilterDefinitions").c_str());
-    readFilterDefFile("./.kypFilterDefinitions");
+      if (const char* v = std::getenv(var))
+        readFilterDefFile((std::string(v) + "/.kypFilterDefinitions").c_str(), std::string(var) == "HOME");
+    readFilterDefFile("./.kypFilterDefinitions", true);
   }
   for (const FilterDef& d : filter_defs)
     if (d.name == name) {
@@ -215,7 +229,7 @@ FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe) {
   const char* open = std::strchr(spec, '(');
   if (open == nullptr) {
     *is_pipe = 0;
-    *stream = std::fopen(spec, "r");
+    *stream = sim_open_regular_input(spec);
     if (*stream == nullptr) {
       const int err = errno;
       sim_xpt_err(3, 38300, "Failed to open vector file '%s'", spec);
@@ -250,11 +264,11 @@ FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe) {
 FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name) {
   if (explicit_name) {
     *opened = name;
-    if (FILE* f = std::fopen(name, "r")) return f;
+    if (FILE* f = sim_open_regular_input(name)) return f;
   }
   for (const char* ext : {".vec", ".tvc", ".bvc"}) {
     *opened = std::string(name) + ext;
-    if (FILE* f = std::fopen(opened->c_str(), "r")) return f;
+    if (FILE* f = sim_open_regular_input(opened->c_str())) return f;
   }
   if (explicit_name) {
     sim_xpt_err(3, 38000, "Cannot open vector file (%s).\n", name);
@@ -355,6 +369,7 @@ void sim_new_vec_file(const char* spec) {
     return;
   }
   set_vector_file_name(opened);
+  sim_note_run_input(opened);
   if (vector_count < 1) vector_count = 1;
   if (sim_get_vec_file_line() != 1 || (vector_limit_selected && vector_count >= vector_limit)) {
     sim_stop_flag = SIM_STOP_NO_VECTORS;

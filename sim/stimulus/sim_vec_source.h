@@ -49,8 +49,11 @@ FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe);
 // argument text, or "name args" without one. Empty when the argument text
 // cannot be passed (see sim_filter_expand).
 std::string getPipeCommand(const char* name, const char* args);
-// Reads one definition file into the filter table (warnings 38400).
-void readFilterDefFile(const char* path);
+// Reads one definition file into the filter table (warnings 38400). A file
+// that anyone may write, or that is no regular file, is ignored; with `own`
+// (the working folder's and the home folder's files) so is one that belongs
+// to another user than the one running (root's excepted).
+void readFilterDefFile(const char* path, bool own = true);
 // Expands a template: "%s" (once) takes the argument text, "%%" gives "%";
 // any other "%" use makes the template invalid (false).
 bool sim_filter_expand(const std::string& tmpl, const std::string& args, std::string* out);

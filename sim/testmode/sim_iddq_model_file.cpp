@@ -21,6 +21,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_util.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_wild_iter.h"
@@ -31,6 +32,11 @@
 #include "sim/testmode/sim_iddq_internal.h"
 
 namespace {
+
+// Most inputs or outputs one model may give (a primitive has at most 32767
+// pins).
+constexpr long kMaxPorts = 32767;
+
 
 constexpr size_t kMaxLine = 8189;  // characters before the newline
 
@@ -158,17 +164,20 @@ int read_iddq_model_header(reader& r, iddq_fault_model* m) {
       return 2;
     }
   }
-  int inputs = 0, outputs = 0;
-  if (std::sscanf(p, "%d %d", &inputs, &outputs) != 2 || inputs < 1 || outputs < 0) {
+  // The two counts, each within what a pattern can hold (their sum is the
+  // pattern length).
+  long inputs = 0, outputs = 0;
+  if (std::sscanf(p, "%ld %ld", &inputs, &outputs) != 2 || inputs < 1 || outputs < 0 || inputs > kMaxPorts ||
+      outputs > kMaxPorts) {
     sim_xpt_err(2, 22041,
                 "Line '%s'\nin %s contains an unexpected number of inputs/output/states data. Line number %d.",
                 r.raw.c_str(), r.file, r.line_no);
     r.skip_to_next_section();
     return 1;
   }
-  m->inputs = inputs;
-  m->outputs = outputs;
-  m->pattern_length = inputs + outputs;
+  m->inputs = static_cast<int>(inputs);
+  m->outputs = static_cast<int>(outputs);
+  m->pattern_length = m->inputs + m->outputs;
   if (m->kind == 0) return 0;
   // Cell model: the two numbers, then one port name per pattern position.
   std::string word;
@@ -482,7 +491,7 @@ void find_default_fmd_file() {
 void read_iddq_fault_model_file() {
   if (iddq_struct.model_file_name == nullptr) find_default_fmd_file();
   const char* name = iddq_struct.model_file_name;
-  FILE* fp = strcasecmp(name, "null") == 0 ? nullptr : std::fopen(name, "r");
+  FILE* fp = strcasecmp(name, "null") == 0 ? nullptr : sim_open_regular_input(name);
   if (fp == nullptr) {
     if (iddq_struct.short_count == 0) {
       sim_xpt_err(2, 22035, "Cannot open IDDQ fault model file %s.", name);

@@ -329,22 +329,24 @@ TEST(LoadCircuit, FaultModelGeneratorGetsPlainMessages) {
   c.version = 3;
   c.write(dir.path(), "m");
   r = sim_test::load(dir.path(), "m", {"--vavavu"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 18);  // a refused circuit is a failure
   EXPECT_EQ(r.out,
             "Model m did not expand correctly, or the ckt file is the wrong version. Please recompile (file version 3, "
             "expected 4) .\n");
 }
 
-TEST(LoadCircuit, ConnectionCheckAtDebugLevelTwo) {
+// A fanout or driver slot that no pin fills would be followed by the
+// simulation: the loader refuses it at every debug level.
+TEST(LoadCircuit, UnfilledFanoutIsRefusedAtEveryDebugLevel) {
   TempDir dir;
   Circuit c = sim_test::small_circuit();
   c.nets[2].fanouts = 2;  // n1 announces a fanout that no pin fills
   c.write(dir.path(), "m");
-  RunResult r = sim_test::load(dir.path(), "m", {"--debug", "1"});
-  EXPECT_EQ(r.status, 0) << r.out;
-  r = sim_test::load(dir.path(), "m", {"--debug", "2"});
-  EXPECT_EQ(r.status, 18);
-  EXPECT_TRUE(has(r, "<21520> ABORT: Net n1 has an invalid fanout list.\nInvalid ckt file.")) << r.out;
+  for (const char* level : {"1", "2"}) {
+    RunResult r = sim_test::load(dir.path(), "m", {"--debug", level});
+    EXPECT_EQ(r.status, 18) << r.out;
+    EXPECT_TRUE(has(r, "<21601> ABORT: Net n1 has an invalid fanout list.")) << r.out;
+  }
 }
 
 // Truncated and bit-flipped circuit files end with a message and status 18

@@ -9,7 +9,10 @@
 #include <utime.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "lib/xpt/tests/xpt_test_util.h"
@@ -108,6 +111,42 @@ TEST(XptSyscalls, ProgramsRunWithoutAShell) {
   EXPECT_EQ(kyp::test::read_file(out), "[]\n");  // standard input is empty
   EXPECT_EQ(xpt_run_program({}, out.c_str(), true), -1);
   EXPECT_EQ(xpt_run_program({"true"}, (dir / "no/dir/out").c_str(), true), -1);
+}
+
+// A program run for a caller that dies is ended with it.
+TEST(XptSyscalls, ProgramEndsWithItsCaller) {
+  TempDir dir;
+  const std::string pid_file = (dir / "pid").string();
+  // The text of a file, empty when it does not exist (yet, or any more).
+  auto text_of = [](const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const pid_t caller = fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    xpt_run_program({"sh", "-c", "echo $$ > '" + pid_file + "'; exec sleep 30"}, nullptr, false);
+    _exit(0);
+  }
+  std::string text;
+  for (int i = 0; i < 200 && (text = text_of(pid_file)).find('\n') == std::string::npos; ++i)
+    usleep(20000);
+  const pid_t program = static_cast<pid_t>(std::atoi(text.c_str()));
+  ASSERT_GT(program, 0) << text;
+  kill(caller, SIGKILL);
+  waitpid(caller, nullptr, 0);
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    // Gone, or a zombie waiting for the process that adopted it.
+    const std::string stat = text_of("/proc/" + std::to_string(program) + "/stat");
+    const size_t close = stat.rfind(')');
+    ended = stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0);
+    if (!ended) usleep(20000);
+  }
+  EXPECT_TRUE(ended) << "the program outlived its caller";
+  if (!ended) kill(program, SIGKILL);
 }
 
 namespace {

@@ -75,3 +75,14 @@ TEST(XptWild, OneCompiledExpressionAtATime) {
   EXPECT_EQ(xpt_regexec("abc"), 0);
   EXPECT_EQ(xpt_regexec(nullptr), 0);
 }
+
+// Runs of stars and tildes fold into one wildcard, so a name of many stars
+// stays a short expression; an expression past the limit is refused.
+TEST(XptWild, RunsOfWildcardsFoldAndLongPatternsAreRefused) {
+  EXPECT_EQ(pattern("a***b", 0), "^a[^.]*b$");
+  EXPECT_EQ(pattern("a*~*b", 0), "^a.*b$");
+  EXPECT_EQ(pattern("a*\\*.*", 0), "^a[^.]*[\\.][^.]*$");
+  EXPECT_EQ(pattern(std::string(100000, '*').c_str(), 0), "^[^.]*$");
+  EXPECT_EQ(matches("t**.*q", 0, {"top.uq", "top.u.q", "tq"}), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(pattern(std::string(XPT_MAX_PATTERN, '.').c_str(), 0), "(null)");
+}

@@ -229,8 +229,8 @@ TEST(Vavavu, BacktraceThroughALoopEnds) {
   EXPECT_EQ(combos, (std::vector<std::string>{"0011", "0110", "1001", "1101", "1110"}));
 }
 
-// An element type the engine cannot evaluate ends the run with status 0
-// and leaves no model behind (an older one stays as it was).
+// An element type the engine cannot evaluate ends the run with the failure
+// status 18 and leaves no model behind (an older one stays as it was).
 TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
   struct Case {
     const char* name;
@@ -249,7 +249,7 @@ TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
     w.write(std::string(c.name) + ".fmd", kPrimitiveFixture);
     w.write(std::string(c.name) + ".out.fmd", "older model\n");
     auto r = w.vavavu(c.name);
-    EXPECT_EQ(r.status, 0) << c.name << r.out << r.err;
+    EXPECT_EQ(r.status, 18) << c.name << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Unknown element type in the cell \n")) << c.name << r.out;
     EXPECT_FALSE(has(r.out, "Total number")) << c.name;
     EXPECT_EQ(w.read(std::string(c.name) + ".out.fmd"), "older model\n") << c.name;
@@ -259,24 +259,87 @@ TEST(Vavavu, UnknownElementTypeEndsWithoutAModel) {
   }
 }
 
+// A cell with `outputs` outputs y<k> and `inputs` inputs a<k>: output k is
+// driven by a gate of the type from a<k> (a buf) or from a<k> and
+// a<k + outputs> (any other gate).
+std::string many_port_cell(const std::string& name, int outputs, int inputs, const std::string& gate) {
+  std::string v = "module " + name + " (";
+  for (int k = 0; k < outputs; ++k) v += "y" + std::to_string(k) + ", ";
+  for (int k = 0; k < inputs; ++k) v += "a" + std::to_string(k) + (k < inputs - 1 ? ", " : ");\n");
+  for (int k = 0; k < inputs; ++k) v += "  input a" + std::to_string(k) + ";\n";
+  for (int k = 0; k < outputs; ++k) {
+    v += "  output y" + std::to_string(k) + ";\n  " + gate + " g" + std::to_string(k) + " (y" + std::to_string(k) +
+         ", a" + std::to_string(k);
+    if (gate != "buf") v += ", a" + std::to_string(k + outputs);
+    v += ");\n";
+  }
+  return v + "endmodule\n";
+}
+
 // 2^20 x 3^8 combinations do not fit in the count: the cell is refused.
 TEST(Vavavu, TooManyCombinationsAreRefused) {
-  std::string v = "module wide (";
-  for (int k = 0; k < 8; ++k) v += "y" + std::to_string(k) + ", ";
-  for (int k = 0; k < 20; ++k) v += "a" + std::to_string(k) + (k < 19 ? ", " : ");\n");
-  for (int k = 0; k < 20; ++k) v += "  input a" + std::to_string(k) + ";\n";
-  for (int k = 0; k < 8; ++k)
-    v += "  output y" + std::to_string(k) + ";\n  buf b" + std::to_string(k) + " (y" + std::to_string(k) + ", a" +
-         std::to_string(k) + ");\n";
-  v += "endmodule\n";
+  const std::string v = many_port_cell("wide", 8, 20, "buf");
   Work w;
   w.compile("wide", v);
   auto r = w.vavavu("wide");
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
   EXPECT_TRUE(has(r.out, "Cell wide has 20 inputs and 8 outputs: more than 2147483647 port combinations, too many "
                          "to enumerate. No fault model is written.\n"))
       << r.out;
   EXPECT_FALSE(w.exists("wide.out.fmd"));
+}
+
+// No model is a failure: a damaged circuit, a primitive model file that
+// cannot be read, an output that cannot be put in place. The status is 18,
+// and an older model stays as it was.
+TEST(Vavavu, FailuresEndWithStatus18AndNoModel) {
+  const char* cell = "module inv1 (y, a);\n  input a;\n  output y;\n  not n1 (y, a);\nendmodule\n";
+  {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.fmd", "no model in this file\n");
+    w.write("inv1.out.fmd", "older model\n");
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "No IDDQ fault model for the cell inv1 could be read from 'inv1.fmd'.")) << r.out;
+    EXPECT_EQ(w.read("inv1.out.fmd"), "older model\n");
+  }
+  {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.fmd", kPrimitiveFixture);
+    fs::create_directory(w.dir / "inv1.out.fmd");  // the rename onto it fails
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "<22048>")) << r.out;
+  }
+  {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.nnm", "1 0 1 0 a\n");  // fewer nets than the circuit
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_FALSE(w.exists("inv1.out.fmd"));
+  }
+}
+
+// SIGTERM while the combinations are enumerated: the run ends as the
+// signal ends it, an older model stays and no temporary file is left.
+TEST(Vavavu, TerminatedRunLeavesTheOlderModelAndNoTemporaryFile) {
+  const std::string v = many_port_cell("big", 4, 14, "nand");
+  Work w;
+  w.compile("big", v);
+  w.write("big.fmd", kPrimitiveFixture);
+  w.write("big.out.fmd", "older model\n");
+  const std::string script =
+      "\"$0\" big >/dev/null 2>&1 & pid=$!\n"
+      "n=0; while [ -z \"$(ls -A | grep '^\\.big\\.out\\.fmd\\.')\" ] && [ $n -lt 400 ]; do sleep 0.02; n=$((n+1)); done\n"
+      "kill -TERM $pid; wait $pid; echo status=$?\n";
+  auto r = w.run({"bash", "-c", script, kyp::test::bin("kyp_vavavu")});
+  EXPECT_NE(r.out.find("status=143"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(w.read("big.out.fmd"), "older model\n");
+  for (const auto& e : fs::directory_iterator(w.dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".big.out.fmd.", 0), 0u) << e.path() << " left behind";
 }
 
 // Long detect lines are continued by the running count, which is not reset

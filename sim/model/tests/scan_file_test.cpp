@@ -296,6 +296,14 @@ INSTANTIATE_TEST_SUITE_P(
               "chain 2 c2 2 ctl EN=0 clk CK=0 in D out 0=1 cells ff_src/1\n"
               "chain 3 c3 0 ctl SE=1 clk in 0 out 0=1 cells\nchains 3 max 2\n"},
              {"ERROR", "WARNING", "pending"}},
+        // A net named like a state ("A0") is a net wherever no net follows
+        // it in its pin group; before a net it is the value.
+        Case{"NetsNamedLikeStates",
+             {"--sp"},
+             "SCN ff_ok\nSCN_CHAIN c1 MD 1 SE CONTROL A0 DATA_IN A0\nSCN_CHAIN c2 MD 1 SE CONTROL A0 EN\n",
+             0,
+             {"chain 1 c1 0 ctl SE=1 A0=1 clk in A0 out 0=1 cells\n", "chain 2 c2 0 ctl SE=1 EN=0 clk in 0 out 0=1 cells\n"},
+             {"ERROR"}},
         // The advisor reads no chains.
         Case{"AdvisorReadsNoChains",
              {"--sp", "--advisor"},

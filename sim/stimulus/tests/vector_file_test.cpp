@@ -2,6 +2,8 @@
 // compiled by the installed vlcc, opens vector files, lists and filters and
 // runs them through the default timeplate with output comparison on.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -228,6 +230,14 @@ TEST(VectorSources, FilterTemplatesAreCheckedAndWorldWritableFilesSkipped) {
   fs::permissions(s.dir / ".kypFilterDefinitions", fs::perms::others_write, fs::perm_options::add);
   r = s.probe("ao", "pc(7)", {"--in", "in.txt"});
   EXPECT_TRUE(has(r.out, "writable by anyone")) << r.out;
+  // A file of another user in the working folder is not read either (only
+  // root can give a file away: the case runs as root).
+  fs::permissions(s.dir / ".kypFilterDefinitions", fs::perms::others_write, fs::perm_options::remove);
+  if (::geteuid() == 0 && ::chown((s.dir / ".kypFilterDefinitions").c_str(), 4242, 4242) == 0) {
+    r = s.probe("ao", "pc(7)", {"--in", "in.txt"});
+    EXPECT_TRUE(has(r.out, "is not owned by you (file ignored)")) << r.out;
+    EXPECT_FALSE(has(r.out, "match 2 mismatch 0")) << r.out;
+  }
 }
 
 // The default timeplate's period is 400 ns in whole time units and never

@@ -247,6 +247,7 @@ TEST(IddqModelFile, ReaderCases) {
        {"<22039> WARNING: Line 'KYP_BUFF 1 1'\nin m.fmd contains a invalid primitive for IDDQ testing. Line number 2."},
        true},
       {"bad numbers", "$M\nnand 0 1\n$D\n$E\n", {"<22041>"}, true},
+      {"counts whose sum overflows", "$M\nnand 2147483647 2147483647\n$D\n$E\n", {"<22041>"}, true},
       {"missing header at the end", "$IDDQ_MODEL\n", {"<22040>"}, true},
       {"unknown type", "$M\nfrob 2 1\nx\n$D\n01 f\n$E\n$M\nnand 2 1\n$D\n001 f1\n$E\n",
        {"<22038>", "model 0 17 2 1 0 1 1 1"}, false},

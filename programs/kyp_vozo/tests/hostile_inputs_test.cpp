@@ -1,0 +1,318 @@
+// The simulation programs against damaged and hostile inputs: circuit files
+// with one field changed (a seeded fuzz run), outputs named like one of the
+// run's inputs, and fault lists whose records the writers skip.
+//
+// KYP_FUZZ_RUNS sets the number of fuzzed runs (300 by default; more by
+// hand, in the sanitizer build).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/kyp_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kyp::test::RunResult;
+
+// A full adder of two half adders: the names file has nets with several
+// fanouts and the hierarchy file two levels.
+const char* kAdder =
+    "module half (a, b, s, c);\ninput a, b;\noutput s, c;\nxor x1 (s, a, b);\nand a1 (c, a, b);\nendmodule\n"
+    "module top (a, b, ci, s, co);\ninput a, b, ci;\noutput s, co;\nwire s1, c1, c2;\n"
+    "half h1 (a, b, s1, c1);\nhalf h2 (s1, ci, s, c2);\nor o1 (co, c1, c2);\nendmodule\n";
+
+struct Folder {
+  kyp::test::TempDir dir;
+  kyp::test::TempDir home;
+
+  RunResult run(std::vector<std::string> argv, const std::string& input = "") const {
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    opt.input = input;
+    opt.env["HOME"] = home.path().string();
+    return kyp::test::run(argv, opt);
+  }
+  void write(const std::string& name, const std::string& text) const { kyp::test::write_file(dir / name, text); }
+  std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
+
+  // Compiles the adder to top.ckt/.nnm/.nam/.flt and writes its vectors.
+  void adder() const {
+    write("top.v", kAdder);
+    RunResult r = run({kyp::test::bin("vlcc"), "top.v"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    write("top.vec", "000\n011\n101\n110\n111\n");
+  }
+};
+
+// The white-space separated words of a line.
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> w;
+  for (size_t p = 0; p < line.size();) {
+    while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p]))) ++p;
+    const size_t s = p;
+    while (p < line.size() && !std::isspace(static_cast<unsigned char>(line[p]))) ++p;
+    if (p > s) w.push_back(line.substr(s, p - s));
+  }
+  return w;
+}
+
+// What a run must never show, whatever its input.
+void expect_orderly(const RunResult& r, const std::string& what) {
+  EXPECT_FALSE(r.signaled) << what << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+  EXPECT_TRUE(r.status == 0 || r.status == 18) << what << " status " << r.status << "\n" << r.out << r.err;
+  EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << what << "\n" << r.out;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << what << "\n" << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << what << "\n" << r.err;
+}
+
+// One edit: a white-space separated field of a text file, or one 32-bit
+// word of the circuit file, becomes a value that is near or far from the
+// right one.
+std::string edited(const std::string& text, bool binary, std::mt19937& rng) {
+  static const int64_t kValues[] = {0, -1, 1, 2, 3, 7, 255, 65536, 99999, INT32_MAX, INT32_MIN};
+  const int64_t v = kValues[rng() % std::size(kValues)];
+  std::string out = text;
+  if (binary) {
+    if (out.size() < 4) return out;
+    const size_t at = (rng() % (out.size() / 4)) * 4;
+    const auto u = static_cast<uint32_t>(static_cast<int32_t>(v));
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(u >> (24 - 8 * i));
+    return out;
+  }
+  std::vector<std::pair<size_t, size_t>> fields;
+  for (size_t p = 0; p < out.size();) {
+    while (p < out.size() && std::isspace(static_cast<unsigned char>(out[p]))) ++p;
+    const size_t start = p;
+    while (p < out.size() && !std::isspace(static_cast<unsigned char>(out[p]))) ++p;
+    if (p > start) fields.emplace_back(start, p - start);
+  }
+  if (fields.empty()) return out;
+  const auto [at, len] = fields[rng() % fields.size()];
+  // A number, or a number grown or shrunk by one.
+  std::string word = out.substr(at, len);
+  std::string value = std::to_string(v);
+  if (rng() % 3 == 0 && !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
+    value = std::to_string(std::atoll(word.c_str()) + (rng() % 2 ? 1 : -1));
+  out.replace(at, len, value);
+  return out;
+}
+
+// Every program that loads a circuit refuses a damaged .ckt, .nnm or .nam
+// with the loader's message instead of crashing, and one field of the
+// names file that promises more fanouts than the circuit has is refused.
+TEST(DamagedCircuit, FanoutCountBeyondTheCircuitIsRefused) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  std::string nnm = f.read("top.nnm");
+  // The first net line: "number drivers fanouts type name".
+  const size_t eol = nnm.find('\n');
+  const std::string first = nnm.substr(0, eol);
+  const std::vector<std::string> w = words(first);
+  ASSERT_EQ(w.size(), 5u) << first;
+  const std::string line = w[0] + " " + w[1] + " " + std::to_string(std::atoi(w[2].c_str()) + 2) + " " + w[3] + " " + w[4];
+  f.write("top.nnm", line + nnm.substr(eol));
+  for (const char* program : {"kyp_lsim", "kyp_vozo", "kyp_iddq", "kyp_atg", "kyp_duve", "kyp_vavavu"}) {
+    std::vector<std::string> argv = {kyp::test::bin(program), "top"};
+    if (std::string(program) != "kyp_vavavu") argv.insert(argv.end(), {"-log_file", "null"});
+    RunResult r = f.run(argv);
+    const std::string what = std::string(program) + " " + line;
+    EXPECT_FALSE(r.signaled) << what;
+    EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.out.find("has an invalid fanout list"), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.status, 0) << what << "\n" << r.out;
+  }
+}
+
+TEST(DamagedCircuit, SeededSingleFieldEditsNeverCrashTheSimulator) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  const char* env = std::getenv("KYP_FUZZ_RUNS");
+  const int runs = env != nullptr ? std::atoi(env) : 300;
+  const std::vector<std::string> files = {"top.ckt", "top.nnm", "top.nam"};
+  std::vector<std::string> originals;
+  for (const std::string& name : files) originals.push_back(f.read(name));
+  std::mt19937 rng(20261218);
+  for (int i = 0; i < runs; ++i) {
+    const size_t which = rng() % files.size();
+    const std::string text = edited(originals[which], which == 0, rng);
+    f.write(files[which], text);
+    // A run with vectors, and the hierarchy walked by a wildcard show.
+    RunResult r = f.run({kyp::test::bin("kyp_lsim"), "top", "-vector_file", "top.vec", "-log_file", "null", "-i"},
+                        "run\nshow net h1.*\nshow net *\nquit\n");
+    expect_orderly(r, "run " + std::to_string(i) + " edits " + files[which]);
+    f.write(files[which], originals[which]);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// A name of many stars is one wildcard: the show command matches every
+// net of the top level instead of exhausting memory or the stack.
+TEST(NamePatterns, ARunOfStarsIsOneWildcard) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  RunResult r = f.run({kyp::test::bin("kyp_lsim"), "top", "-log_file", "null", "-i"},
+                      "show net " + std::string(100000, '*') + "\nquit\n");
+  EXPECT_FALSE(r.signaled);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("s1"), std::string::npos) << r.out.substr(0, 3000);
+}
+
+// ---- outputs named like an input ----
+
+struct OverInput {
+  const char* program;
+  std::vector<std::string> args;  // after the model name
+  const char* init;               // start-up commands, or null
+  int status;                     // a command-line choice ends the run; a command is refused
+};
+
+void PrintTo(const OverInput& c, std::ostream* os) {
+  *os << c.program;
+  for (const auto& a : c.args) *os << " " << a;
+  if (c.init) *os << " [" << c.init << "]";
+}
+
+class OutputOverInput : public testing::TestWithParam<OverInput> {};
+
+// No output is opened over one of the run's inputs: message 20728, the
+// input unchanged, and nothing written in its place.
+TEST_P(OutputOverInput, IsRefusedAndTheInputStaysWhole) {
+  const OverInput& c = GetParam();
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  std::vector<std::string> argv = {kyp::test::bin(c.program), "top"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  if (c.init != nullptr) {
+    f.write("start.init", std::string(c.init) + "\nrun\n");
+    argv.insert(argv.end(), {"-init_file", "start.init"});
+  }
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& e : fs::directory_iterator(f.dir.path()))
+    before.emplace_back(e.path().filename(), kyp::test::read_file(e.path()));
+  RunResult r = f.run(argv);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  EXPECT_NE(r.out.find("<20728>"), std::string::npos) << r.out;
+  for (const auto& [name, text] : before) EXPECT_EQ(f.read(name), text) << name << " changed";
+}
+
+const OverInput kOverInput[] = {
+    {"kyp_lsim", {"-log_file", "top.vec"}, nullptr, 18},
+    {"kyp_lsim", {"-vector_file", "top.vec", "-log_file", "./top.vec"}, nullptr, 18},
+    {"kyp_lsim", {"-log_file", "top.ckt"}, nullptr, 18},
+    {"kyp_lsim", {"-log_file", "top.nnm"}, nullptr, 18},
+    {"kyp_vozo", {"-log_file", "top.flt"}, nullptr, 18},
+    {"kyp_iddq", {"-log_file", "top.nam"}, nullptr, 18},
+    {"kyp_atg", {"-log_file", "top.flt"}, nullptr, 18},
+    {"kyp_lsim", {"-log_file", "start.init"}, "show time", 18},
+    {"kyp_lsim", {"-spt", "top.vec"}, nullptr, 18},
+    {"kyp_lsim", {"-log_file", "null"}, "vcd top.vec", 0},
+    {"kyp_lsim", {"-log_file", "null"}, "wgl top.ckt", 0},
+    {"kyp_lsim", {"-log_file", "null"}, "qvtl top.nnm", 0},
+    {"kyp_lsim", {"-log_file", "null"}, "spt top.vec", 0},
+    {"kyp_vozo", {"-log_file", "null"}, "dct top.flt", 0},
+    {"kyp_lsim", {"-log_file", "null"}, "vcd start.init", 0},
+    {"kyp_lsim", {"-log_file", "null"}, "show time > top.vec", 0},
+    {"kyp_lsim", {"-log_file", "null"}, "show time >> top.ckt", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputOverInput, testing::ValuesIn(kOverInput));
+
+// ---- inputs that never end ----
+
+struct EndlessInput {
+  const char* program;
+  const char* file;     // made a link to /dev/zero, a FIFO or a directory
+  const char* kind;     // "zero", "fifo", "dir"
+  const char* message;  // what the run says
+  int status;
+};
+
+void PrintTo(const EndlessInput& c, std::ostream* os) { *os << c.program << " " << c.file << " " << c.kind; }
+
+class NonRegularInput : public testing::TestWithParam<EndlessInput> {};
+
+// A device, a FIFO or a directory where a file is read whole is refused at
+// once instead of being read forever.
+TEST_P(NonRegularInput, IsRefusedAtOnce) {
+  const EndlessInput& c = GetParam();
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  const fs::path target = f.dir / c.file;
+  fs::remove(target);
+  if (std::string(c.kind) == "zero") fs::create_symlink("/dev/zero", target);
+  else if (std::string(c.kind) == "fifo") ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  else fs::create_directory(target);
+  std::vector<std::string> argv = {"timeout", "20", kyp::test::bin(c.program), "top", "-log_file", "null"};
+  if (std::string(c.file) == "in.vec") argv.insert(argv.end(), {"-vector_file", "in.vec"});
+  if (std::string(c.file) == "start.init") argv.insert(argv.end(), {"-init_file", "start.init"});
+  RunResult r = f.run(argv);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+}
+
+const EndlessInput kEndless[] = {
+    {"kyp_lsim", "top.ckt", "zero", "<21500> ABORT: Cannot open model file top.ckt (is not a regular file).", 18},
+    {"kyp_lsim", "top.nnm", "zero", "<21501> ABORT: Cannot open model file top.nnm (is not a regular file).", 18},
+    {"kyp_atg", "top.nnm", "fifo", "<21501> ABORT: Cannot open model file top.nnm (is not a regular file).", 18},
+    {"kyp_vozo", "top.flt", "zero", "<20772> WARNING: Input file 'top.flt' is not a regular file; it is not read.", 18},
+    {"kyp_lsim", "in.vec", "fifo", "<20772> WARNING: Input file 'in.vec' is not a regular file; it is not read.", 0},
+    {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NonRegularInput, testing::ValuesIn(kEndless));
+
+// ---- fault lists ----
+
+// A record of weight 0 is read but never written: the new fault list's
+// header counts the records that follow, so that every reader takes it.
+TEST(FaultListOut, HeaderCountsTheRecordsWrittenWhenAWeightIsZero) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  std::string flt = f.read("top.flt");
+  // The last record gets weight 0: "element pin type status weight".
+  size_t last = flt.find_last_not_of("\n");
+  size_t start = flt.rfind('\n', last);
+  ASSERT_NE(start, std::string::npos);
+  const std::string record = flt.substr(start + 1, last - start);
+  const std::vector<std::string> w = words(record);
+  ASSERT_GE(w.size(), 4u) << record;
+  flt.replace(start + 1, last - start, w[0] + " " + w[1] + " " + w[2] + " " + w[3] + " 0");
+  f.write("top.flt", flt);
+  RunResult r = f.run({kyp::test::bin("kyp_vozo"), "top", "-vector_file", "top.vec", "-log_file", "null"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // A second run reads the new list back: a header that promised one record
+  // more would be refused.
+  r = f.run({kyp::test::bin("kyp_vozo"), "top", "-vector_file", "top.vec", "-log_file", "null", "-fault_file",
+             "top.out.flt", "-outmodel", "again"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(f.dir / "again.out.flt")) << r.out;
+}
+
+// kyp_sfsim killed while it simulates its faults one by one: its new fault
+// list is complete or absent, so the old one stays whole, and its
+// temporary file goes.
+TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  f.write("top.sfsim.out.flt", "old fault list\n");
+  const std::string bin_path = (fs::path(kyp::test::bin("kyp_vozo")).parent_path() / "").string();
+  const std::string script =
+      "\"$0\" top -vector_file top.vec -bin_path \"$1\" >/dev/null 2>&1 & pid=$!\n"
+      "n=0; while [ ! -s top.sfsim_falt_rlog ] && [ $n -lt 400 ]; do sleep 0.02; n=$((n+1)); done\n"
+      "kill -TERM $pid; wait $pid; echo status=$?\n";
+  RunResult r = f.run({"bash", "-c", script, kyp::test::bin("kyp_sfsim"), bin_path});
+  EXPECT_NE(r.out.find("status=143"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(f.read("top.sfsim.out.flt"), "old fault list\n");
+  for (const auto& e : fs::directory_iterator(f.dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".top.sfsim.out.flt.", 0), 0u) << e.path() << " left behind";
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The run's input files (see sim_run_inputs.h).
+#include "sim/control/sim_run_inputs.h"
+
+#include <cerrno>
+
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_util.h"
+#include "sim/control/control_standins.h"
+#include "sim/control/sim_options.h"
+#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_control_settings.h"
+
+namespace {
+
+// Files noted while the run read them.
+std::vector<std::string>& noted() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+bool is_special(const char* name) {
+  return name == nullptr || *name == '\0' || xpt_strcaseeq(name, "null") || xpt_strcaseeq(name, "stdout");
+}
+
+void add(std::vector<std::string>& list, const char* name) {
+  if (!is_special(name)) list.emplace_back(name);
+}
+
+// The vector sources a simulator run reads: the named file (or each file
+// of a comma-separated list), or the first of <name>.vec, .tvc, .bvc that
+// exists. Filter commands "(...)" are no files.
+void add_vector_sources(std::vector<std::string>& list) {
+  if (atpg_flag || tap_flag || kyp_duve_flag || KYP_VAVAVU) return;
+  const std::string spec = vector_file_name != nullptr ? vector_file_name : "";
+  if (spec.find('(') != std::string::npos) return;
+  if (spec.find(',') != std::string::npos) {
+    size_t start = 0;
+    for (size_t comma; (comma = spec.find(',', start)) != std::string::npos; start = comma + 1)
+      add(list, spec.substr(start, comma - start).c_str());
+    add(list, spec.substr(start).c_str());
+    return;
+  }
+  if (!spec.empty()) list.push_back(spec);
+  const std::string base = spec.empty() ? std::string(modelname != nullptr ? modelname : "") : spec;
+  if (base.empty()) return;
+  for (const char* ext : {".vec", ".tvc", ".bvc"}) {
+    const std::string candidate = base + ext;
+    if (xpt_read_access(candidate.c_str())) {
+      list.push_back(candidate);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void sim_note_run_input(const std::string& path) {
+  if (is_special(path.c_str())) return;
+  for (const std::string& p : noted())
+    if (p == path) return;
+  noted().push_back(path);
+}
+
+std::vector<std::string> sim_run_inputs() {
+  std::vector<std::string> list = noted();
+  if (modelname != nullptr) {
+    for (const char* ext : {"ckt", "nnm", "nam", "ins", "scn", "fmd"}) list.push_back(std::string(modelname) + "." + ext);
+  }
+  add(list, fault_file_name);
+  add(list, init_so_file_name);
+  add(list, toggle_file_name);
+  add(list, sdf_file_name);
+  add(list, ord_file_name);
+  add(list, config_file_name);
+  add(list, ins_file_name);
+  add(list, pscan_struct.scan_file_name);
+  add_vector_sources(list);
+  return list;
+}
+
+std::FILE* sim_open_regular_input(const char* name) {
+  if (name == nullptr) return nullptr;
+  std::string why;
+  if (!xpt_require_regular(name, &why)) {
+    if (why != "does not exist") {
+      sim_xpt_err(2, 20772, "Input file '%s' %s; it is not read.", name, why.c_str());
+      errno = EINVAL;
+    } else {
+      errno = ENOENT;
+    }
+    return nullptr;
+  }
+  return std::fopen(name, "r");
+}
+
+bool sim_output_refused(const char* output, int severity) {
+  if (is_special(output)) return false;
+  std::string which;
+  if (!xpt_output_is_input(output, sim_run_inputs(), &which)) return false;
+  sim_xpt_err(severity, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.", output,
+              which.c_str());
+  return true;
+}

@@ -1,0 +1,34 @@
+// The files a simulation run reads, kept so that no output of the run is
+// ever opened over one of them (a log named like the vector file would be
+// read back forever; a print file named like the circuit would destroy it).
+//
+// The list is made of the names the run's settings give (the model's
+// circuit, name, hierarchy and scan files, the fault, vector, start-up,
+// delay, print-order and toggle files) and of the files noted while the run
+// reads them (command files, vector sources opened later). Every place that
+// creates or truncates an output asks `sim_output_refused` first.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Records a file the run has opened for reading. Call it where a file that
+// the settings do not name is read (include/source files, vector sources).
+void sim_note_run_input(const std::string& path);
+
+// The paths of the run's inputs as far as they are known now.
+std::vector<std::string> sim_run_inputs();
+
+// Opens an input that the run reads whole ("r"). A name that exists but is
+// not a regular file (a directory, a device such as /dev/zero, a FIFO that
+// may never end) is refused with message 20772 and null is returned; a
+// name that cannot be opened gives null as fopen does (errno set), for the
+// caller's own message.
+std::FILE* sim_open_regular_input(const char* name);
+
+// True when `output` is one of the run's inputs (same file, whatever the
+// spelling). Then message 20728 is given with `severity` (4 ends the run)
+// and the caller must not open the file. "null" and "stdout" are never
+// refused.
+bool sim_output_refused(const char* output, int severity);

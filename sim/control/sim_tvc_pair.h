@@ -1,0 +1,30 @@
+// The test generator's pattern file (<outmodel>.tvc) and its new fault list
+// (<outmodel>.out.flt) belong together: the statuses of the list say which
+// faults the patterns detect. Both are therefore new or both old. The
+// pattern file is written under a temporary name beside its target while
+// the run goes on; at the end the fault list is written, and only then is
+// the pattern file renamed into place. A run that is killed leaves both
+// old files; a pattern file that cannot be written whole (a full disk)
+// keeps the old fault list too.
+#pragma once
+
+#include <cstdio>
+
+// Opens the pattern file `name` under a temporary name. Null (errno tells
+// why) when it cannot be created.
+std::FILE* sim_open_tvc_pair(const char* name);
+
+// True while a pattern file opened by sim_open_tvc_pair waits for its
+// rename.
+bool sim_tvc_pair_pending();
+
+// Flushes the pending pattern file; false when a write failed (the file is
+// then removed and the target left as it was).
+bool sim_tvc_pair_flush();
+
+// Removes the pending pattern file (a command chose another file).
+void sim_tvc_pair_abandon();
+
+// Renames the pending pattern file into place; false when that fails (the
+// temporary file is removed). Call after the fault list is written.
+bool sim_tvc_pair_commit();
