@@ -17,7 +17,10 @@ Options per primitive (NAME:...): held inputs (--hold NAME:PORT=V) that stay
 at one level, rest levels of inputs of which at most one may be away from
 rest at a time (--excl NAME:PORT=V,PORT=V), and --skip NAME.
 
-Usage: udp_oracle.py ORIGINAL CONVERTED KYPLIB [--accur] [--steps N] [--seed S] [options]
+A primitive left unconverted keeps its own text in the converted library
+and claims nothing; one with neither its text nor a module is a fault.
+
+Usage: udp_oracle.py ORIGINAL CONVERTED [--accur] [--steps N] [--seed S] [options]
 Prints one line per violation and "checked N" at the end; exit 1 on a violation.
 """
 import argparse
@@ -80,13 +83,50 @@ def net_faults(name, text):
     return faults
 
 
-def kyp_models(kyplib):
-    text = open(kyplib).read()
-    blocks = []
-    for name in ("kyp_dff1", "kyp_dlatch"):
-        m = re.search(r"primitive %s .*?endprimitive\n" % name, text, re.S)
-        blocks.append(m.group(0))
-    return "\n".join(blocks)
+# The suite's storage primitives, written from their documented behaviour:
+# SET and CLR active at 0, both active gives x, a SET or CLR at x gives x
+# unless the output already has the value it would force; with SET = CLR = 1
+# the flip-flop takes D on a 0->1 clock, keeps its output on 0->x and x->1
+# only where D equals it (else x), and holds otherwise; the latch follows D
+# while EN is 1, keeps its output where D equals it while EN is x, and holds
+# while EN is 0.
+KYP_MODELS = """
+module kyp_dff1 (Q, D, CK, SET, CLR);
+  output Q; reg Q; input D, CK, SET, CLR;
+  reg ck;
+  initial begin Q = 1'bx; ck = 1'bx; end
+  always @(CK or SET or CLR) begin
+    if (SET === 1'b0 && CLR === 1'b0) Q = 1'bx;
+    else if (SET === 1'b0) Q = (CLR === 1'b1 || Q === 1'b1) ? 1'b1 : 1'bx;
+    else if (CLR === 1'b0) Q = (SET === 1'b1 || Q === 1'b0) ? 1'b0 : 1'bx;
+    else if (SET !== 1'b1 && CLR !== 1'b1) Q = 1'bx;
+    else if (SET !== 1'b1) Q = (Q === 1'b1) ? 1'b1 : 1'bx;
+    else if (CLR !== 1'b1) Q = (Q === 1'b0) ? 1'b0 : 1'bx;
+    else begin
+      if (ck === 1'b0 && CK === 1'b1) Q = D;
+      else if ((ck === 1'b0 && CK === 1'bx) || (ck === 1'bx && CK === 1'b1)) Q = (D === Q) ? Q : 1'bx;
+    end
+    ck = CK;
+  end
+endmodule
+
+module kyp_dlatch (Q, D, EN, SET, CLR);
+  output Q; reg Q; input D, EN, SET, CLR;
+  initial Q = 1'bx;
+  always @(D or EN or SET or CLR) begin
+    if (SET === 1'b0 && CLR === 1'b0) Q = 1'bx;
+    else if (SET === 1'b0) Q = (CLR === 1'b1 || Q === 1'b1) ? 1'b1 : 1'bx;
+    else if (CLR === 1'b0) Q = (SET === 1'b1 || Q === 1'b0) ? 1'b0 : 1'bx;
+    else if (SET !== 1'b1 && CLR !== 1'b1) Q = 1'bx;
+    else if (SET !== 1'b1) Q = (Q === 1'b1) ? 1'b1 : 1'bx;
+    else if (CLR !== 1'b1) Q = (Q === 1'b0) ? 1'b0 : 1'bx;
+    else begin
+      if (EN === 1'b1) Q = (D === 1'b0 || D === 1'b1) ? D : 1'bx;
+      else if (EN !== 1'b0) Q = (D === Q) ? Q : 1'bx;
+    end
+  end
+endmodule
+"""
 
 
 def drop_initial(text):
@@ -143,7 +183,6 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("original")
     ap.add_argument("converted")
-    ap.add_argument("kyplib")
     ap.add_argument("--accur", action="store_true")
     ap.add_argument("--combbuf", action="store_true", help="accepted; claims as without it")
     ap.add_argument("--steps", type=int, default=2000)
@@ -170,14 +209,18 @@ def main():
         excls[name] = dict(p.split("=") for p in rest.split(","))
 
     rnd = random.Random(a.seed)
-    parts = [kyp_models(a.kyplib)]
+    parts = [KYP_MODELS]
     checks = []  # (tag, name, sequential, vectors)
     bad = []
     for idx, (name, out, ins, seq, src) in enumerate(primitives(orig)):
         if name in a.skip or (a.only and name not in a.only):
             continue
         if name not in mods:
-            bad.append("%s: no module written" % name)
+            kept = re.search(r"(?<![\w$`])primitive\s+%s\s*\(" % re.escape(name), strip_comments(conv))
+            if not kept:
+                bad.append("%s: neither a module nor the primitive written" % name)
+            elif name in a.require:
+                bad.append("%s: not converted" % name)
             continue
         mtext, convertible = mods[name]
         bad.extend(net_faults(name, mtext))

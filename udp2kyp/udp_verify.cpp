@@ -1,0 +1,559 @@
+// The equivalence check of a written module against its primitive's table.
+//
+// Values: 0, 1, 2 (x), 3 (z, a net nobody drives). The module is settled as
+// a zero-delay network: the gates are evaluated in topological order from
+// the inputs and the storage outputs, and every storage element (kyp_dff1,
+// kyp_dlatch, simulated by their own tables) then sees the pins that changed
+// since it last looked. When more than one pin changed, every order of the
+// changes is tried; different outcomes mean the module depends on event
+// order there, and the element's value becomes x (the check then fails
+// wherever the table claims 0 or 1 while it lasts). Outputs that changed are settled again until
+// nothing moves.
+//
+// The exploration visits every state reachable from "table unknown (or its
+// initial value), storage unknown" under any 0/1 vector by changing one
+// input at a time; a combinational table is checked on every 0/1 vector.
+#include "udp2kyp/udp_verify.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <unordered_set>
+
+namespace udp {
+
+namespace {
+
+constexpr int kX = 2;
+constexpr int kZ = 3;
+constexpr size_t kMaxStates = 1500000;  // sequential states explored at most
+constexpr int kMaxCombInps = 20;         // combinational tables checked exhaustively
+constexpr uint64_t kMaxCombWork = uint64_t{1} << 24;
+constexpr int kMaxRounds = 32;          // settle rounds of one input change
+
+// Value sets as bit masks: bit 0 value 0, bit 1 value 1, bit 2 value x.
+int iLevelMask(UdpSymb s) {
+  switch (s) {
+    case A: return 7;
+    case L: return 1;
+    case H: return 2;
+    case X: return 4;
+    case B: return 3;
+    default: return 0;
+  }
+}
+
+int iBit(int v) { return 1 << (v == kZ ? kX : v); }
+
+// Whether edge symbol `s` matches the change from `f` to `t` (f != t).
+bool bEdgeMatch(UdpSymb s, int f, int t) {
+  if (s == N) return (f == 1 && t != 1) || (f == kX && t == 0);
+  if (s == P) return (f == 0 && t != 0) || (f == kX && t == 1);
+  static const struct {
+    UdpSymb s, from, to;
+  } kEdges[] = {{AA, A, A}, {BA, B, A}, {LA, L, A}, {HA, H, A}, {XA, X, A}, {AB, A, B},
+                {BB, B, B}, {LB, L, B}, {XB, X, B}, {HB, H, B}, {AL, A, L}, {BL, B, L},
+                {XL, X, L}, {HL, H, L}, {F, H, L},  {AH, A, H}, {BH, B, H}, {LH, L, H},
+                {XH, X, H}, {R, L, H},  {AX, A, X}, {BX, B, X}, {LX, L, X}, {HX, H, X}};
+  for (const auto& e : kEdges) {
+    if (e.s == s) return (iLevelMask(e.from) & iBit(f)) && (iLevelMask(e.to) & iBit(t));
+  }
+  return false;
+}
+
+int iOutOf(UdpSymb o, int q) {
+  if (o == L) return 0;
+  if (o == H) return 1;
+  if (o == S) return q;
+  return kX;
+}
+
+bool bRowHasEdge(const TermRec& r) {
+  return std::any_of(r.peInpSymbs.begin(), r.peInpSymbs.end(), [](UdpSymb s) { return bIsEdg(s); });
+}
+
+// A table given as rows of text, for the suite's storage primitives.
+UdpTable tStorage(std::initializer_list<const char*> rows) {
+  UdpTable t;
+  t.bSeq = true;
+  t.nInps = 4;
+  for (const char* r : rows) {
+    std::vector<std::string> f;
+    std::string cur;
+    for (const char* p = r; *p; ++p) {
+      if (*p == ' ') {
+        if (!cur.empty()) f.push_back(cur);
+        cur.clear();
+      } else {
+        cur += *p;
+      }
+    }
+    if (!cur.empty()) f.push_back(cur);
+    TermRec row;
+    for (int i = 0; i < 4; ++i) row.peInpSymbs.push_back(eLookupSymb(f[static_cast<size_t>(i)]));
+    row.eStateVal = eLookupSymb(f[4]);
+    row.eOutVal = f[5] == "-" ? S : eLookupSymb(f[5]);
+    t.rows.push_back(row);
+  }
+  return t;
+}
+
+// kyp_dff1 (Q; D, CK, SET, CLR) and kyp_dlatch (Q; D, EN, SET, CLR): set and
+// clear active at 0, both active gives x; the flip-flop takes D on a rising
+// clock (an uncertain rising clock keeps Q only where D equals it); the latch
+// follows D while EN is 1 and holds while it is 0.
+const UdpTable& tDff1() {
+  static const UdpTable t = tStorage({
+      "? ? 0 1 ? 1", "? ? 1 0 ? 0", "? ? 0 0 ? x", "0 (01) 1 ? ? 0", "1 (01) ? 1 ? 1",
+      "0 (0x) 1 ? 0 0", "1 (0x) ? 1 1 1", "0 (x1) 1 ? 0 0", "1 (x1) ? 1 1 1", "? (?0) ? ? ? -",
+      "? (1x) ? ? ? -", "* ? ? ? ? -", "? ? (?1) ? ? -", "? ? ? (?1) ? -"});
+  return t;
+}
+
+const UdpTable& tDlatch() {
+  static const UdpTable t = tStorage({"? ? 0 1 ? 1", "? ? 1 0 ? 0", "? ? 0 0 ? x", "0 1 1 ? ? 0",
+                                      "1 1 ? 1 ? 1", "? 0 1 1 ? -", "0 x 1 ? 0 0", "1 x ? 1 1 1"});
+  return t;
+}
+
+struct Gate {
+  int kind;  // 0 and, 1 or, 2 nand, 3 nor, 4 not, 5 buf, 6 bufif1
+  int out;
+  std::vector<int> ins;
+};
+
+struct Store {
+  const UdpTable* table;
+  int out;
+  std::vector<int> ins;
+};
+
+int iGateKind(const std::string& g) {
+  static const char* kNames[] = {"and", "or", "nand", "nor", "not", "buf", "bufif1"};
+  for (int i = 0; i < 7; ++i) {
+    if (g == kNames[i]) return i;
+  }
+  return -1;
+}
+
+int iNot(int v) { return v == 0 ? 1 : v == 1 ? 0 : kX; }
+
+int iEvalGate(const Gate& g, const std::vector<int>& val) {
+  auto in = [&](size_t i) {
+    const int v = val[static_cast<size_t>(g.ins[i])];
+    return v == kZ ? kX : v;
+  };
+  switch (g.kind) {
+    case 0:
+    case 2: {
+      int r = 1;
+      for (size_t i = 0; i < g.ins.size(); ++i) {
+        const int v = in(i);
+        if (v == 0) {
+          r = 0;
+          break;
+        }
+        if (v == kX) r = kX;
+      }
+      return g.kind == 0 ? r : iNot(r);
+    }
+    case 1:
+    case 3: {
+      int r = 0;
+      for (size_t i = 0; i < g.ins.size(); ++i) {
+        const int v = in(i);
+        if (v == 1) {
+          r = 1;
+          break;
+        }
+        if (v == kX) r = kX;
+      }
+      return g.kind == 1 ? r : iNot(r);
+    }
+    case 4: return iNot(in(0));
+    case 5: return in(0);
+    default: {
+      const int en = in(1);
+      if (en == 0) return kZ;
+      if (en == 1) return in(0);
+      return kX;
+    }
+  }
+}
+
+int iResolve(int a, int b) {
+  if (a == kZ) return b;
+  if (b == kZ) return a;
+  return a == b ? a : kX;
+}
+
+// The module as arrays, with the gates in evaluation order.
+class Sim {
+ public:
+  std::string pcBuild(const ModNet& m) {
+    auto net = [&](const std::string& name) {
+      auto it = index_.find(name);
+      if (it != index_.end()) return it->second;
+      const int k = static_cast<int>(index_.size());
+      index_.emplace(name, k);
+      return k;
+    };
+    for (const char* c : {"1'b0", "1'b1", "1'bx", "UNKNOWN"}) net(c);
+    for (const std::string& p : m.ports) ports_.push_back(net(p));
+    std::vector<Gate> gates;
+    for (const ModInst& i : m.insts) {
+      std::vector<int> ins;
+      for (const std::string& s : i.ins) ins.push_back(net(s));
+      const int out = net(i.out);
+      if (i.gate == "kyp_dff1" || i.gate == "kyp_dlatch") {
+        if (ins.size() != 4) return "storage instance with " + std::to_string(ins.size()) + " inputs";
+        stores_.push_back({i.gate == "kyp_dff1" ? &tDff1() : &tDlatch(), out, ins});
+        continue;
+      }
+      const int k = iGateKind(i.gate);
+      if (k < 0 || ins.empty()) return "gate " + i.gate + " not simulated";
+      gates.push_back({k, out, ins});
+    }
+    out_ = net(m.out);
+    nNets_ = static_cast<int>(index_.size());
+    // Drivers per net, for resolution and ordering.
+    std::vector<std::vector<int>> drivers(static_cast<size_t>(nNets_));
+    for (size_t g = 0; g < gates.size(); ++g) drivers[static_cast<size_t>(gates[g].out)].push_back(static_cast<int>(g));
+    isSource_.assign(static_cast<size_t>(nNets_), false);
+    for (int k = 0; k < 4; ++k) isSource_[static_cast<size_t>(k)] = true;
+    for (int p : ports_) {
+      if (!drivers[static_cast<size_t>(p)].empty()) return "an input port is driven inside the module";
+      isSource_[static_cast<size_t>(p)] = true;
+    }
+    for (const Store& s : stores_) {
+      if (!drivers[static_cast<size_t>(s.out)].empty() || isSource_[static_cast<size_t>(s.out)]) {
+        return "a storage output has a second driver";
+      }
+      isSource_[static_cast<size_t>(s.out)] = true;
+    }
+    // Topological order over nets (Kahn): a net is ready when all its
+    // drivers' inputs are ready.
+    std::vector<int> state(static_cast<size_t>(nNets_), 0);  // 0 new, 1 open, 2 done
+    std::vector<std::pair<int, size_t>> stack;
+    for (int n = 0; n < nNets_; ++n) {
+      if (state[static_cast<size_t>(n)] == 2) continue;
+      stack.push_back({n, 0});
+      state[static_cast<size_t>(n)] = 1;
+      while (!stack.empty()) {
+        auto& [cur, pos] = stack.back();
+        std::vector<int> deps;
+        if (!isSource_[static_cast<size_t>(cur)]) {
+          for (int g : drivers[static_cast<size_t>(cur)]) {
+            for (int i : gates[static_cast<size_t>(g)].ins) deps.push_back(i);
+          }
+        }
+        if (pos < deps.size()) {
+          const int d = deps[pos++];
+          if (state[static_cast<size_t>(d)] == 1) return "combinational loop";
+          if (state[static_cast<size_t>(d)] == 0) {
+            state[static_cast<size_t>(d)] = 1;
+            stack.push_back({d, 0});
+          }
+          continue;
+        }
+        state[static_cast<size_t>(cur)] = 2;
+        if (!isSource_[static_cast<size_t>(cur)] && !drivers[static_cast<size_t>(cur)].empty()) {
+          order_.push_back({cur, {}});
+          for (int g : drivers[static_cast<size_t>(cur)]) order_.back().second.push_back(gates[static_cast<size_t>(g)]);
+        }
+        stack.pop_back();
+      }
+    }
+    return "";
+  }
+
+  int nStores() const { return static_cast<int>(stores_.size()); }
+  int iStoreOf(int net) const {
+    for (size_t s = 0; s < stores_.size(); ++s) {
+      if (stores_[s].out == net) return static_cast<int>(s);
+    }
+    return -1;
+  }
+  int iOutNet() const { return out_; }
+
+  // Sets the inputs and storage values, settles the gates, and records the
+  // storage pins as seen (no storage reacts).
+  void vLoad(uint32_t inputs, const std::vector<int>& q) {
+    val_.assign(static_cast<size_t>(nNets_), kZ);
+    val_[0] = 0;
+    val_[1] = 1;
+    val_[2] = kX;
+    for (size_t i = 0; i < ports_.size(); ++i) val_[static_cast<size_t>(ports_[i])] = (inputs >> i) & 1;
+    q_ = q;
+    vSettle();
+    pins_.assign(stores_.size(), {});
+    for (size_t s = 0; s < stores_.size(); ++s) pins_[s] = vPins(s);
+  }
+
+  // Time 0: the storage elements take what their level rows force (set,
+  // clear, an open latch), until nothing moves; the start claims nothing.
+  void vStart(uint32_t inputs, const std::vector<int>& q) {
+    vLoad(inputs, q);
+    for (int round = 0; round < kMaxRounds; ++round) {
+      bool moved = false;
+      for (size_t s = 0; s < stores_.size(); ++s) {
+        const int f = iTableLevel(*stores_[s].table, vPins(s), q_[s]);
+        if (f >= 0 && f != q_[s]) {
+          q_[s] = f;
+          moved = true;
+        }
+      }
+      if (!moved) break;
+      vSettle();
+    }
+    for (size_t s = 0; s < stores_.size(); ++s) pins_[s] = vPins(s);
+  }
+
+  // One input changed: settles until nothing moves. False when the module
+  // does not come to rest.
+  bool bStep(int input, int value) {
+    val_[static_cast<size_t>(ports_[static_cast<size_t>(input)])] = value;
+    vSettle();
+    for (int round = 0; round < kMaxRounds; ++round) {
+      bool moved = false;
+      for (size_t s = 0; s < stores_.size(); ++s) {
+        std::vector<int> now = vPins(s);
+        std::vector<int> diff;
+        for (int k = 0; k < 4; ++k) {
+          if (now[static_cast<size_t>(k)] != pins_[s][static_cast<size_t>(k)]) diff.push_back(k);
+        }
+        if (diff.empty()) continue;
+        int result = -1;
+        std::sort(diff.begin(), diff.end());
+        do {
+          std::vector<int> cur = pins_[s];
+          int q = q_[s];
+          for (int k : diff) {
+            const int from = cur[static_cast<size_t>(k)];
+            cur[static_cast<size_t>(k)] = now[static_cast<size_t>(k)];
+            q = iTableNext(*stores_[s].table, cur, k, from, q);
+          }
+          if (result >= 0 && result != q) {
+            // The outcome depends on event order: unknown from here on.
+            result = kX;
+            break;
+          }
+          result = q;
+        } while (std::next_permutation(diff.begin(), diff.end()));
+        pins_[s] = now;
+        if (result != q_[s]) {
+          q_[s] = result;
+          moved = true;
+        }
+      }
+      if (!moved) return true;
+      vSettle();
+    }
+    return false;
+  }
+
+  int iOut() const {
+    const int v = val_[static_cast<size_t>(out_)];
+    return v == kZ ? kX : v;
+  }
+  const std::vector<int>& vQ() const { return q_; }
+
+ private:
+  std::vector<int> vPins(size_t s) const {
+    std::vector<int> p;
+    for (int n : stores_[s].ins) {
+      const int v = val_[static_cast<size_t>(n)];
+      p.push_back(v == kZ ? kX : v);
+    }
+    return p;
+  }
+
+  void vSettle() {
+    for (size_t s = 0; s < stores_.size(); ++s) val_[static_cast<size_t>(stores_[s].out)] = q_[s];
+    for (const auto& [net, gates] : order_) {
+      int v = kZ;
+      for (const Gate& g : gates) v = iResolve(v, iEvalGate(g, val_));
+      val_[static_cast<size_t>(net)] = v;
+    }
+  }
+
+  std::map<std::string, int> index_;
+  std::vector<int> ports_;
+  std::vector<Store> stores_;
+  std::vector<std::pair<int, std::vector<Gate>>> order_;
+  std::vector<bool> isSource_;
+  int out_ = 0;
+  int nNets_ = 0;
+  std::vector<int> val_;
+  std::vector<int> q_;
+  std::vector<std::vector<int>> pins_;
+};
+
+}  // namespace
+
+int iTableLevel(const UdpTable& t, const std::vector<int>& in, int q) {
+  for (const TermRec& r : t.rows) {
+    if (bRowHasEdge(r)) continue;
+    bool ok = !t.bSeq || (iLevelMask(r.eStateVal) & iBit(q));
+    for (int i = 0; i < t.nInps && ok; ++i) ok = (iLevelMask(r.peInpSymbs[static_cast<size_t>(i)]) & iBit(in[static_cast<size_t>(i)])) != 0;
+    if (ok) return iOutOf(r.eOutVal, q);
+  }
+  return -1;
+}
+
+namespace {
+
+std::string pcBits(uint32_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += ((v >> i) & 1) ? '1' : '0';
+  return s;
+}
+
+std::string pcVal(int v) { return v == 0 ? "0" : v == 1 ? "1" : "x"; }
+
+// Combinational: the table's 0/1 truth table from its rows (first matching
+// row wins), then every vector through the gates.
+std::string pcVerifyComb(const UdpTable& t, Sim& sim) {
+  const int n = t.nInps;
+  if (n > kMaxCombInps) return "too large to verify";
+  std::vector<int8_t> truth(size_t{1} << n, static_cast<int8_t>(kX));
+  std::vector<bool> set(truth.size(), false);
+  uint64_t work = 0;
+  for (const TermRec& r : t.rows) {
+    uint32_t fixedMask = 0, fixedVal = 0;
+    std::vector<int> freeBits;
+    bool never = false;
+    for (int i = 0; i < n; ++i) {
+      const int m = iLevelMask(r.peInpSymbs[static_cast<size_t>(i)]) & 3;
+      if (m == 0) never = true;
+      if (m == 3) {
+        freeBits.push_back(i);
+      } else {
+        fixedMask |= 1u << i;
+        if (m == 2) fixedVal |= 1u << i;
+      }
+    }
+    if (never) continue;
+    work += uint64_t{1} << freeBits.size();
+    if (work > kMaxCombWork) return "too large to verify";
+    const int out = iOutOf(r.eOutVal, kX);
+    for (uint32_t k = 0; k < (1u << freeBits.size()); ++k) {
+      uint32_t v = fixedVal;
+      for (size_t b = 0; b < freeBits.size(); ++b) {
+        if ((k >> b) & 1) v |= 1u << freeBits[b];
+      }
+      if (!set[v]) {
+        set[v] = true;
+        truth[v] = static_cast<int8_t>(out);
+      }
+    }
+    (void)fixedMask;
+  }
+  std::vector<int> none;
+  for (uint32_t v = 0; v < truth.size(); ++v) {
+    if (truth[v] == kX) continue;
+    sim.vLoad(v, none);
+    if (sim.iOut() != truth[v]) {
+      return "inputs " + pcBits(v, n) + ": table " + pcVal(truth[v]) + ", module " + pcVal(sim.iOut());
+    }
+  }
+  return "";
+}
+
+std::string pcVerifySeq(const UdpTable& t, Sim& sim) {
+  const int n = t.nInps;
+  if (n > 20) return "too large to verify";
+  const int init = t.eInitVal == L ? 0 : t.eInitVal == H ? 1 : kX;
+  const int ns = sim.nStores();
+  const int outStore = sim.iStoreOf(sim.iOutNet());
+  struct St {
+    uint32_t in;
+    int tq;
+    std::vector<int> q;
+  };
+  auto key = [&](const St& s) {
+    std::string k(reinterpret_cast<const char*>(&s.in), sizeof s.in);
+    k += static_cast<char>(s.tq);
+    for (int v : s.q) k += static_cast<char>(v);
+    return k;
+  };
+  std::unordered_set<std::string> seen;
+  std::deque<St> todo;
+  for (uint32_t v = 0; v < (1u << n); ++v) {
+    St s{v, init, std::vector<int>(static_cast<size_t>(ns), kX)};
+    if (outStore >= 0) s.q[static_cast<size_t>(outStore)] = init;
+    sim.vStart(v, s.q);
+    s.q = sim.vQ();
+    if (seen.insert(key(s)).second) todo.push_back(s);
+  }
+  std::vector<int> in(static_cast<size_t>(n));
+  while (!todo.empty()) {
+    const St s = todo.front();
+    todo.pop_front();
+    for (int j = 0; j < n; ++j) {
+      const uint32_t nv = s.in ^ (1u << j);
+      for (int i = 0; i < n; ++i) in[static_cast<size_t>(i)] = (nv >> i) & 1;
+      const int tq = iTableNext(t, in, j, (s.in >> j) & 1, s.tq);
+      sim.vLoad(s.in, s.q);
+      const bool calm = sim.bStep(j, (nv >> j) & 1);
+      const std::string where = "inputs " + pcBits(s.in, n) + " -> " + pcBits(nv, n);
+      if (!calm) return where + ": the module does not come to rest";
+      const int mq = sim.iOut();
+      if (tq != kX && mq != tq) return where + ": table " + pcVal(tq) + ", module " + pcVal(mq);
+      St next{nv, tq, sim.vQ()};
+      if (seen.insert(key(next)).second) {
+        if (seen.size() > kMaxStates) return "too large to verify";
+        todo.push_back(std::move(next));
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+UdpTable tTableOf(const UdpInp& u) {
+  UdpTable t;
+  t.bSeq = u.bSeq != 0;
+  t.nInps = u.nInps();
+  t.rows = u.pTerms;
+  t.eInitVal = u.eInitVal;
+  return t;
+}
+
+int iTableNext(const UdpTable& t, const std::vector<int>& in, int changed, int from, int q) {
+  auto levels = [&](const TermRec& r, int skip) {
+    for (int i = 0; i < t.nInps; ++i) {
+      if (i == skip) continue;
+      const UdpSymb s = r.peInpSymbs[static_cast<size_t>(i)];
+      if (bIsEdg(s) || !(iLevelMask(s) & iBit(in[static_cast<size_t>(i)]))) return false;
+    }
+    return !t.bSeq || (iLevelMask(r.eStateVal) & iBit(q));
+  };
+  for (const TermRec& r : t.rows) {
+    if (!bRowHasEdge(r) && levels(r, -1)) return iOutOf(r.eOutVal, q);
+  }
+  if (changed >= 0 && from != in[static_cast<size_t>(changed)]) {
+    for (const TermRec& r : t.rows) {
+      const UdpSymb e = r.peInpSymbs[static_cast<size_t>(changed)];
+      if (bIsEdg(e) && bEdgeMatch(e, from, in[static_cast<size_t>(changed)]) && levels(r, changed)) {
+        return iOutOf(r.eOutVal, q);
+      }
+    }
+  }
+  return kX;
+}
+
+std::string pcVerifyModule(const UdpTable& t, const ModNet& m) {
+  for (const TermRec& r : t.rows) {
+    if (r.nInps() != t.nInps) return "a row of the wrong width";
+  }
+  if (static_cast<int>(m.ports.size()) != t.nInps) return "port count differs from the table";
+  Sim sim;
+  const std::string why = sim.pcBuild(m);
+  if (!why.empty()) return why;
+  return t.bSeq ? pcVerifySeq(t, sim) : pcVerifyComb(t, sim);
+}
+
+}  // namespace udp
