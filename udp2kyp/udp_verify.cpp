@@ -412,8 +412,8 @@ std::string pcBits(uint32_t v, int n) {
 
 std::string pcVal(int v) { return v == 0 ? "0" : v == 1 ? "1" : "x"; }
 
-// Combinational: the table's 0/1 truth table from its rows (first matching
-// row wins), then every vector through the gates.
+// Combinational: the table's 0/1 truth table from its rows (rows that
+// contradict each other give x), then every vector through the gates.
 std::string pcVerifyComb(const UdpTable& t, Sim& sim) {
   const int n = t.nInps;
   if (n > kMaxCombInps) return "too large to verify";
@@ -446,6 +446,8 @@ std::string pcVerifyComb(const UdpTable& t, Sim& sim) {
       if (!set[v]) {
         set[v] = true;
         truth[v] = static_cast<int8_t>(out);
+      } else if (truth[v] != out) {
+        truth[v] = static_cast<int8_t>(kX);  // rows that contradict claim nothing
       }
     }
     (void)fixedMask;
@@ -531,18 +533,23 @@ int iTableNext(const UdpTable& t, const std::vector<int>& in, int changed, int f
     }
     return !t.bSeq || (iLevelMask(r.eStateVal) & iBit(q));
   };
+  // Rows that match and contradict each other give x.
+  int got = -1;
+  auto take = [&](const TermRec& r) {
+    const int o = iOutOf(r.eOutVal, q);
+    got = got < 0 || got == o ? o : kX;
+  };
   for (const TermRec& r : t.rows) {
-    if (!bRowHasEdge(r) && levels(r, -1)) return iOutOf(r.eOutVal, q);
+    if (!bRowHasEdge(r) && levels(r, -1)) take(r);
   }
+  if (got >= 0) return got;
   if (changed >= 0 && from != in[static_cast<size_t>(changed)]) {
     for (const TermRec& r : t.rows) {
       const UdpSymb e = r.peInpSymbs[static_cast<size_t>(changed)];
-      if (bIsEdg(e) && bEdgeMatch(e, from, in[static_cast<size_t>(changed)]) && levels(r, changed)) {
-        return iOutOf(r.eOutVal, q);
-      }
+      if (bIsEdg(e) && bEdgeMatch(e, from, in[static_cast<size_t>(changed)]) && levels(r, changed)) take(r);
     }
   }
-  return kX;
+  return got >= 0 ? got : kX;
 }
 
 std::string pcVerifyModule(const UdpTable& t, const ModNet& m) {

@@ -52,7 +52,8 @@ std::string pcVerifyModule(const UdpTable& t, const ModNet& m);
 
 // Output of the table for 0/1/x values (0, 1, 2 = x): level rows first,
 // then, when input `changed` went from `from` to its present value, the edge
-// rows of that input; no matching row gives x. `q` is the present state (2
+// rows of that input; no matching row, or matching rows that contradict each
+// other, give x. `q` is the present state (2
 // when unknown; ignored for combinational tables).
 int iTableNext(const UdpTable& t, const std::vector<int>& in, int changed, int from, int q);
 
