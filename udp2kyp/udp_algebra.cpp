@@ -1,7 +1,11 @@
 // The term algebra: reductions and rewrites of a primitive's rows.
 #include "udp2kyp/udp_algebra.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace udp {
 
@@ -37,45 +41,110 @@ int iInpRel(const TermRec& a, const TermRec& b) {
 
 void vErase(TermLink& l, int i) { l.erase(l.begin() + i); }
 
-// Swallowing of [first, first+count). `laterStays`: relation (j, i), the
-// later of two identical rows stays; otherwise relation (i, j), the earlier
-// stays. Returns the rows removed.
+// Rows of one range in a trie over their input symbols, for the question
+// "which rows are at least as general as this one at every input" without
+// comparing every pair of rows.
+class CoverTrie {
+ public:
+  explicit CoverTrie(int width) : width_(width) { nodes_.emplace_back(); }
+
+  void vAdd(const TermRec& t, int row) {
+    int at = 0;
+    for (int i = 0; i < width_; ++i) {
+      const UdpSymb x = i < t.nInps() ? t.peInpSymbs[static_cast<size_t>(i)] : ERR;
+      int next = -1;
+      for (const auto& [sym, child] : nodes_[static_cast<size_t>(at)].kids) {
+        if (sym == x) next = child;
+      }
+      if (next < 0) {
+        next = static_cast<int>(nodes_.size());
+        nodes_[static_cast<size_t>(at)].kids.push_back({x, next});
+        nodes_.emplace_back();
+      }
+      at = next;
+    }
+    nodes_[static_cast<size_t>(at)].rows.push_back(row);
+  }
+
+  // Calls `fn(row)` for every row whose symbol at each input equals t's or
+  // is more general (iPosRel(t's, row's) is 1 or 2); stops when fn is true.
+  template <class Fn>
+  bool bAny(const TermRec& t, Fn fn) const {
+    return bWalk(t, 0, 0, fn);
+  }
+
+ private:
+  struct Node {
+    std::vector<std::pair<UdpSymb, int>> kids;
+    std::vector<int> rows;
+  };
+
+  template <class Fn>
+  bool bWalk(const TermRec& t, int at, int depth, Fn& fn) const {
+    const Node& nd = nodes_[static_cast<size_t>(at)];
+    if (depth == width_) {
+      for (int r : nd.rows) {
+        if (fn(r)) return true;
+      }
+      return false;
+    }
+    const UdpSymb f = depth < t.nInps() ? t.peInpSymbs[static_cast<size_t>(depth)] : ERR;
+    for (const auto& [sym, child] : nd.kids) {
+      const int rel = sym == f ? 1 : iPosRel(f, sym);
+      if ((rel == 1 || rel == 2) && bWalk(t, child, depth + 1, fn)) return true;
+    }
+    return false;
+  }
+
+  int width_;
+  std::vector<Node> nodes_;
+};
+
+std::string pcRowKey(const TermRec& t) {
+  std::string k;
+  for (UdpSymb x : t.peInpSymbs) k += static_cast<char>(x);
+  k += static_cast<char>(t.eStateVal);
+  k += static_cast<char>(t.eOutVal);
+  return k;
+}
+
+// Swallowing of [first, first+count): a row that another row of the range
+// covers (eGetInterVal) is removed; of identical rows one stays, the later
+// when `laterStays`, else the earlier. The rows that stay keep their order.
+// Returns the rows removed. Linear in the rows for tables whose rows are
+// mostly specific: the candidates that may cover a row come from a trie.
 int iSwallRange(TermLink& l, int first, int count, bool laterStays) {
   int end = first + count;
   if (end > static_cast<int>(l.size())) end = static_cast<int>(l.size());
-  const int end0 = end;
-  int i = first;
-  while (i < end - 1) {
-    bool removed = false;
-    for (int j = i + 1; j < end; ++j) {
-      const TermRec& ri = l[static_cast<size_t>(i)];
-      const TermRec& rj = l[static_cast<size_t>(j)];
-      if (laterStays) {
-        const int r = eGetInterVal(rj, ri);
-        if (r == 2) {
-          vErase(l, j);
-        } else if (r == 1 || r == 3) {
-          vErase(l, i);
-        } else {
-          continue;
-        }
-      } else {
-        const int r = eGetInterVal(ri, rj);
-        if (r == 2) {
-          vErase(l, i);
-        } else if (r == 1 || r == 3) {
-          vErase(l, j);
-        } else {
-          continue;
-        }
-      }
-      --end;
-      removed = true;
-      break;
-    }
-    if (!removed) ++i;
+  const int n = end - first;
+  if (n < 2) return 0;
+  std::vector<char> drop(static_cast<size_t>(n), 0);
+  std::unordered_set<std::string> seen;
+  int width = 0;
+  for (int k = 0; k < n; ++k) {
+    const int i = laterStays ? n - 1 - k : k;
+    if (!seen.insert(pcRowKey(l[static_cast<size_t>(first + i)])).second) drop[static_cast<size_t>(i)] = 1;
+    width = std::max(width, l[static_cast<size_t>(first + i)].nInps());
   }
-  return end0 - end;
+  CoverTrie trie(width);
+  for (int i = 0; i < n; ++i) {
+    if (!drop[static_cast<size_t>(i)]) trie.vAdd(l[static_cast<size_t>(first + i)], i);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (drop[static_cast<size_t>(i)]) continue;
+    const TermRec& t = l[static_cast<size_t>(first + i)];
+    drop[static_cast<size_t>(i)] = trie.bAny(t, [&](int r) {
+      return r != i && eGetInterVal(t, l[static_cast<size_t>(first + r)]) == 2;
+    });
+  }
+  int kept = first;
+  for (int i = 0; i < n; ++i) {
+    if (drop[static_cast<size_t>(i)]) continue;
+    if (kept != first + i) l[static_cast<size_t>(kept)] = std::move(l[static_cast<size_t>(first + i)]);
+    ++kept;
+  }
+  l.erase(l.begin() + kept, l.begin() + end);
+  return end - kept;
 }
 
 void vGroup(TermLink& l, int f, int n) {

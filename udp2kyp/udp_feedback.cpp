@@ -16,7 +16,8 @@ uint64_t iKey(const Cube& c) { return (uint64_t{c.mask} << 32) | c.val; }
 bool bCovers(const Cube& c, uint32_t m) { return (m & c.mask) == c.val; }
 
 // The table's value after input j changed to make the vector `v`.
-int iArrive(const UdpTable& t, uint32_t v, int j, int q) {
+int iArrive(const UdpTable& t, const TableIndex* index, uint32_t v, int j, int q) {
+  if (index) return index->iNext(v, j, q);
   std::vector<int> in(static_cast<size_t>(t.nInps));
   for (int i = 0; i < t.nInps; ++i) in[static_cast<size_t>(i)] = (v >> i) & 1;
   return iTableNext(t, in, j, ((v >> j) & 1) ^ 1, q);
@@ -113,6 +114,8 @@ bool bAddKypFeedback(const UdpTable& t, const UdpInp& u) {
   const int n = t.nInps;
   if (n < 1 || n > kMaxFeedbackInps) return false;
   const uint32_t nv = 1u << n;
+  TableIndex built;
+  const TableIndex* index = built.bBuild(t) ? &built : nullptr;
   // Vectors where every way of arriving gives 1 (set) or 0 (clear), x
   // aside, whatever the present state.
   std::vector<uint32_t> setOn, clrOn;
@@ -121,7 +124,7 @@ bool bAddKypFeedback(const UdpTable& t, const UdpInp& u) {
     bool all1 = true, all0 = true, any1 = false, any0 = false;
     for (int j = 0; j < n; ++j) {
       for (int q = 0; q < 2; ++q) {
-        const int want = iArrive(t, v, j, q);
+        const int want = iArrive(t, index, v, j, q);
         if (want == 0) {
           all1 = false;
           any0 = true;
@@ -165,7 +168,7 @@ bool bAddKypFeedback(const UdpTable& t, const UdpInp& u) {
       for (int j = 0; j < n && fits; ++j) {
         const bool edge = j == clk && ((v >> j) & 1) == static_cast<uint32_t>(rise);
         for (int q = 0; q < 2; ++q) {
-          const int want = iArrive(t, v, j, q);
+          const int want = iArrive(t, index, v, j, q);
           if (!edge) {
             if (!forced[v] && want != kX && want != q) fits = false;
             continue;

@@ -280,11 +280,14 @@ class Sim {
   // Sets the inputs and storage values, settles the gates, and records the
   // storage pins as seen (no storage reacts).
   void vLoad(uint32_t inputs, const std::vector<int>& q) {
-    val_.assign(static_cast<size_t>(nNets_), kZ);
-    val_[0] = 0;
-    val_[1] = 1;
-    val_[2] = kX;
-    for (size_t i = 0; i < ports_.size(); ++i) val_[static_cast<size_t>(ports_[i])] = (inputs >> i) & 1;
+    if (!lookup_) {
+      val_.assign(static_cast<size_t>(nNets_), kZ);
+      val_[0] = 0;
+      val_[1] = 1;
+      val_[2] = kX;
+      for (size_t i = 0; i < ports_.size(); ++i) val_[static_cast<size_t>(ports_[i])] = (inputs >> i) & 1;
+    }
+    in_ = inputs;
     q_ = q;
     vSettle();
     pins_.assign(stores_.size(), {});
@@ -313,7 +316,8 @@ class Sim {
   // One input changed: settles until nothing moves. False when the module
   // does not come to rest.
   bool bStep(int input, int value) {
-    val_[static_cast<size_t>(ports_[static_cast<size_t>(input)])] = value;
+    if (!lookup_) val_[static_cast<size_t>(ports_[static_cast<size_t>(input)])] = value;
+    in_ = (in_ & ~(1u << input)) | (static_cast<uint32_t>(value) << input);
     vSettle();
     for (int round = 0; round < kMaxRounds; ++round) {
       bool moved = false;
@@ -353,7 +357,132 @@ class Sim {
     return false;
   }
 
+  // Combinational modules: 64 input vectors at once, vector k of the word
+  // at bit k. Each net carries two masks: "may be 0" and "may be 1" (x is
+  // both, z neither), so a gate is a few word operations and several
+  // drivers of one net resolve by or-ing their masks. `inputs(k)` is the
+  // value of port k in the 64 vectors. Returns the output's two masks.
+  std::pair<uint64_t, uint64_t> vSettleWide(const std::vector<uint64_t>& inputs,
+                                            const std::vector<std::pair<uint64_t, uint64_t>>& stores = {}) {
+    can0_.assign(static_cast<size_t>(nNets_), 0);
+    can1_.assign(static_cast<size_t>(nNets_), 0);
+    const uint64_t all = ~uint64_t{0};
+    can0_[0] = all;  // 1'b0
+    can1_[1] = all;  // 1'b1
+    can0_[2] = can1_[2] = all;  // 1'bx
+    for (size_t i = 0; i < ports_.size(); ++i) {
+      can1_[static_cast<size_t>(ports_[i])] = inputs[i];
+      can0_[static_cast<size_t>(ports_[i])] = ~inputs[i];
+    }
+    for (size_t k = 0; k < stores.size() && k < stores_.size(); ++k) {
+      can0_[static_cast<size_t>(stores_[k].out)] = stores[k].first;
+      can1_[static_cast<size_t>(stores_[k].out)] = stores[k].second;
+    }
+    auto in = [&](int n) {
+      uint64_t c0 = can0_[static_cast<size_t>(n)], c1 = can1_[static_cast<size_t>(n)];
+      const uint64_t z = ~(c0 | c1);  // floating reads as x
+      return std::pair<uint64_t, uint64_t>{c0 | z, c1 | z};
+    };
+    for (const auto& [net, gates] : order_) {
+      uint64_t r0 = 0, r1 = 0;
+      for (const Gate& g : gates) {
+        uint64_t o0 = 0, o1 = 0;
+        switch (g.kind) {
+          case 0:
+          case 2:
+          case 1:
+          case 3: {
+            const bool isAnd = g.kind == 0 || g.kind == 2;
+            uint64_t any = 0, every = all;  // and: any input may be 0 / every may be 1
+            for (int i : g.ins) {
+              const auto [c0, c1] = in(i);
+              any |= isAnd ? c0 : c1;
+              every &= isAnd ? c1 : c0;
+            }
+            o0 = isAnd ? any : every;
+            o1 = isAnd ? every : any;
+            if (g.kind >= 2) std::swap(o0, o1);
+            break;
+          }
+          case 4: {
+            const auto [c0, c1] = in(g.ins[0]);
+            o0 = c1;
+            o1 = c0;
+            break;
+          }
+          case 5: {
+            const auto [c0, c1] = in(g.ins[0]);
+            o0 = c0;
+            o1 = c1;
+            break;
+          }
+          default: {
+            const auto [d0, d1] = in(g.ins[0]);
+            const auto [e0, e1] = in(g.ins[1]);
+            const uint64_t on = e1 & ~e0, unsure = e1 & e0;
+            o0 = (on & d0) | unsure;
+            o1 = (on & d1) | unsure;
+            break;
+          }
+        }
+        r0 |= o0;
+        r1 |= o1;
+      }
+      can0_[static_cast<size_t>(net)] = r0;
+      can1_[static_cast<size_t>(net)] = r1;
+    }
+    return {can0_[static_cast<size_t>(out_)], can1_[static_cast<size_t>(out_)]};
+  }
+
+  // Sequential modules: the storage pins and the output for every 0/1 input
+  // vector and every combination of storage values (0, 1, x), computed 64
+  // at a time, so a settle is a lookup. False when there are too many
+  // combinations (the settles then evaluate the gates).
+  bool bBuildLookup(int n) {
+    uint64_t combos = uint64_t{1} << n;
+    for (size_t k = 0; k < stores_.size(); ++k) combos *= 3;
+    if (n > 20 || combos > (uint64_t{1} << 21)) return false;
+    n_ = n;
+    stride_ = stores_.size() * 4 + 1;
+    look_.assign(combos * stride_, kX);
+    std::vector<uint64_t> inputs(ports_.size());
+    std::vector<std::pair<uint64_t, uint64_t>> qs(stores_.size());
+    auto code = [](uint64_t c0, uint64_t c1, uint64_t k) {
+      const bool m0 = (c0 >> k) & 1, m1 = (c1 >> k) & 1;
+      return static_cast<int8_t>(m0 && !m1 ? 0 : m1 && !m0 ? 1 : kX);
+    };
+    for (uint64_t base = 0; base < combos; base += 64) {
+      for (auto& w : inputs) w = 0;
+      for (auto& q : qs) q = {0, 0};
+      for (uint64_t k = 0; k < 64 && base + k < combos; ++k) {
+        const uint64_t c = base + k;
+        for (size_t i = 0; i < ports_.size(); ++i) inputs[i] |= ((c >> i) & 1) << k;
+        uint64_t rest = c >> n;
+        for (auto& q : qs) {
+          const uint64_t v = rest % 3;
+          rest /= 3;
+          if (v != 1) q.first |= uint64_t{1} << k;
+          if (v != 0) q.second |= uint64_t{1} << k;
+        }
+      }
+      const auto [o0, o1] = vSettleWide(inputs, qs);
+      for (uint64_t k = 0; k < 64 && base + k < combos; ++k) {
+        int8_t* row = &look_[(base + k) * stride_];
+        for (size_t st = 0; st < stores_.size(); ++st) {
+          for (size_t p = 0; p < 4; ++p) {
+            const size_t net = static_cast<size_t>(stores_[st].ins[p]);
+            row[st * 4 + p] = code(can0_[net], can1_[net], k);
+          }
+        }
+        row[stride_ - 1] = code(o0, o1, k);
+      }
+    }
+    lookup_ = true;
+    return true;
+  }
+
   int iOut() const {
+    if (lookup_) return look_[combo_ + stride_ - 1];
     const int v = val_[static_cast<size_t>(out_)];
     return v == kZ ? kX : v;
   }
@@ -361,6 +490,10 @@ class Sim {
 
  private:
   std::vector<int> vPins(size_t s) const {
+    if (lookup_) {
+      const int8_t* row = &look_[combo_ + s * 4];
+      return {row[0], row[1], row[2], row[3]};
+    }
     std::vector<int> p;
     for (int n : stores_[s].ins) {
       const int v = val_[static_cast<size_t>(n)];
@@ -370,6 +503,12 @@ class Sim {
   }
 
   void vSettle() {
+    if (lookup_) {
+      size_t c = 0;
+      for (size_t s = stores_.size(); s-- > 0;) c = c * 3 + static_cast<size_t>(q_[s]);
+      combo_ = ((c << n_) | in_) * stride_;
+      return;
+    }
     for (size_t s = 0; s < stores_.size(); ++s) val_[static_cast<size_t>(stores_[s].out)] = q_[s];
     for (const auto& [net, gates] : order_) {
       int v = kZ;
@@ -386,6 +525,13 @@ class Sim {
   int out_ = 0;
   int nNets_ = 0;
   std::vector<int> val_;
+  std::vector<uint64_t> can0_, can1_;
+  bool lookup_ = false;     // settles read look_
+  int n_ = 0;
+  size_t stride_ = 0;
+  std::vector<int8_t> look_;  // [combo * stride_]: pins of each storage, then the output
+  uint32_t in_ = 0;           // the input vector (with lookups)
+  size_t combo_ = 0;
   std::vector<int> q_;
   std::vector<std::vector<int>> pins_;
 };
@@ -452,12 +598,24 @@ std::string pcVerifyComb(const UdpTable& t, Sim& sim) {
     }
     (void)fixedMask;
   }
-  std::vector<int> none;
-  for (uint32_t v = 0; v < truth.size(); ++v) {
-    if (truth[v] == kX) continue;
-    sim.vLoad(v, none);
-    if (sim.iOut() != truth[v]) {
-      return "inputs " + pcBits(v, n) + ": table " + pcVal(truth[v]) + ", module " + pcVal(sim.iOut());
+  std::vector<uint64_t> inputs(static_cast<size_t>(n));
+  for (uint64_t base = 0; base < truth.size(); base += 64) {
+    // Port i's value in vectors base .. base + 63.
+    for (int i = 0; i < n; ++i) {
+      uint64_t w = 0;
+      for (uint64_t k = 0; k < 64 && base + k < truth.size(); ++k) w |= (((base + k) >> i) & 1) << k;
+      inputs[static_cast<size_t>(i)] = w;
+    }
+    const auto [c0, c1] = sim.vSettleWide(inputs);
+    for (uint64_t k = 0; k < 64 && base + k < truth.size(); ++k) {
+      const int want = truth[base + k];
+      if (want == kX) continue;
+      const bool may0 = (c0 >> k) & 1, may1 = (c1 >> k) & 1;
+      const int got = may0 && may1 ? kX : may1 ? 1 : may0 ? 0 : kX;
+      if (got != want) {
+        return "inputs " + pcBits(static_cast<uint32_t>(base + k), n) + ": table " + pcVal(want) + ", module " +
+               pcVal(got);
+      }
     }
   }
   return "";
@@ -469,6 +627,7 @@ std::string pcVerifySeq(const UdpTable& t, Sim& sim) {
   const int init = t.eInitVal == L ? 0 : t.eInitVal == H ? 1 : kX;
   const int ns = sim.nStores();
   const int outStore = sim.iStoreOf(sim.iOutNet());
+  sim.bBuildLookup(n);
   struct St {
     uint32_t in;
     int tq;
@@ -490,13 +649,20 @@ std::string pcVerifySeq(const UdpTable& t, Sim& sim) {
     if (seen.insert(key(s)).second) todo.push_back(s);
   }
   std::vector<int> in(static_cast<size_t>(n));
+  TableIndex index;
+  const bool indexed = index.bBuild(t);
   while (!todo.empty()) {
     const St s = todo.front();
     todo.pop_front();
     for (int j = 0; j < n; ++j) {
       const uint32_t nv = s.in ^ (1u << j);
-      for (int i = 0; i < n; ++i) in[static_cast<size_t>(i)] = (nv >> i) & 1;
-      const int tq = iTableNext(t, in, j, (s.in >> j) & 1, s.tq);
+      int tq;
+      if (indexed) {
+        tq = index.iNext(nv, j, s.tq);
+      } else {
+        for (int i = 0; i < n; ++i) in[static_cast<size_t>(i)] = (nv >> i) & 1;
+        tq = iTableNext(t, in, j, (s.in >> j) & 1, s.tq);
+      }
       sim.vLoad(s.in, s.q);
       const bool calm = sim.bStep(j, (nv >> j) & 1);
       const std::string where = "inputs " + pcBits(s.in, n) + " -> " + pcBits(nv, n);
@@ -514,6 +680,70 @@ std::string pcVerifySeq(const UdpTable& t, Sim& sim) {
 }
 
 }  // namespace
+
+bool TableIndex::bBuild(const UdpTable& t) {
+  n_ = t.nInps;
+  if (n_ > kMaxIndexInps) return false;
+  const size_t size = (size_t{1} << n_) * 3;
+  lev_.assign(size, -1);
+  edge_.assign(size * static_cast<size_t>(n_), -1);
+  uint64_t work = 0;
+  for (const TermRec& r : t.rows) {
+    if (r.nInps() != n_) return false;
+    int edgeAt = -1, edges = 0;
+    for (int i = 0; i < n_; ++i) {
+      if (bIsEdg(r.peInpSymbs[static_cast<size_t>(i)])) {
+        edgeAt = i;
+        ++edges;
+      }
+    }
+    if (edges > 1) continue;  // never matches the change of one input
+    uint32_t fixedVal = 0;
+    std::vector<int> freeBits;
+    bool never = false;
+    for (int i = 0; i < n_ && !never; ++i) {
+      const UdpSymb x = r.peInpSymbs[static_cast<size_t>(i)];
+      int m;
+      if (i == edgeAt) {
+        // The value after the change: 1 for a matching rise, 0 for a fall.
+        m = (bEdgeMatch(x, 1, 0) ? 1 : 0) | (bEdgeMatch(x, 0, 1) ? 2 : 0);
+      } else {
+        m = iLevelMask(x) & 3;
+      }
+      if (m == 0) never = true;
+      if (m == 3) freeBits.push_back(i);
+      if (m == 2) fixedVal |= 1u << i;
+    }
+    if (never) continue;
+    work += uint64_t{1} << freeBits.size();
+    if (work > (uint64_t{1} << 25)) return false;
+    std::vector<int8_t>& arr = edgeAt < 0 ? lev_ : edge_;
+    const size_t base = edgeAt < 0 ? 0 : size * static_cast<size_t>(edgeAt);
+    for (uint32_t k = 0; k < (1u << freeBits.size()); ++k) {
+      uint32_t v = fixedVal;
+      for (size_t b = 0; b < freeBits.size(); ++b) {
+        if ((k >> b) & 1) v |= 1u << freeBits[b];
+      }
+      for (int q = 0; q < 3; ++q) {
+        if (t.bSeq && !(iLevelMask(r.eStateVal) & iBit(q))) continue;
+        const int out = iOutOf(r.eOutVal, q);
+        int8_t& slot = arr[base + size_t{v} * 3 + static_cast<size_t>(q)];
+        slot = static_cast<int8_t>(slot < 0 || slot == out ? out : kX);
+      }
+    }
+  }
+  return true;
+}
+
+int TableIndex::iNext(uint32_t v, int changed, int q) const {
+  const size_t size = (size_t{1} << n_) * 3;
+  const size_t at = size_t{v} * 3 + static_cast<size_t>(q);
+  if (lev_[at] >= 0) return lev_[at];
+  if (changed >= 0 && edge_[size * static_cast<size_t>(changed) + at] >= 0) {
+    return edge_[size * static_cast<size_t>(changed) + at];
+  }
+  return kX;
+}
 
 UdpTable tTableOf(const UdpInp& u) {
   UdpTable t;

@@ -9,6 +9,7 @@
 // leaves the primitive unconverted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,26 @@ std::string pcVerifyModule(const UdpTable& t, const ModNet& m);
 // other, give x. `q` is the present state (2
 // when unknown; ignored for combinational tables).
 int iTableNext(const UdpTable& t, const std::vector<int>& in, int changed, int from, int q);
+
+// The table's answers for 0/1 input vectors, precomputed from the rows (each
+// row's matching vectors enumerated once), so that a step costs a lookup
+// instead of a pass over the rows.
+class TableIndex {
+ public:
+  // Builds the index; false when the table has more than kMaxIndexInps
+  // inputs or its rows match too many vectors (then use iTableNext).
+  bool bBuild(const UdpTable& t);
+  // As iTableNext for the 0/1 vector `v` (input i at bit i), the input
+  // `changed` (-1 for none) having just flipped, present state q.
+  int iNext(uint32_t v, int changed, int q) const;
+
+  static constexpr int kMaxIndexInps = 16;
+
+ private:
+  int n_ = 0;
+  std::vector<int8_t> lev_;   // [v * 3 + q]: level rows' answer, -1 none
+  std::vector<int8_t> edge_;  // [(j << n) * 3 + v * 3 + q]: edge rows of input j
+};
 
 // Output of the level rows (no edge) of the table that match `in` and the
 // state `q`; -1 when none matches.
