@@ -2,6 +2,8 @@
 #include "udp2kyp/udp_algebra.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -147,14 +149,30 @@ int iSwallRange(TermLink& l, int first, int count, bool laterStays) {
   return end - kept;
 }
 
+// Groups the rows of [f, f+n) by state and output: at each position the
+// next row of the same group (the first one after it) is swapped into the
+// position after it. The positions of each group wait in an ordered set, so
+// the same exchanges as a scan for the next row are made in n log n.
 void vGroup(TermLink& l, int f, int n) {
-  for (int i = 0; i + 1 < n; ++i) {
-    const int at = f + i;
-    for (int j = at + 1; j < f + n; ++j) {
-      if (bEqTermByStateOutVal(l[static_cast<size_t>(j)], l[static_cast<size_t>(at)])) {
-        if (j != at + 1) vReplTerms(l[static_cast<size_t>(j)], l[static_cast<size_t>(at + 1)]);
-        break;
-      }
+  auto key = [&](int i) {
+    const TermRec& t = l[static_cast<size_t>(i)];
+    return static_cast<int>(t.eStateVal) * 64 + static_cast<int>(t.eOutVal);
+  };
+  std::map<int, std::set<int>> at;  // group -> positions not yet passed
+  for (int i = f; i < f + n; ++i) at[key(i)].insert(i);
+  for (int i = f; i + 1 < f + n; ++i) {
+    const int k = key(i);
+    at[k].erase(i);
+    const std::set<int>& same = at[k];
+    if (same.empty()) continue;
+    const int j = *same.begin();
+    if (j != i + 1) {
+      const int k2 = key(i + 1);
+      at[k].erase(j);
+      at[k].insert(i + 1);
+      at[k2].erase(i + 1);
+      at[k2].insert(j);
+      vReplTerms(l[static_cast<size_t>(j)], l[static_cast<size_t>(i + 1)]);
     }
   }
 }
@@ -235,15 +253,18 @@ void vSortTermsByStateOut(UdpInp& u) {
 int iMultTermsB(UdpInp& u) {
   TermLink& l = u.pTerms;
   for (int k = 0; k < u.nInps(); ++k) {
+    // Rows before the last split have no 'b' at k any more.
+    int from = 0;
     for (;;) {
       int r = -1;
-      for (int i = 0; i < static_cast<int>(l.size()); ++i) {
+      for (int i = from; i < static_cast<int>(l.size()); ++i) {
         if (l[static_cast<size_t>(i)].peInpSymbs[static_cast<size_t>(k)] == B) {
           r = i;
           break;
         }
       }
       if (r < 0) break;
+      from = r;
       if (static_cast<int>(l.size()) >= kMaxSplitRows) return -1;
       l[static_cast<size_t>(r)].peInpSymbs[static_cast<size_t>(k)] = L;
       TermRec copy = l[static_cast<size_t>(r)];

@@ -235,28 +235,37 @@ class Sim {
     // Topological order over nets (Kahn): a net is ready when all its
     // drivers' inputs are ready.
     std::vector<int> state(static_cast<size_t>(nNets_), 0);  // 0 new, 1 open, 2 done
-    std::vector<std::pair<int, size_t>> stack;
+    struct Frame {
+      int net;
+      std::vector<int> deps;  // the inputs of the net's drivers
+      size_t pos;
+    };
+    auto frame = [&](int n) {
+      Frame f{n, {}, 0};
+      if (!isSource_[static_cast<size_t>(n)]) {
+        for (int g : drivers[static_cast<size_t>(n)]) {
+          for (int i : gates[static_cast<size_t>(g)].ins) f.deps.push_back(i);
+        }
+      }
+      return f;
+    };
+    std::vector<Frame> stack;
     for (int n = 0; n < nNets_; ++n) {
       if (state[static_cast<size_t>(n)] == 2) continue;
-      stack.push_back({n, 0});
+      stack.push_back(frame(n));
       state[static_cast<size_t>(n)] = 1;
       while (!stack.empty()) {
-        auto& [cur, pos] = stack.back();
-        std::vector<int> deps;
-        if (!isSource_[static_cast<size_t>(cur)]) {
-          for (int g : drivers[static_cast<size_t>(cur)]) {
-            for (int i : gates[static_cast<size_t>(g)].ins) deps.push_back(i);
-          }
-        }
-        if (pos < deps.size()) {
-          const int d = deps[pos++];
+        Frame& top = stack.back();
+        if (top.pos < top.deps.size()) {
+          const int d = top.deps[top.pos++];
           if (state[static_cast<size_t>(d)] == 1) return "combinational loop";
           if (state[static_cast<size_t>(d)] == 0) {
             state[static_cast<size_t>(d)] = 1;
-            stack.push_back({d, 0});
+            stack.push_back(frame(d));
           }
           continue;
         }
+        const int cur = top.net;
         state[static_cast<size_t>(cur)] = 2;
         if (!isSource_[static_cast<size_t>(cur)] && !drivers[static_cast<size_t>(cur)].empty()) {
           order_.push_back({cur, {}});
