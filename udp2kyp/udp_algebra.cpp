@@ -281,6 +281,12 @@ bool bDelNotif(UdpInp& u) {
   const int k = iGetFirstEdgSymbIndex(u.pTerms[static_cast<size_t>(p)], nullptr);
   if (k >= u.nInps()) return false;
   if (iGetNmbEdgTermsByInpInd(u.pTerms, k, 0, 0) != 1) return false;
+  // A notifier plays no part in any other row. A power or ground pin that
+  // turns the output to x when it changes is read as a level elsewhere and
+  // stays in the table.
+  for (size_t i = 0; i < u.pTerms.size(); ++i) {
+    if (static_cast<int>(i) != p && u.pTerms[i].peInpSymbs[static_cast<size_t>(k)] != A) return false;
+  }
   vErase(u.pTerms, p);
   vDelTermsSymb(u.pTerms, k);
   u.pcNtfName = u.pInpNames[static_cast<size_t>(k)];

@@ -243,6 +243,8 @@ def main():
                     help="NAME that must be converted")
     ap.add_argument("--require-all", action="store_true",
                     help="every primitive not skipped must be converted")
+    ap.add_argument("--xstats", action="store_true",
+                    help="print per primitive the steps where one side is x and the other 0/1")
     ap.add_argument("--lsim", metavar="BINDIR",
                     help="also run each module through vlcc and kyp_lsim from BINDIR")
     a = ap.parse_args()
@@ -305,6 +307,7 @@ def main():
         checks.append((tag, name, seq, vecs))
 
     checked = 0
+    xstat = {}  # name -> [pessimistic steps, optimistic steps]
     if checks:
         with tempfile.TemporaryDirectory() as d:
             src = os.path.join(d, "bench.v")
@@ -336,6 +339,11 @@ def main():
                 seen_x = seen_x or not known
                 if seq and seen_x:
                     known = False  # the state may carry an x the gates spread
+                if a.xstats:
+                    if u in "01" and m not in "01":
+                        xstat.setdefault(name, [0, 0])[0] += 1
+                    elif u not in "01" and m in "01":
+                        xstat.setdefault(name, [0, 0])[1] += 1
                 why = violation(seq, s, known, u, m, a.accur)
                 if why:
                     bad.append("%s: step %d inputs %s: %s" % (name, s, "".join(v), why))
@@ -358,6 +366,8 @@ def main():
                     bad.append("%s: kyp_lsim step %d inputs %s: %s" % (name, s, "".join(v), why))
                     break
                 checked += 1
+    for name, (pes, opt) in sorted(xstat.items()):
+        print("x %s: pessimistic %d optimistic %d" % (name, pes, opt))
     for b in bad[:40]:
         print(b)
     print("checked %d" % checked)
