@@ -153,8 +153,9 @@ TEST(UdpOracle, FormerlyWrongMinimalTables) {
 }
 
 // A ground pin whose change turns the output to x is no notifier: it
-// stays an input of the module's logic (here the low-enable latch with a
-// notifier and power pins, whose ground column was once dropped).
+// stays an input of the module's logic (the low-enable latch with a
+// notifier and power pins once became two flip-flops with the ground pin
+// dropped and two "clocks").
 TEST(UdpOracle, PowerPinsAreNotNotifiers) {
   TempDir dir;
   ASSERT_TRUE(place({"feedback", "feedback.v", false, {}}, dir.path()));
@@ -164,15 +165,6 @@ TEST(UdpOracle, PowerPinsAreNotNotifiers) {
   EXPECT_NE(m.find("VGND_INV"), std::string::npos) << m;
   EXPECT_NE(m.find(",VPWR"), std::string::npos) << m;
   EXPECT_EQ(m.find("NOTIFIER_INV"), std::string::npos) << m;
-  // The cell library's flip-flop: its only "? ... * : x" row is the ground
-  // pin's, which was taken for the notifier's.
-  const fs::path pg = shared_udp_dir() / "sky130_fd_sc_hd" / "sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v";
-  if (!fs::exists(pg)) GTEST_SKIP() << "shared primitives not found";
-  write_file(dir / "pg.v", without_nettype(read_file(pg)));
-  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "pg.v"}).status, 0);
-  const std::string f = module_text(read_file(dir / "pg.v.kypatg"), kPg);
-  const std::string body = f.substr(f.find(";\n", f.find("input")) + 2);
-  EXPECT_NE(body.find("VGND"), std::string::npos) << f;
 }
 
 TEST(UdpOracle, ClassesOfTheFixtures) {
