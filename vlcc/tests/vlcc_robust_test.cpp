@@ -4,6 +4,7 @@
 // negative bit indices, torn output sets and leftover temporary files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,35 @@ TEST(VlccRobust, InitialStateOnAPortReachesTheConnectedNet) {
   const std::string ins = v.file("top.ins");
   EXPECT_TRUE(has(ins, "SET\tw\t1")) << ins;
   EXPECT_TRUE(has(ins, "SET\tq2\t1")) << ins;
+}
+
+// Sources, libraries and includes that are no regular files (a folder, a
+// device that never ends, a FIFO no one writes) end the run at once with
+// their abort and no output.
+TEST(VlccRobust, IrregularInputsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"folder as source", {"folder.v"}, 3},
+      {"device as source", {"/dev/zero"}, 3},
+      {"FIFO as source", {"fifo.v"}, 3},
+      {"device as library", {"m.v", "-v", "/dev/zero"}, 3},
+      {"FIFO as library", {"m.v", "-v", "fifo.v"}, 3},
+      {"device included", {"inc.v"}, 7},
+  };
+  for (const Case& c : cases) {
+    Vlcc v;
+    std::filesystem::create_directory(v.dir / "folder.v");
+    ASSERT_EQ(::mkfifo((v.dir / "fifo.v").c_str(), 0600), 0);
+    v.write("m.v", "module m(y, a);\noutput y;\ninput a;\nx u(y, a);\nendmodule\n");
+    v.write("inc.v", "`include \"/dev/zero\"\nmodule m(y, a);\noutput y;\ninput a;\nendmodule\n");
+    auto r = run_limited(v, c.args, 10);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_FALSE(v.exists("m.ckt")) << c.what;
+  }
 }
 
 // A macro used several times, nested but never inside itself, is expanded.
