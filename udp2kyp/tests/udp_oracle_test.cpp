@@ -280,6 +280,19 @@ TEST(UdpCompile, CellInstantiatesByPositionAndInitialValueIsSet) {
   r = run_in(dir.path(), {kyp::test::bin("vlcc"), "ff.v.kypatg"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(read_file(dir / "ff.ins").find("SET\tq\t1"), std::string::npos);
+  // Under a cell the initial value is the state of the cell's net, and
+  // kyp_lsim sets it at time 0 (the flip-flop then sees its unknown inputs,
+  // as the primitive would).
+  write_file(dir / "fcell.v", "module fcell (o, d, c);\n output o; input d, c;\n ff u (o, d, c);\nendmodule\n");
+  r = run_in(dir.path(), {kyp::test::bin("vlcc"), "fcell.v", "-v", "ff.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(read_file(dir / "fcell.ins").find("SET\to\t1"), std::string::npos) << read_file(dir / "fcell.ins");
+  write_file(dir / "fcell.vec", "d c\n00\n");
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  opt.input = "show o\nquit\n";
+  r = kyp::test::run({kyp::test::bin("kyp_lsim"), "fcell", "-i", "-log_file", "null"}, opt);
+  EXPECT_NE(r.out.find("event:       A1 scheduled at time      0"), std::string::npos) << r.out;
 }
 
 }  // namespace
