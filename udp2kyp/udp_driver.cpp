@@ -114,7 +114,7 @@ void vConvertOne(const std::string& name, const std::string& outName, const Opti
   // output, or never end).
   std::string why;
   if (!xpt_require_regular(name, &why)) {
-    vc::vcmsg_emit(vc::SEV_ERROR, 0, "ERROR: library file `" + name + "' " + why + "\n");
+    vc::vcmsg_emit(vc::SEV_ERROR, 0, "KYP/VLCC ERROR: library file `" + name + "' " + why + "\n");
     vc::vcmsg(vc::SEV_ABORT, 3, name);
   }
   std::FILE* in = std::fopen(name.c_str(), "rb");
@@ -259,7 +259,7 @@ int udp2kyp_main(int argc, char** argv) {
   // library (the compiler reads them as primitives): a counted warning.
   if (const int left = iGetNmbNotConverted(); left > 0) {
     vc::vcmsg_emit(vc::SEV_WARNING, 0,
-                   "WARNING: " + std::to_string(left) + " primitive" + (left == 1 ? "" : "s") +
+                   "KYP/VLCC WARNING: " + std::to_string(left) + " primitive" + (left == 1 ? "" : "s") +
                        " not converted (kept as written)\n");
   }
   const int nerror_after_comp = vc::get_hard_error_count();

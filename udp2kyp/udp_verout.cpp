@@ -171,7 +171,7 @@ void vAddUnknownUdp(const UdpInp& u, const std::string& reason) {
   w.bPending = false;
   w.pending.clear();
   vc::vcmsg_emit(vc::SEV_WARNING, 0,
-                 "WARNING: primitive `" + u.pcName + "' not converted: " + reason + "\n");
+                 "KYP/VLCC WARNING: primitive `" + u.pcName + "' not converted: " + reason + "\n");
 }
 
 void vBeginModule() {
