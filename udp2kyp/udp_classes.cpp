@@ -393,7 +393,7 @@ void vDeinitUdpConv() {
       vSetPendingModule(std::move(m));
       return;
     }
-    why = "the module built for its class differs from the table (" + why + ")";
+    if (why.rfind("too large", 0) != 0) why = "the module built for its class differs from the table (" + why + ")";
   } else if (why.empty()) {
     why = "no module could be built for its class";
   }
