@@ -33,23 +33,44 @@ std::vector<std::string> powered(const std::string& p, bool notifier) {
   return o;
 }
 
+// `--only` options for the named primitives.
+std::vector<std::string> only(std::initializer_list<const char*> names) {
+  std::vector<std::string> o;
+  for (const char* n : names) o.insert(o.end(), {"--only", n});
+  return o;
+}
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 std::vector<Fixture> fixtures() {
+  // The hand-written library in three groups; the two primitives no module
+  // fits (u_class2, u_mixedck) stay unconverted, every other one must be
+  // converted.
   std::vector<Fixture> f = {
-      // Two primitives no module fits stay unconverted; every other one
-      // must be converted.
-      {"hand", "hand.v", false, {"--skip", "u_class2", "--skip", "u_mixedck", "--require-all"}},
+      {"hand_comb", "hand.v", false,
+       join({"--require-all"}, only({"u_and", "u_or3", "u_inv", "u_xor", "u_part", "u_only1", "u_mixx"}))},
+      {"hand_ff", "hand.v", false,
+       join({"--require-all"}, only({"u_dff_r", "u_dff_f", "u_dff_sc", "u_dff_fs", "u_dff_ntf", "u_dff_2ck"}))},
+      {"hand_latch", "hand.v", false,
+       join({"--require-all"},
+            only({"u_lat_h", "u_lat_l", "u_lat_s", "u_lat_or", "u_lat_one", "u_class0", "u_class4"}))},
   };
-  // Hold, toggle, enable, power pins and notifiers: one run with the pins
-  // free, one with them held at their on-levels (see the test).
-  f.push_back({"feedback_free", "feedback.v", false, {"--require-all"}});
+  // Hold, toggle, enable, power pins and notifiers, with the pins free and
+  // with them held at their on-levels.
+  f.push_back({"feedback_ff", "feedback.v", false,
+               join({"--require-all"}, only({"u_jk", "u_tff_sc", "u_dff_en", "u_dff_forms"}))});
+  const std::vector<std::string> latches = only({"u_lat_lo_pg", "u_lat_pg", "u_lat_pg_r"});
+  const std::vector<std::string> scans = only({"u_sdff_en", "u_sdff_sr"});
+  f.push_back({"feedback_latch_free", "feedback.v", false, join({"--require-all"}, latches)});
+  f.push_back({"feedback_scan_free", "feedback.v", false, join({"--require-all"}, scans)});
   std::vector<std::string> on = {"--require-all"};
-  for (const char* p : {"u_lat_pg", "u_lat_pg_r"}) {
-    for (const std::string& o : powered(p, false)) on.push_back(o);
-  }
-  for (const char* p : {"u_lat_lo_pg", "u_sdff_en", "u_sdff_sr"}) {
-    for (const std::string& o : powered(p, true)) on.push_back(o);
-  }
-  f.push_back({"feedback_powered", "feedback.v", false, on});
+  for (const char* p : {"u_lat_pg", "u_lat_pg_r"}) on = join(on, powered(p, false));
+  for (const char* p : {"u_lat_lo_pg", "u_sdff_en", "u_sdff_sr"}) on = join(on, powered(p, true));
+  f.push_back({"feedback_latch_powered", "feedback.v", false, join(on, latches)});
+  f.push_back({"feedback_scan_powered", "feedback.v", false, join(on, scans)});
   for (const char* s : {"mux_2to1_n", "dff_pr", "dff_ps", "dff_nsr", "dlatch_p"}) {
     f.push_back({std::string("sky130_") + s, std::string("sky130_fd_sc_hd/sky130_fd_sc_hd__udp_") + s + ".v", true,
                  {"--require-all"}});
@@ -109,7 +130,10 @@ TEST_P(UdpOracleLib, ConvertedModulesBehaveAsThePrimitives) {
     args.insert(args.end(), {"-v", "lib.v"});
     auto r = udp2kyp(dir.path(), args);
     ASSERT_EQ(r.status, 0) << r.err;
+    // Walks with x on the inputs in the default mode; the other modes
+    // change only the networks' buffering and coverage.
     for (const std::string xprob : {"0", "0.05"}) {
+      if (!mode.empty() && xprob != "0") continue;
       std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v", "lib.v.kypatg",
                                       "--xprob", xprob, "--seed", "7"};
       if (!mode.empty()) cmd.push_back("-" + mode);
@@ -206,8 +230,9 @@ TEST(UdpOracle, ClassesOfTheFixtures) {
 TEST(UdpCompile, ConvertedLibrariesCompileAndLoad) {
   const bool probe = fs::exists(probe_path());
   std::vector<Fixture> all = fixtures();
+  std::set<std::string> files;
   for (const Fixture& f : all) {
-    if (f.name == "feedback_powered") continue;  // the same file as feedback_free
+    if (!files.insert(f.file).second) continue;  // each library file once
     SCOPED_TRACE(f.file);
     TempDir dir;
     if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
