@@ -146,30 +146,21 @@ int iEvalGate(const Gate& g, const std::vector<int>& val) {
   };
   switch (g.kind) {
     case 0:
-    case 2: {
-      int r = 1;
-      for (size_t i = 0; i < g.ins.size(); ++i) {
-        const int v = in(i);
-        if (v == 0) {
-          r = 0;
-          break;
-        }
-        if (v == kX) r = kX;
-      }
-      return g.kind == 0 ? r : iNot(r);
-    }
     case 1:
+    case 2:
     case 3: {
-      int r = 0;
+      // and/nand: 0 controls; or/nor: 1 controls.
+      const int ctrl = g.kind == 0 || g.kind == 2 ? 0 : 1;
+      int r = 1 - ctrl;
       for (size_t i = 0; i < g.ins.size(); ++i) {
         const int v = in(i);
-        if (v == 1) {
-          r = 1;
+        if (v == ctrl) {
+          r = ctrl;
           break;
         }
         if (v == kX) r = kX;
       }
-      return g.kind == 1 ? r : iNot(r);
+      return g.kind < 2 ? r : iNot(r);
     }
     case 4: return iNot(in(0));
     case 5: return in(0);

@@ -94,19 +94,22 @@ def net_faults(name, text):
 # only where D equals it (else x), and holds otherwise; the latch follows D
 # while EN is 1, keeps its output where D equals it while EN is x, and holds
 # while EN is 0.
+# SET/CLR handling shared by both models (the rest runs with both at 1).
+_SET_CLR = """    if (SET === 1'b0 && CLR === 1'b0) Q = 1'bx;
+    else if (SET === 1'b0) Q = (CLR === 1'b1 || Q === 1'b1) ? 1'b1 : 1'bx;
+    else if (CLR === 1'b0) Q = (SET === 1'b1 || Q === 1'b0) ? 1'b0 : 1'bx;
+    else if (SET !== 1'b1 && CLR !== 1'b1) Q = 1'bx;
+    else if (SET !== 1'b1) Q = (Q === 1'b1) ? 1'b1 : 1'bx;
+    else if (CLR !== 1'b1) Q = (Q === 1'b0) ? 1'b0 : 1'bx;
+"""
+
 KYP_MODELS = """
 module kyp_dff1 (Q, D, CK, SET, CLR);
   output Q; reg Q; input D, CK, SET, CLR;
   reg ck;
   initial begin Q = 1'bx; ck = 1'bx; end
   always @(CK or SET or CLR) begin
-    if (SET === 1'b0 && CLR === 1'b0) Q = 1'bx;
-    else if (SET === 1'b0) Q = (CLR === 1'b1 || Q === 1'b1) ? 1'b1 : 1'bx;
-    else if (CLR === 1'b0) Q = (SET === 1'b1 || Q === 1'b0) ? 1'b0 : 1'bx;
-    else if (SET !== 1'b1 && CLR !== 1'b1) Q = 1'bx;
-    else if (SET !== 1'b1) Q = (Q === 1'b1) ? 1'b1 : 1'bx;
-    else if (CLR !== 1'b1) Q = (Q === 1'b0) ? 1'b0 : 1'bx;
-    else begin
+""" + _SET_CLR + """    else begin
       if (ck === 1'b0 && CK === 1'b1) Q = D;
       else if ((ck === 1'b0 && CK === 1'bx) || (ck === 1'bx && CK === 1'b1)) Q = (D === Q) ? Q : 1'bx;
     end
@@ -118,13 +121,7 @@ module kyp_dlatch (Q, D, EN, SET, CLR);
   output Q; reg Q; input D, EN, SET, CLR;
   initial Q = 1'bx;
   always @(D or EN or SET or CLR) begin
-    if (SET === 1'b0 && CLR === 1'b0) Q = 1'bx;
-    else if (SET === 1'b0) Q = (CLR === 1'b1 || Q === 1'b1) ? 1'b1 : 1'bx;
-    else if (CLR === 1'b0) Q = (SET === 1'b1 || Q === 1'b0) ? 1'b0 : 1'bx;
-    else if (SET !== 1'b1 && CLR !== 1'b1) Q = 1'bx;
-    else if (SET !== 1'b1) Q = (Q === 1'b1) ? 1'b1 : 1'bx;
-    else if (CLR !== 1'b1) Q = (Q === 1'b0) ? 1'b0 : 1'bx;
-    else begin
+""" + _SET_CLR + """    else begin
       if (EN === 1'b1) Q = (D === 1'b0 || D === 1'b1) ? D : 1'bx;
       else if (EN !== 1'b0) Q = (D === Q) ? Q : 1'bx;
     end
