@@ -1,7 +1,13 @@
 // The term algebra: reductions and rewrites of a primitive's rows.
 #include "udp2kyp/udp_algebra.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace udp {
 
@@ -37,55 +43,136 @@ int iInpRel(const TermRec& a, const TermRec& b) {
 
 void vErase(TermLink& l, int i) { l.erase(l.begin() + i); }
 
-// Swallowing of [first, first+count). `laterStays`: relation (j, i), the
-// later of two identical rows stays; otherwise relation (i, j), the earlier
-// stays. Returns the rows removed.
+// Rows of one range in a trie over their input symbols, for the question
+// "which rows are at least as general as this one at every input" without
+// comparing every pair of rows.
+class CoverTrie {
+ public:
+  explicit CoverTrie(int width) : width_(width) { nodes_.emplace_back(); }
+
+  void vAdd(const TermRec& t, int row) {
+    int at = 0;
+    for (int i = 0; i < width_; ++i) {
+      const UdpSymb x = i < t.nInps() ? t.peInpSymbs[static_cast<size_t>(i)] : ERR;
+      int next = -1;
+      for (const auto& [sym, child] : nodes_[static_cast<size_t>(at)].kids) {
+        if (sym == x) next = child;
+      }
+      if (next < 0) {
+        next = static_cast<int>(nodes_.size());
+        nodes_[static_cast<size_t>(at)].kids.push_back({x, next});
+        nodes_.emplace_back();
+      }
+      at = next;
+    }
+    nodes_[static_cast<size_t>(at)].rows.push_back(row);
+  }
+
+  // Calls `fn(row)` for every row whose symbol at each input equals t's or
+  // is more general (iPosRel(t's, row's) is 1 or 2); stops when fn is true.
+  template <class Fn>
+  bool bAny(const TermRec& t, Fn fn) const {
+    return bWalk(t, 0, 0, fn);
+  }
+
+ private:
+  struct Node {
+    std::vector<std::pair<UdpSymb, int>> kids;
+    std::vector<int> rows;
+  };
+
+  template <class Fn>
+  bool bWalk(const TermRec& t, int at, int depth, Fn& fn) const {
+    const Node& nd = nodes_[static_cast<size_t>(at)];
+    if (depth == width_) {
+      for (int r : nd.rows) {
+        if (fn(r)) return true;
+      }
+      return false;
+    }
+    const UdpSymb f = depth < t.nInps() ? t.peInpSymbs[static_cast<size_t>(depth)] : ERR;
+    for (const auto& [sym, child] : nd.kids) {
+      const int rel = sym == f ? 1 : iPosRel(f, sym);
+      if ((rel == 1 || rel == 2) && bWalk(t, child, depth + 1, fn)) return true;
+    }
+    return false;
+  }
+
+  int width_;
+  std::vector<Node> nodes_;
+};
+
+std::string pcRowKey(const TermRec& t) {
+  std::string k;
+  for (UdpSymb x : t.peInpSymbs) k += static_cast<char>(x);
+  k += static_cast<char>(t.eStateVal);
+  k += static_cast<char>(t.eOutVal);
+  return k;
+}
+
+// Swallowing of [first, first+count): a row that another row of the range
+// covers (eGetInterVal) is removed; of identical rows one stays, the later
+// when `laterStays`, else the earlier. The rows that stay keep their order.
+// Returns the rows removed. Linear in the rows for tables whose rows are
+// mostly specific: the candidates that may cover a row come from a trie.
 int iSwallRange(TermLink& l, int first, int count, bool laterStays) {
   int end = first + count;
   if (end > static_cast<int>(l.size())) end = static_cast<int>(l.size());
-  const int end0 = end;
-  int i = first;
-  while (i < end - 1) {
-    bool removed = false;
-    for (int j = i + 1; j < end; ++j) {
-      const TermRec& ri = l[static_cast<size_t>(i)];
-      const TermRec& rj = l[static_cast<size_t>(j)];
-      if (laterStays) {
-        const int r = eGetInterVal(rj, ri);
-        if (r == 2) {
-          vErase(l, j);
-        } else if (r == 1 || r == 3) {
-          vErase(l, i);
-        } else {
-          continue;
-        }
-      } else {
-        const int r = eGetInterVal(ri, rj);
-        if (r == 2) {
-          vErase(l, i);
-        } else if (r == 1 || r == 3) {
-          vErase(l, j);
-        } else {
-          continue;
-        }
-      }
-      --end;
-      removed = true;
-      break;
-    }
-    if (!removed) ++i;
+  const int n = end - first;
+  if (n < 2) return 0;
+  std::vector<char> drop(static_cast<size_t>(n), 0);
+  std::unordered_set<std::string> seen;
+  int width = 0;
+  for (int k = 0; k < n; ++k) {
+    const int i = laterStays ? n - 1 - k : k;
+    if (!seen.insert(pcRowKey(l[static_cast<size_t>(first + i)])).second) drop[static_cast<size_t>(i)] = 1;
+    width = std::max(width, l[static_cast<size_t>(first + i)].nInps());
   }
-  return end0 - end;
+  CoverTrie trie(width);
+  for (int i = 0; i < n; ++i) {
+    if (!drop[static_cast<size_t>(i)]) trie.vAdd(l[static_cast<size_t>(first + i)], i);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (drop[static_cast<size_t>(i)]) continue;
+    const TermRec& t = l[static_cast<size_t>(first + i)];
+    drop[static_cast<size_t>(i)] = trie.bAny(t, [&](int r) {
+      return r != i && eGetInterVal(t, l[static_cast<size_t>(first + r)]) == 2;
+    });
+  }
+  int kept = first;
+  for (int i = 0; i < n; ++i) {
+    if (drop[static_cast<size_t>(i)]) continue;
+    if (kept != first + i) l[static_cast<size_t>(kept)] = std::move(l[static_cast<size_t>(first + i)]);
+    ++kept;
+  }
+  l.erase(l.begin() + kept, l.begin() + end);
+  return end - kept;
 }
 
+// Groups the rows of [f, f+n) by state and output: at each position the
+// next row of the same group (the first one after it) is swapped into the
+// position after it. The positions of each group wait in an ordered set, so
+// the same exchanges as a scan for the next row are made in n log n.
 void vGroup(TermLink& l, int f, int n) {
-  for (int i = 0; i + 1 < n; ++i) {
-    const int at = f + i;
-    for (int j = at + 1; j < f + n; ++j) {
-      if (bEqTermByStateOutVal(l[static_cast<size_t>(j)], l[static_cast<size_t>(at)])) {
-        if (j != at + 1) vReplTerms(l[static_cast<size_t>(j)], l[static_cast<size_t>(at + 1)]);
-        break;
-      }
+  auto key = [&](int i) {
+    const TermRec& t = l[static_cast<size_t>(i)];
+    return static_cast<int>(t.eStateVal) * 64 + static_cast<int>(t.eOutVal);
+  };
+  std::map<int, std::set<int>> at;  // group -> positions not yet passed
+  for (int i = f; i < f + n; ++i) at[key(i)].insert(i);
+  for (int i = f; i + 1 < f + n; ++i) {
+    const int k = key(i);
+    at[k].erase(i);
+    const std::set<int>& same = at[k];
+    if (same.empty()) continue;
+    const int j = *same.begin();
+    if (j != i + 1) {
+      const int k2 = key(i + 1);
+      at[k].erase(j);
+      at[k].insert(i + 1);
+      at[k2].erase(i + 1);
+      at[k2].insert(j);
+      vReplTerms(l[static_cast<size_t>(j)], l[static_cast<size_t>(i + 1)]);
     }
   }
 }
@@ -166,15 +253,18 @@ void vSortTermsByStateOut(UdpInp& u) {
 int iMultTermsB(UdpInp& u) {
   TermLink& l = u.pTerms;
   for (int k = 0; k < u.nInps(); ++k) {
+    // Rows before the last split have no 'b' at k any more.
+    int from = 0;
     for (;;) {
       int r = -1;
-      for (int i = 0; i < static_cast<int>(l.size()); ++i) {
+      for (int i = from; i < static_cast<int>(l.size()); ++i) {
         if (l[static_cast<size_t>(i)].peInpSymbs[static_cast<size_t>(k)] == B) {
           r = i;
           break;
         }
       }
       if (r < 0) break;
+      from = r;
       if (static_cast<int>(l.size()) >= kMaxSplitRows) return -1;
       l[static_cast<size_t>(r)].peInpSymbs[static_cast<size_t>(k)] = L;
       TermRec copy = l[static_cast<size_t>(r)];
@@ -191,6 +281,12 @@ bool bDelNotif(UdpInp& u) {
   const int k = iGetFirstEdgSymbIndex(u.pTerms[static_cast<size_t>(p)], nullptr);
   if (k >= u.nInps()) return false;
   if (iGetNmbEdgTermsByInpInd(u.pTerms, k, 0, 0) != 1) return false;
+  // A notifier plays no part in any other row. A power or ground pin that
+  // turns the output to x when it changes is read as a level elsewhere and
+  // stays in the table.
+  for (size_t i = 0; i < u.pTerms.size(); ++i) {
+    if (static_cast<int>(i) != p && u.pTerms[i].peInpSymbs[static_cast<size_t>(k)] != A) return false;
+  }
   vErase(u.pTerms, p);
   vDelTermsSymb(u.pTerms, k);
   u.pcNtfName = u.pInpNames[static_cast<size_t>(k)];

@@ -2,6 +2,8 @@
 #include "udp2kyp/udp_classes.h"
 
 #include "udp2kyp/udp_algebra.h"
+#include "udp2kyp/udp_feedback.h"
+#include "udp2kyp/udp_verify.h"
 #include "udp2kyp/udp_verout.h"
 #include "udp2kyp/udp_writers.h"
 
@@ -347,9 +349,17 @@ void vDeinitUdpConv() {
   if (!pu) return;
   UdpInp& u = *pu;
   const int accur = iGetAccur(), cell = iGetCellFlag();
+  // The table as written (every input, the notifier included) and the ports
+  // of the module, for the check of what the writer produced.
+  const UdpTable table = tTableOf(u);
+  ModNet net;
+  net.out = u.pcOutName;
+  net.ports = u.pPortNames;
   bool written = false;
+  std::string why;
+  vBeginModule();
   if (u.bBad) {
-    written = false;
+    why = "the table has errors";
   } else if (!u.bSeq) {
     written = bAddKypComb(u, iGetCombBuf(), accur);
   } else {
@@ -369,11 +379,29 @@ void vDeinitUdpConv() {
         case 1: written = bAddKypOneDff(u, u.iNmbClcInps, accur, cell); break;
         case 2: written = bAddKypTwoDff(u, accur, cell); break;
         case 3: written = bAddKypDlatch(u, accur, cell); break;
-        default: break;
+        default: why = "no flip-flop or latch class fits the table"; break;
       }
+    } else {
+      why = "more than " + std::to_string(kMaxSplitRows) + " rows after splitting 'b' inputs";
     }
   }
-  if (!written) vAddUnknownUdp(u);
+  ModuleText m = tEndModule();
+  if (written) {
+    net.insts = m.insts;
+    why = pcVerifyModule(table, net);
+    if (why.empty()) {
+      vSetPendingModule(std::move(m));
+      return;
+    }
+    if (why.rfind("too large", 0) != 0) why = "the module built for its class differs from the table (" + why + ")";
+  } else if (why.empty()) {
+    why = "no module could be built for its class";
+  }
+  // A sequential table whose next state reads the present state (hold,
+  // toggle, enable) or whose pins are not what its class expects: the
+  // general form with the output fed back.
+  if (table.bSeq && !u.bBad && bAddKypFeedback(table, u)) return;
+  vAddUnknownUdp(u, why);
 }
 
 }  // namespace udp

@@ -1,7 +1,9 @@
 // The driver of udp2kyp: options, banner, log and the library loop.
 #include "udp2kyp/udp_driver.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/xpt_dirlist.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
@@ -22,6 +26,7 @@
 #include "udp2kyp/udp_model.h"
 #include "udp2kyp/udp_parse.h"
 #include "udp2kyp/udp_scan.h"
+#include "udp2kyp/udp_verout.h"
 
 namespace udp {
 
@@ -76,18 +81,55 @@ bool bSameFile(const std::string& in, const std::string& out) {
   return std::filesystem::equivalent(in, out, ec) && !ec;
 }
 
-// Steps 3 to 8 of one library file whose output is already open.
-void vConvertOne(const std::string& name, const std::string& outName, std::FILE* out,
-                 const Options& opt) {
-  vInitUdp2Kyp(out, vc::log_file, opt.iCombBuf, opt.iAccur, 0);
-  vc::current_input_file = name;
-  vc::yylineno = 1;
-  std::FILE* in = std::fopen(name.c_str(), "rb");
-  if (!in) {
-    std::fclose(out);
+// The temporary file being written, removed by the signal handler: a run
+// ended by a signal leaves neither a cut library nor a temporary file.
+const std::string* g_pTempName = nullptr;
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void vRemoveTempOnSignal(int sig) {
+  if (g_pTempName) ::unlink(g_pTempName->c_str());
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void vInstallSignalCleanup() {
+  for (int sig : kCleanupSignals) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
+    struct sigaction act {};
+    act.sa_handler = vRemoveTempOnSignal;
+    sigemptyset(&act.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+// Steps 3 to 8 of one library file. The converted library is written under
+// a temporary name and renamed into place only when it is complete: a full
+// disk, an abort or a signal leaves the previous one (or none) in place.
+void vConvertOne(const std::string& name, const std::string& outName, const Options& opt) {
+  // A directory, device or FIFO is no library (it would give an empty
+  // output, or never end).
+  std::string why;
+  if (!xpt_require_regular(name, &why)) {
+    vc::vcmsg_emit(vc::SEV_ERROR, 0, "KYP/VLCC ERROR: library file `" + name + "' " + why + "\n");
     vc::vcmsg(vc::SEV_ABORT, 3, name);
   }
-  vStartScanFile(in, out);
+  std::FILE* in = std::fopen(name.c_str(), "rb");
+  if (!in) vc::vcmsg(vc::SEV_ABORT, 3, name);
+  xpt_outfile out;
+  if (!out.open(outName)) {
+    // Passed over as a library whose output cannot be created.
+    std::fclose(in);
+    return;
+  }
+  g_pTempName = &out.temp_name();
+  vInitUdp2Kyp(out.fp(), vc::log_file, opt.iCombBuf, opt.iAccur, 0);
+  vc::current_input_file = name;
+  vc::yylineno = 1;
+  vStartScanFile(in, out.fp());
   if (iParseLibrary() != 0) {
     // The primitive interrupted by the error is dropped whole.
     vResetUdpConv();
@@ -95,15 +137,20 @@ void vConvertOne(const std::string& name, const std::string& outName, std::FILE*
   vStartScanFile(nullptr, nullptr);
   if (std::fclose(in) != 0) vc::vcmsg(vc::SEV_ABORT, 4, name);
   vDeinitUdp2Kyp();
-  const bool bad = std::ferror(out) != 0;
-  if (std::fclose(out) != 0 || bad) vc::vcmsg(vc::SEV_ABORT, 6, outName);
+  const bool ok = out.commit();
+  g_pTempName = nullptr;
+  if (!ok) vc::vcmsg(vc::SEV_ABORT, 6, outName);
 }
 
-// Opens the converted library of `name` for writing; null when it cannot be
-// created or would be the library itself.
-std::FILE* pOpenOutput(const std::string& name, const std::string& outName) {
-  if (bSameFile(name, outName)) return nullptr;
-  return std::fopen(outName.c_str(), "wb");
+// True when the converted library of `name` may be written: it is not the
+// library itself (a link to it), and a file already there is a file that
+// may be written (a folder or a read-only file in its place passes the
+// library over, as a failed open did).
+bool bOutputAllowed(const std::string& name, const std::string& outName) {
+  if (bSameFile(name, outName)) return false;
+  struct stat st {};
+  if (::stat(outName.c_str(), &st) != 0) return true;
+  return S_ISREG(st.st_mode) && ::access(outName.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -163,10 +210,9 @@ void convert_libraries(const Options& opt) {
     } e{le.kind, le.name};
     if (e.kind == 0) {
       const std::string outName = e.name + kOutSuffix;
-      std::FILE* out = pOpenOutput(e.name, outName);
-      if (!out) continue;
+      if (!bOutputAllowed(e.name, outName)) continue;
       vc::vcmsg(vc::SEV_INFORMATION, 1, e.name);
-      vConvertOne(e.name, outName, out, opt);
+      vConvertOne(e.name, outName, opt);
       continue;
     }
     vc::vcmsg(vc::SEV_INFORMATION, 2, e.name);
@@ -186,10 +232,9 @@ void convert_libraries(const Options& opt) {
         continue;
       }
       const std::string outName = path + kOutSuffix;
-      std::FILE* out = pOpenOutput(path, outName);
-      if (!out) continue;
+      if (!bOutputAllowed(path, outName)) continue;
       vc::vcmsg(vc::SEV_INFORMATION, 3, path);
-      vConvertOne(path, outName, out, opt);
+      vConvertOne(path, outName, opt);
     }
   }
 }
@@ -206,9 +251,17 @@ int udp2kyp_main(int argc, char** argv) {
   opt.liblist = vc::makelist();
   parse_command_line(argc, argv, opt);
   vc::vcmsg(vc::SEV_INFORMATION, 12, KYP_RELEASE_STRING, xpt_ctime(xpt_time()));
+  vInstallSignalCleanup();
   vc::log_file = std::fopen(kLogName, "w");
   if (!vc::log_file) vc::vcmsg(vc::SEV_ABORT, 5, kLogName);
   convert_libraries(opt);
+  // Primitives left unconverted keep their own text in the converted
+  // library (the compiler reads them as primitives): a counted warning.
+  if (const int left = iGetNmbNotConverted(); left > 0) {
+    vc::vcmsg_emit(vc::SEV_WARNING, 0,
+                   "KYP/VLCC WARNING: " + std::to_string(left) + " primitive" + (left == 1 ? "" : "s") +
+                       " not converted (kept as written)\n");
+  }
   const int nerror_after_comp = vc::get_hard_error_count();
   if (nerror_after_comp > 0) {
     // A library was cut at a syntax error: the run must not look clean.

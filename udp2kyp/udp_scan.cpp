@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/vcmsg/vcmsg.h"
+#include "udp2kyp/udp_verout.h"
 #include "udp_gram.h"
 
 namespace udp {
@@ -21,6 +22,8 @@ struct Scanner {
   std::string lastIdent;
   std::string lastEdge;
   bool prevWord = false;    // copy state: the byte copied last belongs to a word
+  bool capture = false;     // inside a primitive: its bytes are kept in `raw`
+  std::string raw;          // the open primitive's own text, from "primitive" on
 };
 
 Scanner sc;
@@ -34,12 +37,14 @@ int nextc() {
     c = sc.in ? std::getc(sc.in) : EOF;
   }
   if (c == '\n') ++vc::yylineno;
+  if (sc.capture && c != EOF) sc.raw.push_back(static_cast<char>(c));
   return c;
 }
 
 void unputc(int c) {
   if (c == EOF) return;
   if (c == '\n') --vc::yylineno;
+  if (sc.capture && !sc.raw.empty()) sc.raw.pop_back();
   sc.pushed.push_back(c);
 }
 
@@ -147,6 +152,8 @@ int iCopyState() {
     if (c == 'p' && !sc.prevWord && bMatchPrimitive()) {
       sc.text = "primitive";
       sc.state = SCAN_HEADER;
+      sc.capture = true;
+      sc.raw = "primitive";
       sc.prevWord = true;
       return PRIMITIVE;
     }
@@ -276,6 +283,11 @@ int iHeaderState() {
       return TABLE;
     }
     if (t == "endprimitive") {
+      // The module (or, when it was not converted, the primitive's own
+      // text) takes the place of the primitive.
+      sc.capture = false;
+      vEndPrimitive(sc.raw);
+      sc.raw.clear();
       sc.state = SCAN_COPY;
       sc.prevWord = true;
       return ENDPRIMITIVE;
@@ -368,6 +380,8 @@ void vStartScanFile(std::FILE* in, std::FILE* out) {
   sc.pushed.clear();
   sc.text.clear();
   sc.prevWord = false;
+  sc.capture = false;
+  sc.raw.clear();
   vc::yylineno = 1;
 }
 

@@ -1,6 +1,8 @@
 // The module writer's frame and the per-library statistics.
 #include "udp2kyp/udp_verout.h"
 
+#include "lib/vcmsg/vcmsg.h"
+
 namespace udp {
 
 namespace {
@@ -14,11 +16,22 @@ struct VerOut {
   NameLink pNotConvNames;
   std::vector<int> piInpFlags;  // per table input: bit 1 inverted used, bit 2 buffered used
   bool bFlagsLive = false;
+  bool bCollect = false;       // lines go to `collected`, instances to `insts`
+  std::string collected;
+  std::vector<ModInst> insts;
+  int iInstAtBegin = 0;
+  std::string pending;         // the module that replaces the open primitive
+  bool bPending = false;
+  int iNmbNotConvTotal = 0;
 };
 
 VerOut w;
 
 void vPutLine(const std::string& line) {
+  if (w.bCollect) {
+    w.collected += line;
+    return;
+  }
   if (w.pOutFile) std::fwrite(line.data(), 1, line.size(), w.pOutFile);
 }
 
@@ -41,6 +54,11 @@ void vInitVerOut(std::FILE* out, std::FILE* log, int cellFlag) {
   w.pNotConvNames.clear();
   w.piInpFlags.clear();
   w.bFlagsLive = false;
+  w.bCollect = false;
+  w.collected.clear();
+  w.insts.clear();
+  w.pending.clear();
+  w.bPending = false;
 }
 
 void vAddUdpVerOut() { ++w.iNmbUdp; }
@@ -81,6 +99,7 @@ void vWriteInst(const std::string& gate, const std::string& base, const std::str
   line += ";\n";
   vPutLine(line);
   ++w.iNmbInst;
+  if (w.bCollect) w.insts.push_back({gate, out, inputs});
 }
 
 std::string pcInvInp(const NameLink& inputs, int k) {
@@ -128,6 +147,7 @@ int iAddInpInvBuf(const NameLink& inputs, int level) {
         vPutLine(line);
         ++w.iNmbInst;
         ++n;
+        if (w.bCollect) w.insts.push_back({"not", in + "_INV", {in}});
       }
       if (w.piInpFlags[k] & 2) {
         std::string line = pcIndent(level) + "buf " + in + "_BUF_INST (" + pcVerName(in + "_BUF") +
@@ -135,6 +155,7 @@ int iAddInpInvBuf(const NameLink& inputs, int level) {
         vPutLine(line);
         ++w.iNmbInst;
         ++n;
+        if (w.bCollect) w.insts.push_back({"buf", in + "_BUF", {in}});
       }
     }
   }
@@ -144,13 +165,43 @@ int iAddInpInvBuf(const NameLink& inputs, int level) {
   return n;
 }
 
-void vAddUnknownUdp(const UdpInp& u) {
-  vWriteComment("//NONCONVERTABLE type model");
-  vWriteModuleHead(u);
-  std::vector<std::string> ins(u.pInpNames.begin(), u.pInpNames.end());
-  vWriteInst("and", u.pcOutName, u.pcOutName, ins);
-  iAddInpInvBuf(u.pInpNames, 1);
+void vAddUnknownUdp(const UdpInp& u, const std::string& reason) {
   w.pNotConvNames.push_back(u.pcName);
+  ++w.iNmbNotConvTotal;
+  w.bPending = false;
+  w.pending.clear();
+  vc::vcmsg_emit(vc::SEV_WARNING, 0,
+                 "KYP/VLCC WARNING: primitive `" + u.pcName + "' not converted: " + reason + "\n");
 }
+
+void vBeginModule() {
+  w.bCollect = true;
+  w.collected.clear();
+  w.insts.clear();
+  w.iInstAtBegin = w.iNmbInst;
+}
+
+ModuleText tEndModule() {
+  ModuleText m{std::move(w.collected), std::move(w.insts)};
+  w.bCollect = false;
+  w.collected.clear();
+  w.insts.clear();
+  w.iNmbInst = w.iInstAtBegin;
+  return m;
+}
+
+void vSetPendingModule(ModuleText m) {
+  w.iNmbInst += static_cast<int>(m.insts.size());
+  w.pending = std::move(m.text);
+  w.bPending = true;
+}
+
+void vEndPrimitive(const std::string& raw) {
+  vPutLine(w.bPending ? w.pending : raw);
+  w.pending.clear();
+  w.bPending = false;
+}
+
+int iGetNmbNotConverted() { return w.iNmbNotConvTotal; }
 
 }  // namespace udp

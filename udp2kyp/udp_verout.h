@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "udp2kyp/udp_model.h"
+#include "udp2kyp/udp_verify.h"
 
 namespace udp {
 
@@ -28,9 +29,31 @@ void vAddUdpVerOut();
 // block in the log.
 void vDeinitVerOut();
 
-// Writes the module of a primitive that cannot be converted (the AND of all
-// inputs) and lists its name under "UDP not converted:".
-void vAddUnknownUdp(const UdpInp& u);
+// A primitive that is not converted: no module is written for it, its own
+// text stays in the converted library (`vEndPrimitive`), its name is listed
+// under "UDP not converted:" and a warning gives the reason.
+void vAddUnknownUdp(const UdpInp& u, const std::string& reason);
+
+// Starts collecting a module: its lines are kept instead of written and its
+// instances recorded, until `tEndModule`.
+void vBeginModule();
+// Ends the collection: the module's text and instances, which leave the
+// library's instance count until `vSetPendingModule` keeps them.
+struct ModuleText {
+  std::string text;
+  std::vector<ModInst> insts;
+};
+ModuleText tEndModule();
+// Keeps a collected module as the text that replaces the primitive being
+// read (written when the scanner reaches "endprimitive") and counts its
+// instances.
+void vSetPendingModule(ModuleText m);
+// At "endprimitive": writes the pending module, or, when the primitive was
+// not converted, `raw` (the primitive's own text from "primitive" to
+// "endprimitive").
+void vEndPrimitive(const std::string& raw);
+// Primitives of all libraries so far that were not converted.
+int iGetNmbNotConverted();
 
 // Frame steps 2 to 6: header, declarations, initial statement; allocates the
 // input flags for the inputs of the table (`pInpNames`).

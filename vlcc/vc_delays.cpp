@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
+#include <sstream>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -53,13 +55,27 @@ Value value_of(const xpModInst* m, const vc_expr* e, double unit) {
   const vc_expr* r = vc_get_delay_expr(m, e, &ctx);
   if (!r) return v;
   v.present = true;
+  // A delay beyond the circuit's 32-bit words is an error, not the largest
+  // delay (the run then ends without output files).
+  auto word = [&](const vc_expr* x) {
+    const double d = vc_eval_delexpr(ctx, x) * unit;
+    if (d > 2147483647.0) {
+      std::ostringstream text;
+      text << "delay of " << std::fixed << std::setprecision(0) << d << " steps does not fit in 32 bits";
+      const vc_id* mod = m ? xpmodinst_module(m) : nullptr;
+      const std::string modName = mod && mod->name ? mod->name : "";
+      const char* inst = m ? xpmodinst_name(m) : nullptr;
+      vcmsg(SEV_ERROR, 8, text.str(), inst && *inst ? std::string(inst) : modName, modName);
+    }
+    return to_word(d);
+  };
   if (r->kind == EX_MINTYPMAX && r->op2()) {
     v.triple = true;
-    v.w[0] = to_word(vc_eval_delexpr(ctx, r->op1()) * unit);
-    v.w[1] = to_word(vc_eval_delexpr(ctx, r->op2()) * unit);
-    v.w[2] = to_word(vc_eval_delexpr(ctx, r->op3()) * unit);
+    v.w[0] = word(r->op1());
+    v.w[1] = word(r->op2());
+    v.w[2] = word(r->op3());
   } else {
-    v.w[0] = to_word(vc_eval_delexpr(ctx, r) * unit);
+    v.w[0] = word(r);
   }
   return v;
 }

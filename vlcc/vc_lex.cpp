@@ -37,6 +37,9 @@ constexpr std::size_t kExpansionLimit = std::size_t{1} << 24;
 constexpr std::size_t kUseExpansionLimit = std::size_t{1} << 22;
 
 int mode = LEX_NORMAL;
+int last_token = 0;        // the token returned last
+bool after_hash = false;   // it was "#" or within "#( )": a number now is a delay
+int delay_depth = 0;       // parentheses open since "#("
 std::string yytext;
 
 struct Keyword {
@@ -304,11 +307,19 @@ void include_file(int first) {
   lexin::push_include(f, name);
 }
 
+// Source error 38 with `text`. Met outside every module and primitive, no
+// description carries the error, so the run counts it as one of its own
+// (the run then fails like a syntax error there).
+void macro_error(const std::string& text) {
+  vcmsg(SEV_SOURCE_ERROR, 38, text);
+  if (!vc_module_is_open() && !vc_udp_is_open()) ++vc_outer_syntax_errors;
+}
+
 // A macro use: `name` was read after the grave accent, met inside the
 // expansions of `chain`.
 void use_macro(vc_macro* macro, const std::string& name, const lexin::ExpansionChain& chain) {
   if (std::find(chain.begin(), chain.end(), macro) != chain.end()) {
-    vcmsg(SEV_SOURCE_ERROR, 38, "recursive use of macro `" + name + "'");
+    macro_error("recursive use of macro `" + name + "'");
     lexin::abandon_expansions();
     return;
   }
@@ -316,7 +327,7 @@ void use_macro(vc_macro* macro, const std::string& name, const lexin::ExpansionC
   if (macro->formals) {
     int c = lexin::get();
     if (c != '(') {
-      vcmsg(SEV_SOURCE_ERROR, 38, "Macro defition has arguments while macro usage does not");
+      macro_error("Macro defition has arguments while macro usage does not");
       lexin::unget(c);
       macro->formals = nullptr;
     } else {
@@ -328,7 +339,7 @@ void use_macro(vc_macro* macro, const std::string& name, const lexin::ExpansionC
       for (;;) {
         c = lexin::get();
         if (c == END) {
-          vcmsg(SEV_SOURCE_ERROR, 38, "end of input in the arguments of macro `" + name + "'");
+          macro_error("end of input in the arguments of macro `" + name + "'");
           return;
         }
         if (in_string) {
@@ -350,7 +361,7 @@ void use_macro(vc_macro* macro, const std::string& name, const lexin::ExpansionC
         arg += static_cast<char>(c);
       }
       if (actuals.size() < static_cast<std::size_t>(list_element_count(macro->formals))) {
-        vcmsg(SEV_SOURCE_ERROR, 38, "fewer arguments than formals in the use of macro `" + name + "'");
+        macro_error("fewer arguments than formals in the use of macro `" + name + "'");
       }
     }
   }
@@ -358,7 +369,7 @@ void use_macro(vc_macro* macro, const std::string& name, const lexin::ExpansionC
   const std::size_t total = chain.empty() ? 0 : lexin::expanded_total();
   if (lexin::pushback_size() + text.size() > kExpansionLimit ||
       total + text.size() > kUseExpansionLimit) {
-    vcmsg(SEV_SOURCE_ERROR, 38, "expansion of macro `" + name + "' too long");
+    macro_error("expansion of macro `" + name + "' too long");
     lexin::abandon_expansions();
     return;
   }
@@ -601,6 +612,17 @@ int based_number(const std::string& size) {
   return VT_BASEDNUMBER;
 }
 
+// True when the decimal digits (with '_') name a value up to 2^31 - 1.
+bool fits_int32(const std::string& digits) {
+  std::uint64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') continue;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > 2147483647u) return false;
+  }
+  return true;
+}
+
 // A number that starts with the digit `first`.
 int number(int first) {
   if (in_edge_descriptor && (first == '0' || first == '1')) {
@@ -636,6 +658,10 @@ int number(int first) {
   }
   if (int t = based_number(text)) return t;
   yytext = text;
+  // A delay is a 32-bit count: a larger one would wrap to another delay.
+  if (after_hash && !fits_int32(text)) {
+    vcmsg(SEV_SOURCE_ERROR, 12, "delay #" + text, "larger than 2147483647");
+  }
   vcyylval.expr = make_int_expr(unsized_value(text));
   return VT_NUMBER;
 }
@@ -840,7 +866,12 @@ void init_scanner() {
   set_token_text_source(vc_token_text);
 }
 
-void lexinit() { mode = LEX_NORMAL; }
+void lexinit() {
+  mode = LEX_NORMAL;
+  last_token = 0;
+  after_hash = false;
+  delay_depth = 0;
+}
 
 int yywrap() { return lexin::pop_include() ? 0 : 1; }
 
@@ -865,6 +896,18 @@ int vcyylex() {
       case LEX_TABLE: token = scan_table(c); break;
       default: token = scan_normal(c); break;
     }
-    if (token != 0) return token;
+    if (token != 0) {
+      // Right after "#", or inside the parentheses of "#(", a number is a
+      // delay.
+      if (delay_depth > 0) {
+        if (token == '(') ++delay_depth;
+        if (token == ')') --delay_depth;
+      } else if (token == '(' && last_token == '#') {
+        delay_depth = 1;
+      }
+      after_hash = token == '#' || delay_depth > 0;
+      last_token = token;
+      return token;
+    }
   }
 }

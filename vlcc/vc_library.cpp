@@ -1,8 +1,6 @@
 // Libraries, top levels and master resolution (see vc_library.h).
 #include "vlcc/vc_library.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +11,7 @@
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
@@ -32,16 +31,14 @@ void parse_input(mdo* node, const std::string& path) {
   current_ifile = node;
   current_input_file = path;
   yylineno = 1;
+  // A folder, device or FIFO is no library: it reads as nothing or never
+  // ends.
+  if (!xpt_require_regular(path)) vcabort(3, path);
   std::FILE* in = std::fopen(path.c_str(), "r");
   if (!in) vcabort(3, path);
   lexinit();
   vc_parse(in);
   if (std::fclose(in) != 0) vcabort(4, path);
-}
-
-bool is_regular_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The definition of `name` in one node of sourceList; source files define
@@ -95,7 +92,7 @@ vc_id* readLibDirFile(const char* name, const char* ext, mdo* dir) {
   path += '/';
   path += name;
   if (ext) path += ext;
-  if (!is_regular_file(path)) return nullptr;
+  if (!xpt_require_regular(path)) return nullptr;
   std::FILE* probe_file = std::fopen(path.c_str(), "r");
   if (!probe_file) return nullptr;
   std::fclose(probe_file);

@@ -40,6 +40,10 @@ bool side_is_primary(xpnet* n) { return is_primary(n) || (n->alias && is_primary
 
 void set_alias(xpnet* n, xpnet* to) {
   n->alias = to;
+  // An initial state given to the merged-away side (a module's `initial`
+  // on its port) stays with the net that survives.
+  xpnet* r = xpnet_final(to);
+  if (n->initial_state && !r->initial_state) r->initial_state = n->initial_state;
   vc::list_append(n, vc_merge_list);
 }
 
@@ -109,6 +113,8 @@ void port_collapse(xpModInst* m, list_node* port_snets, vc_id* module) {
       if (d->net_type == NET_TRIREG) x->charge = d->charge;
     }
     if (port_faults) x->flags |= XPNET_PORTFAULT;
+    // The instance's `initial` on its port bit is the connected net's.
+    if (s->initial_state && !x->initial_state) x->initial_state = static_cast<char>(s->initial_state);
     xpnet* f = s->flattened;
     if (!f || !m->parent) {
       s->flattened = x;

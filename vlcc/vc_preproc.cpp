@@ -187,8 +187,9 @@ std::FILE* open_source_file(const std::string& path) {
   if (path.empty()) return nullptr;
   std::FILE* f = std::fopen(path.c_str(), "r");
   if (!f) return nullptr;
+  // Only a regular file is included (a device or FIFO would never end).
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fclose(f);
     return nullptr;
   }

@@ -15,6 +15,7 @@
 #include "lib/xpt/dict.h"
 #include "lib/xpt/xlist.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
@@ -65,6 +66,9 @@ void parse_sources() {
     current_input_file = mdo_path(node);
     vcmsg(SEV_INFORMATION, 0, current_input_file);
     yylineno = 1;
+    // A folder, device or FIFO is no source: it reads as nothing or never
+    // ends.
+    if (!xpt_require_regular(current_input_file)) vcabort(3, current_input_file);
     std::FILE* in = std::fopen(current_input_file.c_str(), "r");
     if (!in) vcabort(3, current_input_file);
     lexinit();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,5 +110,57 @@ void BM_Wide20Accurate(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_Wide20Accurate)->Unit(benchmark::kMillisecond);
+
+// One primitive whose table has `rows` distinct fully specified rows (16
+// inputs, odd parity gives 1; seeded): the time should grow linearly with
+// the rows, as should that of one flip-flop table of `rows / 5` clocked
+// rows over 12 data inputs. The child's time is wall time (UseRealTime).
+void write_rows(const fs::path& file, int rows, bool sequential) {
+  const int n = sequential ? 12 : 16;
+  std::string ports, rowText;
+  for (int i = 0; i < n; ++i) ports += (i ? ", i" : "i") + std::to_string(i);
+  std::vector<char> used(size_t{1} << n, 0);
+  std::uint32_t x = 12345;
+  for (int made = 0; made < rows;) {
+    x = x * 1103515245u + 12345u;
+    const std::uint32_t v = (x >> 8) & ((1u << n) - 1);
+    if (used[v]) continue;
+    used[v] = 1;
+    ++made;
+    for (int i = 0; i < n; ++i) rowText += ((v >> i) & 1) ? "1 " : "0 ";
+    const char* out = __builtin_popcount(v) & 1 ? "1" : "0";
+    rowText += sequential ? std::string("r : ? : ") + out + " ;\n" : std::string(": ") + out + " ;\n";
+  }
+  std::ofstream f(file);
+  if (sequential) {
+    for (int i = 0; i < n; ++i) rowText += "? ";
+    rowText += "f : ? : - ;\n";
+    f << "primitive big (q, " << ports << ", clk);\n output q; reg q; input " << ports << ", clk;\n";
+  } else {
+    f << "primitive big (q, " << ports << ");\n output q; input " << ports << ";\n";
+  }
+  f << " table\n" << rowText << " endtable\nendprimitive\n";
+}
+
+void BM_RowsOfOneTable(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const bool sequential = state.range(1) != 0;
+  const fs::path dir = make_dir("rows" + std::to_string(rows) + (sequential ? "s" : "c"));
+  write_rows(dir / "big.v", sequential ? rows / 5 : rows, sequential);
+  double rss = 0;
+  for (auto _ : state) rss = run(dir, {"-v", "big.v"});
+  state.counters["peak_rss_MB"] = rss;
+  state.counters["rows"] = sequential ? rows / 5 : rows;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_RowsOfOneTable)
+    ->Args({5000, 0})
+    ->Args({10000, 0})
+    ->Args({20000, 0})
+    ->Args({5000, 1})
+    ->Args({10000, 1})
+    ->Args({20000, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -167,6 +167,9 @@ TEST(UdpTermAlgebra, SplitNotifierEdgesHold) {
   n.pPortNames = n.pInpNames;
   n.pTerms = rows({"0 r : ? : 0", "? * : ? : x"});
   EXPECT_FALSE(bDelNotif(n));
+  // A ground pin read as 0 in the other rows is no notifier.
+  n.pTerms = rows({"0 0 : ? : 0", "? * : ? : x"});
+  EXPECT_FALSE(bDelNotif(n));
   n.pTerms = rows({"0 ? : ? : 0", "? * : ? : x"});
   EXPECT_TRUE(bDelNotif(n));
   EXPECT_EQ(n.pcNtfName, "ntf");

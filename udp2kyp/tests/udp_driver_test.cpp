@@ -107,13 +107,19 @@ TEST(UdpDriver, CommandLineTable) {
   }
 }
 
-TEST(UdpDriver, MissingLibraryLeavesItsEmptyOutput) {
-  TempDir dir;
-  auto r = udp2kyp(dir.path(), {"-v", "nofile.v"});
-  EXPECT_EQ(r.status, 3);
-  ASSERT_TRUE(fs::exists(dir / "nofile.v.kypatg"));
-  EXPECT_EQ(read_file(dir / "nofile.v.kypatg"), "");
-  EXPECT_NE(read_file(dir / "udp2kyp.log").find("ABORT: Cannot open input file `nofile.v'"), std::string::npos);
+// An input that is missing or no regular file (a folder, a device that
+// never ends) is abort 3, and no converted library is left for it.
+TEST(UdpDriver, MissingOrIrregularLibraryIsAbortThree) {
+  for (const char* input : {"nofile.v", "folder.v", "/dev/zero"}) {
+    SCOPED_TRACE(input);
+    TempDir dir;
+    fs::create_directory(dir / "folder.v");
+    auto r = udp2kyp(dir.path(), {"-v", input});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_FALSE(fs::exists(dir / (fs::path(input).filename().string() + ".kypatg")));
+    EXPECT_NE(read_file(dir / "udp2kyp.log").find(std::string("ABORT: Cannot open input file `") + input + "'"),
+              std::string::npos);
+  }
 }
 
 TEST(UdpDriver, LogThatCannotBeOpenedIsAbortFive) {
@@ -172,16 +178,44 @@ TEST(UdpDriver, OutputLinkedToTheLibraryIsPassedOver) {
   EXPECT_EQ(read_file(dir / "lib.v"), kLib);
 }
 
-// A converted library that cannot be written completely is an abort, not
-// a silent success.
-TEST(UdpDriver, FailedWriteIsAbortSix) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A converted library that cannot be written completely (the file size
+// limit stands for a full disk) is abort 6 and leaves the previous one in
+// place, with no temporary file beside it.
+TEST(UdpDriver, FailedWriteIsAbortSixAndKeepsTheOldOutput) {
   TempDir dir;
-  write_file(dir / "lib.v", kLib);
-  fs::create_symlink("/dev/full", dir / "lib.v.kypatg");
-  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
-  EXPECT_EQ(r.status, 6);
+  std::string lib = kLib;
+  for (int i = 0; i < 200; ++i) lib += "// a long library, line " + std::to_string(i) + "\n";
+  write_file(dir / "lib.v", lib);
+  write_file(dir / "lib.v.kypatg", "old\n");
+  auto r = run_in(dir.path(), {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec " + kyp::test::bin("udp2kyp") + " -v lib.v"});
+  EXPECT_EQ(r.status, 6) << r.err;
   EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot close output file `lib.v.kypatg'\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(dir / "lib.v.kypatg"), "old\n");
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename().string().rfind(".lib.v.kypatg", 0), std::string::npos) << e.path();
+  }
+}
+
+// A run ended by SIGTERM or SIGINT while it writes leaves the previous
+// converted library (or the complete new one) and no temporary file.
+TEST(UdpDriver, SignalLeavesNoTemporaryAndNoCutOutput) {
+  std::string lib;
+  for (int i = 0; i < 60000; ++i) {
+    lib += "primitive p" + std::to_string(i) + " (q, d, en);\n output q; reg q; input d, en;\n"
+           " table 0 1 : ? : 0 ; 1 1 : ? : 1 ; ? 0 : ? : - ; endtable\nendprimitive\n";
+  }
+  for (const char* sig : {"TERM", "INT"}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    write_file(dir / "lib.v", lib);
+    write_file(dir / "lib.v.kypatg", "old\n");
+    auto r = run_in(dir.path(), {"timeout", "-s", sig, "0.3", kyp::test::bin("udp2kyp"), "-v", "lib.v"});
+    const std::string out = read_file(dir / "lib.v.kypatg");
+    EXPECT_TRUE(out == "old\n" || out.find("module p59999 (q,d,en);") != std::string::npos) << out.size();
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      EXPECT_EQ(e.path().filename().string().rfind(".lib.v.kypatg", 0), std::string::npos) << e.path();
+    }
+  }
 }
 
 // Paths beyond any fixed buffer work.

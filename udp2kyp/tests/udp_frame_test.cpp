@@ -32,35 +32,35 @@ std::string prim(const std::string& head, const std::string& rows, bool seq = fa
          "  input " + ins + ";\n" + init + "  table\n" + rows + "  endtable\nendprimitive\n";
 }
 
-// A primitive that cannot be converted, with an initial value: the eight
-// lines of the frame.
-TEST(UdpFrame, NonConvertibleModuleHasEightLines) {
-  // One clock active on both edges with one data value each: class 4.
-  const std::string lib = prim("p (q, a, b)", "    r ? : ? : 1 ;\n    f ? : ? : 0 ;\n", true,
-                               "  initial q = 1'b1;\n");
+// Two clocks with different active edges: no module fits the table.
+const char* kMixedRows =
+    "    0 r 0 : ? : 0 ;\n    1 r 0 : ? : 1 ;\n    0 0 f : ? : 0 ;\n    1 0 f : ? : 1 ;\n"
+    "    ? f ? : ? : - ;\n    ? ? r : ? : - ;\n    * ? ? : ? : - ;\n";
+
+// A primitive that cannot be converted keeps its own text, byte for byte,
+// between the copied text around it; the log lists it with the reason and
+// the run ends with a counted warning, status 0.
+TEST(UdpFrame, UnconvertedPrimitiveKeepsItsText) {
+  const std::string p = prim("p (q, d, c1, c2)", kMixedRows, true, "  initial q = 1'b1;\n");
+  const std::string lib = "// before\n" + p + "// after\n";
   auto c = convert(lib);
   ASSERT_EQ(c.status, 0) << c.err;
-  EXPECT_EQ(c.out,
-            "//NONCONVERTABLE type model\n"
-            "module p (q,a,b);\n"
-            "  output q;\n"
-            "  input a,b;\n"
-            "  initial q = 1'b1;\n"
-            "  and q_INST (q,a,b);\n"
-            "//Input invertors and buffers\n"
-            "endmodule\n\n");
-  EXPECT_EQ(c.log,
-            "Scanning library file `lib.v'\n"
-            "Number of UDPs in input library=1\n"
-            "Number of UDPs successfully converted=0\n"
-            "Number of UDP instantiations=1\n"
-            "UDP not converted:\n"
-            "p \n"
-            "Expention factor=0.00\n");
+  EXPECT_EQ(c.out, lib);
+  EXPECT_NE(c.err.find("WARNING: primitive `p' not converted: "), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("WARNING: 1 primitive not converted (kept as written)"), std::string::npos) << c.err;
+  EXPECT_NE(c.log.find("Number of UDPs in input library=1\n"
+                       "Number of UDPs successfully converted=0\n"
+                       "Number of UDP instantiations=0\n"
+                       "UDP not converted:\n"
+                       "p \n"
+                       "Expention factor=0.00\n"),
+            std::string::npos)
+      << c.log;
+  EXPECT_NE(c.log.find("WARNING: primitive `p' not converted: "), std::string::npos) << c.log;
 }
 
 TEST(UdpFrame, StatisticsPerLibrary) {
-  const std::string bad = prim("nc (q, a, b)", "    r ? : ? : 1 ;\n    f ? : ? : 0 ;\n", true);
+  const std::string bad = prim("nc (q, d, c1, c2)", kMixedRows, true);
   // A module of three instances: or of two and-terms.
   const std::string ao = prim("ao (y, a, b, c, d)",
                               "    1 1 ? ? : 1 ;\n    ? ? 1 1 : 1 ;\n    0 ? 0 ? : 0 ;\n    0 ? ? 0 : 0 ;\n"
@@ -69,10 +69,10 @@ TEST(UdpFrame, StatisticsPerLibrary) {
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_NE(c.log.find("Number of UDPs in input library=2\n"
                        "Number of UDPs successfully converted=1\n"
-                       "Number of UDP instantiations=4\n"
+                       "Number of UDP instantiations=3\n"
                        "UDP not converted:\n"
                        "nc \n"
-                       "Expention factor=4.00\n"),
+                       "Expention factor=3.00\n"),
             std::string::npos)
       << c.log << c.out;
   // Two libraries in one run: one block each.
@@ -257,7 +257,7 @@ TEST(UdpWriters, RowOfWrongLengthIsReported) {
                        "number of input terminals (2)\n"),
             std::string::npos)
       << c.err;
-  EXPECT_EQ(c.out.rfind("//NONCONVERTABLE type model\nmodule p (q,a,b);", 0), 0u);
+  EXPECT_EQ(c.out.rfind("primitive p (q, a, b);", 0), 0u) << c.out;
   c = convert(prim("p (q, a, b)", "    1 1 1 : 1 ;\n", false));
   EXPECT_NE(c.err.find("UDP input list length (3) in table entry different from number of input terminals (2)"),
             std::string::npos);

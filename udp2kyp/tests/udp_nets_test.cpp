@@ -118,25 +118,25 @@ TEST(UdpNets, OneInputFunctionAndControls) {
             "  buf a_BUF0_INST (a_BUF0,a);\n  buf a_BUF1_INST (a_BUF1,a_BUF0);\n//Input invertors and buffers\n");
 }
 
-// Two flip-flops with -accur: four delay stages per clock, the inverter of
-// a falling clock counting as one.
-TEST(UdpNets, TwoFlipFlopClocks) {
-  kyp::test::TempDir dir;
-  kyp::test::write_file(dir / "lib.v",
-                        "primitive p (q, d, c1, c2);\n output q; reg q; input d, c1, c2;\n table\n"
-                        "  0 r 0 : ? : 0 ;\n  1 r 0 : ? : 1 ;\n  0 f 0 : ? : 0 ;\n  1 f 0 : ? : 1 ;\n"
-                        "  0 0 f : ? : 0 ;\n  1 0 f : ? : 1 ;\n  ? ? r : ? : - ;\n  * ? ? : ? : - ;\n"
-                        " endtable\nendprimitive\n");
-  auto r = udptest::udp2kyp(dir.path(), {"-accur", "-v", "lib.v"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string out = kyp::test::read_file(dir / "lib.v.kypatg");
-  for (const char* line :
-       {"//TWO DFF type model\n", "  buf c1_BUF0_INST (c1_BUF0,c1);\n", "  buf c1_BUF3_INST (c1_BUF3,c1_BUF2);\n",
-        "  buf c2_INV_BUF0_INST (c2_INV_BUF0,c2_INV);\n", "  buf c2_INV_BUF2_INST (c2_INV_BUF2,c2_INV_BUF1);\n",
-        "  kyp_dff1 DFF_OUT2_INST (DFF_OUT2,DFF_D2,c2_INV_BUF2,1'b1,1'b1);\n",
-        "  bufif1 q_BUFIF1_INST (q_BUFIF,DFF_OUT1,CNTRL_DFF1);\n", "  or q_TOPCNT_INST (q_TOPCNT,CNTRL_DFF1,CNTRL_DFF2);\n",
-        "  kyp_dlatch q_INST (q,q_BUFIF,q_TOPCNT,1'b1,1'b1);\n", "  not c2_INV_INST (c2_INV,c2);\n"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+// Two flip-flops joined by an output latch cannot follow a clock active on
+// both edges: the check refuses the module (with or without -accur) and
+// the primitive stays as written, with the reason in the log.
+TEST(UdpNets, TwoFlipFlopFormIsRefusedWhereItDiffers) {
+  const std::string lib =
+      "primitive p (q, d, c1, c2);\n output q; reg q; input d, c1, c2;\n table\n"
+      "  0 r 0 : ? : 0 ;\n  1 r 0 : ? : 1 ;\n  0 f 0 : ? : 0 ;\n  1 f 0 : ? : 1 ;\n"
+      "  0 0 f : ? : 0 ;\n  1 0 f : ? : 1 ;\n  ? ? r : ? : - ;\n  * ? ? : ? : - ;\n"
+      " endtable\nendprimitive\n";
+  for (const char* mode : {"-accur", "-combbuf"}) {
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "lib.v", lib);
+    auto r = udptest::udp2kyp(dir.path(), {mode, "-v", "lib.v"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / "lib.v.kypatg"), lib);
+    const std::string log = kyp::test::read_file(dir / "udp2kyp.log");
+    EXPECT_NE(log.find("WARNING: primitive `p' not converted: the module built for its class differs from the table"),
+              std::string::npos)
+        << log;
   }
 }
 

@@ -14,33 +14,75 @@ using kyp::test::TempDir;
 using kyp::test::write_file;
 
 struct Fixture {
+  std::string name;                 // test case name
   std::string file;                 // under data/ or the shared folder
   bool shared;
   std::vector<std::string> oracle;  // options of the oracle
 };
 
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+
 const char* kPg = "sky130_fd_sc_hd__udp_dff$P_pp$PG$N";
 const char* kGfFf = "gf180mcu_fd_sc_mcu7t5v0__udp_hn_iq_ff";
 const char* kGfLatch = "gf180mcu_fd_sc_mcu7t5v0__udp_hn_iq_latch";
 
+// Power pins at their on-levels and the notifier held, for primitive `p`.
+std::vector<std::string> powered(const std::string& p, bool notifier) {
+  std::vector<std::string> o = {"--hold", p + ":VPWR=1", "--hold", p + ":VGND=0"};
+  if (notifier) o.insert(o.end(), {"--hold", p + ":NOTIFIER=0"});
+  return o;
+}
+
+// `--only` options for the named primitives.
+std::vector<std::string> only(std::initializer_list<const char*> names) {
+  std::vector<std::string> o;
+  for (const char* n : names) o.insert(o.end(), {"--only", n});
+  return o;
+}
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 std::vector<Fixture> fixtures() {
-  // Kept out of the claims (reported): u_lat_s and u_class2 (see README).
+  // The hand-written library in three groups; the two primitives no module
+  // fits (u_class2, u_mixedck) stay unconverted, every other one must be
+  // converted.
   std::vector<Fixture> f = {
-      {"hand.v", false, {"--skip", "u_lat_s", "--skip", "u_class2", "--excl", "u_class0:s=0,r=0"}},
+      {"hand_comb", "hand.v", false,
+       join({"--require-all"}, only({"u_and", "u_or3", "u_inv", "u_xor", "u_part", "u_only1", "u_mixx"}))},
+      {"hand_ff", "hand.v", false,
+       join({"--require-all"}, only({"u_dff_r", "u_dff_f", "u_dff_sc", "u_dff_fs", "u_dff_ntf", "u_dff_2ck"}))},
+      {"hand_latch", "hand.v", false,
+       join({"--require-all"},
+            only({"u_lat_h", "u_lat_l", "u_lat_s", "u_lat_or", "u_lat_one", "u_class0", "u_class4"}))},
   };
-  for (const char* s : {"sky130_fd_sc_hd/sky130_fd_sc_hd__udp_mux_2to1_n.v", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_pr.v",
-                        "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_ps.v", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_nsr.v",
-                        "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dlatch_p.v"}) {
-    f.push_back({s, true, {}});
+  // Hold, toggle, enable, power pins and notifiers, with the pins free and
+  // with them held at their on-levels.
+  f.push_back({"feedback_ff", "feedback.v", false,
+               join({"--require-all"}, only({"u_jk", "u_tff_sc", "u_dff_en", "u_dff_forms"}))});
+  const std::vector<std::string> latches = only({"u_lat_lo_pg", "u_lat_pg", "u_lat_pg_r"});
+  const std::vector<std::string> scans = only({"u_sdff_en", "u_sdff_sr"});
+  f.push_back({"feedback_latch_free", "feedback.v", false, join({"--require-all"}, latches)});
+  f.push_back({"feedback_scan_free", "feedback.v", false, join({"--require-all"}, scans)});
+  std::vector<std::string> on = {"--require-all"};
+  for (const char* p : {"u_lat_pg", "u_lat_pg_r"}) on = join(on, powered(p, false));
+  for (const char* p : {"u_lat_lo_pg", "u_sdff_en", "u_sdff_sr"}) on = join(on, powered(p, true));
+  f.push_back({"feedback_latch_powered", "feedback.v", false, join(on, latches)});
+  f.push_back({"feedback_scan_powered", "feedback.v", false, join(on, scans)});
+  for (const char* s : {"mux_2to1_n", "dff_pr", "dff_ps", "dff_nsr", "dlatch_p"}) {
+    f.push_back({std::string("sky130_") + s, std::string("sky130_fd_sc_hd/sky130_fd_sc_hd__udp_") + s + ".v", true,
+                 {"--require-all"}});
   }
-  // Power pins at their on-levels, the notifier held.
-  f.push_back({"sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v", true,
-               {"--hold", std::string(kPg) + ":NOTIFIER=0", "--hold", std::string(kPg) + ":VPWR=1", "--hold",
-                std::string(kPg) + ":VGND=0"}});
-  f.push_back({"gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_ff.v", true,
-               {"--hold", std::string(kGfFf) + ":N=0", "--excl", std::string(kGfFf) + ":C=0,P=0"}});
-  f.push_back({"gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_latch.v", true,
-               {"--hold", std::string(kGfLatch) + ":N=0", "--excl", std::string(kGfLatch) + ":C=0,P=0"}});
+  std::vector<std::string> pg = powered(kPg, true);
+  pg.push_back("--require-all");
+  f.push_back({"sky130_dff_p_pp_pg_n", "sky130_fd_sc_hd/sky130_fd_sc_hd__udp_dff_p_pp_pg_n.v", true, pg});
+  f.push_back({"gf180_ff", "gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_ff.v", true,
+               {"--hold", std::string(kGfFf) + ":N=0", "--excl", std::string(kGfFf) + ":C=0,P=0", "--require-all"}});
+  f.push_back({"gf180_latch", "gf180mcu_fd_sc_mcu7t5v0/gf180mcu_mcu7t5v0__udp_hn_iq_latch.v", true,
+               {"--hold", std::string(kGfLatch) + ":N=0", "--excl", std::string(kGfLatch) + ":C=0,P=0",
+                "--require-all"}});
   return f;
 }
 
@@ -67,76 +109,91 @@ std::vector<std::string> module_names(const std::string& lib) {
   return names;
 }
 
-TEST(UdpOracle, ConvertedModulesBehaveAsThePrimitives) {
+class UdpOracleLib : public testing::TestWithParam<Fixture> {};
+
+// Every converted module beside its primitive under Icarus Verilog (the
+// suite's storage primitives modelled in the oracle), exhaustively for
+// combinational tables and on seeded walks for sequential ones, with and
+// without x on the inputs; in the default mode also compiled by vlcc and
+// simulated by kyp_lsim on the same walks.
+TEST_P(UdpOracleLib, ConvertedModulesBehaveAsThePrimitives) {
   if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
     GTEST_SKIP() << "Icarus Verilog or Python is not installed";
   }
-  const std::string kyplib = (kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver").string();
-  for (const Fixture& f : fixtures()) {
-    for (const std::string mode : {"", "-accur", "-combbuf"}) {
-      SCOPED_TRACE(f.file + " " + mode);
-      TempDir dir;
-      if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
-      std::vector<std::string> args;
-      if (!mode.empty()) args.push_back(mode);
-      args.insert(args.end(), {"-v", "lib.v"});
-      auto r = udp2kyp(dir.path(), args);
-      ASSERT_EQ(r.status, 0) << r.err;
-      bool skipLatch = mode == "-accur" && f.file.find("iq_latch") != std::string::npos;
-      if (skipLatch) continue;  // enable and data change together (reported)
-      // One run with 0/1 inputs only, one with x injected.
-      for (const std::string xprob : {"0", "0.05"}) {
-        std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v",
-                                        "lib.v.kypatg", kyplib, "--xprob", xprob, "--seed", "7"};
-        if (!mode.empty()) cmd.push_back("-" + mode);
-        cmd.insert(cmd.end(), f.oracle.begin(), f.oracle.end());
-        auto o = run_in(dir.path(), cmd);
-        EXPECT_EQ(o.status, 0) << o.out << o.err;
-        EXPECT_NE(o.out.find("checked "), std::string::npos);
-      }
+  const Fixture& f = GetParam();
+  for (const std::string mode : {"", "-accur", "-combbuf"}) {
+    SCOPED_TRACE(f.file + " " + mode);
+    TempDir dir;
+    if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
+    std::vector<std::string> args;
+    if (!mode.empty()) args.push_back(mode);
+    args.insert(args.end(), {"-v", "lib.v"});
+    auto r = udp2kyp(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Walks with x on the inputs in the default mode; the other modes
+    // change only the networks' buffering and coverage.
+    for (const std::string xprob : {"0", "0.05"}) {
+      if (!mode.empty() && xprob != "0") continue;
+      std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v", "lib.v.kypatg",
+                                      "--xprob", xprob, "--seed", "7"};
+      if (!mode.empty()) cmd.push_back("-" + mode);
+      if (mode.empty() && xprob == "0") cmd.insert(cmd.end(), {"--lsim", (kyp::test::kyp_root() / "bin").string()});
+      cmd.insert(cmd.end(), f.oracle.begin(), f.oracle.end());
+      auto o = run_in(dir.path(), cmd);
+      EXPECT_EQ(o.status, 0) << o.out << o.err;
+      EXPECT_NE(o.out.find("checked "), std::string::npos);
     }
   }
 }
 
-// Mismatches the conversion rules themselves produce, each on a minimal
-// table (kept out of the claims above): the oracle must still see them, so
-// a change of behaviour shows up here.
-TEST(UdpOracle, KnownLimitsOnMinimalTables) {
+INSTANTIATE_TEST_SUITE_P(Libraries, UdpOracleLib, testing::ValuesIn(fixtures()),
+                         [](const testing::TestParamInfo<Fixture>& i) { return i.param.name; });
+
+// Tables the class writers alone got wrong, each on a minimal table: the
+// module written now agrees with the table.
+TEST(UdpOracle, FormerlyWrongMinimalTables) {
   if (!have_tool("iverilog") || !have_tool("vvp") || !have_tool("python3")) {
     GTEST_SKIP() << "Icarus Verilog or Python is not installed";
   }
-  const std::string kyplib = (kyp::test::kyp_root() / "lib" / "verilog" / "kyplib.ver").string();
   const std::vector<std::pair<std::string, std::string>> cases = {
-      // One flip-flop, one data row, no set or hold rows: data, set and
-      // clear are all wired to the clock, so the captured 0 reads as 1.
+      // One data row, no set or hold rows: the class writer wired data, set
+      // and clear to the clock.
       {"sd", "primitive sd (q, d, clk);\n output q; reg q; input d, clk;\n table ? r : ? : 0 ; ? f : ? : - ;"
              " endtable\nendprimitive\n"},
-      // A clock active on both edges: the two flip-flops capture on one.
-      {"u_class2", ""},
-      // A latch whose enable also selects the data: zero-delay race when the
-      // enable falls.
-      {"u_lat_s", ""},
+      // A latch whose enable also selects the data.
+      {"u_lat_s", "primitive u_lat_s (q, d, en, s);\n output q; reg q; input d, en, s;\n table\n"
+                  " ? ? 0 : ? : 1 ;\n 0 1 1 : ? : 0 ;\n 1 1 1 : ? : 1 ;\n ? 0 1 : ? : - ;\n endtable\nendprimitive\n"},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
     TempDir dir;
-    if (text.empty()) {
-      ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
-    } else {
-      write_file(dir / "lib.v", text);
-    }
+    write_file(dir / "lib.v", text);
     ASSERT_EQ(udp2kyp(dir.path(), {"-v", "lib.v"}).status, 0);
     std::vector<std::string> cmd = {"python3", (data_dir() / "udp_oracle.py").string(), "lib.v", "lib.v.kypatg",
-                                    kyplib, "--xprob", "0", "--seed", "7", "--steps", "300", "--only", name};
+                                    "--xprob", "0", "--seed", "7", "--steps", "600", "--require-all"};
     auto o = run_in(dir.path(), cmd);
-    EXPECT_EQ(o.status, 1) << o.out << o.err;
-    EXPECT_NE(o.out.find(name + ": step"), std::string::npos) << o.out;
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
   }
+}
+
+// A ground pin whose change turns the output to x is no notifier: it
+// stays an input of the module's logic (the low-enable latch with a
+// notifier and power pins once became two flip-flops with the ground pin
+// dropped and two "clocks").
+TEST(UdpOracle, PowerPinsAreNotNotifiers) {
+  TempDir dir;
+  ASSERT_TRUE(place({"feedback", "feedback.v", false, {}}, dir.path()));
+  ASSERT_EQ(udp2kyp(dir.path(), {"-v", "lib.v"}).status, 0);
+  const std::string m = module_text(read_file(dir / "lib.v.kypatg"), "u_lat_lo_pg");
+  ASSERT_FALSE(m.empty());
+  EXPECT_NE(m.find("VGND_INV"), std::string::npos) << m;
+  EXPECT_NE(m.find(",VPWR"), std::string::npos) << m;
+  EXPECT_EQ(m.find("NOTIFIER_INV"), std::string::npos) << m;
 }
 
 TEST(UdpOracle, ClassesOfTheFixtures) {
   TempDir dir;
-  ASSERT_TRUE(place({"hand.v", false, {}}, dir.path()));
+  ASSERT_TRUE(place({"hand", "hand.v", false, {}}, dir.path()));
   auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string out = read_file(dir / "lib.v.kypatg");
@@ -144,10 +201,12 @@ TEST(UdpOracle, ClassesOfTheFixtures) {
       {"u_and", "//COMBINATORIAL"},           {"u_xor", "//COMBINATORIAL"},
       {"u_dff_r", "//ONE DFF SINGLE CLK"},    {"u_dff_f", "//ONE DFF SINGLE CLK"},
       {"u_dff_sc", "//ONE DFF SINGLE CLK"},   {"u_dff_fs", "//ONE DFF SINGLE CLK"},   {"u_dff_ntf", "//ONE DFF SINGLE CLK"},
-      {"u_dff_2ck", "//ONE DFF MERGED CLK"},  {"u_class2", "//TWO DFF"},
-      {"u_mixedck", "//NONCONVERTABLE"},      {"u_lat_h", "//DLATCH"},
-      {"u_lat_l", "//DLATCH"},                {"u_lat_or", "//DLATCH"},
-      {"u_class0", "//DLATCH"},               {"u_lat_one", "//DLATCH"},               {"u_class4", "//NONCONVERTABLE"},
+      {"u_dff_2ck", "//ONE DFF MERGED CLK"},  {"u_lat_h", "//DLATCH"},                {"u_lat_l", "//DLATCH"},
+      {"u_lat_one", "//DLATCH"},
+      // The class writers' modules differ from these tables; the general
+      // form with set and clear networks matches them.
+      {"u_lat_s", "//FEEDBACK LATCH"},        {"u_lat_or", "//FEEDBACK LATCH"},
+      {"u_class0", "//FEEDBACK LATCH"},       {"u_class4", "//FEEDBACK LATCH"},
   };
   for (const auto& [name, cls] : expect) {
     SCOPED_TRACE(name);
@@ -157,7 +216,12 @@ TEST(UdpOracle, ClassesOfTheFixtures) {
     const std::string around = out.substr(at >= 30 ? at - 30 : 0, 30) + m;
     EXPECT_NE(around.find(cls), std::string::npos) << around;
   }
-  EXPECT_NE(read_file(dir / "udp2kyp.log").find("UDP not converted:\nu_mixedck u_class4 \n"), std::string::npos);
+  EXPECT_NE(read_file(dir / "udp2kyp.log").find("UDP not converted:\nu_class2 u_mixedck \n"), std::string::npos);
+  // The unconverted ones stay as written.
+  for (const char* name : {"u_class2", "u_mixedck"}) {
+    EXPECT_NE(out.find(std::string("primitive ") + name + " (q, d, c1, c2);"), std::string::npos) << name;
+    EXPECT_EQ(module_text(out, name), "") << name;
+  }
 }
 
 // Every converted module compiles with the suite's compiler as a top level
@@ -166,7 +230,9 @@ TEST(UdpOracle, ClassesOfTheFixtures) {
 TEST(UdpCompile, ConvertedLibrariesCompileAndLoad) {
   const bool probe = fs::exists(probe_path());
   std::vector<Fixture> all = fixtures();
+  std::set<std::string> files;
   for (const Fixture& f : all) {
+    if (!files.insert(f.file).second) continue;  // each library file once
     SCOPED_TRACE(f.file);
     TempDir dir;
     if (!place(f, dir.path())) GTEST_SKIP() << "fixture " << f.file << " not found";
@@ -239,6 +305,19 @@ TEST(UdpCompile, CellInstantiatesByPositionAndInitialValueIsSet) {
   r = run_in(dir.path(), {kyp::test::bin("vlcc"), "ff.v.kypatg"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(read_file(dir / "ff.ins").find("SET\tq\t1"), std::string::npos);
+  // Under a cell the initial value is the state of the cell's net, and
+  // kyp_lsim sets it at time 0 (the flip-flop then sees its unknown inputs,
+  // as the primitive would).
+  write_file(dir / "fcell.v", "module fcell (o, d, c);\n output o; input d, c;\n ff u (o, d, c);\nendmodule\n");
+  r = run_in(dir.path(), {kyp::test::bin("vlcc"), "fcell.v", "-v", "ff.v.kypatg"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(read_file(dir / "fcell.ins").find("SET\to\t1"), std::string::npos) << read_file(dir / "fcell.ins");
+  write_file(dir / "fcell.vec", "d c\n00\n");
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  opt.input = "show o\nquit\n";
+  r = kyp::test::run({kyp::test::bin("kyp_lsim"), "fcell", "-i", "-log_file", "null"}, opt);
+  EXPECT_NE(r.out.find("event:       A1 scheduled at time      0"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -244,7 +244,9 @@ TEST_F(Flatten, DelayAndStrengthWords) {
       vc::makedelay(tri(vc::EX_MINTYPMAX, num(1), num(2), num(3)), num(4), nullptr);
   gate(m, "vc_pulldown", "pd", {sn(outs[2])});
   auto* g3 = gate(m, "vc_or", "huge", {sn(outs[3]), sn(a), sn(b)});
-  vc::inst_of(g3)->delay = vc::makedelay(real(3e8), nullptr, nullptr);
+  // The largest that fits 32 bits at this time unit (a larger one is an
+  // error, see VlccRobust.DelaysThatDoNotFitAreErrors).
+  vc::inst_of(g3)->delay = vc::makedelay(real(214748364.7), nullptr, nullptr);
   auto* g4 = gate(m, "vc_nand", "strong", {sn(outs[4]), sn(a), sn(b)});
   vc::inst_of(g4)->strength = vc::make_drive_strength(2, 3);
   auto* g5 = gate(m, "vc_pullup", "pu", {sn(outs[5])});

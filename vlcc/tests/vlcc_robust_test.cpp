@@ -4,6 +4,7 @@
 // negative bit indices, torn output sets and leftover temporary files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,95 @@ TEST(VlccRobust, RunawayMacrosEndWithError38) {
     EXPECT_TRUE(has(r.err, c.message)) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(v.file("vlcc.log"), c.message)) << c.what;
     EXPECT_LE(occurrences(r.err, "Macro usage error"), 2) << c.what << "\n" << r.err;
+  }
+}
+
+// The same errors met outside every module fail the run too: status 12 and
+// no output file, whether the use stands before or after the module.
+TEST(VlccRobust, MacroErrorsOutsideModulesFailTheRun) {
+  for (const bool before : {true, false}) {
+    Vlcc v;
+    const std::string mod = "module m(y, a);\noutput y;\ninput a;\nbuf b(y, a);\nendmodule\n";
+    v.write("m.v", "`define Q `Q\n" + (before ? "`Q\n" + mod : mod + "`Q\n"));
+    auto r = run_limited(v, {"m.v", "-kyplib", "null"});
+    EXPECT_EQ(r.status, 12) << r.err;
+    EXPECT_TRUE(has(r.err, "recursive use of macro `Q'")) << r.err;
+    for (const char* ext : {".ckt", ".nnm", ".nam", ".ins", ".flt"}) EXPECT_FALSE(v.exists(std::string("m") + ext)) << ext;
+  }
+}
+
+// Delays are 32-bit counts of the time step: a literal beyond 2^31 - 1 is a
+// source error (12), and one whose scaled value does not fit is an error of
+// the top level (15); neither leaves output files. Delays that fit compile.
+TEST(VlccRobust, DelaysThatDoNotFitAreErrors) {
+  struct Case {
+    const char* delay;
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"#2147483648", 12, "line 4, ERROR: delay #2147483648 not supported - larger than 2147483647"},
+      {"#(1, 4294967301)", 12, "delay #4294967301 not supported"},
+      {"#(1:2:2147483648)", 12, "delay #2147483648 not supported"},
+      {"#2147483647", 15, "delay of 214748364700 steps does not fit in 32 bits (inst `m' in module `m')"},
+      {"#21474836", 0, ""},
+      {"#(3, 5)", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Vlcc v;
+    v.write("m.v", std::string("module m(y, a);\noutput y;\ninput a;\nbuf ") + c.delay + " b(y, a);\nendmodule\n");
+    auto r = run_limited(v, {"m.v", "-kyplib", "null"});
+    EXPECT_EQ(r.status, c.status) << c.delay << "\n" << r.err;
+    EXPECT_EQ(v.exists("m.ckt"), c.status == 0) << c.delay;
+    if (*c.message) {
+      EXPECT_TRUE(has(r.err, c.message)) << c.delay << "\n" << r.err;
+    }
+  }
+}
+
+// A module's `initial` on its output port is the state of the net the
+// parent connects there, one level down or two.
+TEST(VlccRobust, InitialStateOnAPortReachesTheConnectedNet) {
+  Vlcc v;
+  v.write("m.v",
+          "module ff (q, d, c);\n output q; input d, c;\n initial q = 1'b1;\n"
+          "  kyp_dff1 u (q, d, c, 1'b1, 1'b1);\nendmodule\n"
+          "module mid (q, d, c);\n output q; input d, c;\n ff f (q, d, c);\nendmodule\n"
+          "module top (q1, q2, d, c);\n output q1, q2; input d, c;\n wire w;\n ff a (w, d, c);\n"
+          " buf b (q1, w);\n mid m (q2, d, c);\nendmodule\n");
+  auto r = v.run({"m.v", "-top", "top"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string ins = v.file("top.ins");
+  EXPECT_TRUE(has(ins, "SET\tw\t1")) << ins;
+  EXPECT_TRUE(has(ins, "SET\tq2\t1")) << ins;
+}
+
+// Sources, libraries and includes that are no regular files (a folder, a
+// device that never ends, a FIFO no one writes) end the run at once with
+// their abort and no output.
+TEST(VlccRobust, IrregularInputsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"folder as source", {"folder.v"}, 3},
+      {"device as source", {"/dev/zero"}, 3},
+      {"FIFO as source", {"fifo.v"}, 3},
+      {"device as library", {"m.v", "-v", "/dev/zero"}, 3},
+      {"FIFO as library", {"m.v", "-v", "fifo.v"}, 3},
+      {"device included", {"inc.v"}, 7},
+  };
+  for (const Case& c : cases) {
+    Vlcc v;
+    std::filesystem::create_directory(v.dir / "folder.v");
+    ASSERT_EQ(::mkfifo((v.dir / "fifo.v").c_str(), 0600), 0);
+    v.write("m.v", "module m(y, a);\noutput y;\ninput a;\nx u(y, a);\nendmodule\n");
+    v.write("inc.v", "`include \"/dev/zero\"\nmodule m(y, a);\noutput y;\ninput a;\nendmodule\n");
+    auto r = run_limited(v, c.args, 10);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_FALSE(v.exists("m.ckt")) << c.what;
   }
 }
 
