@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/pif/pi_channel.h"
@@ -31,7 +34,9 @@
 #include "lib/pif/pi_subroutine.h"
 #include "lib/pif/pi_timeplate.h"
 #include "lib/pif/pif.h"
+#include "lib/util/pb_error.h"
 #include "lib/util/qrb_time.h"
+#include "lib/wdb/wdb.h"
 #include "lib/xpt/xpt_env.h"
 
 namespace {
@@ -187,8 +192,16 @@ class OutFile {
  public:
   explicit OutFile(std::string path) : path_(std::move(path)) {
     tmp_ = path_ + ".tmp" + std::to_string(getpid());
-    f_ = std::fopen(tmp_.c_str(), "w");
-    if (!f_) stderror_display(ERR_OUTPUT, path_.c_str());
+    // Created exclusively and never through a link planted under the name.
+    int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    f_ = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!f_) {
+      if (fd >= 0) {
+        ::close(fd);
+        std::remove(tmp_.c_str());
+      }
+      stderror_display(ERR_OUTPUT, path_.c_str());
+    }
     pending_output = tmp_;
   }
   ~OutFile() {
@@ -544,10 +557,65 @@ void print_usage() {
       stderr);
 }
 
+// Opens the run report "report" in the working directory for writing. A
+// symbolic link or a second hard link under that name is removed first, so
+// the report never writes into the file such a name points at.
+FILE* open_report() {
+  const char* name = "report";
+  struct stat st {};
+  if (::lstat(name, &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)))
+    ::unlink(name);
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// On an interrupting signal: the temporary output and the store's working
+// copies go, then the program ends as the signal would have ended it.
+extern "C" void remove_temporaries_on_signal(int sig) {
+  if (!pending_output.empty()) ::unlink(pending_output.c_str());
+  WDBremoveWorkCopies();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void install_signal_cleanup() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
+    struct sigaction act {};
+    act.sa_handler = remove_temporaries_on_signal;
+    sigemptyset(&act.sa_mask);
+    for (int other : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+// The reasons the store gave for a failed open, joined; "" when none.
+std::string open_failure_reason() {
+  std::string why;
+  for (int row = 0; row < PBinqNumErrors(); ++row) {
+    const PBerrorEntry* e = PBerrorAt(row);
+    if (!e || !e->detail || !*e->detail) continue;
+    if (!why.empty()) why += "; ";
+    why += e->detail;
+  }
+  return why;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  report_file = std::fopen("report", "w");
+  install_signal_cleanup();
+  report_file = open_report();
   if (!report_file) stderror_display(ERR_REPORT, "report");
   informative_display(0, release_text);
 
@@ -589,7 +657,9 @@ int main(int argc, char** argv) {
   // Mode 0: the store works on copies, so the database directory is only read.
   wdb = PIFdataBaseOpen(wdb_path.c_str(), 0, 2, 4);
   if (!wdb) {
-    std::fprintf(stderr, "Database %s is not readable.\n", wdb_path.c_str());
+    std::string why = open_failure_reason();
+    std::fprintf(stderr, "Database %s is not readable%s%s.\n", wdb_path.c_str(), why.empty() ? "" : ": ",
+                 why.c_str());
     return 1;
   }
   informative_display(7, wdb_path.c_str());

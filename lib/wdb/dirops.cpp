@@ -19,6 +19,7 @@
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/wdb.h"
 #include "lib/wdb/wdbsignal.h"
+#include "lib/wdb/workcopy.h"
 #include "lib/zip/page_file.h"
 
 namespace {
@@ -259,14 +260,19 @@ int WDBdispose(int slot) {
     gone(part);
   std::string header = in(dir.c_str(), "wdb.h");
   if (PBfileExists(header.c_str()) && ::unlink(header.c_str()) != 0) rc = -2;
-  ::rmdir(dir.c_str());
+  // The parts went in the working copy; the database's directory goes now.
+  std::string home = db.home ? db.home : "";
+  if (db.home) wdb::workCopyRemove(dir);
   db.openParts = 0;
   db.inUse = 0;
   db.rowCallback = nullptr;
   db.rowInterval = 0;
   std::free(db.path);
   db.path = nullptr;
+  std::free(db.home);
+  db.home = nullptr;
   std::free(db.tmpDir);
   db.tmpDir = nullptr;
+  if (!home.empty() && WDBdelete(home.c_str()) != 0) rc = -2;
   return rc;
 }
