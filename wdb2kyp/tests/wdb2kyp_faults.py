@@ -104,7 +104,9 @@ def main():
               "later -wdb replaces earlier; -out value taken verbatim")
 
         # A damaged header or row file: a message and a failure status, no output.
-        for name, mutate in [("wdb.h", lambda b: b[:5]), ("wdb.pd", lambda b: b"\xff" * len(b)),
+        # A pattern root in wdb.h past the key file would read as no pattern.
+        for name, mutate in [("wdb.h", lambda b: b[:5]), ("wdb.h", lambda b: b[:8] + b"\x01" + b[9:]),
+                             ("wdb.pd", lambda b: b"\xff" * len(b)),
                              ("wdb.pd", lambda b: b[: len(b) // 2]), ("wdb.pk", lambda b: b[:3])]:
             d = os.path.join(tmp, "bad")
             shutil.rmtree(d, ignore_errors=True)
@@ -260,6 +262,29 @@ def main():
         check(not bad, "fuzz: %d mutated databases end cleanly" % iterations)
         for b in bad:
             print("  " + b)
+
+        # Truncation of any store file at seeded points: the run is refused or
+        # gives exactly the output of the whole database, never other data.
+        run(conv, ["-wdb", "db", "-out", "whole"], tmp)
+        whole = [open(os.path.join(tmp, "whole." + e), "rb").read() for e in ("vec", "scn")]
+        rnd = random.Random(19103)
+        cut_bad = []
+        for name in files:
+            size = os.path.getsize(os.path.join(src, name))
+            for at in sorted(set(rnd.randrange(size) for _ in range(3))) if size else []:
+                d = os.path.join(tmp, "cut")
+                shutil.rmtree(d, ignore_errors=True)
+                shutil.copytree(src, d)
+                os.truncate(os.path.join(d, name), at)
+                for e in ("vec", "scn"):
+                    if os.path.exists(os.path.join(tmp, "cut." + e)):
+                        os.remove(os.path.join(tmp, "cut." + e))
+                r = run(conv, ["-wdb", "cut"], tmp, timeout=60)
+                got = [open(os.path.join(tmp, "cut." + e), "rb").read() if os.path.exists(os.path.join(tmp, "cut." + e))
+                       else None for e in ("vec", "scn")]
+                if not clean(r) or (r.returncode == 0 and got != whole) or (r.returncode != 0 and got[0] is not None):
+                    cut_bad.append("%s cut at %d: status %d" % (name, at, r.returncode))
+        check(not cut_bad, "truncated store files: refused or the whole output %s" % cut_bad)
     return 1 if failures else 0
 
 

@@ -135,6 +135,10 @@ class Crash : public ::testing::Test {
     EXPECT_EQ(generation_of(slot), seen);
     EXPECT_EQ(WDBclose(slot), 0);
     EXPECT_TRUE(fs::is_empty(views_)) << "read-only working copy left";
+    // The writable open removed the killed writer's working copy and
+    // finished or dropped its stage.
+    for (const auto& e : fs::directory_iterator(db_))
+      EXPECT_EQ(e.path().filename().string().compare(0, 3, "wdb"), 0) << e.path();
     return seen;
   }
 
