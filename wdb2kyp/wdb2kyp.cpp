@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,9 +189,31 @@ int column_direction(PIFobjId id) {
 
 // ---- output file: temporary name, renamed into place on success ----
 
+// Removes the temporary files "<name>.tmp<pid>" of `path` that a run killed
+// before it could clean up left behind (their process no longer runs).
+void remove_leftovers(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> dead;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(dir + "/" + name);
+  }
+  ::closedir(d);
+  for (const std::string& f : dead) ::unlink(f.c_str());
+}
+
 class OutFile {
  public:
   explicit OutFile(std::string path) : path_(std::move(path)) {
+    remove_leftovers(path_);
     tmp_ = path_ + ".tmp" + std::to_string(getpid());
     // Created exclusively and never through a link planted under the name.
     int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

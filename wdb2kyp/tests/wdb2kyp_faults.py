@@ -220,6 +220,19 @@ def main():
                 stray.append("%d: status %d, left %s" % (k, rc, leftovers(tmp)))
         check(not stray, "signals at seeded moments leave no temporary files: %s" % stray)
 
+        # SIGKILL at seeded moments: the next run removes what the killed one
+        # left (its working copy and a temporary .vec).
+        for k in range(4):
+            p = subprocess.Popen([conv, "-wdb", "big"], cwd=tmp, env=dict(os.environ, HOME=tmp, TMPDIR=VIEWS),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(rnd.uniform(0.0, 0.08))
+            p.kill()
+            p.wait(timeout=60)
+        open(os.path.join(tmp, "big.vec.tmp999999999"), "w").write("a run long gone\n")
+        r = run(conv, ["-wdb", "big"], tmp)
+        check(r.returncode == 0 and not leftovers(tmp), "the next run removes what killed runs left: %s"
+              % leftovers(tmp))
+
         # Fuzz: seeded mutations of every file of a valid database.
         rnd = random.Random(19101)
         src = os.path.join(tmp, "db")
