@@ -262,6 +262,7 @@ int WDBdispose(int slot) {
   if (PBfileExists(header.c_str()) && ::unlink(header.c_str()) != 0) rc = -2;
   // The parts went in the working copy; the database's directory goes now.
   std::string home = db.home ? db.home : "";
+  wdb::HoldSignals hold;  // a signal handler never meets a freed name
   if (db.home) wdb::workCopyRemove(dir);
   db.openParts = 0;
   db.inUse = 0;
@@ -273,6 +274,15 @@ int WDBdispose(int slot) {
   db.home = nullptr;
   std::free(db.tmpDir);
   db.tmpDir = nullptr;
-  if (!home.empty() && WDBdelete(home.c_str()) != 0) rc = -2;
+  if (!home.empty()) {
+    // The same files go from the database's directory; other files (editor
+    // settings) keep it.
+    for (int part : {WDBP_PROPERTIES, WDBP_PINS, WDBP_PINGROUPS, WDBP_SIGNALS, WDBP_TIMEPLATES, WDBP_EQUATIONS,
+                     WDBP_PATTERNS, WDBP_ATE, WDBP_MESSAGES, WDBP_SCANSTATES, WDBP_LABELS})
+      if (!delete_part(part, home.c_str())) rc = -2;
+    std::string h = in(home.c_str(), "wdb.h");
+    if (PBfileExists(h.c_str()) && ::unlink(h.c_str()) != 0) rc = -2;
+    ::rmdir(home.c_str());
+  }
   return rc;
 }

@@ -133,6 +133,8 @@ void release_slot(int slot) {
   db.inUse = 0;
   db.rowCallback = nullptr;
   db.rowInterval = 0;
+  // A signal handler never meets a folder half removed or a freed name.
+  wdb::HoldSignals hold;
   if (db.path && db.home) wdb::workCopyRemove(db.path);
   std::free(db.path);
   db.path = nullptr;
@@ -531,7 +533,7 @@ int WDBclose(int slot) {
 
 void WDBremoveWorkCopies() {
   for (WDBdatabase& db : openDBs)
-    if (db.inUse && db.path && db.home) wdb::workCopyRemove(db.path);
+    if (db.inUse && db.path && db.home) wdb::workCopyRemoveInHandler(db.path);
 }
 
 int WDBcloseAll(int x) {

@@ -197,7 +197,7 @@ int WDBcloseEqType(int slot, int type);
 // Closes every open slot; returns x.
 int WDBcloseAll(int x);
 // Removes the working copies of every open database without saving them;
-// for a program's signal handler just before it ends.
+// for a program's signal handler just before it ends (async-signal-safe).
 void WDBremoveWorkCopies();
 int WDBreload(int slot);
 int WDBobjectsReload(int slot, int mask);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -242,6 +243,50 @@ mode_t mode_of(const std::string& path, mode_t fallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// Empties the folder open as `fd` with getdents64 and unlinkat (both safe in
+// a signal handler); sub-folders down to `depth` levels are emptied and
+// removed too.
+void empty_folder_at(int fd, int depth) {
+  alignas(8) char buf[4096];
+  for (int pass = 0; pass < 1000; ++pass) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return;
+    bool removed = false;
+    long n;
+    while ((n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+      for (long at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+        at += e->d_reclen;
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (::unlinkat(fd, name, 0) == 0) {
+          removed = true;
+        } else if ((errno == EISDIR || errno == EPERM) && depth > 0) {
+          int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (sub >= 0) {
+            empty_folder_at(sub, depth - 1);
+            ::close(sub);
+          }
+          if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = true;
+        }
+      }
+    }
+    if (!removed) return;
+  }
+}
+
+}  // namespace
+
+void workCopyRemoveInHandler(const char* dir) {
+  if (!dir) return;
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  empty_folder_at(fd, 3);
+  ::close(fd);
+  ::rmdir(dir);
+}
 
 HoldSignals::HoldSignals() {
   sigset_t set;

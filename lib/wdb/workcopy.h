@@ -59,6 +59,10 @@ int workCopyRecover(const std::string& home);
 // Removes a folder and everything in it, without following links.
 void workCopyRemove(const std::string& dir);
 
+// The same for a signal handler: only async-signal-safe calls, no memory
+// allocated; folders nested deeper than a few levels are left.
+void workCopyRemoveInHandler(const char* dir);
+
 // Test-only: when set, called before every write, fsync, rename and removal
 // of a publish with the kind of step ("write", "fsync", "rename", "unlink");
 // lets a test kill the process at each of them.

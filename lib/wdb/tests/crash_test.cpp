@@ -286,4 +286,20 @@ TEST_F(Crash, SaveKeepsFileModesAndLeavesNoWorkingCopy) {
   }
 }
 
+// The handler's removal empties nested folders without following a link
+// out of the copy.
+TEST_F(Crash, HandlerRemovalTakesNestedFoldersAndNoLinkTarget) {
+  fs::path copy = tmp_.path() / "copy";
+  fs::create_directories(copy / "inner" / "deeper");
+  for (int i = 0; i < 300; ++i) kyp::test::write_file(copy / ("f" + std::to_string(i)), "x");
+  kyp::test::write_file(copy / "inner" / "deeper" / "g", "y");
+  fs::path outside = tmp_.path() / "outside";
+  fs::create_directories(outside);
+  kyp::test::write_file(outside / "keep", "z");
+  fs::create_directory_symlink(outside, copy / "link");
+  wdb::workCopyRemoveInHandler(copy.c_str());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(outside / "keep"));
+}
+
 }  // namespace
