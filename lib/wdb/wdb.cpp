@@ -135,6 +135,15 @@ void release_slot(int slot) {
   db.rowInterval = 0;
   // A signal handler never meets a folder half removed or a freed name.
   wdb::HoldSignals hold;
+  // The parts point the process's temporary folder at the working copy;
+  // it must not outlive the copy.
+  const char* shared = getQRB_tmpdir();
+  if (db.tmpDir && shared && std::strcmp(shared, db.tmpDir) == 0) {
+    const char* other = ".";
+    for (const WDBdatabase& d : openDBs)
+      if (&d != &db && d.inUse && d.tmpDir) other = d.tmpDir;
+    setQRB_tmpdir(other);
+  }
   if (db.path && db.home) wdb::workCopyRemove(db.path);
   std::free(db.path);
   db.path = nullptr;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/util/pb_error.h"
+#include "lib/util/pb_files.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/wdb.h"
 #include "lib/wdb/wdbsignal.h"
@@ -267,6 +268,15 @@ TEST_F(Crash, ReadOnlyOpenRefusesWhatItCannotReadAndCreatesNothing) {
   std::string why = PBerrorAt(PBinqNumErrors() - 1)->detail;
   EXPECT_NE(why.find("wdb.l: is not a regular file"), std::string::npos) << why;
   EXPECT_TRUE(fs::is_empty(views_));
+  // The pattern part points the process's temporary folder at the working
+  // copy; after the close it names no removed folder.
+  fs::remove(fs::path(db_) / "wdb.l");
+  slot = WDBopen(db_.c_str(), 0, 4, 4, WDB_PATTERNS | WDB_SIGNALS);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(std::string(getQRB_tmpdir()), openDBs[slot].path);
+  ASSERT_EQ(WDBclose(slot), 0);
+  std::string shared = getQRB_tmpdir();
+  EXPECT_TRUE(shared.empty() || fs::is_directory(shared)) << shared;
 }
 
 TEST_F(Crash, SaveKeepsFileModesAndLeavesNoWorkingCopy) {
