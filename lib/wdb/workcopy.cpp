@@ -1,6 +1,8 @@
 // Private working copies of open databases and the publish of a save.
 #include "lib/wdb/workcopy.h"
 
+#include "lib/wdb/wdb.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -71,7 +73,7 @@ bool sync_path(const std::string& path, bool dir) {
   int fd = ::open(path.c_str(), (dir ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return false;
   step("fsync");
-  bool ok = ::fsync(fd) == 0;
+  bool ok = !WDBisFsyncSet() || ::fsync(fd) == 0;
   ::close(fd);
   return ok;
 }
@@ -138,7 +140,7 @@ bool copy_file(const std::string& src, const std::string& dst, mode_t mode, bool
   }
   if (ok && sync) {
     step("fsync");
-    ok = ::fsync(out_fd) == 0;
+    ok = !WDBisFsyncSet() || ::fsync(out_fd) == 0;
   }
   ok = ::close(out_fd) == 0 && ok;
   ::close(in_fd);
@@ -384,6 +386,19 @@ std::string workCopyMake(const std::string& home, bool writable, std::string* wh
 
 int workCopyCommit(const std::string& work, const std::string& home) {
   if (workCopyRecover(home) != 0) return -2;
+  // The files of the new state, and those of them that differ from the home.
+  std::vector<std::string> names, changed;
+  for (const std::string& n : store_names(work)) {
+    struct stat st {};
+    if (::lstat(in(work, n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.push_back(n);
+    if (!same_content(in(work, n), in(home, n))) changed.push_back(n);
+  }
+  // Nothing to publish when the home already holds exactly this state.
+  std::vector<std::string> present = store_names(home);
+  if (changed.empty() && std::set<std::string>(present.begin(), present.end()) ==
+                             std::set<std::string>(names.begin(), names.end()))
+    return 0;
   std::string stage = in(home, kStage);
   step("mkdir");
   if (::mkdir(stage.c_str(), 0700) != 0) return -2;
@@ -391,14 +406,10 @@ int workCopyCommit(const std::string& work, const std::string& home) {
     workCopyRemove(stage);
     return -2;
   };
-  std::vector<std::string> names;
-  for (const std::string& n : store_names(work)) {
+  for (const std::string& n : changed) {
     struct stat st {};
-    std::string src = in(work, n);
-    if (::lstat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    names.push_back(n);
-    std::string target = in(home, n);
-    if (same_content(src, target)) continue;
+    std::string src = in(work, n), target = in(home, n);
+    if (::lstat(src.c_str(), &st) != 0) return fail();
     if (!copy_file(src, in(stage, n), mode_of(target, st.st_mode & 07777), true, nullptr)) return fail();
   }
   std::string manifest = "WDBSAVE 1\n";
@@ -410,7 +421,7 @@ int workCopyCommit(const std::string& work, const std::string& home) {
   step("write");
   bool ok = write_all(fd, manifest.data(), manifest.size());
   step("fsync");
-  ok = ::fsync(fd) == 0 && ok;
+  ok = (!WDBisFsyncSet() || ::fsync(fd) == 0) && ok;
   ok = ::close(fd) == 0 && ok;
   if (!ok || !sync_path(stage, true)) return fail();
   if (!sync_path(home, true)) return fail();

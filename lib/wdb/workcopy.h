@@ -12,7 +12,10 @@
 // written into the stage folder "<home>/.wdbsave" and synced; then the
 // manifest "COMMIT" (every store file of the new state, closed by "END") is
 // written beside them under another name, synced and renamed into place —
-// that rename is the moment the save becomes the database. The staged files
+// that rename is the moment the save becomes the database. The syncs
+// (files, manifest, folders, in that order) are done when the store's fsync
+// switch is on (WDBsetFsync); a kill needs none of them, a power failure
+// all. The staged files
 // are then renamed over the home's, home files missing from the manifest
 // are removed, and the stage goes. Opening finds a stage: with a complete
 // manifest the save is finished (a writable open in the home, a read-only

@@ -1,9 +1,10 @@
 // A writer killed at any moment: the database reopens as a completed save.
 //
 // The writer adds, per generation g, kSignals signals "s<g>_<k>" and as many
-// properties (type g, value "v<g>_<k>") to one property list, then saves.
-// The property pages go through a small cache, so evictions between saves
-// write pages. After each kill the database is opened read-only (which must
+// properties (type g, value "v<g>_<k>") to one property list, and kRows
+// vector rows (repeat count 1000 g + k + 1) at the end of the main pattern,
+// then saves. Property and row pages go through small caches, so evictions
+// between saves write pages. After each kill the database is opened read-only (which must
 // change nothing in its directory) and then writable (which finishes an
 // interrupted save), and both must show exactly the state of one completed
 // generation. WDB_CRASH_TRIALS raises the number of random kills.
@@ -28,6 +29,7 @@
 
 #include "lib/util/pb_error.h"
 #include "lib/util/pb_files.h"
+#include "lib/wdb/pattern.h"
 #include "lib/wdb/prop.h"
 #include "lib/wdb/wdb.h"
 #include "lib/wdb/wdbsignal.h"
@@ -38,15 +40,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMask = WDB_PROPERTIES | WDB_SIGNALS;
+constexpr int kMask = WDB_PROPERTIES | WDB_SIGNALS | WDB_TIMEPLATES | WDB_PATTERNS;
 constexpr int kSignals = 40;
-constexpr int kGenerations = 6;
+constexpr int kRows = 40;
+constexpr int kGenerations = 4;
 
 // What a database shows: sorted signal names and the property list's items.
 struct State {
   std::vector<std::string> signals;
   std::vector<std::string> props;
-  bool operator==(const State& o) const { return signals == o.signals && props == o.props; }
+  std::vector<int> rows;  // repeat counts in row order
+  bool operator==(const State& o) const { return signals == o.signals && props == o.props && rows == o.rows; }
 };
 
 State expected(int generations) {
@@ -56,6 +60,8 @@ State expected(int generations) {
       s.signals.push_back("s" + std::to_string(g) + "_" + std::to_string(k));
       s.props.push_back(std::to_string(g) + " v" + std::to_string(g) + "_" + std::to_string(k));
     }
+  for (int g = 1; g <= generations; ++g)
+    for (int k = 0; k < kRows; ++k) s.rows.push_back(1000 * g + k + 1);
   std::sort(s.signals.begin(), s.signals.end());
   std::sort(s.props.begin(), s.props.end());
   return s;
@@ -72,6 +78,14 @@ int generation_of(int slot) {
   if (list >= 0)
     for (WDBproperty* p = WDBpropInqFirst(slot, list, -1); p; p = WDBpropInqNext(slot, list, -1))
       got.props.push_back(std::to_string(p->type) + " " + (p->value ? p->value : "-"));
+  for (int r = 0;; ++r) {
+    WDBkey key = zeroKey;
+    key.rows = r;
+    WDBpatternRow* row = WDBpatternInqRow(slot, -1, &key, WDB_BY_ROW);
+    if (!row) break;
+    got.rows.push_back(row->repeat());
+    WDBpatternFree(slot, row);
+  }
   std::sort(got.signals.begin(), got.signals.end());
   std::sort(got.props.begin(), got.props.end());
   for (int g = 0; g <= kGenerations; ++g)
@@ -92,6 +106,18 @@ void add_generation(int slot, int g) {
     std::string value = "v" + std::to_string(g) + "_" + std::to_string(k);
     WDBproperty p{g, value.data()};
     if (WDBpropInsert(slot, WDBinqProps(slot), &p) != 0) _exit(3);
+  }
+  for (int k = 0; k < kRows; ++k) {
+    WDBkey end = zeroKey;
+    WDBpatternLength(slot, -1, &end);
+    WDBpatternRow* row = WDBpatternNew(slot);
+    row->setType(WDB_ROW_VECTOR);
+    row->setRepeat(1000 * g + k + 1);
+    WDBkey key = zeroKey;
+    key.rows = end.rows;
+    int id = WDBpatternInsert(slot, -1, &key, WDB_BY_ROW, row);
+    WDBpatternFree(slot, row);
+    if (id < 0) _exit(3);
   }
 }
 
@@ -221,12 +247,21 @@ TEST_F(Crash, KilledAtRandomMoments) {
   const char* env = std::getenv("WDB_CRASH_TRIALS");
   int trials = env ? std::atoi(env) : 12;
   std::mt19937 rnd(92);
+  // One whole run of the writer sets the span the kills are drawn from.
+  auto start = std::chrono::steady_clock::now();
+  std::fflush(nullptr);
+  pid_t whole = fork();
+  if (whole == 0) writer(db_, 1, -1);
+  ASSERT_EQ(wait_child(whole), 0);
+  ASSERT_EQ(check_reopen("whole run"), kGenerations);
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  fs::remove_all(db_);
   int last = 0;
   for (int t = 0; t < trials; ++t) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) writer(db_, last + 1 > kGenerations ? kGenerations : last + 1, -1);
-    std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 60000));
+    std::this_thread::sleep_for(std::chrono::microseconds(rnd() % (span.count() + 1)));
     ::kill(pid, SIGKILL);
     wait_child(pid);
     int seen = check_reopen("trial " + std::to_string(t));
