@@ -1,8 +1,6 @@
 // Private working copies of open databases and the publish of a save.
 #include "lib/wdb/workcopy.h"
 
-#include "lib/wdb/wdb.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +14,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "lib/wdb/wdb.h"
+#include "lib/xpt/xpt_fileguard.h"
 
 namespace wdb {
 
@@ -89,17 +90,18 @@ bool write_all(int fd, const char* data, size_t n) {
   return true;
 }
 
-// Opens a source file for reading without blocking on a FIFO, and refuses
-// anything but a regular file; -1 with the reason in *why.
-int open_source(const std::string& path, std::string* why, struct stat* st) {
+// Opens a source file for reading; anything but a regular file (a device,
+// a FIFO, a directory) is refused. -1 with the reason in *why.
+int open_source(const std::string& path, std::string* why) {
+  std::string reason;
+  if (!xpt_require_regular(path, &reason)) {
+    if (why) *why = path + ": " + reason;
+    return -1;
+  }
+  // Not blocking on a FIFO put in the file's place since the check.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (why) *why = path + ": " + std::strerror(errno);
-    return -1;
-  }
-  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    if (why) *why = path + ": " + (S_ISDIR(st->st_mode) ? "is a directory" : "is not a regular file");
-    ::close(fd);
     return -1;
   }
   int flags = ::fcntl(fd, F_GETFL);
@@ -110,8 +112,7 @@ int open_source(const std::string& path, std::string* why, struct stat* st) {
 // Copies src to a new file dst (created exclusively, never through a link)
 // with the given mode; synced when `sync` is set.
 bool copy_file(const std::string& src, const std::string& dst, mode_t mode, bool sync, std::string* why) {
-  struct stat st {};
-  int in_fd = open_source(src, why, &st);
+  int in_fd = open_source(src, why);
   if (in_fd < 0) return false;
   int out_fd = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out_fd < 0) {
