@@ -301,6 +301,13 @@ HoldSignals::HoldSignals() {
 HoldSignals::~HoldSignals() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 void workCopyRemove(const std::string& dir) {
+  // A link or file under the folder's name is removed, never followed.
+  struct stat top {};
+  if (::lstat(dir.c_str(), &top) != 0) return;
+  if (!S_ISDIR(top.st_mode)) {
+    ::unlink(dir.c_str());
+    return;
+  }
   std::vector<std::string> names;
   if (list_dir(dir, &names)) {
     for (const std::string& n : names) {
@@ -317,9 +324,11 @@ void workCopyRemove(const std::string& dir) {
 
 int workCopyRecover(const std::string& home) {
   std::string stage = in(home, kStage);
-  if (!exists(stage)) return 0;
+  struct stat st {};
+  if (::lstat(stage.c_str(), &st) != 0) return 0;
   std::vector<std::string> names;
-  if (read_manifest(stage, &names)) {
+  // Only a real folder is a stage: a link planted under its name is dropped.
+  if (S_ISDIR(st.st_mode) && read_manifest(stage, &names)) {
     // Roll forward: every step can be repeated after a kill.
     for (const std::string& n : names) {
       std::string from = in(stage, n);
@@ -362,7 +371,8 @@ std::string workCopyMake(const std::string& home, bool writable, std::string* wh
     // A read-only open sees an interrupted but complete save as done,
     // without finishing it in the home.
     std::vector<std::string> listed;
-    if (read_manifest(stage, &listed)) {
+    struct stat st {};
+    if (::lstat(stage.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && read_manifest(stage, &listed)) {
       names = listed;
       for (const std::string& n : listed)
         if (exists(in(stage, n))) staged.insert(n);

@@ -314,6 +314,26 @@ TEST_F(Crash, ReadOnlyOpenRefusesWhatItCannotReadAndCreatesNothing) {
   EXPECT_TRUE(shared.empty() || fs::is_directory(shared)) << shared;
 }
 
+// A link planted under the stage's name is dropped, never followed: the
+// folder it points at keeps its files.
+TEST_F(Crash, PlantedStageLinkIsNotFollowed) {
+  int slot = WDBopen(db_.c_str(), 1, 4, 4, kMask);
+  add_generation(slot, 1);
+  ASSERT_EQ(WDBclose(slot), 0);
+  fs::path victim = tmp_.path() / "victim";
+  fs::create_directories(victim);
+  kyp::test::write_file(victim / "wdb.s", "keep");
+  kyp::test::write_file(victim / "COMMIT", "WDBSAVE 1\nwdb.s\nEND\n");
+  fs::create_directory_symlink(victim, fs::path(db_) / ".wdbsave");
+  slot = WDBopen(db_.c_str(), 1, 4, 4, kMask);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(generation_of(slot), 1);
+  ASSERT_EQ(WDBclose(slot), 0);
+  EXPECT_EQ(kyp::test::read_file(victim / "wdb.s"), "keep");
+  EXPECT_TRUE(fs::exists(victim / "COMMIT"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(db_) / ".wdbsave")));
+}
+
 TEST_F(Crash, SaveKeepsFileModesAndLeavesNoWorkingCopy) {
   int slot = WDBopen(db_.c_str(), 1, 4, 4, kMask);
   add_generation(slot, 1);
