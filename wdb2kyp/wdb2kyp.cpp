@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/pif/pi_channel.h"
@@ -31,7 +35,10 @@
 #include "lib/pif/pi_subroutine.h"
 #include "lib/pif/pi_timeplate.h"
 #include "lib/pif/pif.h"
+#include "lib/util/pb_error.h"
 #include "lib/util/qrb_time.h"
+#include "lib/wdb/wdb.h"
+#include "lib/wdb/workcopy.h"
 #include "lib/xpt/xpt_env.h"
 
 namespace {
@@ -71,7 +78,7 @@ const char* const release_text = "KYP Release 7.0 06/29/07 - sun4 SunOS5";
 
 // ---- process-wide tables ----
 
-PIFdbHandle wdb = nullptr;
+PIFdbHandle wdb_db = nullptr;
 FILE* report_file = nullptr;
 std::string wdb_path;
 
@@ -107,9 +114,9 @@ std::string pending_output;  // temporary name of the output being written
 
 [[noreturn]] void fatal_exit() {
   if (!pending_output.empty()) std::remove(pending_output.c_str());
-  if (wdb) {
-    PIFdbHandle db = wdb;
-    wdb = nullptr;
+  if (wdb_db) {
+    PIFdbHandle db = wdb_db;
+    wdb_db = nullptr;
     PIFdataBaseClose(db);
   }
   std::exit(255);
@@ -146,14 +153,14 @@ void informative_display(int entry, const char* text) {
 // A failed inquiry: names what was asked and the interface's status text.
 [[noreturn]] void read_failure(const char* what) {
   const char* status = nullptr;
-  PIFerrorStatus(wdb, &status);
+  PIFerrorStatus(wdb_db, &status);
   std::string text = std::string(what) + " of database " + wdb_path + ": " + (status ? status : "unknown error");
   new_error_display(ERR_READ, text.c_str());
 }
 
 // The object's name (the interface's copy is freed here).
 std::string obj_name(PIFobjId id) {
-  char* n = PIFobjName(wdb, id);
+  char* n = PIFobjName(wdb_db, id);
   if (!n) read_failure("name inquiry");
   std::string s = n;
   std::free(n);
@@ -161,18 +168,18 @@ std::string obj_name(PIFobjId id) {
 }
 
 int member_count(PIFobjId id) {
-  int n = PIFmemberInqCount(wdb, id, 0);
+  int n = PIFmemberInqCount(wdb_db, id, 0);
   if (n < 0) read_failure("member count");
   return n;
 }
 
 PIFobjId member_at(PIFobjId id, int pos) {
-  PIFobjId m = PIFmemberInqByPos(wdb, id, pos, 0);
+  PIFobjId m = PIFmemberInqByPos(wdb_db, id, pos, 0);
   if (m == -1) read_failure("member inquiry");
   return m;
 }
 
-int direction_of(PIFobjId id) { return PIFobjInqDirection(wdb, id); }
+int direction_of(PIFobjId id) { return PIFobjInqDirection(wdb_db, id); }
 
 // Direction of a column's signal or bus; a failed inquiry is fatal.
 int column_direction(PIFobjId id) {
@@ -183,12 +190,44 @@ int column_direction(PIFobjId id) {
 
 // ---- output file: temporary name, renamed into place on success ----
 
+// Removes the temporary files "<name>.tmp<pid>" of `path` that a run killed
+// before it could clean up left behind (their process no longer runs).
+void remove_leftovers(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> dead;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(dir + "/" + name);
+  }
+  ::closedir(d);
+  for (const std::string& f : dead) ::unlink(f.c_str());
+}
+
 class OutFile {
  public:
   explicit OutFile(std::string path) : path_(std::move(path)) {
+    remove_leftovers(path_);
     tmp_ = path_ + ".tmp" + std::to_string(getpid());
-    f_ = std::fopen(tmp_.c_str(), "w");
-    if (!f_) stderror_display(ERR_OUTPUT, path_.c_str());
+    // The name is known to the signal handler before the file exists.
+    wdb::HoldSignals hold;
+    // Created exclusively and never through a link planted under the name.
+    int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    f_ = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!f_) {
+      if (fd >= 0) {
+        ::close(fd);
+        std::remove(tmp_.c_str());
+      }
+      stderror_display(ERR_OUTPUT, path_.c_str());
+    }
     pending_output = tmp_;
   }
   ~OutFile() {
@@ -212,8 +251,12 @@ class OutFile {
     bool ok = std::fflush(f_) == 0 && !std::ferror(f_) && fsync(fileno(f_)) == 0;
     ok = (std::fclose(f_) == 0) && ok;
     f_ = nullptr;
-    bool renamed = ok && std::rename(tmp_.c_str(), path_.c_str()) == 0;
-    pending_output.clear();
+    bool renamed;
+    {
+      wdb::HoldSignals hold;
+      renamed = ok && std::rename(tmp_.c_str(), path_.c_str()) == 0;
+      pending_output.clear();
+    }
     if (!renamed) {
       std::remove(tmp_.c_str());
       new_error_display(ERR_WRITE, path_.c_str());
@@ -236,17 +279,17 @@ class OutFile {
 
 void Signals() {
   informative_display(2, nullptr);
-  PIFobjId all = WDBidtoPIFid(wdb, 100000, 2);
+  PIFobjId all = WDBidtoPIFid(wdb_db, 100000, 2);
   int count = member_count(all);
   std::fprintf(stderr, "......Found %d signals in WDB\n", count);
   for (int i = 0; i < count; ++i) {
     PIFobjId m = member_at(all, i);
-    int cls = PIFobjInqClass(wdb, m);
+    int cls = PIFobjInqClass(wdb_db, m);
     if (cls == PIF_MUX || cls == PIF_MUXBUS) new_error_display(ERR_MUX, obj_name(m).c_str());
     pif_signal.push_back(m);
   }
   for (PIFobjId m : pif_signal) {
-    int cls = PIFobjInqClass(wdb, m);
+    int cls = PIFobjInqClass(wdb_db, m);
     if (cls == PIF_SIGNAL) {
       pif_signallist.push_back(m);
       pif_signaldir.push_back(column_direction(m));
@@ -265,7 +308,7 @@ void Signals() {
 // Stores the channel for every column of the object (a scalar signal, or
 // each member of a bus or group, recursively).
 void AttachChannel(std::vector<PIFchannel*>& cols, PIFchannel* ch, PIFobjId obj, int depth) {
-  int cls = PIFobjInqClass(wdb, obj);
+  int cls = PIFobjInqClass(wdb_db, obj);
   if (cls == PIF_SIGNAL) {
     for (size_t c = 0; c < pif_signallist.size(); ++c)
       if (pif_signallist[c] == obj) {
@@ -280,36 +323,36 @@ void AttachChannel(std::vector<PIFchannel*>& cols, PIFchannel* ch, PIFobjId obj,
 
 void TimePlates() {
   informative_display(1, nullptr);
-  PIFiterator* it = PIFiteratorCreate(wdb, PIF_TIMEPLATE, 0);
+  PIFiterator* it = PIFiteratorCreate(wdb_db, PIF_TIMEPLATE, 0);
   if (!it) read_failure("time-plate iterator");
-  int count = PIFiteratorCount(wdb, it);
+  int count = PIFiteratorCount(wdb_db, it);
   if (count < 0) read_failure("time-plate count");
   std::fprintf(stderr, "......Found %d timeplates in WDB\n", count);
-  for (PIFobjId tp = PIFiteratorFirst(wdb, it); tp != -1; tp = PIFiteratorNext(wdb, it)) {
+  for (PIFobjId tp = PIFiteratorFirst(wdb_db, it); tp != -1; tp = PIFiteratorNext(wdb_db, it)) {
     TimePlate rec;
     rec.id = tp;
-    rec.period = PIFtimePlateInqPeriod(wdb, tp);
+    rec.period = PIFtimePlateInqPeriod(wdb_db, tp);
     for (auto& a : rec.channel) a.assign(pif_signallist.size(), nullptr);
-    int nch = PIFtimePlateInqChannelCount(wdb, tp);
+    int nch = PIFtimePlateInqChannelCount(wdb_db, tp);
     if (nch < 0) read_failure("channel count");
     for (int c = 0; c < nch; ++c) {
-      PIFchannel* ch = PIFtimePlateInqChannel(wdb, tp, c);
+      PIFchannel* ch = PIFtimePlateInqChannel(wdb_db, tp, c);
       if (!ch) read_failure("channel inquiry");
-      int dir = ChannelInqDirection(wdb, ch);
+      int dir = ChannelInqDirection(wdb_db, ch);
       std::vector<PIFchannel*>& cols = rec.channel[dir == 0 ? 0 : dir == 1 ? 1 : 2];
-      int ns = ChannelInqSigCount(wdb, ch);
+      int ns = ChannelInqSigCount(wdb_db, ch);
       if (ns < 0) read_failure("channel signal count");
-      for (int s = 0; s < ns; ++s) AttachChannel(cols, ch, ChannelInqSigByPos(wdb, ch, s), 0);
+      for (int s = 0; s < ns; ++s) AttachChannel(cols, ch, ChannelInqSigByPos(wdb_db, ch, s), 0);
       all_channels.push_back(ch);
     }
     pif_tplate.push_back(std::move(rec));
   }
-  PIFiteratorDelete(wdb, it);
+  PIFiteratorDelete(wdb_db, it);
 }
 
 void Scan() {
   informative_display(3, nullptr);
-  PIFobjId allscan = WDBidtoPIFid(wdb, 200000, 7);
+  PIFobjId allscan = WDBidtoPIFid(wdb_db, 200000, 7);
   int count = member_count(allscan);
   std::fprintf(stderr, "......Found %d scan cells in WDB.\n", count);
   for (int i = 0; i < count; ++i) pif_scancell.push_back(member_at(allscan, i));
@@ -317,9 +360,9 @@ void Scan() {
 
 void Patterns() {
   informative_display(4, nullptr);
-  pif_rowcount = PIFsubroutineInqRowCount(wdb, -1);
+  pif_rowcount = PIFsubroutineInqRowCount(wdb_db, -1);
   if (pif_rowcount < 0) read_failure("row count");
-  pif_cyclecount = PIFsubroutineInqCycleCount(wdb, -1);
+  pif_cyclecount = PIFsubroutineInqCycleCount(wdb_db, -1);
   if (pif_cyclecount < 0) read_failure("cycle count");
   std::fprintf(stderr, "......Found %d pattern rows in WDB.\n", pif_rowcount);
   std::fprintf(stderr, "......Found %d cycles in WDB.\n", pif_cyclecount);
@@ -349,7 +392,7 @@ void printGrpMembers(OutFile& out, PIFobjId grp, bool& first, int depth) {
   int n = member_count(grp);
   for (int k = 0; k < n; ++k) {
     PIFobjId m = member_at(grp, k);
-    if (PIFobjInqClass(wdb, m) == PIF_GROUP && depth < 1000) {
+    if (PIFobjInqClass(wdb_db, m) == PIF_GROUP && depth < 1000) {
       printGrpMembers(out, m, first, depth + 1);
       continue;
     }
@@ -369,13 +412,13 @@ void genSigBus(OutFile& out, PIFobjId bus) {
 
 void channel_line(OutFile& out, PIFchannel* ch, const std::string& sig, bool output) {
   out.put("\t" + sig + (output ? " := output[" : " := input["));
-  int strobe = output ? ChannelInqStrobe(wdb, ch) : 1;
-  int n = ChannelInqEventCount(wdb, ch);
+  int strobe = output ? ChannelInqStrobe(wdb_db, ch) : 1;
+  int n = ChannelInqEventCount(wdb_db, ch);
   if (n < 0) read_failure("event count");
   for (int e = 0; e < n; ++e) {
     TIME t{};
     char ev = 0;
-    if (!ChannelInqEventByPos(wdb, ch, e, &t, &ev)) read_failure("event inquiry");
+    if (!ChannelInqEventByPos(wdb_db, ch, e, &t, &ev)) read_failure("event inquiry");
     if (e > 0) out.put(", ");
     out.put(time_text(t) + ":");
     out.put(ev);
@@ -406,7 +449,7 @@ void genSignals(OutFile& out) {
     if (i > 0 && i % 12 == 0) out.put(" \\\n\t");
     PIFobjId m = pif_signal[i];
     std::string name = obj_name(m);
-    if (PIFobjInqClass(wdb, m) == PIF_SIGNAL && direction_of(m) == 2) name = "\\" + name + "___B";
+    if (PIFobjInqClass(wdb_db, m) == PIF_SIGNAL && direction_of(m) == 2) name = "\\" + name + "___B";
     out.put(name);
   }
   out.put("\n");
@@ -423,7 +466,7 @@ char map_state(int code) {
 }
 
 char read_state(WDBkey& key, int method, PIFobjId sig, int side) {
-  int code = PIFpatternRowInqState(wdb, -1, &key, method, -1, sig, side);
+  int code = PIFpatternRowInqState(wdb_db, -1, &key, method, -1, sig, side);
   if (code < 0) read_failure("state inquiry");
   return map_state(code & 0xF);
 }
@@ -431,30 +474,30 @@ char read_state(WDBkey& key, int method, PIFobjId sig, int side) {
 void scan_line(OutFile& out, PIFobjId row) {
   pif_scancell_instate.assign(pif_scancell.size(), 'X');
   pif_scancell_outstate.assign(pif_scancell.size(), 'X');
-  PIFiterator* it = PIFscanRunIteratorCreate(wdb, row);
+  PIFiterator* it = PIFscanRunIteratorCreate(wdb_db, row);
   if (!it) read_failure("scan-run iterator");
   std::vector<unsigned char> values;
-  for (PIFobjId run = PIFiteratorFirst(wdb, it); run != -1; run = PIFiteratorNext(wdb, it)) {
-    int type = PIFscanRunInqType(wdb, run);
+  for (PIFobjId run = PIFiteratorFirst(wdb_db, it); run != -1; run = PIFiteratorNext(wdb_db, it)) {
+    int type = PIFscanRunInqType(wdb_db, run);
     if (type != 0 && type != 1) continue;
-    PIFobjId state = PIFscanRunInqScanState(wdb, run);
+    PIFobjId state = PIFscanRunInqScanState(wdb_db, run);
     if (state == -1) read_failure("scan-state inquiry");
     std::string& dest = type == 0 ? pif_scancell_instate : pif_scancell_outstate;
     for (size_t c = 0; c < pif_scancell.size(); ++c) {
       // One byte per cell of the element (a register holds several).
-      int cls = PIFobjInqClass(wdb, pif_scancell[c]);
+      int cls = PIFobjInqClass(wdb_db, pif_scancell[c]);
       size_t cells = 1;
       if (cls == PIF_SCANREGISTER || cls == PIF_SCANGROUP) {
-        int n = PIFmemberInqCount(wdb, pif_scancell[c], 0);
+        int n = PIFmemberInqCount(wdb_db, pif_scancell[c], 0);
         if (n > 1) cells = static_cast<size_t>(n);
       }
       values.assign(cells, 0);
-      if (PIFscanStateInqValue(wdb, state, pif_scancell[c], values.data()) != 1) continue;
+      if (PIFscanStateInqValue(wdb_db, state, pif_scancell[c], values.data()) != 1) continue;
       char ch = map_state(values[0] & 0xF);
       if (ch != 'X' && ch != '-') dest[c] = ch;
     }
   }
-  PIFiteratorDelete(wdb, it);
+  PIFiteratorDelete(wdb_db, it);
   out.put("SCAN_IN " + pif_scancell_instate + "  " + pif_scancell_outstate + "\n");
 }
 
@@ -462,16 +505,16 @@ void genPatterns(OutFile& out) {
   out.put("${\n");
   bool decl_open = true;
   for (PIFobjId m : pif_signal)
-    if (PIFobjInqClass(wdb, m) == PIF_SIGNAL && direction_of(m) == 2) {
+    if (PIFobjInqClass(wdb_db, m) == PIF_SIGNAL && direction_of(m) == 2) {
       std::string n = obj_name(m);
       out.put("\nbus \\" + n + "___B bidir " + n + "\n");
     }
   for (PIFobjId m : pif_signal)
-    if (PIFobjInqClass(wdb, m) == PIF_BUS) genSigBus(out, m);
-  PIFiterator* git = PIFiteratorCreate(wdb, PIF_GROUP, 0);
+    if (PIFobjInqClass(wdb_db, m) == PIF_BUS) genSigBus(out, m);
+  PIFiterator* git = PIFiteratorCreate(wdb_db, PIF_GROUP, 0);
   if (!git) read_failure("group iterator");
-  for (PIFobjId g = PIFiteratorFirst(wdb, git); g != -1; g = PIFiteratorNext(wdb, git)) genSigBus(out, g);
-  PIFiteratorDelete(wdb, git);
+  for (PIFobjId g = PIFiteratorFirst(wdb_db, git); g != -1; g = PIFiteratorNext(wdb_db, git)) genSigBus(out, g);
+  PIFiteratorDelete(wdb_db, git);
   genTimePlates(out);
   genSignals(out);
 
@@ -488,16 +531,16 @@ void genPatterns(OutFile& out) {
     }
     key = zeroKey;
     key.cycles = c;
-    PIFobjId row = PIFpatternRowInq(wdb, &key, 1, -1);
+    PIFobjId row = PIFpatternRowInq(wdb_db, &key, 1, -1);
     if (row == -1) read_failure("row inquiry");
     int type = key.type;
     bool scan = type == 7;
     bool repeat_scan = scan && key.rows == prev_row;
     prev_row = key.rows;
     if (type == 6 || repeat_scan) continue;
-    pifStatus(wdb, 0);
-    PIFobjId plate = PIFpatternRowInqTimePlate(wdb, -1, &key, 1, -1);
-    if (plate == -1 && PIFerrorStatus(wdb, nullptr) != 0) read_failure("time-plate inquiry");
+    pifStatus(wdb_db, 0);
+    PIFobjId plate = PIFpatternRowInqTimePlate(wdb_db, -1, &key, 1, -1);
+    if (plate == -1 && PIFerrorStatus(wdb_db, nullptr) != 0) read_failure("time-plate inquiry");
     int method = scan ? 0 : 1;
     for (size_t col = 0; col < pif_signallist.size(); ++col) {
       PIFobjId sig = pif_signallist[col];
@@ -544,10 +587,65 @@ void print_usage() {
       stderr);
 }
 
+// Opens the run report "report" in the working directory for writing. A
+// symbolic link or a second hard link under that name is removed first, so
+// the report never writes into the file such a name points at.
+FILE* open_report() {
+  const char* name = "report";
+  struct stat st {};
+  if (::lstat(name, &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)))
+    ::unlink(name);
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// On an interrupting signal: the temporary output and the store's working
+// copies go, then the program ends as the signal would have ended it.
+extern "C" void remove_temporaries_on_signal(int sig) {
+  if (!pending_output.empty()) ::unlink(pending_output.c_str());
+  WDBremoveWorkCopies();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void install_signal_cleanup() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
+    struct sigaction act {};
+    act.sa_handler = remove_temporaries_on_signal;
+    sigemptyset(&act.sa_mask);
+    for (int other : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+// The reasons the store gave for a failed open, joined; "" when none.
+std::string open_failure_reason() {
+  std::string why;
+  for (int row = 0; row < PBinqNumErrors(); ++row) {
+    const PBerrorEntry* e = PBerrorAt(row);
+    if (!e || !e->detail || !*e->detail) continue;
+    if (!why.empty()) why += "; ";
+    why += e->detail;
+  }
+  return why;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  report_file = std::fopen("report", "w");
+  install_signal_cleanup();
+  report_file = open_report();
   if (!report_file) stderror_display(ERR_REPORT, "report");
   informative_display(0, release_text);
 
@@ -587,9 +685,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Mode 0: the store works on copies, so the database directory is only read.
-  wdb = PIFdataBaseOpen(wdb_path.c_str(), 0, 2, 4);
-  if (!wdb) {
-    std::fprintf(stderr, "Database %s is not readable.\n", wdb_path.c_str());
+  wdb_db = PIFdataBaseOpen(wdb_path.c_str(), 0, 2, 4);
+  if (!wdb_db) {
+    std::string why = open_failure_reason();
+    std::fprintf(stderr, "Database %s is not readable%s%s.\n", wdb_path.c_str(), why.empty() ? "" : ": ",
+                 why.c_str());
     return 1;
   }
   informative_display(7, wdb_path.c_str());
@@ -611,7 +711,7 @@ int main(int argc, char** argv) {
     vec.commit();
   }
   for (PIFchannel* ch : all_channels) ChannelDelete(ch);
-  if (!PIFdataBaseClose(wdb)) read_failure("closing");
+  if (!PIFdataBaseClose(wdb_db)) read_failure("closing");
   if (std::fclose(report_file) != 0) stderror_display(ERR_WRITE, "report");
   return 0;
 }

@@ -131,8 +131,8 @@ int PIFdataBaseReportCheckMessages(PIFdbHandle db, FILE* stream) {
 }
 
 char* PIFdataBaseInqName(PIFdbHandle db) {
-  if (!open_slot(db) || !db->path) return nullptr;
-  return PBcopyStr(db->path);
+  if (!open_slot(db) || !db->home) return nullptr;
+  return PBcopyStr(db->home);
 }
 
 int PIFdataBaseCopyNoPattern(const char* newPath, const char* oldPath) {

@@ -1,7 +1,9 @@
 // The spec engine's info log and its ".spec_infoLog" file.
 #include "lib/spec/spec_infolog.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,21 @@ std::string format_entry(const SpecInfoLogEntry& e) {
 void close_file() {
   if (g_log.file) std::fclose(g_log.file);
   g_log.file = nullptr;
+}
+
+// Opens the log file in the working directory, never through a symbolic
+// link planted under its name, and only when it is a regular file.
+FILE* open_log(int flags, const char* mode) {
+  int fd = ::open(SPEC_INFOLOG_FILE, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
+  return f;
 }
 
 }  // namespace
@@ -159,7 +176,7 @@ int InfoLogEmpty(int value) {
 }
 
 const char* InfoLogAdd(const char* text) {
-  if (!g_log.file) g_log.file = std::fopen(SPEC_INFOLOG_FILE, "a");
+  if (!g_log.file && text) g_log.file = open_log(O_WRONLY | O_CREAT | O_APPEND, "a");
   if (g_log.file && text) {
     std::fputs(text, g_log.file);
     std::fflush(g_log.file);
@@ -185,13 +202,14 @@ char* InfoLogGet() {
 
 int InfoLogClear(int value) {
   close_file();
-  if (FILE* f = std::fopen(SPEC_INFOLOG_FILE, "w")) std::fclose(f);
+  // Empties a log that exists; a run that logs nothing leaves no file.
+  if (FILE* f = open_log(O_WRONLY | O_TRUNC, "w")) std::fclose(f);
   return value;
 }
 
 int InfoLogUpdate(int value) {
   close_file();
-  if (FILE* f = std::fopen(SPEC_INFOLOG_FILE, "r+")) {
+  if (FILE* f = open_log(O_RDWR, "r+")) {
     InfoLogPrint(f);
     std::fclose(f);
   }

@@ -400,9 +400,12 @@ int PBsigUnblock(int sig) {
 
 int QRBinit() {
   if (g_initialised) return 0;
-  PBsignal(SIGINT, exit_on_signal);
-  PBsignal(SIGHUP, exit_on_signal);
-  PBsignal(SIGTERM, exit_on_signal);
+  // A handler the program installed itself (to remove its own temporary
+  // files first) is kept.
+  for (int sig : {SIGINT, SIGHUP, SIGTERM}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) PBsignal(sig, exit_on_signal);
+  }
   const char* dir = std::getenv("QRBDIR");
   if (!dir) {
     std::fputs("QRBDIR is not set.  Please consult the installation instructions\n", stderr);

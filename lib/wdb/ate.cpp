@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,10 @@ void close_stream(FILE* f) {
   std::fclose(f);
 }
 
+// Prints a failure; a database's working copy is named by its directory.
 int fail(const char* format, const char* dir) {
+  for (const WDBdatabase& d : openDBs)
+    if (dir && d.inUse && d.path && d.home && std::strcmp(d.path, dir) == 0) dir = d.home;
   std::fprintf(stderr, format, dir ? dir : "");
   return -2;
 }

@@ -552,6 +552,23 @@ int Bopen(int db) {
   }
   BopenKeyFile(db);
   if (d.keyFile < 0) return -2;
+  // The roots named by the header and the subroutine table must be sound key
+  // pages: a root that cannot be read would otherwise read as an empty
+  // pattern.
+  auto sound = [&](int32_t root) {
+    if (root == -1) return true;
+    Page p(db, root);
+    return static_cast<bool>(p);
+  };
+  // Subroutine roots are checked once the key file holds pages (a table
+  // written before any key page has nothing to point at yet).
+  bool roots = sound(d.patternRoot);
+  bool pages = PageLength(d.keyFile) > 0;
+  for (int i = 0; roots && pages && i < d.subroutineCapacity; ++i) roots = sound(d.subroutines[i].root);
+  if (!roots) {
+    PBpushError("Bopen", 87, d.keyFilePath);
+    return -2;
+  }
   if (d.patternRoot == -1) {
     d.patternRoot = BnewRoot(db);
     if (d.patternRoot < 0) return -2;

@@ -19,6 +19,7 @@
 #include "lib/wdb/safefile.h"
 #include "lib/wdb/wdb.h"
 #include "lib/wdb/wdbsignal.h"
+#include "lib/wdb/workcopy.h"
 #include "lib/zip/page_file.h"
 
 namespace {
@@ -259,14 +260,29 @@ int WDBdispose(int slot) {
     gone(part);
   std::string header = in(dir.c_str(), "wdb.h");
   if (PBfileExists(header.c_str()) && ::unlink(header.c_str()) != 0) rc = -2;
-  ::rmdir(dir.c_str());
+  // The parts went in the working copy; the database's directory goes now.
+  std::string home = db.home ? db.home : "";
+  wdb::HoldSignals hold;  // a signal handler never meets a freed name
+  if (db.home) wdb::workCopyRemove(dir);
   db.openParts = 0;
   db.inUse = 0;
   db.rowCallback = nullptr;
   db.rowInterval = 0;
   std::free(db.path);
   db.path = nullptr;
+  std::free(db.home);
+  db.home = nullptr;
   std::free(db.tmpDir);
   db.tmpDir = nullptr;
+  if (!home.empty()) {
+    // The same files go from the database's directory; other files (editor
+    // settings) keep it.
+    for (int part : {WDBP_PROPERTIES, WDBP_PINS, WDBP_PINGROUPS, WDBP_SIGNALS, WDBP_TIMEPLATES, WDBP_EQUATIONS,
+                     WDBP_PATTERNS, WDBP_ATE, WDBP_MESSAGES, WDBP_SCANSTATES, WDBP_LABELS})
+      if (!delete_part(part, home.c_str())) rc = -2;
+    std::string h = in(home.c_str(), "wdb.h");
+    if (PBfileExists(h.c_str()) && ::unlink(h.c_str()) != 0) rc = -2;
+    ::rmdir(home.c_str());
+  }
   return rc;
 }

@@ -222,8 +222,10 @@ int open_part(int db, int columns, int cachePages) {
   const char* names[3] = {"wdb.pd", "wdb.pk", "wdb.rd"};
   char** paths[3] = {&d.rowFilePath, &d.keyFilePath, &d.runFilePath};
   for (int i = 0; i < 3; ++i) {
-    *paths[i] = d.writable ? PBcopyStr((std::string(d.path) + "/" + names[i]).c_str())
-                           : BackupFile(d.path, names[i], d.tmpDir);
+    // A database open through a private working copy uses the copy's files;
+    // otherwise a read-only open works on copies of its own.
+    *paths[i] = d.writable || d.home ? PBcopyStr((std::string(d.path) + "/" + names[i]).c_str())
+                                     : BackupFile(d.path, names[i], d.tmpDir);
     if (!*paths[i]) return -2;
     // A working copy of a file the database lacks starts as no file, so
     // that the page layer makes a new one.

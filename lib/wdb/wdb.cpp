@@ -27,6 +27,7 @@
 #include "lib/wdb/scanstate.h"
 #include "lib/wdb/timeplate.h"
 #include "lib/wdb/wdbsignal.h"
+#include "lib/wdb/workcopy.h"
 #include "lib/xpt/xpt_endian.h"
 
 WDBdatabase openDBs[WDB_MAX_OPEN];
@@ -132,8 +133,22 @@ void release_slot(int slot) {
   db.inUse = 0;
   db.rowCallback = nullptr;
   db.rowInterval = 0;
+  // A signal handler never meets a folder half removed or a freed name.
+  wdb::HoldSignals hold;
+  // The parts point the process's temporary folder at the working copy;
+  // it must not outlive the copy.
+  const char* shared = getQRB_tmpdir();
+  if (db.tmpDir && shared && std::strcmp(shared, db.tmpDir) == 0) {
+    const char* other = ".";
+    for (const WDBdatabase& d : openDBs)
+      if (&d != &db && d.inUse && d.tmpDir) other = d.tmpDir;
+    setQRB_tmpdir(other);
+  }
+  if (db.path && db.home) wdb::workCopyRemove(db.path);
   std::free(db.path);
   db.path = nullptr;
+  std::free(db.home);
+  db.home = nullptr;
   std::free(db.tmpDir);
   db.tmpDir = nullptr;
 }
@@ -176,9 +191,24 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   db.modified = 0;
   db.writable = static_cast<char>(writable & 0xff);
   db.pmode = 1;
-  if (!PBdirExists(path) && PBcreateDir(path) != 0) return -1;
-  char* copy = PBcopyStr(path);
-  if (!copy) return -1;
+  // A read-only open never creates anything: a missing database is refused.
+  if (writable && !PBdirExists(path) && PBcreateDir(path) != 0) return -1;
+  std::string why;
+  wdb::HoldSignals hold;  // until the copy is in the table or removed again
+  std::string work = wdb::workCopyMake(path, writable != 0, &why);
+  if (work.empty()) {
+    PBpushError("WDBopen", 87, why.c_str());
+    return -1;
+  }
+  char* copy = PBcopyStr(work.c_str());
+  char* home = copy ? PBcopyStr(path) : nullptr;
+  char* tmp = home ? PBcopyStr(work.c_str()) : nullptr;
+  if (!tmp) {
+    std::free(copy);
+    std::free(home);
+    wdb::workCopyRemove(work);
+    return -1;
+  }
   db.rowCallback = nullptr;
   db.rowInterval = 0;
   db.timeEqCallback = nullptr;
@@ -197,12 +227,15 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   db.subroutines = nullptr;
   db.subroutineCount = db.subroutineCapacity = 0;
   db.pendingRecount = -2;
-  if (PBfileExists(PBformFile(path, "wdb.h"))) {
+  if (PBfileExists(PBformFile(work.c_str(), "wdb.h"))) {
     int32_t header[4];
     int32_t status[4] = {-1, -1, -1, -1};
     int props = -1;
-    if (ReadWDBheader(path, header, status, &props) < 1) {
+    if (ReadWDBheader(work.c_str(), header, status, &props) < 1) {
       std::free(copy);
+      std::free(home);
+      std::free(tmp);
+      wdb::workCopyRemove(work);
       return -1;
     }
     db.version = header[0];
@@ -219,9 +252,11 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
     db.props = -1;
   }
   db.path = copy;
+  db.home = home;
   db.inUse = 1;
   g_open_state = 1;
-  db.tmpDir = getQRB_tmpdir() ? PBcopyStr(getQRB_tmpdir()) : nullptr;
+  // Temporary files of the parts live in the working copy and go with it.
+  db.tmpDir = tmp;
   db.columns = static_cast<short>(columns);
   db.cachePages = static_cast<short>(cachePages);
   return slot;
@@ -305,9 +340,11 @@ int WDBopen(const char* path, int writable, int columns, int cachePages, int mas
   WDBdatabase& db = openDBs[slot];
   auto wanted = [&](int bit) { return (mask & bit) != 0 && (db.openParts & bit) == 0; };
   std::vector<int> opened;  // parts opened by this call, in order
+  int failed = -1;          // the part whose open failed
   auto open_one = [&](int part, int x, int y) {
     int rc = open_part(slot, part, x, y);
     if (rc == 0) opened.push_back(part);
+    if (rc != 0) failed = part;
     return rc;
   };
   const int before = db.openParts;
@@ -332,6 +369,12 @@ int WDBopen(const char* path, int writable, int columns, int cachePages, int mas
   if (ok && wanted(WDB_SCANSTATES)) ok = open_one(WDBP_SCANSTATES, 0, 0) == 0;
   if (ok && wanted(WDB_LABELS)) ok = open_one(WDBP_LABELS, 0, 0) == 0;
   if (!ok) {
+    // The message names the files of the part that could not be read.
+    std::string files;
+    for (const char* name : kPartFiles[failed >= 0 ? failed : 0])
+      if (name) files += std::string(files.empty() ? "" : ", ") + name;
+    std::string detail = std::string(db.home) + ": " + files + " damaged or unreadable";
+    PBpushError("WDBopen", 87, detail.c_str());
     // Parts opened by this call are closed again, latest first, so that no
     // part keeps state for a slot that is given back.
     for (auto it = opened.rbegin(); it != opened.rend(); ++it)
@@ -364,7 +407,7 @@ int WDBexists(const char* path) {
 int WDBalreadyOpen(const char* path) {
   if (!path) return -1;
   for (int i = 0; i < WDB_MAX_OPEN; ++i)
-    if (openDBs[i].inUse && openDBs[i].path && std::strcmp(openDBs[i].path, path) == 0) return i;
+    if (openDBs[i].inUse && openDBs[i].home && std::strcmp(openDBs[i].home, path) == 0) return i;
   return -1;
 }
 
@@ -387,9 +430,22 @@ int WDBsave(int slot) { return WDBsaveAs(slot, nullptr); }
 int WDBsaveAs(int slot, const char* dir) {
   if (!valid_slot(slot)) return -2;
   WDBdatabase& db = openDBs[slot];
-  if (!dir) dir = db.path;
-  if (!PBdirExists(dir) && PBcreateDir(dir) != 0) return -2;
-  std::string target = dir;  // the parts' calls may reuse the caller's buffer
+  if (!dir) dir = db.home;
+  // Saving into the database's own directory saves into the working copy and
+  // then publishes it; saving elsewhere saves into a working copy of that
+  // directory and publishes that one there.
+  std::string home = dir;  // the parts' calls may reuse the caller's buffer
+  bool own = home == db.home;
+  if (!own && !PBdirExists(home.c_str()) && PBcreateDir(home.c_str()) != 0) return -2;
+  std::string target = db.path;
+  if (!own) {
+    std::string why;
+    target = wdb::workCopyMake(home, true, &why);
+    if (target.empty()) {
+      PBpushError("WDBsaveAs", 85, why.c_str());
+      return -2;
+    }
+  }
   dir = target.c_str();
   build_delete_map(slot);
   int result = wdbWriteHeader(slot, dir) == 0 ? 0 : -2;
@@ -424,6 +480,13 @@ int WDBsaveAs(int slot, const char* dir) {
                      WDBP_MESSAGES, WDBP_SCANSTATES, WDBP_LABELS})
       copy(part);
   }
+  // A read-only database saved under its own name keeps the save in its
+  // working copy: the directory is never changed.
+  if (result == 0 && (!own || db.writable) && wdb::workCopyCommit(target, home) != 0) {
+    PBpushError("WDBsaveAs", 85, home.c_str());
+    result = -2;
+  }
+  if (!own) wdb::workCopyRemove(target);
   if (result == 0) db.modified = 0;
   free_delete_map();
   return result;
@@ -469,8 +532,17 @@ int WDBclose(int slot) {
     close(part);
   db.openParts = 0;
   free_delete_map();
+  if (db.writable && wdb::workCopyCommit(db.path, db.home) != 0) {
+    PBpushError("WDBclose", 85, db.home);
+    result = -2;
+  }
   release_slot(slot);
   return result;
+}
+
+void WDBremoveWorkCopies() {
+  for (WDBdatabase& db : openDBs)
+    if (db.inUse && db.path && db.home) wdb::workCopyRemoveInHandler(db.path);
 }
 
 int WDBcloseAll(int x) {
@@ -505,7 +577,7 @@ int WDBobjectsReload(int slot, int mask) {
   return result;
 }
 
-const char* WDBinqName(int slot) { return openDBs[slot].path; }
+const char* WDBinqName(int slot) { return openDBs[slot].home; }
 void WDBsetModified(int slot) {
   openDBs[slot].modified = 1;
   openDBs[slot].checkStatus = {-1, -1, -1, -1};

@@ -67,7 +67,10 @@ struct WDBdatabase {
   int32_t patternRoot;
   int32_t initialColumns;
   int openParts;
+  // The folder the parts read and write: the private working copy of the
+  // database (workcopy.h). `home` is the database's own directory.
   char* path;
+  char* home;
   short cachePages;
   short columns;
   int pmode;
@@ -193,6 +196,9 @@ int WDBclose(int slot);
 int WDBcloseEqType(int slot, int type);
 // Closes every open slot; returns x.
 int WDBcloseAll(int x);
+// Removes the working copies of every open database without saving them;
+// for a program's signal handler just before it ends (async-signal-safe).
+void WDBremoveWorkCopies();
 int WDBreload(int slot);
 int WDBobjectsReload(int slot, int mask);
 

@@ -31,7 +31,22 @@ struct Container {
 };
 
 Container g_c[CFILE_MAX];
-std::vector<Block*> g_free_blocks;
+// Blocks of closed containers, reused by the next; freed when the program
+// ends, and whenever no container is open (so a closed database keeps none).
+struct FreeBlocks : std::vector<Block*> {
+  ~FreeBlocks() { drop(); }
+  void drop() {
+    for (Block* b : *this) std::free(b);
+    clear();
+  }
+};
+FreeBlocks g_free_blocks;
+
+void drop_free_blocks_when_idle() {
+  for (const Container& k : g_c)
+    if (k.in_use) return;
+  g_free_blocks.drop();
+}
 int g_cache_size = 0;  // N, read at the first copen
 
 int error(const char* detail) {
@@ -367,6 +382,7 @@ int cclose(int c) {
   VPageUnreserve(k->vp, 0);
   if (VPageClose(k->vp) != 0) rc = vpage_error("Close");
   *k = Container{};
+  drop_free_blocks_when_idle();
   return rc;
 }
 
@@ -376,6 +392,7 @@ int cdestroy(int c) {
   for (Block* b : k->cache) g_free_blocks.push_back(b);
   int rc = VPageDestroy(k->vp) == 0 ? 0 : vpage_error("Destroy");
   *k = Container{};
+  drop_free_blocks_when_idle();
   return rc;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/zip/page_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -483,6 +484,9 @@ int PageSetWidth(int h, int32_t width) {
     return -2;
   };
   if (!out) return abandon();
+  // The new file keeps the old one's permissions.
+  struct stat old_st {};
+  if (::stat(f.path.c_str(), &old_st) == 0) ::fchmod(fileno(out), old_st.st_mode & 07777);
   unsigned char hdr[32];
   int32_t words[8] = {-1, f.hdr[kCount], f.hdr[kFree], f.hdr[kFirst], nw, f.hdr[kLast], 0, 0};
   for (int i = 0; i < 8; ++i) put32(hdr + 4 * i, words[i]);

@@ -26,6 +26,9 @@ struct Slot {
   bool reserved = false;
   int32_t length = 0;
   int32_t offset = -1;
+  // The record a resize left behind: deleted only once the page's new record
+  // is written, so a crash in between leaves one whole copy of the page.
+  int32_t stale = -1;
   std::vector<unsigned char> buf;
 };
 
@@ -212,6 +215,8 @@ int find_slot(VPageFile* f, int32_t page) {
   return -1;
 }
 
+bool delete_record(VPageFile* f, int32_t off);
+
 bool write_back(VPageFile* f, Slot& s) {
   if (!s.dirty || s.page < 0) return true;
   if (s.offset == -1) {
@@ -237,6 +242,10 @@ bool write_back(VPageFile* f, Slot& s) {
     return fail(VP_WRITE), false;
   }
   s.dirty = false;
+  if (s.stale >= 0) {
+    if (std::fflush(f->fp) != 0 || !delete_record(f, s.stale)) return fail(VP_WRITE), false;
+    s.stale = -1;
+  }
   return true;
 }
 
@@ -301,13 +310,15 @@ bool load_table(VPageFile* f, long flen) {
   auto word = [&](size_t i) { return xpt_get_be32s(data.data() + 4 * i); };
   size_t i = 0;
   while (i < n) {
-    int32_t page = word(i++);
-    if (page == -1) return true;
-    if (page < 0) return fail(VP_FORMAT), false;
-    for (; i < n && word(i) != -1; ++i, ++page) {
+    int32_t first = word(i++);
+    if (first == -1) return true;
+    if (first < 0) return fail(VP_FORMAT), false;
+    // A run numbers its pages from `first` on; one that would count past the
+    // largest page number is damaged.
+    for (int64_t page = first; i < n && word(i) != -1; ++i, ++page) {
       int32_t off = word(i);
-      if (off < kFirstRecord || off > flen - 8 || page < 0) return fail(VP_FORMAT), false;
-      if (!set_table_offset(f, page, off)) return fail(VP_MEMORY), false;
+      if (off < kFirstRecord || off > flen - 8 || page > INT32_MAX) return fail(VP_FORMAT), false;
+      if (!set_table_offset(f, static_cast<int32_t>(page), off)) return fail(VP_MEMORY), false;
     }
     if (i >= n) break;
     ++i;  // the -1 that closes the run
@@ -549,7 +560,7 @@ unsigned char* VPageResize(VPageFile* f, int32_t page, int32_t length) {
   Slot& s = f->slots[static_cast<size_t>(find_slot(f, page))];
   if (length == s.length) return buf;
   if (!invalidate_table(f)) return g_reason = VP_WRITE, nullptr;
-  if (s.offset >= 0 && !delete_record(f, s.offset)) return nullptr;
+  if (s.offset >= 0) s.stale = s.offset;
   s.offset = -1;
   set_table_offset(f, page, -1);
   s.buf.resize(static_cast<size_t>(length));
@@ -563,8 +574,12 @@ int VPageDelete(VPageFile* f, int32_t page) {
   int32_t off = table_offset(f, page);
   if (off == -2) return fail(VP_NO_PAGE);
   if (!invalidate_table(f)) return fail(VP_WRITE);
-  if (!delete_record(f, off)) return -2;
   int k = find_slot(f, page);
+  if (k >= 0 && f->slots[static_cast<size_t>(k)].stale >= 0) {
+    if (!delete_record(f, f->slots[static_cast<size_t>(k)].stale)) return -2;
+    f->slots[static_cast<size_t>(k)].stale = -1;
+  }
+  if (off >= 0 && !delete_record(f, off)) return -2;
   if (k >= 0) {
     Slot& s = f->slots[static_cast<size_t>(k)];
     s.page = -1;
@@ -609,6 +624,9 @@ int VPageRepack(VPageFile* f, int force) {
     ::unlink(tmp.c_str());
     return fail(VP_OPEN);
   }
+  // The new file keeps the old one's permissions.
+  struct stat old_st {};
+  if (::fstat(fileno(f->fp), &old_st) == 0) ::fchmod(fileno(out), old_st.st_mode & 07777);
   auto abandon = [&](int reason) {
     std::fclose(out);
     ::unlink(tmp.c_str());
@@ -667,6 +685,7 @@ int VPageRepack(VPageFile* f, int force) {
   f->free_by_len.clear();
   for (Slot& s : f->slots) {
     if (s.page >= 0 && s.offset >= 0) s.offset = table_offset(f, s.page);
+    s.stale = -1;  // left behind in the old file
   }
   return 0;
 }

@@ -11,10 +11,12 @@ import json
 import os
 import random
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wdb2kyp_oracle as oracle  # noqa: E402
@@ -31,8 +33,14 @@ def check(cond, what):
         failures.append(what)
 
 
+# Temporary folder of the runs: the store's read-only working copies go here.
+VIEWS = None
+
+
 def run(conv, args, cwd, shell_prefix=None, timeout=60, wrap=()):
     env = dict(os.environ, HOME=cwd)
+    if VIEWS:
+        env["TMPDIR"] = VIEWS
     cmd = list(wrap) + [conv] + args
     if shell_prefix:
         cmd = ["sh", "-c", shell_prefix + ' exec "$0" "$@"'] + cmd
@@ -53,17 +61,29 @@ def clean(r):
     return r.returncode >= 0 and "Sanitizer" not in r.stderr and "runtime error" not in r.stderr
 
 
+def snapshot(d):
+    """Names, modes and bytes of a database directory."""
+    return sorted((n, os.lstat(os.path.join(d, n)).st_mode, open(os.path.join(d, n), "rb").read()
+                   if os.path.isfile(os.path.join(d, n)) else b"") for n in os.listdir(d))
+
+
 def leftovers(cwd):
-    return [n for n in os.listdir(cwd) if ".tmp" in n or n.startswith("qrb")]
+    if VIEWS and os.listdir(VIEWS):
+        return os.listdir(VIEWS)
+    return [n for n in os.listdir(cwd) if ".tmp" in n or n.startswith("qrb") or n == ".spec_infoLog"]
 
 
 def main():
     wdbbuild, conv = sys.argv[1], sys.argv[2]
     iterations = int(sys.argv[3]) if len(sys.argv) > 3 else 80
     big = dict(oracle.HEADER, rows=[{"plate": "P", "repeat": 400}])
+    global VIEWS
     with tempfile.TemporaryDirectory() as tmp:
         build(wdbbuild, oracle.SCAN, tmp)
         build(wdbbuild, big, tmp, "big")
+        VIEWS = os.path.join(tmp, "views")
+        os.mkdir(VIEWS)
+        os.chmod(VIEWS, 0o1777)
 
         # Command line.
         with open(os.path.join(tmp, "report"), "w") as f:
@@ -84,7 +104,9 @@ def main():
               "later -wdb replaces earlier; -out value taken verbatim")
 
         # A damaged header or row file: a message and a failure status, no output.
-        for name, mutate in [("wdb.h", lambda b: b[:5]), ("wdb.pd", lambda b: b"\xff" * len(b)),
+        # A pattern root in wdb.h past the key file would read as no pattern.
+        for name, mutate in [("wdb.h", lambda b: b[:5]), ("wdb.h", lambda b: b[:8] + b"\x01" + b[9:]),
+                             ("wdb.pd", lambda b: b"\xff" * len(b)),
                              ("wdb.pd", lambda b: b[: len(b) // 2]), ("wdb.pk", lambda b: b[:3])]:
             d = os.path.join(tmp, "bad")
             shutil.rmtree(d, ignore_errors=True)
@@ -97,7 +119,7 @@ def main():
                     os.remove(os.path.join(tmp, n))
             r = run(conv, ["-wdb", "bad"], tmp)
             ok = clean(r) and (
-                (r.returncode == 1 and "Database bad is not readable.\n" in r.stderr)
+                (r.returncode == 1 and "Database bad is not readable: " in r.stderr)
                 or (r.returncode == 255 and "Error 63: Unable to read the WDB database:" in r.stderr))
             check(ok and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
                   "damaged %s (%d bytes left): failure, no .vec" % (name, len(mutate(data))))
@@ -113,13 +135,19 @@ def main():
               and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
               "row file missing: Error 63 in report and on stderr, 255")
 
-        # A full disk: the report on /dev/full, the vector file over a size limit.
+        # A full disk: the report over a size limit, the vector file over a size limit.
         rep = os.path.join(tmp, "report")
-        os.remove(rep)
-        os.symlink("/dev/full", rep)
-        r = run(conv, ["-wdb", "db"], tmp)
+        r = run(conv, ["-wdb", "db"], tmp, shell_prefix="trap '' XFSZ; ulimit -f 0;")
         check(r.returncode == 255 and "Error 64: Unable to write output file:\n          report" in r.stderr,
-              "report on /dev/full: Error 64, 255")
+              "report on a full disk: Error 64, 255")
+        # A link planted under the report's name is replaced, never written through.
+        victim = os.path.join(tmp, "db", "wdb.s")
+        before = open(victim, "rb").read()
+        os.remove(rep)
+        os.symlink(victim, rep)
+        r = run(conv, ["-wdb", "db"], tmp)
+        check(r.returncode == 0 and open(victim, "rb").read() == before and not os.path.islink(rep)
+              and os.path.getsize(rep) > 0, "a planted report link is replaced, its target kept")
         os.remove(rep)
         r = run(conv, ["-wdb", "big"], tmp, shell_prefix="trap '' XFSZ; ulimit -f 8;")
         check(r.returncode == 255 and "Error 64: Unable to write output file:\n          big.vec" in r.stderr
@@ -157,6 +185,54 @@ def main():
             "\nError 60: Unable to open report file:\n          report\n") and "Tarnlink" in r.stderr,
             "report cannot be created: Error 60, 255")
 
+        # A database file that is a device or a FIFO is refused at once, and
+        # nothing is copied from it.
+        for what, make in [("/dev/zero", lambda p: os.symlink("/dev/zero", p)), ("a FIFO", os.mkfifo)]:
+            d = os.path.join(tmp, "dev")
+            shutil.rmtree(d, ignore_errors=True)
+            shutil.copytree(os.path.join(tmp, "db"), d)
+            os.remove(os.path.join(d, "wdb.pd"))
+            make(os.path.join(d, "wdb.pd"))
+            r = run(conv, ["-wdb", "dev"], tmp, timeout=20)
+            check(r.returncode == 1 and "wdb.pd: is not a regular file" in r.stderr and not leftovers(tmp)
+                  and not os.path.exists(os.path.join(tmp, "dev.vec")), "wdb.pd is %s: refused, 1" % what)
+            shutil.rmtree(d, ignore_errors=True)
+
+        # SIGTERM or SIGINT at seeded moments of a run: no temporary file and
+        # no working copy stays, and no partial .vec stands.
+        rnd = random.Random(19102)
+        stray = []
+        run(conv, ["-wdb", "big", "-out", "bigref"], tmp)
+        whole = open(os.path.join(tmp, "bigref.vec"), "rb").read()
+        for k in range(6):
+            sig = (signal.SIGTERM, signal.SIGINT)[k % 2]
+            for n in ("big.vec",):
+                if os.path.exists(os.path.join(tmp, n)):
+                    os.remove(os.path.join(tmp, n))
+            p = subprocess.Popen([conv, "-wdb", "big"], cwd=tmp, env=dict(os.environ, HOME=tmp, TMPDIR=VIEWS),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(rnd.uniform(0.0, 0.08))
+            p.send_signal(sig)
+            rc = p.wait(timeout=60)
+            vec = os.path.join(tmp, "big.vec")
+            # A signal after the rename finds the .vec complete.
+            if leftovers(tmp) or (rc != 0 and os.path.exists(vec) and open(vec, "rb").read() != whole):
+                stray.append("%d: status %d, left %s" % (k, rc, leftovers(tmp)))
+        check(not stray, "signals at seeded moments leave no temporary files: %s" % stray)
+
+        # SIGKILL at seeded moments: the next run removes what the killed one
+        # left (its working copy and a temporary .vec).
+        for k in range(4):
+            p = subprocess.Popen([conv, "-wdb", "big"], cwd=tmp, env=dict(os.environ, HOME=tmp, TMPDIR=VIEWS),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(rnd.uniform(0.0, 0.08))
+            p.kill()
+            p.wait(timeout=60)
+        open(os.path.join(tmp, "big.vec.tmp999999999"), "w").write("a run long gone\n")
+        r = run(conv, ["-wdb", "big"], tmp)
+        check(r.returncode == 0 and not leftovers(tmp), "the next run removes what killed runs left: %s"
+              % leftovers(tmp))
+
         # Fuzz: seeded mutations of every file of a valid database.
         rnd = random.Random(19101)
         src = os.path.join(tmp, "db")
@@ -185,17 +261,43 @@ def main():
             for n in ("fz.vec", "fz.scn"):
                 if os.path.exists(os.path.join(tmp, n)):
                     os.remove(os.path.join(tmp, n))
+            before = snapshot(d)
             try:
                 r = run(conv, ["-wdb", "fz"], tmp, timeout=60)
             except subprocess.TimeoutExpired:
                 bad.append("%d %s kind %d: timeout" % (i, name, kind))
                 continue
+            if snapshot(d) != before:
+                bad.append("%d %s kind %d: the read-only run changed the database" % (i, name, kind))
             vec = os.path.join(tmp, "fz.vec")
             if not clean(r) or r.returncode not in (0, 1, 255) or (r.returncode != 0 and os.path.exists(vec)):
                 bad.append("%d %s kind %d: status %d %s" % (i, name, kind, r.returncode, r.stderr[-400:]))
         check(not bad, "fuzz: %d mutated databases end cleanly" % iterations)
         for b in bad:
             print("  " + b)
+
+        # Truncation of any store file at seeded points: the run is refused or
+        # gives exactly the output of the whole database, never other data.
+        run(conv, ["-wdb", "db", "-out", "whole"], tmp)
+        whole = [open(os.path.join(tmp, "whole." + e), "rb").read() for e in ("vec", "scn")]
+        rnd = random.Random(19103)
+        cut_bad = []
+        for name in files:
+            size = os.path.getsize(os.path.join(src, name))
+            for at in sorted(set(rnd.randrange(size) for _ in range(3))) if size else []:
+                d = os.path.join(tmp, "cut")
+                shutil.rmtree(d, ignore_errors=True)
+                shutil.copytree(src, d)
+                os.truncate(os.path.join(d, name), at)
+                for e in ("vec", "scn"):
+                    if os.path.exists(os.path.join(tmp, "cut." + e)):
+                        os.remove(os.path.join(tmp, "cut." + e))
+                r = run(conv, ["-wdb", "cut"], tmp, timeout=60)
+                got = [open(os.path.join(tmp, "cut." + e), "rb").read() if os.path.exists(os.path.join(tmp, "cut." + e))
+                       else None for e in ("vec", "scn")]
+                if not clean(r) or (r.returncode == 0 and got != whole) or (r.returncode != 0 and got[0] is not None):
+                    cut_bad.append("%s cut at %d: status %d" % (name, at, r.returncode))
+        check(not cut_bad, "truncated store files: refused or the whole output %s" % cut_bad)
     return 1 if failures else 0
 
 

@@ -83,7 +83,7 @@ TEST_F(PifDatabase, OpenCreateStatusAndClose) {
   EXPECT_EQ(PIFdataBaseOpen(dir.c_str(), 1, 16, 1), db);  // same path, same handle
   EXPECT_EQ(PIFdataBaseAlreadyOpen(dir.c_str()), WDBtoWDBid(db));
   EXPECT_EQ(db->openParts & 0x3FF, 0x3FF);  // every part, spec sheet included
-  EXPECT_TRUE(fs::exists(dir + "/wdb.sdb"));
+  EXPECT_TRUE(fs::exists(std::string(db->path) + "/wdb.sdb"));  // in the working copy until saved
   // Status: a code stays until another failure overwrites it.
   EXPECT_EQ(PIFdataBaseSetPropertyList(db, PIF_ALL), 0);
   const char* text = nullptr;

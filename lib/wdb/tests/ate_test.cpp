@@ -117,12 +117,14 @@ class Ate : public ::testing::Test {
     return WDBtimePlateInsert(db_, p);
   }
   kyp::test::TempDir tmp_;
+  // The working copy the open database reads and writes.
+  std::string work() const { return openDBs[db_].path; }
   std::string dir_;
   int db_ = -1;
 };
 
 TEST_F(Ate, NewPartDefaultsFilesAndMap) {
-  for (const char* f : {"wdbate.r", "wdbate.ak", "wdbate.ad"}) EXPECT_TRUE(fs::exists(dir_ + "/" + f)) << f;
+  for (const char* f : {"wdbate.r", "wdbate.ak", "wdbate.ad"}) EXPECT_TRUE(fs::exists(work() + "/" + f)) << f;
   EXPECT_EQ(WDBateVersionInq(db_), 11);
   EXPECT_EQ(WDBateTypeInq(db_), 0x2000000);
   EXPECT_EQ(WDBateTypeStringInq(db_), nullptr);
@@ -201,7 +203,7 @@ TEST_F(Ate, RoundTripAgainstPythonReader) {
         return s;
       }() +
       "W [0, 0, -1, -1, -1, -1]\nW [4, 4, -1, -1, -1, -1]\nW [7, 7, -1, -1, -1, -1]\n";
-  EXPECT_EQ(qrbtest::run_python(kAteReader, dir_), expect);
+  EXPECT_EQ(qrbtest::run_python(kAteReader, work()), expect);
   reopen();
   EXPECT_EQ(WDBregFieldsInq(db_), 6);
   EXPECT_EQ(WDBcheckWidthInq(db_), 12);
@@ -360,12 +362,12 @@ TEST_F(Ate, TimeSetsAndTimingGenerators) {
 
 TEST_F(Ate, DeleteAndCopyTesterFiles) {
   ASSERT_EQ(WDBateSave(db_, nullptr), 0);
-  spit(dir_ + "/WDBOPCODE1", "x");
-  spit(dir_ + "/wdbopcode.x", "y");
-  spit(dir_ + "/wdbop", "z");
+  spit(work() + "/WDBOPCODE1", "x");
+  spit(work() + "/wdbopcode.x", "y");
+  spit(work() + "/wdbop", "z");
   std::string other = (tmp_ / "other").string();
   fs::create_directories(other);
-  ASSERT_EQ(WDBateCopy(other.c_str(), dir_.c_str()), 0);
+  ASSERT_EQ(WDBateCopy(other.c_str(), work().c_str()), 0);
   for (const char* f : {"wdbate.h", "wdbate.ak", "wdbate.ad", "wdbate.r", "wdbate.d"})
     EXPECT_TRUE(fs::exists(other + "/" + f)) << f;
   EXPECT_FALSE(fs::exists(other + "/WDBOPCODE1"));
@@ -374,17 +376,17 @@ TEST_F(Ate, DeleteAndCopyTesterFiles) {
   EXPECT_FALSE(fs::exists(other + "/wdbate.ak"));
   EXPECT_FALSE(fs::exists(other + "/WdbOpCode2"));
   EXPECT_TRUE(fs::exists(other + "/wdbate.d"));
-  EXPECT_EQ(WDBateDelete(dir_.c_str(), 0), 0);
+  EXPECT_EQ(WDBateDelete(work().c_str(), 0), 0);
   for (const char* f : {"wdbate.h", "wdbate.ak", "wdbate.ad", "wdbate.r", "wdbate.d", "WDBOPCODE1", "wdbopcode.x"})
-    EXPECT_FALSE(fs::exists(dir_ + "/" + f)) << f;
-  EXPECT_TRUE(fs::exists(dir_ + "/wdbop"));
+    EXPECT_FALSE(fs::exists(work() + "/" + f)) << f;
+  EXPECT_TRUE(fs::exists(work() + "/wdbop"));
 }
 
 // A save killed at each write leaves wdbate.h and wdbate.d old or new.
 TEST_F(Ate, KilledSaveKeepsOldOrNewFiles) {
   WDBpinToRegColSet(db_, 0, 1);
   ASSERT_EQ(WDBateSave(db_, nullptr), 0);
-  std::string oldH = slurp(dir_ + "/wdbate.h"), oldD = slurp(dir_ + "/wdbate.d");
+  std::string oldH = slurp(work() + "/wdbate.h"), oldD = slurp(work() + "/wdbate.d");
   WDBpinToRegColSet(db_, 3, 2);
   WDBtgNew(db_, "T", 1, 2);
   WDBwaveSetInsert(db_, WDBwaveSetNew(), nullptr);
@@ -405,11 +407,11 @@ TEST_F(Ate, KilledSaveKeepsOldOrNewFiles) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string h = slurp(dir_ + "/wdbate.h"), d = slurp(dir_ + "/wdbate.d");
+    std::string h = slurp(work() + "/wdbate.h"), d = slurp(work() + "/wdbate.d");
     EXPECT_TRUE(h == oldH || h == newH) << step;
     EXPECT_TRUE(d == oldD || d == newD) << step;
   }
-  EXPECT_EQ(slurp(dir_ + "/wdbate.d"), newD);
+  EXPECT_EQ(slurp(work() + "/wdbate.d"), newD);
 }
 
 }  // namespace
@@ -429,11 +431,11 @@ TEST_F(Ate, CleanTesterAndNuke) {
   WDBpinToRegColSet(db_, 1, 1);
   WDBateTypeSet(db_, 1);
   ASSERT_EQ(WDBateSave(db_, nullptr), 0);
-  spit(dir_ + "/wdbopcodeA", "x");
+  spit(work() + "/wdbopcodeA", "x");
   EXPECT_EQ(WDBcleanTester(db_), db_);
-  EXPECT_FALSE(fs::exists(dir_ + "/wdbopcodeA"));
-  EXPECT_FALSE(fs::exists(dir_ + "/wdbate.h"));
-  EXPECT_TRUE(fs::exists(dir_ + "/wdbate.ak"));
+  EXPECT_FALSE(fs::exists(work() + "/wdbopcodeA"));
+  EXPECT_FALSE(fs::exists(work() + "/wdbate.h"));
+  EXPECT_TRUE(fs::exists(work() + "/wdbate.ak"));
   EXPECT_EQ(WDBateTypeInq(db_), 0x2000000);
   EXPECT_EQ(WDBtgInqCnt(db_, 4), 0);
   EXPECT_EQ(WDBwaveSetInqCount(db_), 0);
@@ -442,7 +444,7 @@ TEST_F(Ate, CleanTesterAndNuke) {
   EXPECT_EQ(WDBATEpinInqByID(db_, pid)->extraText, nullptr);
   ASSERT_EQ(WDBateSave(db_, nullptr), 0);
   EXPECT_EQ(WDBnukeAteData(db_), -2);  // no time plates, no signals
-  EXPECT_FALSE(fs::exists(dir_ + "/wdbate.h"));
+  EXPECT_FALSE(fs::exists(work() + "/wdbate.h"));
   EXPECT_EQ(WDBATEpinInqByID(db_, pid), nullptr);
   EXPECT_EQ(WDBcleanTester(-1), -1);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/util/pb_error.h"
+#include "lib/wdb/tests/scratch_dir.h"
 #include "lib/wdb/wdbsignal.h"
 #include "tests/support/kyp_test.h"
 
@@ -17,7 +18,7 @@ std::vector<int> ids(const WDBidList& l) { return std::vector<int>(l.ids, l.ids 
 class Groupings : public ::testing::Test {
  protected:
   void SetUp() override {
-    slot = WDBopen((tmp / "db").c_str(), 0, 4, 0, WDB_SIGNALS);
+    slot = WDBopen(scratch_dir((tmp / "db").c_str()), 0, 4, 0, WDB_SIGNALS);
     ASSERT_GE(slot, 0);
   }
   void TearDown() override {

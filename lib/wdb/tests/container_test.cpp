@@ -178,6 +178,7 @@ TEST_F(Container, HeaderVariants) {
 }
 
 TEST_F(Container, StatusCodes) {
+  fs::create_directories(tmp / "s");
   int slot = WDBopen((tmp / "s").c_str(), 0, 0, 0, 0);
   const char* text = "untouched";
   EXPECT_EQ(WDBerrorStatus(slot, &text), 0);
@@ -274,7 +275,11 @@ TEST_F(Container, SaveAsCopiesPartsThatAreNotOpen) {
 
 TEST_F(Container, SlotsRunOut) {
   std::vector<int> slots;
-  for (int i = 0; i < 16; ++i) slots.push_back(WDBopen((tmp / ("d" + std::to_string(i))).c_str(), 0, 0, 0, 0));
+  fs::create_directories(tmp / "one-more");
+  for (int i = 0; i < 16; ++i) {
+    fs::create_directories(tmp / ("d" + std::to_string(i)));
+    slots.push_back(WDBopen((tmp / ("d" + std::to_string(i))).c_str(), 0, 0, 0, 0));
+  }
   EXPECT_EQ(slots.front(), 0);
   EXPECT_EQ(slots.back(), 15);
   EXPECT_EQ(WDBopen((tmp / "one-more").c_str(), 0, 0, 0, 0), -1);

@@ -235,8 +235,9 @@ TEST(EquationFile, CreatedWhenMissingWrittenBackOnlyWhenWritable) {
   std::string dir = (tmp / "db").string();
   int db = WDBopen(dir.c_str(), 1, 8, 4, WDB_TIMEPLATES);
   ASSERT_GE(db, 0);
-  EXPECT_TRUE(WDBequationExists(dir.c_str()));
+  EXPECT_TRUE(WDBequationExists(openDBs[db].path));  // the working copy, until saved
   EXPECT_EQ(WDBclose(db), 0);
+  EXPECT_TRUE(WDBequationExists(dir.c_str()));
   // Read-only: the sheet is not written back even when changed.
   std::ofstream(dir + "/wdb.sdb") << kSheet;
   db = WDBopen(dir.c_str(), 0, 8, 4, WDB_TIMEPLATES);
@@ -262,8 +263,11 @@ TEST(EquationFile, CreatedWhenMissingWrittenBackOnlyWhenWritable) {
   EXPECT_EQ(WDBsaveAs(db, other.c_str()), 0);
   EXPECT_TRUE(WDBequationExists(other.c_str()));
   EXPECT_EQ(WDBequationCopy((tmp / "none").string().c_str(), dir.c_str()), -2);
+  // A read-only database destroys the sheet of its working copy only.
+  std::string work = openDBs[db].path;
   EXPECT_EQ(WDBequationDestroy(db), 0);
-  EXPECT_FALSE(WDBequationExists(dir.c_str()));
+  EXPECT_FALSE(WDBequationExists(work.c_str()));
+  EXPECT_TRUE(WDBequationExists(dir.c_str()));
   EXPECT_EQ(WDBinqEquation(db), nullptr);
   WDBclose(db);
   SpecErrorClear(0);

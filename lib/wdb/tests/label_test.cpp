@@ -56,6 +56,8 @@ class Labels : public ::testing::Test {
     return id;
   }
   kyp::test::TempDir tmp_;
+  // The working copy the open database reads and writes.
+  std::string work() const { return openDBs[db_].path; }
   std::string dir_;
   int db_ = -1;
 };
@@ -63,7 +65,7 @@ class Labels : public ::testing::Test {
 TEST_F(Labels, FileVersionsAndTrailingData) {
   for (int i = 0; i < 3; ++i) put(-1, i);
   ASSERT_EQ(WDBlabelSave(db_, nullptr), 0);
-  EXPECT_EQ(slurp(dir_ + "/wdb.lb"), "LABEL 2 0\n");
+  EXPECT_EQ(slurp(work() + "/wdb.lb"), "LABEL 2 0\n");
   ASSERT_EQ(WDBclose(db_), 0);
   struct Case {
     const char* text;

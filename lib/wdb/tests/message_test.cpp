@@ -82,13 +82,15 @@ class Messages : public ::testing::Test {
     return f ? f : "(null)";
   }
   kyp::test::TempDir tmp_;
+  // The working copy the open database reads and writes.
+  std::string work() const { return openDBs[db_].path; }
   std::string dir_;
   int db_ = -1;
 };
 
 TEST_F(Messages, NewFilesHaveHeadersAndTheOpeningTime) {
-  EXPECT_EQ(slurp(dir_ + "/wdb.mt"), "MESSAGETEXT 2\n");
-  std::string m = slurp(dir_ + "/wdb.m");
+  EXPECT_EQ(slurp(work() + "/wdb.mt"), "MESSAGETEXT 2\n");
+  std::string m = slurp(work() + "/wdb.m");
   std::time_t now = std::time(nullptr);
   std::tm lt{};
   localtime_r(&now, &lt);
@@ -110,8 +112,8 @@ TEST_F(Messages, HeaderVersions) {
   EXPECT_EQ(WDBmessageFirst(db_, -1), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "...Updating message file from version 1 to 2\n");
   EXPECT_EQ(slurp(dir_ + "/wdb.mt"), "MESSAGETEXT 2\n");
-  EXPECT_EQ(slurp(dir_ + "/wdb.m").rfind("MESSAGES 2 ", 0), 0u);
-  std::string rebuilt = slurp(dir_ + "/wdb.m");
+  EXPECT_EQ(slurp(work() + "/wdb.m").rfind("MESSAGES 2 ", 0), 0u);
+  std::string rebuilt = slurp(work() + "/wdb.m");
   EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), '\n'), 1);
   // A newer version or a foreign keyword is an error and leaves the files.
   for (const char* head : {"MESSAGES 3 99 2 4 13 5 21 \n1 1 0 \n", "GARBAGE\n1 1 0 \n", ""}) {
@@ -231,16 +233,16 @@ TEST_F(Messages, ClearWritesBesideTheTargetAndKeepsTheRest) {
   ASSERT_EQ(text(2, 7, "a", "b"), 0);
   ASSERT_EQ(text(2, 8, "a", "b"), 0);
   ASSERT_EQ(text(1, 7, "c", "d"), 0);
-  std::string stamp = slurp(dir_ + "/wdb.m").substr(0, slurp(dir_ + "/wdb.m").find('\n'));
+  std::string stamp = slurp(work() + "/wdb.m").substr(0, slurp(work() + "/wdb.m").find('\n'));
   std::string cwd = fs::current_path().string();
   ASSERT_EQ(WDBmessageClear(db_, 2, 7), 0);
   EXPECT_FALSE(fs::exists(cwd + "/.msg"));
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(work())) names.push_back(e.path().filename().string());
   for (const std::string& n : names) EXPECT_NE(n[0], '.') << "scratch file left: " << n;
-  std::string m = slurp(dir_ + "/wdb.m");
+  std::string m = slurp(work() + "/wdb.m");
   EXPECT_EQ(m, stamp + "\n2 8 1 10 8 \n1 7 1 10 1 \n");
-  EXPECT_EQ(slurp(dir_ + "/wdb.mt"), "MESSAGETEXT 2\n1 7 0 0 2147483647\n\"c\"\n\"d\"\n\"\"\n\"\"\n\"\"\n");
+  EXPECT_EQ(slurp(work() + "/wdb.mt"), "MESSAGETEXT 2\n1 7 0 0 2147483647\n\"c\"\n\"d\"\n\"\"\n\"\"\n\"\"\n");
   // Appending goes on after the clear.
   ASSERT_EQ(insert(3, 3, {}), 0);
   EXPECT_EQ(WDBmessageCount(db_, -1), 3);
@@ -259,7 +261,7 @@ TEST_F(Messages, ClearWritesBesideTheTargetAndKeepsTheRest) {
 TEST_F(Messages, KilledClearLeavesOldOrNew) {
   for (int k = 0; k < 5; ++k) ASSERT_EQ(insert(k % 2, k, {num(10, k)}), 0);
   ASSERT_EQ(text(1, 1, "a", "b"), 0);
-  std::string oldM = slurp(dir_ + "/wdb.m"), oldT = slurp(dir_ + "/wdb.mt");
+  std::string oldM = slurp(work() + "/wdb.m"), oldT = slurp(work() + "/wdb.mt");
   for (int step = 0; step < 4; ++step) {
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -274,13 +276,13 @@ TEST_F(Messages, KilledClearLeavesOldOrNew) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string m = slurp(dir_ + "/wdb.m"), t = slurp(dir_ + "/wdb.mt");
+    std::string m = slurp(work() + "/wdb.m"), t = slurp(work() + "/wdb.mt");
     std::string head = oldM.substr(0, oldM.find('\n') + 1);
     std::string newM = head + "0 0 1 10 0 \n0 2 1 10 2 \n0 4 1 10 4 \n";
     EXPECT_TRUE(m == oldM || m == newM) << step << ": " << m;
     EXPECT_TRUE(t == oldT || t == "MESSAGETEXT 2\n") << step << ": " << t;
-    std::ofstream(dir_ + "/wdb.m", std::ios::trunc) << oldM;
-    std::ofstream(dir_ + "/wdb.mt", std::ios::trunc) << oldT;
+    std::ofstream(work() + "/wdb.m", std::ios::trunc) << oldM;
+    std::ofstream(work() + "/wdb.mt", std::ios::trunc) << oldT;
   }
 }
 

@@ -1,5 +1,6 @@
 // Pins, columns and pin formats: tables and ids, wdb.p written and read
 // back (versions 0-2, refused content), purge, the pin-format section.
+#include "lib/wdb/tests/scratch_dir.h"
 #include "lib/wdb/pin.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,12 @@ TEST(Pins, ReaderVersionsAndRefusedContent) {
   for (const FileCase& fc : cases) {
     kyp::test::TempDir tmp;
     std::string dir = (tmp / "db").string();
-    int db = WDBopen(dir.c_str(), 0, 8, 4, WDB_SIGNALS);
+    int db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_SIGNALS);
     ASSERT_GE(db, 0);
     WDBclose(db);
     std::ofstream(dir + "/wdb.p") << fc.text;
     PBclearError();
-    db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS);
+    db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_PINS);
     EXPECT_EQ(db >= 0, fc.ok) << fc.name;
     if (db >= 0) {
       if (std::string(fc.name) == "version 0") {

@@ -2,6 +2,7 @@
 // and the group text, redefinition warnings, single-attribute records,
 // reference pins, reserved pins at cross-linking, pin-file order groups,
 // radix names.
+#include "lib/wdb/tests/scratch_dir.h"
 #include "lib/wdb/pinfile.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct PinFile : ::testing::Test {
   std::vector<std::string> logged;
   void SetUp() override {
     std::string dir = (tmp / "db").string();
-    db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
+    db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
     ASSERT_GE(db, 0);
     for (const char* n : {"A", "B", "C"}) {
       WDBsignalRec* r = WDBsignalNew();

@@ -1,6 +1,7 @@
 // Pin groups: predefined groups from tester pins, the table operations,
 // wdb.pg written and read back (no predefined groups in the file, version
 // 1, refused content), unique ids after a load, the dump.
+#include "lib/wdb/tests/scratch_dir.h"
 #include "lib/wdb/pingroup.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(PinGroups, PredefinedSaveReloadAndUniqueIds) {
   EXPECT_EQ(ErrorLogCount(), 1);
 
   ASSERT_EQ(WDBpinGroupSave(db, nullptr), 0);
-  std::string file = slurp(dir + "/wdb.pg");
+  std::string file = slurp(std::string(openDBs[db].path) + "/wdb.pg");  // the working copy
   EXPECT_EQ(file.rfind("PINGROUP 2 1\n", 0), 0u) << file;
   EXPECT_EQ(file.find("IPIN"), std::string::npos);
   EXPECT_EQ(members(db, "IPIN").size(), 2u);  // rebuilt after the save
@@ -119,7 +120,7 @@ TEST(PinGroups, PredefinedSaveReloadAndUniqueIds) {
 TEST(PinGroups, AndDiffDuplicatesAndDump) {
   kyp::test::TempDir tmp;
   std::string dir = (tmp / "db").string();
-  int db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
+  int db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
   ASSERT_GE(db, 0);
   auto group = [&](const char* name, int dir_, std::vector<const char*> ms) {
     WDBpinGroupAdd(db, name, dir_, 0);
@@ -186,12 +187,12 @@ TEST(PinGroups, ReaderVersionsAndRefusedContent) {
   for (const Case& c : cases) {
     kyp::test::TempDir tmp;
     std::string dir = (tmp / "db").string();
-    int db = WDBopen(dir.c_str(), 0, 8, 4, WDB_SIGNALS);
+    int db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_SIGNALS);
     ASSERT_GE(db, 0);
     WDBclose(db);
     std::ofstream(dir + "/wdb.pg") << c.text;
     ErrorLogClear();
-    db = WDBopen(dir.c_str(), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
+    db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
     EXPECT_EQ(db >= 0, c.ok) << c.name;
     if (db < 0) {
       EXPECT_GE(ErrorLogCount(), 1) << c.name;

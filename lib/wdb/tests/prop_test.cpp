@@ -72,7 +72,7 @@ TEST_F(Props, InsertIterateDeleteAndStrip) {
   WDBproperty del{1, const_cast<char*>("firs")};
   WDBpropDelete(slot, list, &del);  // length differs: nothing deleted
   EXPECT_EQ(props(slot, list, 1).size(), 2u);
-  auto size_before = fs::file_size(db() / "wdb.v");
+  auto size_before = fs::file_size(fs::path(openDBs[slot].path) / "wdb.v");  // the working copy
   del.value = const_cast<char*>("first");
   WDBpropDelete(slot, list, &del);
   EXPECT_EQ(props(slot, list, -1), (PV{{1, ""}, {2, "<null>"}}));
@@ -133,7 +133,14 @@ TEST_F(Props, OldFormatIsConvertedAndFailedStripKeepsFiles) {
   unsigned char rec[16] = {255, 255, 255, 255, 0, 0, 0, 4, 0, 0, 0, 0, 0, 10, 1, 0};
   old.append(reinterpret_cast<const char*>(rec), 16);
   kyp::test::write_file(db() / "wdb.v", old);
+  // A read-only open converts in its working copy and leaves the file; a
+  // writable one converts the database.
   slot = open(false);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(props(slot, 0, -1), (PV{{4, "abcdefghi"}}));
+  ASSERT_EQ(WDBclose(slot), 0);
+  EXPECT_EQ(kyp::test::read_file(db() / "wdb.v"), old);
+  slot = open(true);
   ASSERT_GE(slot, 0);
   EXPECT_EQ(props(slot, 0, -1), (PV{{4, "abcdefghi"}}));
   ASSERT_EQ(WDBclose(slot), 0);

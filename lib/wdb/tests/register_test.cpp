@@ -72,6 +72,8 @@ class Registers : public ::testing::Test {
     return id;
   }
   kyp::test::TempDir tmp_;
+  // The working copy the open database reads and writes.
+  std::string work() const { return openDBs[db_].path; }
   std::string dir_;
   int db_ = -1;
 };
@@ -112,7 +114,7 @@ TEST_F(Registers, SearchOnInsertPutDeleteAndReplace) {
   EXPECT_EQ(WDBtesterRegDelete(db_, a), 0);
   EXPECT_EQ(WDBtesterRegDelete(db_, b), 0);
   EXPECT_EQ(WDBtesterRegInqLength(db_, "R"), 0);
-  std::string file = slurp(dir_ + "/wdbate.r");
+  std::string file = slurp(work() + "/wdbate.r");
   EXPECT_EQ(static_cast<int32_t>(xpt_get_be32(reinterpret_cast<const unsigned char*>(file.data()))), -2);
   WDBtesterRegFreeCopy(r);
   reopen();

@@ -123,7 +123,8 @@ TEST(TimeRange, SaveRefusesUnstorableRecordAndKeepsOldFile) {
   ASSERT_EQ(WDBtimeStateInsert(p, 0, 0, -1, TIME{0, 10}, 'D'), 0);
   ASSERT_EQ(WDBtimePlateInsert(db, p), 1);
   ASSERT_EQ(WDBtimePlateSave(db, nullptr), 0);
-  std::string before = kyp::test::read_file(fs::path(dir) / "wdb.tp");
+  const fs::path work = openDBs[db].path;  // the part saves into the working copy
+  std::string before = kyp::test::read_file(work / "wdb.tp");
   TIME* fields[] = {&p->period, &p->levels[0].length, &p->levels[0].tracks[0].edges[0]};
   for (TIME* f : fields) {
     for (TIME bad : kIllegal) {
@@ -135,7 +136,7 @@ TEST(TimeRange, SaveRefusesUnstorableRecordAndKeepsOldFile) {
       bool can_not_write = false;
       for (int i = 0; i < PBinqNumErrors(); ++i) can_not_write |= PBerrorAt(i)->number == 85;
       EXPECT_TRUE(can_not_write);
-      EXPECT_EQ(kyp::test::read_file(fs::path(dir) / "wdb.tp"), before);
+      EXPECT_EQ(kyp::test::read_file(work / "wdb.tp"), before);
       *f = keep;
     }
   }

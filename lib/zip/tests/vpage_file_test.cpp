@@ -267,3 +267,27 @@ TEST(QrbVPage, MutationFuzz) {
 }
 
 }  // namespace
+
+// A stored page table whose run of page numbers would count past the
+// largest page number is damaged: the open refuses it (reason 3).
+TEST(QrbVPage, TableRunPastTheLargestPageNumberIsRefused) {
+  kyp::test::TempDir d;
+  std::string path = (d.path() / "v").string();
+  VPageFile* f = VPageOpen(path.c_str(), 4);
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_GE(VPageNew(f, 16, nullptr), 0);
+  ASSERT_EQ(VPageClose(f), 0);
+  std::FILE* raw = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(raw, nullptr);
+  unsigned char w[4];
+  ASSERT_EQ(std::fseek(raw, 5, SEEK_SET), 0);
+  ASSERT_EQ(std::fread(w, 1, 4, raw), 4u);
+  long table = (long{w[0]} << 24) | (w[1] << 16) | (w[2] << 8) | w[3];
+  ASSERT_GT(table, 0);
+  const unsigned char top[4] = {0x7f, 0xff, 0xff, 0xfe};  // run of 3 from INT32_MAX - 1
+  ASSERT_EQ(std::fseek(raw, table + 8, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite(top, 1, 4, raw), 4u);
+  std::fclose(raw);
+  EXPECT_EQ(VPageOpen(path.c_str(), 2), nullptr);
+  EXPECT_EQ(VPageError(), 3);
+}
