@@ -9,6 +9,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "lib/xpt/sim_core_links.h"
+#include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/stimulus_standins.h"
 
 void sim_command_loop() {
@@ -31,7 +32,8 @@ void simcontrol() {
   sim_init_circuit();
   if (!interactive_mode) {
     sim_cmd(nullptr);
-    if (!interactive_mode) exit_simulation(0);
+    // A batch run whose vectors could not be read simulated nothing.
+    if (!interactive_mode) exit_simulation(sim_vector_source_failed() ? 18 : 0);
   }
   sim_command_loop();
 }

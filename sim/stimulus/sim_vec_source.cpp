@@ -261,6 +261,15 @@ FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe) {
   return *stream;
 }
 
+namespace {
+// Set once a vector source the user named could not be opened (a model
+// without any of the default vector files is not a failure: the run may
+// consist of start-up commands alone).
+bool vector_source_failed = false;
+}  // namespace
+
+int sim_vector_source_failed() { return vector_source_failed ? 1 : 0; }
+
 FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name) {
   if (explicit_name) {
     *opened = name;
@@ -271,6 +280,7 @@ FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int expli
     if (FILE* f = sim_open_regular_input(opened->c_str())) return f;
   }
   if (explicit_name) {
+    vector_source_failed = true;
     sim_xpt_err(3, 38000, "Cannot open vector file (%s).\n", name);
   } else {
     for (const char* ext : {".vec", ".tvc", ".bvc"})
@@ -293,6 +303,7 @@ int sim_check_vec_source_list(const char* list) {
     }
     if (!xpt_read_access(e.c_str())) {
       sim_xpt_err(3, 38000, "Cannot open vector file (%s).\n", e.c_str());
+      vector_source_failed = true;
       ok = false;
     }
     if (ends_with(e, ".bvc")) bvc = true;

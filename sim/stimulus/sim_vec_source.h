@@ -43,6 +43,10 @@ int sim_check_vec_source_list(const char* list);
 // The extension search (.vec, .tvc, .bvc); stores the name opened or tried
 // last in *opened.
 FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name);
+// 1 once a vector source the user named (a file or a list element) could
+// not be opened (error 38000): a batch run then ends with a failure
+// status, not as if it had simulated. Missing default files do not count.
+int sim_vector_source_failed();
 // Closes the stream held in the variables, then opens a file or a filter.
 FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe);
 // The shell command of a filter: the template of its definition with the

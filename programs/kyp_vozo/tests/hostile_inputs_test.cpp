@@ -263,11 +263,29 @@ const EndlessInput kEndless[] = {
     {"kyp_lsim", "top.nnm", "zero", "<21501> ABORT: Cannot open model file top.nnm (is not a regular file).", 18},
     {"kyp_atg", "top.nnm", "fifo", "<21501> ABORT: Cannot open model file top.nnm (is not a regular file).", 18},
     {"kyp_vozo", "top.flt", "zero", "<20772> WARNING: Input file 'top.flt' is not a regular file; it is not read.", 18},
-    {"kyp_lsim", "in.vec", "fifo", "<20772> WARNING: Input file 'in.vec' is not a regular file; it is not read.", 0},
+    // The run has no vectors then: it ends with the failure status.
+    {"kyp_lsim", "in.vec", "fifo", "<20772> WARNING: Input file 'in.vec' is not a regular file; it is not read.", 18},
     {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NonRegularInput, testing::ValuesIn(kEndless));
+
+// A vector file the user named that cannot be opened ends a batch run with
+// the failure status: nothing was simulated. A model without any of the
+// default vector files still ends with 0 (a run of start-up commands).
+TEST(VectorFile, NamedFileThatCannotBeOpenedFailsTheRun) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  for (const char* program : {"kyp_lsim", "kyp_vozo"}) {
+    RunResult r = f.run({kyp::test::bin(program), "top", "-vector_file", "nope.vec", "-log_file", "null"});
+    EXPECT_EQ(r.status, 18) << program << r.out;
+    EXPECT_NE(r.out.find("<38000> ERROR: Cannot open vector file (nope.vec)."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Simulation terminating with ERRORS"), std::string::npos) << r.out;
+  }
+  std::filesystem::remove(f.dir / "top.vec");
+  RunResult r = f.run({kyp::test::bin("kyp_lsim"), "top", "-log_file", "null"});
+  EXPECT_EQ(r.status, 0) << r.out;
+}
 
 // ---- fault lists ----
 
