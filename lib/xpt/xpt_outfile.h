@@ -8,6 +8,17 @@
 // ends (exit, an error status) before committing. The new file gets mode
 // 0666 minus the umask, as a file created by fopen would.
 //
+// What the target names decides how it is written:
+//   - a regular file, or nothing yet: temporary file + rename, as above;
+//   - a symbolic link (or a chain of them): the link is followed and the
+//     file it names is replaced the same way (temporary file beside that
+//     file, renamed onto it); the link stays a link. A dangling link gets
+//     its target created;
+//   - a FIFO, a device (/dev/null, /dev/stdout) or another non-regular
+//     file: written straight through, with no temporary file and no rename,
+//     so a device node is never replaced. Such a target cannot be complete
+//     or absent: what was written before a failure has been sent.
+//
 //     xpt_outfile out;
 //     if (!out.open("x.flt")) { ...report "cannot open"...; }
 //     write to out.fp() ...
@@ -27,9 +38,13 @@ class xpt_outfile {
   xpt_outfile(const xpt_outfile&) = delete;
   xpt_outfile& operator=(const xpt_outfile&) = delete;
 
-  // Creates the temporary file beside `target` and opens it for writing.
-  // Returns false (errno tells why) when it cannot be created.
+  // Opens `target` for writing: a temporary file beside the file it names,
+  // or the target itself when it is not a regular file (see above). Returns
+  // false (errno tells why) when it cannot be created or opened.
   bool open(const std::string& target);
+
+  // True when the target is written straight through (a FIFO or a device).
+  bool direct() const { return fp_ != nullptr && temp_.empty(); }
 
   // The stream to write to (null unless open).
   std::FILE* fp() const { return fp_; }
@@ -37,9 +52,10 @@ class xpt_outfile {
   const std::string& target() const { return target_; }
   bool is_open() const { return fp_ != nullptr; }
 
-  // Flushes and closes the stream and renames the file onto the target.
-  // Returns false when any write, the flush, the close or the rename failed;
-  // the temporary file is then removed and the target left unchanged.
+  // Flushes and closes the stream and renames the file onto the target (a
+  // direct target is only flushed and closed). Returns false when any
+  // write, the flush, the close or the rename failed; the temporary file is
+  // then removed and the target left unchanged.
   bool commit();
 
   // Closes and removes the temporary file; the target stays as it was.
@@ -48,6 +64,7 @@ class xpt_outfile {
  private:
   std::FILE* fp_ = nullptr;
   std::string target_;
+  std::string final_;  // the file renamed onto: the target, or what its links name
   std::string temp_;
 };
 
