@@ -32,8 +32,9 @@ void register_cleanup() {
 
 // Follows `path` through symbolic links (at most 40) to the name that is
 // finally written. A relative link is taken from its link's folder. A
-// dangling link gives the name it points at. False (errno set) on a loop
-// or an unreadable link.
+// dangling link gives the name it points at. False (errno set) on a loop,
+// an unreadable link, or a link of another user (EACCES): a link planted in
+// a shared folder must not steer the output onto someone's file.
 bool follow_links(const std::string& path, std::string* final_name, struct stat* st, bool* exists) {
   std::string name = path;
   for (int hop = 0; hop < 40; ++hop) {
@@ -47,6 +48,10 @@ bool follow_links(const std::string& path, std::string* final_name, struct stat*
       *exists = true;
       *final_name = name;
       return true;
+    }
+    if (st->st_uid != ::geteuid() && st->st_uid != 0) {
+      errno = EACCES;
+      return false;
     }
     std::string link(static_cast<size_t>(st->st_size > 0 ? st->st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
@@ -104,7 +109,9 @@ bool xpt_outfile::open(const std::string& target) {
   const int fd = ::mkstemp(templ.data());
   if (fd < 0) return false;
   live_temporaries().insert(templ);
-  if (::fchmod(fd, creation_mode()) != 0 || !(fp_ = ::fdopen(fd, "w"))) {
+  // A replaced file keeps its permission bits; a new one gets fopen's.
+  const mode_t mode = exists ? static_cast<mode_t>(st.st_mode & 07777) : creation_mode();
+  if (::fchmod(fd, mode) != 0 || !(fp_ = ::fdopen(fd, "w"))) {
     const int saved = errno;
     ::close(fd);
     ::unlink(templ.c_str());

@@ -168,7 +168,7 @@ TEST(XptOutfile, AFifoWithAReaderGetsTheDataAndStaysAFifo) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-TEST(XptOutfile, DirectoriesAndLinkLoopsAreRefused) {
+TEST(XptOutfile, DirectoriesLinkLoopsAndOtherUsersLinksAreRefused) {
   kyp::test::TempDir dir;
   fs::create_symlink("b", dir / "a");
   fs::create_symlink("a", dir / "b");
@@ -178,6 +178,15 @@ TEST(XptOutfile, DirectoriesAndLinkLoopsAreRefused) {
   EXPECT_FALSE(out.open(dir.path().string()));
   EXPECT_EQ(errno, EISDIR);
   EXPECT_EQ(entries(dir.path()), 2u);
+  // A link of another user (planted in a shared folder) is not followed.
+  if (::geteuid() == 0) {
+    write_file(dir / "victim", "precious\n");
+    fs::create_symlink("victim", dir / "planted");
+    ASSERT_EQ(::lchown((dir / "planted").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(out.open((dir / "planted").string()));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(read_file(dir / "victim"), "precious\n");
+  }
 }
 
 TEST(XptOutfile, OpenersTryTheNameThenTheExtension) {
