@@ -89,13 +89,10 @@ bool xpt_outfile::open(const std::string& target) {
   struct stat st {};
   bool exists = false;
   if (!follow_links(target, &name, &st, &exists)) return false;
-  if (exists && !S_ISREG(st.st_mode)) {
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     // A FIFO or a device is written in place: renaming onto it would
-    // replace the node with a regular file.
-    if (S_ISDIR(st.st_mode)) {
-      errno = EISDIR;
-      return false;
-    }
+    // replace the node with a regular file. (A directory takes the usual
+    // way, and the rename onto it fails at commit.)
     fp_ = std::fopen(name.c_str(), "w");
     if (!fp_) return false;
     target_ = target;

@@ -20,7 +20,8 @@
 //   - a FIFO, a device (/dev/null, /dev/stdout) or another non-regular
 //     file: written straight through, with no temporary file and no rename,
 //     so a device node is never replaced. Such a target cannot be complete
-//     or absent: what was written before a failure has been sent.
+//     or absent: what was written before a failure has been sent;
+//   - a directory: never replaced, the commit fails.
 //
 //     xpt_outfile out;
 //     if (!out.open("x.flt")) { ...report "cannot open"...; }

@@ -168,16 +168,18 @@ TEST(XptOutfile, AFifoWithAReaderGetsTheDataAndStaysAFifo) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-TEST(XptOutfile, DirectoriesLinkLoopsAndOtherUsersLinksAreRefused) {
+TEST(XptOutfile, FoldersLinkLoopsAndOtherUsersLinksAreRefused) {
   kyp::test::TempDir dir;
   fs::create_symlink("b", dir / "a");
   fs::create_symlink("a", dir / "b");
   xpt_outfile out;
   EXPECT_FALSE(out.open((dir / "a").string()));
   EXPECT_EQ(errno, ELOOP);
-  EXPECT_FALSE(out.open(dir.path().string()));
-  EXPECT_EQ(errno, EISDIR);
-  EXPECT_EQ(entries(dir.path()), 2u);
+  fs::create_directory(dir / "sub");
+  ASSERT_TRUE(out.open((dir / "sub").string()));
+  EXPECT_FALSE(out.commit());  // a folder is never replaced
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  EXPECT_EQ(entries(dir.path()), 3u);
   // A link of another user (planted in a shared folder) is not followed.
   if (::geteuid() == 0) {
     write_file(dir / "victim", "precious\n");
