@@ -50,9 +50,13 @@ bool readLine(VcdReader* r, std::string_view* out) {
   if (r->blockPos >= r->blockUsed && !refill(r)) return false;
   const char* from = r->block.data() + r->blockPos;
   size_t left = r->blockUsed - r->blockPos;
-  const void* nl = std::memchr(from, '\n', left);
-  if (nl) {
-    const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - from);
+  // Most lines of a dump are a few characters long: a plain loop finds
+  // their end sooner than a call would.
+  const char* end = from + left;
+  const char* q = from;
+  while (q != end && *q != '\n') ++q;
+  if (q != end) {
+    const size_t n = static_cast<size_t>(q - from);
     *out = std::string_view(from, n);
     r->blockPos += n + 1;
     return true;
@@ -63,7 +67,7 @@ bool readLine(VcdReader* r, std::string_view* out) {
   while (refill(r)) {
     from = r->block.data();
     left = r->blockUsed;
-    nl = std::memchr(from, '\n', left);
+    const void* nl = std::memchr(from, '\n', left);
     if (nl) {
       const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - from);
       r->line.append(from, n);
