@@ -688,9 +688,9 @@ def vcd_piece_files(env):
     open(env.path("long.vcd"), "w").write(long_lines)
     head = "$var wire 1 ! a $end\n$var wire 1 #5 b $end\n$enddefinitions $end\n#0\n0!\n"
     land = len(head) - 3 + 1000000  # 1,000,000 bytes after the end of the "#0" line
-    body = head
-    while len(body) + 3 < land - 1 - 3:
-        body += "0?\n"
+    # as many "0?" lines as fit before the last filler line (built at once:
+    # adding them one by one copies the growing text every time)
+    body = head + "0?\n" * max(0, -(-(land - 7 - len(head)) // 3))
     body += "0" + "?" * (land - 1 - len(body) - 2) + "\n"
     assert len(body) == land - 1  # "1#5" starts just before the landing point
     body += "1#5\n#100\n1!\n#200\n0!\n"
