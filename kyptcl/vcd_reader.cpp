@@ -43,41 +43,42 @@ bool refill(VcdReader* r) {
   }
 }
 
-// Reads the next line (without its newline); false at the end. The view
-// points into the block when the line lies inside it, else into r->line;
-// it is valid until the next read.
-bool readLine(VcdReader* r, std::string_view* out) {
-  if (r->blockPos >= r->blockUsed && !refill(r)) return false;
-  const char* from = r->block.data() + r->blockPos;
-  size_t left = r->blockUsed - r->blockPos;
-  // Most lines of a dump are a few characters long: a plain loop finds
-  // their end sooner than a call would.
-  const char* end = from + left;
-  const char* q = from;
-  while (q != end && *q != '\n') ++q;
-  if (q != end) {
-    const size_t n = static_cast<size_t>(q - from);
-    *out = std::string_view(from, n);
-    r->blockPos += n + 1;
-    return true;
-  }
-  // The line goes on past the block: gather it.
-  r->line.assign(from, left);
+// Gathers a line that runs past the block in hand into r->line.
+[[gnu::noinline]] std::string_view readLongLine(VcdReader* r) {
+  r->line.assign(r->block.data() + r->blockPos, r->blockUsed - r->blockPos);
   r->blockPos = r->blockUsed;
   while (refill(r)) {
-    from = r->block.data();
-    left = r->blockUsed;
-    const void* nl = std::memchr(from, '\n', left);
+    const char* from = r->block.data();
+    const void* nl = std::memchr(from, '\n', r->blockUsed);
     if (nl) {
       const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - from);
       r->line.append(from, n);
       r->blockPos = n + 1;
       break;
     }
-    r->line.append(from, left);
+    r->line.append(from, r->blockUsed);
     r->blockPos = r->blockUsed;
   }
-  *out = r->line;
+  return r->line;
+}
+
+// Reads the next line (without its newline); false at the end. The view
+// points into the block when the line lies inside it, else into r->line;
+// it is valid until the next read.
+inline bool readLine(VcdReader* r, std::string_view* out) {
+  if (r->blockPos >= r->blockUsed && !refill(r)) return false;
+  // Most lines of a dump are a few characters long: a plain loop finds
+  // their end sooner than a call would.
+  const char* from = r->block.data() + r->blockPos;
+  const char* end = r->block.data() + r->blockUsed;
+  const char* q = from;
+  while (q != end && *q != '\n') ++q;
+  if (q == end) {
+    *out = readLongLine(r);
+    return true;
+  }
+  *out = std::string_view(from, static_cast<size_t>(q - from));
+  r->blockPos += static_cast<size_t>(q - from) + 1;
   return true;
 }
 
