@@ -107,7 +107,8 @@ void write_tap_file() {
   const bool committed = out.commit();
   temp_exists = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (!committed) abort_write(out, 60606, "Cannot write file %s. The disk is probably full.\n");
+  // The data was flushed: what fails here is putting the file in place.
+  if (!committed) abort_write(out, 60603, "Cannot write file %s\n");
 }
 
 }  // namespace
