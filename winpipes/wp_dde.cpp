@@ -194,7 +194,15 @@ void Instance::refuse_foreign(int fd, unsigned uid) {
   t.peer_uid = uid;
   cb_(t);  // told only so that it can trace the refusal
   write_frame(fd, {"0"}, 100);
-  close(fd);
+  // Kept only until its first bytes arrive (read and dropped unseen), so
+  // that a peer that writes its connect after the answer is not cut off
+  // mid-write; dropped by the stall sweep when it sends nothing.
+  ServerConn conn;
+  conn.uid = uid;
+  conn.foreign = true;
+  conn.started = Clock::now();
+  conns_[fd] = conn;
+  if (watch) watch(fd, true);
 }
 
 void Instance::on_readable(int fd) {
@@ -219,8 +227,8 @@ void Instance::on_readable(int fd) {
   char buf[65536];
   ssize_t got = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
   if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-  if (got <= 0) {
-    close_conn(fd);
+  if (got <= 0 || it->second.foreign) {
+    close_conn(fd);  // a refused peer's bytes are never looked at
     return;
   }
   if (it->second.input.empty()) it->second.started = Clock::now();
@@ -261,7 +269,7 @@ int Instance::sweep_stalled() {
   std::vector<int> stalled;
   int next = -1;
   for (auto& [fd, conn] : conns_) {
-    if (conn.input.empty() || conn.busy) continue;
+    if ((conn.input.empty() && !conn.foreign) || conn.busy) continue;
     auto age = now - conn.started;
     if (age >= limit) {
       stalled.push_back(fd);
