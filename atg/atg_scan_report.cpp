@@ -11,6 +11,7 @@
 #include "atg/atg_terminate.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_options.h"
@@ -202,15 +203,12 @@ void ps_check_out_all_scan_rules() {
   if (scan_list == nullptr) return;
   const char* model = out_modelname != nullptr ? out_modelname : "";
   const std::string path = sim_sysfile(out_modelname, "scan.err");
-  const std::string temp = path + ".tmp";
-  FILE* out = std::fopen(temp.c_str(), "w");
+  xpt_outfile file;
+  FILE* out = file.open(path) ? file.fp() : nullptr;
   if (out == nullptr) sim_xpt_err(4, 2005, "Can not open file '%s.scan.err' for write\n", model);
   ps_check_scan_rules_inform(out, scan_list);
   // A report cut short by a full disk must not pass for a complete one.
-  const bool write_failed = std::ferror(out) != 0 || std::fflush(out) != 0;
-  const bool close_failed = std::fclose(out) != 0;
-  if (write_failed || close_failed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  if (!file.commit()) {
     sim_xpt_err(4, 2005, "Can not open file '%s.scan.err' for write\n", model);
   }
   ps_record_scan_rule_results(scan_list);

@@ -1,11 +1,14 @@
-// An output file of the advisor that is complete or absent: written under
-// a temporary name in the same folder and renamed into place by commit()
-// after a checked flush and close. A file that is never committed (or whose
+// An output file of the advisor that is complete or absent: written through
+// xpt_outfile (a temporary name in the same folder, renamed into place by
+// commit() after a checked flush and close; links followed, FIFOs and
+// devices written in place). A file that is never committed (or whose
 // writes failed) is removed.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "lib/xpt/xpt_outfile.h"
 
 class dft_out_file {
  public:
@@ -16,8 +19,8 @@ class dft_out_file {
 
   // Creates the temporary file for `name`; false when it cannot be made.
   bool open(const std::string& name);
-  bool is_open() const { return f_ != nullptr; }
-  FILE* stream() const { return f_; }
+  bool is_open() const { return out_.is_open(); }
+  FILE* stream() const { return out_.fp(); }
   const std::string& name() const { return name_; }
   // Formatted write; a failure is remembered for commit().
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -28,7 +31,7 @@ class dft_out_file {
   void discard();
 
  private:
-  FILE* f_ = nullptr;
-  std::string name_, temp_;
+  xpt_outfile out_;
+  std::string name_;
   bool failed_ = false;
 };

@@ -69,13 +69,9 @@ bool parseToken(const char** p, std::string* out) {
   return true;
 }
 
-// Names longer than this are taken for a corrupt name file.
-constexpr size_t kMaxNameLength = 2049;
-
 bool readNames(CircuitTree* tree, const std::string& nnm, FILE* fp) {
   std::string line;
   int lineNo = 0;
-  const char* tooShort = "circuit file corrupted - too short";
   for (int32_t net = 1; net <= tree->netCount; ++net) {
     ++lineNo;
     if (!readLine(fp, line)) {
@@ -89,10 +85,6 @@ bool readNames(CircuitTree* tree, const std::string& nnm, FILE* fp) {
     if (!parseInt(&p, &v) || !parseInt(&p, &v) || !parseInt(&p, &v) || !parseInt(&p, &v) ||
         !parseToken(&p, &name)) {
       setProblem("name file %s: line %d is not a net line", nnm.c_str(), lineNo);
-      return false;
-    }
-    if (name.size() > kMaxNameLength) {
-      setProblem("%s", tooShort);
       return false;
     }
     tree->nets[net].name = std::move(name);
@@ -110,10 +102,6 @@ bool readNames(CircuitTree* tree, const std::string& nnm, FILE* fp) {
     std::string name;
     if (!parseInt(&p, &n) || !parseToken(&p, &name)) {
       setProblem("name file %s: line %d is not an element line", nnm.c_str(), lineNo);
-      return false;
-    }
-    if (name.size() > kMaxNameLength) {
-      setProblem("%s", tooShort);
       return false;
     }
     if (n < 1 || n > tree->gateCount) {
@@ -186,8 +174,7 @@ bool readPorts(CircuitTree* tree, FILE* fp, const kyp_ckt_header& hdr) {
 }
 
 void collectPaths(CircuitTree* tree, BlockNode* b) {
-  tree->byPath.emplace(b->path, b);
-  for (auto& c : b->children) collectPaths(tree, c.get());
+  cktTreeWalk(b, [tree](const BlockNode* n, int) { tree->byPath.emplace(n->path, const_cast<BlockNode*>(n)); });
 }
 
 }  // namespace
@@ -424,10 +411,30 @@ void circuitTreeDelete(CircuitTree* tree) {
   if (tree && --tree->shares <= 0) delete tree;
 }
 
+BlockNode::~BlockNode() {
+  std::vector<std::unique_ptr<BlockNode>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<BlockNode> b = std::move(pending.back());
+    pending.pop_back();
+    for (auto& c : b->children) pending.push_back(std::move(c));
+    b->children.clear();
+  }
+}
+
+void cktTreeWalk(const BlockNode* block, const std::function<void(const BlockNode*, int depth)>& visit) {
+  if (!block) return;
+  std::vector<std::pair<const BlockNode*, int>> stack{{block, 0}};
+  while (!stack.empty()) {
+    const auto [b, depth] = stack.back();
+    stack.pop_back();
+    visit(b, depth);
+    for (auto c = b->children.rbegin(); c != b->children.rend(); ++c) stack.emplace_back(c->get(), depth + 1);
+  }
+}
+
 int cktTreeNodeCount(const BlockNode* block) {
-  if (!block) return 0;
-  int n = 1;
-  for (const auto& c : block->children) n += cktTreeNodeCount(c.get());
+  int n = 0;
+  cktTreeWalk(block, [&n](const BlockNode*, int) { ++n; });
   return n;
 }
 
@@ -445,9 +452,10 @@ void cktTreePrintSubBlocks(const BlockNode* block, FILE* stream) {
 }
 
 void cktTreeNodePrint(const BlockNode* block, FILE* stream, int indent) {
-  std::fprintf(stream, "%*s%s %d->%d...%d\n", indent, "", block->path.c_str(), block->start, block->end,
-               block->deepEnd);
-  for (const auto& c : block->children) cktTreeNodePrint(c.get(), stream, indent + 3);
+  cktTreeWalk(block, [stream, indent](const BlockNode* b, int depth) {
+    std::fprintf(stream, "%*s%s %d->%d...%d\n", indent + 3 * depth, "", b->path.c_str(), b->start, b->end,
+                 b->deepEnd);
+  });
 }
 
 void cktTreePrint(CircuitTree* tree, FILE* stream) {

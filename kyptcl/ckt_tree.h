@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,13 @@ struct kyp_udp_lib;
 
 // One block of the hierarchy.
 struct BlockNode {
+  BlockNode() = default;
+  BlockNode(const BlockNode&) = delete;
+  BlockNode& operator=(const BlockNode&) = delete;
+  // Frees the sub-blocks without recursion: a chain a million blocks deep
+  // (a module index can describe one) must not exhaust the stack.
+  ~BlockNode();
+
   BlockNode* parent = nullptr;                       // none for the top block
   std::vector<std::unique_ptr<BlockNode>> children;  // sub-blocks in first-seen order
   std::string path;                                  // full hierarchical path; "" for the top
@@ -128,6 +136,11 @@ void circuitTreeDelete(CircuitTree* tree);
 
 // The number of blocks in the subtree.
 int cktTreeNodeCount(const BlockNode* block);
+
+// Calls `visit` for `block` and every block below it, in preorder (a block,
+// then its sub-blocks in order), with the depth below `block` (0 for it).
+// Iterative, so the depth of the tree is not limited by the stack.
+void cktTreeWalk(const BlockNode* block, const std::function<void(const BlockNode*, int depth)>& visit);
 
 // Rebuilds tree->byPath from the block tree (after the tree was replaced).
 void cktTreeIndexPaths(CircuitTree* tree);

@@ -170,17 +170,22 @@ int faultFilePrintCounts(FaultFileObj* ff, const std::string& blockPath, FILE* s
 }
 
 void CktTreeNodePrintCounts(FaultFileObj* ff, const BlockNode* block, FILE* stream, bool equivalent, bool deep) {
-  BlockCounts c;
-  if (!faultFileGetNodeStats(ff, block, &c, deep)) return;
-  std::fprintf(stream, "%20s - ", block->path.c_str());
-  if (equivalent)
-    std::fprintf(stream, "Equiv%s Total=%5lld", deep ? " Deep" : "", static_cast<long long>(c.equivTotal));
-  else
-    std::fprintf(stream, "Collaped%s Total=%5lld", deep ? " Deep" : "", static_cast<long long>(c.total));
-  for (int s = 0; s < XPT_FLT_STATUS_COUNT; ++s)
-    std::fprintf(stream, " %5lld", static_cast<long long>(equivalent ? c.equiv[s] : c.count[s]));
-  std::fputs("\n", stream);
-  for (const auto& child : block->children) CktTreeNodePrintCounts(ff, child.get(), stream, equivalent, deep);
+  bool stop = false;
+  cktTreeWalk(block, [&](const BlockNode* b, int) {
+    BlockCounts c;
+    if (stop || !faultFileGetNodeStats(ff, b, &c, deep)) {
+      stop = true;
+      return;
+    }
+    std::fprintf(stream, "%20s - ", b->path.c_str());
+    if (equivalent)
+      std::fprintf(stream, "Equiv%s Total=%5lld", deep ? " Deep" : "", static_cast<long long>(c.equivTotal));
+    else
+      std::fprintf(stream, "Collaped%s Total=%5lld", deep ? " Deep" : "", static_cast<long long>(c.total));
+    for (int s = 0; s < XPT_FLT_STATUS_COUNT; ++s)
+      std::fprintf(stream, " %5lld", static_cast<long long>(equivalent ? c.equiv[s] : c.count[s]));
+    std::fputs("\n", stream);
+  });
 }
 
 void cktTreePrintCounts(FaultFileObj* ff, CircuitTree* tree, FILE* stream) {
@@ -189,9 +194,10 @@ void cktTreePrintCounts(FaultFileObj* ff, CircuitTree* tree, FILE* stream) {
 }
 
 void cktTreeNodePrint3(FaultFileObj* ff, const BlockNode* block, FILE* stream, int indent) {
-  faultFilePrintNodeCounts(ff, block, stream, false, indent);
-  std::fprintf(stream, "%*s", indent, "");
-  for (const auto& child : block->children) cktTreeNodePrint3(ff, child.get(), stream, indent + 3);
+  cktTreeWalk(block, [&](const BlockNode* b, int depth) {
+    faultFilePrintNodeCounts(ff, b, stream, false, indent + 3 * depth);
+    std::fprintf(stream, "%*s", indent + 3 * depth, "");
+  });
 }
 
 void cktTreeNodePrint4(FaultFileObj* ff, const BlockNode* block, FILE* stream, int indent) {

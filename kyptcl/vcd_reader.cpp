@@ -1,52 +1,130 @@
 #include "kyptcl/vcd_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "lib/xpt/xpt_fileguard.h"
 
 namespace {
 
-// Reads the next line (without its newline) into r->line; false at the end.
-bool readLine(VcdReader* r) {
-  r->line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(r->stream)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    r->line.push_back(static_cast<char>(c));
+constexpr size_t kBlock = 64 * 1024;
+
+// The file offset of the next byte to read.
+int64_t tell(const VcdReader* r) { return r->blockStart + static_cast<int64_t>(r->blockPos); }
+
+// Moves the read position; a position inside the block in hand costs no read.
+void seekTo(VcdReader* r, int64_t offset) {
+  if (offset >= r->blockStart && offset <= r->blockStart + static_cast<int64_t>(r->blockUsed)) {
+    r->blockPos = static_cast<size_t>(offset - r->blockStart);
+    return;
   }
-  return any;
+  r->blockStart = offset;
+  r->blockUsed = r->blockPos = 0;
 }
 
-// A time line: "#" followed by a decimal integer that fits 64 bits.
-bool isTimeLine(const std::string& line, int64_t* time) {
-  if (line.empty() || line[0] != '#') return false;
-  const char* s = line.c_str() + 1;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s, &end, 10);
-  if (end == s || errno == ERANGE) return false;
-  *time = v;
+// Reads the block that follows the read position; false at the end of the
+// file or on a read error.
+bool refill(VcdReader* r) {
+  r->blockStart = tell(r);
+  r->blockUsed = r->blockPos = 0;
+  if (r->block.size() < kBlock) r->block.resize(kBlock);
+  for (;;) {
+    const ssize_t got = ::pread(r->fd, r->block.data(), r->block.size(), r->blockStart);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    r->blockUsed = static_cast<size_t>(got);
+    return true;
+  }
+}
+
+// Gathers a line that runs past the block in hand into r->line.
+[[gnu::noinline]] std::string_view readLongLine(VcdReader* r) {
+  r->line.assign(r->block.data() + r->blockPos, r->blockUsed - r->blockPos);
+  r->blockPos = r->blockUsed;
+  while (refill(r)) {
+    const char* from = r->block.data();
+    const void* nl = std::memchr(from, '\n', r->blockUsed);
+    if (nl) {
+      const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - from);
+      r->line.append(from, n);
+      r->blockPos = n + 1;
+      break;
+    }
+    r->line.append(from, r->blockUsed);
+    r->blockPos = r->blockUsed;
+  }
+  return r->line;
+}
+
+// Reads the next line (without its newline); false at the end. The view
+// points into the block when the line lies inside it, else into r->line;
+// it is valid until the next read.
+inline bool readLine(VcdReader* r, std::string_view* out) {
+  if (r->blockPos >= r->blockUsed && !refill(r)) return false;
+  // Most lines of a dump are a few characters long: a plain loop finds
+  // their end sooner than a call would.
+  const char* from = r->block.data() + r->blockPos;
+  const char* end = r->block.data() + r->blockUsed;
+  const char* q = from;
+  while (q != end && *q != '\n') ++q;
+  if (q == end) {
+    *out = readLongLine(r);
+    return true;
+  }
+  *out = std::string_view(from, static_cast<size_t>(q - from));
+  r->blockPos += static_cast<size_t>(q - from) + 1;
   return true;
 }
 
-bool isChangeOf(const std::string& line, const std::string& key) {
-  return !line.empty() && line.size() == key.size() + 1 && line.compare(1, std::string::npos, key) == 0;
+// Reads one byte; -1 at the end of the file.
+int readByte(VcdReader* r) {
+  if (r->blockPos >= r->blockUsed && !refill(r)) return -1;
+  return static_cast<unsigned char>(r->block[r->blockPos++]);
+}
+
+// A time line: "#" followed by a decimal integer that fits 64 bits (blanks
+// and a sign may come first, as strtoll takes them).
+bool isTimeLine(std::string_view line, int64_t* time) {
+  if (line.empty() || line[0] != '#') return false;
+  size_t i = 1;
+  while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  const size_t first = i;
+  uint64_t v = 0;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    const uint64_t digit = static_cast<uint64_t>(line[i] - '0');
+    if (v > (limit - digit) / 10) return false;  // out of range
+    v = v * 10 + digit;
+  }
+  if (i == first) return false;
+  *time = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+  return true;
+}
+
+bool isChangeOf(std::string_view line, const std::string& key) {
+  return line.size() == key.size() + 1 && line.compare(1, std::string_view::npos, key) == 0;
 }
 
 }  // namespace
 
 VcdReader::~VcdReader() {
-  if (stream) std::fclose(stream);
+  if (fd >= 0) ::close(fd);
 }
 
 int nextTime(VcdReader* r, int64_t* time, int64_t* offset) {
   for (;;) {
-    const int64_t at = ftello(r->stream);
-    if (!readLine(r)) return 0;
-    if (isTimeLine(r->line, time)) {
+    const int64_t at = tell(r);
+    std::string_view line;
+    if (!readLine(r, &line)) return 0;
+    if (isTimeLine(line, time)) {
       *offset = at;
       return 1;
     }
@@ -54,10 +132,17 @@ int nextTime(VcdReader* r, int64_t* time, int64_t* offset) {
 }
 
 VcdReader* openVcd(const std::string& path, std::string* error) {
+  // A device or FIFO never ends (and a FIFO would block the open).
+  std::string why;
+  if (!xpt_require_regular(path, &why)) {
+    *error = "Can't open " + path + " for read";
+    if (why != "does not exist") *error += ": " + why;
+    return nullptr;
+  }
   auto* r = new VcdReader;
-  r->stream = std::fopen(path.c_str(), "r");
+  r->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
-  if (!r->stream || fstat(fileno(r->stream), &st) != 0) {
+  if (r->fd < 0 || fstat(r->fd, &st) != 0) {
     *error = "Can't open " + path + " for read";
     delete r;
     return nullptr;
@@ -66,12 +151,13 @@ VcdReader* openVcd(const std::string& path, std::string* error) {
   int64_t time = 0, offset = 0;
   while (r->index.size() < capacity && nextTime(r, &time, &offset)) {
     r->index.push_back({time, offset});
-    const int64_t land = ftello(r->stream) + kVcdChunk;
+    const int64_t land = tell(r) + kVcdChunk;
     if (land >= st.st_size) break;
     // Land 1,000,000 bytes further on and skip the rest of the line landed
     // in, so that no piece of a line is taken for a time line.
-    if (fseeko(r->stream, land - 1, SEEK_SET) != 0) break;
-    if (std::getc(r->stream) != '\n') readLine(r);
+    seekTo(r, land - 1);
+    std::string_view rest;
+    if (readByte(r) != '\n') readLine(r, &rest);
   }
   if (r->index.empty()) {
     *error = "Can't find start of event data";
@@ -91,16 +177,17 @@ int eventBefore(VcdReader* r, const std::string& key, int64_t time, char* value,
   size_t k = chunkNumber(r, time);
   int64_t limit = time;
   for (;;) {
-    fseeko(r->stream, r->index[k].offset, SEEK_SET);
+    seekTo(r, r->index[k].offset);
     int64_t scanTime = 0, t = 0;
     char found = 'u';
     int64_t foundTime = 0;
-    while (readLine(r)) {
-      if (isTimeLine(r->line, &t)) {
+    std::string_view line;
+    while (readLine(r, &line)) {
+      if (isTimeLine(line, &t)) {
         if (t > limit) break;
         scanTime = t;
-      } else if (isChangeOf(r->line, key)) {
-        found = r->line[0];
+      } else if (isChangeOf(line, key)) {
+        found = line[0];
         foundTime = scanTime;
       }
     }
@@ -116,13 +203,13 @@ int eventBefore(VcdReader* r, const std::string& key, int64_t time, char* value,
 }
 
 int64_t seekToTime(VcdReader* r, int64_t time, int64_t* found) {
-  fseeko(r->stream, r->index[chunkNumber(r, time)].offset, SEEK_SET);
+  seekTo(r, r->index[chunkNumber(r, time)].offset);
   int64_t t = 0, offset = 0;
   while (nextTime(r, &t, &offset)) {
     if (t >= time) {
       *found = t;
       r->currentTime = t;
-      return ftello(r->stream);
+      return tell(r);
     }
   }
   return -1;
@@ -130,11 +217,12 @@ int64_t seekToTime(VcdReader* r, int64_t time, int64_t* found) {
 
 int nextEvent(VcdReader* r, const std::string& key, char* value, int64_t* changeTime) {
   int64_t t = 0;
-  while (readLine(r)) {
-    if (isTimeLine(r->line, &t)) {
+  std::string_view line;
+  while (readLine(r, &line)) {
+    if (isTimeLine(line, &t)) {
       r->currentTime = t;
-    } else if (isChangeOf(r->line, key)) {
-      *value = r->line[0];
+    } else if (isChangeOf(line, key)) {
+      *value = line[0];
       *changeTime = r->currentTime;
       return 1;
     }

@@ -5,11 +5,12 @@
 // reads the text again. Only time lines ("#<integer>") and scalar changes
 // (a value character followed by the identifier code) are read; header and
 // vector lines match no key. Lines have no length limit and times are
-// 64-bit.
+// 64-bit. The file is read in blocks of 64 KiB through the reader's own
+// buffer (a seek inside the block in hand reads nothing), and only a
+// regular file is opened: a device or FIFO (/dev/zero) would never end.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,22 @@ struct VcdReader {
   VcdReader(const VcdReader&) = delete;
   VcdReader& operator=(const VcdReader&) = delete;
 
-  FILE* stream = nullptr;
+  int fd = -1;
   int64_t currentTime = 0;  // last time passed by a seek or a next-change search
   std::vector<VcdIndexEntry> index;
-  std::string line;         // the line buffer of the searches
+  std::string line;         // a line that runs past the block in hand
+  std::vector<char> block;  // bytes of the file from blockStart
+  int64_t blockStart = 0;   // file offset of block[0]
+  size_t blockUsed = 0;     // bytes of `block` that hold file data
+  size_t blockPos = 0;      // read position inside the block
 };
 
 // Bytes between index entries.
 constexpr int64_t kVcdChunk = 1000000;
 
 // A new reader with its index, or null with *error set ("Can't open %s for
-// read", "Can't find start of event data").
+// read", followed by ": " and the reason when the path is not a regular
+// file; "Can't find start of event data").
 VcdReader* openVcd(const std::string& path, std::string* error);
 
 // The last change of `key` at or before `time`: 1 with its value character

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_models.h"
@@ -538,47 +539,6 @@ void generate_sms_file(std::string& sms) {
 
 // ---- Files ---------------------------------------------------------------------
 
-// A file written under a unique temporary name beside its final name.
-struct temp_file {
-  std::string final_name;
-  std::string temp_name;
-  int fd = -1;
-
-  bool create() {
-    std::string pattern = final_name + ".XXXXXX";
-    fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    temp_name = pattern;
-    if (::fchmod(fd, 0644) != 0) return false;
-    return true;
-  }
-  bool write_all(const std::string& bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left) {
-      const ssize_t n = ::write(fd, p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  bool close_file() {
-    const int rc = ::close(fd);
-    fd = -1;
-    return rc == 0;
-  }
-  void discard() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-    if (!temp_name.empty()) ::unlink(temp_name.c_str());
-    temp_name.clear();
-  }
-};
-
 std::string output_path(const std::string& file) {
   const char* work = std::getenv("WORK");
   if (work && *work && std::strcmp(work, ".") != 0) return std::string(work) + "/" + file;
@@ -590,10 +550,10 @@ bool in_current_directory() {
   return !work || !*work || std::strcmp(work, ".") == 0;
 }
 
-[[noreturn]] void write_failed(temp_file& a, temp_file& b) {
+[[noreturn]] void write_failed(xpt_outfile& a, xpt_outfile& b) {
   const int saved = errno;
-  a.discard();
-  b.discard();
+  a.abandon();
+  b.abandon();
   errno = saved;
   std::perror("write");
   if (log_file) std::fflush(log_file);
@@ -601,29 +561,29 @@ bool in_current_directory() {
   std::exit(-1);
 }
 
-// Writes both files and renames them into place together. False (error 0
-// reported) when a temporary file cannot be created; a failed write ends
-// the program.
+bool write_all(xpt_outfile& out, const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), out.fp()) == bytes.size();
+}
+
+// Writes both files through xpt_outfile and puts them into place together.
+// False (error 0 reported) when a temporary file cannot be created; a
+// failed write ends the program.
 bool write_pair(const std::string& smo_path, const std::string& smo, const std::string& sms_path,
                 const std::string& sms) {
-  temp_file a{smo_path, {}, -1};
-  temp_file b{sms_path, {}, -1};
-  if (!a.create()) {
-    a.discard();
+  xpt_outfile a, b;
+  if (!a.open(smo_path)) {
     xptMsgManager(package_name, kModule, SEV_ERROR, 0, smo_path.c_str());
     return false;
   }
-  if (!b.create()) {
-    a.discard();
-    b.discard();
+  if (!b.open(sms_path)) {
+    a.abandon();
     xptMsgManager(package_name, kModule, SEV_ERROR, 0, sms_path.c_str());
     return false;
   }
-  if (!a.write_all(smo) || !a.close_file()) write_failed(a, b);
-  if (!b.write_all(sms) || !b.close_file()) write_failed(a, b);
-  if (std::rename(a.temp_name.c_str(), smo_path.c_str()) != 0) write_failed(a, b);
-  a.temp_name.clear();
-  if (std::rename(b.temp_name.c_str(), sms_path.c_str()) != 0) {
+  if (!write_all(a, smo) || std::fflush(a.fp()) != 0) write_failed(a, b);
+  if (!write_all(b, sms) || std::fflush(b.fp()) != 0) write_failed(a, b);
+  if (!a.commit()) write_failed(a, b);
+  if (!b.commit()) {
     const int saved = errno;
     ::unlink(smo_path.c_str());
     errno = saved;

@@ -15,9 +15,27 @@ namespace winpipes::dde {
 
 namespace {
 
+void schedule_sweep();
+
+void sweep_proc(ClientData) {
+  state().sweep = nullptr;
+  schedule_sweep();
+}
+
+// Drops peers that left a frame unfinished too long, and comes back when
+// the next one could stall.
+void schedule_sweep() {
+  DdeState& s = state();
+  if (!s.instance) return;
+  int next = s.instance->sweep_stalled();
+  if (next >= 0 && s.sweep == nullptr) s.sweep = Tcl_CreateTimerHandler(next, sweep_proc, nullptr);
+}
+
 void file_proc(ClientData cd, int) {
   DdeState& s = state();
-  if (s.instance) s.instance->on_readable(static_cast<int>(reinterpret_cast<intptr_t>(cd)));
+  if (!s.instance) return;
+  s.instance->on_readable(static_cast<int>(reinterpret_cast<intptr_t>(cd)));
+  schedule_sweep();
 }
 
 void watch_fd(int fd, bool add) {
@@ -31,6 +49,8 @@ void watch_fd(int fd, bool add) {
 // Closes the listening socket and removes it when the process exits.
 // Nothing is traced from here on: the interpreters are going away.
 void exit_handler(ClientData) {
+  if (state().sweep != nullptr) Tcl_DeleteTimerHandler(state().sweep);
+  state().sweep = nullptr;
   state().main = nullptr;
   state().instance.reset();
 }
@@ -125,8 +145,13 @@ int dde_exec(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first) {
       return TCL_ERROR;
     }
     auto answer = s.instance->request(conv, "Result", kTimeoutMs);
+    // A server that acknowledged the command and then closed the
+    // conversation ended while running it (`send app exit`): it has no
+    // result to give, which counts as an empty answer.
     if (!answer) {
-      append_dde_error(interp);
+      int err = s.instance->last_error();
+      if (err == wp::dde::kServerDied) continue;
+      Tcl_AppendResult(interp, dde_error_text(err).c_str(), static_cast<char*>(nullptr));
       s.instance->disconnect_list(list);
       return TCL_ERROR;
     }

@@ -97,7 +97,7 @@ DdeInterpEntry* entry_of_topic(const std::string& topic) {
   return nullptr;
 }
 
-void append_dde_error(Tcl_Interp* interp) {
+std::string dde_error_text(long code) {
   static const char* const kTexts[] = {
       "DMLERR_ADVACKTIMEOUT - ",  "DMLERR_BUSY - ",           "DMLERR_DATAACKTIMEOUT - ",
       "DMLERR_DLL_NOT_ACTIVATED - ", "DMLERR_DLL_USAGE - ",   "DMLERR_EXECACKTIMEOUT - ",
@@ -106,15 +106,14 @@ void append_dde_error(Tcl_Interp* interp) {
       "DMLERR_POSTMSG_FAILED - ", "DMLERR_REENTRANCY - ",     "DMLERR_SERVER_DIED - ",
       "DMLERR_SYS_ERROR - ",      "DMLERR_UNADVACKTIMEOUT - ", "DMLERR_UNFOUND_QUEUE_ID - ",
   };
+  if (code >= 0x4000 && code <= 0x4011) return kTexts[code - 0x4000];
+  return std::to_string(code) + " was the DDE result code...not specified.";
+}
+
+void append_dde_error(Tcl_Interp* interp) {
   DdeState& s = state();
   long code = s.instance ? s.instance->last_error() : wp::dde::kNoError;
-  std::string text;
-  if (code >= 0x4000 && code <= 0x4011) {
-    text = kTexts[code - 0x4000];
-  } else {
-    text = std::to_string(code) + " was the DDE result code...not specified.";
-  }
-  Tcl_AppendResult(interp, text.c_str(), static_cast<char*>(nullptr));
+  Tcl_AppendResult(interp, dde_error_text(code).c_str(), static_cast<char*>(nullptr));
 }
 
 namespace {

@@ -36,6 +36,7 @@ struct DdeState {
   std::unique_ptr<wp::dde::Instance> instance;
   std::string logFile;  // "" when LOGFILE is unset or unusable
   std::vector<std::unique_ptr<DdeInterpEntry>> entries;
+  Tcl_TimerToken sweep = nullptr;  // the timer that drops stalled peers, when one waits
 };
 
 // The one state of the process.
@@ -68,7 +69,11 @@ std::vector<std::string> collect_topics(Tcl_Interp* interp);
 // sets Tk's own application name to it when `tk` is wrapped.
 std::string unique_app_name(const std::string& name, Tcl_Interp* interp);
 
-// Appends the text of the instance's last DDE error to the result.
+// The text of a DDE error code ("DMLERR_BUSY - ", ...).
+std::string dde_error_text(long code);
+
+// Appends the text of the instance's last DDE error to the result (and
+// clears it).
 void append_dde_error(Tcl_Interp* interp);
 
 // The server callback of the instance.

@@ -3,10 +3,14 @@
 // The pipe is a FIFO in the per-user directory (wp_fifo.h). A Tcl event
 // source polls it: each check reads at most 4096 bytes and queues a data
 // event that calls outcmd with the chunk as one list element; a new chunk is
-// read only after the last one was delivered. When the client closes its end
-// (or a read fails) an end event is queued, the source is removed, the FIFO
-// is closed and removed, and exitcmd runs once. Errors of the callbacks go to
-// the background error handler.
+// read only after the last one was delivered. The bytes are converted from
+// the system encoding on whole characters: a character cut at the chunk
+// boundary is held back and delivered with the next chunk, so the data
+// rebuilds into the same Tcl string whatever the split. When the client
+// closes its end (or a read fails) an end event is queued, the source is
+// removed, the FIFO is closed and removed, and exitcmd runs once. A FIFO
+// still open when the process exits is removed then. Errors of the callbacks
+// go to the background error handler.
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -32,6 +36,10 @@ struct PipeSource {
   size_t bytesRead = 0;
   std::string outCommand;
   std::string exitCommand;
+  Tcl_Encoding encoding = nullptr;  // the system encoding, taken when the pipe is made
+  Tcl_EncodingState encodingState = nullptr;
+  bool started = false;             // a conversion has begun
+  std::string held;                 // bytes of a character not yet complete
 };
 
 struct PipeEvent {
@@ -50,31 +58,76 @@ void run_callback(Tcl_Interp* interp, const char* script) {
   if (code == TCL_ERROR) Tcl_BackgroundException(interp, code);
 }
 
-int data_event_proc(Tcl_Event* ev, int flags) {
-  if ((flags & TCL_FILE_EVENTS) == 0) return 0;
-  PipeSource* rec = reinterpret_cast<PipeEvent*>(ev)->rec;
-  rec->buffer[rec->bytesRead] = '\0';
+// Converts `bytes` (after the held ones) to Tcl's string form. Without
+// `last`, the bytes of a trailing character that is not complete yet are
+// held for the next call.
+std::string convert(PipeSource* rec, const char* bytes, size_t size, bool last) {
+  std::string src = rec->held + std::string(bytes, size);
+  rec->held.clear();
+  std::string out;
+  char dst[4 * kChunk + 64];
+  const char* at = src.data();
+  int left = static_cast<int>(src.size());
+  int flags = (rec->started ? 0 : TCL_ENCODING_START) | (last ? TCL_ENCODING_END : 0);
+  rec->started = true;
+  for (;;) {
+    int read = 0, wrote = 0;
+    int r = Tcl_ExternalToUtf(nullptr, rec->encoding, at, left, flags, &rec->encodingState, dst,
+                              static_cast<int>(sizeof dst), &read, &wrote, nullptr);
+    out.append(dst, static_cast<size_t>(wrote));
+    at += read;
+    left -= read;
+    flags &= ~TCL_ENCODING_START;
+    if (r != TCL_CONVERT_NOSPACE || read == 0) break;
+  }
+  if (left > 0) rec->held.assign(at, static_cast<size_t>(left));
+  return out;
+}
+
+// Calls outcmd with `text` as one list element.
+void deliver(PipeSource* rec, const std::string& text) {
   Tcl_DString script;
   Tcl_DStringInit(&script);
   Tcl_DStringAppend(&script, rec->outCommand.c_str(), static_cast<int>(rec->outCommand.size()));
   Tcl_DStringAppend(&script, " ", 1);
-  // The chunk counts up to its first NUL byte.
-  Tcl_DStringAppendElement(&script, rec->buffer.data());
+  Tcl_DStringAppendElement(&script, text.c_str());
   Tcl_Preserve(rec->interp);
   run_callback(rec->interp, Tcl_DStringValue(&script));
   Tcl_Release(rec->interp);
   Tcl_DStringFree(&script);
+}
+
+int data_event_proc(Tcl_Event* ev, int flags) {
+  if ((flags & TCL_FILE_EVENTS) == 0) return 0;
+  PipeSource* rec = reinterpret_cast<PipeEvent*>(ev)->rec;
+  // The chunk counts up to its first NUL byte; a cut chunk ends what is held.
+  const size_t used = ::strnlen(rec->buffer.data(), rec->bytesRead);
+  const std::string text = convert(rec, rec->buffer.data(), used, used < rec->bytesRead);
   rec->bytesRead = 0;
+  if (!text.empty()) deliver(rec, text);
   return 1;
+}
+
+void exit_proc(ClientData cd) { static_cast<PipeSource*>(cd)->pipe.close_and_remove(); }
+
+void release(PipeSource* rec) {
+  Tcl_DeleteExitHandler(exit_proc, rec);
+  if (rec->encoding != nullptr) Tcl_FreeEncoding(rec->encoding);
+  Tcl_Release(rec->interp);
+  delete rec;
 }
 
 int end_event_proc(Tcl_Event* ev, int flags) {
   if ((flags & TCL_FILE_EVENTS) == 0) return 0;
   PipeSource* rec = reinterpret_cast<PipeEvent*>(ev)->rec;
   rec->pipe.close_and_remove();
+  // A character the client left unfinished is delivered as it is.
+  if (!rec->held.empty()) {
+    const std::string text = convert(rec, "", 0, true);
+    if (!text.empty()) deliver(rec, text);
+  }
   run_callback(rec->interp, rec->exitCommand.c_str());
-  Tcl_Release(rec->interp);
-  delete rec;
+  release(rec);
   return 1;
 }
 
@@ -149,6 +202,8 @@ int nmpipe_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
   }
   rec->interp = interp;
   Tcl_Preserve(interp);
+  rec->encoding = Tcl_GetEncoding(nullptr, nullptr);
+  Tcl_CreateExitHandler(exit_proc, rec);
   rec->outCommand = Tcl_GetString(objv[2]);
   rec->exitCommand = Tcl_GetString(objv[3]);
   Tcl_CreateEventSource(setup_proc, check_proc, rec);

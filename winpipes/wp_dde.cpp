@@ -91,13 +91,8 @@ bool write_frame(int fd, const std::vector<std::string>& fields, int timeout_ms)
   return true;
 }
 
-bool read_frame(int fd, int timeout_ms, std::vector<std::string>* fields) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  uint32_t total = 0;
-  if (!read_exact(fd, reinterpret_cast<char*>(&total), 4, deadline)) return false;
-  if (total > kMaxFrame) return false;
-  std::string payload(total, '\0');
-  if (!read_exact(fd, payload.data(), total, deadline)) return false;
+// Splits a frame payload into its fields; false when it is malformed.
+static bool split_fields(const std::string& payload, std::vector<std::string>* fields) {
   fields->clear();
   size_t off = 0;
   while (off < payload.size()) {
@@ -112,10 +107,26 @@ bool read_frame(int fd, int timeout_ms, std::vector<std::string>* fields) {
   return true;
 }
 
+bool read_frame(int fd, int timeout_ms, std::vector<std::string>* fields) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  uint32_t total = 0;
+  if (!read_exact(fd, reinterpret_cast<char*>(&total), 4, deadline)) return false;
+  if (total > kMaxFrame) return false;
+  std::string payload(total, '\0');
+  if (!read_exact(fd, payload.data(), total, deadline)) return false;
+  return split_fields(payload, fields);
+}
+
 Instance::Instance(std::string dir, Callback cb) : dir_(std::move(dir)), cb_(std::move(cb)) {}
 
 Instance::~Instance() {
-  while (!conns_.empty()) close_conn(conns_.begin()->first);
+  for (auto& [fd, conn] : conns_) {
+    if (conn.busy && conn.serving == 'E' && !conn.closing)
+      write_frame(fd, {"A", std::to_string(kFack)}, 1000);
+    if (watch) watch(fd, false);
+    close(fd);
+  }
+  conns_.clear();
   if (listen_fd_ >= 0) {
     if (watch) watch(listen_fd_, false);
     close(listen_fd_);
@@ -176,33 +187,105 @@ void Instance::close_conn(int fd) {
   }
 }
 
+void Instance::refuse_foreign(int fd, unsigned uid) {
+  Transaction t;
+  t.type = Xtyp::Connect;
+  t.foreign_peer = true;
+  t.peer_uid = uid;
+  cb_(t);  // told only so that it can trace the refusal
+  write_frame(fd, {"0"}, 100);
+  // Kept only until its first bytes arrive (read and dropped unseen), so
+  // that a peer that writes its connect after the answer is not cut off
+  // mid-write; dropped by the stall sweep when it sends nothing.
+  ServerConn conn;
+  conn.uid = uid;
+  conn.foreign = true;
+  conn.started = Clock::now();
+  conns_[fd] = conn;
+  if (watch) watch(fd, true);
+}
+
 void Instance::on_readable(int fd) {
   if (fd == listen_fd_) {
-    int c = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int c = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (c < 0) return;
     ServerConn conn;
     if (!peer_uid(c, &conn.uid)) {
       close(c);
       return;
     }
-    conn.foreign = conn.uid != geteuid();
+    if (conn.uid != geteuid()) {
+      refuse_foreign(c, conn.uid);
+      return;
+    }
     conns_[c] = conn;
     if (watch) watch(c, true);
     return;
   }
   auto it = conns_.find(fd);
   if (it == conns_.end() || it->second.busy) return;
-  std::vector<std::string> fields;
-  if (!read_frame(fd, 10000, &fields)) {
-    close_conn(fd);
+  char buf[65536];
+  ssize_t got = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (got <= 0 || it->second.foreign) {
+    close_conn(fd);  // a refused peer's bytes are never looked at
     return;
   }
-  serve_frame(fd, fields);
+  if (it->second.input.empty()) it->second.started = Clock::now();
+  it->second.input.append(buf, static_cast<size_t>(got));
+  serve_input(fd);
+  sweep_stalled();
+}
+
+// Serves every complete frame buffered for a connection, in order.
+void Instance::serve_input(int fd) {
+  for (;;) {
+    auto it = conns_.find(fd);
+    if (it == conns_.end() || it->second.busy || it->second.closing) return;
+    std::string& in = it->second.input;
+    if (in.size() < 4) return;
+    uint32_t total = 0;
+    std::memcpy(&total, in.data(), 4);
+    if (total > kMaxFrame) {
+      close_conn(fd);
+      return;
+    }
+    if (in.size() - 4 < total) return;
+    std::vector<std::string> fields;
+    bool ok = split_fields(in.substr(4, total), &fields);
+    in.erase(0, 4 + static_cast<size_t>(total));
+    if (!in.empty()) it->second.started = Clock::now();
+    if (!ok) {
+      close_conn(fd);
+      return;
+    }
+    serve_frame(fd, fields);
+  }
+}
+
+int Instance::sweep_stalled() {
+  const auto now = Clock::now();
+  const auto limit = std::chrono::milliseconds(stall_limit_ms_);
+  std::vector<int> stalled;
+  int next = -1;
+  for (auto& [fd, conn] : conns_) {
+    if ((conn.input.empty() && !conn.foreign) || conn.busy) continue;
+    auto age = now - conn.started;
+    if (age >= limit) {
+      stalled.push_back(fd);
+      continue;
+    }
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(limit - age).count()) + 1;
+    if (next < 0 || left < next) next = left;
+  }
+  for (int fd : stalled) close_conn(fd);
+  return next;
 }
 
 void Instance::serve_frame(int fd, const std::vector<std::string>& f) {
   ServerConn& conn = conns_[fd];
   conn.busy = true;
+  conn.serving = f.empty() || f[0].empty() ? 0 : f[0][0];
   std::vector<std::string> reply;
   bool drop = false;
   Transaction t;
@@ -256,13 +339,14 @@ void Instance::serve_frame(int fd, const std::vector<std::string>& f) {
   auto it = conns_.find(fd);
   if (!reply.empty() && !it->second.closing) write_frame(fd, reply, 10000);
   it->second.busy = false;
+  it->second.serving = 0;
   if (drop || it->second.closing) {
     it->second.connected = it->second.connected && !drop;
     close_conn(fd);
   }
 }
 
-bool Instance::wait_frame(int fd, int timeout_ms, std::vector<std::string>* fields) {
+Instance::Wait Instance::wait_frame(int fd, int timeout_ms, std::vector<std::string>* fields) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     std::vector<pollfd> fds{{fd, POLLIN, 0}};
@@ -272,8 +356,15 @@ bool Instance::wait_frame(int fd, int timeout_ms, std::vector<std::string>* fiel
     }
     int r = poll(fds.data(), fds.size(), remaining_ms(deadline));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    if (fds[0].revents != 0) return read_frame(fd, remaining_ms(deadline) + 1, fields);
+    if (r <= 0) return Wait::TimedOut;
+    if (fds[0].revents != 0) {
+      char probe;
+      ssize_t n = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return Wait::Closed;
+      if (read_frame(fd, remaining_ms(deadline) + 1, fields)) return Wait::Answer;
+      n = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      return n == 0 ? Wait::Closed : Wait::TimedOut;
+    }
     for (size_t i = 1; i < fds.size(); ++i) {
       if (fds[i].revents != 0) on_readable(fds[i].fd);
     }
@@ -304,7 +395,8 @@ std::optional<Conversation> Instance::open_conversation(const std::string& path,
   int fd = dial(path);
   if (fd < 0) return std::nullopt;
   std::vector<std::string> reply;
-  if (!write_frame(fd, {"C", service, topic}, 10000) || !wait_frame(fd, 10000, &reply) || reply.size() != 1 ||
+  if (!write_frame(fd, {"C", service, topic}, 10000) || wait_frame(fd, 10000, &reply) != Wait::Answer ||
+      reply.size() != 1 ||
       reply[0] != "1") {
     close(fd);
     return std::nullopt;
@@ -379,7 +471,7 @@ std::vector<Conversation> Instance::connect_list(const std::optional<std::string
     std::vector<std::string> reply;
     bool ok = write_frame(fd, {"W", opt_flag(service), service.value_or(""), opt_flag(topic), topic.value_or("")},
                           10000) &&
-              wait_frame(fd, 10000, &reply) && !reply.empty() && reply[0] == "P";
+              wait_frame(fd, 10000, &reply) == Wait::Answer && !reply.empty() && reply[0] == "P";
     close(fd);
     if (!ok) continue;
     for (size_t i = 1; i + 1 < reply.size(); i += 2) {
@@ -407,8 +499,8 @@ std::optional<std::string> Instance::request(Conversation& conv, const std::stri
     last_error_ = kServerDied;
     return std::nullopt;
   }
-  if (!wait_frame(conv.fd, timeout_ms, &reply)) {
-    last_error_ = kDataAckTimeout;
+  if (Wait w = wait_frame(conv.fd, timeout_ms, &reply); w != Wait::Answer) {
+    last_error_ = w == Wait::Closed ? kServerDied : kDataAckTimeout;
     return std::nullopt;
   }
   if (reply.size() == 2 && reply[0] == "A") return reply[1];
@@ -431,8 +523,8 @@ bool Instance::execute(Conversation& conv, const std::string& command, int timeo
       last_error_ = kServerDied;
       return false;
     }
-    if (!wait_frame(conv.fd, timeout_ms, &reply)) {
-      last_error_ = kExecAckTimeout;
+    if (Wait w = wait_frame(conv.fd, timeout_ms, &reply); w != Wait::Answer) {
+      last_error_ = w == Wait::Closed ? kServerDied : kExecAckTimeout;
       return false;
     }
     if (reply.size() == 2 && reply[0] == "A") code = std::strtol(reply[1].c_str(), nullptr, 10);

@@ -10,10 +10,14 @@
 // serving its own socket, so two processes that call each other do not
 // deadlock.
 //
-// Peers are checked: every accepted connection's credentials (SO_PEERCRED)
-// must carry this process's uid. A peer of another uid gets the connect
-// answer 0 (the callback is told so it can trace the refusal) and is dropped;
-// nothing else it sends reaches the callback. Clients check the server's uid
+// Peers are checked first: every accepted connection's credentials
+// (SO_PEERCRED) must carry this process's uid. A peer of another uid gets the
+// connect answer 0 as soon as it is accepted (the callback is told so it can
+// trace the refusal) and is dropped; nothing it sends is read. Frames of
+// accepted peers are read without blocking as their bytes arrive, so a peer
+// that sends half a frame never holds up the event loop; one that leaves a
+// frame unfinished for longer than the stall limit is dropped (see
+// sweep_stalled()). Clients check the server's uid
 // the same way. Conversations with the process's own service are answered
 // in-process by calling the callback directly.
 //
@@ -22,6 +26,7 @@
 // ends are on the same host).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -89,6 +94,11 @@ class Instance {
   Instance(std::string dir, Callback cb);
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
+  // Closes every connection and the listening socket without running the
+  // callback. A connection whose execute is still running (the command
+  // ended the process from inside the callback) is acknowledged first, so
+  // the sender sees its command accepted and the end of the server, rather
+  // than a time-out.
   ~Instance();
 
   // Called with (fd, true) for every descriptor the owner must watch for
@@ -100,8 +110,18 @@ class Instance {
   bool register_service(const std::string& service);
   bool registered() const { return listen_fd_ >= 0; }
 
-  // Serves one readable descriptor given by `watch`.
+  // Serves one readable descriptor given by `watch`: accepts a connection,
+  // or reads what a peer sent and serves every frame it completed.
   void on_readable(int fd);
+
+  // Drops the peers whose unfinished frame is older than the stall limit.
+  // Returns the milliseconds until the next peer could stall, -1 when no
+  // frame is unfinished. The owner calls it again after that time (a timer
+  // of its event loop); on_readable() also calls it.
+  int sweep_stalled();
+
+  // The time a peer may take to finish a frame it started (10 s by default).
+  void set_stall_limit(int ms) { stall_limit_ms_ = ms; }
 
   // Connects to every server answering `service` and `topic` (none = every
   // one; both none = every pair a server offers), this process's own first.
@@ -110,7 +130,8 @@ class Instance {
                                          const std::optional<std::string>& topic);
 
   // Requests `item` of a conversation; none when the server has no answer
-  // (kNotProcessed), timed out (kDataAckTimeout) or died (kServerDied).
+  // (kNotProcessed), timed out (kDataAckTimeout) or closed the conversation
+  // (kServerDied: it ended, for instance by exiting in the command it ran).
   std::optional<std::string> request(Conversation& conv, const std::string& item, int timeout_ms);
 
   // Sends a command; true when the server acknowledged it.
@@ -135,11 +156,19 @@ class Instance {
     bool connected = false;
     bool busy = false;
     bool closing = false;
+    char serving = 0;  // the kind of the frame being served ('E': an execute)
     unsigned long serial = 0;
     std::string service, topic;
+    std::string input;  // bytes of frames not yet complete or not yet served
+    std::chrono::steady_clock::time_point started;  // when the unfinished frame began
   };
 
-  bool wait_frame(int fd, int timeout_ms, std::vector<std::string>* fields);
+  // Outcome of waiting for an answer.
+  enum class Wait { Answer, TimedOut, Closed };
+
+  Wait wait_frame(int fd, int timeout_ms, std::vector<std::string>* fields);
+  void serve_input(int fd);
+  void refuse_foreign(int fd, unsigned uid);
   void serve_frame(int fd, const std::vector<std::string>& fields);
   void close_conn(int fd);
   int dial(const std::string& path);
@@ -154,6 +183,7 @@ class Instance {
   std::map<int, ServerConn> conns_;
   int last_error_ = kNoError;
   unsigned long next_serial_ = 1;
+  int stall_limit_ms_ = 10000;
   std::string error_text_;
 };
 

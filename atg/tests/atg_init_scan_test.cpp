@@ -280,18 +280,19 @@ TEST(AtgScanRules, NoViolationsLine) {
             std::string::npos);
 }
 
-// A report that cannot be written completely (a full disk: the temporary
-// file is /dev/full) is message 2005 and ends the run with 18; no report is
-// left behind.
+// A report that cannot be written completely (a full disk: the report's
+// name is a link to /dev/full, which is written through) is message 2005
+// and ends the run with 18; the link is not replaced by a report.
 TEST(AtgScanRules, UnwritableReportEndsTheRun) {
   TempDir dir;
   atg_test::compile(dir, "fx", kRuleFixture);
   kyp::test::write_file(dir / "fx.scn", kRuleScan);
-  fs::create_symlink("/dev/full", dir / "fx.scan.err.tmp");
+  fs::create_symlink("/dev/full", dir / "fx.scan.err");
   const RunResult r = atg_test::run_atg(dir, {"fx", "-sp", "-scan_file", "fx.scn"});
   EXPECT_EQ(r.status, 18) << r.out << r.err;
   EXPECT_NE((r.out + r.err).find("<2005> ABORT: Can not open file 'fx.scan.err' for write"), std::string::npos) << r.out;
-  EXPECT_FALSE(fs::exists(dir / "fx.scan.err"));
+  EXPECT_TRUE(fs::is_symlink(dir / "fx.scan.err"));
+  EXPECT_EQ(fs::read_symlink(dir / "fx.scan.err"), "/dev/full");
 }
 
 }  // namespace

@@ -144,4 +144,47 @@ void BM_VcdOpenAndLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_VcdOpenAndLookups)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The lookups alone, on a reader opened once: 1,000 value lookups at random
+// times, each reading from its index entry to the first later time stamp.
+// The generated dump opened once; null (the run marked skipped) on failure.
+VcdReader* openBenchVcd(benchmark::State& state) {
+  std::string error;
+  VcdReader* r = openVcd(makeVcd(), &error);
+  if (!r) state.SkipWithError(error.c_str());
+  return r;
+}
+
+void BM_VcdLookups(benchmark::State& state) {
+  VcdReader* r = openBenchVcd(state);
+  if (!r) return;
+  const int64_t last = r->index.back().time;
+  std::mt19937_64 rng(5);
+  for (auto _ : state) {
+    char v;
+    int64_t when;
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) found += eventBefore(r, i % 2 ? "!" : "\"", static_cast<int64_t>(rng() % last), &v, &when);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["s_per_lookup"] =
+      benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  KypDeleteVcd(r);
+}
+BENCHMARK(BM_VcdLookups)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A full scan: the next change of an identifier that the file never uses
+// reads the whole 200 MB file line by line.
+void BM_VcdFullScan(benchmark::State& state) {
+  VcdReader* r = openBenchVcd(state);
+  if (!r) return;
+  for (auto _ : state) {
+    int64_t found = 0, when = 0;
+    char v;
+    seekToTime(r, 0, &found);
+    benchmark::DoNotOptimize(nextEvent(r, "none", &v, &when));
+  }
+  KypDeleteVcd(r);
+}
+BENCHMARK(BM_VcdFullScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

@@ -35,5 +35,6 @@ TEST(Browser, CorruptInputsAndFailedOutputs) { scenario("mends"); }
 TEST(Browser, OutputsUnderAFileSizeLimit) { scenario("limits"); }
 TEST(Browser, VcdLookupsOnAnIcarusDump) { scenario("vcd"); }
 TEST(Browser, Console) { scenario("console"); }
+TEST(Browser, DevicesDeepIndexesAndLongNames) { scenario("unbounded"); }
 
 }  // namespace

@@ -5,8 +5,23 @@
 // target's folder and renames it into place only once every write, the
 // flush and the close succeeded. A failure at any point removes the
 // temporary file and leaves the target as it was; so does a program that
-// ends (exit, an error status) before committing. The new file gets mode
-// 0666 minus the umask, as a file created by fopen would.
+// ends (exit, an error status) before committing. A file that replaces
+// another keeps that file's permission bits; a new one gets mode 0666 minus
+// the umask, as a file created by fopen would.
+//
+// What the target names decides how it is written:
+//   - a regular file, or nothing yet: temporary file + rename, as above;
+//   - a symbolic link (or a chain of them): the link is followed and the
+//     file it names is replaced the same way (temporary file beside that
+//     file, renamed onto it); the link stays a link. A dangling link gets
+//     its target created. Only links of this user (or of root) are
+//     followed: another user's link is refused (EACCES), so a link planted
+//     in a shared folder cannot steer the output onto someone's file;
+//   - a FIFO, a device (/dev/null, /dev/stdout) or another non-regular
+//     file: written straight through, with no temporary file and no rename,
+//     so a device node is never replaced. Such a target cannot be complete
+//     or absent: what was written before a failure has been sent;
+//   - a directory: never replaced, the commit fails.
 //
 //     xpt_outfile out;
 //     if (!out.open("x.flt")) { ...report "cannot open"...; }
@@ -27,9 +42,17 @@ class xpt_outfile {
   xpt_outfile(const xpt_outfile&) = delete;
   xpt_outfile& operator=(const xpt_outfile&) = delete;
 
-  // Creates the temporary file beside `target` and opens it for writing.
-  // Returns false (errno tells why) when it cannot be created.
+  // Opens `target` for writing: a temporary file beside the file it names,
+  // or the target itself when it is not a regular file (see above). Returns
+  // false (errno tells why) when it cannot be created or opened.
   bool open(const std::string& target);
+
+  // The temporary file's name (empty when none): for a signal handler that
+  // must remove it with unlink before the program dies.
+  const std::string& temp_name() const { return temp_; }
+
+  // True when the target is written straight through (a FIFO or a device).
+  bool direct() const { return fp_ != nullptr && temp_.empty(); }
 
   // The stream to write to (null unless open).
   std::FILE* fp() const { return fp_; }
@@ -40,9 +63,10 @@ class xpt_outfile {
   // that removes it from its own signal handler.
   const std::string& temp_name() const { return temp_; }
 
-  // Flushes and closes the stream and renames the file onto the target.
-  // Returns false when any write, the flush, the close or the rename failed;
-  // the temporary file is then removed and the target left unchanged.
+  // Flushes and closes the stream and renames the file onto the target (a
+  // direct target is only flushed and closed). Returns false when any
+  // write, the flush, the close or the rename failed; the temporary file is
+  // then removed and the target left unchanged.
   bool commit();
 
   // Closes and removes the temporary file; the target stays as it was.
@@ -51,6 +75,7 @@ class xpt_outfile {
  private:
   std::FILE* fp_ = nullptr;
   std::string target_;
+  std::string final_;  // the file renamed onto: the target, or what its links name
   std::string temp_;
 };
 

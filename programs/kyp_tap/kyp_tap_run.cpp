@@ -2,8 +2,9 @@
 // core's start-up, computes the testability numbers and levels of every net
 // and writes them to <model>.tap.
 //
-// The file is written under a unique temporary name in the same folder and
-// renamed over <model>.tap only after a checked flush and close, so a
+// The file is written through xpt_outfile, under a unique temporary name in
+// the same folder, and renamed over <model>.tap only after a checked flush
+// and close (a link is followed, a FIFO or device written in place), so a
 // reader never sees a partial file and an existing one stays untouched
 // when the run fails or is interrupted.
 #include "programs/kyp_tap/kyp_tap_run.h"
@@ -25,6 +26,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
@@ -79,12 +81,11 @@ void stage(int s) {
 }
 
 // Removes the temporary file and ends the run with the fatal message.
-[[noreturn]] void abort_write(FILE* f, int number, const char* format) {
+[[noreturn]] void abort_write(xpt_outfile& out, int number, const char* format) {
   const sigset_t block = handled_signals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &block, &old);
-  if (f != nullptr) std::fclose(f);
-  if (temp_exists) ::unlink(temp_path);
+  out.abandon();
   temp_exists = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sim_xpt_err(4, number, format, tap_file_name.c_str());
@@ -92,45 +93,37 @@ void stage(int s) {
 }
 
 void write_tap_file() {
-  // The temporary file: same folder, unique name, created with the handled
-  // signals held off so that the handlers always know whether it exists.
-  const std::string templ = tap_file_name + ".XXXXXX";
-  if (templ.size() >= sizeof(temp_path)) abort_write(nullptr, 60603, "Cannot write file %s\n");
-  std::memcpy(temp_path, templ.c_str(), templ.size() + 1);
+  // The temporary file is made with the handled signals held off, and its
+  // name copied for the handlers, so that they always know whether it exists.
+  xpt_outfile out;
   const sigset_t block = handled_signals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &block, &old);
-  const int fd = ::mkstemp(temp_path);
-  if (fd >= 0) temp_exists = 1;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (fd < 0) abort_write(nullptr, 60603, "Cannot write file %s\n");
-  // The permissions a plainly created file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  FILE* f = ::fdopen(fd, "w");
-  if (f == nullptr) {
-    ::close(fd);
-    abort_write(nullptr, 60603, "Cannot write file %s\n");
+  const bool opened = out.open(tap_file_name) && out.temp_name().size() < sizeof(temp_path);
+  if (opened && !out.temp_name().empty()) {
+    std::memcpy(temp_path, out.temp_name().c_str(), out.temp_name().size() + 1);
+    temp_exists = 1;
   }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!opened) abort_write(out, 60603, "Cannot write file %s\n");
+  FILE* f = out.fp();
   if (std::fprintf(f, "$ %d %d %d\n", 211, ckt_file_date, net_count) < 0)
-    abort_write(f, 60604, "Cannot write file %s. The disk is probably full.\n");
+    abort_write(out, 60604, "Cannot write file %s. The disk is probably full.\n");
   stage(KYP_TAP_WRITING);
   for (int n = 1; n <= net_count; ++n) {
     const uint32_t* v = scoap_data[n].v;
     if (std::fprintf(f, "%5d %9u %9u %9u ", n, v[0], v[1], v[2]) < 0)
-      abort_write(f, 60605, "Cannot write file %s. The disk is probably full.\n");
+      abort_write(out, 60605, "Cannot write file %s. The disk is probably full.\n");
     if (std::fprintf(f, "%9u %9u %9u %9d\n", v[3], v[4], v[5], level_data[n].level) < 0)
-      abort_write(f, 60606, "Cannot write file %s. The disk is probably full.\n");
+      abort_write(out, 60606, "Cannot write file %s. The disk is probably full.\n");
   }
-  if (std::fflush(f) != 0) abort_write(f, 60606, "Cannot write file %s. The disk is probably full.\n");
-  const int closed = std::fclose(f);
-  if (closed != 0) abort_write(nullptr, 60606, "Cannot write file %s. The disk is probably full.\n");
+  if (std::fflush(f) != 0) abort_write(out, 60606, "Cannot write file %s. The disk is probably full.\n");
   sigprocmask(SIG_BLOCK, &block, &old);
-  const bool renamed = std::rename(temp_path, tap_file_name.c_str()) == 0;
-  if (renamed) temp_exists = 0;
+  const bool committed = out.commit();
+  temp_exists = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (!renamed) abort_write(nullptr, 60603, "Cannot write file %s\n");
+  // The data was flushed: what fails here is putting the file in place.
+  if (!committed) abort_write(out, 60603, "Cannot write file %s\n");
 }
 
 }  // namespace

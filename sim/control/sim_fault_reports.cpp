@@ -8,6 +8,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/atg_standins.h"
@@ -292,8 +293,8 @@ void print_new_flt_file() {
   }
   if (count == 0) return;
   const std::string name = sim_sysfile(out_modelname, "out.flt");
-  const std::string temp = name + ".tmp";
-  FILE* out = std::fopen(temp.c_str(), "w");
+  xpt_outfile file;
+  FILE* out = file.open(name) ? file.fp() : nullptr;
   if (out == nullptr) {
     sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
     return;
@@ -305,8 +306,7 @@ void print_new_flt_file() {
   for (int e = 1; e <= element_count; ++e) {
     const sim_el& el = el_array[e];
     if (el.fault_count > 0 && el.faults == nullptr) {
-      std::fclose(out);
-      std::remove(temp.c_str());
+      file.abandon();
       sim_xpt_err(4, 21406, "Invalid element or fault origin when writing output flt file.");
       return;
     }
@@ -328,9 +328,7 @@ void print_new_flt_file() {
       xpt_put_flt(out, &r, 1);
     }
   }
-  const bool written = std::fflush(out) == 0 && !std::ferror(out);
-  if (std::fclose(out) != 0 || !written || std::rename(temp.c_str(), name.c_str()) != 0) {
-    std::remove(temp.c_str());
+  if (!file.commit()) {
     sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
   }
 }

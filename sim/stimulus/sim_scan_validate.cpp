@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/sim_pools.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
@@ -89,8 +90,8 @@ std::string banner() {
 
 void write_report_file() {
   const std::string name = sim_sysfile(out_modelname, "rsc");
-  const std::string tmp = name + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "w");
+  xpt_outfile file;
+  FILE* f = file.open(name) ? file.fp() : nullptr;
   if (f == nullptr) {
     sim_xpt_err(2, 22339, "Cannot open output file '%s'.", name.c_str());
     return;
@@ -98,9 +99,7 @@ void write_report_file() {
   sim_xpt_err(0, 22340, "Writing actual scan chains found to file %s.", name.c_str());
   std::fprintf(f, "--\n-- %s\n--\n-- Scan Chains Found\n", banner().c_str());
   sim_print_scan_chain_defs(f);
-  const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), name.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  if (!file.commit()) {
     sim_xpt_err(2, 22339, "Cannot open output file '%s'.", name.c_str());
   }
 }

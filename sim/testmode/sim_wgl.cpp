@@ -14,6 +14,7 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_options.h"
@@ -247,23 +248,18 @@ bool copy_bytes(FILE* from, FILE* to) {
 }
 
 // Replaces the "include " line of the WGL file by the definition file's
-// content. The copy goes to a unique temporary file in the WGL file's
-// folder and replaces the WGL file only when it is complete; any failure
+// content. The copy goes through xpt_outfile (a temporary file beside the
+// WGL file) and replaces the WGL file only when it is complete; any failure
 // leaves both files as they are (22709).
 void merge_wgl_scan_definitions() {
   const std::string wgl = wgl_file_name != nullptr ? wgl_file_name : "";
   const std::string def = wgl_scan_def_file_name != nullptr ? wgl_scan_def_file_name : "";
-  std::filesystem::path folder = std::filesystem::path(wgl).parent_path();
-  std::string tmpl = (folder.empty() ? std::string(".") : folder.string()) + "/.wgl_merge_XXXXXX";
-  std::vector<char> tmp_name(tmpl.begin(), tmpl.end());
-  tmp_name.push_back('\0');
   bool ok = false;
   FILE* in = std::fopen(wgl.c_str(), "rb");
   FILE* defs = std::fopen(def.c_str(), "rb");
-  const int fd = in != nullptr && defs != nullptr ? mkstemp(tmp_name.data()) : -1;
-  FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-  if (fd >= 0 && out == nullptr) close(fd);
-  if (out != nullptr) {
+  xpt_outfile merged;
+  if (in != nullptr && defs != nullptr && merged.open(wgl)) {
+    FILE* out = merged.fp();
     ok = true;
     std::string line;
     int ch;
@@ -281,14 +277,7 @@ void merge_wgl_scan_definitions() {
     }
     flush_line();
     ok = ok && std::ferror(in) == 0;
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (ok) {
-      std::error_code ec;
-      const auto perms = std::filesystem::status(wgl, ec).permissions();
-      if (!ec) std::filesystem::permissions(tmp_name.data(), perms, ec);
-      ok = std::rename(tmp_name.data(), wgl.c_str()) == 0;
-    }
+    ok = ok ? merged.commit() : (merged.abandon(), false);
   }
   if (in != nullptr) std::fclose(in);
   if (defs != nullptr) std::fclose(defs);
@@ -296,7 +285,6 @@ void merge_wgl_scan_definitions() {
     std::remove(def.c_str());
     return;
   }
-  if (fd >= 0) std::remove(tmp_name.data());
   sim_xpt_err(2, 22709,
               "Could not merge ZOLT WGL scanstate definition file %s.\nThis file will be included into file %s when "
               "processed by ZOLT.\nPlease see the include statement in %s",

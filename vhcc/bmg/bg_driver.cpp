@@ -3,7 +3,7 @@
 //
 // The seven section temporaries live in a private directory made with
 // mkdtemp inside the current directory and are created exclusively there;
-// the guidance file is written beside them and renamed into place. So a
+// the guidance file is written through xpt_outfile and renamed into place. So a
 // planted link or a user's file named like a temporary is never touched,
 // two runs in one directory do not meet, and a failed run leaves neither a
 // truncated guidance file nor temporaries behind.
@@ -18,6 +18,7 @@
 #include <ctime>
 #include <string>
 
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/bmg/bg_generator.h"
@@ -80,7 +81,7 @@ struct Temporaries {
   std::string dir;
   std::string paths[7];
   bool made[7] = {};
-  std::string output;  // the guidance file's temporary, renamed into place
+  xpt_outfile output;  // the guidance file, renamed into place by commit
 
   void close_streams() {
     for (const Section& s : SECTIONS)
@@ -98,10 +99,7 @@ struct Temporaries {
         if (!xpt_remove_file(paths[i].c_str())) ok = 0;
         made[i] = false;
       }
-    if (!output.empty()) {
-      ::unlink(output.c_str());
-      output.clear();
-    }
+    output.abandon();
     if (!dir.empty()) {
       if (::rmdir(dir.c_str()) != 0) ok = 0;
       dir.clear();
@@ -236,21 +234,13 @@ int copy_temporary_into(const char* path, FILE* out) {
 // counted; the temporaries are removed either way.
 int assemble_guidance_file(id_record* owner, const std::string& file_name, Temporaries& t) {
   if (!report_bif_summary(owner && owner->name ? owner->name : "")) {
-    t.output = t.dir + "/" + file_name;
-    FILE* out = create_exclusive(t.output);
-    if (!out) fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
+    if (!t.output.open(file_name)) fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
     for (int i = 0; i < 7; ++i) {
       if (!SECTIONS[i].joined) continue;
-      if (!copy_temporary_into(t.paths[i].c_str(), out)) {
-        std::fclose(out);
+      if (!copy_temporary_into(t.paths[i].c_str(), t.output.fp()))
         fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
-      }
     }
-    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
-    if (std::fclose(out) != 0 || !flushed) fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
-    if (std::rename(t.output.c_str(), file_name.c_str()) != 0)
-      fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
-    t.output.clear();
+    if (!t.output.commit()) fail_exit("\n***** Error: Cannot write to %s\n", file_name.c_str());
   }
   if (!t.remove_all()) fail_exit("\n***** Error: Cannot delete temporary files\n", nullptr);
   return 1;

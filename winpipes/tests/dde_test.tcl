@@ -142,13 +142,25 @@ s3 eval {load {} Tk}
 set names [lsort [winfo interps]]
 equal "unique names behind a long one" $names [lsort [list "ddemain #2" renamed $long tk "tk #2" "tk #3"]]
 
-# --- the other processes end --------------------------------------------------
+# --- a peer that sends half a frame holds up nobody ---------------------------
+set kidsock [file join $dir "dde-[send {ddemain #2} pid].sock"]
+set staller [exec $::peer stall $kidsock 8000 &]
+after 200 {set ::pause 1}; vwait ::pause
+set t0 [clock milliseconds]
+equal "send beside a stalled peer" [send {ddemain #2} {expr {2 + 3}}] 5
+check "answered at once ([expr {[clock milliseconds] - $t0}] ms)" {[clock milliseconds] - $t0 < 3000}
+
+# --- the other processes end, by `exit` sent to them -------------------------
 foreach t [list "ddemain #2" renamed] ch [list $kid1 $kid2] {
-    send $t {after 10 exit}
+    set t0 [clock milliseconds]
+    equal "send $t exit" [send $t exit] ""
     fconfigure $ch -blocking 1
     catch {close $ch}
+    check "$t ended at once ([expr {[clock milliseconds] - $t0}] ms)" {[clock milliseconds] - $t0 < 3000}
 }
-after 100 {set ::pause 1}; vwait ::pause
+catch {exec kill $staller}
+set t0 [clock milliseconds]
 equal "only this process is left" [lsort [winfo interps]] [lsort [list $long tk "tk #2" "tk #3"]]
+check "interps listed at once" {[clock milliseconds] - $t0 < 3000}
 file delete -force $dir
 done

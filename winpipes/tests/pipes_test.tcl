@@ -85,6 +85,53 @@ wait_for ::done(p5) 10000 "end of pipe p5"
 after 50 {set ::pause 1}; vwait ::pause
 equal "exitcmd error" $::bgerrors {{exit failed}}
 
+# --- a character cut at the 4096-byte chunk boundary rebuilds the same string
+# (4095 bytes, then a two-byte character across the first boundary and a
+# three-byte one across the second).
+set saved_encoding [encoding system]
+encoding system utf-8
+set path [nmpipe p6 {out p6} {finished p6}]
+encoding system $saved_encoding
+set bytes "[string repeat a 4095]\xc3\xa9[string repeat b 4093]\xe2\x82\xacend"
+binary scan $bytes H* hex
+exec $::peer write $path hex $hex &
+wait_for ::done(p6) 10000 "end of pipe p6"
+# each chunk is whole characters: a script that writes the chunks out as
+# UTF-8 (as `puts` to a file would) gets the bytes the client sent
+set want [encoding convertfrom utf-8 $bytes]
+set got ""
+set out ""
+foreach c $::chunks(p6) {
+    append got $c
+    append out [encoding convertto utf-8 $c]
+}
+check "same string across the split" {$got eq $want}
+check "same bytes written out" {$out eq $bytes}
+# an unfinished character at the end of data is still delivered
+set path [nmpipe p7 {out p7} {finished p7}]
+exec $::peer write $path hex 61c3 &
+wait_for ::done(p7) 10000 "end of pipe p7"
+equal "unfinished character at the end" [string length [join $::chunks(p7) ""]] 2
+
+# --- a FIFO still open when its process exits is removed, so the name can be
+# used again; the package is found through the lib folder's index
+set kid [open [list | [info nameofexecutable] << "
+    lappend auto_path [list [file dirname $::lib]]
+    puts \[package require winpipes\]
+    puts \[nmpipe left {puts} {puts}\]
+    flush stdout
+    exit 0
+"] r]
+set got [split [string trim [read $kid]] \n]
+catch {close $kid}
+equal "package require in a child" [lindex $got 0] 1.0
+equal "child made its FIFO" [lindex $got 1] [file join $dir left]
+check "FIFO removed at exit" {![file exists [file join $dir left]]}
+set path [nmpipe left {out left} {finished left}]
+exec $::peer write $path text again &
+wait_for ::done(left) 10000 "end of pipe left"
+equal "name used again" $::chunks(left) again
+
 # --- ntkill argument checks -------------------------------------------------
 expect_error "ntkill no args" {ntkill} {wrong # args: should be "ntkill ?signal? pid"}
 expect_error "ntkill 3 args" {ntkill -1 2 3} {wrong # args: should be "ntkill ?signal? pid"}

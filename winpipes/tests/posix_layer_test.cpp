@@ -262,6 +262,57 @@ TEST(WinpipesDde, SocketPathLongerThanSunPathFailsClearly) {
   EXPECT_NE(inst.error_text().find("DDE socket path too long"), std::string::npos) << inst.error_text();
 }
 
+// A peer that leaves a frame unfinished does not hold up the others and is
+// dropped after the stall limit; one that sends its frame byte by byte is
+// served.
+TEST(WinpipesDde, StalledPeerIsDroppedAndOthersAreServed) {
+  PrivateDir d;
+  CalcServer calc;
+  std::set<int> fds;
+  wp::dde::Instance inst(d.path, std::ref(calc));
+  inst.watch = [&](int fd, bool add) { add ? (void)fds.insert(fd) : (void)fds.erase(fd); };
+  inst.set_stall_limit(1000);
+  ASSERT_TRUE(inst.register_service("Tcl"));
+  auto dial = [&] {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, inst.socket_path().c_str(), inst.socket_path().size());
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  };
+  int stalled = dial();
+  ASSERT_EQ(write(stalled, "\x10\x00", 2), 2);
+  serve(inst, fds, [] { return false; }, 100);
+  EXPECT_EQ(fds.size(), 2u);  // listening socket and the stalled peer
+
+  // A second peer sends a connect one byte at a time and gets its answer.
+  int slow = dial();
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  std::thread framer([&] { wp::dde::write_frame(sv[0], {"C", "Tcl", "calc"}, 1000); });
+  framer.join();
+  char byte;
+  while (recv(sv[1], &byte, 1, MSG_DONTWAIT) == 1) {
+    ASSERT_EQ(write(slow, &byte, 1), 1);
+    serve(inst, fds, [] { return false; }, 1);
+  }
+  std::vector<std::string> reply;
+  std::thread reader([&] { EXPECT_TRUE(wp::dde::read_frame(slow, 2000, &reply)); });
+  serve(inst, fds, [] { return false; }, 100);
+  reader.join();
+  EXPECT_EQ(reply, std::vector<std::string>{"1"});
+
+  // Past the limit the stalled peer is dropped; the connected one stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(inst.sweep_stalled(), -1);
+  pollfd p{stalled, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  EXPECT_EQ(recv(stalled, &byte, 1, 0), 0);  // end of stream
+  EXPECT_EQ(fds.size(), 2u);                 // listening socket and the connected peer
+  for (int fd : {stalled, slow, sv[0], sv[1]}) close(fd);
+}
+
 // A connection of another uid is refused at connect, and an execute sent on
 // it anyway never reaches the callback.
 TEST(WinpipesDde, PeerOfAnotherUidIsRefused) {

@@ -10,6 +10,10 @@
 //                                                topic and, without waiting, an execute;
 //                                                prints the connect answer, then
 //                                                "closed" when the server dropped it
+//   winpipes_peer stall <socket> <ms>           connects to a DDE server socket, sends
+//                                                two bytes of a frame and nothing more;
+//                                                exits when the server drops it or
+//                                                after ms milliseconds
 //   winpipes_peer watch <record file>            starts a child that leads its own
 //                                                process group, records the signals it
 //                                                receives, and prints its pid; then
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -87,6 +92,23 @@ int dde_mode(const char* path, const char* topic, const char* command) {
   return 0;
 }
 
+int stall_mode(const char* path, const char* ms) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (std::strlen(path) >= sizeof addr.sun_path) return 2;
+  std::strcpy(addr.sun_path, path);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    std::perror(path);
+    return 1;
+  }
+  if (write(fd, "\x10\x00", 2) != 2) return 1;
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, std::atoi(ms));
+  close(fd);
+  return 0;
+}
+
 int watch_mode(const char* record) {
   std::fflush(stdout);
   pid_t child = fork();
@@ -119,7 +141,8 @@ int watch_mode(const char* record) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "write") == 0) return write_mode(argv[2], argv[3], argv[4]);
   if (argc == 3 && std::strcmp(argv[1], "watch") == 0) return watch_mode(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "stall") == 0) return stall_mode(argv[2], argv[3]);
   if (argc == 5 && std::strcmp(argv[1], "dde") == 0) return dde_mode(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr, "usage: winpipes_peer write <fifo> text|hex|count <arg> | dde <socket> <topic> <command> | watch <record>\n");
+  std::fprintf(stderr, "usage: winpipes_peer write <fifo> text|hex|count <arg> | dde <socket> <topic> <command> | stall <socket> <ms> | watch <record>\n");
   return 2;
 }

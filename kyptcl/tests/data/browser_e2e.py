@@ -487,8 +487,6 @@ puts "IDS\\t[kyp faultfile ids]"
     cases = {
         "shortnnm": ("\n".join(nnm[:ckt.nets + 3]) + "\n", "ends at line"),
         "outside": ("\n".join(nnm[:ckt.nets] + ["   99  q.g1"] + nnm[ckt.nets + 1:]), "outside 1..14"),
-        "longname": ("\n".join(nnm[:ckt.nets] + ["    1  " + "n" * 2050] + nnm[ckt.nets + 1:]),
-                     "circuit file corrupted - too short"),
     }
     script = []
     for name, (text, _) in cases.items():
@@ -525,6 +523,43 @@ puts "IDS\\t[kyp faultfile ids]"
     eq(got.get("Ipe"), "Premature end of module index pe.mi at line 3 (expected 2 more entries)", "index ends early")
     eq(got.get("Inp"), "1 1", "index line without path")
     eq(got.get("Ilp"), "5000", "index path of 5000 characters")
+
+
+def scenario_unbounded(env):
+    """Inputs without a bound: a device or a FIFO given as a VCD file is
+    refused at once, a module index whose parent chain is a million blocks
+    deep loads, dumps and is freed, and names of any length are read."""
+    ckt, netnames, elems, recs, stamp = make_design(env)
+    os.mkfifo(env.path("fifo.vcd"))
+    nnm = open(env.path("top.nnm")).read().split("\n")
+    longnet, longel = "w" * 5000, "u1." + "g" * 5000
+    nnm[0] = nnm[0].rsplit(None, 1)[0] + "\t" + longnet
+    nnm[ckt.nets] = "    1  " + longel
+    shutil.copy(env.path("top.ckt"), env.path("long.ckt"))
+    open(env.path("long.nnm"), "w").write("\n".join(nnm))
+    depth = 1000000
+    with open(env.path("deep.mi"), "w") as fh:
+        fh.write("preorder modules 1.0 %d\n0 -1 1 1 1 14 \n" % depth)
+        fh.write("".join("%d %d %d 1 1 14 b%d\n" % (i, i - 1, 1 if i < depth - 1 else 0, i)
+                         for i in range(1, depth)))
+    script = ['catch {kyp vcd load /dev/zero} m; puts "Vzero\t$m"',
+              'catch {kyp vcd load fifo.vcd} m; puts "Vfifo\t$m"',
+              'set l [kyp circuit load long]',
+              'puts "Glong\t[string length [$l gatename 1]]"',
+              'puts "Nlong\t[$l findnet %s]"' % longnet,
+              'set c [kyp circuit load top]',
+              '$c loadtree deep.mi; puts "Ddeep\t[$c children] [$c children b%d]"' % (depth - 2),
+              '$c dumptree again.mi', '$c destroy', 'puts "Xdone\t1"']
+    st, out, err = env.tcl("\n".join(script))
+    eq(st, 0, "status " + err[-2000:])
+    got = tcl_list_lines(out)
+    eq(got.get("Vzero"), "Can't open /dev/zero for read: is not a regular file", "a device as VCD file")
+    eq(got.get("Vfifo"), "Can't open fifo.vcd for read: is not a regular file", "a FIFO as VCD file")
+    eq(got.get("Glong"), str(len(longel)), "element name of 5000 characters")
+    eq(got.get("Nlong"), "1", "net name of 5000 characters")
+    eq(got.get("Ddeep"), "b1 b%d" % (depth - 1), "the deep chain's first and last blocks")
+    check(open(env.path("again.mi")).read() == open(env.path("deep.mi")).read(), "deep index dumped as read")
+    eq(got.get("Xdone"), "1", "the deep tree is freed")
 
 
 def scenario_limits(env):
@@ -653,9 +688,9 @@ def vcd_piece_files(env):
     open(env.path("long.vcd"), "w").write(long_lines)
     head = "$var wire 1 ! a $end\n$var wire 1 #5 b $end\n$enddefinitions $end\n#0\n0!\n"
     land = len(head) - 3 + 1000000  # 1,000,000 bytes after the end of the "#0" line
-    body = head
-    while len(body) + 3 < land - 1 - 3:
-        body += "0?\n"
+    # as many "0?" lines as fit before the last filler line (built at once:
+    # adding them one by one copies the growing text every time)
+    body = head + "0?\n" * max(0, -(-(land - 7 - len(head)) // 3))
     body += "0" + "?" * (land - 1 - len(body) - 2) + "\n"
     assert len(body) == land - 1  # "1#5" starts just before the landing point
     body += "1#5\n#100\n1!\n#200\n0!\n"
@@ -782,7 +817,7 @@ def scenario_console(env):
 
 SCENARIOS = {"tree": scenario_tree, "udp_names": scenario_udp_names, "messages": scenario_messages,
              "lifetimes": scenario_lifetimes, "samples": scenario_samples, "mends": scenario_mends,
-             "vcd": scenario_vcd, "limits": scenario_limits, "console": scenario_console}
+             "vcd": scenario_vcd, "limits": scenario_limits, "unbounded": scenario_unbounded, "console": scenario_console}
 
 if __name__ == "__main__":
     name, root, work, sanitized = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"

@@ -208,12 +208,16 @@ TEST(FaultReports, OutputFileFailures) {
   EXPECT_NE(all.find("Cannot open output file 'c17.stt'."), std::string::npos) << all;
   EXPECT_TRUE(fs::exists(d.dir / "c17.out.flt"));
 
+  // A folder in the fault list's place cannot be replaced: the run fails
+  // and leaves the folder and no temporary file.
   fs::remove(d.dir / "c17.out.flt");
-  fs::create_directory(d.dir / "c17.out.flt.tmp");
+  fs::create_directory(d.dir / "c17.out.flt");
   r = d.vozo({});
   EXPECT_NE(r.status, 0);
   EXPECT_NE((r.out + r.err).find("Cannot open output file c17.out.flt."), std::string::npos) << r.out << r.err;
-  EXPECT_FALSE(fs::exists(d.dir / "c17.out.flt"));
+  EXPECT_TRUE(fs::is_directory(d.dir / "c17.out.flt"));
+  for (const auto& e : fs::directory_iterator(d.dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".c17.out.flt."), std::string::npos) << e.path();
 }
 
 // "unknowns" and "stable_conflict" in the command loop, and the `info`

@@ -1,26 +1,22 @@
-// fodelay: writing the rebuilt circuit. The records go to a temporary file
-// in the circuit's folder, which replaces <model>.ckt only after every
-// write, the flush and the close succeeded.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// fodelay: writing the rebuilt circuit. The records go through xpt_outfile
+// (a temporary file beside the circuit), which replaces <model>.ckt only
+// after every write, the flush and the close succeeded.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tools/dump/fodelay/fodelay.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "tools/dump/prt_circuit.h"
 
 namespace fodelay {
 
 namespace {
 
-std::string temp_path;
-
-[[noreturn]] void write_failed(const std::string& name) {
+[[noreturn]] void write_failed(const std::string& name, xpt_outfile& out) {
   const int saved = errno ? errno : EIO;
-  if (!temp_path.empty()) std::remove(temp_path.c_str());
+  out.abandon();
   errno = saved;
   const std::string text = "fodelay: Can't write ckt file " + name + "\n";
   std::perror(text.c_str());
@@ -31,17 +27,9 @@ std::string temp_path;
 
 void output() {
   const std::string name = sysfile(fo.model, "ckt");
-  temp_path = name + ".fodelay.XXXXXX";
-  const int fd = ::mkstemp(temp_path.data());
-  if (fd < 0) {
-    temp_path.clear();
-    errno = errno ? errno : EIO;
-    write_failed(name);
-  }
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  FILE* fp = ::fdopen(fd, "wb");
-  if (!fp) write_failed(name);
+  xpt_outfile out;
+  if (!out.open(name)) write_failed(name, out);
+  FILE* fp = out.fp();
   kyp_ckt_header h = fo.header;
   int64_t section = 0;
   for (int32_t i = 1; i <= fo.nbr_comps; ++i) {
@@ -50,23 +38,21 @@ void output() {
   }
   h.elem_size = static_cast<int32_t>(section);
   h.flags = static_cast<int16_t>(h.flags | 0x0010 | 0x4000);
-  if (xptfPutCktHeader(fp, &h) != 0) write_failed(name);
-  if (fo.port_count > 0 && xptfPutCktPorts(fp, fo.ports.data(), fo.port_count) != 0) write_failed(name);
+  if (xptfPutCktHeader(fp, &h) != 0) write_failed(name, out);
+  if (fo.port_count > 0 && xptfPutCktPorts(fp, fo.ports.data(), fo.port_count) != 0) write_failed(name, out);
   for (int32_t i = 1; i <= fo.nbr_comps; ++i) {
     const fo_comp& c = fo.comps[static_cast<size_t>(i)];
     const kyp_ckt_element e{static_cast<int32_t>(12 + 8 * c.pins + 4 * static_cast<int32_t>(c.generics.size())),
                             c.type, c.pins};
-    if (xptfPutElement(fp, &e) != 0) write_failed(name);
+    if (xptfPutElement(fp, &e) != 0) write_failed(name, out);
     for (int32_t k = 0; k < c.pins; ++k)
-      if (xptfPutElementPort(fp, &fo.pins[c.pin_at + static_cast<size_t>(k)]) != 0) write_failed(name);
+      if (xptfPutElementPort(fp, &fo.pins[c.pin_at + static_cast<size_t>(k)]) != 0) write_failed(name, out);
     if (!c.generics.empty() &&
         xptfPutWordArray(fp, c.generics.data(), static_cast<int>(c.generics.size())) != 0)
-      write_failed(name);
+      write_failed(name, out);
   }
-  if (std::fflush(fp) != 0 || std::ferror(fp)) write_failed(name);
-  if (std::fclose(fp) != 0) write_failed(name);
-  if (std::rename(temp_path.c_str(), name.c_str()) != 0) write_failed(name);
-  temp_path.clear();
+  errno = 0;
+  if (!out.commit()) write_failed(name, out);
 }
 
 }  // namespace fodelay

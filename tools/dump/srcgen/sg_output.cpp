@@ -1,7 +1,4 @@
 // srcgen: output files complete or absent.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -20,23 +17,13 @@ std::vector<sg_output*>& pending() {
 }  // namespace
 
 void sg_output::remove_pending() {
-  for (sg_output* o : pending()) {
-    if (o->fp_) std::fclose(o->fp_);
-    o->fp_ = nullptr;
-    std::remove(o->temp_.c_str());
-  }
+  for (sg_output* o : pending()) o->out_.abandon();
   pending().clear();
 }
 
-sg_output::sg_output(const std::string& name) : name_(name), temp_(name + ".srcgenXXXXXX") {
-  const int fd = ::mkstemp(temp_.data());
-  if (fd >= 0) {
-    ::fchmod(fd, 0644);
-    fp_ = ::fdopen(fd, "w");
-  }
-  if (!fp_) {
+sg_output::sg_output(const std::string& name) : name_(name) {
+  if (!out_.open(name)) {
     std::perror("fopen");
-    if (fd >= 0) std::remove(temp_.c_str());
     remove_pending();
     std::exit(SG_EXIT_SYSTEM);
   }
@@ -45,40 +32,33 @@ sg_output::sg_output(const std::string& name) : name_(name), temp_(name + ".srcg
 
 sg_output::~sg_output() {
   std::erase(pending(), this);
-  if (fp_) {
-    std::fclose(fp_);
-    std::remove(temp_.c_str());
-  }
+  out_.abandon();
 }
 
 void sg_output::print(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  if (std::vfprintf(fp_, format, ap) < 0) failed_ = true;
+  if (std::vfprintf(out_.fp(), format, ap) < 0) failed_ = true;
   va_end(ap);
 }
 
 void sg_output::put(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), fp_) != text.size()) failed_ = true;
+  if (std::fwrite(text.data(), 1, text.size(), out_.fp()) != text.size()) failed_ = true;
 }
 
 void sg_output::fail() {
   const int saved = errno ? errno : EIO;
-  if (fp_) std::fclose(fp_);
-  fp_ = nullptr;
-  std::remove(temp_.c_str());
+  out_.abandon();
   std::fprintf(stderr, "srcgen: cannot write %s: %s\n", name_.c_str(), std::strerror(saved));
   remove_pending();
   std::exit(SG_EXIT_SYSTEM);
 }
 
 void sg_output::commit() {
-  if (failed_ || std::ferror(fp_) || std::fflush(fp_) != 0) fail();
-  FILE* fp = fp_;
-  fp_ = nullptr;
-  if (std::fclose(fp) != 0 || std::rename(temp_.c_str(), name_.c_str()) != 0) {
-    const int saved = errno;
-    std::remove(temp_.c_str());
+  if (failed_ || std::ferror(out_.fp()) || std::fflush(out_.fp()) != 0) fail();
+  errno = 0;
+  if (!out_.commit()) {
+    const int saved = errno ? errno : EIO;
     std::fprintf(stderr, "srcgen: cannot write %s: %s\n", name_.c_str(), std::strerror(saved));
     remove_pending();
     std::exit(SG_EXIT_SYSTEM);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/xpt/xpt_outfile.h"
+
 // Exit statuses.
 inline constexpr int SG_EXIT_USAGE = 1;     // usage, missing input file, design name too long
 inline constexpr int SG_EXIT_SYSTEM = 255;  // short read, corrupt input, output not written
@@ -150,8 +152,9 @@ void smosDump(smos_pair& h);
 void smos2verilog(smos_pair& h);
 void smos2vhdl(smos_pair& h);
 
-// An output file written under a temporary name in the working directory
-// and renamed into place by commit(). A file that cannot be created: the
+// An output file written through xpt_outfile: under a temporary name beside
+// it and renamed into place by commit() (links followed, FIFOs and devices
+// written in place). A file that cannot be created: the
 // system error for "fopen", status 255; a failed write, flush, close or
 // rename: the partial file is removed, message, status 255.
 class sg_output {
@@ -160,7 +163,7 @@ class sg_output {
   ~sg_output();
   sg_output(const sg_output&) = delete;
   sg_output& operator=(const sg_output&) = delete;
-  FILE* stream() const { return fp_; }
+  FILE* stream() const { return out_.fp(); }
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void put(const std::string& text);
   void commit();
@@ -169,7 +172,7 @@ class sg_output {
 
  private:
   [[noreturn]] void fail();
-  std::string name_, temp_;
-  FILE* fp_ = nullptr;
+  std::string name_;
+  xpt_outfile out_;
   bool failed_ = false;
 };

@@ -121,16 +121,17 @@ TEST(BifDriver, PlantedLinksAndUsersFilesAreUntouched) {
   for (const char* ext : {".mem", ".reg", ".phy", ".io", ".proc", ".main", ".init"})
     fs::create_symlink(dir / "victim", dir / (std::string("bif_temp") + ext));
   write_file(dir / "bif_temp.user", "mine\n");
-  fs::create_symlink(dir / "victim", dir / "counter.bif");
+  // The user's own link at the guidance file's name is written through.
+  write_file(dir / "kept.bif", "old\n");
+  fs::create_symlink("kept.bif", dir / "counter.bif");
   const auto r = drive(dir.path(), CASES / "one_process.sexp");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir / "victim"), "precious\n");
   EXPECT_EQ(read_file(dir / "bif_temp.user"), "mine\n");
   EXPECT_TRUE(fs::is_symlink(dir / "bif_temp.mem"));
-  // The guidance file replaced the link instead of writing through it.
-  EXPECT_FALSE(fs::is_symlink(dir / "counter.bif"));
-  EXPECT_EQ(read_file(dir / "counter.bif"), read_file(CASES / "one_process.bif"));
-  std::vector<std::string> left = others(dir.path(), {"victim", "bif_temp.user", "counter.bif"});
+  EXPECT_TRUE(fs::is_symlink(dir / "counter.bif"));
+  EXPECT_EQ(read_file(dir / "kept.bif"), read_file(CASES / "one_process.bif"));
+  std::vector<std::string> left = others(dir.path(), {"victim", "bif_temp.user", "counter.bif", "kept.bif"});
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"bif_temp.init", "bif_temp.io", "bif_temp.main", "bif_temp.mem",
                                             "bif_temp.phy", "bif_temp.proc", "bif_temp.reg"}));
