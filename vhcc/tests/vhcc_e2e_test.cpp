@@ -260,3 +260,73 @@ TEST(VhccEndToEnd, ConcurrentAssignmentsMatchVerilogAssigns) {
   EXPECT_EQ(differences(a, b, "top"), "");
   EXPECT_NE(differences(c, b, "top"), "");
 }
+
+// The installed standard logic package: a design written with std_logic
+// and std_logic_vector, as GHDL reads it, compiles to the circuit of the
+// same netlist in Verilog; each std_logic signal is one net (an encoding
+// of the nine literals that took several bits would not match).
+constexpr const char* kStdLogicVhdl = R"(library ieee;
+use ieee.std_logic_1164.all;
+entity top is
+  port (a : in std_logic_vector(1 downto 0); s : in std_logic;
+        y : out std_logic_vector(1 downto 0); z : out std_logic);
+end top;
+architecture rtl of top is
+  signal t : std_logic;
+begin
+  g0 : AND_GATE port map (t, a(0), s);
+  g1 : OR_GATE port map (y(1), a(1), t);
+  g2 : INV port map (y(0), t);
+  g3 : NAND_GATE port map (z, t, '1');
+end rtl;
+)";
+constexpr const char* kStdLogicVerilog = R"(module top (a, s, y, z);
+  input [1:0] a;
+  input s;
+  output [1:0] y;
+  output z;
+  wire t;
+  and g0 (t, a[0], s);
+  or g1 (y[1], a[1], t);
+  not g2 (y[0], t);
+  nand g3 (z, t, 1'b1);
+endmodule
+)";
+
+TEST(VhccEndToEnd, StdLogicDesignMatchesVlcc) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  const fs::path a = dir / "vhdl", b = dir / "verilog";
+  for (const fs::path& d : {a, b}) fs::create_directories(d);
+  kyp::test::write_file(a / "top.vhd", kStdLogicVhdl);
+  kyp::test::write_file(b / "top.v", kStdLogicVerilog);
+  auto rv = vhcc(a, {"-T", "top.vhd"});
+  ASSERT_EQ(rv.status, 0) << rv.out << rv.err;
+  auto rl = vlcc(b, "top.v");
+  ASSERT_TRUE(fs::exists(b / "top.ckt")) << rl.out << rl.err;
+  EXPECT_EQ(differences(a, b, "top"), "");
+  // One net per scalar: ports a(1), a(0), s, y(1), y(0), z, the signal t and
+  // the supply (net lines are the .nnm lines with a tab).
+  const std::string nnm = kyp::test::read_file(a / "top.nnm");
+  int nets = 0;
+  for (size_t at = 0; (at = nnm.find('\t', at)) != std::string::npos; at = nnm.find('\n', at)) ++nets;
+  EXPECT_EQ(nets, 8) << nnm;
+}
+
+// Ports of the top named like the flattener's supplies (VDD, GND) stay
+// ports: only internal nets of those names are merged into the supplies.
+TEST(VhccEndToEnd, PortsNamedLikeSuppliesStayPorts) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "top.vhd",
+                        "entity top is port (vdd, gnd, x : in bit; y : out bit); end top;\n"
+                        "architecture s of top is begin\n"
+                        "  g : AND_GATE port map (y, vdd, gnd, x);\nend s;\n");
+  auto rv = vhcc(dir.path(), {"-T", "top.vhd"});
+  ASSERT_EQ(rv.status, 0) << rv.out << rv.err;
+  const std::string nnm = kyp::test::read_file(dir / "top.nnm");
+  // Net lines: number, drivers, fanouts, kind (0 wire, 8 supply0, 9 supply1), name.
+  EXPECT_NE(nnm.find("    0     1     0\tVDD\n"), std::string::npos) << nnm;
+  EXPECT_NE(nnm.find("    0     1     0\tGND\n"), std::string::npos) << nnm;
+  EXPECT_EQ(nnm.find("VCC"), std::string::npos) << nnm;
+}
