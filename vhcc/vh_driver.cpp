@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/bmg/bg_generator.h"
@@ -258,6 +260,19 @@ void vhcc_main(int argc, char** argv) {
     xpt_exit(1);
   }
 
+  // The log is created before any source is read: it must not be one of
+  // them (or the standard logic package), which opening it would empty.
+  {
+    std::vector<std::string> inputs = {xpt_kyp_lib_dir() + "/vhdl/std_1164.vhd"};
+    for (int i = first_source; i < argc; ++i)
+      for (const char* ext : {"", ".vhdl", ".vhd"}) inputs.push_back(std::string(argv[i]) + ext);
+    std::string which;
+    if (xpt_output_is_input(log_file_name, inputs, &which)) {
+      std::fprintf(stderr, "%s: the log file `%s' is the input `%s': nothing was written\n", bmlc_name,
+                   log_file_name, which.c_str());
+      xpt_exit(2);
+    }
+  }
   log_file = std::fopen(log_file_name, "w");
   if (!log_file) xptMsgManager(package_name, module_name, SEV_ERROR, 0, log_file_name);
 

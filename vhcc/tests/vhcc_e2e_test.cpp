@@ -330,3 +330,44 @@ TEST(VhccEndToEnd, PortsNamedLikeSuppliesStayPorts) {
   EXPECT_NE(nnm.find("    0     1     0\tGND\n"), std::string::npos) << nnm;
   EXPECT_EQ(nnm.find("VCC"), std::string::npos) << nnm;
 }
+
+// A name declared twice in one list or in several declarations is the
+// duplicate-name error, status 2, however often it repeats (the compiler
+// used to loop on the identifier chain).
+TEST(VhccEndToEnd, DuplicateNamesAreErrors) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"port (a, a : in bit; y : out bit)", 1},
+      {"port (a, b, a : in bit; y : out bit)", 1},
+      {"port (a : in bit; a : in bit; y : out bit)", 1},
+      {"port (a : in bit; a : in bit; a : in bit; y : out bit)", 2},
+  };
+  for (const auto& [ports, errors] : cases) {
+    SCOPED_TRACE(ports);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "e.vhd", "entity e is " + ports + "; end e;\narchitecture s of e is\n"
+                                         "  signal t, t : bit;\nbegin\n  g : INV port map (y, a);\nend s;\n");
+    auto r = vhcc(dir.path(), {"-x", "e.vhd"});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    size_t found = 0;
+    for (size_t at = 0; (at = r.err.find("has already been declared", at)) != std::string::npos; ++at) ++found;
+    EXPECT_EQ(found, static_cast<size_t>(errors) + 1) << r.err;  // and the signal t
+  }
+}
+
+// A log named like a source (directly, through the ".vhd" the compiler
+// adds, or through a link) is refused before anything is written.
+TEST(VhccEndToEnd, LogThatIsASourceIsRefused) {
+  const std::string text = "entity e is port (a : in bit; y : out bit); end e;\n"
+                           "architecture s of e is begin g : INV port map (y, a); end s;\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-le.vhd", "e.vhd"}, {"-le.vhd", "e"}, {"-llink", "e.vhd"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "e.vhd", text);
+    fs::create_symlink("e.vhd", dir / "link");
+    auto r = vhcc(dir.path(), args);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / "e.vhd"), text);
+  }
+}
