@@ -198,6 +198,11 @@ void input(int fd) {
     if (p.net < 0 || p.net > h.nets)
       prt_ckt_fail("port record %d: net %d outside 0..%d", k + 1, p.net, h.nets);
   }
+  // Two records with one port number would leave another number without one.
+  std::vector<char> seen(static_cast<size_t>(prt.port_count) + 1, 0);
+  for (const kyp_ckt_port& p : prt.ports) seen[static_cast<size_t>(p.port)] = 1;
+  for (int k = 1; k <= prt.port_count; ++k)
+    if (!seen[static_cast<size_t>(k)]) prt_ckt_fail("port %d has no port record", k);
   // The counts must fit the files before anything is allocated for them.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

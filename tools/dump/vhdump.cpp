@@ -164,7 +164,7 @@ std::vector<int32_t> generic_values(const comp_rec& c, int32_t& bad) {
     return std::vector<int32_t>(w + 1, w + 1 + n);
   }
   if (prt_bufif_group(t)) {
-    auto S0 = [&]() { return wn1 + wn == 12 ? 0 : S(wn1); };
+    auto S0 = [&]() { return static_cast<int64_t>(wn1) + wn == 12 ? 0 : S(wn1); };
     if (n == 3) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3]), 0, 0};
     if (n == 5) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3]), S0(), S(w[5])};
     if (n == 9) return {D(w[2]), D(w[5]), 0, 0, 0, D(w[9]), 0, 0};

@@ -25,7 +25,7 @@ vlog_plan vlog_plan_of(const comp_rec& c, bool vhdl_circuit) {
   for (int32_t k = 0; k < n; ++k) w[k + 1] = c.params()[k];
   auto pair = [&](bool always) {
     if (n < 2) return;
-    if (!always && w[n - 1] + w[n] == 12) return;
+    if (!always && static_cast<int64_t>(w[n - 1]) + w[n] == 12) return;
     p.strength = vlog_plan::STRENGTH_PAIR;
     p.s0 = w[n - 1];
     p.s1 = w[n];
