@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "tools/flatr/flz_expand.h"
 #include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_messages.h"
@@ -33,6 +35,16 @@ void check_entity_name(const std::string& name, const char* extension) {
 }
 
 // A whole file read into memory; a short read is fatal -711.
+// Opens an input file; a name that exists but is no regular file (a
+// directory, a FIFO, a device) is refused with -702 and the reason, where
+// opening it would read nothing or never end.
+FILE* open_input(const std::string& path, const char* mode) {
+  std::string why;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !xpt_require_regular(path, &why)) flzError(-702, path + " (" + why + ")");
+  return std::fopen(path.c_str(), mode);
+}
+
 std::vector<unsigned char> read_whole(FILE* f) {
   std::vector<unsigned char> buf;
   if (std::fseek(f, 0, SEEK_END) != 0) flzError(-711);
@@ -222,9 +234,9 @@ int flzIncSmodel(flz_counts* counts) {
 std::vector<std::string> flzGetDefnNames(const std::string& name, int* count) {
   check_entity_name(name, "sms");
   const std::string file = lower(name) + ".sms";
-  FILE* f = std::fopen(file.c_str(), "rb");
+  FILE* f = open_input(file, "rb");
   if (!f) {
-    if (auto lib = libfile(name, "sms")) f = std::fopen(lib->c_str(), "rb");
+    if (auto lib = libfile(name, "sms")) f = open_input(*lib, "rb");
   }
   if (!f) flzError(-702, name + ".sms");
   unsigned char head[18];
@@ -254,20 +266,20 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
   // the .sms and .plb from the same place.
   const std::string base = lower(name);
   int library = 0;
-  FILE* smo = std::fopen((base + ".smo").c_str(), "rb");
+  FILE* smo = open_input((base + ".smo"), "rb");
   FILE* sms = nullptr;
   FILE* plb = nullptr;
   if (smo) {
-    sms = std::fopen((base + ".sms").c_str(), "rb");
+    sms = open_input((base + ".sms"), "rb");
     if (!sms) flzError(-702, name + ".sms");
-    plb = std::fopen((base + ".plb").c_str(), "r");
+    plb = open_input((base + ".plb"), "r");
   } else {
-    if (auto path = libfile(name, "smo")) smo = std::fopen(path->c_str(), "rb");
+    if (auto path = libfile(name, "smo")) smo = open_input(*path, "rb");
     if (!smo) flzError(-702, name + ".smo");
-    if (auto path = libfile(name, "sms")) sms = std::fopen(path->c_str(), "rb");
+    if (auto path = libfile(name, "sms")) sms = open_input(*path, "rb");
     if (!sms) flzError(-702, name + ".sms");
     library = 1;
-    if (auto path = libfile(name, "plb")) plb = std::fopen(path->c_str(), "r");
+    if (auto path = libfile(name, "plb")) plb = open_input(*path, "r");
   }
 
   // Step 3.
