@@ -8,6 +8,7 @@
 
 #include "lib/xpt/xpt_endian.h"
 #include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_prim.h"
 #include "tools/flatr/flz_expand.h"
 #include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_messages.h"
@@ -84,7 +85,13 @@ struct reader {
     need(static_cast<uint64_t>(n));
     const char* p = reinterpret_cast<const char*>(buf.data() + pos);
     pos += static_cast<size_t>(n);
-    return std::string(p, strnlen(p, static_cast<size_t>(n)));
+    std::string text(p, strnlen(p, static_cast<size_t>(n)));
+    // Names are single words: an empty one, or one with a blank or a
+    // control character, would make a names file line the readers refuse.
+    if (text.empty()) flzError(-711);
+    for (char c : text)
+      if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) flzError(-711);
+    return text;
   }
   // A count of items of at least `item` bytes each: negative or more than
   // the rest of the file holds is fatal -711.
@@ -112,11 +119,21 @@ void index_components(flz_smodel* m, int32_t count, int32_t nets) {
     const int64_t pins = flz_word(rec, 2);
     if (rsize < 20 || static_cast<uint64_t>(rsize) > size - at || pins < 0 || 20 + 8 * pins > rsize)
       flzError(-711);
+    // A type is a primitive the circuit readers know (1..127), a behaviour
+    // model (128..1023) or one of the file's component models.
     const int32_t type = flz_word(rec, 1);
-    if (type >= 1025 && type <= 4096 && type - 1024 > m->header.models)
+    xpt_init_kyp_prim();
+    const bool primitive = type >= 1 && type < KYP_PRIM_TABLE_SIZE && kyp_prim[type].valid;
+    const bool behaviour = type >= 128 && type <= 1023;
+    const bool component = type >= 1025 && type - 1024 <= m->header.models;
+    if (!primitive && !behaviour && !component)
       flzError(-717, static_cast<int>(type), m->comp_names[static_cast<size_t>(i)]);
-    for (int64_t p = 0; p < pins; ++p)
+    for (int64_t p = 0; p < pins; ++p) {
+      // Pin modes: 0 bidirectional, 1 output, 2 input.
+      const int32_t mode = flz_word(rec, 3 + 2 * static_cast<int>(p));
+      if (mode < 0 || mode > 2) flzError(-711);
       check_range("pin net number", flz_word(rec, 4 + 2 * static_cast<int>(p)), nets, m->name);
+    }
     const int64_t assoc = flz_word(rec, 3 + 2 * static_cast<int>(pins));
     const int64_t gens = flz_word(rec, 4 + 2 * static_cast<int>(pins));
     const int64_t names = 20 + 8 * pins;
@@ -401,6 +418,19 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
     FLZ_GetWireNetBase(nam.net_names.back(), counts);
   }
   if (counts->wirenet_base > 0) flzError(-1, counts->wirenet_base + 1);
+  // Every net the .smo counts is a port net or a named net: a net without
+  // either would be written without a name (and a huge count would only
+  // cost time and memory).
+  if (static_cast<int64_t>(nets_as_read) > static_cast<int64_t>(h.total) + m->named_nets) flzError(-711);
+  {
+    std::vector<char> known(static_cast<size_t>(nets_as_read) + 1, 0);
+    for (const flz_port_rec& p : m->ports)
+      if (p.net >= 1 && p.net <= nets_as_read) known[static_cast<size_t>(p.net)] = 1;
+    for (int32_t net : m->net_numbers)
+      if (net >= 1 && net <= nets_as_read) known[static_cast<size_t>(net)] = 1;
+    for (int32_t net = 1; net <= nets_as_read; ++net)
+      if (!known[static_cast<size_t>(net)]) flzError(-711);
+  }
 
   // Step 13: component models and their declaration port orders.
   ss.check_count(h.models, 6);
