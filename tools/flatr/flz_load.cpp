@@ -390,6 +390,10 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
       m->port_names[static_cast<size_t>(port)] = std::move(pname);
     }
   }
+  // Each port is named once: a port number named twice leaves another
+  // without a name.
+  for (int k = 1; k <= h.total; ++k)
+    if (m->port_names[static_cast<size_t>(k)].empty()) flzError(-711);
   nam.ports = nports;
   nam.port_names = m->port_names;
 

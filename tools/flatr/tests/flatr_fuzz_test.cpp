@@ -112,6 +112,7 @@ TEST_F(FlatrFuzz, EditsThatWouldMakeABadCircuitAreRefused) {
       {"element type 0", true, 64, 0, false},
       {"pin mode 7", true, 72, 7, false},
       {"a blank in a port name", false, 24, ' ', true},
+      {"the first port named as the second", false, 18, 2, false},
   };
   for (const edit_case& c : cases) {
     SCOPED_TRACE(c.what);
