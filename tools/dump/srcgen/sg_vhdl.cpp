@@ -3,6 +3,8 @@
 // elements of one vector (base "__" index) are declared together as one
 // std_logic_vector by the list step SMOS_HandleVector.
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -203,8 +205,29 @@ void write_signals(sg_output& o, smos_pair& h) {
 
 }  // namespace
 
+namespace {
+
+// The first line of every VHDL netlist srcgen writes: an existing .vhd that
+// does not begin with it is a source of the user's, which is not replaced.
+std::string vhdl_first_line(const std::string& design) {
+  return "-- Structural VHDL written by srcgen from " + design + ".smo and " + design + ".sms\n";
+}
+
+}  // namespace
+
 void smos2vhdl(smos_pair& h) {
-  sg_output vhd(h.design + ".vhd");
+  const std::string target = h.design + ".vhd";
+  if (std::FILE* old = std::fopen(target.c_str(), "r")) {
+    const std::string mark = vhdl_first_line(h.design);
+    std::string head(mark.size(), '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), old));
+    std::fclose(old);
+    if (head != mark) {
+      std::fprintf(stderr, "srcgen: %s exists and was not written by srcgen: not replaced\n", target.c_str());
+      std::exit(SG_EXIT_USAGE);
+    }
+  }
+  sg_output vhd(target);
   sg_output vhc(h.design + ".vhc");
   const std::string design = sg_switches.capitalize ? smosCapitalize(h.design) : h.design;
   // The component declaration needs the port names as loaded: the list
@@ -213,7 +236,7 @@ void smos2vhdl(smos_pair& h) {
   for (const sms_port& p : h.sms.ports) original_ports.push_back(p.name.text);
   const bool ports = h.sms.header.ports > 0;
 
-  vhd.print("\n");
+  vhd.put(vhdl_first_line(h.design));
   if (ports) {
     vhd.print("entity %s is port(\n", design.c_str());
     write_ports(vhd, h);
