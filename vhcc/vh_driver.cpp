@@ -315,7 +315,7 @@ void vhcc_main(int argc, char** argv) {
     }
   }
   const bool expand = vc::get_hard_error_count() == 0 && expansion && no_open_file_error() && option[7];
-  const bool expanded = !expand || expand_and_link();
+  const expansion_result expansion_done = expand ? expand_and_link() : expansion_result::flattened;
 
   bool log_failed = false;
   const bool log_opened = log_file != nullptr;
@@ -332,8 +332,10 @@ void vhcc_main(int argc, char** argv) {
   }
   if (log_failed) std::fprintf(stderr, "%s: could not write log file \"%s\"\n", bmlc_name, log_file_name);
   std::fflush(stdout);
-  // A failed flattener keeps the intermediate files for inspection.
-  if (!expanded) xpt_exit(3);
+  // A failed flattener keeps the intermediate files for inspection; so does
+  // a run that found no single top-level entity, which built no circuit.
+  if (expansion_done == expansion_result::flattener_failed) xpt_exit(3);
+  if (expansion_done == expansion_result::no_single_top) xpt_exit(2);
   if (expand) wrap_up();
   xpt_exit(vc::get_hard_error_count() != 0 || !no_open_file_error() || log_failed ? 2 : 0);
 }
