@@ -213,8 +213,16 @@ void print_post_expr(std::string& out, slisp_object* e) {
     out += ' ';
   } else if (cons_cell* list = as_cons(e)) {
     token_record* t = as_token(list->car);
-    if (is_postfix_token(t)) {
-      for (cons_cell* r = as_cons(list->cdr); r; r = as_cons(r->cdr)) print_post_expr(out, r->car);
+    cons_cell* operands = as_cons(list->cdr);
+    if (is_postfix_token(t) && operands && !operands->cdr && t->text[0] == '-') {
+      // Unary minus: 0 - x, which the flattener's evaluator reads.
+      out += "0 ";
+      print_post_expr(out, operands->car);
+      print_post_expr(out, t);
+    } else if (is_postfix_token(t) && operands && !operands->cdr && t->text[0] == '+') {
+      print_post_expr(out, operands->car);
+    } else if (is_postfix_token(t)) {
+      for (cons_cell* r = operands; r; r = as_cons(r->cdr)) print_post_expr(out, r->car);
       print_post_expr(out, t);
     } else {
       print_post_expr(out, list->car);

@@ -371,3 +371,47 @@ TEST(VhccEndToEnd, LogThatIsASourceIsRefused) {
     EXPECT_EQ(kyp::test::read_file(dir / "e.vhd"), text);
   }
 }
+
+// Generic maps reach the flattener as positional postfix texts: what it can
+// evaluate is built (unary minus included), what it cannot is refused by
+// vhcc with the file and line instead of a 0 substituted later.
+TEST(VhccEndToEnd, GenericMapExpressions) {
+  REQUIRE_TOOLS();
+  struct Case {
+    const char* inner;   // the INV's generic map inside sub
+    const char* outer;   // sub's generic map in top
+    int status;
+    const char* expect;  // vlogdump's delays, or the message
+  };
+  const Case cases[] = {
+      {"t1, t2", "3, 9", 0, "#( 3,  9)"},
+      {"-t1 + 10, t2 * 2", "3, 9", 0, "#( 7, 18)"},
+      {"t1 - 1, t2 / 2", "-(-3), +9", 0, "#( 2,  4)"},
+      {"t1, t2", "t1 => 3, t2 => 9", 2, "line 6, error: Named association in generic maps is not implemented yet"},
+      {"t1 mod 4, t2", "7, 9", 2, "line 2, error: Operator mod or rem in generic maps is not implemented yet"},
+      {"t1 rem 4, t2", "7, 9", 2, "line 2, error: Operator mod or rem in generic maps is not implemented yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inner) + " / " + c.outer);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(
+        dir / "top.vhd",
+        std::string("entity sub is generic (t1, t2 : integer); port (a : in bit; y : out bit); end sub;\n"
+                    "architecture s of sub is begin g : INV generic map (") +
+            c.inner +
+            ") port map (y, a); end s;\n"
+            "entity top is port (a : in bit; y : out bit); end top;\narchitecture s of top is\n"
+            "component sub generic (t1, t2 : integer); port (a : in bit; y : out bit); end component;\n"
+            "begin u : sub generic map (" +
+            c.outer + ") port map (a, y); end s;\n");
+    auto r = vhcc(dir.path(), {"top.vhd"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+      continue;
+    }
+    auto v = kyp::test::run({kyp::test::bin("vlogdump"), "top"}, in(dir.path()));
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_NE(v.out.find(c.expect), std::string::npos) << v.out;
+  }
+}
