@@ -415,3 +415,33 @@ TEST(VhccEndToEnd, GenericMapExpressions) {
     EXPECT_NE(v.out.find(c.expect), std::string::npos) << v.out;
   }
 }
+
+// A repeated instance label is warning 6 and the second element gets a name
+// of its own; a selected or conditional assignment (behaviour models off)
+// is error 4 with a message that says what has no model.
+TEST(VhccEndToEnd, RepeatedLabelsAndAssignmentsWithoutModel) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "e.vhd", "entity e is port (a : in bit; y, z : out bit); end e;\n"
+                                       "architecture s of e is begin\n  g : INV port map (y, a);\n"
+                                       "  g : INV port map (z, a);\nend s;\n");
+  auto r = vhcc(dir.path(), {"e.vhd"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("warning: \"g\" has already been declared as a label"), std::string::npos) << r.err;
+  const std::string nnm = kyp::test::read_file(dir / "e.nnm");
+  EXPECT_NE(nnm.find("    1  G\n"), std::string::npos) << nnm;
+  EXPECT_NE(nnm.find("    2  G_2\n"), std::string::npos) << nnm;
+
+  for (const char* stmt : {"with c select y <= a when '1', b when others;", "y <= a when c = '1' else b;"}) {
+    SCOPED_TRACE(stmt);
+    kyp::test::TempDir d;
+    kyp::test::write_file(d / "s.vhd", std::string("entity s is port (a, b, c : in bit; y : out bit); end s;\n"
+                                                   "architecture r of s is begin\n  ") +
+                                           stmt + "\nend r;\n");
+    r = vhcc(d.path(), {"s.vhd"});
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("the behaviour of a process, selected or conditional signal assignment"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Component definition of  is"), std::string::npos) << r.err;
+  }
+}
