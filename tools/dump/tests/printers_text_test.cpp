@@ -3,6 +3,8 @@
 // per gate, 11 per TSB) written by tests/data/ckt_write.py. The expected
 // texts are worked out by hand from the printers' layout rules, including
 // the column estimates that decide where lines break.
+#include <tuple>
+
 #include "tools/dump/tests/dump_test_util.h"
 
 namespace {
@@ -312,4 +314,31 @@ TEST(PrintersText, NetZero) {
   EXPECT_NE(h.out.find("signal    n ,a : std_logic;"), std::string::npos) << h.out;
 }
 
+// A circuit compiled from VHDL prints only the delays Verilog takes: three
+// on a three-state primitive, two on a gate, none on pullup, whatever the
+// number of generic words (the Verilog readers refuse longer lists).
+TEST(PrintersText, VhdlOriginDelaysVerilogReads) {
+  const std::vector<std::tuple<int, int, std::string, std::string>> rows = {
+      {43, 3, "1, 2, 3, 4, 5, 6, 7, 8", "bufif1      #( 1,  2,  6)     e  ("},
+      {103, 1, "1", "pullup      e  ("},
+      {16, 3, "1, 2, 3, 4, 5, 6, 7, 8, 9", "and       #( 1,  2)     e  ("},
+  };
+  for (const auto& [type, pins, words, text] : rows) {
+    std::string pin_list = "[1, 1]";
+    for (int k = 1; k < pins; ++k) pin_list += ", [2, " + std::to_string(k + 1) + "]";
+    const std::string json = R"({"flags": 0, "nets": [["n1", 0], ["n2", 0], ["n3", 0]], "elements": [)"
+                             R"({"name": "e", "type": )" +
+                             std::to_string(type) + R"(, "pins": [)" + pin_list + R"(], "words": [)" + words +
+                             "]}]}";
+    kyp::test::TempDir dir;
+    dumptest::write_ckt(dir.path(), "r", json);
+    const auto r = dumptest::tool(dir.path(), "vlogdump", {"-z", "r"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string joined = r.out;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_NE(joined.find(text), std::string::npos) << type << "\n" << r.out;
+  }
+}
+
 }  // namespace
+
