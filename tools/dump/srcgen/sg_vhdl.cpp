@@ -1,7 +1,8 @@
 // srcgen: the structural VHDL netlist ("<design>.vhd") and the design's
 // component declaration ("<design>.vhc"). Consecutive names that are
-// elements of one vector (base "__" index) are declared together as one
-// std_logic_vector by the list step SMOS_HandleVector.
+// elements of one vector (base "__" index, or base "(" index ")") are
+// declared together as one std_logic_vector by the list step
+// SMOS_HandleVector.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,20 +32,32 @@ long vector_first = -1, vector_last = -1;
 
 }  // namespace
 
-// True when the name is a vector element "<base>__<digits>"; gives its
+// True when the name is a vector element, "<base>__<digits>" or, as the
+// compiler names the elements of vector ports, "<base>(<digits>)"; gives its
 // base and index.
 bool SMOS_GetVectorName(const std::string& name, std::string& base, long& index) {
-  const size_t at = name.rfind("__");
-  if (at == std::string::npos || at == 0 || at + 2 >= name.size() || name.size() - at - 2 > 9) return false;
-  for (size_t k = at + 2; k < name.size(); ++k)
+  size_t at = 0, from = 0, to = name.size();
+  if (name.size() > 3 && name.back() == ')') {
+    at = name.rfind('(');
+    if (at == std::string::npos || at == 0) return false;
+    from = at + 1;
+    to = name.size() - 1;
+  } else {
+    at = name.rfind("__");
+    if (at == std::string::npos || at == 0) return false;
+    from = at + 2;
+  }
+  if (from >= to || to - from > 9) return false;
+  for (size_t k = from; k < to; ++k)
     if (!std::isdigit(static_cast<unsigned char>(name[k]))) return false;
   base = name.substr(0, at);
-  index = std::stol(name.substr(at + 2));
+  index = std::stol(name.substr(from, to - from));
   return true;
 }
 
-// Rewrites an element name in place: "q__3" becomes "q(3)".
+// Rewrites an element name in place: "q__3" becomes "q(3)"; "q(3)" stays.
 void SMOS_ConvertVhdlArrayElem(std::string& name) {
+  if (!name.empty() && name.back() == ')') return;
   const size_t at = name.rfind("__");
   name = name.substr(0, at) + "(" + name.substr(at + 2) + ")";
 }

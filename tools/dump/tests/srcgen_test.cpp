@@ -388,5 +388,45 @@ TEST(Srcgen, VhdlSourceIsNotReplaced) {
   EXPECT_EQ(kyp::test::read_file(dir / "top.vhd"), first);
 }
 
+// Vector ports as the compiler writes their elements ("Y(1)") are declared
+// as one std_logic_vector, which GHDL reads; the compiler reads the netlist
+// again.
+TEST(Srcgen, VhdlBusPortsFromTheCompiler) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "top.vhd",
+                        "entity top is port (a : in bit_vector(1 downto 0); s : in bit;\n"
+                        "  y : out bit_vector(1 downto 0)); end top;\n"
+                        "architecture r of top is signal t : bit; begin\n"
+                        "  g0 : AND_GATE port map (t, a(0), s);\n  g1 : OR_GATE port map (y(1), a(1), t);\n"
+                        "  g2 : INV port map (y(0), t);\nend r;\n");
+  auto r = tool(dir.path(), "vhcc", {"-x", "top.vhd"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directory(dir / "g");
+  for (const char* f : {"top.smo", "top.sms"}) fs::copy_file(dir / f, dir / "g" / f);
+  r = tool(dir / "g", "srcgen", {"-vhdl", "top"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string vhd = kyp::test::read_file(dir / "g" / "top.vhd");
+  EXPECT_NE(vhd.find("\tY : out std_logic_vector(1 downto 0);\n\tA : in std_logic_vector(1 downto 0);\n"),
+            std::string::npos)
+      << vhd;
+  if (std::system("command -v ghdl >/dev/null 2>&1") == 0) {
+    kyp::test::write_file(dir / "g" / "all.vhd",
+                          "library ieee; use ieee.std_logic_1164.all;\npackage p is\n"
+                          "component AND_GATE port (z : out std_logic; a, b : in std_logic); end component;\n"
+                          "component OR_GATE port (z : out std_logic; a, b : in std_logic); end component;\n"
+                          "component INV port (z : out std_logic; a : in std_logic); end component;\n"
+                          "component INV_GATE port (z : out std_logic; a : in std_logic); end component;\n"
+                          "end p;\nlibrary ieee; use ieee.std_logic_1164.all; use work.p.all;\n" + vhd);
+    kyp::test::RunOptions opt;
+    opt.cwd = dir / "g";
+    const auto g = kyp::test::run({"ghdl", "-a", "--std=08", "all.vhd"}, opt);
+    EXPECT_EQ(g.status, 0) << g.out << g.err;
+  }
+  fs::create_directory(dir / "again");
+  fs::copy_file(dir / "g" / "top.vhd", dir / "again" / "top.vhd");
+  r = tool(dir / "again", "vhcc", {"-x", "top.vhd"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 }  // namespace
 
