@@ -54,4 +54,31 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, VhdlRoundTrip,
                                          "s510", "s526", "s641", "s713", "s820", "s832", "s953", "s1196",
                                          "s1238", "s1423", "s1488"));
 
+// Delays keep their absolute time through the loop: 3 ns and 5 ns under
+// `timescale 1ns/1ps are 3000 and 5000 ps in the compiled circuit, print as
+// 30 and 50 units of 100 ps, and come back as #(30, 50) at 100 ps.
+TEST(VhdlRoundTripDelays, GateDelaysKeepTheirTime) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "d.v",
+                        "`timescale 1ns/1ps\nmodule d (y, a, b);\n  output y;\n  input a, b;\n"
+                        "  nand #(3, 5) g (y, a, b);\nendmodule\n");
+  auto r = dumptest::tool(dir.path(), "vlcc", {"d.v"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directory(dir / "vhdl");
+  r = dumptest::print_to(dir.path(), "vhdump", {"d"}, dir / "vhdl" / "d.vhd");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("generic map (30, 50,"), std::string::npos) << r.out;
+  kyp::test::RunOptions opt;
+  opt.cwd = dir / "vhdl";
+  const char* path = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
+  r = kyp::test::run({kyp::test::bin("vhcc"), "d.vhd"}, opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = dumptest::tool(dir / "vhdl", "vlogdump", {"d"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("timescale 100ps / 100ps"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("#(30, 50)"), std::string::npos) << r.out;
+}
+
 }  // namespace
+
