@@ -177,12 +177,21 @@ void type_declaration(yystype_record* name, yystype_record* definition) {
 }
 
 // Production 98: a subtype is a type of its own whose base is itself. A
-// named type is copied first, so the type it names stays as it is.
+// named type is copied first, so the type it names stays as it is. A
+// subtype without a constraint of the predefined vector types is another
+// name for that type (as an alias of the start-up file is), so that
+// "subtype std_logic_vector is logic_vector" declares ports and signals
+// wherever logic_vector does.
 void subtype_declaration(yystype_record* name, yystype_record* indication) {
   type_record* t = as_type(indication->vtype);
   declare_ident(name, IC_TYPE);
   id_record* id = first_id(name);
   if (!id || !t) return;
+  if (indication->id == stdvhdl_logic_vector_id || indication->id == stdvhdl_bit_vector_id) {
+    id->type = indication->id->type;
+    putprop(id, indication->id, pkey_alias_id);
+    return;
+  }
   if (t->name_id) {
     type_record* own = new_type(t->type_class);
     *own = *t;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/bmg/bg_generator.h"
@@ -258,6 +260,19 @@ void vhcc_main(int argc, char** argv) {
     xpt_exit(1);
   }
 
+  // The log is created before any source is read: it must not be one of
+  // them (or the standard logic package), which opening it would empty.
+  {
+    std::vector<std::string> inputs = {xpt_kyp_lib_dir() + "/vhdl/std_1164.vhd"};
+    for (int i = first_source; i < argc; ++i)
+      for (const char* ext : {"", ".vhdl", ".vhd"}) inputs.push_back(std::string(argv[i]) + ext);
+    std::string which;
+    if (xpt_output_is_input(log_file_name, inputs, &which)) {
+      std::fprintf(stderr, "%s: the log file `%s' is the input `%s': nothing was written\n", bmlc_name,
+                   log_file_name, which.c_str());
+      xpt_exit(2);
+    }
+  }
   log_file = std::fopen(log_file_name, "w");
   if (!log_file) xptMsgManager(package_name, module_name, SEV_ERROR, 0, log_file_name);
 
@@ -300,7 +315,7 @@ void vhcc_main(int argc, char** argv) {
     }
   }
   const bool expand = vc::get_hard_error_count() == 0 && expansion && no_open_file_error() && option[7];
-  const bool expanded = !expand || expand_and_link();
+  const expansion_result expansion_done = expand ? expand_and_link() : expansion_result::flattened;
 
   bool log_failed = false;
   const bool log_opened = log_file != nullptr;
@@ -317,8 +332,10 @@ void vhcc_main(int argc, char** argv) {
   }
   if (log_failed) std::fprintf(stderr, "%s: could not write log file \"%s\"\n", bmlc_name, log_file_name);
   std::fflush(stdout);
-  // A failed flattener keeps the intermediate files for inspection.
-  if (!expanded) xpt_exit(3);
+  // A failed flattener keeps the intermediate files for inspection; so does
+  // a run that found no single top-level entity, which built no circuit.
+  if (expansion_done == expansion_result::flattener_failed) xpt_exit(3);
+  if (expansion_done == expansion_result::no_single_top) xpt_exit(2);
   if (expand) wrap_up();
   xpt_exit(vc::get_hard_error_count() != 0 || !no_open_file_error() || log_failed ? 2 : 0);
 }

@@ -47,9 +47,9 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   return status;
 }
 
-bool expand_and_link() {
+expansion_result expand_and_link() {
   const char* top = check_top_level_entities();
-  if (!top) return true;
+  if (!top) return expansion_result::no_single_top;
   std::vector<std::string> argv{"flatr"};
   if (!print_Ombrel_logo) argv.emplace_back("-T");
   argv.emplace_back(top);
@@ -60,12 +60,10 @@ bool expand_and_link() {
   const int status = system_call(argv, "\n***** Error: Cannot expand smo/sms files.\n");
   if (!had_c) ::unlink("linkage.c");
   if (!had_o) ::unlink("linkage.o");
-  return status == 0;
+  return status == 0 ? expansion_result::flattened : expansion_result::flattener_failed;
 }
 
 void wrap_up() {
-  if (get_count_of_top_level_entities() > 1) return;
-  if (get_count_of_top_level_entities() == 0 && !check_top_level_entities()) return;
   for (const std::string& path : written_intermediate_files()) ::unlink(path.c_str());
 }
 

@@ -14,14 +14,18 @@ namespace vh {
 // 127. On a non-zero status writes `message` to standard error.
 int system_call(const std::vector<std::string>& argv, const char* message);
 
-// Starts "flatr [-T] <entity>" on the single top-level entity (none: does
-// nothing), then removes "linkage.c" and "linkage.o" when they did not
-// exist before. Returns false when the flattener failed.
-bool expand_and_link();
+// What expand_and_link did.
+enum class expansion_result { flattened, no_single_top, flattener_failed };
 
-// After a successful expansion: when the top-level search found one entity
-// (none: the search runs again and prints its message), removes the .smo
-// and .sms files this run wrote in the current directory.
+// Starts "flatr [-T] <entity>" on the single top-level entity, then removes
+// "linkage.c" and "linkage.o" when they did not exist before. No entity
+// written, several top-level entities or none (every entity instantiated,
+// itself included) start nothing: the search's message is printed once and
+// the result is no_single_top, which is an error (no circuit was built).
+expansion_result expand_and_link();
+
+// After a successful expansion, removes the .smo and .sms files this run
+// wrote in the current directory.
 void wrap_up();
 
 }  // namespace vh

@@ -7,6 +7,7 @@
 
 #include "vhcc/front_standins.h"
 #include "vhcc/vh_attrs.h"
+#include "vhcc/vh_concurrent_actions.h"
 #include "vhcc/vh_convert.h"
 #include "vhcc/vh_shift.h"
 #include "vhcc/vh_assign.h"
@@ -638,6 +639,12 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
         fail(value);
         return true;
       }
+      // The flattener evaluates generic maps with + - * / only.
+      if (in_generic_map_aspect && top[-1].token == mod_tok) {
+        not_implemented("Operator mod or rem in generic maps");
+        fail(value);
+        return true;
+      }
       set_operation(value, top[-1].token, expression_object(&top[-2]), expression_object(&top[0]));
       value->vtype = ptr2int;
       value->vleft = value->vright = 1;
@@ -820,6 +827,9 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
     case 236:  // name $$15 XEG expression
     case 238:
     case 240:
+      // The intermediate files keep generic values by position only: a
+      // named one would reach the flattener as the wrong generic.
+      if (in_generic_map_aspect) not_implemented("Named association in generic maps");
       if (in_port_map_aspect) {
         search_port(&top[0]);
         *value = top[0];

@@ -89,7 +89,12 @@ yystype_record* declare_ident(yystype_record* value, int id_class) {
     value->id = id;
     value->list = id;
   }
-  cons_cell* cell = new_cons(value->id, nullptr);
+  // A refused duplicate is listed as a fresh identifier of no scope: the
+  // earlier declaration is already on an identifier chain, and linking it
+  // again would close the chain into a loop.
+  id_record* listed = value->id;
+  if (!ok && listed) listed = copy_id(listed);
+  cons_cell* cell = new_cons(listed, nullptr);
   value->head = value->tail = cell;
   if (!ok) value->id = nullptr;
   return value;

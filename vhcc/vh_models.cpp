@@ -288,6 +288,11 @@ const char* check_top_level_entities() {
     if (n.right >= 0) stack.push_back(n.right);
     if (n.left >= 0) stack.push_back(n.left);
   }
+  if (name_tree.empty()) {
+    std::printf("e***   No entity with an architecture has been compiled: there is no circuit to build.\n\n");
+    std::fflush(stdout);
+    return nullptr;
+  }
   if (top_level_count >= 2) {
     std::printf(" w***   Do not expand top level module due to more than one top level\n");
     std::printf("        entity has been encountered:\n\n");

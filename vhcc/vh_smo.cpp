@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "lib/xpt/xpt_endian.h"
@@ -214,8 +216,16 @@ void print_post_expr(std::string& out, slisp_object* e) {
     out += ' ';
   } else if (cons_cell* list = as_cons(e)) {
     token_record* t = as_token(list->car);
-    if (is_postfix_token(t)) {
-      for (cons_cell* r = as_cons(list->cdr); r; r = as_cons(r->cdr)) print_post_expr(out, r->car);
+    cons_cell* operands = as_cons(list->cdr);
+    if (is_postfix_token(t) && operands && !operands->cdr && t->text[0] == '-') {
+      // Unary minus: 0 - x, which the flattener's evaluator reads.
+      out += "0 ";
+      print_post_expr(out, operands->car);
+      print_post_expr(out, t);
+    } else if (is_postfix_token(t) && operands && !operands->cdr && t->text[0] == '+') {
+      print_post_expr(out, operands->car);
+    } else if (is_postfix_token(t)) {
+      for (cons_cell* r = operands; r; r = as_cons(r->cdr)) print_post_expr(out, r->car);
       print_post_expr(out, t);
     } else {
       print_post_expr(out, list->car);
@@ -243,6 +253,18 @@ void prepare_instance(smo_component& comp, slisp_object* instance) {
   // Type code.
   if ((comp.prim = prim_of_name(comp.component))) {
     comp.type = comp.prim->code;
+  } else if (!*comp.component) {
+    // The pseudo-instance of a process or of a selected or conditional
+    // signal assignment: its behaviour model is not built while behaviour
+    // models are off. Say so rather than name an empty component.
+    const std::string label = name_of(comp.label);
+    const std::string what = (label.empty() ? std::string() : "`" + label + "', ") +
+                             "the behaviour of a process, selected or conditional signal assignment "
+                             "(behaviour models are off),";
+    xptMsgManager(package_name, "smo", SEV_ERROR, 4, what.c_str());
+    std::fflush(stdout);
+    if (log_file) std::fflush(log_file);
+    std::exit(4);
   } else {
     comp.model = search_model(comp.component);
     comp.type = comp.model->model_number > 0 ? 1024 + comp.model->model_number : 1 - comp.model->model_number;
@@ -525,7 +547,15 @@ void generate_sms_file(std::string& sms) {
       put32(sms, first_pin_number(p));
       put_upper_name(sms, name_of(p));
     }
-  for (const smo_component& comp : W.comps) put_upper_name(sms, name_of(comp.label));
+  // A label repeated in the architecture (warning 6) is written with "_2",
+  // "_3" ... so that every element keeps a name of its own.
+  std::set<std::string> labels;
+  for (const smo_component& comp : W.comps) {
+    const std::string label = name_of(comp.label);
+    std::string name = label;
+    for (int k = 2; !labels.insert(lower(name.c_str())).second; ++k) name = label + "_" + std::to_string(k);
+    put_upper_name(sms, name.c_str());
+  }
   print_nets_and_check_connectivity(sms);
   for (model_record* m : model_list) {
     put_upper_name(sms, m->name.c_str());

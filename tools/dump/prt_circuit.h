@@ -159,6 +159,17 @@ void input(int fd);
 // when it is 1 unless do_original_names. Bad lines end with status 1.
 void read_nnm();
 
+// The reason a circuit's port records do not hold together (a port number
+// outside 1..ports or named twice, a net outside 0..nets), or "" when they
+// do. Shared by the printers and fodelay.
+std::string prt_port_problem(const std::vector<kyp_ckt_port>& ports, int32_t nets);
+
+// The reason the element section `words` (host-order words) does not hold
+// `elements` records over nets 0..nets, or "" when it does: each record's
+// size, its pins inside it, each pin's net in range and its direction an
+// output (1), an input (2) or bidirectional (3), the fault-free mark aside.
+std::string prt_element_problem(const std::vector<int32_t>& words, int32_t elements, int32_t nets);
+
 // Ends the program with status 50 after
 // "dumpXXX:CKT file did not expand correctly (<text>)\n" on standard output.
 [[noreturn]] void prt_ckt_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -88,6 +88,17 @@ bool next_fields(FILE* fp, int& line_no, std::string& line, std::vector<std::str
   return false;
 }
 
+// printf into a string.
+std::string text_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text_of(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  char buf[256];
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return buf;
+}
+
 // The name as the printers store it.
 std::string printable(std::string_view raw) {
   std::string name(raw);
@@ -100,6 +111,44 @@ std::string printable(std::string_view raw) {
 }
 
 }  // namespace
+
+std::string prt_port_problem(const std::vector<kyp_ckt_port>& ports, int32_t nets) {
+  const int32_t count = static_cast<int32_t>(ports.size());
+  std::vector<char> seen(ports.size() + 1, 0);
+  for (int32_t k = 0; k < count; ++k) {
+    const kyp_ckt_port& p = ports[static_cast<size_t>(k)];
+    if (p.port < 1 || p.port > count)
+      return text_of("port record %d: port number %d outside 1..%d", k + 1, p.port, count);
+    if (p.net < 0 || p.net > nets) return text_of("port record %d: net %d outside 0..%d", k + 1, p.net, nets);
+    seen[static_cast<size_t>(p.port)] = 1;
+  }
+  // Two records with one port number leave another number without one.
+  for (int32_t k = 1; k <= count; ++k)
+    if (!seen[static_cast<size_t>(k)]) return text_of("port %d has no port record", k);
+  return "";
+}
+
+std::string prt_element_problem(const std::vector<int32_t>& words, int32_t elements, int32_t nets) {
+  const size_t total = words.size();
+  size_t pos = 0;
+  for (int32_t i = 1; i <= elements; ++i) {
+    if (pos + 3 > total) return text_of("element %d lies past the element section", i);
+    const int32_t* r = words.data() + pos;
+    const int32_t size = r[0];
+    const int32_t pins = r[2];
+    if (size < 12 || size % 4 != 0 || pins < 0 || pins > (size - 12) / 8 ||
+        static_cast<size_t>(size / 4) > total - pos)
+      return text_of("element %d: record size %d with %d pins", i, size, pins);
+    for (int32_t k = 0; k < pins; ++k) {
+      const int32_t dir = r[3 + 2 * k] & ~KYP_CKT_PIN_NOFAULT;
+      const int32_t net = r[3 + 2 * k + 1];
+      if (net < 0 || net > nets) return text_of("element %d: pin %d on net %d outside 0..%d", i, k + 1, net, nets);
+      if (dir < 1 || dir > 3) return text_of("element %d: pin %d with direction %d", i, k + 1, dir);
+    }
+    pos += static_cast<size_t>(size / 4);
+  }
+  return "";
+}
 
 std::string sysfile(const std::string& name, const char* ext) {
   std::string f = name + "." + ext;
@@ -191,13 +240,7 @@ void input(int fd) {
       std::exit(PRT_EXIT_CIRCUIT);
     }
   }
-  for (int k = 0; k < prt.port_count; ++k) {
-    const kyp_ckt_port& p = prt.ports[static_cast<size_t>(k)];
-    if (p.port < 1 || p.port > prt.port_count)
-      prt_ckt_fail("port record %d: port number %d outside 1..%d", k + 1, p.port, prt.port_count);
-    if (p.net < 0 || p.net > h.nets)
-      prt_ckt_fail("port record %d: net %d outside 0..%d", k + 1, p.net, h.nets);
-  }
+  if (const std::string why = prt_port_problem(prt.ports, h.nets); !why.empty()) prt_ckt_fail("%s", why.c_str());
   // The counts must fit the files before anything is allocated for them.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -223,24 +266,14 @@ void input(int fd) {
   prt.nets.assign(static_cast<size_t>(prt.nbr_nets) + 1, net_rec{});
 
   // Check every record before linking any.
+  if (const std::string why = prt_element_problem(prt.components, prt.nbr_comps, prt.nbr_nets); !why.empty())
+    prt_ckt_fail("%s", why.c_str());
   size_t pos = 0;
   for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
-    if (pos + 3 > words) prt_ckt_fail("element %d lies past the element section", i);
-    int32_t* r = prt.components.data() + pos;
-    const int32_t size = r[0];
-    const int32_t pins = r[2];
-    if (size < 12 || size % 4 != 0 || pins < 0 || pins > (size - 12) / 8 ||
-        static_cast<size_t>(size / 4) > words - pos)
-      prt_ckt_fail("element %d: record size %d with %d pins", i, size, pins);
-    for (int32_t k = 0; k < pins; ++k) {
-      const int32_t net = r[3 + 2 * k + 1];
-      if (net < 0 || net > prt.nbr_nets)
-        prt_ckt_fail("element %d: pin %d on net %d outside 0..%d", i, k + 1, net, prt.nbr_nets);
-    }
     comp_rec& c = prt.comps[static_cast<size_t>(i)];
     c.number = i;
-    c.rec = r;
-    pos += static_cast<size_t>(size / 4);
+    c.rec = prt.components.data() + pos;
+    pos += static_cast<size_t>(c.size() / 4);
   }
   // Link the pins.
   for (int32_t i = 1; i <= prt.nbr_comps; ++i) {

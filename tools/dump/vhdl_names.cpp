@@ -27,32 +27,44 @@ constexpr std::string_view kReserved[] = {
     "vprop",     "vunit",     "wait",      "when",       "while",     "with",      "xnor",
     "xor"};
 
-bool vhdl_reserved_word_is_open(const std::string& name) {
-  return name.size() == 4 && (name[0] | 0x20) == 'o' && (name[1] | 0x20) == 'p' &&
-         (name[2] | 0x20) == 'e' && (name[3] | 0x20) == 'n';
+std::string lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace
 
 bool vhdl_reserved_word(const std::string& word) {
-  std::string lower = word;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::find(std::begin(kReserved), std::end(kReserved), lower) != std::end(kReserved);
+  return std::find(std::begin(kReserved), std::end(kReserved), lower(word)) != std::end(kReserved);
 }
 
-std::string vhdl_identifier(const std::string& name) {
-  bool ok = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) && name.back() != '_';
-  for (size_t i = 0; ok && i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (!(std::isalnum(c) || c == '_') || (c == '_' && i + 1 < name.size() && name[i + 1] == '_'))
-      ok = false;
+std::string vhdl_basic_name(const std::string& name) {
+  std::string out;
+  for (char ch : name) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) && c < 0x80) {
+      out += ch;
+    } else if (!out.empty() && out.back() != '_') {
+      out += '_';
+    }
   }
-  if (ok && (!vhdl_reserved_word(name) || vhdl_reserved_word_is_open(name))) return name;
-  std::string ext = "\\";
-  for (char c : name) {
-    if (c == '\\') ext += '\\';
-    ext += c;
-  }
-  ext += '\\';
-  return ext;
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  if (out.empty()) return "n";
+  if (!std::isalpha(static_cast<unsigned char>(out[0]))) out = "n_" + out;
+  return out;
+}
+
+void vhdl_name_table::reserve(const std::string& name) { taken_.insert(lower(name)); }
+
+bool vhdl_name_table::free(const std::string& low) const {
+  return taken_.count(low) == 0 && !vhdl_reserved_word(low);
+}
+
+std::string vhdl_name_table::claim(const std::string& name) {
+  const std::string base = vhdl_basic_name(name);
+  std::string pick = base;
+  for (unsigned k = 1; !free(lower(pick)); ++k) pick = base + "_" + std::to_string(k);
+  taken_.insert(lower(pick));
+  return pick;
 }

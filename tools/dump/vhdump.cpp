@@ -21,8 +21,22 @@
 namespace {
 
 std::string prog_ptr;           // the entity name
-constexpr int32_t timesc = 1;   // time-scale divisor of converted delays
+// A circuit compiled from Verilog holds its delays in picoseconds; the VHDL
+// compiler reads generics in its time unit of 100 ps.
+constexpr int32_t timesc = 100;
 std::array<int32_t, 32> debug{};  // debug words (nothing sets them)
+
+// The printed names of one run: each net's and each element's VHDL name,
+// and for an output port that the circuit also reads, the internal signal
+// that stands for it inside the architecture (VHDL-93 forbids reading an
+// out port; the port is assigned from the signal at the end).
+struct printed_names {
+  std::string entity;
+  std::vector<std::string> net;    // by net number
+  std::vector<std::string> label;  // by element number
+  std::vector<std::pair<std::string, std::string>> port_copies;  // (port, signal)
+};
+printed_names names;
 
 void usage(const char* prog) {
   std::fprintf(stderr, "Usage : %s [-h] [-d] [-s] [-v]  model\n", prog);
@@ -52,9 +66,69 @@ int32_t map_strength(int32_t code) {
   return -1;
 }
 
-// A name as printed: made a VHDL identifier unless -v.
-std::string vname(const std::string& name) {
-  return prt.do_original_names ? name : vhdl_identifier(name);
+// A delay of a Verilog-origin circuit (picoseconds) in the compiler's unit:
+// cut to whole units as the compiler cuts "N ps", a non-zero delay shorter
+// than one unit becoming one unit.
+int32_t scale_delay(int32_t ps) {
+  const int32_t units = ps / timesc;
+  if (units == 0 && ps != 0) return ps > 0 ? 1 : -1;
+  return units;
+}
+
+// A supply net prints as its constant: the flattener's supply names and
+// the nets of kind supply0 (8) and supply1 (9) that are no port.
+const char* supply_literal(int32_t net) {
+  const net_rec& n = prt.nets[static_cast<size_t>(net)];
+  if (n.port_net) return nullptr;
+  if (n.kind == 8 || n.name.find("KYP_SUPPLY0") != std::string::npos) return "'0'";
+  if (n.kind == 9 || n.name.find("KYP_SUPPLY1") != std::string::npos) return "'1'";
+  return nullptr;
+}
+
+// A net's printed name is "open" for the nets the reader renamed so.
+bool is_open_name(const std::string& s) { return strcasecmp(s.c_str(), "open") == 0; }
+
+// Gives every port, net and element its printed name. Unless -v or -s,
+// names become basic identifiers, unique in the design (case ignored):
+// the clean-up may map two names onto one text, and a suffix keeps them
+// apart.
+void assign_names() {
+  names.net.assign(static_cast<size_t>(prt.nbr_nets) + 1, std::string());
+  names.label.assign(static_cast<size_t>(prt.nbr_comps) + 1, std::string());
+  const bool keep = prt.do_original_names || prt.do_short_names;
+  vhdl_name_table table;
+  names.entity = keep ? prog_ptr : table.claim(prog_ptr);
+  table.reserve("std_logic");
+  table.reserve("STRUCTURE");
+  for (int32_t i = 1; i <= prt.nbr_comps; ++i)
+    table.reserve(xpt_comp_type_name(prt.comps[static_cast<size_t>(i)].type()));
+  auto net_name = [&](int32_t net) {
+    const std::string raw = get_sig_name(net);
+    return keep || is_open_name(raw) ? raw : table.claim(raw);
+  };
+  for (int32_t k = 1; k <= prt.port_count; ++k) {
+    const int32_t net = prt.gport_ls[static_cast<size_t>(k)].net;
+    if (names.net[static_cast<size_t>(net)].empty()) names.net[static_cast<size_t>(net)] = net_name(net);
+  }
+  for (const signal_rec& s : prt.signal_ls)
+    if (names.net[static_cast<size_t>(s.net)].empty()) names.net[static_cast<size_t>(s.net)] = net_name(s.net);
+  for (int32_t net = 0; net <= prt.nbr_nets; ++net)
+    if (names.net[static_cast<size_t>(net)].empty()) names.net[static_cast<size_t>(net)] = net_name(net);
+  for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
+    const std::string& raw = prt.comps[static_cast<size_t>(i)].name;
+    names.label[static_cast<size_t>(i)] = keep ? raw : table.claim(raw);
+  }
+  // Output ports that elements read: an internal signal carries the value.
+  names.port_copies.clear();
+  if (keep) return;
+  for (int32_t k = 1; k <= prt.port_count; ++k) {
+    const port_desc& d = prt.gport_ls[static_cast<size_t>(k)];
+    if (d.mode != 1 || prt.nets[static_cast<size_t>(d.net)].loads == 0) continue;
+    std::string& name = names.net[static_cast<size_t>(d.net)];
+    const std::string inner = table.claim(name + "_int");
+    names.port_copies.emplace_back(name, inner);
+    name = inner;
+  }
 }
 
 // The limit test: a bare newline at the line limit.
@@ -79,16 +153,18 @@ std::vector<int32_t> generic_values(const comp_rec& c, int32_t& bad) {
     if (s < 0 && bad < 0) bad = code;
     return s;
   };
-  auto D = [](int32_t v) { return v / timesc; };
+  auto D = [](int32_t v) { return scale_delay(v); };
   const int32_t wn = w[n];
   const int32_t wn1 = n >= 1 ? w[n - 1] : 0;
   if (prt_gate_group(t)) {
+    if (n == 2) return {D(w[1]), D(w[2])};
     if (n == 4) return {D(w[1]), D(w[2]), 0, 0, 0, S(w[3]), S(w[4])};
+    if (n == 6) return {D(w[2]), D(w[5])};
     if (n == 8) return {D(w[2]), D(w[5]), 0, 0, 0, S(w[7]), S(w[8])};
     return std::vector<int32_t>(w + 1, w + 1 + n);
   }
   if (prt_bufif_group(t)) {
-    auto S0 = [&]() { return wn1 + wn == 12 ? 0 : S(wn1); };
+    auto S0 = [&]() { return static_cast<int64_t>(wn1) + wn == 12 ? 0 : S(wn1); };
     if (n == 3) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3]), 0, 0};
     if (n == 5) return {D(w[1]), D(w[2]), 0, 0, 0, D(w[3]), S0(), S(w[5])};
     if (n == 9) return {D(w[2]), D(w[5]), 0, 0, 0, D(w[9]), 0, 0};
@@ -123,34 +199,36 @@ void check_params() {
 }
 
 void dump_entity() {
-  out("entity  %s is ", vname(prog_ptr).c_str());
+  out("entity  %s is ", names.entity.c_str());
   if (prt.port_count > 0) {
     out("        port (\n");
     for (int32_t k = 1; k <= prt.port_count; ++k) {
       const port_desc& d = prt.gport_ls[static_cast<size_t>(k)];
-      out("            %s", vname(*d.name).c_str());
+      const std::string* name = &names.net[static_cast<size_t>(d.net)];
+      for (const auto& copy : names.port_copies)
+        if (copy.second == *name) name = &copy.first;
+      out("            %s", name->c_str());
       if (prt.do_debug_names) out("(n:%d)", d.net);
       out(" : %s", port_word(d.mode));
       if (k < prt.port_count) out(";\n");
     }
-    out("\n            ) ;\nend %s ;\n\n", vname(prog_ptr).c_str());
+    out("\n            ) ;\nend %s ;\n\n", names.entity.c_str());
   } else {
-    out("\nend %s ;\n\n", vname(prog_ptr).c_str());
+    out("\nend %s ;\n\n", names.entity.c_str());
   }
 }
 
-bool is_supply_name(const std::string& s) {
-  return s.find("KYP_SUPPLY0") != std::string::npos || s.find("KYP_SUPPLY1") != std::string::npos;
-}
-
 void dump_signals() {
-  std::vector<const signal_rec*> keep;
-  for (const signal_rec& s : prt.signal_ls)
-    if (strcasecmp(s.name.c_str(), "open") != 0 && !is_supply_name(s.name)) keep.push_back(&s);
+  std::vector<std::string> keep;
+  for (const signal_rec& s : prt.signal_ls) {
+    const std::string& name = names.net[static_cast<size_t>(s.net)];
+    if (!is_open_name(name) && !supply_literal(s.net)) keep.push_back(name);
+  }
+  for (const auto& copy : names.port_copies) keep.push_back(copy.second);
   if (keep.empty()) return;
   out("signal    ");
   for (size_t k = 0; k < keep.size(); ++k) {
-    const std::string name = vname(keep[k]->name);
+    const std::string& name = keep[k];
     out("%s ", name.c_str());
     prt.len_str += static_cast<int32_t>(name.size());
     if (k + 1 < keep.size()) {
@@ -176,7 +254,7 @@ void dump_element(int32_t i) {
     out("COMP_%d", i);
     bump(10);
   } else {
-    const std::string label = vname(c.name);
+    const std::string& label = names.label[static_cast<size_t>(i)];
     out("%s", label.c_str());
     int len = static_cast<int>(label.size());
     if (prt.do_debug_names) {
@@ -206,14 +284,8 @@ void dump_element(int32_t i) {
   if (shown == 0) out(");\n");
   for (int32_t k = 0; k < shown; ++k) {
     const int32_t net = c.pin(k)[1];
-    const std::string raw = get_sig_name(net);
-    std::string name;
-    if (raw.find("KYP_SUPPLY0") != std::string::npos)
-      name = "'0'";
-    else if (raw.find("KYP_SUPPLY1") != std::string::npos)
-      name = "'1'";
-    else
-      name = vname(raw);
+    const char* supply = supply_literal(net);
+    const std::string name = supply ? supply : names.net[static_cast<size_t>(net)];
     outs(name);
     if (prt.do_debug_names) out("(n:%d)", net);
     if (k + 1 == shown) {
@@ -232,13 +304,14 @@ void dump_element(int32_t i) {
 
 void dump_arc() {
   prt.len_str = 0;
-  out("architecture STRUCTURE of %s is\n\n", vname(prog_ptr).c_str());
+  out("architecture STRUCTURE of %s is\n\n", names.entity.c_str());
   if (prt.do_signals) dump_signals();
   out("begin\n\n");
   for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
     if (debug[5]) std::fprintf(stderr, "nbr_comps = %d\n", i);
     dump_element(i);
   }
+  for (const auto& copy : names.port_copies) out("%s <= %s;\n", copy.first.c_str(), copy.second.c_str());
   out("\n\nend STRUCTURE;\n");
 }
 
@@ -290,6 +363,7 @@ int main(int argc, char** argv) {
   check_params();
   prt_start_output("VHDUMP", "--");
   cons_vhdl(1);
+  assign_names();
   if (debug[3]) std::fprintf(stderr, "Done Cons_vhdl\n");
   dump_vhdl();
   if (debug[4]) std::fprintf(stderr, "Done Dump_vhdl\n");

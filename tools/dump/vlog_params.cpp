@@ -25,7 +25,7 @@ vlog_plan vlog_plan_of(const comp_rec& c, bool vhdl_circuit) {
   for (int32_t k = 0; k < n; ++k) w[k + 1] = c.params()[k];
   auto pair = [&](bool always) {
     if (n < 2) return;
-    if (!always && w[n - 1] + w[n] == 12) return;
+    if (!always && static_cast<int64_t>(w[n - 1]) + w[n] == 12) return;
     p.strength = vlog_plan::STRENGTH_PAIR;
     p.s0 = w[n - 1];
     p.s1 = w[n];
@@ -38,12 +38,20 @@ vlog_plan vlog_plan_of(const comp_rec& c, bool vhdl_circuit) {
     if (t == BUFF || t == INVF) pair(true);
     if (n == 0) return p;
     p.delay = vlog_plan::DELAY_LIST;
+    // Verilog takes at most three delays (rise, fall, turn-off) on the
+    // three-state and switch primitives, two on the others and none on
+    // pullup and pulldown: the other generic words do not print.
     if (t == TSB || t == TSI) {
       p.values = {std::max(w[1], w[9]), std::max(w[2], w[7]), std::max(w[6], w[8])};
+    } else if (t == PULLUP || t == PULLDOWN) {
+      p.delay = vlog_plan::DELAY_NONE;
     } else if (n >= 5 && n <= 7) {
       p.values = {w[1], w[2]};
+    } else if (prt_bufif_group(t) || prt_switch_group(t) || prt_wired_group(t)) {
+      p.values = {w[1], w[2]};
+      if (n >= 6) p.values.push_back(w[6]);
     } else {
-      p.values.assign(w + 1, w + 1 + n);
+      p.values.assign(w + 1, w + 1 + std::min(n, 2));
     }
     return p;
   }

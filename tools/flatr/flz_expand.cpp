@@ -140,6 +140,7 @@ void flzBuildNamScomp(flz_counts* counts, flz_inst* inst, int& net_counter, int&
     const int32_t type = flz_word(src, 1);
     const int np = flz_word(src, 2);
     if (type == 0) {
+      if (next_inst >= m->instances.size()) flzError(-730);
       flz_inst* child = m->instances[next_inst++];
       child->pins.resize(2 * static_cast<size_t>(np));
       for (int p = 0; p < np; ++p) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "lib/xpt/xpt_endian.h"
 #include "lib/xpt/xpt_prim.h"
@@ -42,12 +43,6 @@ std::string flzGenericValueText(const std::string& name, flz_smodel* m, const st
   return "0";
 }
 
-[[noreturn]] void stack_fault(const char* text) {
-  std::fputs(text, stderr);
-  std::fflush(nullptr);
-  std::exit(255);
-}
-
 }  // namespace
 
 std::string flzSubstGenerics(const std::string& expr, flz_smodel* m, const std::vector<int32_t>* parent) {
@@ -83,16 +78,20 @@ std::string flzSubstGenerics(const std::string& expr, flz_smodel* m, const std::
 
 int32_t xrEvalPostfix(const std::string& text) {
   // Values are kept in 64 bits so that a result outside 32 bits is seen.
-  int64_t stack[256];
-  int top = 0;
+  std::vector<int64_t> stack;
   auto push = [&](int64_t v) {
-    if (top == 256) stack_fault("Stack runs out of memory, exiting...\n");
+    if (stack.size() == 256) flzError(-715, text);
     if (v < INT32_MIN || v > INT32_MAX) flzError(-715, text);
-    stack[top++] = v;
+    stack.push_back(v);
   };
   auto pop = [&]() -> int64_t {
-    if (top == 0) stack_fault("Trying to pop off empty stack, exiting...\n");
-    return stack[--top];
+    if (stack.empty()) {
+      flzError(-715, text);  // an operator without its operands (fatal)
+      return 0;
+    }
+    const int64_t v = stack.back();
+    stack.pop_back();
+    return v;
   };
   int64_t number = 0;
   int sign = 1;

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_prim.h"
 #include "tools/flatr/flz_expand.h"
 #include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_messages.h"
@@ -33,6 +36,16 @@ void check_entity_name(const std::string& name, const char* extension) {
 }
 
 // A whole file read into memory; a short read is fatal -711.
+// Opens an input file; a name that exists but is no regular file (a
+// directory, a FIFO, a device) is refused with -702 and the reason, where
+// opening it would read nothing or never end.
+FILE* open_input(const std::string& path, const char* mode) {
+  std::string why;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !xpt_require_regular(path, &why)) flzError(-702, path + " (" + why + ")");
+  return std::fopen(path.c_str(), mode);
+}
+
 std::vector<unsigned char> read_whole(FILE* f) {
   std::vector<unsigned char> buf;
   if (std::fseek(f, 0, SEEK_END) != 0) flzError(-711);
@@ -72,7 +85,13 @@ struct reader {
     need(static_cast<uint64_t>(n));
     const char* p = reinterpret_cast<const char*>(buf.data() + pos);
     pos += static_cast<size_t>(n);
-    return std::string(p, strnlen(p, static_cast<size_t>(n)));
+    std::string text(p, strnlen(p, static_cast<size_t>(n)));
+    // Names are single words: an empty one, or one with a blank or a
+    // control character, would make a names file line the readers refuse.
+    if (text.empty()) flzError(-711);
+    for (char c : text)
+      if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) flzError(-711);
+    return text;
   }
   // A count of items of at least `item` bytes each: negative or more than
   // the rest of the file holds is fatal -711.
@@ -100,11 +119,21 @@ void index_components(flz_smodel* m, int32_t count, int32_t nets) {
     const int64_t pins = flz_word(rec, 2);
     if (rsize < 20 || static_cast<uint64_t>(rsize) > size - at || pins < 0 || 20 + 8 * pins > rsize)
       flzError(-711);
+    // A type is a primitive the circuit readers know (1..127), a behaviour
+    // model (128..1023) or one of the file's component models.
     const int32_t type = flz_word(rec, 1);
-    if (type >= 1025 && type <= 4096 && type - 1024 > m->header.models)
+    xpt_init_kyp_prim();
+    const bool primitive = type >= 1 && type < KYP_PRIM_TABLE_SIZE && kyp_prim[type].valid;
+    const bool behaviour = type >= 128 && type <= 1023;
+    const bool component = type >= 1025 && type - 1024 <= m->header.models;
+    if (!primitive && !behaviour && !component)
       flzError(-717, static_cast<int>(type), m->comp_names[static_cast<size_t>(i)]);
-    for (int64_t p = 0; p < pins; ++p)
+    for (int64_t p = 0; p < pins; ++p) {
+      // Pin modes: 0 bidirectional, 1 output, 2 input.
+      const int32_t mode = flz_word(rec, 3 + 2 * static_cast<int>(p));
+      if (mode < 0 || mode > 2) flzError(-711);
       check_range("pin net number", flz_word(rec, 4 + 2 * static_cast<int>(p)), nets, m->name);
+    }
     const int64_t assoc = flz_word(rec, 3 + 2 * static_cast<int>(pins));
     const int64_t gens = flz_word(rec, 4 + 2 * static_cast<int>(pins));
     const int64_t names = 20 + 8 * pins;
@@ -222,9 +251,9 @@ int flzIncSmodel(flz_counts* counts) {
 std::vector<std::string> flzGetDefnNames(const std::string& name, int* count) {
   check_entity_name(name, "sms");
   const std::string file = lower(name) + ".sms";
-  FILE* f = std::fopen(file.c_str(), "rb");
+  FILE* f = open_input(file, "rb");
   if (!f) {
-    if (auto lib = libfile(name, "sms")) f = std::fopen(lib->c_str(), "rb");
+    if (auto lib = libfile(name, "sms")) f = open_input(*lib, "rb");
   }
   if (!f) flzError(-702, name + ".sms");
   unsigned char head[18];
@@ -254,20 +283,20 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
   // the .sms and .plb from the same place.
   const std::string base = lower(name);
   int library = 0;
-  FILE* smo = std::fopen((base + ".smo").c_str(), "rb");
+  FILE* smo = open_input((base + ".smo"), "rb");
   FILE* sms = nullptr;
   FILE* plb = nullptr;
   if (smo) {
-    sms = std::fopen((base + ".sms").c_str(), "rb");
+    sms = open_input((base + ".sms"), "rb");
     if (!sms) flzError(-702, name + ".sms");
-    plb = std::fopen((base + ".plb").c_str(), "r");
+    plb = open_input((base + ".plb"), "r");
   } else {
-    if (auto path = libfile(name, "smo")) smo = std::fopen(path->c_str(), "rb");
+    if (auto path = libfile(name, "smo")) smo = open_input(*path, "rb");
     if (!smo) flzError(-702, name + ".smo");
-    if (auto path = libfile(name, "sms")) sms = std::fopen(path->c_str(), "rb");
+    if (auto path = libfile(name, "sms")) sms = open_input(*path, "rb");
     if (!sms) flzError(-702, name + ".sms");
     library = 1;
-    if (auto path = libfile(name, "plb")) plb = std::fopen(path->c_str(), "r");
+    if (auto path = libfile(name, "plb")) plb = open_input(*path, "r");
   }
 
   // Step 3.
@@ -361,6 +390,10 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
       m->port_names[static_cast<size_t>(port)] = std::move(pname);
     }
   }
+  // Each port is named once: a port number named twice leaves another
+  // without a name.
+  for (int k = 1; k <= h.total; ++k)
+    if (m->port_names[static_cast<size_t>(k)].empty()) flzError(-711);
   nam.ports = nports;
   nam.port_names = m->port_names;
 
@@ -389,6 +422,19 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
     FLZ_GetWireNetBase(nam.net_names.back(), counts);
   }
   if (counts->wirenet_base > 0) flzError(-1, counts->wirenet_base + 1);
+  // Every net the .smo counts is a port net or a named net: a net without
+  // either would be written without a name (and a huge count would only
+  // cost time and memory).
+  if (static_cast<int64_t>(nets_as_read) > static_cast<int64_t>(h.total) + m->named_nets) flzError(-711);
+  {
+    std::vector<char> known(static_cast<size_t>(nets_as_read) + 1, 0);
+    for (const flz_port_rec& p : m->ports)
+      if (p.net >= 1 && p.net <= nets_as_read) known[static_cast<size_t>(p.net)] = 1;
+    for (int32_t net : m->net_numbers)
+      if (net >= 1 && net <= nets_as_read) known[static_cast<size_t>(net)] = 1;
+    for (int32_t net = 1; net <= nets_as_read; ++net)
+      if (!known[static_cast<size_t>(net)]) flzError(-711);
+  }
 
   // Step 13: component models and their declaration port orders.
   ss.check_count(h.models, 6);

@@ -100,8 +100,11 @@ std::vector<int> flzCollapseSources(flz_smodel* top, flz_counts* counts) {
   counts->final_nets = 0;
   for (int i = 1; i <= n; ++i) {
     flz_glob_net& g = glob_nets[static_cast<size_t>(i)];
-    const bool one = g.name == "VCC" || g.name == "VDD";
-    const bool zero = g.name == "GND" || g.name == "VSS";
+    // A port of the top keeps its name and its role even when it is called
+    // VCC or GND: only internal nets of those names are supplies.
+    const bool internal = g.port_kind == 0;
+    const bool one = internal && (g.name == "VCC" || g.name == "VDD");
+    const bool zero = internal && (g.name == "GND" || g.name == "VSS");
     if (one || zero) {
       int& supply = one ? vcc : gnd;
       const int code = one ? -402 : -403;

@@ -1,9 +1,12 @@
 #include "tools/flatr/flz_outfiles.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,70 @@ std::vector<std::pair<std::string, std::string>>& pending() {
 
 void discard_at_exit() { flz_out_discard(); }
 
+// The signals after which the temporaries are removed before the program
+// ends as the signal would have ended it.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Holds the cleanup signals off while the list changes, so that a handler
+// never walks a list in the middle of a change.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalGuard() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+extern "C" void remove_temporaries_on_signal(int sig) {
+  for (const auto& entry : pending()) ::unlink(entry.second.c_str());
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void install_handlers() {
+  for (int sig : kCleanupSignals) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
+    struct sigaction act {};
+    act.sa_handler = remove_temporaries_on_signal;
+    sigemptyset(&act.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+// Removes the temporaries "<path>.flatr<pid>.tmp" that a killed run left:
+// those whose process no longer exists.
+void remove_stale(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = target.filename().string() + ".flatr";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+      continue;
+    const long pid = std::stol(digits);
+    if (pid == static_cast<long>(getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    fs::remove(it->path(), ec);
+  }
+}
+
 }  // namespace
 
 std::string flz_out_temp(const std::string& path) {
@@ -24,26 +91,33 @@ std::string flz_out_temp(const std::string& path) {
     // The list must outlive the exit handler: make it before registering.
     pending();
     std::atexit(discard_at_exit);
+    install_handlers();
     hooked = true;
   }
   for (const auto& [final_path, tmp] : pending())
     if (final_path == path) return tmp;
+  remove_stale(path);
   std::string tmp = path + ".flatr" + std::to_string(static_cast<long>(getpid())) + ".tmp";
+  SignalGuard guard;
   pending().emplace_back(path, tmp);
   return tmp;
 }
 
 bool flz_out_commit() {
+  SignalGuard guard;
   auto& files = pending();
   bool ok = true;
   for (const auto& [final_path, tmp] : files)
     if (ok && std::rename(tmp.c_str(), final_path.c_str()) != 0) ok = false;
-  if (!ok) flz_out_discard();
+  if (!ok) {
+    for (const auto& entry : files) std::remove(entry.second.c_str());
+  }
   files.clear();
   return ok;
 }
 
 void flz_out_discard() {
+  SignalGuard guard;
   for (const auto& [final_path, tmp] : pending()) std::remove(tmp.c_str());
   pending().clear();
 }

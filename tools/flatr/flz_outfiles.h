@@ -1,7 +1,9 @@
 // The run's output files are written under temporary names in the current
 // folder and renamed into place together once every file is complete. A
-// run that ends early (a fatal message, a failed write) removes the
-// temporaries, so the folder never holds a mix of new and old files.
+// run that ends early (a fatal message, a failed write, SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT) removes the temporaries, so the folder never holds a
+// mix of new and old files; temporaries of a killed run (SIGKILL) are
+// removed by the next run that writes the same file.
 #pragma once
 
 #include <string>

@@ -139,9 +139,10 @@ void flzDumpNnm(FILE* nnm, flz_smodel* top, flz_counts* counts) {
   for (int n = 1; n <= counts->final_nets; ++n) {
     const flz_glob_net& g = glob_nets[static_cast<size_t>(n)];
     int kind = 0;
-    if (g.name == "GND" || xpt_netname_is_KYP_SUPPLY0(g.name.c_str()))
+    const bool internal = g.port_kind == 0;
+    if ((internal && g.name == "GND") || xpt_netname_is_KYP_SUPPLY0(g.name.c_str()))
       kind = 8;
-    else if (g.name == "VCC" || xpt_netname_is_KYP_SUPPLY1(g.name.c_str()))
+    else if ((internal && g.name == "VCC") || xpt_netname_is_KYP_SUPPLY1(g.name.c_str()))
       kind = 9;
     if (std::fprintf(nnm, "%5d\t%5d %5d %5d\t%s\n", n, g.drivers, g.fanouts, kind, g.name.c_str()) < 0)
       flzError(-713);

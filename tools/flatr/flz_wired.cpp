@@ -161,7 +161,8 @@ void dot_logic(flz_counts* counts, flz_state* options, flz_smodel* top) {
     } else {
       drivers = net->driver_list;
     }
-    if (net->name == "VCC" || net->name == "VDD" || net->name == "VSS" || net->name == "GND") continue;
+    if (net->port_kind == 0 && (net->name == "VCC" || net->name == "VDD" || net->name == "VSS" || net->name == "GND"))
+      continue;
 
     const int pins = driver_count + 1;
     std::vector<unsigned char> rec = wired_record(WIRED_BUS, pins);

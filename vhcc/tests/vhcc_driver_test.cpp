@@ -147,7 +147,7 @@ TEST_F(Vhcc, StandardInput) {
   EXPECT_NE(res.out.find("KYP/VHCC   Compiler KYP Release 7.0 06/29/07 - sun4 SunOS5 (b) stdin "),
             std::string::npos)
       << res.out;
-  auto clean = vhcc({}, kClean);
+  auto clean = vhcc({"-x"}, kClean);
   EXPECT_EQ(clean.status, 0) << clean.err;
 }
 

@@ -260,3 +260,188 @@ TEST(VhccEndToEnd, ConcurrentAssignmentsMatchVerilogAssigns) {
   EXPECT_EQ(differences(a, b, "top"), "");
   EXPECT_NE(differences(c, b, "top"), "");
 }
+
+// The installed standard logic package: a design written with std_logic
+// and std_logic_vector, as GHDL reads it, compiles to the circuit of the
+// same netlist in Verilog; each std_logic signal is one net (an encoding
+// of the nine literals that took several bits would not match).
+constexpr const char* kStdLogicVhdl = R"(library ieee;
+use ieee.std_logic_1164.all;
+entity top is
+  port (a : in std_logic_vector(1 downto 0); s : in std_logic;
+        y : out std_logic_vector(1 downto 0); z : out std_logic);
+end top;
+architecture rtl of top is
+  signal t : std_logic;
+begin
+  g0 : AND_GATE port map (t, a(0), s);
+  g1 : OR_GATE port map (y(1), a(1), t);
+  g2 : INV port map (y(0), t);
+  g3 : NAND_GATE port map (z, t, '1');
+end rtl;
+)";
+constexpr const char* kStdLogicVerilog = R"(module top (a, s, y, z);
+  input [1:0] a;
+  input s;
+  output [1:0] y;
+  output z;
+  wire t;
+  and g0 (t, a[0], s);
+  or g1 (y[1], a[1], t);
+  not g2 (y[0], t);
+  nand g3 (z, t, 1'b1);
+endmodule
+)";
+
+TEST(VhccEndToEnd, StdLogicDesignMatchesVlcc) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  const fs::path a = dir / "vhdl", b = dir / "verilog";
+  for (const fs::path& d : {a, b}) fs::create_directories(d);
+  kyp::test::write_file(a / "top.vhd", kStdLogicVhdl);
+  kyp::test::write_file(b / "top.v", kStdLogicVerilog);
+  auto rv = vhcc(a, {"-T", "top.vhd"});
+  ASSERT_EQ(rv.status, 0) << rv.out << rv.err;
+  auto rl = vlcc(b, "top.v");
+  ASSERT_TRUE(fs::exists(b / "top.ckt")) << rl.out << rl.err;
+  EXPECT_EQ(differences(a, b, "top"), "");
+  // One net per scalar: ports a(1), a(0), s, y(1), y(0), z, the signal t and
+  // the supply (net lines are the .nnm lines with a tab).
+  const std::string nnm = kyp::test::read_file(a / "top.nnm");
+  int nets = 0;
+  for (size_t at = 0; (at = nnm.find('\t', at)) != std::string::npos; at = nnm.find('\n', at)) ++nets;
+  EXPECT_EQ(nets, 8) << nnm;
+}
+
+// Ports of the top named like the flattener's supplies (VDD, GND) stay
+// ports: only internal nets of those names are merged into the supplies.
+TEST(VhccEndToEnd, PortsNamedLikeSuppliesStayPorts) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "top.vhd",
+                        "entity top is port (vdd, gnd, x : in bit; y : out bit); end top;\n"
+                        "architecture s of top is begin\n"
+                        "  g : AND_GATE port map (y, vdd, gnd, x);\nend s;\n");
+  auto rv = vhcc(dir.path(), {"-T", "top.vhd"});
+  ASSERT_EQ(rv.status, 0) << rv.out << rv.err;
+  const std::string nnm = kyp::test::read_file(dir / "top.nnm");
+  // Net lines: number, drivers, fanouts, kind (0 wire, 8 supply0, 9 supply1), name.
+  EXPECT_NE(nnm.find("    0     1     0\tVDD\n"), std::string::npos) << nnm;
+  EXPECT_NE(nnm.find("    0     1     0\tGND\n"), std::string::npos) << nnm;
+  EXPECT_EQ(nnm.find("VCC"), std::string::npos) << nnm;
+}
+
+// A name declared twice in one list or in several declarations is the
+// duplicate-name error, status 2, however often it repeats (the compiler
+// used to loop on the identifier chain).
+TEST(VhccEndToEnd, DuplicateNamesAreErrors) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"port (a, a : in bit; y : out bit)", 1},
+      {"port (a, b, a : in bit; y : out bit)", 1},
+      {"port (a : in bit; a : in bit; y : out bit)", 1},
+      {"port (a : in bit; a : in bit; a : in bit; y : out bit)", 2},
+  };
+  for (const auto& [ports, errors] : cases) {
+    SCOPED_TRACE(ports);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "e.vhd", "entity e is " + ports + "; end e;\narchitecture s of e is\n"
+                                         "  signal t, t : bit;\nbegin\n  g : INV port map (y, a);\nend s;\n");
+    auto r = vhcc(dir.path(), {"-x", "e.vhd"});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    size_t found = 0;
+    for (size_t at = 0; (at = r.err.find("has already been declared", at)) != std::string::npos; ++at) ++found;
+    EXPECT_EQ(found, static_cast<size_t>(errors) + 1) << r.err;  // and the signal t
+  }
+}
+
+// A log named like a source (directly, through the ".vhd" the compiler
+// adds, or through a link) is refused before anything is written.
+TEST(VhccEndToEnd, LogThatIsASourceIsRefused) {
+  const std::string text = "entity e is port (a : in bit; y : out bit); end e;\n"
+                           "architecture s of e is begin g : INV port map (y, a); end s;\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-le.vhd", "e.vhd"}, {"-le.vhd", "e"}, {"-llink", "e.vhd"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "e.vhd", text);
+    fs::create_symlink("e.vhd", dir / "link");
+    auto r = vhcc(dir.path(), args);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / "e.vhd"), text);
+  }
+}
+
+// Generic maps reach the flattener as positional postfix texts: what it can
+// evaluate is built (unary minus included), what it cannot is refused by
+// vhcc with the file and line instead of a 0 substituted later.
+TEST(VhccEndToEnd, GenericMapExpressions) {
+  REQUIRE_TOOLS();
+  struct Case {
+    const char* inner;   // the INV's generic map inside sub
+    const char* outer;   // sub's generic map in top
+    int status;
+    const char* expect;  // vlogdump's delays, or the message
+  };
+  const Case cases[] = {
+      {"t1, t2", "3, 9", 0, "#( 3,  9)"},
+      {"-t1 + 10, t2 * 2", "3, 9", 0, "#( 7, 18)"},
+      {"t1 - 1, t2 / 2", "-(-3), +9", 0, "#( 2,  4)"},
+      {"t1, t2", "t1 => 3, t2 => 9", 2, "line 6, error: Named association in generic maps is not implemented yet"},
+      {"t1 mod 4, t2", "7, 9", 2, "line 2, error: Operator mod or rem in generic maps is not implemented yet"},
+      {"t1 rem 4, t2", "7, 9", 2, "line 2, error: Operator mod or rem in generic maps is not implemented yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inner) + " / " + c.outer);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(
+        dir / "top.vhd",
+        std::string("entity sub is generic (t1, t2 : integer); port (a : in bit; y : out bit); end sub;\n"
+                    "architecture s of sub is begin g : INV generic map (") +
+            c.inner +
+            ") port map (y, a); end s;\n"
+            "entity top is port (a : in bit; y : out bit); end top;\narchitecture s of top is\n"
+            "component sub generic (t1, t2 : integer); port (a : in bit; y : out bit); end component;\n"
+            "begin u : sub generic map (" +
+            c.outer + ") port map (a, y); end s;\n");
+    auto r = vhcc(dir.path(), {"top.vhd"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+      continue;
+    }
+    auto v = kyp::test::run({kyp::test::bin("vlogdump"), "top"}, in(dir.path()));
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_NE(v.out.find(c.expect), std::string::npos) << v.out;
+  }
+}
+
+// A repeated instance label is warning 6 and the second element gets a name
+// of its own; a selected or conditional assignment (behaviour models off)
+// is error 4 with a message that says what has no model.
+TEST(VhccEndToEnd, RepeatedLabelsAndAssignmentsWithoutModel) {
+  REQUIRE_TOOLS();
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "e.vhd", "entity e is port (a : in bit; y, z : out bit); end e;\n"
+                                       "architecture s of e is begin\n  g : INV port map (y, a);\n"
+                                       "  g : INV port map (z, a);\nend s;\n");
+  auto r = vhcc(dir.path(), {"e.vhd"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("warning: \"g\" has already been declared as a label"), std::string::npos) << r.err;
+  const std::string nnm = kyp::test::read_file(dir / "e.nnm");
+  EXPECT_NE(nnm.find("    1  G\n"), std::string::npos) << nnm;
+  EXPECT_NE(nnm.find("    2  G_2\n"), std::string::npos) << nnm;
+
+  for (const char* stmt : {"with c select y <= a when '1', b when others;", "y <= a when c = '1' else b;"}) {
+    SCOPED_TRACE(stmt);
+    kyp::test::TempDir d;
+    kyp::test::write_file(d / "s.vhd", std::string("entity s is port (a, b, c : in bit; y : out bit); end s;\n"
+                                                   "architecture r of s is begin\n  ") +
+                                           stmt + "\nend r;\n");
+    r = vhcc(d.path(), {"s.vhd"});
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("the behaviour of a process, selected or conditional signal assignment"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Component definition of  is"), std::string::npos) << r.err;
+  }
+}

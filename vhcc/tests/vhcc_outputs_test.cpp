@@ -327,12 +327,14 @@ TEST_F(VhccOutputs, FlattenerArgumentsStatusAndCleanUp) {
   EXPECT_NE(r.err.find("System Error: No such file or directory"), std::string::npos) << r.err;
 }
 
+// Without a single top-level entity no circuit is built: an error with its
+// message (once), status 2, the intermediate files kept, no flattener run.
 TEST_F(VhccOutputs, TopLevelSearch) {
-  // Two unrelated entities: the warning with both names, no flattener.
+  // Two unrelated entities: the warning with both names.
   write("two.vhd", std::string(kFullAdder) + "entity g is port (y : out bit; a : in bit); end g;\n"
                                              "architecture s of g is begin u: inv port map (y, a); end s;\n");
   auto r = vhcc({"two.vhd"}, with_stub(0));
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.out.find(" w***   Do not expand top level module due to more than one top level\n"
                        "        entity has been encountered:\n\n                fa\n                g\n"),
             std::string::npos)
@@ -341,15 +343,29 @@ TEST_F(VhccOutputs, TopLevelSearch) {
   EXPECT_TRUE(exists("fa.smo"));
   EXPECT_TRUE(exists("g.smo"));
 
-  // No entity written: the circular-dependency note twice, nothing run.
-  write("p.vhd", "package p is constant k : integer := 1; end p;\n");
-  r = vhcc({"p.vhd"}, with_stub(0));
-  EXPECT_EQ(r.status, 0) << r.err;
+  // An entity that instantiates itself: every entity is a component.
+  write("self.vhd", "entity e is port (a : in bit; y : out bit); end e;\narchitecture s of e is\n"
+                    "component e port (a : in bit; y : out bit); end component;\n"
+                    "begin u : e port map (a, y); end s;\n");
+  r = vhcc({"self.vhd"}, with_stub(0));
+  EXPECT_EQ(r.status, 2) << r.err;
   const std::string note = "h****   -A option cannot be applied, because of circular\n";
   const auto first = r.out.find(note);
   ASSERT_NE(first, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(note, first + 1), std::string::npos);
+  EXPECT_EQ(r.out.find(note, first + 1), std::string::npos) << r.out;
   EXPECT_FALSE(exists("flatr.args"));
+
+  // No entity written (an entity without architecture, a package alone).
+  for (const char* text : {"entity n is port (a : in bit; y : out bit); end n;\n",
+                           "package p is constant k : integer := 1; end p;\n"}) {
+    write("p.vhd", text);
+    r = vhcc({"p.vhd"}, with_stub(0));
+    EXPECT_EQ(r.status, 2) << text << r.err;
+    const std::string none = "e***   No entity with an architecture has been compiled: there is no circuit to build.\n";
+    EXPECT_NE(r.out.find(none), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(note), std::string::npos) << r.out;
+    EXPECT_FALSE(exists("flatr.args"));
+  }
 }
 
 TEST_F(VhccOutputs, WorkDirectoryAndUnwritableFiles) {

@@ -88,15 +88,20 @@ void input() {
   fo.ports_size = 8 * h.ports;
   fo.ports.resize(static_cast<size_t>(h.ports));
   if (h.ports > 0 && xptGetCktPorts(fd, fo.ports.data(), h.ports) != h.ports) corrupt("missing ports");
+  // The checks of the printers' and the simulator's loaders: a circuit they
+  // refuse is not rewritten.
+  if (const std::string why = prt_port_problem(fo.ports, h.nets); !why.empty()) corrupt(why.c_str());
   fo.nbr_comps = h.elements;
   fo.nbr_nets = h.nets;
   fo.MAX_NET_COUNT = h.nets + 1000;
   fo.comps.assign(static_cast<size_t>(fo.nbr_comps) + 1, fo_comp{});
   fo.nets.assign(static_cast<size_t>(fo.MAX_NET_COUNT), fo_net{});
   std::vector<int32_t> buf(20000 / 4);
+  long long section = 0;  // bytes of the records read
   for (int32_t i = 1; i <= fo.nbr_comps; ++i) {
     kyp_ckt_element_desc d{};
     xptGetWholeCktElement(fd, &d, buf.data(), 20000);
+    section += 12 + 8LL * d.pins + 4LL * d.nparams;
     fo_comp& c = fo.comps[static_cast<size_t>(i)];
     c.number = i;
     c.type = d.type;
@@ -105,8 +110,13 @@ void input() {
     c.generics.assign(d.params, d.params + d.nparams);
     for (int32_t k = 0; k < d.pins; ++k) {
       const kyp_ckt_pin p = d.pin[k];
+      const int32_t dir = p.dir & ~KYP_CKT_PIN_NOFAULT;
+      if (p.net < 0 || p.net > h.nets || dir < 1 || dir > 3) {
+        const std::string why = "element " + std::to_string(i) + ": pin " + std::to_string(k + 1) + " on net " +
+                                std::to_string(p.net) + " with direction " + std::to_string(p.dir);
+        corrupt(why.c_str());
+      }
       fo.pins.push_back(p);
-      if (p.net < 0 || p.net >= fo.MAX_NET_COUNT) continue;
       fo_net& n = fo.nets[static_cast<size_t>(p.net)];
       n.number = p.net;
       if (p.dir == 1) {
@@ -117,6 +127,7 @@ void input() {
       }
     }
   }
+  if (section != h.elem_size) corrupt("element section size differs from its records");
   ::close(fd);
 }
 

@@ -1,8 +1,11 @@
 // srcgen: the structural VHDL netlist ("<design>.vhd") and the design's
 // component declaration ("<design>.vhc"). Consecutive names that are
-// elements of one vector (base "__" index) are declared together as one
-// std_logic_vector by the list step SMOS_HandleVector.
+// elements of one vector (base "__" index, or base "(" index ")") are
+// declared together as one std_logic_vector by the list step
+// SMOS_HandleVector.
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -29,20 +32,32 @@ long vector_first = -1, vector_last = -1;
 
 }  // namespace
 
-// True when the name is a vector element "<base>__<digits>"; gives its
+// True when the name is a vector element, "<base>__<digits>" or, as the
+// compiler names the elements of vector ports, "<base>(<digits>)"; gives its
 // base and index.
 bool SMOS_GetVectorName(const std::string& name, std::string& base, long& index) {
-  const size_t at = name.rfind("__");
-  if (at == std::string::npos || at == 0 || at + 2 >= name.size() || name.size() - at - 2 > 9) return false;
-  for (size_t k = at + 2; k < name.size(); ++k)
+  size_t at = 0, from = 0, to = name.size();
+  if (name.size() > 3 && name.back() == ')') {
+    at = name.rfind('(');
+    if (at == std::string::npos || at == 0) return false;
+    from = at + 1;
+    to = name.size() - 1;
+  } else {
+    at = name.rfind("__");
+    if (at == std::string::npos || at == 0) return false;
+    from = at + 2;
+  }
+  if (from >= to || to - from > 9) return false;
+  for (size_t k = from; k < to; ++k)
     if (!std::isdigit(static_cast<unsigned char>(name[k]))) return false;
   base = name.substr(0, at);
-  index = std::stol(name.substr(at + 2));
+  index = std::stol(name.substr(from, to - from));
   return true;
 }
 
-// Rewrites an element name in place: "q__3" becomes "q(3)".
+// Rewrites an element name in place: "q__3" becomes "q(3)"; "q(3)" stays.
 void SMOS_ConvertVhdlArrayElem(std::string& name) {
+  if (!name.empty() && name.back() == ')') return;
   const size_t at = name.rfind("__");
   name = name.substr(0, at) + "(" + name.substr(at + 2) + ")";
 }
@@ -203,8 +218,29 @@ void write_signals(sg_output& o, smos_pair& h) {
 
 }  // namespace
 
+namespace {
+
+// The first line of every VHDL netlist srcgen writes: an existing .vhd that
+// does not begin with it is a source of the user's, which is not replaced.
+std::string vhdl_first_line(const std::string& design) {
+  return "-- Structural VHDL written by srcgen from " + design + ".smo and " + design + ".sms\n";
+}
+
+}  // namespace
+
 void smos2vhdl(smos_pair& h) {
-  sg_output vhd(h.design + ".vhd");
+  const std::string target = h.design + ".vhd";
+  if (std::FILE* old = std::fopen(target.c_str(), "r")) {
+    const std::string mark = vhdl_first_line(h.design);
+    std::string head(mark.size(), '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), old));
+    std::fclose(old);
+    if (head != mark) {
+      std::fprintf(stderr, "srcgen: %s exists and was not written by srcgen: not replaced\n", target.c_str());
+      std::exit(SG_EXIT_USAGE);
+    }
+  }
+  sg_output vhd(target);
   sg_output vhc(h.design + ".vhc");
   const std::string design = sg_switches.capitalize ? smosCapitalize(h.design) : h.design;
   // The component declaration needs the port names as loaded: the list
@@ -213,7 +249,7 @@ void smos2vhdl(smos_pair& h) {
   for (const sms_port& p : h.sms.ports) original_ports.push_back(p.name.text);
   const bool ports = h.sms.header.ports > 0;
 
-  vhd.print("\n");
+  vhd.put(vhdl_first_line(h.design));
   if (ports) {
     vhd.print("entity %s is port(\n", design.c_str());
     write_ports(vhd, h);

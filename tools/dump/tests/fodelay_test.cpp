@@ -152,6 +152,29 @@ TEST(Fodelay, ExitStatuses) {
          kyp::test::write_file(d / "m.nnm", "    1\t0 0 0\tA\n    7\t0 0 0\tB\n    1  g\n");
        },
        {"m"}, 1, "line 2: net number 7 outside 1..2"},
+      // Circuits the loaders refuse are not rewritten: element 1 at 28,
+      // its first pin's direction at 40 and net at 44.
+      {"pin net above the net count",
+       [](const fs::path& d) {
+         std::string c = kyp::test::read_file(d / "m.ckt");
+         put32(c, 44, 1002);
+         kyp::test::write_file(d / "m.ckt", c);
+       },
+       {"m"}, 50, "(element 1: pin 1 on net 1002 with direction 1)"},
+      {"pin direction 6",
+       [](const fs::path& d) {
+         std::string c = kyp::test::read_file(d / "m.ckt");
+         put32(c, 40, 6);
+         kyp::test::write_file(d / "m.ckt", c);
+       },
+       {"m"}, 50, "(element 1: pin 1 on net 2 with direction 6)"},
+      {"section size unlike its records",
+       [](const fs::path& d) {
+         std::string c = kyp::test::read_file(d / "m.ckt");
+         put32(c, 12, 16);
+         kyp::test::write_file(d / "m.ckt", c);
+       },
+       {"m"}, 50, "(element section size differs from its records)"},
       {"element count the file cannot hold",
        [](const fs::path& d) {
          std::string c = kyp::test::read_file(d / "m.ckt");

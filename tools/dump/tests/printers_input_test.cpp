@@ -63,6 +63,8 @@ TEST(PrintersInput, RefusesCorruptFilesBeforePrinting) {
        "element 1: pin 2 on net -3 outside 0..4"},
       {"port number 0", [](std::string& c, std::string&) { put32(c, kPort1, 0); }, 50,
        "port record 1: port number 0 outside 1..3"},
+      {"two records with one port number", [](std::string& c, std::string&) { put32(c, kPort1 + 8, 1); }, 50,
+       "port 2 has no port record"},
       {"port net above the net count", [](std::string& c, std::string&) { put32(c, kPort1 + 4, 9); }, 50,
        "port record 1: net 9 outside 0..4"},
       {"net count above the names", [](std::string& c, std::string&) { put32(c, kNets, 5); }, 1,
@@ -112,6 +114,8 @@ TEST(PrintersInput, RefusesParameterWordsTheTablesCannotHold) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15", "element 1 g1 has 15 parameter words, at most 14"},
       {"1, 2, 2, 9", "element 1 g1: strength code 9 outside 0..7"},
+      // Strength words whose sum overflows 32 bits (the sanitizer build sees it).
+      {"1, 2, 2147483647, 2147483647", "element 1 g1: strength code 2147483647 outside 0..7"},
   };
   for (const auto& [words, message] : cases) {
     kyp::test::TempDir dir;

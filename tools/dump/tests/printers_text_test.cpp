@@ -3,6 +3,8 @@
 // per gate, 11 per TSB) written by tests/data/ckt_write.py. The expected
 // texts are worked out by hand from the printers' layout rules, including
 // the column estimates that decide where lines break.
+#include <tuple>
+
 #include "tools/dump/tests/dump_test_util.h"
 
 namespace {
@@ -92,36 +94,36 @@ TEST(PrintersText, VerilogOriginUnderEachOption) {
        "entity  tiny is         port (\n            y : out std_logic;\n            a : in std_logic;\n"
        "            b_c : in std_logic\n            ) ;\nend tiny ;\n\n"
        "architecture STRUCTURE of tiny is\n\nsignal    n1 : std_logic;\n\n\nbegin\n\n"
-       "g1 : AND_GATE  generic map (1, 2, 0, 0, 0, 1, 0) port map (n1, a, b_c);\n"
-       "g2 : INV  generic map (5, 7) port map (y, n1);\n" +
+       "g1 : AND_GATE  generic map (1, 1, 0, 0, 0, 1, 0) port map (n1, a, b_c);\n"
+       "g2 : INV  generic map (1, 1) port map (y, n1);\n" +
            arch_end},
       {"vhdump", {"-v"},
        "entity  tiny is         port (\n            y : out std_logic;\n            a : in std_logic;\n"
        "            b.c : in std_logic\n            ) ;\nend tiny ;\n\n"
        "architecture STRUCTURE of tiny is\n\nsignal    n1 : std_logic;\n\n\nbegin\n\n"
-       "g1 : AND_GATE  generic map (1, 2, 0, 0, 0, 1, 0) port map (n1, a, b.c);\n"
-       "g2 : INV  generic map (5, 7) port map (y, n1);\n" +
+       "g1 : AND_GATE  generic map (1, 1, 0, 0, 0, 1, 0) port map (n1, a, b.c);\n"
+       "g2 : INV  generic map (1, 1) port map (y, n1);\n" +
            arch_end},
       {"vhdump", {"-s"},
        "entity  tiny is         port (\n            NET_1 : out std_logic;\n            NET_2 : in std_logic;\n"
        "            NET_3 : in std_logic\n            ) ;\nend tiny ;\n\n"
        "architecture STRUCTURE of tiny is\n\nsignal    NET_4 : std_logic;\n\n\nbegin\n\n"
-       "COMP_1 : AND_GATE  generic map (1, 2, 0, 0, 0, 1, 0) port map (NET_4, NET_2, NET_3);\n"
-       "COMP_2 : INV  generic map (5, 7) port map (NET_1, NET_4);\n" +
+       "COMP_1 : AND_GATE  generic map (1, 1, 0, 0, 0, 1, 0) port map (NET_4, NET_2, NET_3);\n"
+       "COMP_2 : INV  generic map (1, 1) port map (NET_1, NET_4);\n" +
            arch_end},
       {"vhdump", {"-d"},
        "entity  tiny is         port (\n            y(n:1) : out std_logic;\n            a(n:2) : in std_logic;\n"
        "            b_c(n:3) : in std_logic\n            ) ;\nend tiny ;\n\n"
        "architecture STRUCTURE of tiny is\n\nsignal    n1 : std_logic;\n\n\nbegin\n\n"
-       "g1(e:1) : AND_GATE  generic map (1, 2, 0, 0, 0, 1, 0) port map (n1(n:4), a(n:2), b_c(n:3));\n"
-       "g2(e:2) : INV  generic map (5, 7) port map (y(n:1), n1(n:4));\n" +
+       "g1(e:1) : AND_GATE  generic map (1, 1, 0, 0, 0, 1, 0) port map (n1(n:4), a(n:2), b_c(n:3));\n"
+       "g2(e:2) : INV  generic map (1, 1) port map (y(n:1), n1(n:4));\n" +
            arch_end},
       {"vhdump", {"-z"},
        "entity  tiny is         port (\n            y : out std_logic;\n            a : in std_logic;\n"
        "            b_c : in std_logic\n            ) ;\nend tiny ;\n\n"
        "architecture STRUCTURE of tiny is\n\nbegin\n\n"
-       "g1 : AND_GATE  generic map (1, 2, 0, 0, 0, 1, 0) port map (n1, a, b_c);\n"
-       "g2 : INV  generic map (5, 7) port map (y, n1);\n" +
+       "g1 : AND_GATE  generic map (1, 1, 0, 0, 0, 1, 0) port map (n1, a, b_c);\n"
+       "g2 : INV  generic map (1, 1) port map (y, n1);\n" +
            arch_end},
   };
   for (const TextCase& c : vh) expect_text(kTiny, "tiny", c, vhdl_head("tiny"));
@@ -227,24 +229,57 @@ TEST(PrintersText, LineLimit) {
   EXPECT_NE(vlog.out.find(", \n        input_number_"), std::string::npos) << vlog.out;
 }
 
-// Names that are no VHDL identifiers after the character clean-up become
-// extended identifiers; "open" stays the open actual.
-TEST(PrintersText, VhdlExtendedIdentifiers) {
+// Printed VHDL names are basic identifiers that the suite's compiler and
+// GHDL read, unique in the design whatever their case: two nets that the
+// clean-up maps onto one text keep apart by a suffix, a reserved word or a
+// leading digit is changed, "open" stays the open actual. A net of kind
+// supply1 prints as '1' and is not declared; an output port that an
+// element reads is driven from an internal signal.
+TEST(PrintersText, VhdlNamesAreUniqueBasicIdentifiers) {
   constexpr const char* json = R"({"flags": 256, "outputs": 1, "inputs": 1, "ports": [[1, 1], [2, 2]],
-    "nets": [["1abc", 0], ["signal", 0], ["a__b", 0], ["x_UNUSED", 0], ["t_", 0]],
-    "elements": [{"name": "_g", "type": 16, "pins": [[1, 1], [2, 2], [2, 3], [2, 4], [2, 5]], "words": [1, 2, 6, 6]}]})";
+    "nets": [["1abc", 0], ["signal", 0], ["n.1", 0], ["N_1", 0], ["x_UNUSED", 0], ["t_", 0], ["one", 9]],
+    "elements": [{"name": "_g", "type": 16, "pins": [[1, 1], [2, 2], [2, 3], [2, 4], [2, 5], [2, 6], [2, 7]],
+                  "words": [1, 2, 6, 6]},
+                 {"name": "h", "type": 16, "pins": [[1, 3], [2, 1], [2, 4]], "words": [1, 2, 6, 6]}]})";
   kyp::test::TempDir dir;
   dumptest::write_ckt(dir.path(), "x", json);
   const auto r = dumptest::tool(dir.path(), "vhdump", {"x"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("            \\1abc\\ : out std_logic;\n            \\signal\\ : in std_logic\n"),
+  EXPECT_NE(r.out.find("            n_1abc : out std_logic;\n            signal_1 : in std_logic\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("signal    \\a__b\\ ,x_open ,\\t_\\ : std_logic;"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\\_g\\ : AND_GATE"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("port map (\\1abc\\, \\signal\\, \\a__b\\, x_open, \\t_\\);"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("signal    n_1 ,N_1_1 ,x_open ,t ,n_1abc_int : std_logic;"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("g : AND_GATE"), std::string::npos) << r.out;
+  std::string joined = r.out;  // the port map breaks at the column limit
+  for (size_t at; (at = joined.find("\n    ")) != std::string::npos;) joined.erase(at, 5);
+  EXPECT_NE(joined.find("port map (n_1abc_int, signal_1, n_1, N_1_1, x_open, t, '1');"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("port map (n_1, n_1abc_int, N_1_1);\nn_1abc <= n_1abc_int;\n"), std::string::npos) << r.out;
   const auto v = dumptest::tool(dir.path(), "vhdump", {"-v", "x"});
-  EXPECT_NE(v.out.find("port map (1abc, signal, a__b, x_open, t_);"), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("port map (1abc, signal, n.1, N_1, x_open, t_, '1');"), std::string::npos) << v.out;
+}
+
+// Delays of a Verilog-origin circuit (picoseconds) print in the VHDL
+// compiler's unit of 100 ps, cut to whole units; a non-zero delay below
+// one unit becomes one unit.
+TEST(PrintersText, VhdlDelaysInTheCompilersUnit) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"300, 500", "(3, 5)"},
+      {"3000, 5000, 6, 6", "(30, 50, 0, 0, 0, 0, 0)"},
+      {"150, 49", "(1, 1)"},
+      {"0, 0", "(0, 0)"},
+      {"100, 200, 300, 400, 500, 600", "(2, 5)"},
+  };
+  for (const auto& [words, generics] : rows) {
+    const std::string json = R"({"flags": 256, "nets": [["a", 0], ["b", 0]], "elements": [)"
+                             R"({"name": "g", "type": 16, "pins": [[1, 1], [2, 2]], "words": [)" +
+                             words + "]}]}";
+    kyp::test::TempDir dir;
+    dumptest::write_ckt(dir.path(), "d", json);
+    const auto r = dumptest::tool(dir.path(), "vhdump", {"d"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("generic map " + generics + " port map"), std::string::npos) << words << "\n" << r.out;
+  }
 }
 
 // A circuit without ports: a complete module header, no empty VHDL port
@@ -276,7 +311,34 @@ TEST(PrintersText, NetZero) {
   EXPECT_NE(v.out.find("g  (\\$ , a);"), std::string::npos) << v.out;
   const auto h = dumptest::tool(dir.path(), "vhdump", {"z"});
   ASSERT_EQ(h.status, 0) << h.err;
-  EXPECT_NE(h.out.find("signal    \\_\\ ,a : std_logic;"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("signal    n ,a : std_logic;"), std::string::npos) << h.out;
+}
+
+// A circuit compiled from VHDL prints only the delays Verilog takes: three
+// on a three-state primitive, two on a gate, none on pullup, whatever the
+// number of generic words (the Verilog readers refuse longer lists).
+TEST(PrintersText, VhdlOriginDelaysVerilogReads) {
+  const std::vector<std::tuple<int, int, std::string, std::string>> rows = {
+      {43, 3, "1, 2, 3, 4, 5, 6, 7, 8", "bufif1      #( 1,  2,  6)     e  ("},
+      {103, 1, "1", "pullup      e  ("},
+      {16, 3, "1, 2, 3, 4, 5, 6, 7, 8, 9", "and       #( 1,  2)     e  ("},
+  };
+  for (const auto& [type, pins, words, text] : rows) {
+    std::string pin_list = "[1, 1]";
+    for (int k = 1; k < pins; ++k) pin_list += ", [2, " + std::to_string(k + 1) + "]";
+    const std::string json = R"({"flags": 0, "nets": [["n1", 0], ["n2", 0], ["n3", 0]], "elements": [)"
+                             R"({"name": "e", "type": )" +
+                             std::to_string(type) + R"(, "pins": [)" + pin_list + R"(], "words": [)" + words +
+                             "]}]}";
+    kyp::test::TempDir dir;
+    dumptest::write_ckt(dir.path(), "r", json);
+    const auto r = dumptest::tool(dir.path(), "vlogdump", {"-z", "r"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string joined = r.out;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_NE(joined.find(text), std::string::npos) << type << "\n" << r.out;
+  }
 }
 
 }  // namespace
+

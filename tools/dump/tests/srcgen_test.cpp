@@ -15,6 +15,11 @@
 
 namespace {
 
+// The first line of srcgen's VHDL.
+std::string srcgen_mark(const std::string& design) {
+  return "-- Structural VHDL written by srcgen from " + design + ".smo and " + design + ".sms\n";
+}
+
 namespace fs = std::filesystem;
 using dumptest::python;
 using dumptest::tool;
@@ -88,7 +93,7 @@ TEST(Srcgen, VhdlTexts) {
       "\tq : out std_logic_vector(3 downto 0);\n\todd : out std_logic;\n"
       "\ta : in std_logic_vector(0 to 1);\n\ten : in std_logic;\n\td : inout std_logic_vector(5 to 5));\n";
   EXPECT_EQ(kyp::test::read_file(dir / "vec.vhd"),
-            "\nentity vec is port(\n" + vec_ports + "end vec;\n\n" +
+            srcgen_mark("vec") + "entity vec is port(\n" + vec_ports + "end vec;\n\n" +
                 "architecture structure of vec is\n"
                 "\tsignal s :  std_logic_vector(1 downto 0);\n\tsignal n1 : std_logic;\n"
                 "begin\n"
@@ -104,7 +109,7 @@ TEST(Srcgen, VhdlTexts) {
                 "end structure;\n");
   EXPECT_EQ(kyp::test::read_file(dir / "vec.vhc"), "\ncomponent vec port(\n" + vec_ports + "end component;\n");
   EXPECT_EQ(kyp::test::read_file(dir / "top.vhd"),
-            "\nentity top is port(\n\ty, z : out std_logic;\n\ta, b : in std_logic);\nend top;\n\n"
+            srcgen_mark("top") + "entity top is port(\n\ty, z : out std_logic;\n\ta, b : in std_logic);\nend top;\n\n"
             "architecture structure of top is\n"
             "--component sub port(\n--\to : ?? std_logic_vector(1 downto 0);\n--\ti : ?? std_logic\n--\t);\n"
             "--end component;\n\n"
@@ -116,7 +121,7 @@ TEST(Srcgen, VhdlTexts) {
             "\tu4: PULLUP  port map(z);\n"
             "end structure;\n");
   EXPECT_EQ(kyp::test::read_file(dir / "noports.vhd"),
-            "\nentity noports is\nend noports;\n\narchitecture structure of noports is\nbegin\nend structure;\n");
+            srcgen_mark("noports") + "entity noports is\nend noports;\n\narchitecture structure of noports is\nbegin\nend structure;\n");
   EXPECT_EQ(kyp::test::read_file(dir / "noports.vhc"), "\ncomponent noports\nend component;\n");
   const std::string wide = kyp::test::read_file(dir / "wide.vhd");
   EXPECT_NE(wide.find("\ti1, i2, i3, i4, i5, i6, i7, i8, i9, i10, i11, i12\n\t, i13 : in std_logic);\n"),
@@ -352,7 +357,7 @@ TEST(Srcgen, VhdlEdgeCases) {
   const auto r = tool(dir.path(), "srcgen", {"-vhdl", "edge"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(kyp::test::read_file(dir / "edge.vhd"),
-            "\nentity edge is port(\n\to : out std_logic;\n\ta : in std_logic);\nend edge;\n\n"
+            srcgen_mark("edge") + "entity edge is port(\n\to : out std_logic;\n\ta : in std_logic);\nend edge;\n\n"
             "architecture structure of edge is\n"
             "\tsignal n1 :  std_logic;\n\tsignal v :  std_logic_vector(1 downto 0);\n"
             "begin\n"
@@ -362,4 +367,66 @@ TEST(Srcgen, VhdlEdgeCases) {
             "end structure;\n");
 }
 
+// A .vhd beside the intermediate files that srcgen did not write (the
+// source they were compiled from) is not replaced; srcgen's own earlier
+// output is.
+TEST(Srcgen, VhdlSourceIsNotReplaced) {
+  kyp::test::TempDir dir;
+  for (const char* kind : {"vectors", "assoc", "plain", "wide"}) fixture(dir.path(), kind);
+  const std::string source = "entity top is port (y, z : out bit; a, b : in bit); end top;\n";
+  kyp::test::write_file(dir / "top.vhd", source);
+  auto r = tool(dir.path(), "srcgen", {"-vhdl", "top"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("top.vhd exists and was not written by srcgen: not replaced"), std::string::npos) << r.err;
+  EXPECT_EQ(kyp::test::read_file(dir / "top.vhd"), source);
+  EXPECT_FALSE(fs::exists(dir / "top.vhc"));
+  fs::remove(dir / "top.vhd");
+  ASSERT_EQ(tool(dir.path(), "srcgen", {"-vhdl", "top"}).status, 0);
+  const std::string first = kyp::test::read_file(dir / "top.vhd");
+  r = tool(dir.path(), "srcgen", {"-vhdl", "top"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kyp::test::read_file(dir / "top.vhd"), first);
+}
+
+// Vector ports as the compiler writes their elements ("Y(1)") are declared
+// as one std_logic_vector, which GHDL reads; the compiler reads the netlist
+// again.
+TEST(Srcgen, VhdlBusPortsFromTheCompiler) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "top.vhd",
+                        "entity top is port (a : in bit_vector(1 downto 0); s : in bit;\n"
+                        "  y : out bit_vector(1 downto 0)); end top;\n"
+                        "architecture r of top is signal t : bit; begin\n"
+                        "  g0 : AND_GATE port map (t, a(0), s);\n  g1 : OR_GATE port map (y(1), a(1), t);\n"
+                        "  g2 : INV port map (y(0), t);\nend r;\n");
+  auto r = tool(dir.path(), "vhcc", {"-x", "top.vhd"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directory(dir / "g");
+  for (const char* f : {"top.smo", "top.sms"}) fs::copy_file(dir / f, dir / "g" / f);
+  r = tool(dir / "g", "srcgen", {"-vhdl", "top"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string vhd = kyp::test::read_file(dir / "g" / "top.vhd");
+  EXPECT_NE(vhd.find("\tY : out std_logic_vector(1 downto 0);\n\tA : in std_logic_vector(1 downto 0);\n"),
+            std::string::npos)
+      << vhd;
+  if (std::system("command -v ghdl >/dev/null 2>&1") == 0) {
+    kyp::test::write_file(dir / "g" / "all.vhd",
+                          "library ieee; use ieee.std_logic_1164.all;\npackage p is\n"
+                          "component AND_GATE port (z : out std_logic; a, b : in std_logic); end component;\n"
+                          "component OR_GATE port (z : out std_logic; a, b : in std_logic); end component;\n"
+                          "component INV port (z : out std_logic; a : in std_logic); end component;\n"
+                          "component INV_GATE port (z : out std_logic; a : in std_logic); end component;\n"
+                          "end p;\nlibrary ieee; use ieee.std_logic_1164.all; use work.p.all;\n" + vhd);
+    kyp::test::RunOptions opt;
+    opt.cwd = dir / "g";
+    const auto g = kyp::test::run({"ghdl", "-a", "--std=08", "all.vhd"}, opt);
+    EXPECT_EQ(g.status, 0) << g.out << g.err;
+  }
+  fs::create_directory(dir / "again");
+  fs::copy_file(dir / "g" / "top.vhd", dir / "again" / "top.vhd");
+  r = tool(dir / "again", "vhcc", {"-x", "top.vhd"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 }  // namespace
+

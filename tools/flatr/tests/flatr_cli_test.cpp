@@ -1,5 +1,7 @@
 // flatr's command line, streams, log and exit statuses, and the report
 // limiter seen through a real run.
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "tools/flatr/tests/flatr_test_util.h"
@@ -114,6 +116,30 @@ TEST(FlatrCli, LimiterAndSummary) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\n >>>>> There are 2 flatr warnings.\n");
   EXPECT_NE(kyp::test::read_file(dir / "flatr.log").find("Net y undriven."), std::string::npos);
+}
+
+// An intermediate file that is a directory or a FIFO is refused by name
+// with the reason, before anything is read from it.
+TEST(FlatrCli, IntermediateFileThatIsNoRegularFile) {
+  for (const char* which : {"m.smo", "m.sms"}) {
+    for (bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(which) + (fifo ? " FIFO" : " directory"));
+      kyp::test::TempDir dir;
+      for (const char* f : {"m.smo", "m.sms"})
+        if (std::string(f) != which) kyp::test::write_file(dir / f, "");
+      if (fifo) {
+        ASSERT_EQ(::mkfifo((dir / which).c_str(), 0600), 0);
+      } else {
+        fs::create_directory(dir / which);
+      }
+      const auto r = flatrtest::flatr(dir.path(), {"m"});
+      EXPECT_NE(r.status, 0);
+      const std::string reason = fifo ? "is not a regular file" : "is a directory";
+      EXPECT_NE(r.err.find(std::string("Cannot open file ") + which + " (" + reason + ")"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("allocate"), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -78,12 +78,10 @@ TEST_P(FlatrIscas, FlatCircuitIsPredictedLoadsAndIsEquivalent) {
     r = tool(dir.path(), "vlogdump", {c.name});
     ASSERT_EQ(r.status, 0) << r.err;
     kyp::test::write_file(dir / "printed.v", r.out);
-    // Several ISCAS-89 netlists have unused inputs GND and VDD; flattening
-    // merges VDD into the supply net VCC, so both sides drop them.
-    r = oracle(dir.path(), {"strip", source.string(), (dir / "printed.v").string(), dir.path().string()});
-    ASSERT_EQ(r.status, 0) << r.err;
+    // Several ISCAS-89 netlists have unused inputs GND and VDD: they stay
+    // ports of the flat circuit like any other.
     r = py(dir.path(), data("dump", "equiv.py"),
-           {"verilog", dir.path().string(), (dir / "src.v").string(), c.name, (dir / "printed_ns.v").string()});
+           {"verilog", dir.path().string(), source.string(), c.name, (dir / "printed.v").string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Networks are equivalent"), std::string::npos) << r.out;
   }

@@ -92,4 +92,45 @@ TEST_F(FlatrFuzz, HugeAndNegativeCounts) {
   }
 }
 
+// Single edits that the loader used to let through to a circuit the
+// simulator refuses (or to a names file line without a name): the full
+// flattener refuses each with a fatal code and writes no circuit.
+TEST_F(FlatrFuzz, EditsThatWouldMakeABadCircuitAreRefused) {
+  struct edit_case {
+    const char* what;
+    bool in_smo;
+    size_t offset;
+    int32_t value;  // 32 bits, or one byte when `byte`
+    bool byte;
+  };
+  // top.smo: header (nets at 16), 4 port records from 28, the first
+  // element record at 60 (type at 64, first pin mode at 72). top.sms: the
+  // first port name's text at 24.
+  const edit_case cases[] = {
+      {"net count above the named and port nets", true, 16, 40, false},
+      {"element type no reader knows", true, 64, 12304, false},
+      {"element type 0", true, 64, 0, false},
+      {"pin mode 7", true, 72, 7, false},
+      {"a blank in a port name", false, 24, ' ', true},
+      {"the first port named as the second", false, 18, 2, false},
+  };
+  for (const edit_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string a = smo, b = sms;
+    std::string& t = c.in_smo ? a : b;
+    if (c.byte) {
+      t[c.offset] = static_cast<char>(c.value);
+    } else {
+      xpt_put_be32s(reinterpret_cast<unsigned char*>(t.data()) + c.offset, c.value);
+    }
+    kyp::test::write_file(dir / "top.smo", a);
+    kyp::test::write_file(dir / "top.sms", b);
+    fs::remove(dir / "top.ckt");
+    const RunResult r = flatr(dir.path(), {"top"});
+    expect_clean(r, c.what, true);
+    EXPECT_FALSE(fs::exists(dir / "top.ckt"));
+  }
+}
+
 }  // namespace
+

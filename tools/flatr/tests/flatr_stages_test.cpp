@@ -24,12 +24,13 @@ TEST(FlatrStages, PostfixExpressions) {
 }
 
 TEST(FlatrStagesDeathTest, PostfixFaultsEndTheRun) {
-  EXPECT_EXIT(xrEvalPostfix("4 +"), testing::ExitedWithCode(255), "Trying to pop off empty stack, exiting");
+  // An operator without operands, a stack deeper than 256, division by zero
+  // and results outside 32 bits: fatal -715 with the text.
   std::string deep;
   for (int i = 0; i < 257; ++i) deep += "1 ";
-  EXPECT_EXIT(xrEvalPostfix(deep), testing::ExitedWithCode(255), "Stack runs out of memory, exiting");
-  // Division by zero and results outside 32 bits: fatal -715 with the text.
-  for (const char* text : {"1 0 /", "2147483647 1 +", "-2147483648 -1 /", "99999999999", "65536 65536 *"})
+  const std::string texts[] = {"4 +", deep, "1 0 /", "2147483647 1 +", "-2147483648 -1 /", "99999999999",
+                               "65536 65536 *"};
+  for (const std::string& text : texts)
     EXPECT_EXIT(xrEvalPostfix(text), testing::ExitedWithCode(status_of(-715)),
                 "Front end has generated wrong smo expr")
         << text;

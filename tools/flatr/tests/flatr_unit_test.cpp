@@ -1,13 +1,17 @@
 // In-process checks of the flattener's option order, reporter, limiter and
 // summary, resource library paths, and the generic-name table on the
 // compiler's shared hash table.
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <cstring>
 
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_options.h"
+#include "tools/flatr/flz_outfiles.h"
 #include "tools/flatr/flz_rlibs.h"
 #include "tools/flatr/tests/flatr_test_util.h"
 #include "vhcc/xht/xht.h"
@@ -160,4 +164,35 @@ TEST(FlatrUnit, GenericNameTableOnTheSharedHashTable) {
   EXPECT_EQ(file_exist("/no/such/file"), 0);
 }
 
+// A run ended by SIGTERM or SIGINT removes its temporary outputs and ends
+// by that signal; the temporaries of a killed run are removed by the next
+// run that writes the same file.
+TEST(FlatrUnit, TemporariesGoOnSignalsAndAtTheNextRun) {
+  kyp::test::TempDir dir;
+  for (int sig : {SIGTERM, SIGINT}) {
+    const std::string target = (dir / ("m" + std::to_string(sig) + ".nnm")).string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string tmp = flz_out_temp(target);
+      if (FILE* f = std::fopen(tmp.c_str(), "w")) std::fclose(f);
+      ::raise(sig);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_FALSE(fs::exists(target + ".flatr" + std::to_string(child) + ".tmp"));
+  }
+  // A left-over temporary of a process that no longer exists.
+  const std::string target = (dir / "k.ckt").string();
+  const std::string stale = target + ".flatr999999999.tmp";
+  kyp::test::write_file(stale, "old");
+  const std::string own = flz_out_temp(target);
+  EXPECT_FALSE(fs::exists(stale));
+  flz_out_discard();
+  (void)own;
+}
+
 }  // namespace
+

@@ -16,7 +16,8 @@ declaration order (a vector port's elements from its left bound to its right
 bound); when every association of an instance is named the actuals are
 listed as actual=formal pairs in formal order, otherwise as plain actuals;
 '0' and '1' become the supply nets KYP_SUPPLY0 and KYP_SUPPLY1; integer
-generic maps written positionally give their values, named ones nothing.
+generic maps are written positionally and give their values (a named
+generic association is an error of its own).
 """
 import random
 import sys
@@ -103,11 +104,9 @@ def instance(r, label, comp, bits, vecs, style):
     gen_vals = []
     if comp["generics"]:
         vals = [r.randint(0, 40) for _ in comp["generics"]]
-        if r.random() < 0.7:
-            gens = " generic map (" + ", ".join(map(str, vals)) + ")"
-            gen_vals = [str(v) for v in vals]
-        else:
-            gens = " generic map (" + ", ".join(f"{g} => {v}" for g, v in zip(comp["generics"], vals)) + ")"
+        r.random()  # the draw that once chose a named map: the designs stay as they were
+        gens = " generic map (" + ", ".join(map(str, vals)) + ")"
+        gen_vals = [str(v) for v in vals]
     assoc = []
     bound = {}  # formal element -> actual element
     ports = comp["ports"]

@@ -67,7 +67,13 @@ TEST_F(VhIdent, Redeclarations) {
     declare_ident(&v, c.second);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(v.id, nullptr);
-    EXPECT_EQ(as_cons(v.head)->car, first);  // the list keeps the conflicting identifier
+    // The list holds a stand-in of the same name, in no scope: the
+    // conflicting identifier is on a chain already, and listing it again
+    // would close that chain into a loop.
+    id_record* listed = as_id(as_cons(v.head)->car);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_NE(listed, first);
+    EXPECT_STREQ(listed->name, first->name);
     EXPECT_EQ(test::errors(), c.errors);
     EXPECT_EQ(test::warnings(), c.warnings);
     EXPECT_NE(err.find(c.ending), std::string::npos) << err;

@@ -3,6 +3,8 @@
 
 Usage:
   equiv.py verilog WORKDIR SOURCE.v TOP PRINTED.v[,MORE.v...]
+  equiv.py verilog-nocase WORKDIR SOURCE.v TOP PRINTED.v
+  equiv.py analyse WORKDIR STD PRINTED.vhd
   equiv.py vhdl    WORKDIR SOURCE.v TOP PRINTED.vhd[,SUB.vhd...] [DECLS.vhc,...]
 
 Several printed files (a design and its sub-designs) are given joined by
@@ -24,6 +26,13 @@ instance, defaulting to the non-controlling value), has GHDL analyse the
 package and the printed file, synthesises the printed entity to Verilog
 (DFF1 is declared without an entity and stays a black box, replaced by the
 flip-flop model) and proves it against the source as above.
+
+"analyse" only has GHDL analyse the printed VHDL, with the package of
+primitive components, under the language version STD ("93c", "08"); it
+prints "Analysed" and exits 0 when GHDL accepts it.
+
+"verilog-nocase" is "verilog" with names matched regardless of case, for a
+netlist that went through VHDL, whose identifiers have no case.
 
 Prints "Networks are equivalent" (ABC's words) and exits 0 when the proof
 holds; prints ABC's or the tool's output and exits 1 otherwise.
@@ -159,7 +168,19 @@ def write_package(workdir, vhd_text, declarations=""):
         f.write(pkg + "\n" + "\n".join(ents))
 
 
+def analyse(workdir, std, printed):
+    text = open(printed).read()
+    write_package(workdir, text)
+    with open(os.path.join(workdir, "oracle_unit.vhd"), "w") as f:
+        f.write("library ieee; use ieee.std_logic_1164.all; use work.kyp_prims.all;\n" + text)
+    run(["ghdl", "-a", "--std=" + std, "--workdir=.", "kyp_prims.vhd", "oracle_unit.vhd"], workdir)
+    print("Analysed")
+    return 0
+
+
 def main():
+    if sys.argv[1] == "analyse":
+        sys.exit(analyse(*sys.argv[2:5]))
     mode, workdir, source, top, printed = sys.argv[1:6]
     src_text, sequential = source_model(open(source).read())
     with open(os.path.join(workdir, "oracle_src.v"), "w") as f:
@@ -167,7 +188,7 @@ def main():
     blif(workdir, ["oracle_src.v"], top, "oracle_a.blif")
     printed_files = printed.split(",")
     printed_text = "".join(open(p).read() for p in printed_files)
-    if mode == "verilog":
+    if mode in ("verilog", "verilog-nocase"):
         check_supplies(printed_text)
         with open(os.path.join(workdir, "oracle_models.v"), "w") as f:
             f.write(KYP_DFF1)
@@ -190,6 +211,13 @@ def main():
         with open(os.path.join(workdir, "oracle_synth.v"), "w") as f:
             f.write(synth + "\n" + VHDL_DFF1)
         blif(workdir, ["oracle_synth.v"], top, "oracle_b.blif")
+    if mode == "verilog-nocase":
+        for name in ("oracle_a.blif", "oracle_b.blif"):
+            path = os.path.join(workdir, name)
+            with open(path) as f:
+                text = f.read().lower()
+            with open(path, "w") as f:
+                f.write(text)
     sys.exit(prove(workdir, "oracle_a.blif", "oracle_b.blif", sequential))
 
 

@@ -296,6 +296,9 @@ def predict(out_dir, name, tech):
     # after the others, on the port's net) and an input port (its own number,
     # on a new net "<name>___I"), joined by a DEL from the input side.
     split_net = {p: n_read + k for k, p in enumerate(bidir, 1)}
+    # The top's port nets keep their names: only internal nets named like a
+    # supply are merged into it.
+    port_nets = set()
     counter = [n_read + len(bidir)]
 
     records = []  # (module number, instance pins {mode, flat net}) in completion order
@@ -305,6 +308,7 @@ def predict(out_dir, name, tech):
         if is_top:
             for p in top_ports:
                 names[netmap[net_no[p]]] = p
+                port_nets.add(netmap[net_no[p]])
             for p in bidir:
                 names[split_net[p]] = p + "___I"
         for n in d["nets"]:
@@ -398,7 +402,7 @@ def predict(out_dir, name, tech):
                 elements[e]["pins"][k][1] = m
             drivers.append((len(elements) - 1, 0))
             out_net = m
-        if names.get(b) in SUPPLY:
+        if names.get(b) in SUPPLY and b not in port_nets:
             drv, fan = lists()
             continue
         added_gates += 1
@@ -425,6 +429,11 @@ def predict(out_dir, name, tech):
     final_names = {}
     for n in range(1, total + 1):
         nm = names.get(n, "")
+        if n in port_nets:
+            count += 1
+            final[n] = count
+            final_names[count] = nm
+            continue
         if nm in ("VCC", "VDD") and vcc:
             final[n] = vcc
             continue
@@ -465,9 +474,12 @@ def predict(out_dir, name, tech):
 
 def nnm_text(p):
     out = []
+    port_final = {net for _, net in p["ports"]}
     for n in range(1, len(p["names"]) + 1):
         nm = p["names"][n]
-        kind = 8 if nm == "GND" or nm.endswith("KYP_SUPPLY0") else 9 if nm == "VCC" or nm.endswith("KYP_SUPPLY1") else 0
+        port = n in port_final
+        kind = 8 if (nm == "GND" and not port) or nm.endswith("KYP_SUPPLY0") else \
+            9 if (nm == "VCC" and not port) or nm.endswith("KYP_SUPPLY1") else 0
         out.append("%5d\t%5d %5d %5d\t%s\n" % (n, p["drivers"][n], p["fanouts"][n], kind, nm))
     for k, el in enumerate(p["elements"], 1):
         out.append("%5d  %s\n" % (k, el["name"]))
@@ -566,24 +578,3 @@ def fodelay_expected(out_dir, name):
     json.dump(exp, open(os.path.join(out_dir, name + ".expected"), "w"))
 
 
-def strip_supply_ports(source, printed, out_dir):
-    """Copies of the source netlist and of vlogdump's Verilog without the
-    supply input ports GND and VDD (VCC once flattened): the flattener merges
-    a port named VDD into the supply net VCC, which changes the port's name,
-    and the source never reads them. Writes src.v and printed_ns.v."""
-    import re
-
-    def drop(text, names, decl):
-        def header(m):
-            ports = [p.strip() for p in m.group(2).split(",") if p.strip() not in names]
-            return m.group(1) + ", ".join(ports) + m.group(3)
-        text = re.sub(r"(module\s+\w+\s*\()([^;]*)(\)\s*;)", header, text)
-        for n in names:
-            text = re.sub(r"\binput\s+%s\s*;\s*\n" % n, "", text)
-            text = re.sub(r"(\binput\b[^;]*?)\b%s\s*,\s*" % n, r"\1", text)
-        return text
-
-    src = drop(open(source).read(), ("GND", "VDD"), True)
-    prn = drop(open(printed).read(), ("GND", "VCC"), True)
-    open(os.path.join(out_dir, "src.v"), "w").write(src)
-    open(os.path.join(out_dir, "printed_ns.v"), "w").write(prn)

@@ -26,9 +26,6 @@ Usage:
       supply merge, final numbers) and compares NAME.ckt, NAME.nnm and
       NAME.nam; prints "flat circuit as predicted" or the differences
   flatr_oracle.py small DIR KIND          small fixtures for "check": wired, supply, rejected, assoc, bidir deep (and cycle, assocerr, unused)
-  flatr_oracle.py strip SOURCE.v PRINTED.v DIR
-      src.v and printed_ns.v in DIR: both without the supply input ports
-      (GND and VDD, VCC once flattened) for the equivalence proof
   flatr_oracle.py fodelay DIR NAME        NAME.expected for fodelay_check.py
       from flatr's NAME.ckt (the load-delay rules of that script)
 """
@@ -277,9 +274,6 @@ def main():
     elif sys.argv[1] == "check":
         import flat_oracle
         sys.exit(flat_oracle.check(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "CMOS"))
-    elif sys.argv[1] == "strip":
-        import flat_oracle
-        flat_oracle.strip_supply_ports(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "fodelay":
         import flat_oracle
         flat_oracle.fodelay_expected(sys.argv[2], sys.argv[3])
