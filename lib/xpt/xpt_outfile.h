@@ -59,9 +59,6 @@ class xpt_outfile {
   // The final name given to open.
   const std::string& target() const { return target_; }
   bool is_open() const { return fp_ != nullptr; }
-  // The temporary name being written (empty when not open), for a program
-  // that removes it from its own signal handler.
-  const std::string& temp_name() const { return temp_; }
 
   // Flushes and closes the stream and renames the file onto the target (a
   // direct target is only flushed and closed). Returns false when any
