@@ -58,4 +58,30 @@ TEST(AtgPatternPair, KilledRunKeepsBothOldFiles) {
   expect_old_pair(dir, "s1488");
 }
 
+// A run that makes no pattern (every fault of the list already detected)
+// still puts a pattern file beside its new fault list: the names header and
+// no vector, not the older run's patterns.
+TEST(AtgPatternPair, RunWithoutPatternsReplacesTheOldPatternFile) {
+  kyp::test::TempDir dir;
+  atg_test::compile(dir, "t", "module t (a, b, y);\n  input a, b;\n  output y;\n  nand g (y, a, b);\nendmodule\n");
+  std::string flt = kyp::test::read_file(dir / "t.flt"), detected;
+  for (size_t p = 0, line = 0; p < flt.size(); ++line) {
+    size_t e = flt.find('\n', p);
+    if (e == std::string::npos) e = flt.size();
+    std::string l = flt.substr(p, e - p);
+    const size_t last = l.find_last_of(" \t");
+    if (line > 0 && last != std::string::npos && l.substr(last + 1) == "0") l = l.substr(0, last + 1) + "1";
+    detected += l + "\n";
+    p = e + 1;
+  }
+  kyp::test::write_file(dir / "t.flt", detected);
+  write_old_pair(dir, "t");
+  const RunResult r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string tvc = kyp::test::read_file(dir / "t.tvc");
+  EXPECT_EQ(tvc.rfind("-- ", 0), 0u) << tvc;
+  EXPECT_EQ(tvc.find("old patterns"), std::string::npos) << tvc;
+  EXPECT_NE(kyp::test::read_file(dir / "t.out.flt"), "old fault list\n");
+}
+
 }  // namespace

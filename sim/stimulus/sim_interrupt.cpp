@@ -290,6 +290,7 @@ void exit_simulation(int status) {
       }
       sim_print_stt_file(1);
       // The test generator's patterns and fault list: both new or both old.
+      sim_open_unwritten_tvc_pair();
       if (!sim_tvc_pair_flush()) {
         sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
                     tvc_file_name);

@@ -200,6 +200,13 @@ void run_sim() {
   } while (sim_stop_flag == SIM_STOP_NONE);
 }
 
+void sim_open_unwritten_tvc_pair() {
+  if (!atpg_flag || tvc_file != nullptr || sim_tvc_pair_pending() || is_null_name(tvc_file_name)) return;
+  if (sim_output_refused(tvc_file_name, 2)) return;
+  tvc_file = sim_open_tvc_pair(tvc_file_name);
+  if (tvc_file != nullptr) sim_pr_names_to_file(tvc_file, testvec_vec, 4, 0);
+}
+
 void sim_set_each_run_env() {
   // 1. The vector output file.
   if (tvc_file == nullptr) {

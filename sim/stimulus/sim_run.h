@@ -62,6 +62,12 @@ void run_sim();
 // 21000 when the vector output is the input vector file.
 void sim_set_each_run_env();
 
+// The test generator's pattern file when no run opened it (the run made no
+// pattern): opened now with only its names header, so that the file put in
+// place beside the new fault list is this run's, not an older one. Called
+// at the end of a run, before the pair is flushed and committed.
+void sim_open_unwritten_tvc_pair();
+
 // Prints the report of the current stop reason through sim_print_alog
 // (nothing for 0 and 11).
 void print_stop_message();
