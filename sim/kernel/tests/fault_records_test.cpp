@@ -61,8 +61,7 @@ struct Fixture {
     fault_effect* x = sim_get_fe_rec(id(k), m.el(1));
     x->first.pin = static_cast<int16_t>(pin);
     x->first.faulty_value = static_cast<uint8_t>(value);
-    x->next = m.el(1)->effects;
-    m.el(1)->effects = x;
+    sim_fe_link(m.el(1), x);
     return x;
   }
 };
@@ -126,7 +125,7 @@ TEST(FaultRecords, PinRecordsShareSlotsAndFreeingMovesTheSecondIntoThePlaceOfThe
   EXPECT_EQ(x->first.next, nullptr);
   EXPECT_EQ(activeFaultEffects(), 1);
   // Freeing the only record frees the effect.
-  f.m.el(1)->effects = nullptr;
+  sim_fe_unlink(f.m.el(1), x, nullptr);
   free_fe_pin(x, &x->first);
   EXPECT_EQ(is_free_fe(x), 1);
   EXPECT_EQ(activeFaultEffects(), 0);
