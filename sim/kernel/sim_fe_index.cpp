@@ -1,134 +1,142 @@
 // The index of the fault effects by element and fault (see sim_fe_index.h).
 #include "sim/kernel/sim_fe_index.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// A fault_id uses 38 bits; the element number takes the 26 above them.
-constexpr int kIdBits = 38;
-constexpr int kMaxIndexedElement = 1 << (64 - kIdBits);
-
-// Open addressing with linear probing; a slot is empty when x is null.
-struct slot {
-  uint64_t key;
-  fault_effect* x;
-  fault_effect* prev;
+// One element's list length and, for a long list, its table: open
+// addressing with linear probing over the effects themselves (a slot is
+// empty when null; the key is the effect's id).
+struct el_index {
+  int32_t count = 0;
+  int32_t used = 0;
+  int shift = 64;  // 64 - log2(table size)
+  std::unique_ptr<fault_effect*[]> table;
 };
 
-std::vector<slot> slots;
-size_t used = 0;
-int shift = 64;  // 64 - log2(slots.size())
+std::vector<el_index> per_el;
 
 inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array); }
-inline bool indexed(int e) { return e >= 0 && e < kMaxIndexedElement; }
-inline uint64_t key_of(int e, fault_id f) { return (static_cast<uint64_t>(e) << kIdBits) | f; }
-inline size_t home(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift); }
 
-slot* find_slot(uint64_t key) {
-  if (slots.empty()) return nullptr;
-  const size_t mask = slots.size() - 1;
-  for (size_t i = home(key);; i = (i + 1) & mask) {
-    slot& s = slots[i];
-    if (s.x == nullptr) return nullptr;
-    if (s.key == key) return &s;
+el_index* find_index(const sim_el* el) {
+  const int e = el_number(el);
+  return e >= 0 && static_cast<size_t>(e) < per_el.size() ? &per_el[static_cast<size_t>(e)] : nullptr;
+}
+
+el_index& index_of(const sim_el* el) {
+  const auto e = static_cast<size_t>(el_number(el));
+  if (e >= per_el.size()) per_el.resize(e + 1 + e / 2);
+  return per_el[e];
+}
+
+inline size_t table_size(const el_index& t) { return size_t{1} << (64 - t.shift); }
+inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
+
+void put(el_index& t, fault_effect* x) {
+  const size_t mask = table_size(t) - 1;
+  size_t i = home(t, x->id);
+  while (t.table[i] != nullptr) i = (i + 1) & mask;
+  t.table[i] = x;
+  ++t.used;
+}
+
+// A table of at least twice the effects on the list, filled from it.
+void build(el_index& t, const sim_el* el) {
+  size_t size = 32;
+  while (size < static_cast<size_t>(t.count) * 2) size *= 2;
+  t.table = std::make_unique<fault_effect*[]>(size);
+  t.shift = 64;
+  for (size_t s = size; s > 1; s >>= 1) --t.shift;
+  t.used = 0;
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) put(t, x);
+}
+
+size_t slot_of(const el_index& t, fault_id f) {
+  const size_t mask = table_size(t) - 1;
+  for (size_t i = home(t, f);; i = (i + 1) & mask) {
+    const fault_effect* x = t.table[i];
+    if (x == nullptr || x->id == f) return i;
   }
 }
 
-void put(uint64_t key, fault_effect* x, fault_effect* prev) {
-  const size_t mask = slots.size() - 1;
-  size_t i = home(key);
-  while (slots[i].x != nullptr && slots[i].key != key) i = (i + 1) & mask;
-  if (slots[i].x == nullptr) ++used;
-  slots[i] = {key, x, prev};
-}
-
-void grow() {
-  std::vector<slot> old;
-  old.swap(slots);
-  const size_t size = old.empty() ? 1024 : old.size() * 2;
-  slots.assign(size, slot{0, nullptr, nullptr});
-  shift = 64;
-  for (size_t s = size; s > 1; s >>= 1) --shift;
-  used = 0;
-  for (const slot& s : old)
-    if (s.x != nullptr) put(s.key, s.x, s.prev);
-}
-
-void insert(uint64_t key, fault_effect* x, fault_effect* prev) {
-  if ((used + 1) * 8 > slots.size() * 5) grow();  // load at most 5/8
-  put(key, x, prev);
-}
-
-// Removes the key's slot and shifts the probe run after it back.
-void erase(uint64_t key) {
-  slot* s = find_slot(key);
-  if (s == nullptr) return;
-  const size_t mask = slots.size() - 1;
-  size_t i = static_cast<size_t>(s - slots.data());
-  for (size_t j = (i + 1) & mask; slots[j].x != nullptr; j = (j + 1) & mask) {
-    const size_t k = home(slots[j].key);
-    // Slot j may move to i when its home does not lie in (i, j] cyclically.
+// Empties slot i and moves the probe run after it back.
+void erase_slot(el_index& t, size_t i) {
+  const size_t mask = table_size(t) - 1;
+  for (size_t j = (i + 1) & mask; t.table[j] != nullptr; j = (j + 1) & mask) {
+    const size_t k = home(t, t.table[j]->id);
+    // The entry at j may fill i unless its home lies in (i, j] cyclically.
     const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (!between) {
-      slots[i] = slots[j];
+      t.table[i] = t.table[j];
       i = j;
     }
   }
-  slots[i].x = nullptr;
-  --used;
-}
-
-void set_prev(int e, fault_id f, fault_effect* prev) {
-  if (slot* s = find_slot(key_of(e, f))) s->prev = prev;
+  t.table[i] = nullptr;
+  --t.used;
 }
 
 }  // namespace
 
 fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect** prev) {
-  const int e = el_number(el);
-  if (!indexed(e)) {
-    fault_effect* p = nullptr;
-    for (fault_effect* x = el->effects; x != nullptr; p = x, x = x->next)
-      if (x->id == fault) {
-        if (prev != nullptr) *prev = p;
-        return x;
-      }
-    return nullptr;
-  }
-  const slot* s = find_slot(key_of(e, fault));
-  if (s == nullptr) return nullptr;
-  if (prev != nullptr) *prev = s->prev;
-  return s->x;
+  if (prev != nullptr) *prev = nullptr;
+  const el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) return t->table[slot_of(*t, fault)];
+  fault_effect* p = nullptr;
+  for (fault_effect* x = el->effects; x != nullptr; p = x, x = x->next)
+    if (x->id == fault) {
+      if (prev != nullptr) *prev = p;
+      return x;
+    }
+  return nullptr;
 }
 
 void sim_fe_link(sim_el* el, fault_effect* x) {
-  const int e = el_number(el);
   x->next = el->effects;
-  if (indexed(e)) {
-    if (el->effects != nullptr) set_prev(e, el->effects->id, x);
-    insert(key_of(e, x->id), x, nullptr);
-  }
   el->effects = x;
+  el_index& t = index_of(el);
+  ++t.count;
+  if (t.table != nullptr) {
+    if ((static_cast<size_t>(t.used) + 1) * 4 > table_size(t) * 3) build(t, el);  // load at most 3/4
+    else put(t, x);
+  } else if (t.count >= kFeIndexFrom) {
+    build(t, el);
+  }
 }
 
 void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
-  const bool head = el->effects == x;
-  fault_effect* next = x->next;
-  if (head) el->effects = next;
-  else prev->next = next;
-  const int e = el_number(el);
-  if (!indexed(e)) return;
-  if (next != nullptr) set_prev(e, next->id, head ? nullptr : prev);
-  erase(key_of(e, x->id));
+  if (el->effects == x) {
+    el->effects = x->next;
+  } else {
+    if (prev == nullptr || prev->next != x)
+      for (prev = el->effects; prev->next != x; prev = prev->next) {
+      }
+    prev->next = x->next;
+  }
+  el_index* t = find_index(el);
+  if (t == nullptr) return;  // linked before the index was last cleared
+  if (t->count > 0) --t->count;
+  if (t->table == nullptr) return;
+  if (t->count < kFeIndexUntil) {
+    t->table.reset();
+    t->used = 0;
+    t->shift = 64;
+    return;
+  }
+  const size_t i = slot_of(*t, x->id);
+  if (t->table[i] == x) erase_slot(*t, i);
 }
 
-void sim_fe_index_clear() {
-  std::vector<slot>().swap(slots);
-  used = 0;
-  shift = 64;
+void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
+
+int sim_fe_index_count(const sim_el* el) {
+  const el_index* t = find_index(el);
+  return t != nullptr ? t->count : 0;
 }
 
-size_t sim_fe_index_size() { return used; }
+bool sim_fe_index_has_table(const sim_el* el) {
+  const el_index* t = find_index(el);
+  return t != nullptr && t->table != nullptr;
+}

@@ -60,6 +60,7 @@
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/model/sim_fault_load.h"
@@ -97,6 +98,21 @@ std::vector<std::string> check_invariants() {
   std::map<fault_id, int64_t> counted;
   std::set<const void*> slots;
   int64_t sum = 0;
+  for (int e = 1; e <= element_count; ++e) {
+    const sim_el* el = &el_array[e];
+    int listed = 0;
+    for (const fault_effect* x = el->effects; x != nullptr; x = x->next) ++listed;
+    if (listed != sim_fe_index_count(el) || (sim_fe_index_has_table(el) && listed < kFeIndexUntil))
+      bad.push_back("index counts " + std::to_string(sim_fe_index_count(el)) + " effects at element " + std::to_string(e) +
+                    ", the list " + std::to_string(listed));
+    for (const fault_effect *x = el->effects, *before = nullptr; x != nullptr; before = x, x = x->next) {
+      // The index finds every listed effect (a walk also its predecessor).
+      fault_effect* prev = nullptr;
+      const fault_effect* found = sim_fe_index_find(el, x->id, &prev);
+      if (found != x || (prev != before && !(prev == nullptr && sim_fe_index_has_table(el))))
+        bad.push_back("index misses the effect of fault " + std::to_string(x->id) + " at element " + std::to_string(e));
+    }
+  }
   for (int e = 1; e <= element_count; ++e)
     for (const fault_effect* x = el_array[e].effects; x != nullptr; x = x->next) {
       slots.insert(x);
