@@ -127,6 +127,8 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   }
   const size_t i = slot_of(*t, x->id);
   if (t->table[i] == x) erase_slot(*t, i);
+  // A table that has emptied to an eighth is rebuilt at half its size or less.
+  if (table_size(*t) > 32 && static_cast<size_t>(t->used) * 8 < table_size(*t)) build(*t, el);
 }
 
 void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
