@@ -18,6 +18,7 @@ struct el_index {
 };
 
 std::vector<el_index> per_el;
+bool tables_on = true;
 
 inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array); }
 
@@ -101,7 +102,7 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
   if (t.table != nullptr) {
     if ((static_cast<size_t>(t.used) + 1) * 4 > table_size(t) * 3) build(t, el);  // load at most 3/4
     else put(t, x);
-  } else if (t.count >= kFeIndexFrom) {
+  } else if (tables_on && t.count >= kFeIndexFrom) {
     build(t, el);
   }
 }
@@ -132,6 +133,8 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
 }
 
 void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
+
+void sim_fe_index_use_tables(bool on) { tables_on = on; }
 
 int sim_fe_index_count(const sim_el* el) {
   const el_index* t = find_index(el);

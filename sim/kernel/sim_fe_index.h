@@ -37,6 +37,11 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev);
 // emptied without sim_fe_unlink (a new fault list, a reset fault-effect pool).
 void sim_fe_index_clear();
 
+// Tables on (the default) or off: off, every lookup walks the list, as
+// before the index (tests compare the two paths). Set it before a fault
+// run, while the lists are empty.
+void sim_fe_index_use_tables(bool on);
+
 // The length of the element's list as counted by the index, and whether it
 // has a table (tests check them against the lists).
 int sim_fe_index_count(const sim_el* el);

@@ -38,6 +38,8 @@
 //   --check        (with --faults) check the fault-effect bookkeeping after
 //                  every vector, collecting dropped faults first; prints
 //                  "invariant <text>" for every violation
+//   --walk         (with --faults) find fault effects by walking the
+//                  elements' lists only, without the per-element tables
 //   --trace I      (with --faults) after every strobe, fault I's value on
 //                  every net: "trace <vector> <one character per net>"
 //   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
@@ -183,6 +185,7 @@ int main(int argc, char** argv) {
     else if (a == "--keep") unstable_cancel_good_events = 0;
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
+    else if (a == "--walk") sim_fe_index_use_tables(false);
     else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
     else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
