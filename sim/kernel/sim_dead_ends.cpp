@@ -11,6 +11,7 @@
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
@@ -62,8 +63,7 @@ fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el*
     } else {
       if (is_memory_type(el->type)) sim_converge_fault_ram_mem(sim_el_number(el), f);
       result = x->next;
-      if (el->effects == x) el->effects = x->next;
-      else prev->next = x->next;
+      sim_fe_unlink(el, x, prev);
       free_fe(x);
     }
   }
@@ -161,8 +161,7 @@ void vozo_garbage_collection() {
       }
       if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
       sim_cancel_fault_event(o->pending);
-      if (prev == nullptr) el->effects = next;
-      else prev->next = next;
+      sim_fe_unlink(el, x, prev);
       sim_cancel_fault_event(x->pending);
       free_fe_secondary_pins(x);
       ++FE_pool_activity_count;

@@ -70,8 +70,7 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
     x->first.state = E->saved_state;
   }
   x->pending = dummy_fault_ptr;
-  x->next = E->effects;
-  E->effects = x;
+  sim_fe_link(E, x);
   return x;
 }
 

@@ -142,8 +142,7 @@ fault_effect* place_value(sim_el* el, int P, fault_id F, int v, fault_origin*& o
   x->first.new_output = m;
   x->first.state = s;
   x->pending = dummy_fault_ptr;
-  x->next = el->effects;
-  el->effects = x;
+  sim_fe_link(el, x);
   return x;
 }
 

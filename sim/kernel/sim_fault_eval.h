@@ -13,6 +13,7 @@
 
 #include "lib/xpt/sim_pools.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -65,15 +66,9 @@ inline void sim_cancel_fault_event(event_link*& pending) {
 }
 
 // The fault effect of `fault` on the element's list (its predecessor
-// through prev), or null.
+// through prev), or null; looked up in the index, without a walk.
 inline fault_effect* sim_find_fe(sim_el* el, fault_id fault, fault_effect** prev = nullptr) {
-  fault_effect* p = nullptr;
-  for (fault_effect* x = el->effects; x != nullptr; p = x, x = x->next)
-    if (x->id == fault) {
-      if (prev != nullptr) *prev = p;
-      return x;
-    }
-  return nullptr;
+  return sim_fe_index_find(el, fault, prev);
 }
 
 // The element's number and its output net.

@@ -8,6 +8,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_index.h"
 
 int32_t fe_items_allocated = 0;
 int32_t fe_items_freed = 0;
@@ -247,6 +248,7 @@ void makeMemoryIntoLinkedList(void* block, int size, int count) {
 }
 
 void sim_reset_fe_pool() {
+  sim_fe_index_clear();
   fe_free_head = fe_free_tail = nullptr;
   fe_free_count = 0;
   for (char* b : blocks) {

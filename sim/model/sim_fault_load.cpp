@@ -14,6 +14,7 @@
 #include "sim/control/control_standins.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -91,6 +92,7 @@ FILE* open_list(const char* name) {
 }  // namespace
 
 void read_flt_file() {
+  sim_fe_index_clear();  // the elements' lists start empty
   fault_total = 0;
   sig_faults = 0;
   if (fault_file_name != nullptr && strcasecmp(fault_file_name, "null") == 0) {

@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kVectors = 1000;
+constexpr int kFractionVectors = 40;
 
 fs::path self_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -87,7 +88,36 @@ ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv) {
   return r;
 }
 
-void FaultSimulation(benchmark::State& state, const char* set, const char* name, bool sequential) {
+// The fault list `model`.flt cut to every k-th fault, as `out`.flt.
+bool write_fault_fraction(const fs::path& dir, const std::string& model, int k, const std::string& out) {
+  std::istringstream in(read(dir / (model + ".flt")));
+  std::string header, line, body;
+  std::getline(in, header);
+  int kept = 0;
+  for (int i = 0; std::getline(in, line); ++i)
+    if (!line.empty() && i % k == 0) {
+      body += line + "\n";
+      ++kept;
+    }
+  const size_t tab = header.rfind('\t');
+  if (tab == std::string::npos) return false;
+  return write(dir / (out + ".flt"), header.substr(0, tab + 1) + std::to_string(kept) + "\n" + body);
+}
+
+// Nanoseconds of fault simulation per fault evaluation of a probe run.
+double ns_per_evaluation(const ChildRun& r) {
+  const size_t at = r.out.find("fault-evaluations ");
+  const double n = at == std::string::npos ? 0.0 : std::atof(r.out.c_str() + at + 18);
+  return n > 0 ? r.seconds * 1e9 / n : 0.0;
+}
+
+// With `fractions`: a short run (kFractionVectors) of 1/8, 1/4, 1/2 and all
+// faults in each mode, through the effect index and through list walks
+// alone (--walk, the lookup without the index), printing the nanoseconds
+// per fault evaluation and the ratio: the cost of a fault evaluation should
+// not grow with the number of faults.
+void FaultSimulation(benchmark::State& state, const char* set, const char* name, bool sequential, bool fractions) {
+  const int vectors = fractions ? kFractionVectors : kVectors;
   const fs::path circuits = circuits_dir();
   const fs::path vlcc = self_dir() / ".." / "kyp" / "bin" / "vlcc";
   const fs::path probe = self_dir() / ".." / "tests" / "bin" / "sim_run_probe";
@@ -130,7 +160,7 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
   std::string vec, vozo_vec;
   for (const std::string& n : inputs) vec += n + " ";
   vec += sequential ? "CK\n" : "\n";
-  for (int k = 0; k < (sequential ? kVectors / 2 : kVectors); ++k) {
+  for (int k = 0; k < (sequential ? vectors / 2 : vectors); ++k) {
     std::string d;
     for (size_t i = 0; i < inputs.size(); ++i) d += static_cast<char>('0' + rng() % 2);
     vec += sequential ? d + "0\n" + d + "1\n" : d + "\n";
@@ -147,6 +177,34 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
   write(dir / "bench.vec", vec);
   write(dir / "vozo.vec", vozo_vec);
   const fs::path vozo = self_dir() / ".." / "kyp" / "bin" / "kyp_vozo";
+  if (fractions) {
+    for (auto _ : state) {
+      double total = 0;
+      for (const std::string mode : {"fast", "acc"})
+        for (const int k : {8, 4, 2, 1}) {
+          const std::string flt = "part" + std::to_string(k);
+          if (!write_fault_fraction(dir, name, k, flt)) state.SkipWithError("unreadable fault list");
+          const ChildRun indexed = run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", mode, "--flt", flt});
+          const ChildRun walked =
+              run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", mode, "--flt", flt, "--walk"});
+          if (indexed.status != 0 || walked.status != 0) {
+            state.SkipWithError("a simulation failed");
+            break;
+          }
+          total += indexed.seconds;
+          const double a = ns_per_evaluation(indexed), b = ns_per_evaluation(walked);
+          std::printf("%s %s, 1/%d of the faults, %d vectors: %.0f ns per fault evaluation (%.2f s, %.0f MB); "
+                      "list walks only %.0f ns (%.2f s, %.0f MB); walks / index %.2f\n",
+                      name, mode.c_str(), k, vectors, a, indexed.seconds, indexed.peak_mb, b, walked.seconds,
+                      walked.peak_mb, a > 0 ? b / a : 0.0);
+          std::fflush(stdout);
+        }
+      state.SetIterationTime(total);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return;
+  }
   for (auto _ : state) {
     const ChildRun good = run_child(dir, {probe.string(), name, "bench.vec", "--quiet"});
     const ChildRun fast = run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", "fast"});
@@ -212,9 +270,13 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
   fs::remove_all(dir, ec);
 }
 
-BENCHMARK_CAPTURE(FaultSimulation, c1355, "iscas85", "c1355", false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(FaultSimulation, s1423, "iscas89", "s1423", true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(FaultSimulation, s1488, "iscas89", "s1488", true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(FaultSimulation, s38417, "iscas89", "s38417", true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, c1355, "iscas85", "c1355", false, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s1423, "iscas89", "s1423", true, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s1488, "iscas89", "s1488", true, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s38417, "iscas89", "s38417", true, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FaultSimulation, s38417_fractions, "iscas89", "s38417", true, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

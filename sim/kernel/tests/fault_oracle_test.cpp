@@ -12,7 +12,9 @@
 // the clock is an input column (data with the clock low, then the clock
 // raised). Random vectors are seeded; the large circuits get fewer vectors
 // here (KYP_FAULT_ORACLE_FULL=1 runs 200 vectors on each by hand). The
-// probe also checks the fault-effect bookkeeping after every vector.
+// probe also checks the fault-effect bookkeeping after every vector, and a
+// second run that finds fault effects only by walking the elements' lists
+// must print the same.
 // s38417 is left out: the oracle's register does not follow the kernel's
 // DFF1 start-up rules (a data change while the clock is still X marks the
 // capture uncertain), so already the good machines differ there.
@@ -104,6 +106,11 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
         << kyp::test::read_file(dir / out).substr(0, 2000);
     const std::string kernel = kyp::test::read_file(dir / out);
     EXPECT_EQ(kernel.find("invariant"), std::string::npos) << kernel.substr(kernel.find("invariant"), 2000);
+    // Finding every fault effect by walking its element's list, without
+    // the per-element tables, gives the same run to the byte.
+    const std::string walk = "walk_" + mode + ".txt";
+    ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check", "--walk"}, walk), 0);
+    EXPECT_TRUE(kyp::test::read_file(dir / walk) == kernel) << mode << ": the tables change the run";
     std::string summary;
     const int status = serial(dir.path(), c.name, out, mode, summary);
     // Accurate mode must agree everywhere, fast mode never show another

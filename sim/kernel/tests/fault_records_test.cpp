@@ -61,8 +61,7 @@ struct Fixture {
     fault_effect* x = sim_get_fe_rec(id(k), m.el(1));
     x->first.pin = static_cast<int16_t>(pin);
     x->first.faulty_value = static_cast<uint8_t>(value);
-    x->next = m.el(1)->effects;
-    m.el(1)->effects = x;
+    sim_fe_link(m.el(1), x);
     return x;
   }
 };
@@ -126,7 +125,7 @@ TEST(FaultRecords, PinRecordsShareSlotsAndFreeingMovesTheSecondIntoThePlaceOfThe
   EXPECT_EQ(x->first.next, nullptr);
   EXPECT_EQ(activeFaultEffects(), 1);
   // Freeing the only record frees the effect.
-  f.m.el(1)->effects = nullptr;
+  sim_fe_unlink(f.m.el(1), x, nullptr);
   free_fe_pin(x, &x->first);
   EXPECT_EQ(is_free_fe(x), 1);
   EXPECT_EQ(activeFaultEffects(), 0);
@@ -166,6 +165,51 @@ TEST(FaultRecords, ConvergenceRemovesEqualRecordsAndEmptyEffects) {
   EXPECT_EQ(f.origins[0].fe_count, 0);
   EXPECT_EQ(active_FE_count, 1u);
   EXPECT_EQ(activeFaultEffects(), 1);
+}
+
+// The index follows a long list through links and unlinks in any place
+// (head, middle with or without the predecessor, tail): every listed effect
+// is found, a removed one is not, the list keeps its newest-first order,
+// and the table goes away once the list is short again.
+TEST(FaultRecords, IndexFollowsTheListAcrossItsTable) {
+  Fixture f;
+  sim_el* el = f.m.el(1);
+  std::vector<fault_effect*> listed;  // newest first, as on the list
+  auto check = [&](const char* when) {
+    std::vector<fault_effect*> walk;
+    for (fault_effect* x = el->effects; x != nullptr; x = x->next) walk.push_back(x);
+    EXPECT_EQ(walk, listed) << when;
+    EXPECT_EQ(sim_fe_index_count(el), static_cast<int>(listed.size())) << when;
+    for (fault_effect* x : listed) EXPECT_EQ(sim_find_fe(el, x->id), x) << when;
+  };
+  for (int k = 0; k < 3 * kFeIndexFrom; ++k) {
+    fault_effect* x = new_fe(&el->effects);
+    x->id = make_fault_id(100 + k, 0);
+    sim_fe_link(el, x);
+    listed.insert(listed.begin(), x);
+  }
+  EXPECT_TRUE(sim_fe_index_has_table(el));
+  check("after the links");
+  auto remove = [&](size_t at, bool give_prev) {
+    fault_effect* x = listed[at];
+    fault_effect* prev = nullptr;
+    EXPECT_EQ(sim_find_fe(el, x->id, &prev), x);
+    if (give_prev && at > 0) prev = listed[at - 1];
+    sim_fe_unlink(el, x, prev);
+    listed.erase(listed.begin() + static_cast<long>(at));
+    EXPECT_EQ(sim_find_fe(el, x->id), nullptr);
+    free_fe(x);
+  };
+  remove(0, false);                     // head
+  remove(listed.size() - 1, true);      // tail
+  remove(listed.size() / 2, false);     // middle, predecessor unknown
+  remove(listed.size() / 3, true);      // middle, predecessor given
+  check("after unlinks in every place");
+  while (listed.size() >= static_cast<size_t>(kFeIndexUntil)) remove(listed.size() / 2, listed.size() % 2 == 0);
+  EXPECT_FALSE(sim_fe_index_has_table(el));
+  remove(1, false);
+  check("after the table is dropped");
+  EXPECT_EQ(sim_find_fe(el, make_fault_id(99, 0)), nullptr);
 }
 
 TEST(FaultRecords, HypertrophicLimitAndCounts) {

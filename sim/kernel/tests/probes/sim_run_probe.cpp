@@ -38,6 +38,8 @@
 //   --check        (with --faults) check the fault-effect bookkeeping after
 //                  every vector, collecting dropped faults first; prints
 //                  "invariant <text>" for every violation
+//   --walk         (with --faults) find fault effects by walking the
+//                  elements' lists only, without the per-element tables
 //   --trace I      (with --faults) after every strobe, fault I's value on
 //                  every net: "trace <vector> <one character per net>"
 //   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
@@ -60,6 +62,7 @@
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/model/sim_fault_load.h"
@@ -97,6 +100,21 @@ std::vector<std::string> check_invariants() {
   std::map<fault_id, int64_t> counted;
   std::set<const void*> slots;
   int64_t sum = 0;
+  for (int e = 1; e <= element_count; ++e) {
+    const sim_el* el = &el_array[e];
+    int listed = 0;
+    for (const fault_effect* x = el->effects; x != nullptr; x = x->next) ++listed;
+    if (listed != sim_fe_index_count(el) || (sim_fe_index_has_table(el) && listed < kFeIndexUntil))
+      bad.push_back("index counts " + std::to_string(sim_fe_index_count(el)) + " effects at element " + std::to_string(e) +
+                    ", the list " + std::to_string(listed));
+    for (const fault_effect *x = el->effects, *before = nullptr; x != nullptr; before = x, x = x->next) {
+      // The index finds every listed effect (a walk also its predecessor).
+      fault_effect* prev = nullptr;
+      const fault_effect* found = sim_fe_index_find(el, x->id, &prev);
+      if (found != x || (prev != before && !(prev == nullptr && sim_fe_index_has_table(el))))
+        bad.push_back("index misses the effect of fault " + std::to_string(x->id) + " at element " + std::to_string(e));
+    }
+  }
   for (int e = 1; e <= element_count; ++e)
     for (const fault_effect* x = el_array[e].effects; x != nullptr; x = x->next) {
       slots.insert(x);
@@ -167,6 +185,7 @@ int main(int argc, char** argv) {
     else if (a == "--keep") unstable_cancel_good_events = 0;
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
+    else if (a == "--walk") sim_fe_index_use_tables(false);
     else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
     else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);

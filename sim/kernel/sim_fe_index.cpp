@@ -1,0 +1,147 @@
+// The index of the fault effects by element and fault (see sim_fe_index.h).
+#include "sim/kernel/sim_fe_index.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One element's list length and, for a long list, its table: open
+// addressing with linear probing over the effects themselves (a slot is
+// empty when null; the key is the effect's id).
+struct el_index {
+  int32_t count = 0;
+  int32_t used = 0;
+  int shift = 64;  // 64 - log2(table size)
+  std::unique_ptr<fault_effect*[]> table;
+};
+
+std::vector<el_index> per_el;
+bool tables_on = true;
+
+inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array); }
+
+el_index* find_index(const sim_el* el) {
+  const int e = el_number(el);
+  return e >= 0 && static_cast<size_t>(e) < per_el.size() ? &per_el[static_cast<size_t>(e)] : nullptr;
+}
+
+el_index& index_of(const sim_el* el) {
+  const auto e = static_cast<size_t>(el_number(el));
+  if (e >= per_el.size()) per_el.resize(e + 1 + e / 2);
+  return per_el[e];
+}
+
+inline size_t table_size(const el_index& t) { return size_t{1} << (64 - t.shift); }
+inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
+
+void put(el_index& t, fault_effect* x) {
+  const size_t mask = table_size(t) - 1;
+  size_t i = home(t, x->id);
+  while (t.table[i] != nullptr) i = (i + 1) & mask;
+  t.table[i] = x;
+  ++t.used;
+}
+
+// A table of at least twice the effects on the list, filled from it.
+void build(el_index& t, const sim_el* el) {
+  size_t size = 32;
+  while (size < static_cast<size_t>(t.count) * 2) size *= 2;
+  t.table = std::make_unique<fault_effect*[]>(size);
+  t.shift = 64;
+  for (size_t s = size; s > 1; s >>= 1) --t.shift;
+  t.used = 0;
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) put(t, x);
+}
+
+size_t slot_of(const el_index& t, fault_id f) {
+  const size_t mask = table_size(t) - 1;
+  for (size_t i = home(t, f);; i = (i + 1) & mask) {
+    const fault_effect* x = t.table[i];
+    if (x == nullptr || x->id == f) return i;
+  }
+}
+
+// Empties slot i and moves the probe run after it back.
+void erase_slot(el_index& t, size_t i) {
+  const size_t mask = table_size(t) - 1;
+  for (size_t j = (i + 1) & mask; t.table[j] != nullptr; j = (j + 1) & mask) {
+    const size_t k = home(t, t.table[j]->id);
+    // The entry at j may fill i unless its home lies in (i, j] cyclically.
+    const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (!between) {
+      t.table[i] = t.table[j];
+      i = j;
+    }
+  }
+  t.table[i] = nullptr;
+  --t.used;
+}
+
+}  // namespace
+
+fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect** prev) {
+  if (prev != nullptr) *prev = nullptr;
+  const el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) return t->table[slot_of(*t, fault)];
+  fault_effect* p = nullptr;
+  for (fault_effect* x = el->effects; x != nullptr; p = x, x = x->next)
+    if (x->id == fault) {
+      if (prev != nullptr) *prev = p;
+      return x;
+    }
+  return nullptr;
+}
+
+void sim_fe_link(sim_el* el, fault_effect* x) {
+  x->next = el->effects;
+  el->effects = x;
+  el_index& t = index_of(el);
+  ++t.count;
+  if (t.table != nullptr) {
+    if ((static_cast<size_t>(t.used) + 1) * 4 > table_size(t) * 3) build(t, el);  // load at most 3/4
+    else put(t, x);
+  } else if (tables_on && t.count >= kFeIndexFrom) {
+    build(t, el);
+  }
+}
+
+void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
+  if (el->effects == x) {
+    el->effects = x->next;
+  } else {
+    if (prev == nullptr || prev->next != x)
+      for (prev = el->effects; prev->next != x; prev = prev->next) {
+      }
+    prev->next = x->next;
+  }
+  el_index* t = find_index(el);
+  if (t == nullptr) return;  // linked before the index was last cleared
+  if (t->count > 0) --t->count;
+  if (t->table == nullptr) return;
+  if (t->count < kFeIndexUntil) {
+    t->table.reset();
+    t->used = 0;
+    t->shift = 64;
+    return;
+  }
+  const size_t i = slot_of(*t, x->id);
+  if (t->table[i] == x) erase_slot(*t, i);
+  // A table that has emptied to an eighth is rebuilt at half its size or less.
+  if (table_size(*t) > 32 && static_cast<size_t>(t->used) * 8 < table_size(*t)) build(*t, el);
+}
+
+void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
+
+void sim_fe_index_use_tables(bool on) { tables_on = on; }
+
+int sim_fe_index_count(const sim_el* el) {
+  const el_index* t = find_index(el);
+  return t != nullptr ? t->count : 0;
+}
+
+bool sim_fe_index_has_table(const sim_el* el) {
+  const el_index* t = find_index(el);
+  return t != nullptr && t->table != nullptr;
+}
