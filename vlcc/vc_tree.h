@@ -205,7 +205,7 @@ struct vc_inst {
   vc_id* master;  // null until resolved
   vc_drive_strength* strength;
   vc_delay* delay;
-  list_node* parameter_values;  // vc_expr
+  list_node* parameter_values;  // vc_expr; null when the instance has no #(...) values
   vc_port_connect_list* connections;
   list_node* scalar_connections;  // snet list
   std::int32_t line;
