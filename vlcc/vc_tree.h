@@ -91,12 +91,12 @@ enum : std::int32_t {
 };
 
 // ---------------------------------------------------------------------------
-// Identifier: one per declared name.
+// Identifier: one per declared name (the class and flags share a word).
 struct vc_id {
   std::int32_t idclass;  // class bits above
+  std::uint8_t flags;
   char* name;            // arena copy
   vc_scope* scope;       // declaring scope (set by declare_ident)
-  std::uint8_t flags;
   void* detail;  // class-specific detail record; for a UDP reg its initial value code
   vc_id* second;  // second declaration of the same name in a compatible class
 };
