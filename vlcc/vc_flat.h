@@ -70,21 +70,22 @@ struct xpModInstNC {
 // module has port faults enabled (its element pins keep their faults).
 inline constexpr std::uint8_t XPNET_PORTFAULT = 1;
 
-// A flat net.
+// A flat net. The small fields come last, so that they share one word:
+// a flat netlist has a net per gate.
 struct xpnet {
   char* name;               // local name ("a", "a[3]", generated names)
-  std::uint8_t net_type;    // NET_* code of the parse tree
-  std::uint8_t charge;      // trireg: 0 small, 1 medium, 2 large
   vc_delay* delay;          // of the declaration, or null
-  char initial_state;       // 0 none, else the state character
-  std::uint8_t flags;       // XPNET_PORTFAULT
-  std::int32_t net_number;
   list_node* drivers;       // xpNC, or null when none
   list_node* loads;         // xpNC, or null when none
   list_node* instance_ports;  // xpModInstNC, or null when none
   snet* sn;                 // the bit net it realises; null for generated nets
   xpModInst* owner;
   xpnet* alias;             // the net it was merged into, null while it survives
+  std::int32_t net_number;
+  std::uint8_t net_type;    // NET_* code of the parse tree
+  std::uint8_t charge;      // trireg: 0 small, 1 medium, 2 large
+  char initial_state;       // 0 none, else the state character
+  std::uint8_t flags;       // XPNET_PORTFAULT
 };
 
 // Pin flag of xpPin::flags: the pin keeps its faults even when the element
@@ -108,20 +109,21 @@ enum : std::uint8_t {
 // Flag bit of xpInst::flags: the element's faults are ignored.
 inline constexpr std::uint8_t XPINST_FAULT_IGNORED = 1;
 
-// A flat element.
+// A flat element. The counts and small fields share the first two words.
 struct xpInst {
   std::uint8_t kind;              // XP_* kind
   std::uint8_t flags;             // XPINST_FAULT_IGNORED
   std::int32_t element_number;    // given by the name-file writer, from 1
+  std::int32_t pin_count;
+  std::int32_t param_count;
   const vc_gate_descr* gate;      // descriptor of kinds 0, 2 and 3
   vc_id* udp;                     // the primitive of kind 1
-  std::int32_t pin_count;
   xpPin* pins;
   std::int32_t* params;           // parameter words: delays first, strengths last
-  std::int32_t param_count;
   xpModInst* owner;
   vc_id* instance;                // the instance, or a name record (class 128) of a generated element
 };
+static_assert(sizeof(xpnet) <= 72 && sizeof(xpInst) <= 64, "flat records are kept compact");
 
 // The flat circuit of one top level.
 struct ckthead {

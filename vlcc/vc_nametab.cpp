@@ -10,28 +10,27 @@
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
+#include "vlcc/vc_tree.h"
 
 namespace vc {
 
 namespace {
 
-// Names up to this long are kept in the slot itself, so that a lookup
-// compares them without touching other memory; longer ones are arena
-// copies.
-constexpr std::uint32_t kInline = 16;
 constexpr std::uint32_t kNeverUsed = 0xffffffffu;
 
+// A slot keeps the name's hash and length, so that a lookup compares the
+// text only when both match, and a pointer to the text: the identifier's
+// own name when it is the same text (arena strings are never changed in
+// place, and a renamed identifier gets a new string), else an arena copy.
+// Keeping the text out of the slot makes it 24 bytes instead of 32: the
+// table of a flat netlist holds a slot per net and per gate.
 struct Slot {
   std::uint32_t hash;
   std::uint32_t size;  // kNeverUsed for a slot never used
   vc_id* value;        // null in a used slot: removed
-  union {
-    char text[kInline];
-    const char* ptr;
-  } key;
+  const char* key;
 
   bool used() const { return size != kNeverUsed; }
-  const char* key_text() const { return size <= kInline ? key.text : key.ptr; }
 };
 
 constexpr std::size_t kFirstCapacity = 8;
@@ -79,7 +78,7 @@ Slot* probe(const vc_nametab* t, std::string_view name, std::uint32_t h) {
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     Slot* s = &t->slots[i];
     if (!s->used()) return s;
-    if (s->hash == h && s->size == name.size() && std::memcmp(s->key_text(), name.data(), name.size()) == 0) {
+    if (s->hash == h && s->size == name.size() && std::memcmp(s->key, name.data(), name.size()) == 0) {
       return s;
     }
   }
@@ -130,11 +129,8 @@ void nametab_put(vc_nametab* t, std::string_view name, vc_id* id) {
   }
   grow_if_full(t);
   s = probe(t, name, h);
-  if (name.size() <= kInline) {
-    std::memcpy(s->key.text, name.data(), name.size());
-  } else {
-    s->key.ptr = vcstrdup(name);
-  }
+  const bool own_name = id->name && std::string_view(id->name) == name;
+  s->key = own_name ? id->name : vcstrdup(name);
   s->size = static_cast<std::uint32_t>(name.size());
   s->hash = h;
   s->value = id;

@@ -1,7 +1,8 @@
 // The declarations of one scope: a table from a name (case-sensitive) to
 // its identifier record, by open addressing with linear probing. A slot
-// keeps the name's hash and, up to 16 characters, the name itself (longer
-// ones are arena copies), so a lookup mostly touches one slot; a character
+// keeps the name's hash and length and points to the text (the
+// identifier's own name where it is the same), so a lookup compares text
+// only on a likely hit and a slot is 24 bytes; a character
 // trie's scattered nodes had made name lookup the largest cost of parsing
 // a big netlist. The slots grow by doubling, never shrink, and large slot
 // arrays are offered to the kernel as huge pages.

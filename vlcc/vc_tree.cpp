@@ -26,7 +26,8 @@ char* copy_name(const char* name) { return name ? vcstrdup(name) : nullptr; }
 
 vc_inst* make_inst() {
   auto* inst = vcnew<vc_inst>();
-  inst->parameter_values = makelist();
+  // An instance's #(...) list is null until it has one (most instances
+  // have none); its terminal list is made for every instance.
   inst->scalar_connections = makelist();
   return inst;
 }

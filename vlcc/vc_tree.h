@@ -91,12 +91,14 @@ enum : std::int32_t {
 };
 
 // ---------------------------------------------------------------------------
-// Identifier: one per declared name.
+// Identifier: one per declared name. Identifiers, their declarations and
+// bit nets are made per net and per gate: the small fields of each share a
+// word.
 struct vc_id {
   std::int32_t idclass;  // class bits above
+  std::uint8_t flags;
   char* name;            // arena copy
   vc_scope* scope;       // declaring scope (set by declare_ident)
-  std::uint8_t flags;
   void* detail;  // class-specific detail record; for a UDP reg its initial value code
   vc_id* second;  // second declaration of the same name in a compatible class
 };
@@ -153,19 +155,20 @@ struct vc_udp {
 struct vc_decl {
   std::uint8_t net_type;  // NET_* code
   std::uint8_t charge;    // trireg: 0 small, 1 medium, 2 large
+  std::int32_t is_vector;
   vc_delay* delay;
   vc_range* array_range;  // reg arrays only
-  std::int32_t is_vector;
   void* bits;  // vc_vector* when is_vector, else the scalar's snet*
 };
 
-// One bit of a declared net, reg or port.
+// One bit of a declared net, reg or port (the small fields share a word:
+// a flat netlist has one per net).
 struct snet {
   std::uint8_t initial_state;  // 0 none, else the state character
   std::uint8_t scalar;         // 1 for the net of a scalar, 0 for a bit of a vector
+  std::int32_t bit;  // bit index of a vector's bit (any value, negative ones too)
   list_node* fanout;           // vc_NC entries (input ports only; null until the first)
   vc_id* owner;
-  std::int32_t bit;  // bit index of a vector's bit (any value, negative ones too)
   xpnet* flattened;  // net of the instance being flattened
 };
 
@@ -205,7 +208,7 @@ struct vc_inst {
   vc_id* master;  // null until resolved
   vc_drive_strength* strength;
   vc_delay* delay;
-  list_node* parameter_values;  // vc_expr
+  list_node* parameter_values;  // vc_expr; null when the instance has no #(...) values
   vc_port_connect_list* connections;
   list_node* scalar_connections;  // snet list
   std::int32_t line;

@@ -27,7 +27,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -305,6 +307,103 @@ void BM_CompileNetlist(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CompileNetlist)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- Growth over three sizes -----------------------------------------------
+
+// Peak memory and time of vlcc before the name table's slots shrank and the
+// flat records were packed (10^5, 10^6 and 2*10^6 gates, this benchmark's
+// netlists, one run each on the same machine).
+constexpr Before kBeforeGrowth[] = {{100000, 0.97, 123.7}, {1000000, 10.56, 1155.8}, {2000000, 20.15, 2321.5}};
+
+// The growth exponent between two sizes: log(y2 / y1) / log(n2 / n1).
+double exponent(double n1, double y1, double n2, double y2) {
+  return y1 > 0 && y2 > 0 ? std::log(y2 / y1) / std::log(n2 / n1) : 0;
+}
+
+// True when the two folders hold the same files with the same bytes; the
+// first line of the fault file holds the time of the run and is skipped.
+bool same_outputs(const std::filesystem::path& a, const std::filesystem::path& b) {
+  auto read = [](const std::filesystem::path& f) {
+    std::string text;
+    if (std::FILE* in = std::fopen(f.c_str(), "rb")) {
+      char buf[65536];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+      std::fclose(in);
+    }
+    if (f.extension() == ".flt") text.erase(0, text.find('\n'));
+    return text;
+  };
+  auto names = [](const std::filesystem::path& dir) {
+    std::vector<std::string> list;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) list.push_back(e.path().filename().string());
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  const std::vector<std::string> files = names(a);
+  if (files != names(b)) return false;
+  for (const std::string& n : files) {
+    if (read(a / n) != read(b / n)) return false;
+  }
+  return true;
+}
+
+// vlcc on 10^5, 10^6 and 2*10^6 gates: time, peak memory, bytes per gate
+// and the growth exponents of time and memory from one size to the next,
+// beside the figures recorded before ("before_*"). With
+// VLCC_BENCH_REFERENCE naming an older vlcc, that one runs on the same
+// files in the same run ("ref_*"), and "identical" is 1 when both wrote the
+// same files (model files and log) at every size.
+void BM_CompileGrowth(benchmark::State& state) {
+  const int sizes[] = {100000, 1000000, 2000000};
+  const char* reference = std::getenv("VLCC_BENCH_REFERENCE");
+  for (auto _ : state) {
+    Run runs[3], refs[3];
+    bool identical = true;
+    for (int i = 0; i < 3; ++i) {
+      const std::string tag = "growth" + std::to_string(sizes[i]);
+      const auto dir = scratch(tag.c_str());
+      write_verilog(make_netlist(sizes[i]), dir / "big.v");
+      runs[i] = run_in(dir, {VLCC_KYP_ROOT "/bin/vlcc", "big.v", "-sdf_file", "null"});
+      if (reference) {
+        const auto ref_dir = scratch((tag + "_ref").c_str());
+        std::filesystem::copy_file(dir / "big.v", ref_dir / "big.v");
+        refs[i] = run_in(ref_dir, {reference, "big.v", "-sdf_file", "null"});
+        identical = identical && refs[i].seconds >= 0 && same_outputs(dir, ref_dir);
+        std::filesystem::remove_all(ref_dir);
+      }
+      std::filesystem::remove_all(dir);
+      if (runs[i].seconds < 0) {
+        state.SkipWithError("vlcc did not compile the netlist");
+        return;
+      }
+    }
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = i == 0 ? "1e5" : i == 1 ? "1e6" : "2e6";
+      state.counters["s_" + n] = runs[i].seconds;
+      state.counters["MB_" + n] = runs[i].peak_MB;
+      state.counters["before_s_" + n] = kBeforeGrowth[i].seconds;
+      state.counters["before_MB_" + n] = kBeforeGrowth[i].peak_MB;
+      if (reference) {
+        state.counters["ref_s_" + n] = refs[i].seconds;
+        state.counters["ref_MB_" + n] = refs[i].peak_MB;
+      }
+    }
+    state.counters["B_per_gate_1e6"] = runs[1].peak_MB * 1048576.0 / sizes[1];
+    for (int i = 0; i + 1 < 3; ++i) {
+      const std::string span = i == 0 ? "1e5_1e6" : "1e6_2e6";
+      const double n1 = sizes[i], n2 = sizes[i + 1];
+      state.counters["exp_MB_" + span] = exponent(n1, runs[i].peak_MB, n2, runs[i + 1].peak_MB);
+      state.counters["exp_s_" + span] = exponent(n1, runs[i].seconds, n2, runs[i + 1].seconds);
+      state.counters["before_exp_MB_" + span] =
+          exponent(n1, kBeforeGrowth[i].peak_MB, n2, kBeforeGrowth[i + 1].peak_MB);
+      if (reference) {
+        state.counters["ref_exp_MB_" + span] = exponent(n1, refs[i].peak_MB, n2, refs[i + 1].peak_MB);
+      }
+    }
+    if (reference) state.counters["identical"] = identical ? 1 : 0;
+  }
+}
+BENCHMARK(BM_CompileGrowth)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 bool installed(const char* program) {
   return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;

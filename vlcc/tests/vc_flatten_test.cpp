@@ -285,6 +285,7 @@ TEST_F(Flatten, DelayParameterUsesTheInstanceOverride) {
   auto* o = output(top, "o", 2);
   instance(top, cell, "plain", {sn(i), sn(o, 1)});
   auto* over = instance(top, cell, "over", {sn(i), sn(o, 0)});
+  vc::inst_of(over)->parameter_values = vc::makelist();
   vc::list_append(bin(vc::EX_ADD, ref(w), num(1)), vc::inst_of(over)->parameter_values);
   ASSERT_EQ(compile_top(top), 0);
   auto e = elements(top);

@@ -51,7 +51,7 @@ TEST_F(VcTree, DetailRecordsByClass) {
   for (int cls : {vc::ID_INSTANCE, vc::ID_GATE_INSTANCE, vc::ID_MODULE_INSTANCE, vc::ID_UDP_INSTANCE}) {
     vc::vc_inst* inst = vc::inst_of(vc::makeid("i", cls));
     ASSERT_NE(inst, nullptr);
-    EXPECT_EQ(list_isempty(inst->parameter_values), 1);
+    EXPECT_EQ(inst->parameter_values, nullptr);
     EXPECT_EQ(list_isempty(inst->scalar_connections), 1);
   }
   EXPECT_NE(vc::param_of(vc::makeid("p", vc::ID_PARAMETER)), nullptr);
