@@ -31,7 +31,8 @@ endfunction()
 # kyp_add_test(name SOURCES ... [LIBS ...] [DEPENDS programs...])
 #   A GoogleTest executable. Its main (tests/support) gives every test an
 #   empty HOME and KYP_ROOT pointing at the installation tree; DEPENDS names
-#   the programs the test runs, so they are built first.
+#   the programs the test runs, so they are built first. Its cases get the
+#   labels of cmake/kyp_test_labels.cmake by name (`slow`, `sweep`).
 function(kyp_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -44,6 +45,12 @@ function(kyp_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KYP_TEST_ROOT=${KYP_ROOT_DIR};KYP_TEST_CIRCUITS=${KYP_CIRCUITS_DIR};KYP_TEST_SOURCE=${CMAKE_SOURCE_DIR}")
+  # The cases are only known once the executable is built, so their labels
+  # are given when ctest reads the list: this file runs after the list's.
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels}" "set(kyp_discovered_tests \"\${${name}_TESTS}\")\n"
+                         "include(\"${CMAKE_SOURCE_DIR}/cmake/kyp_test_labels.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
 endfunction()
 
 # kyp_add_benchmark(name SOURCES ... [LIBS ...])

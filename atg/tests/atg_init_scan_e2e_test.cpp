@@ -100,27 +100,33 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
 // flip-flops have no clock (tied to 1, they never capture): their data nets
 // are no pseudo outputs, and a fault whose effect reaches one must still be
 // judged on its other paths, the flip-flop's output staying loadable.
-class AtgFullScanEndToEnd : public AtgInitScanCircuit {};
+// The proofs of the larger circuits are cut into parts, each with a run
+// of its own.
+class AtgFullScanEndToEnd : public AtgInitScanEndToEnd,
+                            public testing::WithParamInterface<atg_test::CircuitPart> {};
 
 TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
-  const std::string m = GetParam();
+  const std::string m = GetParam().circuit;
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
   const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   kyp::test::write_file(dir / "atg.out", r.out);
-  const RunResult oracle =
-      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(), m + ".v",
-                   m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"});
+  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"};
+  for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
+  const RunResult oracle = run_in(dir, argv);
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << "[ " << m << " ] " << oracle.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
-                         testing::Values("s1196", "s1238", "s1423", "s1488", "s27", "s298", "s344", "s349", "s382",
-                                         "s386", "s400", "s420", "s444", "s510", "s526", "s641", "s713", "s820",
-                                         "s832", "s953"),
-                         circuit_name);
+                         testing::ValuesIn(atg_test::circuit_parts(
+                             {{"s1196", 12}, {"s1238", 3}, {"s1423", 1}, {"s1488", 1}, {"s27", 1}, {"s298", 1},
+                              {"s344", 1}, {"s349", 1}, {"s382", 1}, {"s386", 1}, {"s400", 1}, {"s420", 1},
+                              {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 1}, {"s820", 1},
+                              {"s832", 1}, {"s953", 1}})),
+                         atg_test::circuit_part_name);
 
 // A partial-scan file naming every flip-flop: warning 2007 once, partial
 // scan goes on, and its UNDETECTABLE faults are redundant in the view.
