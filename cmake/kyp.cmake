@@ -39,6 +39,16 @@ function(kyp_add_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} kyp_test_support GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+  if(KYP_SANITIZE)
+    # The test code itself is built without optimisation under the
+    # sanitizers: instrumented -O2 code generation of the assertion macros
+    # takes about four times as long. It is still instrumented, and the
+    # code under test (libraries, programs) keeps -O2.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(KYP_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> <map> <string> <vector>)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

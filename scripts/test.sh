@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# KYP_JOBS: parallel jobs for the builds and ctest (default: every core).
+jobs=${KYP_JOBS:-$(nproc)}
 phases=()
 report() {
   local status=$?

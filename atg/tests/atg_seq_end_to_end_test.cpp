@@ -122,7 +122,7 @@ TEST_P(AtgSeqEndToEndIscas89, SequentialRunsReplayEveryDetection) {
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndIscas89,
                          testing::ValuesIn(atg_test::circuit_parts(
-                             {{"s27", 1}, {"s298", 2}, {"s344", 3}, {"s386", 8}, {"s510", 1}, {"s820", 1}})),
+                             {{"s27", 1}, {"s298", 1}, {"s344", 2}, {"s386", 8}, {"s510", 1}, {"s820", 1}})),
                          atg_test::circuit_part_name);
 
 class AtgSeqEndToEndExcess : public AtgSeqEndToEndCircuit {};
