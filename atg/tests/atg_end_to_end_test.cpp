@@ -39,10 +39,27 @@ class AtgEndToEnd : public testing::Test {
   fs::path circuits;
 };
 
+// Replays the run's vector file with kyp_vozo under another output model:
+// every fault of `got` marked DETECTED must be detected there, and some are.
+void expect_replay_detects(const TempDir& dir, const std::string& m, const std::map<fault_key, int>& got) {
+  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                      "replay", "-spt", "null"});
+  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+  const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
+  int detected = 0;
+  for (const auto& [key, status] : got) {
+    if (status != 1) continue;
+    ++detected;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
+  }
+  EXPECT_GT(detected, 0);
+}
+
 // One case per circuit, so that ctest spreads the circuits over its jobs.
 class AtgEndToEndCircuit : public AtgEndToEnd, public testing::WithParamInterface<const char*> {};
-
-std::string circuit_name(const testing::TestParamInfo<const char*>& info) { return info.param; }
 
 class AtgEndToEndIscas85 : public AtgEndToEndCircuit {};
 
@@ -74,24 +91,11 @@ TEST_P(AtgEndToEndIscas85, Iscas85CircuitsAgainstReplayAndProofs) {
   const std::string diag = kyp::test::read_file(dir / (m + ".diag"));
   EXPECT_NE(diag.find("Summary"), std::string::npos);
 
-  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
-                                      "replay", "-spt", "null"});
-  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-  const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
-  int detected = 0;
-  for (const auto& [key, status] : got) {
-    if (status != 1) continue;
-    ++detected;
-    auto it = replay.find(key);
-    EXPECT_TRUE(it != replay.end() && it->second == 1)
-        << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-        << " is DETECTED by kyp_atg but not in the replay";
-  }
-  EXPECT_GT(detected, 0);
+  ASSERT_NO_FATAL_FAILURE(expect_replay_detects(dir, m, got));
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
-                         circuit_name);
+                         atg_test::circuit_name);
 
 struct Fixture {
   const char* name;
@@ -153,20 +157,7 @@ TEST_F(AtgEndToEnd, FixturesAgainstIcarusAndReplay) {
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     std::cout << m << " oracle: " << checked.out.substr(0, checked.out.find('\n')) << "\n";
 
-    const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
-                                        "replay", "-spt", "null"});
-    ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-    const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
-    int detected = 0;
-    for (const auto& [key, status] : got) {
-      if (status != 1) continue;
-      ++detected;
-      auto it = replay.find(key);
-      EXPECT_TRUE(it != replay.end() && it->second == 1)
-          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-          << " is DETECTED by kyp_atg but not in the replay";
-    }
-    EXPECT_GT(detected, 0);
+    ASSERT_NO_FATAL_FAILURE(expect_replay_detects(dir, m, got));
   }
 }
 
@@ -244,6 +235,7 @@ TEST_P(AtgDrivabilityEndToEnd, DrivabilityTargetsOfEveryFault) {
   std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Iscas89, AtgDrivabilityEndToEnd, testing::Values("s27", "s298", "s1423"), circuit_name);
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgDrivabilityEndToEnd, testing::Values("s27", "s298", "s1423"),
+                         atg_test::circuit_name);
 
 }  // namespace

@@ -44,8 +44,6 @@ class AtgInitScanEndToEnd : public testing::Test {
 // One case per circuit, so that ctest spreads the circuits over its jobs.
 class AtgInitScanCircuit : public AtgInitScanEndToEnd, public testing::WithParamInterface<const char*> {};
 
-std::string circuit_name(const testing::TestParamInfo<const char*>& info) { return info.param; }
-
 class AtgInitEndToEnd : public AtgInitScanCircuit {};
 
 TEST_P(AtgInitEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
@@ -68,7 +66,7 @@ TEST_P(AtgInitEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgInitEndToEnd, testing::Values("s27", "s298", "s386", "s1196", "s1488"),
-                         circuit_name);
+                         atg_test::circuit_name);
 
 TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   for (const char* name : {"s27", "s298", "s386"}) {

@@ -45,8 +45,6 @@ class AtgSeqEndToEnd : public testing::Test {
 // One case per circuit, so that ctest spreads the circuits over its jobs.
 class AtgSeqEndToEndCircuit : public AtgSeqEndToEnd, public testing::WithParamInterface<const char*> {};
 
-std::string circuit_name(const testing::TestParamInfo<const char*>& info) { return info.param; }
-
 class AtgSeqEndToEndIscas85 : public AtgSeqEndToEndCircuit {};
 
 TEST_P(AtgSeqEndToEndIscas85, CombinationalCircuitsThroughTheSequentialSearch) {
@@ -64,7 +62,7 @@ TEST_P(AtgSeqEndToEndIscas85, CombinationalCircuitsThroughTheSequentialSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgSeqEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
-                         circuit_name);
+                         atg_test::circuit_name);
 
 // Runs kyp_atg without scan and replays its vectors with kyp_vozo.
 // Returns the number of DETECTED faults through `detected`.
@@ -133,7 +131,8 @@ TEST_P(AtgSeqEndToEndExcess, SequentialRunsWithExcessVectorsReplayEveryDetection
   EXPECT_GT(detected, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndExcess, testing::Values("s27", "s298"), circuit_name);
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndExcess, testing::Values("s27", "s298"),
+                         atg_test::circuit_name);
 
 // The faults the exact search detects and the run did not are printed (the
 // search is heuristic: a number, not a failure).

@@ -102,6 +102,8 @@ int count(const std::string& text, const std::string& needle) {
   return n;
 }
 
+std::string circuit_name(const testing::TestParamInfo<const char*>& info) { return info.param; }
+
 std::vector<CircuitPart> circuit_parts(const std::vector<std::pair<const char*, int>>& circuits) {
   std::vector<CircuitPart> all;
   for (const auto& [name, parts] : circuits)

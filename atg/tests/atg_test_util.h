@@ -56,6 +56,9 @@ std::string fake_scoap(const kyp::test::TempDir& dir, const std::string& tap_sou
 // How many times `needle` occurs in `text`.
 int count(const std::string& text, const std::string& needle);
 
+// The name of a case whose parameter is a circuit's name: that name.
+std::string circuit_name(const testing::TestParamInfo<const char*>& info);
+
 // One case of an oracle sweep over circuits: a circuit and, for a circuit
 // whose oracle takes long, one of the `parts` its checks are cut into (the
 // oracle's --part K/N), so that ctest runs the parts side by side.
