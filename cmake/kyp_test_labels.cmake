@@ -5,7 +5,9 @@
 #
 #   slow   takes over ~10 s in a Release build. ctest starts these first
 #          (their COST), so that a long case does not start last and hold
-#          up the end of a parallel run.
+#          up the end of a parallel run, and gives them a time-out of
+#          their own (TIMEOUT 1500 s, for a sanitizer build on a loaded
+#          machine) instead of scripts/test.sh's --timeout for the rest.
 #   sweep  one more circuit or part of a long oracle sweep whose first part
 #          already runs the program on the same input: the Release run of
 #          scripts/test.sh runs it, the sanitizer run leaves it out
@@ -69,7 +71,7 @@ foreach(kyp_test IN LISTS kyp_discovered_tests)
   endforeach()
   list(FIND kyp_labels slow kyp_slow)
   if(kyp_slow GREATER -1)
-    set_tests_properties("${kyp_test}" PROPERTIES LABELS "${kyp_labels}" COST 1000)
+    set_tests_properties("${kyp_test}" PROPERTIES LABELS "${kyp_labels}" COST 1000 TIMEOUT 1500)
   elseif(kyp_labels)
     set_tests_properties("${kyp_test}" PROPERTIES LABELS "${kyp_labels}")
   endif()

@@ -37,8 +37,9 @@ phase() {
   phases+=("$name $((SECONDS - start))")
 }
 
-# A case over the time-out is a hang: the slowest case takes about a minute
-# in Release on an idle machine, several under the sanitizers.
+# A case over the time-out is a hang: the cases not labelled `slow` take
+# under ~10 s in Release on an idle machine (the `slow` ones have a
+# time-out of their own, see cmake/kyp_test_labels.cmake).
 run_config() {
   local label=$1 dir=$2 timeout=$3 ctest_args=$4
   shift 4
