@@ -31,19 +31,33 @@ endfunction()
 # kyp_add_test(name SOURCES ... [LIBS ...] [DEPENDS programs...])
 #   A GoogleTest executable. Its main (tests/support) gives every test an
 #   empty HOME and KYP_ROOT pointing at the installation tree; DEPENDS names
-#   the programs the test runs, so they are built first.
+#   the programs the test runs, so they are built first. Its cases get the
+#   labels of cmake/kyp_test_labels.cmake by name (`slow`, `sweep`).
 function(kyp_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} kyp_test_support GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+  if(KYP_SANITIZE)
+    # The test code itself is built without optimisation under the
+    # sanitizers: instrumented -O2 code generation of the assertion macros
+    # takes about four times as long. It is still instrumented, and the
+    # code under test (libraries, programs) keeps -O2.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KYP_TEST_ROOT=${KYP_ROOT_DIR};KYP_TEST_CIRCUITS=${KYP_CIRCUITS_DIR};KYP_TEST_SOURCE=${CMAKE_SOURCE_DIR}")
+  # The cases are only known once the executable is built, so their labels
+  # are given when ctest reads the list: this file runs after the list's.
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels}" "set(kyp_discovered_tests \"\${${name}_TESTS}\")\n"
+                         "include(\"${CMAKE_SOURCE_DIR}/cmake/kyp_test_labels.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
 endfunction()
 
 # kyp_add_benchmark(name SOURCES ... [LIBS ...])

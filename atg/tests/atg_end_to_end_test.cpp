@@ -39,52 +39,63 @@ class AtgEndToEnd : public testing::Test {
   fs::path circuits;
 };
 
-TEST_F(AtgEndToEnd, Iscas85CircuitsAgainstReplayAndProofs) {
-  for (const char* name : {"c17", "c432", "c499", "c880", "c1355"}) {
-    SCOPED_TRACE(name);
-    const std::string m = name;
-    TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-    // A large per-fault time: the 'T' verdict depends on CPU time.
-    const std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
-    const RunResult first = run_in(dir, argv);
-    ASSERT_EQ(first.status, 0) << first.out << first.err;
-    for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
-    const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
-    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
-    kyp::test::write_file(dir / "atg.out", first.out);
-
-    const RunResult second = run_in(dir, argv);
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
-    EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
-
-    const RunResult oracle =
-        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
-                     m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "20"});
-    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-    std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
-
-    // The diagnosis report repeats the summary of standard output.
-    const std::string diag = kyp::test::read_file(dir / (m + ".diag"));
-    EXPECT_NE(diag.find("Summary"), std::string::npos);
-
-    const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
-                                        "replay", "-spt", "null"});
-    ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-    const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
-    int detected = 0;
-    for (const auto& [key, status] : got) {
-      if (status != 1) continue;
-      ++detected;
-      auto it = replay.find(key);
-      EXPECT_TRUE(it != replay.end() && it->second == 1)
-          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-          << " is DETECTED by kyp_atg but not in the replay";
-    }
-    EXPECT_GT(detected, 0);
+// Replays the run's vector file with kyp_vozo under another output model:
+// every fault of `got` marked DETECTED must be detected there, and some are.
+void expect_replay_detects(const TempDir& dir, const std::string& m, const std::map<fault_key, int>& got) {
+  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                      "replay", "-spt", "null"});
+  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+  const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
+  int detected = 0;
+  for (const auto& [key, status] : got) {
+    if (status != 1) continue;
+    ++detected;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
   }
+  EXPECT_GT(detected, 0);
 }
+
+// One case per circuit, so that ctest spreads the circuits over its jobs.
+class AtgEndToEndCircuit : public AtgEndToEnd, public testing::WithParamInterface<const char*> {};
+
+class AtgEndToEndIscas85 : public AtgEndToEndCircuit {};
+
+TEST_P(AtgEndToEndIscas85, Iscas85CircuitsAgainstReplayAndProofs) {
+  const std::string m = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  // A large per-fault time: the 'T' verdict depends on CPU time.
+  const std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
+  const RunResult first = run_in(dir, argv);
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
+  const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
+  const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  kyp::test::write_file(dir / "atg.out", first.out);
+
+  const RunResult second = run_in(dir, argv);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
+  EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
+
+  const RunResult oracle =
+      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
+                   m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "20"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+
+  // The diagnosis report repeats the summary of standard output.
+  const std::string diag = kyp::test::read_file(dir / (m + ".diag"));
+  EXPECT_NE(diag.find("Summary"), std::string::npos);
+
+  ASSERT_NO_FATAL_FAILURE(expect_replay_detects(dir, m, got));
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
+                         atg_test::circuit_name);
 
 struct Fixture {
   const char* name;
@@ -146,20 +157,7 @@ TEST_F(AtgEndToEnd, FixturesAgainstIcarusAndReplay) {
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     std::cout << m << " oracle: " << checked.out.substr(0, checked.out.find('\n')) << "\n";
 
-    const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
-                                        "replay", "-spt", "null"});
-    ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-    const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
-    int detected = 0;
-    for (const auto& [key, status] : got) {
-      if (status != 1) continue;
-      ++detected;
-      auto it = replay.find(key);
-      EXPECT_TRUE(it != replay.end() && it->second == 1)
-          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-          << " is DETECTED by kyp_atg but not in the replay";
-    }
-    EXPECT_GT(detected, 0);
+    ASSERT_NO_FATAL_FAILURE(expect_replay_detects(dir, m, got));
   }
 }
 
@@ -217,25 +215,27 @@ namespace {
 // The drivability measure of every stuck-at fault of ISCAS-89 circuits
 // against atg_drivab_oracle.py (the model's structure against the .bench,
 // then the measure computed from its rules).
-TEST_F(AtgEndToEnd, DrivabilityTargetsOfEveryFault) {
-  for (const char* name : {"s27", "s298", "s1423"}) {
-    SCOPED_TRACE(name);
-    const std::string m = name;
-    TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
-    const RunResult tap = run_in(dir, {kyp::test::bin("scoap"), m});
-    ASSERT_EQ(tap.status, 0) << tap.out << tap.err;
-    const RunResult probe = run_in(
-        dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--tap", "--drive"});
-    ASSERT_EQ(probe.status, 0) << probe.err;
-    EXPECT_NE(probe.out.find(":23:"), std::string::npos);
-    kyp::test::write_file(dir / "drive.out", probe.out);
-    const RunResult oracle =
-        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_drivab_oracle.py").string(),
-                     (circuits / "iscas89" / (m + ".bench")).string(), "drive.out"});
-    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-    std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
-  }
+class AtgDrivabilityEndToEnd : public AtgEndToEndCircuit {};
+
+TEST_P(AtgDrivabilityEndToEnd, DrivabilityTargetsOfEveryFault) {
+  const std::string m = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  const RunResult tap = run_in(dir, {kyp::test::bin("scoap"), m});
+  ASSERT_EQ(tap.status, 0) << tap.out << tap.err;
+  const RunResult probe = run_in(
+      dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--tap", "--drive"});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find(":23:"), std::string::npos);
+  kyp::test::write_file(dir / "drive.out", probe.out);
+  const RunResult oracle =
+      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_drivab_oracle.py").string(),
+                   (circuits / "iscas89" / (m + ".bench")).string(), "drive.out"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgDrivabilityEndToEnd, testing::Values("s27", "s298", "s1423"),
+                         atg_test::circuit_name);
 
 }  // namespace

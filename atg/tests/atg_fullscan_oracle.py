@@ -2,7 +2,7 @@
 """Checks the fault verdicts of a full-scan (-sf) kyp_atg run on an ISCAS-89
 circuit against Yosys proofs on the circuit's combinational view.
 
-Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S]
+Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S] [--part K/N]
 
 The combinational view is built from the netlist: each flip-flop's output
 becomes a pseudo input (buffered onto its net) and its data net a pseudo
@@ -21,8 +21,13 @@ line of the run must agree.
   DETECTED (1)      for a seeded sample of N, the same proof fails;
   other statuses    a sample of N is tried and the testable ones counted.
 
+With --part K/N the same faults are chosen as without it, and only the
+proofs whose rank is K modulo N are run (one Yosys run each): the N parts
+together check what one run checks.
+
 Prints "checked ..." and every mismatch; exits 1 on a mismatch.
 """
+import itertools
 import random
 import re
 import subprocess
@@ -152,8 +157,19 @@ def main():
         else:
             site = (kind[1], pin, v)
         by_status.setdefault(status, []).append((el, pin, v, site))
+    part, parts = 0, 1
+    if "--part" in sys.argv:
+        part, parts = (int(x) for x in sys.argv[sys.argv.index("--part") + 1].split("/"))
+    proofs = itertools.count()
+
+    def mine():
+        """Whether the next proof in order is this part's."""
+        return next(proofs) % parts == part
+
     proven = 0
     for el, pin, v, site in by_status.get(3, []):
+        if not mine():
+            continue
         if not redundant(vin, vout, wires, vgates, site):
             errors.append(f"UNDETECTABLE fault element {el} pin {pin} SA{v} is testable")
         else:
@@ -162,6 +178,8 @@ def main():
     detected = by_status.get(1, [])
     negatives = 0
     for el, pin, v, site in rng.sample(detected, min(sample, len(detected))):
+        if not mine():
+            continue
         if redundant(vin, vout, wires, vgates, site):
             errors.append(f"DETECTED fault element {el} pin {pin} SA{v} is redundant")
         else:
@@ -172,6 +190,7 @@ def main():
             continue
         pool = by_status[status]
         tried = rng.sample(pool, min(sample, len(pool)))
+        tried = [s for s in tried if mine()]
         testable = sum(0 if redundant(vin, vout, wires, vgates, s[3]) else 1 for s in tried)
         left.append(f"{NAMES.get(status, status)} {len(pool)} (testable {testable} of {len(tried)} tried)")
     print(f"checked undetectable {proven} detected-sample {negatives} left {'; '.join(left) or 'none'}"

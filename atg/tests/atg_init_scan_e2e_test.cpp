@@ -41,27 +41,32 @@ class AtgInitScanEndToEnd : public testing::Test {
   fs::path circuits;
 };
 
-TEST_F(AtgInitScanEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
-  for (const char* name : {"s27", "s298", "s386", "s1196", "s1488"}) {
-    SCOPED_TRACE(name);
-    const std::string m = name;
-    TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
-    const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    kyp::test::write_file(dir / "atg.out", r.out);
-    const fs::path bench = circuits / "iscas89" / (m + ".bench");
-    const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_init_oracle.py").string(),
-                                          bench.string(), m + ".v", "atg.out"});
-    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-    std::cout << "[ " << m << " ] " << oracle.out;
-    // s27's DFF_1 needs its data line justified through DFF_0's output
-    // (G0 = 1, G3 = 0 give G11 = 0) before the clock pulse.
-    if (m == "s27") {
-      EXPECT_NE(r.out.find("ALL FLIP-FLOPS INITIALIZED"), std::string::npos) << r.out;
-    }
+// One case per circuit, so that ctest spreads the circuits over its jobs.
+class AtgInitScanCircuit : public AtgInitScanEndToEnd, public testing::WithParamInterface<const char*> {};
+
+class AtgInitEndToEnd : public AtgInitScanCircuit {};
+
+TEST_P(AtgInitEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
+  const std::string m = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const fs::path bench = circuits / "iscas89" / (m + ".bench");
+  const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_init_oracle.py").string(),
+                                        bench.string(), m + ".v", "atg.out"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << "[ " << m << " ] " << oracle.out;
+  // s27's DFF_1 needs its data line justified through DFF_0's output
+  // (G0 = 1, G3 = 0 give G11 = 0) before the clock pulse.
+  if (m == "s27") {
+    EXPECT_NE(r.out.find("ALL FLIP-FLOPS INITIALIZED"), std::string::npos) << r.out;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgInitEndToEnd, testing::Values("s27", "s298", "s386", "s1196", "s1488"),
+                         atg_test::circuit_name);
 
 TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   for (const char* name : {"s27", "s298", "s386"}) {
@@ -93,26 +98,33 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
 // flip-flops have no clock (tied to 1, they never capture): their data nets
 // are no pseudo outputs, and a fault whose effect reaches one must still be
 // judged on its other paths, the flip-flop's output staying loadable.
-TEST_F(AtgInitScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(circuits / "iscas89"))
-    if (e.path().extension() == ".v" && e.path().stem() != "s38417") names.push_back(e.path().stem().string());
-  std::sort(names.begin(), names.end());
-  ASSERT_FALSE(names.empty());
-  for (const std::string& m : names) {
-    SCOPED_TRACE(m);
-    TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
-    const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    kyp::test::write_file(dir / "atg.out", r.out);
-    const RunResult oracle =
-        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(), m + ".v",
-                     m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"});
-    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-    std::cout << "[ " << m << " ] " << oracle.out;
-  }
+// The proofs of the larger circuits are cut into parts, each with a run
+// of its own.
+class AtgFullScanEndToEnd : public AtgInitScanEndToEnd,
+                            public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
+  const std::string m = GetParam().circuit;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"};
+  for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
+  const RunResult oracle = run_in(dir, argv);
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << "[ " << m << " ] " << oracle.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
+                         testing::ValuesIn(atg_test::circuit_parts(
+                             {{"s1196", 12}, {"s1238", 3}, {"s1423", 1}, {"s1488", 1}, {"s27", 1}, {"s298", 1},
+                              {"s344", 1}, {"s349", 1}, {"s382", 1}, {"s386", 1}, {"s400", 1}, {"s420", 1},
+                              {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 1}, {"s820", 1},
+                              {"s832", 1}, {"s953", 1}})),
+                         atg_test::circuit_part_name);
 
 // A partial-scan file naming every flip-flop: warning 2007 once, partial
 // scan goes on, and its UNDETECTABLE faults are redundant in the view.

@@ -42,27 +42,33 @@ class AtgSeqEndToEnd : public testing::Test {
   fs::path circuits;
 };
 
-TEST_F(AtgSeqEndToEnd, CombinationalCircuitsThroughTheSequentialSearch) {
-  for (const char* name : {"c17", "c432", "c499", "c880", "c1355"}) {
-    SCOPED_TRACE(name);
-    const std::string m = name;
-    TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-wesk_internal", "-time", "5"});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    kyp::test::write_file(dir / "atg.out", run.out);
-    const RunResult oracle =
-        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
-                     m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "10"});
-    EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-    std::cout << m << " sequential search: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
-  }
+// One case per circuit, so that ctest spreads the circuits over its jobs.
+class AtgSeqEndToEndCircuit : public AtgSeqEndToEnd, public testing::WithParamInterface<const char*> {};
+
+class AtgSeqEndToEndIscas85 : public AtgSeqEndToEndCircuit {};
+
+TEST_P(AtgSeqEndToEndIscas85, CombinationalCircuitsThroughTheSequentialSearch) {
+  const std::string m = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-wesk_internal", "-time", "5"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  kyp::test::write_file(dir / "atg.out", run.out);
+  const RunResult oracle =
+      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
+                   m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "10"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << m << " sequential search: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, AtgSeqEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
+                         atg_test::circuit_name);
 
 // Runs kyp_atg without scan and replays its vectors with kyp_vozo.
 // Returns the number of DETECTED faults through `detected`.
+// `oracle_part` cuts the Python replay's faults (--part K/N).
 void replay_check(const fs::path& circuits, const std::string& m, const std::vector<std::string>& extra,
-                  int& detected, bool python) {
+                  int& detected, bool python, const std::vector<std::string>& oracle_part = {}) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
   std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "20"};
@@ -71,9 +77,10 @@ void replay_check(const fs::path& circuits, const std::string& m, const std::vec
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   kyp::test::write_file(dir / "atg.out", run.out);
   if (python) {
-    const RunResult py =
-        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_oracle.py").string(), "--replay",
-                     m + ".v", m + ".tvc", m + ".out.flt", "atg.out"});
+    std::vector<std::string> oracle = {"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_oracle.py").string(),
+                                       "--replay", m + ".v", m + ".tvc", m + ".out.flt", "atg.out"};
+    oracle.insert(oracle.end(), oracle_part.begin(), oracle_part.end());
+    const RunResult py = run_in(dir, oracle);
     EXPECT_EQ(py.status, 0) << py.out << py.err;
     std::cout << m << " Python replay: " << py.out;
   }
@@ -97,25 +104,35 @@ void replay_check(const fs::path& circuits, const std::string& m, const std::vec
 }
 
 // s510 has no synchronising sequence from all X: nothing is detected
-// there, which the replay then confirms trivially.
-TEST_F(AtgSeqEndToEnd, SequentialRunsReplayEveryDetection) {
-  for (const char* name : {"s27", "s298", "s344", "s386", "s510", "s820"}) {
-    SCOPED_TRACE(name);
-    int detected = 0;
-    const std::string m = name;
-    const bool python = m == "s27" || m == "s298" || m == "s344" || m == "s386";
-    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {}, detected, python));
-    if (std::string(name) != "s510") {
-      EXPECT_GT(detected, 0);
-    }
-  }
-  for (const char* name : {"s27", "s298"}) {
-    SCOPED_TRACE(name);
-    int detected = 0;
-    ASSERT_NO_FATAL_FAILURE(replay_check(circuits, name, {"-excess_vectors"}, detected, false));
+// there, which the replay then confirms trivially. The Python replay of
+// the larger circuits is cut into parts, each with a run of its own.
+class AtgSeqEndToEndIscas89 : public AtgSeqEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgSeqEndToEndIscas89, SequentialRunsReplayEveryDetection) {
+  int detected = 0;
+  const std::string m = GetParam().circuit;
+  const bool python = m == "s27" || m == "s298" || m == "s344" || m == "s386";
+  ASSERT_NO_FATAL_FAILURE(replay_check(circuits, m, {}, detected, python, atg_test::part_args(GetParam())));
+  if (m != "s510") {
     EXPECT_GT(detected, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndIscas89,
+                         testing::ValuesIn(atg_test::circuit_parts(
+                             {{"s27", 1}, {"s298", 1}, {"s344", 2}, {"s386", 8}, {"s510", 1}, {"s820", 1}})),
+                         atg_test::circuit_part_name);
+
+class AtgSeqEndToEndExcess : public AtgSeqEndToEndCircuit {};
+
+TEST_P(AtgSeqEndToEndExcess, SequentialRunsWithExcessVectorsReplayEveryDetection) {
+  int detected = 0;
+  ASSERT_NO_FATAL_FAILURE(replay_check(circuits, GetParam(), {"-excess_vectors"}, detected, false));
+  EXPECT_GT(detected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndExcess, testing::Values("s27", "s298"),
+                         atg_test::circuit_name);
 
 // The faults the exact search detects and the run did not are printed (the
 // search is heuristic: a number, not a failure).

@@ -4,7 +4,7 @@ flip-flops, independent of the generator's code, checking the vector
 application of kyp_atg (its vozo probe) on ISCAS circuits.
 
     atg_seq_oracle.py <circuit.v> <probe stdout> <model.out.flt>
-    atg_seq_oracle.py --replay <circuit.v> <model.tvc> <model.out.flt> <atg stdout>
+    atg_seq_oracle.py --replay <circuit.v> <model.tvc> <model.out.flt> <atg stdout> [--part K/N]
 
 The circuit: the primitives of atg_dalg_oracle.GATES and `dff` instances
 `dff NAME (CK, Q, D)` or `dff NAME (Q, D)` (a clock input CK is then
@@ -29,7 +29,9 @@ With --replay, the vectors of a kyp_atg run's vector file (one line of
 0/1/X per vector, in input order) are applied from all X, and every fault
 the run marks DETECTED must be detected. Elements are then the gate
 instances in source order, then the flip-flops ("<instance>.ff"); every
-"Fault origin:" line of the run's standard output must agree.
+"Fault origin:" line of the run's standard output must agree. With
+--part K/N only the DETECTED faults whose rank among them is K modulo N
+are simulated: the N parts together check what one run checks.
 """
 import os
 import re
@@ -230,9 +232,16 @@ def replay():
     check_origins(elements, out, errors)
     vectors = read_vectors(tvc, c.inputs, errors)
     good = c.run(vectors)
+    part, parts = 0, 1
+    if "--part" in sys.argv:
+        part, parts = (int(x) for x in sys.argv[sys.argv.index("--part") + 1].split("/"))
     detected = 0
+    rank = -1
     for el, pin, v, status in read_faults(flt):
         if status != 1:
+            continue
+        rank += 1
+        if rank % parts != part:
             continue
         detected += 1
         if el not in elements:

@@ -107,4 +107,28 @@ int count(const std::string& text, const std::string& needle) {
   return n;
 }
 
+std::string circuit_name(const testing::TestParamInfo<const char*>& info) { return info.param; }
+
+std::vector<CircuitPart> circuit_parts(const std::vector<std::pair<const char*, int>>& circuits) {
+  std::vector<CircuitPart> all;
+  for (const auto& [name, parts] : circuits)
+    for (int k = 0; k < parts; ++k) all.push_back({name, k, parts});
+  return all;
+}
+
+std::string circuit_part_name(const testing::TestParamInfo<CircuitPart>& info) {
+  const CircuitPart& c = info.param;
+  return c.parts == 1 ? std::string(c.circuit) : std::string(c.circuit) + "_" + std::to_string(c.part);
+}
+
+std::vector<std::string> part_args(const CircuitPart& c) {
+  if (c.parts == 1) return {};
+  return {"--part", std::to_string(c.part) + "/" + std::to_string(c.parts)};
+}
+
+void PrintTo(const CircuitPart& c, std::ostream* os) {
+  *os << c.circuit;
+  if (c.parts > 1) *os << " part " << c.part << " of " << c.parts;
+}
+
 }  // namespace atg_test

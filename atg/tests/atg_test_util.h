@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/kyp_test.h"
 
@@ -54,5 +58,26 @@ std::string fake_scoap(const kyp::test::TempDir& dir, const std::string& tap_sou
 
 // How many times `needle` occurs in `text`.
 int count(const std::string& text, const std::string& needle);
+
+// The name of a case whose parameter is a circuit's name: that name.
+std::string circuit_name(const testing::TestParamInfo<const char*>& info);
+
+// One case of an oracle sweep over circuits: a circuit and, for a circuit
+// whose oracle takes long, one of the `parts` its checks are cut into (the
+// oracle's --part K/N), so that ctest runs the parts side by side.
+struct CircuitPart {
+  const char* circuit;
+  int part;
+  int parts;
+};
+
+// Every part of each {circuit, number of parts}, in order.
+std::vector<CircuitPart> circuit_parts(const std::vector<std::pair<const char*, int>>& circuits);
+// The case's name: "s1196_3", or "s27" for a circuit in one part.
+std::string circuit_part_name(const testing::TestParamInfo<CircuitPart>& info);
+// The oracle's arguments for the part: "--part K/N", none for one part.
+std::vector<std::string> part_args(const CircuitPart& c);
+// How gtest shows a case: "s1196 part 3 of 10".
+void PrintTo(const CircuitPart& c, std::ostream* os);
 
 }  // namespace atg_test

@@ -76,91 +76,93 @@ struct Design {
 
 }  // namespace
 
-TEST(DuveSummaryIscas, FiguresMatchTheOracle) {
+// One case per circuit, so that ctest spreads the circuits over its jobs.
+class DuveSummaryIscas : public testing::TestWithParam<const char*> {};
+
+TEST_P(DuveSummaryIscas, FiguresMatchTheOracle) {
   KYP_REQUIRE_CIRCUITS(circuits);
-  std::vector<fs::path> benches;
-  for (const char* c : {"c17", "c432", "c499", "c880", "c1355"})
-    benches.push_back(circuits / "iscas85" / (std::string(c) + ".bench"));
-  for (const auto& e : fs::directory_iterator(circuits / "iscas89"))
-    if (e.path().extension() == ".bench") benches.push_back(e.path());
-  std::sort(benches.begin(), benches.end());
-  for (const fs::path& bench : benches) {
-    SCOPED_TRACE(bench.string());
-    TempDir dir, home;
-    const std::string model = bench.stem();
-    RunResult r = kyp::test::run({"python3", (kyp::test::source_dir() / "sim/tests/bench2ckt.py").string(),
-                                  bench.string(), dir.path().string(), model, "--no-dump"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = kyp::test::run({"python3", oracle_script(), bench.string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::map<std::string, long> want;
-    std::map<std::string, long> types;
-    std::set<std::string> apexes;
-    {
-      std::istringstream in(r.out);
-      std::string line;
-      while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string key;
-        l >> key;
-        if (key == "type") {
-          std::string name;
-          long n;
-          l >> name >> n;
-          types[name] = n;
-        } else if (key == "cone") {
-          l >> want["cone"];
-          std::string a;
-          while (l >> a) apexes.insert(a);
-        } else {
-          l >> want[key];
-        }
+  const std::string circuit = GetParam();
+  const fs::path bench = circuits / (circuit[0] == 'c' ? "iscas85" : "iscas89") / (circuit + ".bench");
+  TempDir dir, home;
+  const std::string model = bench.stem();
+  RunResult r = kyp::test::run({"python3", (kyp::test::source_dir() / "sim/tests/bench2ckt.py").string(),
+                                bench.string(), dir.path().string(), model, "--no-dump"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = kyp::test::run({"python3", oracle_script(), bench.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, long> want;
+  std::map<std::string, long> types;
+  std::set<std::string> apexes;
+  {
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream l(line);
+      std::string key;
+      l >> key;
+      if (key == "type") {
+        std::string name;
+        long n;
+        l >> name >> n;
+        types[name] = n;
+      } else if (key == "cone") {
+        l >> want["cone"];
+        std::string a;
+        while (l >> a) apexes.insert(a);
+      } else {
+        l >> want[key];
       }
     }
-    const RunResult d = run_in(dir, home, {kyp::test::bin("kyp_duve"), model}, "identify longestpath\n");
-    ASSERT_EQ(d.status, 0) << d.err;
-    const std::string& out = d.out;
-    EXPECT_NE(out.find("Circuit Summary for " + model + "\n"), std::string::npos);
-    EXPECT_EQ(value_after(out, "  Total number of KYP primitives used"), want["elements"]);
-    for (const auto& [name, n] : types) EXPECT_EQ(value_after(out, "      " + name + " "), n) << name;
-    EXPECT_EQ(value_after(out, "  Number of primary inputs"), want["inputs"]);
-    EXPECT_EQ(value_after(out, "  Number of primary outputs"), want["outputs"]);
-    EXPECT_EQ(out.find("Number of combinational loops"), std::string::npos);
-    EXPECT_EQ(out.find("ripple logic chains"), std::string::npos);
-    for (const char* k : {"uninit", "uninit0", "uninit1"}) {
-      const char* label = std::string(k) == "uninit"    ? "  Number of uninitializable storage elements"
-                          : std::string(k) == "uninit0" ? "  Number of storage elements not initializable to 0"
-                                                        : "  Number of storage elements not initializable to 1";
-      EXPECT_EQ(std::max(0L, value_after(out, label)), want[k]) << k;
-    }
-    if (want["elements"] == 0) {  // an empty netlist: the conditional lines are left out
-      EXPECT_EQ(out.find("Longest combinational path"), std::string::npos);
-      EXPECT_EQ(out.find("Largest combinational cone"), std::string::npos);
-      EXPECT_NE(out.find("  No Dead Logic\n"), std::string::npos);
-      continue;
-    }
-    EXPECT_EQ(value_after(out, " through ") + 1, want["longest"]);
-    const std::vector<std::string> path = path_nets(out);
-    ASSERT_EQ(static_cast<long>(path.size()), want["longest"]);
-    std::vector<std::string> check{"python3", oracle_script(), bench.string(), "--path"};
-    check.insert(check.end(), path.begin(), path.end());
-    r = kyp::test::run(check);
-    EXPECT_EQ(r.out, "path ok\n");
-    const std::string cone_label = "  Largest combinational cone has apex at net ";
-    const size_t cone_at = out.find(cone_label);
-    ASSERT_NE(cone_at, std::string::npos);
-    std::istringstream cone(out.substr(cone_at + cone_label.size()));
-    std::string apex, word;
-    long drivers = 0;
-    cone >> apex;
-    while (cone >> word && word != "has") {
-    }
-    cone >> drivers;
-    apex = plain(apex);
-    EXPECT_TRUE(apexes.count(apex)) << apex;
-    EXPECT_EQ(drivers, want["cone"]);
   }
+  const RunResult d = run_in(dir, home, {kyp::test::bin("kyp_duve"), model}, "identify longestpath\n");
+  ASSERT_EQ(d.status, 0) << d.err;
+  const std::string& out = d.out;
+  EXPECT_NE(out.find("Circuit Summary for " + model + "\n"), std::string::npos);
+  EXPECT_EQ(value_after(out, "  Total number of KYP primitives used"), want["elements"]);
+  for (const auto& [name, n] : types) EXPECT_EQ(value_after(out, "      " + name + " "), n) << name;
+  EXPECT_EQ(value_after(out, "  Number of primary inputs"), want["inputs"]);
+  EXPECT_EQ(value_after(out, "  Number of primary outputs"), want["outputs"]);
+  EXPECT_EQ(out.find("Number of combinational loops"), std::string::npos);
+  EXPECT_EQ(out.find("ripple logic chains"), std::string::npos);
+  for (const char* k : {"uninit", "uninit0", "uninit1"}) {
+    const char* label = std::string(k) == "uninit"    ? "  Number of uninitializable storage elements"
+                        : std::string(k) == "uninit0" ? "  Number of storage elements not initializable to 0"
+                                                      : "  Number of storage elements not initializable to 1";
+    EXPECT_EQ(std::max(0L, value_after(out, label)), want[k]) << k;
+  }
+  if (want["elements"] == 0) {  // an empty netlist: the conditional lines are left out
+    EXPECT_EQ(out.find("Longest combinational path"), std::string::npos);
+    EXPECT_EQ(out.find("Largest combinational cone"), std::string::npos);
+    EXPECT_NE(out.find("  No Dead Logic\n"), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(value_after(out, " through ") + 1, want["longest"]);
+  const std::vector<std::string> path = path_nets(out);
+  ASSERT_EQ(static_cast<long>(path.size()), want["longest"]);
+  std::vector<std::string> check{"python3", oracle_script(), bench.string(), "--path"};
+  check.insert(check.end(), path.begin(), path.end());
+  r = kyp::test::run(check);
+  EXPECT_EQ(r.out, "path ok\n");
+  const std::string cone_label = "  Largest combinational cone has apex at net ";
+  const size_t cone_at = out.find(cone_label);
+  ASSERT_NE(cone_at, std::string::npos);
+  std::istringstream cone(out.substr(cone_at + cone_label.size()));
+  std::string apex, word;
+  long drivers = 0;
+  cone >> apex;
+  while (cone >> word && word != "has") {
+  }
+  cone >> drivers;
+  apex = plain(apex);
+  EXPECT_TRUE(apexes.count(apex)) << apex;
+  EXPECT_EQ(drivers, want["cone"]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Iscas, DuveSummaryIscas,
+                         testing::Values("c17", "c432", "c499", "c880", "c1355", "s1196", "s1238", "s1423", "s1488",
+                                         "s27", "s298", "s344", "s349", "s382", "s38417", "s386", "s400", "s420",
+                                         "s444", "s510", "s526", "s641", "s713", "s820", "s832", "s953"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // f1 clocks f2 through a buffer (a ripple chain of 2); n_a/n_b a NAND pair;
 // f3 clears itself through an inverter (monostable in 0 state), f4 through

@@ -71,29 +71,32 @@ Table tap_file(const TempDir& dir, const std::string& model) {
 
 }  // namespace
 
-TEST(TapIscas, NumbersAndLevelsMatchTheFixpointOracle) {
+// One case per circuit, so that ctest spreads the circuits over its jobs.
+class TapIscas : public testing::TestWithParam<const char*> {};
+
+TEST_P(TapIscas, NumbersAndLevelsMatchTheFixpointOracle) {
   KYP_REQUIRE_CIRCUITS(circuits);
-  std::vector<std::filesystem::path> benches;
-  for (const char* c : {"c17", "c432", "c499", "c880", "c1355"}) benches.push_back(circuits / "iscas85" / (std::string(c) + ".bench"));
-  for (const auto& e : std::filesystem::directory_iterator(circuits / "iscas89"))
-    if (e.path().extension() == ".bench" && e.path().stem() != "s420") benches.push_back(e.path());
-  std::sort(benches.begin(), benches.end());
-  for (const auto& bench : benches) {
-    SCOPED_TRACE(bench.string());
-    TempDir dir;
-    const std::string model = bench.stem();
-    RunResult conv = kyp::test::run({python(), (kyp::test::source_dir() / "sim/tests/bench2ckt.py").string(),
-                                     bench.string(), dir.path().string(), model, "--no-dump"});
-    ASSERT_EQ(conv.status, 0) << conv.err;
-    RunResult r = kyp::test::run({kyp::test::bin("kyp_tap"), model}, {.cwd = dir.path()});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const Table got = tap_file(dir, model), want = oracle(bench);
-    ASSERT_EQ(got.size(), want.size());
-    int mismatches = 0;
-    for (const auto& [name, numbers] : want) {
-      auto it = got.find(name);
-      ASSERT_NE(it, got.end()) << name;
-      if (it->second != numbers && ++mismatches <= 5) ADD_FAILURE() << name << ": got " << it->second << ", want " << numbers;
-    }
+  const std::string model = GetParam();
+  const std::filesystem::path bench = circuits / (model[0] == 'c' ? "iscas85" : "iscas89") / (model + ".bench");
+  TempDir dir;
+  RunResult conv = kyp::test::run({python(), (kyp::test::source_dir() / "sim/tests/bench2ckt.py").string(),
+                                   bench.string(), dir.path().string(), model, "--no-dump"});
+  ASSERT_EQ(conv.status, 0) << conv.err;
+  RunResult r = kyp::test::run({kyp::test::bin("kyp_tap"), model}, {.cwd = dir.path()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const Table got = tap_file(dir, model), want = oracle(bench);
+  ASSERT_EQ(got.size(), want.size());
+  int mismatches = 0;
+  for (const auto& [name, numbers] : want) {
+    auto it = got.find(name);
+    ASSERT_NE(it, got.end()) << name;
+    if (it->second != numbers && ++mismatches <= 5) ADD_FAILURE() << name << ": got " << it->second << ", want " << numbers;
   }
 }
+
+// Every shared circuit but s420.
+INSTANTIATE_TEST_SUITE_P(Iscas, TapIscas,
+                         testing::Values("c17", "c432", "c499", "c880", "c1355", "s1196", "s1238", "s1423", "s1488",
+                                         "s27", "s298", "s344", "s349", "s382", "s38417", "s386", "s400", "s444",
+                                         "s510", "s526", "s641", "s713", "s820", "s832", "s953"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

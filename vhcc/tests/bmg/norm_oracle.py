@@ -20,7 +20,10 @@ temporary), in every input assignment, some line must hold, all lines that
 hold must agree, and a name must be defined before a row reads it; rK must
 equal the condition evaluated by brute force.
 
-    norm_oracle.py DRIVER WORKDIR COUNT SEED
+    norm_oracle.py DRIVER WORKDIR COUNT SEED [--part K/N]
+With --part K/N all COUNT conditions are made from SEED as without it, and
+only the batches whose number is K modulo N are checked: the N parts
+together check what one run checks, and may run side by side.
 Exit status 1 on any failure.
 """
 import os
@@ -290,20 +293,29 @@ def check(driver, work, name, conds, path, weights):
 
 def main(argv):
     driver, work, count, seed = argv[1], argv[2], int(argv[3]), int(argv[4])
+    part, parts = 0, 1
+    if len(argv) > 6 and argv[5] == "--part":
+        part, parts = (int(v) for v in argv[6].split("/"))
+        if not 0 <= part < parts:
+            raise SystemExit("--part K/N needs 0 <= K < N")
     rng = random.Random(seed)
     failures = 0
     done = 0
+    checked = 0
     batch = 0
     while done < count:
+        # Made for every batch, so that each part sees the same conditions.
         conds = [condition(rng, 1 + k % 4) for k in range(min(BATCH, count - done))]
-        for path in PATHS:
-            for weights in WEIGHTS:
-                failures += check(driver, work, "N%d" % batch, conds, path, weights)
+        if batch % parts == part:
+            for path in PATHS:
+                for weights in WEIGHTS:
+                    failures += check(driver, work, "N%d" % batch, conds, path, weights)
+            checked += len(conds)
         done += len(conds)
         batch += 1
         if failures > 3:
             break
-    print(done, "conditions,", failures, "failures")
+    print(checked, "conditions,", failures, "failures")
     return 1 if failures else 0
 
 

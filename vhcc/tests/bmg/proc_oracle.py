@@ -15,7 +15,7 @@ condition row holds (Z temporaries are variables, "? " prefix expressions
 are evaluated, @XINC and @XDEC add and subtract 1). For every assignment of
 the inputs and the registers' first values the final values must agree.
 
-    proc_oracle.py DRIVER WORKDIR COUNT SEED [OPTION ...]
+    proc_oracle.py DRIVER WORKDIR COUNT SEED [--part K/N] [OPTION ...]
 OPTIONs are the driver's option words (no_cond_normalization, exp_normalization,
 weights=N ...); without any the generator runs with its default options. The
 word "loops" adds for loops (nested two deep) and while loops whose bodies
@@ -23,6 +23,9 @@ read the loop variable. The word "calls" adds element assignments and reads
 of a register array m(0 to 3) through the variable index n, and calls of
 two functions (bit and vector results, a nested call in an actual) and two
 procedures (out and inout parameters), which the generator expands inline.
+With --part K/N all COUNT processes are made from SEED as without it, and
+only those whose number is K modulo N are checked: the N parts together
+check what one run checks, and may run side by side.
 Exit status 1 on any disagreement.
 """
 import itertools
@@ -420,19 +423,38 @@ def check(driver, work, name, stmts, options):
     return failures
 
 
+def part_of(words):
+    """Takes "--part K/N" out of the words: (K, N), or (0, 1) without it."""
+    if "--part" not in words:
+        return 0, 1
+    i = words.index("--part")
+    k, n = (int(v) for v in words[i + 1].split("/"))
+    if not 0 <= k < n:
+        raise SystemExit("--part K/N needs 0 <= K < N")
+    del words[i:i + 2]
+    return k, n
+
+
 def main(argv):
     driver, work, count, seed = argv[1], argv[2], int(argv[3]), int(argv[4])
+    words = argv[5:]
+    part, parts = part_of(words)
     global CALLS
-    loops = "loops" in argv[5:]
-    CALLS = "calls" in argv[5:]
-    options = " ".join(a for a in argv[5:] if a not in ("loops", "calls"))
+    loops = "loops" in words
+    CALLS = "calls" in words
+    options = " ".join(a for a in words if a not in ("loops", "calls"))
     rng = random.Random(seed)
     failures = 0
+    checked = 0
     for k in range(count):
-        failures += check(driver, work, "P%d" % k, body(rng, loops), options)
+        stmts = body(rng, loops)  # made for every k, so that each part sees the same processes
+        if k % parts != part:
+            continue
+        failures += check(driver, work, "P%d" % k, stmts, options)
+        checked += 1
         if failures > 3:
             break
-    print(count, "processes,", failures, "failures")
+    print(checked, "processes,", failures, "failures")
     return 1 if failures else 0
 
 
