@@ -15,6 +15,7 @@
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "lib/xpt/xpt_dirlist.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fileguard.h"
@@ -85,7 +86,6 @@ bool bSameFile(const std::string& in, const std::string& out) {
 // ended by a signal leaves neither a cut library nor a temporary file.
 const std::string* g_pTempName = nullptr;
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void vRemoveTempOnSignal(int sig) {
   if (g_pTempName) ::unlink(g_pTempName->c_str());
@@ -93,18 +93,7 @@ extern "C" void vRemoveTempOnSignal(int sig) {
   ::raise(sig);
 }
 
-void vInstallSignalCleanup() {
-  for (int sig : kCleanupSignals) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
-    struct sigaction act {};
-    act.sa_handler = vRemoveTempOnSignal;
-    sigemptyset(&act.sa_mask);
-    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
-    ::sigaction(sig, &act, nullptr);
-  }
-}
+void vInstallSignalCleanup() { xpt_install_cleanup_handler(vRemoveTempOnSignal); }
 
 // Steps 3 to 8 of one library file. The converted library is written under
 // a temporary name and renamed into place only when it is complete: a full

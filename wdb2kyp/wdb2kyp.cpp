@@ -39,6 +39,7 @@
 #include "lib/util/qrb_time.h"
 #include "lib/wdb/wdb.h"
 #include "lib/wdb/workcopy.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "lib/xpt/xpt_env.h"
 
 namespace {
@@ -615,19 +616,7 @@ extern "C" void remove_temporaries_on_signal(int sig) {
   std::raise(sig);
 }
 
-void install_signal_cleanup() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
-    struct sigaction act {};
-    act.sa_handler = remove_temporaries_on_signal;
-    sigemptyset(&act.sa_mask);
-    for (int other : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&act.sa_mask, other);
-    act.sa_flags = SA_RESETHAND;
-    ::sigaction(sig, &act, nullptr);
-  }
-}
+void install_signal_cleanup() { xpt_install_cleanup_handler(remove_temporaries_on_signal); }
 
 // The reasons the store gave for a failed open, joined; "" when none.
 std::string open_failure_reason() {

@@ -46,17 +46,7 @@ void ensure_cleanup_registered() {
   if (registered) return;
   registered = true;
   std::atexit(remove_at_exit);
-  for (int sig : kCleanupSignals) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // keep a signal the caller ignores ignored
-    struct sigaction act {};
-    act.sa_handler = remove_on_signal;
-    sigemptyset(&act.sa_mask);
-    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
-    act.sa_flags = SA_RESETHAND;
-    ::sigaction(sig, &act, nullptr);
-  }
+  xpt_install_cleanup_handler(remove_on_signal, true);
 }
 
 std::string temp_prefix(const std::string& base) { return "." + base + "."; }
@@ -126,6 +116,21 @@ void drop(const std::string& temp_name) {
 }
 
 }  // namespace
+
+void xpt_install_cleanup_handler(void (*handler)(int), bool with_abort) {
+  for (int sig : kCleanupSignals) {
+    if (sig == SIGABRT && !with_abort) continue;
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // keep a signal the caller ignores ignored
+    struct sigaction act {};
+    act.sa_handler = handler;
+    sigemptyset(&act.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &act, nullptr);
+  }
+}
 
 xpt_signal_hold::xpt_signal_hold() {
   sigset_t set;

@@ -44,6 +44,13 @@ void xpt_temp_forget(const std::string& temp_name);
 // anything (async-signal-safe): for a program about to end with _exit.
 void xpt_temp_unlink_all();
 
+// Installs `handler` for SIGINT, SIGTERM, SIGHUP and SIGQUIT (and SIGABRT
+// with `with_abort`), with all of them held off while it runs and the
+// default action restored on entry; a signal the program ignores stays
+// ignored. For a program whose handler removes its own temporary files and
+// then raises the signal again to end as it would have.
+void xpt_install_cleanup_handler(void (*handler)(int), bool with_abort = false);
+
 // Holds the cleanup signals off for its lifetime: wrap a series of renames
 // that must not be cut in two by a signal (a set of outputs committed
 // together). A signal that arrives meanwhile is handled at the end.

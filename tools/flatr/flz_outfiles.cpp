@@ -1,4 +1,5 @@
 #include "tools/flatr/flz_outfiles.h"
+#include "lib/xpt/xpt_tempfiles.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -47,18 +48,7 @@ extern "C" void remove_temporaries_on_signal(int sig) {
   ::raise(sig);
 }
 
-void install_handlers() {
-  for (int sig : kCleanupSignals) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
-    struct sigaction act {};
-    act.sa_handler = remove_temporaries_on_signal;
-    sigemptyset(&act.sa_mask);
-    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
-    ::sigaction(sig, &act, nullptr);
-  }
-}
+void install_handlers() { xpt_install_cleanup_handler(remove_temporaries_on_signal); }
 
 // Removes the temporaries "<path>.flatr<pid>.tmp" that a killed run left:
 // those whose process no longer exists.

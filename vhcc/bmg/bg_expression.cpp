@@ -222,22 +222,33 @@ void print_operator_expression(slisp_object* e) {
   }
 }
 
-void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::int32_t count, FILE* stream) {
+namespace {
+
+// The bounds of a shifted or rotated temporary; false (the errors counted)
+// when the count lies outside 0..width.
+bool shift_bounds(id_record* temp, std::int32_t count, std::int32_t* lo, std::int32_t* hi) {
   std::int32_t l = 0, r = 0;
   get_vector_range(temp, &l, &r);
-  const std::int32_t lo = std::min(l, r), hi = std::max(l, r);
-  const std::int32_t width = hi - lo + 1;
-  const char* name = temp->name;
-  if (lo < 0 || hi < 0) xpt_error(kyp_name, software_name, BIF_HAZARD, 7);
+  *lo = std::min(l, r);
+  *hi = std::max(l, r);
+  const std::int32_t width = *hi - *lo + 1;
+  if (*lo < 0 || *hi < 0) xpt_error(kyp_name, software_name, BIF_HAZARD, 7);
   // A count outside 0..width is an error counted through slot 11, so no
   // guidance file is written, and no line with a bound outside [lo, hi].
-  if (count < 0 || count > width) {
-    if (display_error_message(11)) {
-      if (count < 0) xpt_error(kyp_name, software_name, BIF_ERROR, 18);
-      if (count > width) xpt_error(kyp_name, software_name, BIF_ERROR, 17);
-    }
-    return;
+  if (count >= 0 && count <= width) return true;
+  if (display_error_message(11)) {
+    if (count < 0) xpt_error(kyp_name, software_name, BIF_ERROR, 18);
+    if (count > width) xpt_error(kyp_name, software_name, BIF_ERROR, 17);
   }
+  return false;
+}
+
+}  // namespace
+
+void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::int32_t count, FILE* stream) {
+  std::int32_t lo = 0, hi = 0;
+  if (!shift_bounds(temp, count, &lo, &hi)) return;
+  const char* name = temp->name;
   if (count == 0) {
     std::fputs(";#Shift of 0 bits not generated\n", stream);
     return;
@@ -257,20 +268,11 @@ void bg_generate_shift_statement(id_record* temp, std::int32_t direction, std::i
 
 void bg_generate_rotate_statement(id_record* temp, id_record* source, std::int32_t direction, std::int32_t count,
                                   FILE* stream) {
-  std::int32_t l = 0, r = 0;
-  get_vector_range(temp, &l, &r);
-  const std::int32_t lo = std::min(l, r), hi = std::max(l, r);
+  std::int32_t lo = 0, hi = 0;
+  if (!shift_bounds(temp, count, &lo, &hi)) return;
   const std::int32_t width = hi - lo + 1;
   const char* name = temp->name;
   const char* from = source->name;
-  if (lo < 0 || hi < 0) xpt_error(kyp_name, software_name, BIF_HAZARD, 7);
-  if (count < 0 || count > width) {
-    if (display_error_message(11)) {
-      if (count < 0) xpt_error(kyp_name, software_name, BIF_ERROR, 18);
-      if (count > width) xpt_error(kyp_name, software_name, BIF_ERROR, 17);
-    }
-    return;
-  }
   // Rotating by 0 or by the width leaves every bit in place.
   if (count == 0 || count == width) {
     std::fputs(";#Rotate of 0 bits not generated\n", stream);

@@ -128,6 +128,17 @@ def settle(gates, val):
         pending = rest
 
 
+def write_expectations(out, lines, detected, total):
+    """expected.idq (the counts lines) and expected.cov (coverage, total)."""
+    with open(os.path.join(out, "expected.idq"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    cov = 0.0 if total == 0 else f32(f32(f32(detected) / f32(total)) * f32(100.0))
+    with open(os.path.join(out, "expected.cov"), "w") as f:
+        f.write("IDDQ FAULT COVERAGE = %3.3f %%\n" % cov)
+        f.write("TOTAL NUMBER OF IDDQ FAULTS     = %d\n" % total)
+    return 0
+
+
 def library_run(inputs, gates, order, count, rng, out, top):
     status = {name: {} for name, _, _ in gates}
     total = 0
@@ -150,13 +161,7 @@ def library_run(inputs, gates, order, count, rng, out, top):
             detected += new
             if new:
                 lines.append("c:%-6d  i:%-4d  v:%d" % (detected, new, v))
-    with open(os.path.join(out, "expected.idq"), "w") as f:
-        f.write("\n".join(lines) + "\n")
-    cov = 0.0 if total == 0 else f32(f32(f32(detected) / f32(total)) * f32(100.0))
-    with open(os.path.join(out, "expected.cov"), "w") as f:
-        f.write("IDDQ FAULT COVERAGE = %3.3f %%\n" % cov)
-        f.write("TOTAL NUMBER OF IDDQ FAULTS     = %d\n" % total)
-    return 0
+    return write_expectations(out, lines, detected, total)
 
 
 def main():
@@ -232,15 +237,7 @@ def main():
             bits = {p: rng.choice("01") for p in order}
             vf.write("".join(bits[p] for p in order) + "\nSTROBE_IDDQ\n")
             val = {i: int(bits["N" + i]) for i in inputs}
-            pending = list(gates)
-            while pending:
-                rest = []
-                for g in pending:
-                    if all(a in val for a in g[2]):
-                        val[g[0]] = evaluate(g[1], [val[a] for a in g[2]])
-                    else:
-                        rest.append(g)
-                pending = rest
+            settle(gates, val)
             new = 0
             for name, kind, args in gates:
                 if name not in status:
@@ -259,13 +256,7 @@ def main():
             detected += new
             if new:
                 lines.append("c:%-6d  i:%-4d  v:%d" % (detected, new, v))
-    with open(os.path.join(out, "expected.idq"), "w") as f:
-        f.write("\n".join(lines) + "\n")
-    cov = 0.0 if total == 0 else f32(f32(f32(detected) / f32(total)) * f32(100.0))
-    with open(os.path.join(out, "expected.cov"), "w") as f:
-        f.write("IDDQ FAULT COVERAGE = %3.3f %%\n" % cov)
-        f.write("TOTAL NUMBER OF IDDQ FAULTS     = %d\n" % total)
-    return 0
+    return write_expectations(out, lines, detected, total)
 
 
 if __name__ == "__main__":
