@@ -50,7 +50,13 @@ TEST_P(AtgInitEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
   const std::string m = GetParam();
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
-  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m});
+  // The initialising vectors and the uninitialised list come before the
+  // fault loop. s1488's whole loop takes minutes and nothing of it is
+  // checked here, so its run stops after 300 vectors (its initialisation
+  // needs far fewer: the text checked is the same as a full run's).
+  std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m};
+  if (m == "s1488") argv.insert(argv.end(), {"-max_vectors", "300"});
+  const RunResult r = run_in(dir, argv);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   kyp::test::write_file(dir / "atg.out", r.out);
   const fs::path bench = circuits / "iscas89" / (m + ".bench");
