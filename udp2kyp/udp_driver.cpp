@@ -109,12 +109,18 @@ void vConvertOne(const std::string& name, const std::string& outName, const Opti
   std::FILE* in = std::fopen(name.c_str(), "rb");
   if (!in) vc::vcmsg(vc::SEV_ABORT, 3, name);
   xpt_outfile out;
-  if (!out.open(outName)) {
+  bool opened = false;
+  {
+    // The handler must know the temporary file from the moment it exists.
+    xpt_signal_hold hold;
+    opened = out.open(outName);
+    if (opened) g_pTempName = &out.temp_name();
+  }
+  if (!opened) {
     // Passed over as a library whose output cannot be created.
     std::fclose(in);
     return;
   }
-  g_pTempName = &out.temp_name();
   vInitUdp2Kyp(out.fp(), vc::log_file, opt.iCombBuf, opt.iAccur, 0);
   vc::current_input_file = name;
   vc::yylineno = 1;
@@ -126,8 +132,12 @@ void vConvertOne(const std::string& name, const std::string& outName, const Opti
   vStartScanFile(nullptr, nullptr);
   if (std::fclose(in) != 0) vc::vcmsg(vc::SEV_ABORT, 4, name);
   vDeinitUdp2Kyp();
-  const bool ok = out.commit();
-  g_pTempName = nullptr;
+  bool ok = false;
+  {
+    xpt_signal_hold hold;
+    ok = out.commit();
+    g_pTempName = nullptr;
+  }
   if (!ok) vc::vcmsg(vc::SEV_ABORT, 6, outName);
 }
 

@@ -62,8 +62,10 @@ Slot* allocate(std::size_t n) {
   const std::size_t bytes = n * sizeof(Slot);
   Slot* s = nullptr;
   if (bytes >= kHugePage) {
-    s = static_cast<Slot*>(std::aligned_alloc(kHugePage, bytes));
-    if (s) ::madvise(s, bytes, MADV_HUGEPAGE);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    s = static_cast<Slot*>(std::aligned_alloc(kHugePage, rounded));
+    if (s) ::madvise(s, rounded, MADV_HUGEPAGE);
   } else {
     s = static_cast<Slot*>(std::malloc(bytes));
   }
