@@ -127,7 +127,10 @@ void xpt_install_cleanup_handler(void (*handler)(int), bool with_abort) {
     act.sa_handler = handler;
     sigemptyset(&act.sa_mask);
     for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
-    act.sa_flags = SA_RESETHAND;
+    // The temporary-file list's own handler (with SIGABRT) resets itself on
+    // entry; the programs' handlers restore the default themselves, and
+    // resetting theirs on entry lost SIGINT's clean-up under the sanitizers.
+    act.sa_flags = with_abort ? SA_RESETHAND : 0;
     ::sigaction(sig, &act, nullptr);
   }
 }

@@ -46,8 +46,9 @@ void xpt_temp_unlink_all();
 
 // Installs `handler` for SIGINT, SIGTERM, SIGHUP and SIGQUIT (and SIGABRT
 // with `with_abort`), with all of them held off while it runs and the
-// default action restored on entry; a signal the program ignores stays
-// ignored. For a program whose handler removes its own temporary files and
+// default action restored on entry only with `with_abort` (a handler
+// otherwise restores it itself before it raises the signal again); a
+// signal the program ignores stays ignored. For a program whose handler removes its own temporary files and
 // then raises the signal again to end as it would have.
 void xpt_install_cleanup_handler(void (*handler)(int), bool with_abort = false);
 
