@@ -384,13 +384,6 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   EXPECT_EQ(sol_num, 0);
   EXPECT_EQ(gate_buf[chain + 2]->values[0], X);
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
-  while (jfront != nullptr) {
-    frontier_rec* f = jfront->next;
-    jfront->next = frontier_pool;
-    frontier_pool = jfront;
-    jfront = f;
-  }
-  jrear = nullptr;
 }
 
 TEST_F(DalgModel, SharedSelectOnTwoDriversSetsTheOtherData) {
