@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "tester/util/pb_error.h"
 #include "tester/util/pb_files.h"
 #include "tester/util/pb_memory.h"
@@ -130,15 +130,14 @@ bool empty_file(int vf) {
 
 std::string in_dir(const char* dir, const char* name) { return std::string(dir) + "/" + name; }
 
-// A fresh name beside `target` for a file that will be renamed over it.
+// A fresh temporary file beside dir/name, to be renamed over it: removed at
+// exit and on the usual signals until it is renamed or dropped.
 std::string beside(const char* dir, const char* name) {
-  std::string pattern = in_dir(dir, (std::string(".") + name + ".XXXXXX").c_str());
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
+  std::string temp;
+  int fd = xpt_temp_create(in_dir(dir, name), &temp);
   if (fd < 0) return {};
   ::close(fd);
-  return buf.data();
+  return temp;
 }
 
 // The most records a chain of this value file can hold: a longer walk is a
@@ -162,8 +161,8 @@ int wdbPropStrip(const char* dir) {
   std::string vnew = beside(dir, "wdb.v");
   auto fail = [&](int number, const char* detail) {
     if (number) PBpushError("stripGarbage", number, detail);
-    if (!lnew.empty()) ::unlink(lnew.c_str());
-    if (!vnew.empty()) ::unlink(vnew.c_str());
+    if (!lnew.empty()) xpt_temp_remove(lnew);
+    if (!vnew.empty()) xpt_temp_remove(vnew);
     return -2;
   };
   if (lnew.empty() || vnew.empty() || PBcopyFile(lnew.c_str(), lpath.c_str()) != 0) return fail(81, lpath.c_str());
@@ -235,8 +234,10 @@ int wdbPropStrip(const char* dir) {
   if (!ok) return fail(0, nullptr);
   // Both new files are complete: put them in place.
   if (PBrenameFile(vnew.c_str(), vpath.c_str()) != 0) return fail(0, nullptr);
+  xpt_temp_forget(vnew);
   vnew.clear();
   if (PBrenameFile(lnew.c_str(), lpath.c_str()) != 0) return fail(0, nullptr);
+  xpt_temp_forget(lnew);
   return 0;
 }
 

@@ -1,14 +1,9 @@
 #include "tester/wdb/safefile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
+#include "lib/xpt/xpt_tempfiles.h"
 #include "tester/util/pb_error.h"
 #include "tester/wdb/wdb.h"
 
@@ -28,19 +23,14 @@ SafeFile::~SafeFile() { abort(); }
 bool SafeFile::open(const char* dir, const char* name) {
   abort();
   final_ = std::string(dir) + (std::string(dir).ends_with('/') ? "" : "/") + name;
-  std::string pattern = std::string(dir) + (std::string(dir).ends_with('/') ? "" : "/") + "." + name + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
+  // The temporary file gets the mode an ordinary create gets, and is removed
+  // at exit and on the usual signals while it is not renamed.
+  int fd = xpt_temp_create(final_, &tmp_);
   if (fd < 0) {
+    tmp_.clear();
     PBpushError("SafeFile", 81, final_.c_str());
     return false;
   }
-  // mkstemp makes 0600; give the new file the mode an ordinary create gets.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  tmp_ = buf.data();
   fp_ = ::fdopen(fd, "wb");
   if (!fp_) {
     ::close(fd);
@@ -89,7 +79,7 @@ int SafeFile::commit() {
     }
   }
   step();
-  if (::rename(tmp_.c_str(), final_.c_str()) != 0) {
+  if (!xpt_temp_rename(tmp_, final_)) {
     PBpushError("SafeFile", 85, final_.c_str());
     abort();
     return -2;
@@ -104,7 +94,7 @@ void SafeFile::abort() {
     fp_ = nullptr;
   }
   if (!tmp_.empty()) {
-    ::unlink(tmp_.c_str());
+    xpt_temp_remove(tmp_);
     tmp_.clear();
   }
 }

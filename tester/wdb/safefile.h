@@ -1,7 +1,11 @@
 // Whole-file replacement for the store's writers: the new content goes to a
-// fresh file in the target's directory, is flushed (and passed to fsync when
-// the store's fsync switch is set) and is then renamed over the old file.
-// A failure or a kill at any point leaves the old file as it was.
+// fresh temporary file in the target's directory (lib/xpt/xpt_tempfiles.h,
+// ".<name>.<pid>.XXXXXX"), is flushed (and passed to fsync when the store's
+// fsync switch is set) and is then renamed over the old file (a symbolic
+// link under the name is replaced, never followed). A failure or a kill at
+// any point leaves the old file as it was; the temporary file is removed on
+// failure, at exit and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, and
+// what a SIGKILL leaves by the next save of the same file.
 #pragma once
 
 #include <cstddef>
