@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/xpt/xpt_tempfiles.h"
 #include "tester/util/pb_files.h"
 #include "tester/util/pb_string.h"
 #include "tester/wdb/ate.h"
@@ -262,7 +263,7 @@ int WDBdispose(int slot) {
   if (PBfileExists(header.c_str()) && ::unlink(header.c_str()) != 0) rc = -2;
   // The parts went in the working copy; the database's directory goes now.
   std::string home = db.home ? db.home : "";
-  wdb::HoldSignals hold;  // a signal handler never meets a freed name
+  xpt_signal_hold hold;  // a signal handler never meets a freed name
   if (db.home) wdb::workCopyRemove(dir);
   db.openParts = 0;
   db.inUse = 0;

@@ -29,6 +29,7 @@
 #include "tester/wdb/wdbsignal.h"
 #include "tester/wdb/workcopy.h"
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_tempfiles.h"
 
 WDBdatabase openDBs[WDB_MAX_OPEN];
 // Parts not built yet have no operations; their mask bits refuse an open.
@@ -134,7 +135,7 @@ void release_slot(int slot) {
   db.rowCallback = nullptr;
   db.rowInterval = 0;
   // A signal handler never meets a folder half removed or a freed name.
-  wdb::HoldSignals hold;
+  xpt_signal_hold hold;
   // The parts point the process's temporary folder at the working copy;
   // it must not outlive the copy.
   const char* shared = getQRB_tmpdir();
@@ -194,7 +195,7 @@ int take_slot(const char* path, int writable, int columns, int cachePages) {
   // A read-only open never creates anything: a missing database is refused.
   if (writable && !PBdirExists(path) && PBcreateDir(path) != 0) return -1;
   std::string why;
-  wdb::HoldSignals hold;  // until the copy is in the table or removed again
+  xpt_signal_hold hold;  // until the copy is in the table or removed again
   std::string work = wdb::workCopyMake(path, writable != 0, &why);
   if (work.empty()) {
     PBpushError("WDBopen", 87, why.c_str());

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -290,15 +289,6 @@ void workCopyRemoveInHandler(const char* dir) {
   ::close(fd);
   ::rmdir(dir);
 }
-
-HoldSignals::HoldSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
-  ::sigprocmask(SIG_BLOCK, &set, &saved_);
-}
-
-HoldSignals::~HoldSignals() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 void workCopyRemove(const std::string& dir) {
   // A link or file under the folder's name is removed, never followed.

@@ -30,20 +30,6 @@
 
 namespace wdb {
 
-// Holds the interrupting signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) off for
-// its lifetime, so a program's handler never meets a working copy that is
-// made but not yet known to the table of open databases.
-class HoldSignals {
- public:
-  HoldSignals();
-  ~HoldSignals();
-  HoldSignals(const HoldSignals&) = delete;
-  HoldSignals& operator=(const HoldSignals&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 // Makes the private copy of the database at `home` and returns its folder;
 // "" on failure with the reason in *why (the file and what is wrong).
 // Finishes or drops an interrupted save and removes the copies of processes

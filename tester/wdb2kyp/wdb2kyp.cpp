@@ -38,7 +38,6 @@
 #include "tester/util/pb_error.h"
 #include "tester/util/qrb_time.h"
 #include "tester/wdb/wdb.h"
-#include "tester/wdb/workcopy.h"
 #include "lib/xpt/xpt_tempfiles.h"
 #include "lib/xpt/xpt_env.h"
 
@@ -218,7 +217,7 @@ class OutFile {
     remove_leftovers(path_);
     tmp_ = path_ + ".tmp" + std::to_string(getpid());
     // The name is known to the signal handler before the file exists.
-    wdb::HoldSignals hold;
+    xpt_signal_hold hold;
     // Created exclusively and never through a link planted under the name.
     int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     f_ = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
@@ -254,7 +253,7 @@ class OutFile {
     f_ = nullptr;
     bool renamed;
     {
-      wdb::HoldSignals hold;
+      xpt_signal_hold hold;
       renamed = ok && std::rename(tmp_.c_str(), path_.c_str()) == 0;
       pending_output.clear();
     }
