@@ -91,7 +91,15 @@ void positional_map(yystype_record* actual, int level) {
     actual->head = actual->tail = new_cons(e, nullptr);
     return;
   }
-  positional_expression(actual);
+  // An integer-range signal is several nets (its encoding bits): on the
+  // one-bit pins of a port map it fits no formal, and taking its bits as
+  // that many actuals would shift every actual after it.
+  if (id_record* id = as_id(e); is_signal(id) && id->type && id->type->type_class == TC_INTEGER) {
+    msg(110);
+    actual->head = actual->tail = new_cons(nullptr, nullptr);  // its formal stays unbound
+  } else {
+    positional_expression(actual);
+  }
   if (!part_scope) return;
   bool too_many = false;
   for (cons_cell* c = as_cons(actual->head); c; c = as_cons(c->cdr)) {

@@ -65,7 +65,7 @@ const char* kHead =
     "    port (i : in bit; v : in bit_vector(1 downto 0); o : out bit);\n"
     "  end component;\n"
     "  signal t : bit;\n"
-    "  signal w : bit_vector(0 to 3);\n"
+    "  signal w : bit_vector(0 to 3); signal k : integer range 0 to 7;\n"
     "begin\n";
 
 TEST_F(VhInstances, PortMapsOfEveryForm) {
@@ -111,6 +111,13 @@ TEST_F(VhInstances, BindingErrors) {
       {"u1 : c1 generic map (1);", "error: KYP primitive instance u1 type c1 does not have a port map aspect"},
       {"u1 : c1 generic map (1) port map (i => a, v => w(0 to 1), o => 3);",
        "error: A simple port/signal or an element of a port/signal vector is"},
+      // An integer-range signal is three nets here: on a one-bit pin it is
+      // refused, not spread over the next formals (or a gate's next pins).
+      {"u1 : c1 generic map (1) port map (k, w(0 to 1), y);",
+       "error: A simple port/signal or an element of a port/signal vector is"},
+      {"u1 : c1 generic map (1) port map (i => k, v => w(0 to 1), o => y);",
+       "error: A simple port/signal or an element of a port/signal vector is"},
+      {"u1 : nand_gate port map (y, k, a);", "error: A simple port/signal or an element of a port/signal vector is"},
   };
   for (const auto& r : rows) {
     test::reset_messages();
@@ -118,6 +125,7 @@ TEST_F(VhInstances, BindingErrors) {
     compile(std::string(kHead) + "  " + r.statement + "\nend s;\n");
     EXPECT_TRUE(said(std::string("line 12, ") + r.message)) << r.statement << "\n" << err_;
     EXPECT_GE(test::errors(), 1) << r.statement;
+    EXPECT_EQ(err_.find("Too many actual port(s)"), err_.rfind("Too many actual port(s)")) << err_;
     EXPECT_TRUE(smo_sms_statements.empty()) << r.statement;
   }
 }
