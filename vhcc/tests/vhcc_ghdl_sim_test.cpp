@@ -6,7 +6,8 @@
 // wired net ('C' in the print file) being GHDL's 'X'. The designs cover
 // positional generic maps with expressions (unary minus included), a
 // hierarchy of entities, buses and slices in port maps, wired nets of
-// tri-state drivers and `open` outputs. Skipped without GHDL.
+// tri-state drivers, `open` outputs and clocked flip-flops. Skipped without
+// GHDL.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -153,6 +154,22 @@ const Design kDesigns[] = {
      "  h3 : half generic map (4) port map (a => a, b => c, s => open, c => k);\n"
      "end s;\n",
      "a b c", "s k"},
+    {"flipflops", "",
+     // Two stages clocked together, one cleared and one set by rstn (held
+     // low by the first two vectors).
+     "entity top is\n"
+     "  port (d, ck, rstn : in std_logic; q, r : out std_logic);\n"
+     "end top;\n"
+     "architecture s of top is\n"
+     "  signal n, p, m : std_logic;\n"
+     "begin\n"
+     "  b : BUF port map (n, d);\n"
+     "  f1 : DFF1 generic map (2, 3) port map (p, n, ck, '1', rstn);\n"
+     "  f2 : DFF1 port map (m, p, ck, rstn, '1');\n"
+     "  o : BUF port map (q, p);\n"
+     "  i : INV port map (r, m);\n"
+     "end s;\n",
+     "d ck rstn", "q r"},
 };
 
 bool have(const char* program) {
@@ -201,7 +218,8 @@ TEST_P(VhccGhdlSimulation, KypLsimPrintsWhatGhdlSimulates) {
   std::mt19937 random(1993);
   std::string vectors = std::string(d.inputs) + "\n";
   for (int v = 0; v < 64; ++v) {
-    for (size_t i = 0; i < inputs.size(); ++i) vectors += static_cast<char>('0' + (random() & 1));
+    for (const std::string& in : inputs)  // a reset input is low for the first two vectors only
+      vectors += static_cast<char>(in == "rstn" ? (v < 2 ? '0' : '1') : '0' + (random() & 1));
     vectors += "\n";
   }
   kyp::test::write_file(dir / "top.vec", vectors);

@@ -5,7 +5,7 @@ Usage: ghdl_sim.py WORKDIR DESIGN.vhd VECTORS OUT
 
 DESIGN.vhd is written for vhcc: entities whose ports are std_logic or
 std_logic_vector, instantiating the suite's primitives (AND_GATE ... INV,
-BUF, BUFIF0/1) without component declarations, and the top entity "top".
+BUF, BUFIF0/1, DFF1) without component declarations, and the top entity "top".
 The script gives every entity the context GHDL needs (ieee.std_logic_1164
 and a package declaring the primitives), writes VHDL models of the
 primitives from their truth rules (generics accepted and ignored, missing
@@ -55,6 +55,15 @@ def primitives():
                     "architecture m of %s is begin\n"
                     "  Z <= to_x01(A) when EN = %s else 'Z' when to_x01(EN) /= 'X' else 'X';\nend m;\n"
                     % (name, GENERICS, ports, name, name, on))
+    # The D flip-flop: rising clock edge; SET and CLR active low, CLR first.
+    ports = "Q : out std_logic; D, CK, SET, CLR : in std_logic"
+    comps.append("component DFF1\n  %s;\n  port (%s);\nend component;\n" % (GENERICS, ports))
+    ents.append("entity DFF1 is\n  %s;\n  port (%s);\nend DFF1;\n"
+                "architecture m of DFF1 is begin\n"
+                "  process (CK, SET, CLR) begin\n"
+                "    if CLR = '0' then Q <= '0';\n    elsif SET = '0' then Q <= '1';\n"
+                "    elsif rising_edge(CK) then Q <= to_x01(D);\n    end if;\n"
+                "  end process;\nend m;\n" % (GENERICS, ports))
     ctx = "library ieee; use ieee.std_logic_1164.all;\n"
     return (ctx + "package kyp_prims is\n" + "".join(comps) + "end kyp_prims;\n" +
             "".join(ctx + e for e in ents))
