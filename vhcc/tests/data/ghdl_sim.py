@@ -24,17 +24,11 @@ import sys
 GENERICS = "generic (%s : integer := 0)" % ", ".join("g%d" % i for i in range(1, 15))
 INPUTS = 8
 
-# name: (operator, inverted, non-controlling value)
-GATES = {
-    "AND_GATE": ("and", False, "'1'"),
-    "NAND_GATE": ("and", True, "'1'"),
-    "OR_GATE": ("or", False, "'0'"),
-    "NOR_GATE": ("or", True, "'0'"),
-    "XOR_GATE": ("xor", False, "'0'"),
-    "XNOR_GATE": ("xor", True, "'0'"),
-    "BUF": (None, False, "'0'"),
-    "INV": (None, True, "'0'"),
-}
+# The gate primitives' truth rules, shared with the printers' oracle:
+# name -> (operator, inverted, non-controlling value).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "dump",
+                                "tests", "data"))
+from equiv import VHDL_GATES as GATES  # noqa: E402
 
 
 def primitives():
