@@ -189,6 +189,18 @@ void bit2int_or_encode(id_record*, yystype_record* result, yystype_record* argum
   result->vleft = result->vright = 1;
 }
 
+void int2vec_function(id_record* function, yystype_record* result, yystype_record* arguments) {
+  cons_cell* args = as_cons(arguments->head);
+  if (length(args) > 1) error(69);
+  result->list = nullptr;
+  result->head = result->tail = new_cons(args ? args->car : nullptr, nullptr);
+  result->id = function;
+  result->vtype = ptr2unconstrained_bit_vector;
+  result->vleft = 0;
+  result->vright = 2147483647;
+  if (!result->status) result->status = 1;
+}
+
 void up_edge_or_down_edge(id_record* function, yystype_record* result, yystype_record* arguments) {
   const bool up = function == stdvhdl_up_edge_id;
   id_record* owner = pofscope ? pofscope->owner : nullptr;

@@ -24,6 +24,12 @@ slisp_object* replace_simple_signal_decode(slisp_object* target, slisp_object* v
 // current before-list (error 65 for a count other than one; an argument
 // with an open bound is error 65 too). Type integer, bounds 1 and 1.
 void bit2int_or_encode(id_record* function, yystype_record* result, yystype_record* arguments);
+// Fills the result of int2vec(value) / int2vlb(value) inside an
+// expression: the value itself, marked by `id` as an int2vec call, of the
+// unconstrained bit-vector type (bounds 0 and the open bound); the
+// assignment that receives it does the conversion. More than one argument
+// is error 69 and the call goes on with the first.
+void int2vec_function(id_record* function, yystype_record* result, yystype_record* arguments);
 // Fills the result of up_edge(s) / down_edge(s): (function s), boolean;
 // errors 45/46 outside a model body, 47 for a count other than one, 48 for
 // an argument that is no one-bit signal (the node is built anyway).

@@ -851,7 +851,10 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
         } else {
           slisp_object* e = expression_object(actual);
           id_record* a = as_id(e);
-          if (a && (a->id_class == IC_SIGNAL || a->id_class == IC_PORT)) {
+          if (a && (a->id_class == IC_SIGNAL || a->id_class == IC_PORT) && a->type &&
+              a->type->type_class == TC_INTEGER) {
+            msg(SEV_ERROR, 110);  // several nets (its encoding bits) on a one-bit formal
+          } else if (a && (a->id_class == IC_SIGNAL || a->id_class == IC_PORT)) {
             if (formal->id->next) {
               xptMsgManager(package_name, module_name, SEV_ERROR, 105,
                             underscore_to_index(save_string(formal->id->name)));

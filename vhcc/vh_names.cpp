@@ -177,6 +177,10 @@ void function_id(id_record* function, yystype_record* result, yystype_record* ar
     bit2int_or_encode(function, result, arguments);
     return;
   }
+  if (function == stdvhdl_int2vec_id) {
+    int2vec_function(function, result, arguments);
+    return;
+  }
   if (function == stdvhdl_shift_id) {
     shift_func(result, arguments);
     return;

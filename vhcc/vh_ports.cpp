@@ -91,7 +91,20 @@ void positional_map(yystype_record* actual, int level) {
     actual->head = actual->tail = new_cons(e, nullptr);
     return;
   }
-  positional_expression(actual);
+  // An integer-range signal is several nets (its encoding bits): on a
+  // one-bit pin (a scalar formal, or any pin of a component without a
+  // declaration) it does not fit, and taking its bits as that many actuals
+  // would shift every actual after it. On a vector formal its bits bind
+  // one by one.
+  cons_cell* next_formal = part_scope ? as_cons(current_pin_list) : nullptr;
+  id_record* formal = next_formal ? as_id(next_formal->car) : nullptr;
+  const bool one_bit_pin = !part_scope || (formal && formal->name && !std::strchr(formal->name, '('));
+  if (id_record* id = as_id(e); one_bit_pin && is_signal(id) && id->type && id->type->type_class == TC_INTEGER) {
+    msg(110);
+    actual->head = actual->tail = new_cons(nullptr, nullptr);  // its formal stays unbound
+  } else {
+    positional_expression(actual);
+  }
   if (!part_scope) return;
   bool too_many = false;
   for (cons_cell* c = as_cons(actual->head); c; c = as_cons(c->cdr)) {

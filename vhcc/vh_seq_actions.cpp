@@ -77,11 +77,11 @@ void variable_assignment_statement(yystype_record* value, yystype_record* target
     resolve_overloading(expected, e);
     x = expression_object(e);
   }
-  cons_cell* call = as_cons(x);
-  if (call && call->car == stdvhdl_int2vec_id) {
+  // int2vec(v), or an expression led by it, converts the integer value at
+  // the assignment.
+  if (e->id == stdvhdl_int2vec_id) {
     in_decode = 0;
-    cons_cell* argument = as_cons(call->cdr);
-    slisp_object* args = new_cons(t, new_cons(argument ? argument->car : nullptr, nullptr));
+    slisp_object* args = new_cons(t, new_cons(x, nullptr));
     slisp_object* d = int2vlb_or_int2vec(args);
     value->head = list3(c_or_bif_tok, d, list3(assignment_tok, t, x));
     value->status = 1;

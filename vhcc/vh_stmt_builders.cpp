@@ -190,12 +190,9 @@ slisp_object* process_signal_assignment(yystype_record* target, yystype_record* 
     if (chosen) waveform->vtype = chosen;
   }
   check_input_port(expression_object(target));
-  cons_cell* call = as_cons(value);
-  if (value && (waveform->id == stdvhdl_int2vec_id || (call && call->car == stdvhdl_int2vec_id))) {
+  if (value && waveform->id == stdvhdl_int2vec_id) {
     in_decode = 0;
-    slisp_object* argument = value;
-    if (call && call->car == stdvhdl_int2vec_id && as_cons(call->cdr)) argument = as_cons(call->cdr)->car;
-    slisp_object* args = new_cons(expression_object(target), new_cons(argument, nullptr));
+    slisp_object* args = new_cons(expression_object(target), new_cons(value, nullptr));
     slisp_object* d = int2vlb_or_int2vec(args);
     slisp_object* plain = new_cons(new_cons(assignment_tok, args), nullptr);
     return new_cons(new_cons(c_or_bif_tok, new_cons(d, new_cons(plain, nullptr))), nullptr);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <algorithm>
 #include <string>
@@ -94,6 +95,16 @@ inline fs::path compile_iscas(const fs::path& circuits, const fs::path& dir, con
   const RunResult r = tool(dir, "vlcc", args);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   return source;
+}
+
+// Compiles a VHDL file in `dir` with the installed vhcc, which starts flatr
+// through PATH.
+inline RunResult vhcc(const fs::path& dir, const std::string& file) {
+  kyp::test::RunOptions opt;
+  opt.cwd = dir;
+  const char* path = std::getenv("PATH");
+  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
+  return kyp::test::run({kyp::test::bin("vhcc"), file}, opt);
 }
 
 // Runs a printer in `dir` and stores its standard output in `out`.

@@ -5,8 +5,6 @@
 // equivalent to the source netlist (flip-flops as D to Q, their set and
 // clear checked to sit on supply1 nets). Names are compared regardless of
 // case: VHDL identifiers have none.
-#include <cstdlib>
-
 #include "tools/dump/tests/dump_test_util.h"
 
 namespace {
@@ -32,12 +30,7 @@ TEST_P(VhdlRoundTrip, RecompiledPrintIsEquivalentToTheSource) {
     EXPECT_EQ(a.status, 0) << "GHDL --std=" << std << ":\n" << a.out << a.err;
   }
 
-  // vhcc starts flatr through PATH.
-  kyp::test::RunOptions opt;
-  opt.cwd = dir / "vhdl";
-  const char* path = std::getenv("PATH");
-  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
-  r = kyp::test::run({kyp::test::bin("vhcc"), name + ".vhd"}, opt);
+  r = dumptest::vhcc(dir / "vhdl", name + ".vhd");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = dumptest::print_to(dir / "vhdl", "vlogdump", {name}, dir / "vhdl" / "printed.v");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -68,11 +61,7 @@ TEST(VhdlRoundTripDelays, GateDelaysKeepTheirTime) {
   r = dumptest::print_to(dir.path(), "vhdump", {"d"}, dir / "vhdl" / "d.vhd");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("generic map (30, 50,"), std::string::npos) << r.out;
-  kyp::test::RunOptions opt;
-  opt.cwd = dir / "vhdl";
-  const char* path = std::getenv("PATH");
-  opt.env["PATH"] = (kyp::test::kyp_root() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
-  r = kyp::test::run({kyp::test::bin("vhcc"), "d.vhd"}, opt);
+  r = dumptest::vhcc(dir / "vhdl", "d.vhd");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = dumptest::tool(dir / "vhdl", "vlogdump", {"d"});
   ASSERT_EQ(r.status, 0) << r.err;

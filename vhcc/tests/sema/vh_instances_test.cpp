@@ -65,7 +65,7 @@ const char* kHead =
     "    port (i : in bit; v : in bit_vector(1 downto 0); o : out bit);\n"
     "  end component;\n"
     "  signal t : bit;\n"
-    "  signal w : bit_vector(0 to 3);\n"
+    "  signal w : bit_vector(0 to 3); signal k : integer range 0 to 3;\n"
     "begin\n";
 
 TEST_F(VhInstances, PortMapsOfEveryForm) {
@@ -75,6 +75,8 @@ TEST_F(VhInstances, PortMapsOfEveryForm) {
                        "  u3 : c1 generic map (5) port map ('1', w(0 to 1), o => z(0));\n"
                        "  u4 : c1 generic map (6) port map (o => open, v(0) => b(2), v(1) => b(0), i => '0');\n"
                        "  u5 : c1 generic map (7) port map (a, v => b(3 downto 2), o => z(1));\n"
+                       // an integer-range signal on a vector formal: its encoding bits
+                       "  u6 : c1 generic map (8) port map (a, k, y);\n"
                        "end s;\n");
   ASSERT_EQ(smo_sms_calls.size(), 1u) << err_;
   EXPECT_EQ(test::errors(), 0) << err_;
@@ -84,6 +86,7 @@ TEST_F(VhInstances, PortMapsOfEveryForm) {
                        "u3 c1 [5] KYP_SUPPLY1 w(0) w(1) z(0)",
                        "u4 c1 [6] KYP_SUPPLY0=i b(0)=v(1) b(2)=v(0) open=o",
                        "u5 c1 [7] a b(3) b(2) z(1)",
+                       "u6 c1 [8] a k(0) k(1) y",
                    }))
       << err_;
 }
@@ -111,6 +114,13 @@ TEST_F(VhInstances, BindingErrors) {
       {"u1 : c1 generic map (1);", "error: KYP primitive instance u1 type c1 does not have a port map aspect"},
       {"u1 : c1 generic map (1) port map (i => a, v => w(0 to 1), o => 3);",
        "error: A simple port/signal or an element of a port/signal vector is"},
+      // An integer-range signal is two nets here: on a one-bit pin it is
+      // refused, not spread over the next formals (or a gate's next pins).
+      {"u1 : c1 generic map (1) port map (k, w(0 to 1), y);",
+       "error: A simple port/signal or an element of a port/signal vector is"},
+      {"u1 : c1 generic map (1) port map (i => k, v => w(0 to 1), o => y);",
+       "error: A simple port/signal or an element of a port/signal vector is"},
+      {"u1 : nand_gate port map (y, k, a);", "error: A simple port/signal or an element of a port/signal vector is"},
   };
   for (const auto& r : rows) {
     test::reset_messages();
@@ -118,6 +128,7 @@ TEST_F(VhInstances, BindingErrors) {
     compile(std::string(kHead) + "  " + r.statement + "\nend s;\n");
     EXPECT_TRUE(said(std::string("line 12, ") + r.message)) << r.statement << "\n" << err_;
     EXPECT_GE(test::errors(), 1) << r.statement;
+    EXPECT_EQ(err_.find("Too many actual port(s)"), err_.rfind("Too many actual port(s)")) << err_;
     EXPECT_TRUE(smo_sms_statements.empty()) << r.statement;
   }
 }

@@ -231,6 +231,43 @@ TEST_F(VhStatements, ConversionsAndEdges) {
   }
 }
 
+// int2vec inside an expression stands for its integer argument; the
+// assignment receiving the expression converts it into the target vector.
+TEST_F(VhStatements, Int2vecInsideAnExpression) {
+  {  // into a signal: one temporary holds the whole expression, bit by bit to z
+    const std::string tree = body("    variable i : integer;\n", "    z <= int2vec(i) xor b(1 downto 0);\n");
+    const std::string t = "VHDL_TEMP__" + std::to_string(vhdl_temp_count);
+    const std::string value = "(xor i (arrayref b (downto 0 1)))";
+    EXPECT_EQ(tree, "(begin (XC_or_BIF (begin (:= " + t + " " + value + ") (assign z(1) (z_extract " + t +
+                        " 1 1) (delay 0)) (assign z(0) (z_extract " + t + " 0 0) (delay 0))) ((:= z " + value +
+                        "))))")
+        << err_;
+    EXPECT_EQ(test::errors(), 0) << err_;
+  }
+  {  // into a variable with bounds: only the plain form, the argument in place of the call
+    const std::string tree = body("    variable i : integer;\n    variable v : bit_vector(3 downto 0);\n",
+                                  "    v := int2vec(i + 1) and b;\n");
+    EXPECT_EQ(tree, "(begin (XC_or_BIF NIL (:= v (and (+ i 1) b))))") << err_;
+    EXPECT_EQ(test::errors(), 0) << err_;
+  }
+  struct Row {
+    const char* statement;
+    const char* message;
+  };
+  const std::vector<Row> rows = {
+      {"    v := int2vec(i, 1);\n", "line 10, error: The int2vec/int2vlb procedure requires 1 actual parameter"},
+      {"    i := int2vec(2) and b;\n", "error: When the right-hand side of an assignment statement is the int2vec"},
+      // The unconstrained result has no width to count.
+      {"    i := encode(int2vec(i));\n", "error: The encode/bit2int function must have exactly one parameter"},
+  };
+  for (const Row& r : rows) {
+    test::reset_messages();
+    body("    variable i : integer;\n    variable v : bit_vector(3 downto 0);\n", r.statement);
+    EXPECT_TRUE(said(r.message)) << r.statement << err_;
+    EXPECT_EQ(test::errors(), 1) << r.statement << err_;
+  }
+}
+
 // Unused identifiers: warning 9 with the place words; vcc is never reported.
 TEST_F(VhStatements, UsageWarnings) {
   compile(
