@@ -12,7 +12,8 @@ fault of the run is mapped onto the view:
 gate pins directly (pin 1 the output net, then the inputs in order), a
 flip-flop's Q onto the output of its pseudo-input buffer and its D onto the
 input of its pseudo-output buffer. Faults on CK, SET and CLR have no site
-in the view and are listed apart. Elements are the gate instances in
+in the view and are listed apart: an UNDETECTABLE one must be a set or
+clear pin stuck at 1, the value the flip-flop model ties it to. Elements are the gate instances in
 source order, then the flip-flops in source order; every "Fault origin:"
 line of the run must agree.
 
@@ -166,6 +167,17 @@ def main():
         """Whether the next proof in order is this part's."""
         return next(proofs) % parts == part
 
+    # Set (pin 4) and clear (pin 5) are active low and tied to 1 in the
+    # flip-flop model the circuits are compiled with: stuck at 1 they change
+    # nothing. No other fault without a site may be UNDETECTABLE.
+    tied = 0
+    for inst, pin, v, status in apart:
+        if status != 3:
+            continue
+        if pin in (4, 5) and v == 1:
+            tied += 1
+        else:
+            errors.append(f"UNDETECTABLE fault {inst} pin {pin} SA{v} has no site in the view")
     proven = 0
     for el, pin, v, site in by_status.get(3, []):
         if not mine():
@@ -194,7 +206,7 @@ def main():
         testable = sum(0 if redundant(vin, vout, wires, vgates, s[3]) else 1 for s in tried)
         left.append(f"{NAMES.get(status, status)} {len(pool)} (testable {testable} of {len(tried)} tried)")
     print(f"checked undetectable {proven} detected-sample {negatives} left {'; '.join(left) or 'none'}"
-          f" apart {len(apart)} (CK/SET/CLR)")
+          f" apart {len(apart)} (CK/SET/CLR, {tied} UNDETECTABLE set/clear pins tied to 1)")
     for e in errors:
         print(e)
     return 1 if errors else 0

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atg/tests/atg_test_util.h"
+#include "lib/xpt/xpt_fltio.h"
 
 namespace {
 
@@ -98,9 +99,10 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
-// Every shared ISCAS-89 circuit with -sf but the largest (s38417): each
-// UNDETECTABLE fault is redundant in the combinational view and a seeded
-// sample of DETECTED ones is testable there (atg_fullscan_oracle.py). s1196's
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417): no fault
+// is left ATG_WONT, each UNDETECTABLE fault is redundant in the
+// combinational view and a seeded sample of DETECTED ones is testable there
+// (atg_fullscan_oracle.py). s1196's
 // flip-flops have no clock (tied to 1, they never capture): their data nets
 // are no pseudo outputs, and a fault whose effect reaches one must still be
 // judged on its other paths, the flip-flop's output staying loadable.
@@ -115,6 +117,12 @@ TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
   const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // With every flip-flop scanned a fault the search could not test is
+  // settled on the cut circuit: redundant (proven below) or given up at a
+  // search limit, never left as a doubtful "won't".
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".out.flt")))
+    EXPECT_NE(status, ATG_WONT) << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " "
+                                << std::get<2>(key) << " is ATG_WONT";
   kyp::test::write_file(dir / "atg.out", r.out);
   std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
                                     m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"};
@@ -126,9 +134,9 @@ TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                          testing::ValuesIn(atg_test::circuit_parts(
-                             {{"s1196", 12}, {"s1238", 3}, {"s1423", 1}, {"s1488", 1}, {"s27", 1}, {"s298", 1},
+                             {{"s1196", 12}, {"s1238", 3}, {"s1423", 2}, {"s1488", 1}, {"s27", 1}, {"s298", 1},
                               {"s344", 1}, {"s349", 1}, {"s382", 1}, {"s386", 1}, {"s400", 1}, {"s420", 1},
-                              {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 1}, {"s820", 1},
+                              {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 2}, {"s820", 1},
                               {"s832", 1}, {"s953", 1}})),
                          atg_test::circuit_part_name);
 
