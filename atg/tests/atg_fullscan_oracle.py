@@ -169,12 +169,15 @@ def main():
 
     # Set (pin 4) and clear (pin 5) are active low and tied to 1 in the
     # flip-flop model the circuits are compiled with: stuck at 1 they change
-    # nothing. No other fault without a site may be UNDETECTABLE.
+    # nothing; nor does the clock of a flip-flop without one (tied to 1)
+    # stuck at 1, nor its data pin, which it never captures. No other fault
+    # without a site may be UNDETECTABLE.
+    unclocked = {inst for inst, q, d in dffs if d is None}
     tied = 0
     for inst, pin, v, status in apart:
         if status != 3:
             continue
-        if pin in (4, 5) and v == 1:
+        if (pin in (4, 5) and v == 1) or (inst in unclocked and (pin == 2 or (pin == 3 and v == 1))):
             tied += 1
         else:
             errors.append(f"UNDETECTABLE fault {inst} pin {pin} SA{v} has no site in the view")
