@@ -76,16 +76,25 @@ bool search_was_complete() {
   return FAIL && !GAVE_UP_B && !GAVE_UP_F && !GAVE_UP_LOOP && !cpu_bound && global_pin_freeze_list == nullptr;
 }
 
-}  // namespace
 
-bool atg_cut_verdict_applies() {
-  if (ff_count == 0 || comb_loops_flag || !atg_combinational_types_only() || !only_d_flip_flops()) return false;
+// Whether the current target can be judged on the cut circuit.
+bool cut_verdict_applies() {
+  if (comb_loops_flag || !atg_combinational_types_only() || !only_d_flip_flops()) return false;
   if (faulty_gate < 1 || faulty_gate > no_comp) return true;
   // A flip-flop's clock, set and clear pins have no site in the cut circuit.
   return gate_buf[faulty_gate]->type != DFF1 || target_origin().pin <= 2;
 }
 
+}  // namespace
+
 char atg_cut_verdict(char code) {
+  if (!cut_verdict_applies()) {
+    if (code == 'U' && !DOUBTFUL && !GAVE_UP_B && !GAVE_UP_F) {
+      std::fputs("   No proof on the flip-flop-cut circuit for this fault: no verdict.\n", stdout);
+      DOUBTFUL = 1;
+    }
+    return code;
+  }
   if (scan_flag) {
     const int saved_b = GAVE_UP_B, saved_f = GAVE_UP_F;
     if (search_cut_circuit()) {

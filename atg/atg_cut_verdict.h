@@ -7,15 +7,14 @@
 // circuit with state elements.
 #pragma once
 
-// Whether the current target (faulty_gate, faulty_net, stuck_val and the
-// target's fault origin) can be judged on the cut circuit: a circuit whose
-// state elements are all D flip-flops, with only element types the
-// combinational generator handles, no combinational-loop processing, and a
-// fault site in the cut circuit (not a flip-flop's clock, set or clear pin).
-bool atg_cut_verdict_applies();
-
-// Runs after the sequential search left the current target undetected with
-// `code`, and returns the code the fault loop files:
+// Runs after the sequential search left the current target of a circuit
+// with state elements undetected with `code`, and returns the code the fault
+// loop files. The cut circuit judges a target when every state element is a
+// D flip-flop, the combinational generator handles every element type, no
+// combinational loop is cut and the fault has a site there (not a
+// flip-flop's clock, set or clear pin); otherwise a 'U' about to be filed
+// UNDETECTABLE gets DOUBTFUL (ATG_WONT), as nothing proves it. When the cut
+// circuit judges:
 // - full scan: a test found on the cut circuit is scanned in and applied
 //   ('D' when it detects the fault); a complete search without a test
 //   gives 'U' with DOUBTFUL and the give-up flags clear (UNDETECTABLE); a

@@ -306,7 +306,7 @@ void call_process_fault() {
     code = retry_ladder();
     if (clock_fail_flag) ++clocking_failures;
   }
-  if (code != 'D' && !target_detected() && atg_cut_verdict_applies()) {
+  if (code != 'D' && !target_detected() && ff_count > 0) {
     ensure_backup_vec();
     code = atg_cut_verdict(code);
   }
