@@ -2,7 +2,7 @@
 """Checks the fault verdicts of a full-scan (-sf) kyp_atg run on an ISCAS-89
 circuit against Yosys proofs on the circuit's combinational view.
 
-Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S] [--part K/N]
+Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S] [--part K/N] [--settled]
 
 The combinational view is built from the netlist: each flip-flop's output
 becomes a pseudo input (buffered onto its net) and its data net a pseudo
@@ -21,6 +21,10 @@ line of the run must agree.
                     proven equivalent (`sat -prove trigger 0`);
   DETECTED (1)      for a seeded sample of N, the same proof fails;
   other statuses    a sample of N is tried and the testable ones counted.
+
+With --settled every fault with a site in the view must be DETECTED,
+UNDETECTABLE or given up at a search limit (ATG_GAVE_UP): none is left
+UNDETECTED, PROBABLE or ATG_WONT.
 
 With --part K/N the same faults are chosen as without it, and only the
 proofs whose rank is K modulo N are run (one Yosys run each): the N parts
@@ -158,6 +162,10 @@ def main():
         else:
             site = (kind[1], pin, v)
         by_status.setdefault(status, []).append((el, pin, v, site))
+    if "--settled" in sys.argv:
+        for status in (0, 2, 9):
+            for el, pin, v, site in by_status.get(status, []):
+                errors.append(f"{NAMES[status]} fault element {el} pin {pin} SA{v} is not settled")
     part, parts = 0, 1
     if "--part" in sys.argv:
         part, parts = (int(x) for x in sys.argv[sys.argv.index("--part") + 1].split("/"))

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "atg/tests/atg_test_util.h"
-#include "lib/xpt/xpt_fltio.h"
 
 namespace {
 
@@ -99,10 +98,11 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
-// Every shared ISCAS-89 circuit with -sf but the largest (s38417): no fault
-// is left ATG_WONT, each UNDETECTABLE fault is redundant in the
-// combinational view and a seeded sample of DETECTED ones is testable there
-// (atg_fullscan_oracle.py). s1196's
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417): each
+// fault with a site in the combinational view is settled (detected,
+// redundant or given up at a search limit; never PROBABLE, ATG_WONT or
+// untried), each UNDETECTABLE fault is redundant in the view and a seeded
+// sample of DETECTED ones is testable there (atg_fullscan_oracle.py). s1196's
 // flip-flops have no clock (tied to 1, they never capture): their data nets
 // are no pseudo outputs, and a fault whose effect reaches one must still be
 // judged on its other paths, the flip-flop's output staying loadable.
@@ -117,15 +117,10 @@ TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
   const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  // With every flip-flop scanned a fault the search could not test is
-  // settled on the cut circuit: redundant (proven below) or given up at a
-  // search limit, never left as a doubtful "won't".
-  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".out.flt")))
-    EXPECT_NE(status, ATG_WONT) << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " "
-                                << std::get<2>(key) << " is ATG_WONT";
   kyp::test::write_file(dir / "atg.out", r.out);
   std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
-                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"};
+                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7",
+                                    "--settled"};
   for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
   const RunResult oracle = run_in(dir, argv);
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
