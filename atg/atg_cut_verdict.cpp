@@ -59,8 +59,7 @@ bool search_cut_circuit() {
   return !FAIL;
 }
 
-// A search that ended without a test and without a limit: every choice was
-// tried, and nothing held back an input.
+// The limit behind the latest give-up, as the log names it.
 const char* limit_name() {
   switch (giveup_cause) {
     case GIVEUP_BACKTRACK: return "backtrack";
@@ -72,10 +71,11 @@ const char* limit_name() {
   }
 }
 
+// A search that ended without a test and without a limit: every choice was
+// tried, and nothing held back an input.
 bool search_was_complete() {
   return FAIL && !GAVE_UP_B && !GAVE_UP_F && !GAVE_UP_LOOP && !cpu_bound && global_pin_freeze_list == nullptr;
 }
-
 
 // Whether the current target can be judged on the cut circuit.
 bool cut_verdict_applies() {

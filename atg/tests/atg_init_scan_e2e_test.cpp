@@ -98,7 +98,9 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
-// Every shared ISCAS-89 circuit with -sf but the largest (s38417): each
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417): kyp_vozo
+// replays the vectors with scan and detects every DETECTED fault (but on
+// s1196); each
 // fault with a site in the combinational view is settled (detected,
 // redundant or given up at a search limit; never PROBABLE, ATG_WONT or
 // untried), each UNDETECTABLE fault is redundant in the view and a seeded
@@ -125,6 +127,25 @@ TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   const RunResult oracle = run_in(dir, argv);
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << "[ " << m << " ] " << oracle.out;
+  // kyp_vozo replays the vectors with the run's scan file, possibly
+  // detected faults kept simulated as in the run: every DETECTED fault,
+  // also those whose test the cut circuit gave, is detected. Not on s1196,
+  // whose flip-flops never capture: the replay's scan-in does not load them
+  // as the run's does.
+  if (GetParam().part != 0 || m == "s1196") return;
+  kyp::test::write_file(dir / "keep.cmd", "keep_probable on\n");
+  const RunResult vozo =
+      run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
+                   "-hypertrophic", "0", "-hyperactive", "0", "-sf", "-init_file", "keep.cmd"});
+  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+  const auto replay = atg_test::fault_statuses(dir / "replay.out.flt");
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".out.flt"))) {
+    if (status != 1) continue;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
