@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "atg/atg_cut_verdict.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
@@ -159,7 +160,25 @@ char retry_ladder() {
   return n;
 }
 
+// The generator's values as the next vector and scan-in: set/reset inputs
+// deactivated, the scan elements loaded.
+void load_scan() {
+  fill_scan_vector();
+  deactivate_SR(scan_stimulus_list != nullptr ? 1 : 0);
+  pscan_struct.untouched[1] = 1;
+  vozo_DO_change_these_FFs_to_given_vals(&scan_stimulus_list, 1);
+}
+
 }  // namespace
+
+void atg_apply_scan_test() {
+  load_scan();
+  if (scan_stimulus_list != nullptr) {
+    ps_join_clocks_flag = 1;
+    ps_enable_or_clock_scanFF(scan_stimulus_list);
+    ps_join_clocks_flag = 0;
+  }
+}
 
 int atg_histogram_bin(int used, int limit) {
   // Compared with the limit first: exactly the limit is the last bin, and a
@@ -281,12 +300,16 @@ void call_process_fault() {
     return;
   }
   if (podem_flag) return;
-  if (tgt_list == nullptr) {
-    termination_code = 'U';
-    return;
+  // An empty target list means no test from what the search can reach.
+  char code = 'U';
+  if (tgt_list != nullptr) {
+    code = retry_ladder();
+    if (clock_fail_flag) ++clocking_failures;
   }
-  const char code = retry_ladder();
-  if (clock_fail_flag) ++clocking_failures;
+  if (code != 'D' && !target_detected() && ff_count > 0) {
+    ensure_backup_vec();
+    code = atg_cut_verdict(code);
+  }
   termination_code = code;
 }
 
@@ -372,12 +395,6 @@ void new_random_scan() {
     stuck_val = fo.stuck_at;
     FAIL = GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
     Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, global_pin_freeze_list);
-    auto load_scan = [] {
-      fill_scan_vector();
-      deactivate_SR(scan_stimulus_list != nullptr ? 1 : 0);
-      pscan_struct.untouched[1] = 1;
-      vozo_DO_change_these_FFs_to_given_vals(&scan_stimulus_list, 1);
-    };
     if (set_fback_values_flag > 0 && !GAVE_UP_LOOP) {
       load_scan();
       for (int p = 1; p <= nbr_PI; ++p) backup_vec[p] = 1;
@@ -388,16 +405,8 @@ void new_random_scan() {
         FAIL = 1;
       }
     }
-    if (FAIL) {
-      categorize_undetecteds();
-    } else {
-      load_scan();
-      if (scan_stimulus_list != nullptr) {
-        ps_join_clocks_flag = 1;
-        ps_enable_or_clock_scanFF(scan_stimulus_list);
-        ps_join_clocks_flag = 0;
-      }
-    }
+    if (FAIL) categorize_undetecteds();
+    else atg_apply_scan_test();
     if (total_faults_detected > pre_total_faults_detected) {
       print_fault_coverage();
       pre_total_faults_detected = total_faults_detected;

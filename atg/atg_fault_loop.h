@@ -51,6 +51,11 @@ void new_random_scan();
 // and the scan-in values (X filled with random bits).
 void fill_scan_vector();
 
+// Scans in the combinational generator's test (inputs and scan elements
+// from values[0], X filled with random bits) and applies it with the scan
+// elements clocked. Full-scan runs only.
+void atg_apply_scan_test();
+
 // The histogram bin of an attempt that took `used` hundredths of a second.
 int atg_histogram_bin(int used, int limit);
 

@@ -125,6 +125,11 @@ const fault_origin& cursor_fault() { return el_array[cur_flt_el_num].faults[cur_
 int judge_cursor_fault() {
   const fault_origin& fo = cursor_fault();
   if (fo.status != UNDETECTED) return 1;
+  // A possibly detected fault kept simulated (full scan) waits for a later
+  // vector to make its detection hard; it is no target of its own.
+  if (scan_flag && keepsim_probables &&
+      (fo.detect_mark == 2 || (probable_threshold != 0 && fo.possible_detections >= probable_threshold)))
+    return 1;
   const int el = cur_flt_el_num;
   if (timeplate_forces_clock && pscan_struct.scan_in_state == 1 &&
       sim_detected_by_scan_out(fo.id != 0 ? fo.id : make_fault_id(el, cur_flt_origin_num), pscan_struct.scan_elements))

@@ -92,12 +92,20 @@ void check_state_store_size() {
 
 }  // namespace
 
+bool atg_combinational_types_only() {
+  for (int t : kSequentialOnlyTypes)
+    if (sim_gate_type_count[t] > 0) return false;
+  return sim_udp_gate_type_count == 0;
+}
+
 void init_dalg() {
   gen_gate_structure_from_vozo();
   podem_flag = weski ? (scan_flag ? 1 : 0) : (ff_count == 0 ? 1 : 0);
-  for (int t : kSequentialOnlyTypes)
-    if (sim_gate_type_count[t] > 0) podem_flag = 0;
-  if (sim_udp_gate_type_count > 0) podem_flag = 0;
+  if (!atg_combinational_types_only()) podem_flag = 0;
+  // With full scan a possible detection (an X against a known value in a
+  // scan element) is usually made hard by a later scan-in: such faults stay
+  // simulated, and targets, until then (a start-up command may turn it off).
+  if (scan_flag) keepsim_probables = 1;
 
   for (int g = 1; g <= no_comp + nbr_PI; ++g) gate_buf[g]->scan_mark = 0;
   if (scan_flag || save_use_partial_scan_flag) {

@@ -11,6 +11,11 @@
 // scan marks from the scan file's element list.
 void init_dalg();
 
+// Whether the circuit has only element types the combinational generator
+// handles (no UDP, tri-state, switch or wired-register element). Read after
+// the circuit is loaded.
+bool atg_combinational_types_only();
+
 // Prepares the core's scan stimulus list (full scan with state elements).
 void gen_scan_list();
 

@@ -13,6 +13,7 @@
 #include "atg/atg_standins.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/atg_standins.h"
 #include "sim/control/sim_options.h"
@@ -140,6 +141,25 @@ void print_time_histogram() {
   std::fprintf(diag_file, " more than %7.3fs :  %4d\n", static_cast<double>(limit) / 100.0, cpu_time_histogram[20]);
 }
 
+namespace {
+
+// The faults the fault simulation dropped by its activity and fault-effect
+// limits: they count as neither detected nor given up, although the
+// vectors may detect them.
+void print_dropped_by_limits(FILE* stream) {
+  int dropped = 0;
+  for (int e = 1; e <= element_count; ++e)
+    for (int i = 0; i < el_array[e].fault_count; ++i)
+      if (el_array[e].faults[i].status == HYPERACTIVE) ++dropped;
+  if (dropped == 0 || stream == nullptr) return;
+  std::fprintf(stream,
+               "\n%d faults dropped by the hyperactive or hypertrophic limit were not judged: the vectors may detect "
+               "them (-hyperactive 0 -hypertrophic 0 keeps them simulated).\n",
+               dropped);
+}
+
+}  // namespace
+
 int atg_end_of_run_active = 0;
 
 int call_atg_terminate(int code) {
@@ -162,6 +182,7 @@ int call_atg_terminate(int code) {
       print_summary(1);
       print_summary(0);
     }
+    print_dropped_by_limits(diag_file);
     print_invocation_line();
     // A full disk shows at the flush or the close: the report is then cut,
     // which is a failure like one that cannot be opened.
@@ -173,6 +194,7 @@ int call_atg_terminate(int code) {
       report_failed(path);
     }
   }
+  print_dropped_by_limits(stdout);
   print_time_used(0);
   exit_simulation(code);
 }

@@ -21,8 +21,8 @@
 
 set(kyp_slow_tests
   # Per circuit: the large or hard circuits of the generator's oracles.
-  "Iscas89/AtgFullScanEndToEnd\\..*/(s1196|s1238)(_[0-9]+)?"
-  "Iscas89/AtgSeqEndToEndIscas89\\..*/(s298|s344|s386|s820)(_[0-9]+)?"
+  "Iscas89/AtgFullScanEndToEnd\\..*/(s1196|s1238|s1423|s713)(_[0-9]+)?"
+  "Iscas89/AtgSeqEndToEndIscas89\\..*/(s298|s344|s386|s820|s1238)(_[0-9]+)?"
   "Iscas85/AtgSeqEndToEndIscas85\\..*/(c499|c1355)(_[0-9]+)?"
   "Iscas85/AtgEndToEndIscas85\\..*/(c880|c1355)"
   "Iscas89/AtgDrivabilityEndToEnd\\..*/s1423(_[0-9]+)?"

@@ -2,7 +2,7 @@
 """Checks the fault verdicts of a full-scan (-sf) kyp_atg run on an ISCAS-89
 circuit against Yosys proofs on the circuit's combinational view.
 
-Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S] [--part K/N]
+Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S] [--part K/N] [--settled]
 
 The combinational view is built from the netlist: each flip-flop's output
 becomes a pseudo input (buffered onto its net) and its data net a pseudo
@@ -12,7 +12,8 @@ fault of the run is mapped onto the view:
 gate pins directly (pin 1 the output net, then the inputs in order), a
 flip-flop's Q onto the output of its pseudo-input buffer and its D onto the
 input of its pseudo-output buffer. Faults on CK, SET and CLR have no site
-in the view and are listed apart. Elements are the gate instances in
+in the view and are listed apart: an UNDETECTABLE one must be a set or
+clear pin stuck at 1, the value the flip-flop model ties it to. Elements are the gate instances in
 source order, then the flip-flops in source order; every "Fault origin:"
 line of the run must agree.
 
@@ -20,6 +21,10 @@ line of the run must agree.
                     proven equivalent (`sat -prove trigger 0`);
   DETECTED (1)      for a seeded sample of N, the same proof fails;
   other statuses    a sample of N is tried and the testable ones counted.
+
+With --settled every fault with a site in the view must be DETECTED,
+UNDETECTABLE or given up at a search limit (ATG_GAVE_UP): none is left
+UNDETECTED, PROBABLE or ATG_WONT.
 
 With --part K/N the same faults are chosen as without it, and only the
 proofs whose rank is K modulo N are run (one Yosys run each): the N parts
@@ -157,6 +162,10 @@ def main():
         else:
             site = (kind[1], pin, v)
         by_status.setdefault(status, []).append((el, pin, v, site))
+    if "--settled" in sys.argv:
+        for status in (0, 2, 9):
+            for el, pin, v, site in by_status.get(status, []):
+                errors.append(f"{NAMES[status]} fault element {el} pin {pin} SA{v} is not settled")
     part, parts = 0, 1
     if "--part" in sys.argv:
         part, parts = (int(x) for x in sys.argv[sys.argv.index("--part") + 1].split("/"))
@@ -166,6 +175,20 @@ def main():
         """Whether the next proof in order is this part's."""
         return next(proofs) % parts == part
 
+    # Set (pin 4) and clear (pin 5) are active low and tied to 1 in the
+    # flip-flop model the circuits are compiled with: stuck at 1 they change
+    # nothing; nor does the clock of a flip-flop without one (tied to 1)
+    # stuck at 1, nor its data pin, which it never captures. No other fault
+    # without a site may be UNDETECTABLE.
+    unclocked = {inst for inst, q, d in dffs if d is None}
+    tied = 0
+    for inst, pin, v, status in apart:
+        if status != 3:
+            continue
+        if (pin in (4, 5) and v == 1) or (inst in unclocked and (pin == 2 or (pin == 3 and v == 1))):
+            tied += 1
+        else:
+            errors.append(f"UNDETECTABLE fault {inst} pin {pin} SA{v} has no site in the view")
     proven = 0
     for el, pin, v, site in by_status.get(3, []):
         if not mine():
@@ -194,7 +217,7 @@ def main():
         testable = sum(0 if redundant(vin, vout, wires, vgates, s[3]) else 1 for s in tried)
         left.append(f"{NAMES.get(status, status)} {len(pool)} (testable {testable} of {len(tried)} tried)")
     print(f"checked undetectable {proven} detected-sample {negatives} left {'; '.join(left) or 'none'}"
-          f" apart {len(apart)} (CK/SET/CLR)")
+          f" apart {len(apart)} (CK/SET/CLR, {tied} UNDETECTABLE set/clear pins tied to 1)")
     for e in errors:
         print(e)
     return 1 if errors else 0

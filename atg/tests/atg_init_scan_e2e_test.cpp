@@ -98,8 +98,12 @@ TEST_F(AtgInitScanEndToEnd, FullScanRandomPhaseAndRuleReport) {
   }
 }
 
-// Every shared ISCAS-89 circuit with -sf but the largest (s38417): each
-// UNDETECTABLE fault is redundant in the combinational view and a seeded
+// Every shared ISCAS-89 circuit with -sf but the largest (s38417): kyp_vozo
+// replays the vectors with scan and detects every DETECTED fault (but on
+// s1196); each
+// fault with a site in the combinational view is settled (detected,
+// redundant or given up at a search limit; never PROBABLE, ATG_WONT or
+// untried), each UNDETECTABLE fault is redundant in the view and a seeded
 // sample of DETECTED ones is testable there (atg_fullscan_oracle.py). s1196's
 // flip-flops have no clock (tied to 1, they never capture): their data nets
 // are no pseudo outputs, and a fault whose effect reaches one must still be
@@ -117,18 +121,38 @@ TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   kyp::test::write_file(dir / "atg.out", r.out);
   std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
-                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7"};
+                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7",
+                                    "--settled"};
   for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
   const RunResult oracle = run_in(dir, argv);
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << "[ " << m << " ] " << oracle.out;
+  // kyp_vozo replays the vectors with the run's scan file, possibly
+  // detected faults kept simulated as in the run: every DETECTED fault,
+  // also those whose test the cut circuit gave, is detected. Not on s1196,
+  // whose flip-flops never capture: the replay's scan-in does not load them
+  // as the run's does.
+  if (GetParam().part != 0 || m == "s1196") return;
+  kyp::test::write_file(dir / "keep.cmd", "keep_probable on\n");
+  const RunResult vozo =
+      run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
+                   "-hypertrophic", "0", "-hyperactive", "0", "-sf", "-init_file", "keep.cmd"});
+  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+  const auto replay = atg_test::fault_statuses(dir / "replay.out.flt");
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".out.flt"))) {
+    if (status != 1) continue;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                          testing::ValuesIn(atg_test::circuit_parts(
-                             {{"s1196", 12}, {"s1238", 3}, {"s1423", 1}, {"s1488", 1}, {"s27", 1}, {"s298", 1},
+                             {{"s1196", 12}, {"s1238", 3}, {"s1423", 2}, {"s1488", 1}, {"s27", 1}, {"s298", 1},
                               {"s344", 1}, {"s349", 1}, {"s382", 1}, {"s386", 1}, {"s400", 1}, {"s420", 1},
-                              {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 1}, {"s820", 1},
+                              {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 2}, {"s820", 1},
                               {"s832", 1}, {"s953", 1}})),
                          atg_test::circuit_part_name);
 

@@ -361,6 +361,26 @@ TEST_F(AtgRun, VectorLimitEndsTheRunWithItsReport) {
             std::string::npos);
 }
 
+// Faults dropped by the fault simulation's limits are counted in the run's
+// log and its report (a tiny -hypertrophic limit drops many on c432); a run
+// without drops says nothing.
+TEST_F(AtgRun, FaultsDroppedByTheSimulationLimitsAreCounted) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c432"));
+  const std::string line = " faults dropped by the hyperactive or hypertrophic limit were not judged";
+  RunResult r = atg(dir, {"c432", "-hypertrophic", "1"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  int dropped = 0;
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / "c432.out.flt")) dropped += status == 5 ? 1 : 0;
+  ASSERT_GT(dropped, 0);
+  const std::string counted = "\n" + std::to_string(dropped) + line;
+  EXPECT_EQ(atg_test::count(r.out, counted), 1) << r.out;
+  EXPECT_EQ(atg_test::count(kyp::test::read_file(dir / "c432.diag"), counted), 1);
+  r = atg(dir, {"c432", "-hypertrophic", "0", "-hyperactive", "0"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(atg_test::count(r.out, line), 0) << r.out;
+}
+
 TEST_F(AtgRun, Commands) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c17"));

@@ -8,6 +8,9 @@
 //     every fault the run marked DETECTED; s27 and s298 also with
 //     -excess_vectors; on s27, s298, s344 and s386 the Python simulator
 //     atg_seq_oracle.py replays them too;
+//     every UNDETECTABLE fault is redundant on the circuit with its
+//     flip-flops cut (atg_fullscan_oracle.py), the one proof a verdict
+//     without scan may rest on;
 //   - s27 decided exactly: atg_seq_exact_oracle.py searches the reachable
 //     (good, faulty) state pairs from all X; no DETECTED fault may be
 //     undetectable there and no UNDETECTABLE fault detectable.
@@ -84,6 +87,15 @@ void replay_check(const fs::path& circuits, const std::string& m, const std::vec
     EXPECT_EQ(py.status, 0) << py.out << py.err;
     std::cout << m << " Python replay: " << py.out;
   }
+  // An UNDETECTABLE verdict without scan rests on the circuit with every
+  // flip-flop cut: each one must be redundant there (or a set/clear pin
+  // tied to its stuck value), and a few DETECTED faults testable there.
+  std::vector<std::string> proof = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+                                    m + ".v", m + ".out.flt", "atg.out", "--sample", "3"};
+  proof.insert(proof.end(), oracle_part.begin(), oracle_part.end());
+  const RunResult proved = run_in(dir, proof);
+  EXPECT_EQ(proved.status, 0) << proved.out << proved.err;
+  std::cout << m << " cut-circuit proofs: " << proved.out;
   const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
   const RunResult vozo =
       run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
@@ -120,7 +132,7 @@ TEST_P(AtgSeqEndToEndIscas89, SequentialRunsReplayEveryDetection) {
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndIscas89,
                          testing::ValuesIn(atg_test::circuit_parts(
-                             {{"s27", 1}, {"s298", 1}, {"s344", 2}, {"s386", 8}, {"s510", 1}, {"s820", 1}})),
+                             {{"s27", 1}, {"s298", 1}, {"s344", 2}, {"s386", 8}, {"s510", 1}, {"s820", 1}, {"s1238", 4}})),
                          atg_test::circuit_part_name);
 
 class AtgSeqEndToEndExcess : public AtgSeqEndToEndCircuit {};

@@ -1,0 +1,26 @@
+// The verdict of the sequential search checked on the flip-flop-cut
+// circuit: every D flip-flop's output a free input, its data line an
+// observed output, the rest as it is. A fault that has no test there has
+// none in any sequence either (from any state, good and faulty machine stay
+// equal frame by frame), so the combinational generator's complete search
+// over the cut circuit is the proof behind an UNDETECTABLE verdict of a
+// circuit with state elements.
+#pragma once
+
+// Runs after the sequential search left the current target of a circuit
+// with state elements undetected with `code`, and returns the code the fault
+// loop files. The cut circuit judges a target when every state element is a
+// D flip-flop, the combinational generator handles every element type, no
+// combinational loop is cut and the fault has a site there (not a
+// flip-flop's clock, set or clear pin); otherwise a 'U' about to be filed
+// UNDETECTABLE gets DOUBTFUL (ATG_WONT), as nothing proves it. When the cut
+// circuit judges:
+// - full scan: a test found on the cut circuit is scanned in and applied
+//   ('D' when it detects the fault); a complete search without a test
+//   gives 'U' with DOUBTFUL and the give-up flags clear (UNDETECTABLE); a
+//   search stopped at a limit leaves its give-up flags with 'U' (given up);
+// - otherwise only a 'U' about to be filed UNDETECTABLE is checked: it stands
+//   when the cut circuit has no test either, and becomes 'U' with DOUBTFUL
+//   (ATG_WONT) when the cut circuit has a test or its search stopped.
+// Prints one line with the cut circuit's answer. Called by the fault loop.
+char atg_cut_verdict(char code);

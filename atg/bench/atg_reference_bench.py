@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""kyp_atg beside the published figures of a reference academic generator
+(not a test; prints two tables).
+
+    atg_reference_bench.py [--build build/release] [--circuits DIR] [--nonscan] [circuit ...]
+
+ISCAS-85 (every shared circuit): kyp_atg's default run and a run with a
+backtrack limit of 10,000 (through atg_limits_run, built with
+-DKYP_BENCHMARKS=ON), each with faults, detected, redundant, aborted,
+fault efficiency ((detected + redundant) / faults), vectors and CPU
+seconds, beside the reference's efficiency with 10,000 backtracks and the
+time of its default run, where those figures are known.
+
+ISCAS-89 (every shared circuit up to s1488): full scan (-sf), with the
+efficiency over every fault and over the logic and flip-flop Q/D faults
+(the clock, set and clear pins of the flip-flops left out), vectors and
+CPU seconds, beside the reference's full-scan efficiency where known; with
+--nonscan also the run without scan.
+
+The reference figures are fixed numbers below; nothing of the reference
+generator is run.
+"""
+import argparse
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atg_bench import run_one  # noqa: E402
+from seq_scan_bench import compile_iscas  # noqa: E402
+
+# Efficiency (%) with 10,000 backtracks, default-run time (s) and vectors.
+REFERENCE_85 = {
+    "c432": (99.43, 0.00, None),
+    "c499": (100.0, 0.00, None),
+    "c880": (100.0, 0.01, None),
+    "c1355": (100.0, 0.02, None),
+    "c1908": (99.84, 0.05, 128),
+    "c2670": (99.16, 0.09, 444),
+    "c3540": (100.0, 0.10, 265),
+    "c5315": (99.981, 0.17, 600),
+    "c6288": (99.85, 0.07, 35),
+    "c7552": (99.18, 0.29, 455),
+}
+# Full-scan efficiency (%).
+REFERENCE_89 = {"s298": 100.0, "s5378": 100.0, "s9234": 99.3}
+
+
+def fmt(v, spec):
+    return "-" if v is None else format(v, spec)
+
+
+def iscas85(build, circuits, names):
+    src = os.path.join(circuits, "iscas85")
+    names = names or sorted((f[:-2] for f in os.listdir(src) if f.endswith(".v")), key=lambda n: int(n[1:]))
+    head = (f"{'circuit':8} {'run':10} {'faults':>6} {'det':>6} {'red':>4} {'abt':>4} {'eff %':>8} {'vec':>5} "
+            f"{'cpu s':>6} | {'ref eff % (-b 10000)':>20} {'ref vec':>7} {'ref s':>6}")
+    print(head)
+    print("-" * len(head))
+    for name in names:
+        ref = REFERENCE_85.get(name, (None, None, None))
+        for label, limits in (("default", []), ("-b 10000", ["--max-backup", "10000"])):
+            with tempfile.TemporaryDirectory() as work:
+                s = run_one(build, src, name, [], limits, work)
+            eff = 100.0 * (s["detected"] + s["redundant"]) / s["faults"] if s["faults"] else 0.0
+            print(f"{name:8} {label:10} {s['faults']:6} {s['detected']:6} {s['redundant']:4} {s['aborted']:4} "
+                  f"{eff:8.3f} {s['vectors']:5} {s['cpu']:6.2f} | {fmt(ref[0], '20.3f')} {fmt(ref[2], '7d')} "
+                  f"{fmt(ref[1], '6.2f')}", flush=True)
+
+
+def gate_count(path):
+    body = re.sub(r"//[^\n]*", "", open(path).read())
+    return len(re.findall(r"\b(?:and|nand|or|nor|xor|xnor|not|buf)\s+\w+\s*\(", body))
+
+
+def run89(work, name, args, gates):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    r = subprocess.run(["kyp_atg", name, "-spt", "null"] + args, cwd=work, capture_output=True, text=True,
+                       env=dict(os.environ, HOME=work))
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if r.returncode != 0:
+        raise SystemExit(f"{name} {args}: status {r.returncode}\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    counts, logic = {}, {}
+    for line in open(os.path.join(work, name + ".out.flt")).read().split("\n")[2:]:
+        f = line.split()
+        if len(f) < 4:
+            continue
+        el, pin, status = int(f[0]), int(f[1]), int(f[3])
+        counts[status] = counts.get(status, 0) + 1
+        # Elements are the gates in source order, then the flip-flops.
+        if el <= gates or pin <= 2:
+            logic[status] = logic.get(status, 0) + 1
+    m = re.search(r"NUMBER OF VECTORS\s*=\s*(\d+)", r.stdout)
+
+    def eff(c):
+        total = sum(c.values())
+        return 100.0 * (c.get(1, 0) + c.get(3, 0)) / total if total else 0.0
+    return counts, eff(counts), eff(logic), int(m.group(1)) if m else 0, cpu
+
+
+def iscas89(circuits, names, nonscan):
+    src = os.path.join(circuits, "iscas89")
+    names = names or sorted((n[:-2] for n in os.listdir(src) if n.endswith(".v") and int(n[1:-2]) <= 1488),
+                            key=lambda n: int(n[1:]))
+    head = (f"{'circuit':8} {'mode':8} {'faults':>6} {'det':>6} {'red':>5} {'abt':>5} {'prob':>5} {'eff %':>7} "
+            f"{'logic+Q/D %':>11} {'vec':>5} {'cpu s':>7} | {'ref full-scan eff %':>19}")
+    print(head)
+    print("-" * len(head))
+    modes = [("full", ["-sf"])] + ([("nonscan", [])] if nonscan else [])
+    for name in names:
+        work = tempfile.mkdtemp(prefix="kyp_refbench_")
+        try:
+            compile_iscas(src, work, name)
+            gates = gate_count(os.path.join(work, name + ".v"))
+            for mode, args in modes:
+                c, eff, logic, vec, cpu = run89(work, name, args, gates)
+                ref = REFERENCE_89.get(name) if mode == "full" else None
+                print(f"{name:8} {mode:8} {sum(c.values()):6} {c.get(1, 0):6} {c.get(3, 0):5} "
+                      f"{c.get(4, 0) + c.get(9, 0):5} {c.get(2, 0):5} {eff:7.2f} {logic:11.2f} {vec:5} {cpu:7.2f} | "
+                      f"{fmt(ref, '19.2f')}", flush=True)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(os.path.dirname(here))
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", default=os.path.join(root, "build", "release"))
+    p.add_argument("--circuits", default=os.path.join(root, "..", "shared", "circuits"))
+    p.add_argument("--nonscan", action="store_true")
+    p.add_argument("names", nargs="*")
+    a = p.parse_args()
+    build = os.path.abspath(a.build)
+    if not os.path.exists(os.path.join(build, "bench", "atg_limits_run")):
+        raise SystemExit("atg_limits_run not built: configure with -DKYP_BENCHMARKS=ON")
+    os.environ["KYP_ROOT"] = os.path.join(build, "kyp")
+    os.environ["PATH"] = os.path.join(build, "kyp", "bin") + ":" + os.environ["PATH"]
+    circuits = os.path.abspath(a.circuits)
+    comb = [n for n in a.names if n.startswith("c")]
+    seq = [n for n in a.names if n.startswith("s")]
+    if comb or not a.names:
+        iscas85(build, circuits, comb)
+        print()
+    if seq or not a.names:
+        iscas89(circuits, seq, a.nonscan)
+
+
+if __name__ == "__main__":
+    main()
