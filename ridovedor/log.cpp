@@ -1,5 +1,7 @@
 #include "ridovedor/log.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -85,9 +87,14 @@ void LogScreenStdout::flush() { std::fflush(stderr); }
 
 int LogImpl::open(const char* path) {
   close();
+  // A folder cannot take the log: said now, not when the run ends.
+  struct stat st {};
+  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  if (!log_output().open(path, true)) return 0;  // removed on SIGINT, SIGTERM ... too
+  // Registered after the temporary-file list's own exit hook, so that it
+  // runs first: the log is put in place before leftovers are removed.
   static const bool hooked = std::atexit(close_at_exit) == 0;
   (void)hooked;
-  if (!log_output().open(path)) return 0;
   log_file = log_output().fp();
   return 1;
 }

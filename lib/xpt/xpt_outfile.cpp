@@ -59,7 +59,7 @@ bool follow_links(const std::string& path, std::string* final_name, struct stat*
 
 xpt_outfile::~xpt_outfile() { abandon(); }
 
-bool xpt_outfile::open(const std::string& target) {
+bool xpt_outfile::open(const std::string& target, bool own_signals) {
   abandon();
   std::string name;
   struct stat st {};
@@ -76,10 +76,11 @@ bool xpt_outfile::open(const std::string& target) {
     return true;
   }
   // A pid-named temporary file: what a run killed outright leaves is
-  // removed by the next run writing the same file. No signal handler is
-  // installed, so a program's own (the simulators' interrupt menu) stays.
+  // removed by the next run writing the same file. Unless asked, no signal
+  // handler is installed, so a program's own (the simulators' interrupt
+  // menu) stays.
   std::string templ;
-  const int fd = xpt_temp_create(name, &templ, false);
+  const int fd = xpt_temp_create(name, &templ, own_signals);
   if (fd < 0) return false;
   // A replaced file keeps its permission bits; a new one has fopen's.
   if ((exists && ::fchmod(fd, static_cast<mode_t>(st.st_mode & 07777)) != 0) || !(fp_ = ::fdopen(fd, "w"))) {

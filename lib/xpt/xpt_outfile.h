@@ -30,9 +30,9 @@
 //
 // The temporary name is pid-named (see xpt_tempfiles.h): it is removed at
 // exit, and what a run killed outright left is removed by the next run that
-// writes the same file. No signal handler is installed: a program that
-// must remove the file on a signal does so from its own handler
-// (temp_name) or at a safe point (abandon).
+// writes the same file. No signal handler is installed unless asked for: a
+// program that must remove the file on a signal does so from its own
+// handler (temp_name) or at a safe point (abandon).
 //
 // The helper prints nothing: each program reports through its own messages
 // and exit statuses.
@@ -50,8 +50,10 @@ class xpt_outfile {
 
   // Opens `target` for writing: a temporary file beside the file it names,
   // or the target itself when it is not a regular file (see above). Returns
-  // false (errno tells why) when it cannot be created or opened.
-  bool open(const std::string& target);
+  // false (errno tells why) when it cannot be created or opened. A program
+  // without cleanup signal handlers of its own passes `own_signals` true to
+  // have the temporary-file list's handlers installed (xpt_tempfiles.h).
+  bool open(const std::string& target, bool own_signals = false);
 
   // The temporary file's name (empty when none): for a signal handler that
   // must remove it with unlink before the program dies.
