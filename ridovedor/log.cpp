@@ -1,5 +1,7 @@
 #include "ridovedor/log.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +11,22 @@
 #include <new>
 #include <string>
 
+#include "lib/xpt/xpt_outfile.h"
 #include "ridovedor/table.h"
 
 namespace rv {
 namespace {
 
 FILE* log_file = nullptr;
+// The log file is written under a temporary name and put in place when it
+// is closed (at the latest when the program exits, a fatal error included):
+// a run that is killed leaves the older log, never half of a new one.
+// Never freed: the exit hook reads it after the static destructors may
+// have run.
+xpt_outfile& log_output() {
+  static auto* out = new xpt_outfile();
+  return *out;
+}
 LogScreen* screen_sink = nullptr;
 int screen_enabled = 1;
 char* reserve = nullptr;
@@ -33,6 +45,8 @@ unsigned table_hash(const LogDuplKey& k) {
 bool table_equal(const LogDuplKey& x, const LogDuplKey& y) { return x.a == y.a && x.b == y.b && x.c == y.c; }
 
 Table<LogDuplKey, int>* duplicates = nullptr;
+
+void close_at_exit() { LogImpl::close(); }
 
 void out_of_memory() { Log::fatal("Out of memory"); }
 
@@ -72,17 +86,25 @@ void LogScreenStdout::print(const char* tag, const char* text) { std::fprintf(st
 void LogScreenStdout::flush() { std::fflush(stderr); }
 
 int LogImpl::open(const char* path) {
-  if (log_file) std::fclose(log_file);
-  log_file = nullptr;
-  if (screen_sink) screen_sink->flush();
-  log_file = std::fopen(path, "w");
-  return log_file != nullptr;
+  close();
+  // A folder cannot take the log: said now, not when the run ends.
+  struct stat st {};
+  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  if (!log_output().open(path, true)) return 0;  // removed on SIGINT, SIGTERM ... too
+  // Registered after the temporary-file list's own exit hook, so that it
+  // runs first: the log is put in place before leftovers are removed.
+  static const bool hooked = std::atexit(close_at_exit) == 0;
+  (void)hooked;
+  log_file = log_output().fp();
+  return 1;
 }
 
-void LogImpl::close() {
-  if (log_file) std::fclose(log_file);
+int LogImpl::close() {
+  int ok = 1;
+  if (log_file) ok = log_output().commit() ? 1 : 0;
   log_file = nullptr;
   if (screen_sink) screen_sink->flush();
+  return ok;
 }
 
 void LogImpl::flush() {
@@ -123,7 +145,7 @@ int Log::open_from_progname(const char* program_path) {
   return LogImpl::open(log_name_for(program_path, name, sizeof name));
 }
 
-void Log::close() { LogImpl::close(); }
+int Log::close() { return LogImpl::close(); }
 void Log::flush() { LogImpl::flush(); }
 void Log::screen_on() { screen_enabled = 1; }
 void Log::screen_off() { screen_enabled = 0; }
@@ -140,7 +162,7 @@ void Log::fatal(const char* fmt, ...) {
   va_start(ap, fmt);
   emit(LogImpl::kScreen | LogImpl::kFile, "FAT", fmt, ap);
   va_end(ap);
-  LogImpl::flush();
+  LogImpl::close();  // the log with the fatal message is kept
   std::abort();
 }
 

@@ -34,9 +34,13 @@ class LogImpl {
  public:
   enum { kScreen = 1, kFile = 2 };
   // Closes an open log file, flushes the sink, opens the path; 1 on success.
+  // The file is written under a temporary name beside the path and put in
+  // place by close (called at exit and before a fatal error's abort too): a
+  // run that is killed leaves the older log, not part of a new one.
   static int open(const char* path);
-  // Closes the log file (later messages reach the screen only).
-  static void close();
+  // Puts the log file in place and closes it (later messages reach the
+  // screen only); 0 when it could not be written whole (a full disk).
+  static int close();
   static void flush();
   // Makes the process-wide standard-error sink the screen sink.
   static void init_stdout();
@@ -56,7 +60,9 @@ class Log {
   static int open_from_progname(const char* program_path);
   // The log file name open_from_progname uses for a program path.
   static const char* log_name_for(const char* program_path, char* buffer, int size);
-  static void close();
+  // Puts the log file in place (see LogImpl::close); 0 when it could not be
+  // written whole.
+  static int close();
   static void flush();
   static void screen_on();
   static void screen_off();

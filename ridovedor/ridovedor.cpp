@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
     ok = scan_full ? logic.full_scan(o.debug) : logic.partial_scan(o.debug);
     db.clear();
   }
-  Log::close();
+  if (!Log::close()) {
+    std::fprintf(stderr, "ERR Can't write logfile %s\n", log_name);
+    return 1;
+  }
   return ok ? 0 : 1;
 }

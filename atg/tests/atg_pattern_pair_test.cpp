@@ -58,6 +58,25 @@ TEST(AtgPatternPair, KilledRunKeepsBothOldFiles) {
   expect_old_pair(dir, "s1488");
 }
 
+// The pattern file cannot be put in place after the fault list could (the
+// name is a folder): the new fault list is taken back, so the list never
+// stands beside patterns other than its own.
+TEST(AtgPatternPair, PatternsThatCannotBePutInPlaceKeepTheOldFaultList) {
+  kyp::test::TempDir dir;
+  atg_test::compile(dir, "t", "module t (a, b, y);\n  input a, b;\n  output y;\n  nand g (y, a, b);\nendmodule\n");
+  kyp::test::write_file(dir / "t.out.flt", "old fault list\n");
+  fs::create_directory(dir / "t.tvc");
+  const RunResult r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t"});
+  EXPECT_EQ(r.status, 18) << r.out;
+  EXPECT_NE(r.out.find("<21001> WARNING: Cannot write file t.tvc; the patterns and the fault list are not replaced."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(kyp::test::read_file(dir / "t.out.flt"), "old fault list\n");
+  EXPECT_TRUE(fs::is_directory(dir / "t.tvc"));
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left behind";
+}
+
 // A run that makes no pattern (every fault of the list already detected)
 // still puts a pattern file beside its new fault list: the names header and
 // no vector, not the older run's patterns.

@@ -225,6 +225,24 @@ int xpt_read_flt(FILE* stream, xpt_flt_rec* recs, int n) {
   return done;
 }
 
+bool xpt_read_flt_end(FILE* stream) {
+  std::string line;
+  while (read_line(stream, &line)) {
+    ++xpt_fault_file_line;
+    size_t pos = 0;
+    long value = 0;
+    if (scan_number(line, &pos, LONG_MIN, LONG_MAX, &value) != Num::kNone) {
+      g_error = XPT_FLT_ERR_INPUT;  // a record the header does not count
+      return false;
+    }
+  }
+  if (line.size() >= k_max_line) {
+    g_error = XPT_FLT_ERR_INPUT;
+    return false;
+  }
+  return true;
+}
+
 void xpt_put_flt_header(FILE* stream, int count) {
   std::fprintf(stream, "%d\t%ld\t%d\n", XPT_FLT_FORMAT, g_stamp, count);
 }

@@ -82,6 +82,14 @@ int xpt_read_flt_header(FILE* stream, FILE* history);
 // is not counted).
 int xpt_read_flt(FILE* stream, xpt_flt_rec* recs, int n);
 
+// Reads the rest of a list once the header's count of records is read:
+// true when only comment, blank or other lines without a leading number
+// follow. A further record means the header counts fewer records than the
+// file holds (a damaged or hand-edited list, whose extra faults would be
+// dropped without a word): false with error -1, xpt_fault_file_line at
+// that record. Readers of whole lists call it after their last record.
+bool xpt_read_flt_end(FILE* stream);
+
 // Writes the header "202\t<circuit stamp>\t<count>\n".
 void xpt_put_flt_header(FILE* stream, int count);
 

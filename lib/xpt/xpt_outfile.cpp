@@ -8,27 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <set>
+
+#include "lib/xpt/xpt_tempfiles.h"
 
 namespace {
-
-// Temporary files not yet committed: removed when the program ends through
-// exit() before its output is complete.
-std::set<std::string>& live_temporaries() {
-  static auto* names = new std::set<std::string>();
-  return *names;
-}
-
-void remove_live_temporaries() {
-  for (const std::string& name : live_temporaries()) ::unlink(name.c_str());
-  live_temporaries().clear();
-}
-
-void register_cleanup() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::atexit(remove_live_temporaries); });
-}
 
 // Follows `path` through symbolic links (at most 40) to the name that is
 // finally written. A relative link is taken from its link's folder. A
@@ -72,19 +55,12 @@ bool follow_links(const std::string& path, std::string* final_name, struct stat*
   return false;
 }
 
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
 }  // namespace
 
 xpt_outfile::~xpt_outfile() { abandon(); }
 
-bool xpt_outfile::open(const std::string& target) {
+bool xpt_outfile::open(const std::string& target, bool own_signals) {
   abandon();
-  register_cleanup();
   std::string name;
   struct stat st {};
   bool exists = false;
@@ -99,20 +75,18 @@ bool xpt_outfile::open(const std::string& target) {
     final_ = name;
     return true;
   }
-  const std::size_t slash = name.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  std::string templ = dir + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(templ.data());
+  // A pid-named temporary file: what a run killed outright leaves is
+  // removed by the next run writing the same file. Unless asked, no signal
+  // handler is installed, so a program's own (the simulators' interrupt
+  // menu) stays.
+  std::string templ;
+  const int fd = xpt_temp_create(name, &templ, own_signals);
   if (fd < 0) return false;
-  live_temporaries().insert(templ);
-  // A replaced file keeps its permission bits; a new one gets fopen's.
-  const mode_t mode = exists ? static_cast<mode_t>(st.st_mode & 07777) : creation_mode();
-  if (::fchmod(fd, mode) != 0 || !(fp_ = ::fdopen(fd, "w"))) {
+  // A replaced file keeps its permission bits; a new one has fopen's.
+  if ((exists && ::fchmod(fd, static_cast<mode_t>(st.st_mode & 07777)) != 0) || !(fp_ = ::fdopen(fd, "w"))) {
     const int saved = errno;
     ::close(fd);
-    ::unlink(templ.c_str());
-    live_temporaries().erase(templ);
+    xpt_temp_remove(templ);
     errno = saved;
     return false;
   }
@@ -122,27 +96,76 @@ bool xpt_outfile::open(const std::string& target) {
   return true;
 }
 
-bool xpt_outfile::commit() {
+bool xpt_outfile::finish() {
   if (!fp_) return false;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
   if (std::fclose(fp_) != 0) ok = false;
   fp_ = nullptr;
-  if (temp_.empty()) return ok;  // written straight through
-  if (ok && std::rename(temp_.c_str(), final_.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp_.c_str());
-  live_temporaries().erase(temp_);
-  temp_.clear();
   return ok;
+}
+
+bool xpt_outfile::commit() {
+  if (!fp_) return false;
+  const bool ok = finish();
+  if (temp_.empty()) return ok;  // written straight through
+  if (ok && xpt_temp_rename(temp_, final_)) {
+    temp_.clear();
+    return true;
+  }
+  abandon();
+  return false;
 }
 
 void xpt_outfile::abandon() {
   if (fp_) std::fclose(fp_);
   fp_ = nullptr;
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    live_temporaries().erase(temp_);
+    xpt_temp_remove(temp_);
     temp_.clear();
   }
+}
+
+bool xpt_commit_together(xpt_outfile& first, xpt_outfile& second) {
+  if (!first.fp_ || !second.fp_) {
+    first.abandon();
+    second.abandon();
+    return false;
+  }
+  const bool written = first.finish();
+  if (!second.finish() || !written) {
+    first.abandon();
+    second.abandon();
+    return false;
+  }
+  xpt_signal_hold hold;
+  // The first file's old contents, to be put back if the second rename
+  // fails. A direct target (a device) has nothing to rename or restore.
+  bool first_existed = false;
+  std::string old;
+  if (!first.temp_.empty()) {
+    struct stat st {};
+    first_existed = ::lstat(first.final_.c_str(), &st) == 0;
+    old = xpt_temp_keep_old(first.final_);
+    if (!xpt_temp_rename(first.temp_, first.final_)) {
+      if (!old.empty()) xpt_temp_remove(old);
+      first.abandon();
+      second.abandon();
+      return false;
+    }
+    first.temp_.clear();
+  }
+  if (second.temp_.empty() || xpt_temp_rename(second.temp_, second.final_)) {
+    second.temp_.clear();
+    if (!old.empty()) xpt_temp_remove(old);
+    return true;
+  }
+  second.abandon();
+  if (!old.empty()) {
+    if (!xpt_temp_rename(old, first.final_)) xpt_temp_remove(old);
+  } else if (!first_existed && !first.final_.empty()) {
+    ::unlink(first.final_.c_str());
+  }
+  return false;
 }
 
 std::FILE* fopen_ext(const std::string& name, const char* ext, const char* mode, std::string* opened) {

@@ -28,6 +28,12 @@
 //     write to out.fp() ...
 //     if (!out.commit()) { ...report a write error...; }
 //
+// The temporary name is pid-named (see xpt_tempfiles.h): it is removed at
+// exit, and what a run killed outright left is removed by the next run that
+// writes the same file. No signal handler is installed unless asked for: a
+// program that must remove the file on a signal does so from its own
+// handler (temp_name) or at a safe point (abandon).
+//
 // The helper prints nothing: each program reports through its own messages
 // and exit statuses.
 #pragma once
@@ -44,8 +50,10 @@ class xpt_outfile {
 
   // Opens `target` for writing: a temporary file beside the file it names,
   // or the target itself when it is not a regular file (see above). Returns
-  // false (errno tells why) when it cannot be created or opened.
-  bool open(const std::string& target);
+  // false (errno tells why) when it cannot be created or opened. A program
+  // without cleanup signal handlers of its own passes `own_signals` true to
+  // have the temporary-file list's handlers installed (xpt_tempfiles.h).
+  bool open(const std::string& target, bool own_signals = false);
 
   // The temporary file's name (empty when none): for a signal handler that
   // must remove it with unlink before the program dies.
@@ -70,11 +78,25 @@ class xpt_outfile {
   void abandon();
 
  private:
+  friend bool xpt_commit_together(xpt_outfile& first, xpt_outfile& second);
+  // Flushes and closes the stream, keeping the temporary file; false when a
+  // write, the flush or the close failed.
+  bool finish();
+
   std::FILE* fp_ = nullptr;
   std::string target_;
   std::string final_;  // the file renamed onto: the target, or what its links name
   std::string temp_;
 };
+
+// Commits two outputs that belong together (a pattern file and the fault
+// list whose statuses it explains): both are flushed and closed, and only
+// when both were written whole are they renamed, one right after the
+// other with the cleanup signals held, so that no handled signal falls
+// between the two renames. When anything fails, both targets are left as
+// they were (the first one's old contents are put back if the second
+// rename fails) and false is returned. Both are closed afterwards.
+bool xpt_commit_together(xpt_outfile& first, xpt_outfile& second);
 
 // Opens `name` as written, or, when that fails, `name` followed by `ext`
 // (".flt", ".ckt"), with the stdio `mode`. Stores the name that was opened

@@ -22,7 +22,7 @@ std::FILE* xpt_outset::open(const std::string& target) {
     errno = saved;
     return nullptr;
   }
-  files_.push_back({fp, target, temp, false});
+  files_.push_back({fp, target, temp, false, false});
   return fp;
 }
 
@@ -37,6 +37,8 @@ bool finish(std::FILE* fp) {
 }
 
 }  // namespace
+
+void xpt_outset::remove(const std::string& target) { files_.push_back({nullptr, target, "", false, true}); }
 
 bool xpt_outset::close(std::FILE* fp) {
   for (File& f : files_) {
@@ -55,28 +57,6 @@ void xpt_outset::abandon() {
   }
   files_.clear();
 }
-
-namespace {
-
-// A hard link to `target` under a fresh temporary name, so that the old
-// contents can be put back; empty when the target does not exist or cannot
-// be linked (then it cannot be restored).
-std::string keep_old(const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-  std::string name;
-  const int fd = xpt_temp_create(target, &name);
-  if (fd < 0) return "";
-  ::close(fd);
-  ::unlink(name.c_str());  // the name stays on the cleanup list
-  if (::link(target.c_str(), name.c_str()) != 0) {
-    xpt_temp_forget(name);
-    return "";
-  }
-  return name;
-}
-
-}  // namespace
 
 bool xpt_outset::commit(std::string* failed) {
   for (File& f : files_) {
@@ -98,7 +78,19 @@ bool xpt_outset::commit(std::string* failed) {
   for (File& f : files_) {
     struct stat st;
     const bool existed = ::lstat(f.target.c_str(), &st) == 0;
-    std::string old = files_.size() > 1 ? keep_old(f.target) : "";
+    if (f.remove) {
+      if (!existed) continue;
+      std::string old = xpt_temp_keep_old(f.target);
+      if (old.empty() || ::unlink(f.target.c_str()) != 0) {
+        if (failed) *failed = f.target;
+        if (!old.empty()) xpt_temp_remove(old);
+        ok = false;
+        break;
+      }
+      done.push_back({f.target, old, existed});
+      continue;
+    }
+    std::string old = files_.size() > 1 ? xpt_temp_keep_old(f.target) : "";
     if (!xpt_temp_rename(f.temp, f.target)) {
       if (failed) *failed = f.target;
       if (!old.empty()) xpt_temp_remove(old);

@@ -34,6 +34,13 @@ class xpt_outset {
   // writing; null (errno set) when it cannot be created.
   std::FILE* open(const std::string& target);
 
+  // Adds the removal of `target` to the set: the commit unlinks it together
+  // with the renames, and a failed commit leaves it as it was. For a stale
+  // file of an earlier run that would otherwise stand beside the new set
+  // as if it belonged to it (a part a new division no longer makes). A
+  // target that does not exist at the commit is passed over.
+  void remove(const std::string& target);
+
   // Flushes and closes one file of the set once it is written, so that a
   // set of many files does not hold them all open; its target still waits
   // for the commit. False when a write, the flush or the close failed (the
@@ -56,6 +63,7 @@ class xpt_outset {
     std::string target;
     std::string temp;
     bool failed;  // a write, flush or close failed
+    bool remove;  // the target is to be removed, not replaced
   };
   std::vector<File> files_;
 };

@@ -41,12 +41,16 @@ extern "C" void remove_on_signal(int sig) {
   ::raise(sig);
 }
 
-void ensure_cleanup_registered() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  std::atexit(remove_at_exit);
-  xpt_install_cleanup_handler(remove_on_signal, true);
+void ensure_cleanup_registered(bool own_signals) {
+  static bool at_exit = false, on_signals = false;
+  if (!at_exit) {
+    at_exit = true;
+    std::atexit(remove_at_exit);
+  }
+  if (own_signals && !on_signals) {
+    on_signals = true;
+    xpt_install_cleanup_handler(remove_on_signal, true);
+  }
 }
 
 std::string temp_prefix(const std::string& base) { return "." + base + "."; }
@@ -144,8 +148,8 @@ xpt_signal_hold::xpt_signal_hold() {
 
 xpt_signal_hold::~xpt_signal_hold() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
-int xpt_temp_create(const std::string& target, std::string* temp_name) {
-  ensure_cleanup_registered();
+int xpt_temp_create(const std::string& target, std::string* temp_name, bool own_signals) {
+  ensure_cleanup_registered(own_signals);
   const std::size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -185,4 +189,19 @@ void xpt_temp_forget(const std::string& temp_name) { drop(temp_name); }
 
 void xpt_temp_unlink_all() {
   for (const std::string& name : live()) ::unlink(name.c_str());
+}
+
+std::string xpt_temp_keep_old(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  std::string name;
+  const int fd = xpt_temp_create(target, &name, false);
+  if (fd < 0) return "";
+  ::close(fd);
+  ::unlink(name.c_str());  // the name stays on the cleanup list
+  if (::link(target.c_str(), name.c_str()) != 0) {
+    xpt_temp_forget(name);
+    return "";
+  }
+  return name;
 }

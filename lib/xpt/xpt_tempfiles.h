@@ -27,7 +27,21 @@
 // the leftovers of dead runs for the same target first. Returns the open
 // descriptor (read-write) and stores the name in *temp_name; -1 with errno
 // set when the file cannot be created.
-int xpt_temp_create(const std::string& target, std::string* temp_name);
+//
+// The first call installs the list's own handler for the cleanup signals.
+// A program that handles those signals itself (the simulators, whose
+// SIGINT opens the interrupt menu; a program that defers termination to a
+// safe point) passes `own_signals` false: its handler stays, and it removes
+// the files on a signal itself (xpt_temp_unlink_all, or by abandoning its
+// outputs). The removal at exit and by the next run holds either way.
+int xpt_temp_create(const std::string& target, std::string* temp_name, bool own_signals = true);
+
+// Keeps the current contents of the regular file `target` under a new
+// temporary name (a hard link, on the cleanup list), so that a commit that
+// fails after replacing it can rename the old contents back. Empty when the
+// target is not a regular file or cannot be linked. Call with the cleanup
+// signals held (xpt_signal_hold).
+std::string xpt_temp_keep_old(const std::string& target);
 
 // Renames the temporary file onto `target` and takes it off the list.
 // False (errno set) when the rename fails; the file then stays on the list.

@@ -1,10 +1,13 @@
 // kyp_sfsim's identity, messages and command line.
 #include <cstdarg>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "programs/kyp_sfsim/sfsim.h"
 
@@ -39,6 +42,33 @@ void report_error(int severity, int number, const char* format, ...) {
   std::fflush(stderr);
   if (severity == 3) xpt_exit(number & 0xff);
 }
+
+
+namespace {
+
+// Every file this program or its children write, and the random sample,
+// is checked against the inputs before anything is run: a fault, vector or
+// init file named like one of them (or a link to the circuit) would be
+// removed or overwritten. Message 400149, nothing written.
+void refuse_outputs_over_inputs(bool sample) {
+  const std::string& m = sfsim.modelname;
+  std::vector<std::string> inputs = {m + ".ckt", m + ".nnm", m + ".nam", sfsim.fault_file_name};
+  if (sfsim.vector_given) inputs.push_back(sfsim.vector_file_name);
+  if (sfsim.init_given && sfsim.init_so_file_name != "null") inputs.push_back(sfsim.init_so_file_name);
+  std::vector<std::string> outputs = {sfsim.good_spt,      sfsim.falt_spt,          sfsim.good_dct,
+                                      sfsim.good_out_flt,  sfsim.out_flt,           sfsim.out_dct,
+                                      m + ".sfsim_good.log", m + ".sfsim_falt.log", m + ".sfsim_good_rlog",
+                                      m + ".sfsim_falt_rlog"};
+  if (sample) outputs.push_back(m + ".sfsim.flt");
+  for (const std::string& out : outputs) {
+    std::string which;
+    if (xpt_output_is_input(out, inputs, &which))
+      report_error(3, 400149, "Output file '%s' is the input file '%s'; nothing is written.\n", out.c_str(),
+                   which.c_str());
+  }
+}
+
+}  // namespace
 
 void sfsim_parse_args(int argc, char** argv) {
   xpt_init_xpt_env("SFSIM", "Serial fault simulator", KYP_RELEASE_STRING, kDescription);
@@ -126,6 +156,7 @@ void sfsim_parse_args(int argc, char** argv) {
   sfsim.good_out_flt = m + ".sfsim_good.out.flt";
   sfsim.out_flt = m + ".sfsim.out.flt";
   sfsim.out_dct = m + ".sfsim.dct";
+  refuse_outputs_over_inputs(random != 0);
   if (random != 0) {
     if (random < 1 || random > 100)
       report_error(3, 400146, "Random sample size percent %d must be from 1 to 100.\n", random);

@@ -106,8 +106,9 @@ bool to_simulate(sfsim_fault& f) {
   }
 }
 
-// Writes the new fault list and commits it; the header counts the records
-// written (those of weight 0 are not). Releases the records' texts.
+// Writes the new fault list, to be committed by the caller; the header
+// counts the records written (those of weight 0 are not). Releases the
+// records' texts.
 void write_fault_list(xpt_outfile& out, std::vector<xpt_flt_rec>& records) {
   int written = 0;
   for (const xpt_flt_rec& r : records) written += r.weight != 0;
@@ -119,7 +120,6 @@ void write_fault_list(xpt_outfile& out, std::vector<xpt_flt_rec>& records) {
   for (xpt_flt_rec& r : records)
     if (r.text != nullptr) sf_free(r.text);
   records.clear();
-  if (!out.commit()) report_error(3, 400114, "Cannot access '%s'\n", out.target().c_str());
 }
 
 }  // namespace
@@ -148,7 +148,9 @@ int sfsim_run() {
   sig_faults = count;
   // The new fault list is complete or absent: its records are kept until
   // the last fault is done, then written under a temporary name and
-  // renamed into place.
+  // renamed into place together with the detected-fault list, which is
+  // written under a temporary name as the faults are run: both new or both
+  // old.
   xpt_outfile out;
   xpt_defer_termination();
   if (!out.open(sfsim.out_flt)) report_error(3, 400114, "Cannot access '%s'\n", sfsim.out_flt.c_str());
@@ -156,11 +158,13 @@ int sfsim_run() {
   if (count == 0) {
     std::fclose(in);
     write_fault_list(out, records);
+    if (!out.commit()) report_error(3, 400114, "Cannot access '%s'\n", out.target().c_str());
     report_error(2, 400115, "Zero faults specified in fault file\n");
     report_error(2, 400106, "Zero faults specified in fault file\n");
     return 0;
   }
-  FILE* dct = std::fopen(sfsim.out_dct.c_str(), "w");
+  xpt_outfile dct_out;
+  FILE* dct = dct_out.open(sfsim.out_dct) ? dct_out.fp() : nullptr;
   if (dct == nullptr) report_error(3, 400145, "Cannot open detect file for writing %s.\n", sfsim.out_dct.c_str());
   std::fprintf(dct, "-- Detected fault list for model %s\n\n", m.c_str());
 
@@ -171,6 +175,7 @@ int sfsim_run() {
     // list goes, an older one stays.
     if (const int sig = xpt_termination_signal()) {
       out.abandon();
+      dct_out.abandon();
       xpt_end_by_signal(sig);
     }
     sfsim_fault f;
@@ -207,8 +212,9 @@ int sfsim_run() {
   // one vector less than the run's counter).
   vector_count = sfsim.sfsim_expected_vector_count + 1;
   print_fault_stat(dct, 1);
-  if (std::ferror(dct) != 0 || std::fclose(dct) != 0)
+  if (std::fflush(dct) != 0 || std::ferror(dct) != 0)
     report_error(3, 400145, "Cannot open detect file for writing %s.\n", sfsim.out_dct.c_str());
+  if (!xpt_commit_together(out, dct_out)) report_error(3, 400114, "Cannot access '%s'\n", out.target().c_str());
 
   std::fprintf(stderr, "\nsfsim: model %s  completed %d faults", m.c_str(), sfsim_count.sfsim_num_faults_run);
   if (sfsim.sfsim_compare_vozo)

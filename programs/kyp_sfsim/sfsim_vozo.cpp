@@ -2,6 +2,8 @@
 // status in the good run's output fault list, and the detection lines of
 // both detected-fault lists (selected by the exact fault name, sorted and
 // compared by the system's sort and diff).
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <tuple>
@@ -9,6 +11,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "programs/kyp_sfsim/sfsim.h"
 
 namespace {
@@ -58,11 +61,15 @@ const char* status_name(int status) {
   return status >= 0 && status <= 10 ? names[status] : "null-unknown-value";
 }
 
-// A new unique temporary file in the working folder.
+// A new unique temporary file in the working folder, ".<stem>.<pid>.XXXXXX":
+// removed at exit, and by the next run when this one is killed outright.
+// The program's own deferred handling of termination signals stays.
 std::string temp_file(const char* stem) {
-  std::string templ = std::string(stem) + ".XXXXXX";
-  if (xpt_mktemp(templ.data()) == nullptr) report_error(3, 400118, "Cannot access '%s'\n", templ.c_str());
-  return templ;
+  std::string name;
+  const int fd = xpt_temp_create(stem, &name, false);
+  if (fd < 0) report_error(3, 400118, "Cannot access '%s'\n", stem);
+  ::close(fd);
+  return name;
 }
 
 void write_lines(const std::string& path, const std::vector<std::string>& lines) {
@@ -134,10 +141,12 @@ void sfsim_compare_with_vozo(const sfsim_fault& f, const std::vector<std::string
       std::fputs("\n", stderr);
     }
     for (const std::string* t : {&sf1, &sf2, &f1, &f2, &sff}) {
-      if (kyp_env.debug_level >= 4)
+      if (kyp_env.debug_level >= 4) {
+        xpt_temp_forget(*t);
         std::fprintf(stderr, "sfsim: kept %s\n", t->c_str());
-      else
-        xpt_remove_file(t->c_str());
+      } else {
+        xpt_temp_remove(*t);
+      }
     }
   }
   const int limit = sfsim.sfsim_num_compare_failure_limit;

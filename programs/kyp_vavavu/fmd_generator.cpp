@@ -17,6 +17,7 @@
 #include "lib/xpt/xpt_util.h"
 #include "programs/kyp_vavavu/cell_implication.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/sim_logic.h"
@@ -243,6 +244,11 @@ void fmd_generator() {
   // 1. The output file, complete or absent.
   const std::string file_name = sim_sysfile(out_modelname, "out.fmd");
   static xpt_outfile out;  // static: an early exit still removes the unfinished file
+  // The model never replaces an input: the circuit's files or the
+  // primitive model file (a link or another name for one of them).
+  if (iddq_struct.model_file_name == nullptr) find_default_fmd_file();
+  sim_note_run_input(iddq_struct.model_file_name);
+  if (sim_output_refused(file_name.c_str(), 2)) std::exit(kFailed);
   if (!out.open(file_name)) {
     sim_xpt_err(2, 22048, "Cannot open output file '%s'.", file_name.c_str());
     std::exit(kFailed);

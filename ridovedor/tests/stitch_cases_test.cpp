@@ -59,6 +59,37 @@ kyp::test::RunResult stitch(const TempDir& dir, const std::string& cmd, std::vec
   return kyp::test::run(args, opt);
 }
 
+// A chain of 20,000 flip-flops in d.v: long enough for a run to be caught
+// by a signal while it reads or writes.
+void write_long_chain(const TempDir& dir) {
+  std::string design = "module top (ck, s, r, d, q);\n  input ck, s, r, d; output q; wire [20000:0] w;\n"
+                       "  assign w[0] = d; assign q = w[20000];\n";
+  for (int i = 0; i < 20000; ++i)
+    design += "  dffsr f" + std::to_string(i) + " (ck, s, r, w[" + std::to_string(i) + "], w[" +
+              std::to_string(i + 1) + "]);\n";
+  kyp::test::write_file(dir / "d.v", design + "endmodule\n");
+}
+
+// Starts the stitcher on d.v in `dir` (files of an earlier stitch() call),
+// sends `sig` once `ready()` holds or after 20 s, and returns the wait
+// status.
+template <typename Ready>
+int stitch_and_signal(const TempDir& dir, int sig, Ready ready) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::execl(kyp::test::bin("kyp_ridovedor").c_str(), "kyp_ridovedor", "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top",
+            "top", "-outdir", "out", "-library", "lib.v", "-source", "d.v", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0) return -1;
+  for (int i = 0; i < 200000 && !ready() && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(100);
+  ::kill(pid, sig);
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
 const char kDesign[] =
     "module top (ck, s, r, d, q);\n  input ck, s, r, d; output q; wire m;\n"
     "  dffsr f1 (ck, s, r, d, m);\n  dffsr f2 (.CK(ck), .SN(s), .RN(r), .D(m), .Q(q));\nendmodule\n";
@@ -165,16 +196,39 @@ TEST(RvStitchCases, TheOutputFolderChangesAsAWhole) {
   EXPECT_EQ(after, before);
 }
 
+// The log is complete or absent: a run killed before its end leaves the
+// older log and no temporary file; a run that ends with an error still puts
+// its log (with the error) in place.
+TEST(RvStitchCases, TheLogIsWholeOrTheOlderOne) {
+  TempDir dir;
+  write_long_chain(dir);
+  auto r = stitch(dir, "", {"d.v"}, "top");  // writes the map, command and library files
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path log = dir / "kyp_ridovedor.log";
+  auto temporaries = [&] {
+    std::vector<std::string> t;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".kyp_ridovedor.log.", 0) == 0) t.push_back(e.path().string());
+    return t;
+  };
+  for (int sig : {SIGTERM, SIGINT}) {
+    kyp::test::write_file(log, "old log\n");
+    const int status = stitch_and_signal(dir, sig, [&] { return !temporaries().empty(); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal";
+    EXPECT_EQ(kyp::test::read_file(log), "old log\n") << sig;
+    EXPECT_TRUE(temporaries().empty()) << sig;
+  }
+  r = stitch(dir, "", {"d.v"}, "nosuchtop");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(kyp::test::read_file(log).find("nosuchtop"), std::string::npos) << kyp::test::read_file(log);
+  EXPECT_TRUE(temporaries().empty());
+}
+
 // A run killed while it writes the output folder leaves the files of the
 // previous run, or all new ones when it got through, and no temporary file.
 TEST(RvStitchCases, AKilledRunLeavesNoTemporaryFile) {
   TempDir dir;
-  std::string design = "module top (ck, s, r, d, q);\n  input ck, s, r, d; output q; wire [20000:0] w;\n"
-                       "  assign w[0] = d; assign q = w[20000];\n";
-  for (int i = 0; i < 20000; ++i)
-    design += "  dffsr f" + std::to_string(i) + " (ck, s, r, w[" + std::to_string(i) + "], w[" +
-              std::to_string(i + 1) + "]);\n";
-  kyp::test::write_file(dir / "d.v", design + "endmodule\n");
+  write_long_chain(dir);
   auto r = stitch(dir, "", {"d.v"}, "top");
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> fresh;  // what a whole run writes
@@ -188,18 +242,8 @@ TEST(RvStitchCases, AKilledRunLeavesNoTemporaryFile) {
   int hits = 0;
   for (int attempt = 0; attempt < 6 && hits < 2; ++attempt) {
     for (const auto& f : fresh) kyp::test::write_file(f.first, "old\n");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-      ::execl(kyp::test::bin("kyp_ridovedor").c_str(), "kyp_ridovedor", "-sf", "-map", "m.map", "-cmd", "c.cmd",
-              "-top", "top", "-outdir", "out", "-library", "lib.v", "-source", "d.v", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    for (int i = 0; i < 200000 && temporaries().empty() && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(100);
-    ::kill(pid, attempt % 2 ? SIGINT : SIGTERM);
-    ::waitpid(pid, &status, 0);
+    const int status =
+        stitch_and_signal(dir, attempt % 2 ? SIGINT : SIGTERM, [&] { return !temporaries().empty(); });
     EXPECT_TRUE(temporaries().empty());
     int old = 0, whole = 0;
     for (const auto& [name, text] : fresh) {

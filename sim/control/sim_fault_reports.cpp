@@ -277,9 +277,15 @@ void sim_print_stt_file(int final) {
 }
 
 void print_new_flt_file() {
+  xpt_outfile file;
+  if (write_new_flt_file(&file) && !file.commit())
+    sim_xpt_err(4, 21405, "Cannot open output file %s.", file.target().c_str());
+}
+
+bool write_new_flt_file(xpt_outfile* file) {
   if (element_count == 0 || el_array == nullptr || out_modelname == nullptr || fault_total == 0 ||
       fault_total < sig_faults)
-    return;
+    return false;
   // The header counts the records that follow: faults of weight 0 are not
   // written (the fault-list writer skips them).
   int64_t count = 0;
@@ -291,13 +297,12 @@ void print_new_flt_file() {
     }
     for (int i = 0; i < el.fault_count; ++i) count += el.faults[i].weight != 0;
   }
-  if (count == 0) return;
+  if (count == 0) return false;
   const std::string name = sim_sysfile(out_modelname, "out.flt");
-  xpt_outfile file;
-  FILE* out = file.open(name) ? file.fp() : nullptr;
+  FILE* out = file->open(name) ? file->fp() : nullptr;
   if (out == nullptr) {
     sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
-    return;
+    return false;
   }
   char word[] = "KYP";
   char* words[] = {word, nullptr};
@@ -306,9 +311,9 @@ void print_new_flt_file() {
   for (int e = 1; e <= element_count; ++e) {
     const sim_el& el = el_array[e];
     if (el.fault_count > 0 && el.faults == nullptr) {
-      file.abandon();
+      file->abandon();
       sim_xpt_err(4, 21406, "Invalid element or fault origin when writing output flt file.");
-      return;
+      return false;
     }
     for (int i = 0; i < el.fault_count; ++i) {
       const fault_origin& o = el.faults[i];
@@ -328,9 +333,7 @@ void print_new_flt_file() {
       xpt_put_flt(out, &r, 1);
     }
   }
-  if (!file.commit()) {
-    sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
-  }
+  return true;
 }
 
 void calc_times(int kind) {

@@ -9,6 +9,8 @@
 
 #include "sim/sim_fault.h"
 
+class xpt_outfile;
+
 // Counters that only the settlement computes (the kernel keeps the others,
 // sim/kernel/sim_fault_counts.h).
 extern int undetected_faults;
@@ -46,6 +48,12 @@ void sim_print_stt_file(int final);
 // Writes <outmodel>.out.flt: every fault with its settled status. Complete
 // or absent: written under a temporary name and renamed into place.
 void print_new_flt_file();
+
+// Writes the same list into `file` (opened here) and leaves it for the
+// caller to commit, with the pattern file it goes with. False when there is
+// nothing to write (no faults) or it could not be opened or written (an
+// ABORT message is given).
+bool write_new_flt_file(xpt_outfile* file);
 
 // Time stamps: kind 21 at program start, 22 at the end of set-up.
 void calc_times(int kind);

@@ -6,6 +6,7 @@
 
 #include "lib/xpt/xpt_outfile.h"
 #include "sim/control/control_pending.h"
+#include "sim/control/sim_fault_reports.h"
 
 namespace {
 
@@ -39,7 +40,12 @@ void sim_tvc_pair_abandon() {
 }
 
 bool sim_tvc_pair_commit() {
-  if (!pending().is_open()) return true;
+  if (!pending().is_open()) {
+    print_new_flt_file();
+    return true;
+  }
   tvc_file = nullptr;
-  return pending().commit();
+  xpt_outfile list;
+  if (!write_new_flt_file(&list)) return pending().commit();  // no fault to list: the patterns alone
+  return xpt_commit_together(list, pending());
 }

@@ -2,10 +2,11 @@
 // (<outmodel>.out.flt) belong together: the statuses of the list say which
 // faults the patterns detect. Both are therefore new or both old. The
 // pattern file is written under a temporary name beside its target while
-// the run goes on; at the end the fault list is written, and only then is
-// the pattern file renamed into place. A run that is killed leaves both
-// old files; a pattern file that cannot be written whole (a full disk)
-// keeps the old fault list too.
+// the run goes on; at the end the fault list is written under a temporary
+// name too, and the two are renamed one right after the other with the
+// termination signals held, so no handled signal falls between them. A run
+// that is killed leaves both old files; a pattern file or fault list that
+// cannot be written whole (a full disk) keeps both old files.
 #pragma once
 
 #include <cstdio>
@@ -25,6 +26,8 @@ bool sim_tvc_pair_flush();
 // Removes the pending pattern file (a command chose another file).
 void sim_tvc_pair_abandon();
 
-// Renames the pending pattern file into place; false when that fails (the
-// temporary file is removed). Call after the fault list is written.
+// Writes the fault list (<outmodel>.out.flt) and renames it and the pending
+// pattern file into place together; false when either cannot be written
+// or renamed (both targets then stay as they were). Without a pending
+// pattern file only the fault list is written.
 bool sim_tvc_pair_commit();

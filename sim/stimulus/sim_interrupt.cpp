@@ -295,12 +295,10 @@ void exit_simulation(int status) {
         sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
                     tvc_file_name);
         if (status == 0) status = 18;
-      } else {
-        print_new_flt_file();
-        if (!sim_tvc_pair_commit()) {
-          sim_xpt_err(2, 21001, "Cannot write file %s.", tvc_file_name);
-          if (status == 0) status = 18;
-        }
+      } else if (!sim_tvc_pair_commit()) {
+        sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
+                    tvc_file_name);
+        if (status == 0) status = 18;
       }
     }
   }

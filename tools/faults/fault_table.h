@@ -76,8 +76,8 @@ FaultEntry* locate_record(FaultTable* table, const xpt_flt_rec& rec, const char*
 // Reads a fault list's header (its history lines copied to `copy` unless
 // null) and records, laying each into the table and handing its entry to
 // `apply(entry, record)`. `prefix` ("Dropfaults") heads the messages and
-// `internal_line` numbers the internal-error one. False after a read error
-// or a record outside the circuit (the messages written; the records read
+// `internal_line` numbers the internal-error one. False after a read error,
+// a record beyond the header's count or a record outside the circuit (the messages written; the records read
 // so far stay applied).
 template <typename Apply>
 bool read_fault_list(FaultTable* table, std::FILE* in, std::FILE* copy, const std::string& name, const char* prefix,
@@ -104,6 +104,11 @@ bool read_fault_list(FaultTable* table, std::FILE* in, std::FILE* copy, const st
       return false;
     }
     apply(f, &rec);
+  }
+  if (!xpt_read_flt_end(in)) {
+    std::fprintf(stderr, "%s: fault file %s holds more records than its header counts (line %d).\n", prefix,
+                 name.c_str(), xpt_fault_file_line);
+    return false;
   }
   return true;
 }

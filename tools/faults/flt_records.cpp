@@ -13,7 +13,7 @@ bool read_flt_records(std::FILE* in, int count, FltRecords* out) {
     if (xpt_read_flt(in, &rec, 1) != 1) return false;
     out->recs.push_back(rec);
   }
-  return true;
+  return xpt_read_flt_end(in);
 }
 
 bool write_flt_records(std::FILE* out, const FltRecords& all, const std::vector<int>* indices) {

@@ -19,7 +19,8 @@ struct FltRecords {
 // Reads `count` records (the count of the header just read) one by one: the
 // storage grows as records arrive, so a header promising more records than
 // the file holds costs nothing. False when a record could not be read
-// (the records before it are kept).
+// (the records before it are kept) or when more records follow than the
+// header counts.
 bool read_flt_records(std::FILE* in, int count, FltRecords* out);
 
 // Writes the records of `indices` (or all records when `indices` is null)

@@ -2,6 +2,9 @@
 // random sample from it (-%). Records are copied unchanged; only their
 // grouping into files changes. The random draws use the base library's
 // generator, so a seed gives the same files on every platform.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_util.h"
@@ -91,6 +95,34 @@ void write_output(xpt_outset* set, const std::string& name, const std::string& i
   if (partition) xpt_put_flt_comment(fp, ("$ (Partition: " + name + ")").c_str());
   xpt_put_flt_header(fp, count_written(all, &idx));
   if (!write_flt_records(fp, all, &idx) || !set->close(fp)) io_error("writing", name, 2);
+}
+
+// Adds to the set the removal of the parts "<base>.<n>.flt", n >= `made`,
+// that an earlier division into more parts left: they would stand beside
+// the new parts as if they were results of this one. Only regular files
+// with the number written as this program writes it are removed, and never
+// the input.
+void remove_stale_parts(xpt_outset* set, const std::string& base, long made, const std::string& input) {
+  const std::size_t slash = base.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : base.substr(0, slash + 1);
+  const std::string stem = base.substr(dir.size()) + ".";
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - 4, 4, ".flt") != 0)
+      continue;
+    const std::string digits = name.substr(stem.size(), name.size() - stem.size() - 4);
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        (digits.size() > 1 && digits[0] == '0') || std::stoll(digits) < made)
+      continue;
+    const std::string path = dir + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || xpt_same_file(path, input)) continue;
+    set->remove(path);
+  }
+  ::closedir(d);
 }
 
 // Renames the whole set into place: every part new, or (after a failure)
@@ -222,21 +254,23 @@ int main(int argc, char** argv) {
                            order.begin() + first[static_cast<size_t>(p) + 1]);
       write_output(&set, part_name(p), inpath, true, all, idx, argc, argv);
     }
+    remove_stale_parts(&set, base, number, inpath);
     commit_outputs(&set);
     return 0;
   }
 
   // -m and -n: consecutive runs of `size` records.
   const long size = mode == 'm' ? number : (static_cast<long>(count) + number - 1) / number;
-  long next = 0;
-  for (long n = 0; next < count; ++n) {
+  long next = 0, made = 0;
+  for (; next < count; ++made) {
     const long end = std::min<long>(count, next + size);
     std::vector<int> idx;
     idx.reserve(static_cast<size_t>(end - next));
     for (long i = next; i < end; ++i) idx.push_back(static_cast<int>(i));
-    write_output(&set, part_name(n), inpath, true, all, idx, argc, argv);
+    write_output(&set, part_name(made), inpath, true, all, idx, argc, argv);
     next = end;
   }
+  remove_stale_parts(&set, base, made, inpath);
   commit_outputs(&set);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,99 @@ TEST(XptOutfile, CommitReplacesTheTargetAtOnce) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// The temporary file carries the writer's pid: what a run killed outright
+// left is removed by the next run writing the same file, a live run's file
+// is not. Opening installs no signal handler (a simulator's SIGINT opens its
+// interrupt menu and must stay its own).
+TEST(XptOutfile, KilledRunsTemporaryIsRemovedByTheNextRun) {
+  kyp::test::TempDir dir;
+  const std::string target = (dir / "m.fmd").string();
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    xpt_outfile out;
+    if (!out.open(target)) ::_exit(1);
+    std::fputs("partial", out.fp());
+    std::fflush(out.fp());
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::string left_prefix = ".m.fmd." + std::to_string(writer) + ".";
+  std::string left;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(left_prefix, 0) == 0) left = e.path().string();
+  ASSERT_FALSE(left.empty()) << "the killed writer's temporary file is pid-named";
+  const std::string live = (dir / (".m.fmd." + std::to_string(::getpid() == 1 ? 2 : 1) + ".Ab12Cd")).string();
+  write_file(live, "");  // pid 1 (or 2) is alive
+  const std::string other = (dir / (".n.fmd." + std::to_string(writer) + ".Ab12Cd")).string();
+  write_file(other, "");
+
+  struct sigaction mine {}, seen {};
+  mine.sa_handler = [](int) {};
+  sigemptyset(&mine.sa_mask);
+  struct sigaction saved {};
+  ::sigaction(SIGINT, &mine, &saved);
+  xpt_outfile out;
+  ASSERT_TRUE(out.open(target));
+  ::sigaction(SIGINT, nullptr, &seen);
+  EXPECT_EQ(seen.sa_handler, mine.sa_handler);
+  ::sigaction(SIGINT, &saved, nullptr);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  out.abandon();
+}
+
+// A pattern file and its fault list change together: a rename that fails
+// puts the first back, a write that fails keeps both, success replaces both.
+TEST(XptOutfile, APairIsCommittedTogether) {
+  kyp::test::TempDir dir;
+  const std::string flt = (dir / "m.out.flt").string(), tvc = (dir / "m.tvc").string();
+  write_file(flt, "old list\n");
+  fs::create_directory(tvc);  // the second rename fails
+  {
+    xpt_outfile a, b;
+    ASSERT_TRUE(a.open(flt));
+    ASSERT_TRUE(b.open(tvc));
+    std::fputs("new list\n", a.fp());
+    std::fputs("new patterns\n", b.fp());
+    EXPECT_FALSE(xpt_commit_together(a, b));
+  }
+  EXPECT_EQ(read_file(flt), "old list\n");
+  EXPECT_EQ(entries(dir.path()), 2u);
+  fs::remove(tvc);
+  write_file(tvc, "old patterns\n");
+  const pid_t pid = ::fork();  // the second cut by a file-size limit, as by a full disk
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    xpt_outfile a, b;
+    if (!a.open(flt) || !b.open(tvc)) ::_exit(2);
+    std::fputs("new list\n", a.fp());
+    for (int i = 0; i < 1000; ++i) std::fputs("0123456789\n", b.fp());
+    ::_exit(xpt_commit_together(a, b) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_file(flt), "old list\n");
+  EXPECT_EQ(read_file(tvc), "old patterns\n");
+  EXPECT_EQ(entries(dir.path()), 2u);
+  xpt_outfile a, b;
+  ASSERT_TRUE(a.open(flt));
+  ASSERT_TRUE(b.open(tvc));
+  std::fputs("new list\n", a.fp());
+  std::fputs("new patterns\n", b.fp());
+  ASSERT_TRUE(xpt_commit_together(a, b));
+  EXPECT_EQ(read_file(flt), "new list\n");
+  EXPECT_EQ(read_file(tvc), "new patterns\n");
+  EXPECT_EQ(entries(dir.path()), 2u);
 }
 
 TEST(XptOutfile, AbandonAndDestructionLeaveTheTarget) {

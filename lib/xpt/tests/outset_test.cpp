@@ -64,6 +64,32 @@ TEST(XptOutset, AllTargetsChangeTogetherOrNoneDoes) {
   EXPECT_EQ(names(dir.path()).size(), 3u);
 }
 
+// A removal in the set goes with the renames: undone when a rename fails,
+// done when the set commits; a target already gone is passed over.
+TEST(XptOutset, RemovalsGoWithTheSet) {
+  kyp::test::TempDir dir;
+  const std::string a = (dir / "p.0.flt").string(), stale = (dir / "p.5.flt").string();
+  const std::string bad = (dir / "p.1.flt").string();
+  write_file(stale, "old part\n");
+  fs::create_directory(bad);
+  {
+    xpt_outset set;
+    std::fputs("new\n", set.open(a));
+    set.remove(stale);
+    std::fputs("new\n", set.open(bad));
+    EXPECT_FALSE(set.commit());
+  }
+  EXPECT_EQ(read_file(stale), "old part\n");
+  EXPECT_EQ(names(dir.path()), (std::set<std::string>{"p.1.flt", "p.5.flt"}));
+  fs::remove(bad);
+  xpt_outset set;
+  std::fputs("new\n", set.open(a));
+  set.remove(stale);
+  set.remove((dir / "p.9.flt").string());
+  ASSERT_TRUE(set.commit());
+  EXPECT_EQ(names(dir.path()), std::set<std::string>{"p.0.flt"});
+}
+
 // A file cut by a file-size limit (as by a full disk) fails the commit:
 // no target changes, no temporary file stays.
 TEST(XptOutset, AFailedWriteChangesNothing) {

@@ -5,6 +5,7 @@
 // program's edge cases (storage elements, oscillation, early ends, wide
 // cells, long detect lines).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -323,6 +324,45 @@ TEST(Vavavu, FailuresEndWithStatus18AndNoModel) {
   }
 }
 
+// The model never goes over an input: "<model>.out.fmd" as a link to the
+// circuit's names file or to the primitive model file is refused before
+// anything is written (status 18, message 20728), and the input stays.
+TEST(Vavavu, ModelNamedLikeAnInputIsRefused) {
+  const char* cell = "module inv1 (y, a);\n  input a;\n  output y;\n  not n1 (y, a);\nendmodule\n";
+  for (const char* input : {"inv1.nnm", "inv1.fmd"}) {
+    Work w;
+    w.compile("inv1", cell);
+    w.write("inv1.fmd", kPrimitiveFixture);
+    const std::string before = w.read(input);
+    fs::create_symlink(input, w.dir / "inv1.out.fmd");
+    auto r = w.vavavu("inv1");
+    EXPECT_EQ(r.status, 18) << input << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "<20728>")) << input << r.out;
+    EXPECT_EQ(w.read(input), before) << input;
+    EXPECT_TRUE(fs::is_symlink(w.dir / "inv1.out.fmd")) << input;
+  }
+}
+
+// A full disk: the model written onto /dev/full (through a link named
+// like the output) fails with ENOSPC; the run says so and ends with 18, and
+// /dev/full stays the device it was.
+TEST(Vavavu, FullDiskEndsWithStatus18) {
+  struct stat st {};
+  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full on this machine";
+  const char* cell = "module inv1 (y, a);\n  input a;\n  output y;\n  not n1 (y, a);\nendmodule\n";
+  Work w;
+  w.compile("inv1", cell);
+  w.write("inv1.fmd", kPrimitiveFixture);
+  fs::create_symlink("/dev/full", w.dir / "inv1.out.fmd");
+  auto r = w.vavavu("inv1");
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "<22048>")) << r.out;
+  struct stat after {};
+  ASSERT_EQ(::stat("/dev/full", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_rdev, st.st_rdev);
+}
+
 // SIGTERM while the combinations are enumerated: the run ends as the
 // signal ends it, an older model stays and no temporary file is left.
 TEST(Vavavu, TerminatedRunLeavesTheOlderModelAndNoTemporaryFile) {
@@ -340,6 +380,29 @@ TEST(Vavavu, TerminatedRunLeavesTheOlderModelAndNoTemporaryFile) {
   EXPECT_EQ(w.read("big.out.fmd"), "older model\n");
   for (const auto& e : fs::directory_iterator(w.dir.path()))
     EXPECT_NE(e.path().filename().string().rfind(".big.out.fmd.", 0), 0u) << e.path() << " left behind";
+}
+
+// A run killed outright (SIGKILL) cannot remove its temporary file; the
+// file carries its pid, and the next run writing the model removes it.
+TEST(Vavavu, KilledRunsTemporaryFileIsRemovedByTheNextRun) {
+  const std::string v = many_port_cell("big", 4, 14, "nand");
+  Work w;
+  w.compile("big", v);
+  w.write("big.fmd", kPrimitiveFixture);
+  const std::string start_and_wait =
+      "\"$0\" big >/dev/null 2>&1 & pid=$!\n"
+      "n=0; while [ -z \"$(ls -A | grep \"^\\.big\\.out\\.fmd\\.$pid\\.\")\" ] && [ $n -lt 400 ]; do sleep 0.02; "
+      "n=$((n+1)); done\n";
+  const std::string script = start_and_wait + "kill -KILL $pid; wait $pid; echo killed=$pid\n" +
+                             "echo left=$(ls -A | grep '^\\.big\\.out\\.fmd\\.' | wc -l)\n" + start_and_wait +
+                             "kill -TERM $pid; wait $pid\n";
+  auto r = w.run({"bash", "-c", script, kyp::test::bin("kyp_vavavu")});
+  const size_t at = r.out.find("killed=");
+  ASSERT_NE(at, std::string::npos) << r.out << r.err;
+  const std::string dead = r.out.substr(at + 7, r.out.find('\n', at) - at - 7);
+  EXPECT_TRUE(has(r.out, "left=1")) << r.out;
+  for (const auto& e : fs::directory_iterator(w.dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".big.out.fmd." + dead + ".", 0), 0u) << e.path() << " stays";
 }
 
 // Long detect lines are continued by the running count, which is not reset

@@ -230,7 +230,7 @@ TEST_P(SerialChain, SfsimAgreesWithVozo) {
   std::cout << c.name << ": " << serial.size() << " detected serially\n";
   // The temporary compare files are gone.
   for (const auto& e : fs::directory_iterator(ch.dir.path()))
-    EXPECT_EQ(e.path().filename().string().rfind("sfsim_", 0), std::string::npos) << e.path();
+    EXPECT_NE(e.path().filename().string().rfind(".sfsim_", 0), 0u) << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas, SerialChain,
@@ -280,7 +280,7 @@ TEST(Sfsim, ArgumentsLimitAndDebugFiles) {
   ASSERT_EQ(out.records.size(), in.records.size());
   for (size_t i = 5; i < in.records.size(); ++i) EXPECT_EQ(out.records[i].status, in.records[i].status) << i;
   // Kept compare files are named and exist.
-  const size_t kept = r.err.find("kept sfsim_sff.");
+  const size_t kept = r.err.find("kept .sfsim_sff.");
   ASSERT_NE(kept, std::string::npos) << r.err;
   const std::string name = r.err.substr(kept + 5, r.err.find('\n', kept) - kept - 5);
   EXPECT_TRUE(fs::exists(ch.dir / name)) << name;
@@ -357,6 +357,37 @@ TEST(Sfsim, ErrorsEndWithTheirNumber) {
     auto r = ch.run(argv);
     EXPECT_EQ(r.status, c.number & 0xff) << c.number << "\n" << r.err;
     EXPECT_NE(r.err.find("KYP/SFSIM <" + std::to_string(c.number) + "> ERROR: "), std::string::npos) << r.err;
+  }
+}
+
+// An input named like one of the files kyp_sfsim or its children write
+// (the good run's pattern file is removed before that run; the output
+// list replaced at the end) ends the run before anything runs: 400149, the
+// input unchanged.
+TEST(Sfsim, InputNamedLikeAnOutputIsRefused) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Chain ch;
+  ASSERT_NO_FATAL_FAILURE(ch.prepare(circuits, "iscas85", "c17", 5));
+  const struct {
+    const char* option;
+    const char* copy_of;
+    const char* name;
+  } cases[] = {
+      {"-vector_file", "in.vec", "c17.sfsim_good.spt"},
+      {"-fault_file", "c17.flt", "c17.sfsim.out.flt"},
+      {"-init_file", "tp.init", "c17.sfsim_falt_rlog"},
+  };
+  for (const auto& c : cases) {
+    fs::copy_file(ch.dir / c.copy_of, ch.dir / c.name, fs::copy_options::overwrite_existing);
+    const std::string before = kyp::test::read_file(ch.dir / c.name);
+    auto r = ch.run({kyp::test::bin("kyp_sfsim"), "c17", c.option, c.name});
+    EXPECT_EQ(r.status, 400149 & 0xff) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find("KYP/SFSIM <400149> ERROR: Output file '" + std::string(c.name) + "' is the input file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kyp::test::read_file(ch.dir / c.name), before) << c.name;
+    EXPECT_FALSE(fs::exists(ch.dir / "c17.sfsim_good_rlog")) << c.name << ": a child was started";
+    fs::remove(ch.dir / c.name);
   }
 }
 

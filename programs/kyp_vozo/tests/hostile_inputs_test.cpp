@@ -315,12 +315,13 @@ TEST(FaultListOut, HeaderCountsTheRecordsWrittenWhenAWeightIsZero) {
 }
 
 // kyp_sfsim killed while it simulates its faults one by one: its new fault
-// list is complete or absent, so the old one stays whole, and its
-// temporary file goes.
+// list and detected-fault list are complete or absent, so the old ones stay
+// whole, and their temporary files go.
 TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
   Folder f;
   ASSERT_NO_FATAL_FAILURE(f.adder());
   f.write("top.sfsim.out.flt", "old fault list\n");
+  f.write("top.sfsim.dct", "old detections\n");
   const std::string bin_path = (fs::path(kyp::test::bin("kyp_vozo")).parent_path() / "").string();
   const std::string script =
       "\"$0\" top -vector_file top.vec -bin_path \"$1\" >/dev/null 2>&1 & pid=$!\n"
@@ -329,8 +330,12 @@ TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
   RunResult r = f.run({"bash", "-c", script, kyp::test::bin("kyp_sfsim"), bin_path});
   EXPECT_NE(r.out.find("status=143"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(f.read("top.sfsim.out.flt"), "old fault list\n");
-  for (const auto& e : fs::directory_iterator(f.dir.path()))
-    EXPECT_NE(e.path().filename().string().rfind(".top.sfsim.out.flt.", 0), 0u) << e.path() << " left behind";
+  EXPECT_EQ(f.read("top.sfsim.dct"), "old detections\n");
+  for (const auto& e : fs::directory_iterator(f.dir.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind(".top.sfsim.out.flt.", 0) != 0 && name.rfind(".top.sfsim.dct.", 0) != 0)
+        << e.path() << " left behind";
+  }
 }
 
 }  // namespace

@@ -398,6 +398,47 @@ def messages(env):
         check(st == 1 and e.endswith("error reading .ckt file\n"), "joinfaults bad circuit %d: %d %r" % (k, st, e))
         st, _, e = env.tool("dropfaults", "bad%d" % k, "-f", "ten", "-o", "bd.flt")
         check(st == 1 and e.endswith("error reading .ckt file\n"), "dropfaults bad circuit %d: %d %r" % (k, st, e))
+    # A header counting fewer records than follow (5 of 10): the records
+    # beyond the count would be dropped unnoticed, so each tool takes it as a
+    # read error: splitfaults and restatus write nothing, joinfaults and
+    # dropfaults end with 1 as after any input error. The record after the
+    # count is on line 8.
+    env.write("short.flt", recs[:10], count=5)
+    before = open(env.path("short.flt")).read()
+    for prog, args, status, msg in (
+            ("splitfaults", ["-n", "2", "short.flt", "sh"], 2, "Error reading fault file short.flt at line 8\n"),
+            ("restatus", ["-s", "und", "-t", "det", "-f", "short.flt", "-o", "sh.flt"], 4,
+             "error in file short.flt at line 8\n"),
+            ("joinfaults", [env.model, "-o", "sh.flt", "short.flt"], 1,
+             "Joinfaults: fault file short.flt holds more records than its header counts (line 8).\n"),
+            ("dropfaults", [env.model, "-f", "short.flt", "-o", "sh.flt"], 1,
+             "Dropfaults: fault file short.flt holds more records than its header counts (line 8).\n")):
+        st, _, e = env.tool(prog, *args)
+        check(st == status and msg in e, "%s: header counting too few records: %d %r" % (prog, st, e))
+        check(prog in ("joinfaults", "dropfaults") or not (os.path.exists(env.path("sh.flt")) or
+                                                           os.path.exists(env.path("sh.0.flt"))),
+              "%s: nothing written from a list with uncounted records" % prog)
+        check(open(env.path("short.flt")).read() == before, "%s: the input is left alone" % prog)
+    # Comments and blank lines after the counted records are no records.
+    with open(env.path("tail.flt"), "w") as fh:
+        fh.write(before.replace("\t5\n", "\t10\n", 1) + "-- end\n\n")
+    st, _, e = env.tool("splitfaults", "-n", "2", "tail.flt", "tl")
+    check(st == 0 and env.read("tl.1.flt").count == 5, "trailing comment lines are accepted: %r" % e)
+
+    # A division into fewer parts removes the parts an earlier division of
+    # the same base left above the new count, never the input and never
+    # another base's parts.
+    env.tool("splitfaults", "-n", "5", "ten.flt", "st")
+    env.tool("splitfaults", "-n", "5", "ten.flt", "stx")
+    env.write("st.7.flt", recs[:2])
+    st, _, e = env.tool("splitfaults", "-m", "5", "ten.flt", "st")
+    left = sorted(f for f in os.listdir(env.work) if f.startswith("st."))
+    check(st == 0 and left == ["st.0.flt", "st.1.flt"], "stale parts removed: %d %r %s" % (st, e, left))
+    check(all(os.path.exists(env.path("stx.%d.flt" % k)) for k in range(5)), "another base's parts stay")
+    env.write("st.3.flt", recs[:10])
+    st, _, e = env.tool("splitfaults", "-n", "2", "st.3.flt", "st")
+    check(st == 0 and tups(env.read("st.3.flt").recs) == tups(recs[:10]), "an input named like a stale part stays")
+
     # EQUIVALENT-only faults are written as EQUIVALENT.
     env.write("eq.flt", [Rec(r.e, r.p, r.t, 11, 2, None) for r in recs[:4]])
     st, _, e = env.tool("joinfaults", env.model, "-o", "eqo.flt", "eq", "eq")
