@@ -82,6 +82,10 @@ struct NetLine {
 
 bool names_wanted() { return xpt_getenv("NO_NNM_NAMES") == nullptr; }
 
+// How many names ahead of the one being installed the loader fetches the
+// symbol table's slots.
+constexpr size_t kPrefetchAhead = 16;
+
 }  // namespace
 
 void read_net_names(std::FILE* nnm) {
@@ -122,8 +126,15 @@ void read_net_names(std::FILE* nnm) {
   }
   net_array = static_cast<sim_net*>(m_alloc(sizeof(sim_net) * (static_cast<size_t>(net_count) + 1)));
   net_supp_array = static_cast<sim_net_supp*>(m_alloc(sizeof(sim_net_supp) * (static_cast<size_t>(net_count) + 1)));
+  // One symbol per net and per element follows: size the symbol index once.
+  const bool install = names_wanted();
+  if (install) sim_symtab_reserve(static_cast<size_t>(net_count) + static_cast<size_t>(element_count) + 1);
   std::string name;
-  for (const NetLine& l : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const NetLine& l = lines[i];
+    if (install && i + kPrefetchAhead < lines.size())
+      sim_symtab_prefetch(std::string_view(t.data).substr(lines[i + kPrefetchAhead].name_at,
+                                                          lines[i + kPrefetchAhead].name_len));
     name.assign(t.data, l.name_at, l.name_len);
     sim_init_net(l.number, l.drivers, l.fanouts, l.type, name.c_str());
   }
@@ -135,20 +146,32 @@ void read_net_names(std::FILE* nnm) {
 void read_component_names(std::FILE* nnm) {
   NnmText& t = text_of(nnm);
   const bool install = names_wanted();
-  int lines = 0;
-  std::string name;
+  // The lines are parsed first, so that each name's place in the symbol
+  // table can be fetched a few names ahead of its install.
+  struct ElementLine {
+    long long number;
+    std::string_view name;
+  };
+  std::vector<ElementLine> lines;
+  lines.reserve(static_cast<size_t>(std::max(element_count, 0)));
   for (;;) {
     long long number = 0;
     std::string_view word;
     if (scan_int(t, &number) != 1 || scan_word(t, &word) != 1) break;
-    ++lines;
-    if (number < 1 || number > element_count || !install) continue;
-    name.assign(word);
-    sim_symbol_value value(static_cast<int64_t>(number));
-    el_supp_array[number].symbol = kyp_env.check_nnm_file == 1 ? sim_install(name.c_str(), SIM_SYM_ELEMENT, value)
-                                                               : sim_blind_install(name.c_str(), SIM_SYM_ELEMENT, value);
+    lines.push_back(ElementLine{number, word});
   }
-  if (lines != element_count)
-    sim_xpt_err(2, 21607, "Nnm file contained %d elements, but ckt file contained %d elements.", lines, element_count);
+  std::string name;
+  for (size_t i = 0; install && i < lines.size(); ++i) {
+    const ElementLine& l = lines[i];
+    if (i + kPrefetchAhead < lines.size()) sim_symtab_prefetch(lines[i + kPrefetchAhead].name);
+    if (l.number < 1 || l.number > element_count) continue;
+    name.assign(l.name);
+    sim_symbol_value value(static_cast<int64_t>(l.number));
+    el_supp_array[l.number].symbol = kyp_env.check_nnm_file == 1 ? sim_install(name.c_str(), SIM_SYM_ELEMENT, value)
+                                                                 : sim_blind_install(name.c_str(), SIM_SYM_ELEMENT, value);
+  }
+  if (static_cast<long long>(lines.size()) != element_count)
+    sim_xpt_err(2, 21607, "Nnm file contained %d elements, but ckt file contained %d elements.",
+                static_cast<int>(lines.size()), element_count);
   text = NnmText{};
 }

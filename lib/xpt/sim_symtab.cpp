@@ -31,10 +31,10 @@ size_t index_slot(uint32_t hash) {
   return index_bits == 0 ? 0 : (hash * 0x9E3779B1u) >> (32 - index_bits);
 }
 
-// Rebuilds the index at twice its size. Each bucket chain is entered oldest
+// Rebuilds the index with 2^bits heads. Each bucket chain is entered oldest
 // first at the heads, so symbols of equal hash keep their newest-first order.
-void grow_index() {
-  index_bits = index_bits == 0 ? 16 : index_bits + 1;
+void rebuild_index(int bits) {
+  index_bits = bits;
   index_heads.assign(size_t{1} << index_bits, nullptr);
   std::vector<sim_symbol*> chain;
   for (int b = 0; b < SIM_HASH_BUCKETS; ++b) {
@@ -46,6 +46,13 @@ void grow_index() {
       head = *it;
     }
   }
+}
+
+// The index size for `count` symbols: at least 2^16 heads, one per symbol.
+int index_bits_for(size_t count) {
+  int bits = 16;
+  while ((size_t{1} << bits) < count) ++bits;
+  return bits;
 }
 
 // Net and element names ignore case only in circuits compiled from VHDL;
@@ -102,8 +109,12 @@ bool resolve_pin(const char* name, sim_symbol** element, int* pin) {
 }
 
 sim_symbol* make_symbol(const char* name, int kind, sim_symbol_value value) {
-  auto* s = static_cast<sim_symbol*>(m_alloc(sizeof(sim_symbol)));
-  s->name = strsave(name);
+  // The symbol and its name in one block: a loaded circuit makes one symbol
+  // per net and element, and none of them is freed before the run ends.
+  size_t name_size = std::strlen(name) + 1;
+  auto* s = static_cast<sim_symbol*>(m_alloc(sizeof(sim_symbol) + name_size));
+  s->name = reinterpret_cast<char*>(s + 1);
+  std::memcpy(s->name, name, name_size);
   s->kind = static_cast<uint8_t>(kind);
   s->value = value;
   s->spare = -1;
@@ -119,15 +130,29 @@ sim_symbol* el_symbol_of_driver(int net) {
 
 }  // namespace
 
+namespace {
+
+// One character's step of the name hash.
+uint32_t hash_step(uint32_t h, char ch) {
+  if (ch == '\\') return h;
+  int c = static_cast<signed char>(ch);
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  return 31u * h + static_cast<uint32_t>(c);
+}
+
+}  // namespace
+
 uint32_t sim_symbol_hash(const char* name) {
   uint32_t h = 0;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p == '\\') continue;
-    int c = static_cast<signed char>(*p);
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    h = 31u * h + static_cast<uint32_t>(c);
-  }
+  for (const char* p = name; *p != '\0'; ++p) h = hash_step(h, *p);
   return h;
+}
+
+void sim_symtab_prefetch(std::string_view name) {
+  uint32_t h = 0;
+  for (char c : name) h = hash_step(h, c);
+  __builtin_prefetch(&hashtab[sim_hash_bucket(h)], 1);
+  if (!index_heads.empty()) __builtin_prefetch(&index_heads[index_slot(h)], 1);
 }
 
 int sim_hash_bucket(uint32_t hash) {
@@ -144,12 +169,17 @@ void sim_symtab_link_head(sim_symbol* symbol) {
   symbol->next = head;
   head = symbol;
   if (++index_count > index_heads.size()) {
-    grow_index();  // the new symbol is entered with the rest
+    rebuild_index(index_bits == 0 ? 16 : index_bits + 1);  // the new symbol is entered with the rest
     return;
   }
   sim_symbol*& index_head = index_heads[index_slot(symbol->hash)];
   symbol->next_in_index = index_head;
   index_head = symbol;
+}
+
+void sim_symtab_reserve(size_t more) {
+  int bits = index_bits_for(index_count + more);
+  if (bits > index_bits) rebuild_index(bits);
 }
 
 sim_symbol* sim_symtab_index_chain(uint32_t hash) {

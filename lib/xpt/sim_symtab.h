@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Symbol kinds (`sim_symbol_type`).
 enum sim_symbol_type : uint8_t {
@@ -48,7 +49,8 @@ union sim_symbol_value {
 
 struct sim_symbol {
   sim_symbol* next;        // next symbol of the same bucket
-  char* name;              // the symbol's own copy of the name
+  char* name;              // the symbol's own copy of the name (in the symbol's block
+                           // when made by sim_install / sim_blind_install)
   uint8_t kind;            // sim_symbol_type
   sim_symbol_value value;
   uint16_t pin;            // pin number, kind 7 only
@@ -78,6 +80,16 @@ int sim_hash_bucket(uint32_t hash);
 // existing one, setting its hash field from its name. The hierarchy-name
 // reader enters its symbols this way.
 void sim_symtab_link_head(sim_symbol* symbol);
+
+// Sizes the lookup index for `more` symbols beyond those in the table, so
+// that installing them never rebuilds it. The circuit loader calls it with
+// the net and element counts before it installs their names.
+void sim_symtab_reserve(size_t more);
+
+// A hint that a symbol of this name is about to be linked: brings its bucket
+// head and lookup-index head into the cache. The circuit loader calls it a
+// few names ahead of the one it installs; it changes nothing.
+void sim_symtab_prefetch(std::string_view name);
 
 // The first symbol of the lookup-index chain that holds every symbol whose
 // full name hash is `hash`, newest first; walk it through `next_in_index`

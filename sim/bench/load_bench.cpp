@@ -1,17 +1,19 @@
-// Load time and peak memory of a compiled circuit of one million gates.
+// Load time and peak memory of compiled circuits of up to one million gates.
 //
-// The benchmark writes the circuit itself (random two-input NAND gates over
+// The benchmark writes the circuits itself (random two-input NAND gates over
 // 1000 inputs, the last 1000 gates as outputs, Verilog parameter words) and
-// loads it with read_circuit in a child process per iteration, since the
-// model is loaded once per process. Reported: wall time per load and the
-// child's peak resident memory ("peak_rss_MB").
+// loads each with read_circuit in a child process, since the model is loaded
+// once per process. Reported: wall time per load and the child's peak
+// resident memory; BM_LoadGrowth adds three sizes and the growth exponent.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +40,8 @@ void be16(std::FILE* f, int v) {
 // Writes <dir>/big.ckt and big.nnm; returns the directory.
 std::filesystem::path write_circuit(int gates) {
   const int inputs = 1000, outputs = 1000;
-  auto dir = std::filesystem::temp_directory_path() / ("sim_load_bench_" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("sim_load_bench_" + std::to_string(::getpid()) + "_" + std::to_string(gates));
   std::filesystem::create_directories(dir);
   std::mt19937 rng(7);
   std::vector<std::pair<int, int>> in(gates);
@@ -82,32 +85,94 @@ std::filesystem::path write_circuit(int gates) {
   return dir;
 }
 
+// One load of <dir>/big in a child process.
+struct Load {
+  double seconds = -1;  // negative when the load failed
+  long peak_kb = 0;
+};
+
+Load load_once(const std::filesystem::path& dir) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(3);
+    int null_fd = ::open("/dev/null", O_WRONLY);
+    ::dup2(null_fd, 1);
+    xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "load benchmark");
+    modelname = const_cast<char*>("big");
+    read_circuit();
+    ::_exit(0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  Load l;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  l.peak_kb = usage.ru_maxrss;
+  return l;
+}
+
 void BM_LoadMillionGates(benchmark::State& state) {
   static const std::filesystem::path dir = write_circuit(1000000);
   long peak_kb = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(3);
-      int null_fd = ::open("/dev/null", O_WRONLY);
-      ::dup2(null_fd, 1);
-      xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "load benchmark");
-      modelname = const_cast<char*>("big");
-      read_circuit();
-      ::_exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the load failed");
-    state.SetIterationTime(seconds);
-    peak_kb = std::max(peak_kb, usage.ru_maxrss);
+    const Load l = load_once(dir);
+    if (l.seconds < 0) state.SkipWithError("the load failed");
+    state.SetIterationTime(l.seconds);
+    peak_kb = std::max(peak_kb, l.peak_kb);
   }
   state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
   state.counters["gates"] = 1e6;
 }
 BENCHMARK(BM_LoadMillionGates)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Load time and peak memory before the symbol index was sized up front and
+// each symbol shared one block with its name (this benchmark's circuits,
+// best of three loads, the same machine).
+struct Before {
+  double seconds, peak_MB;
+};
+constexpr Before kBefore[] = {{0.395, 128.2}, {0.926, 253.7}, {1.964, 504.7}};
+
+// The loader on 2.5*10^5, 5*10^5 and 10^6 gates: the best of three loads
+// and the peak memory at each size, the growth exponents of time from one
+// size to the next and over the whole span, beside the figures before.
+void BM_LoadGrowth(benchmark::State& state) {
+  const int sizes[] = {250000, 500000, 1000000};
+  const char* tags[] = {"250k", "500k", "1M"};
+  for (auto _ : state) {
+    double seconds[3];
+    for (int i = 0; i < 3; ++i) {
+      const std::filesystem::path dir = write_circuit(sizes[i]);
+      seconds[i] = 1e30;
+      long peak_kb = 0;
+      for (int k = 0; k < 3; ++k) {
+        const Load l = load_once(dir);
+        if (l.seconds < 0) {
+          std::filesystem::remove_all(dir);
+          state.SkipWithError("the load failed");
+          return;
+        }
+        seconds[i] = std::min(seconds[i], l.seconds);
+        peak_kb = std::max(peak_kb, l.peak_kb);
+      }
+      std::filesystem::remove_all(dir);
+      state.counters[std::string("s_") + tags[i]] = seconds[i];
+      state.counters[std::string("MB_") + tags[i]] = static_cast<double>(peak_kb) / 1024.0;
+      state.counters[std::string("before_s_") + tags[i]] = kBefore[i].seconds;
+      state.counters[std::string("before_MB_") + tags[i]] = kBefore[i].peak_MB;
+    }
+    auto exponent = [&](int a, int b, const double* y) {
+      return std::log(y[b] / y[a]) / std::log(static_cast<double>(sizes[b]) / sizes[a]);
+    };
+    const double before[] = {kBefore[0].seconds, kBefore[1].seconds, kBefore[2].seconds};
+    state.counters["exp_s_250k_500k"] = exponent(0, 1, seconds);
+    state.counters["exp_s_500k_1M"] = exponent(1, 2, seconds);
+    state.counters["exp_s"] = exponent(0, 2, seconds);
+    state.counters["before_exp_s"] = exponent(0, 2, before);
+  }
+}
+BENCHMARK(BM_LoadGrowth)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -290,4 +290,25 @@ TEST_F(SimSymtab, LookupIndexAgreesWithTheBucketWalk) {
   agree(false);
 }
 
+// Sizing the index up front (as the circuit loader does) re-enters the
+// symbols already there in their order, and later installs keep the newest
+// first without another rebuild.
+TEST_F(SimSymtab, ReservedIndexKeepsTheNewestFirst) {
+  for (int i = 0; i < 5000; ++i) sim_blind_install(("res_" + std::to_string(i % 2500)).c_str(), SIM_SYM_NET, i);
+  sim_symtab_reserve(600000);
+  for (int i = 0; i < 2500; i += 3) sim_blind_install(("RES_" + std::to_string(i)).c_str(), SIM_SYM_NET, 10000 + i);
+  kyp_env.vhdl_names = 1;
+  for (int i = 0; i < 2500; ++i) {
+    const std::string name = "res_" + std::to_string(i);
+    sim_symbol* found = sim_lookup_specific_type(name.c_str(), SIM_SYM_NET);
+    ASSERT_EQ(found, bucket_walk(name.c_str(), SIM_SYM_NET)) << name;
+    ASSERT_EQ(found->value.num, i % 3 == 0 ? 10000 + i : 2500 + i) << name;
+  }
+  kyp_env.vhdl_names = 0;
+  sim_symbol* s = sim_lookup_specific_type("RES_3", SIM_SYM_NET);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->name, "RES_3");
+  EXPECT_EQ(sim_lookup_specific_type("res_3", SIM_SYM_NET)->value.num, 2503);
+}
+
 }  // namespace
