@@ -66,7 +66,7 @@ TEST_F(Flatten, InputDrivenFromInsideGetsWireNetAndDelayElement) {
   vc::xpnet* na = net(m, "a");
   EXPECT_EQ(vc::xpnet_driver_count(na), 0);
   ASSERT_EQ(vc::xpnet_load_count(na), 1);
-  auto* del = static_cast<vc::xpNC*>(na->loads->next->value)->element;
+  auto* del = na->loads->element;
   EXPECT_EQ(del->gate->type, 36);
   EXPECT_STREQ(del->instance->name, "BIDIR_GATE___1");
   vc::xpnet* w = net(m, "WIRE_NET_1");
