@@ -602,6 +602,22 @@ void append_single_adjusted(list_node* out, void* snet, std::int64_t width,
   vc::list_append(snet, out);
 }
 
+namespace {
+
+// Drops the ordered connection list of a scalarised gate instance: it is
+// not read again (a named one names the pins in the unique-name map). Its
+// cells go back to the list pool and its identifier terminals to the spare
+// records, both reused by the flat circuit.
+void drop_gate_connections(vc_inst* inst) {
+  if (!inst->connections || inst->connections->kind != 0 || !inst->connections->list) return;
+  list_node* l = inst->connections->list;
+  for (list_node* c = l->next; c != l; c = c->next) give_expr_record(static_cast<vc_expr*>(c->value));
+  freelist(l);
+  inst->connections->list = nullptr;
+}
+
+}  // namespace
+
 void scalarize_inst_pclist(vc_id* module) {
   vc_module* m = module_of(module);
   for (list_node* c = m->module_instances->next; c != m->module_instances; c = c->next) {
@@ -612,10 +628,7 @@ void scalarize_inst_pclist(vc_id* module) {
     if (!master) continue;
     if (master->idclass == ID_MODULE && module_of(master)->primitive) {
       scalarize_gate_instance(s);
-      if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
-        freelist(inst->connections->list);
-        inst->connections->list = nullptr;
-      }
+      drop_gate_connections(inst);
       continue;
     }
     scalarize_module_instance(s, master);
@@ -629,13 +642,7 @@ void scalarize_inst_pclist(vc_id* module) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
     scalarize_gate_instance(Site{module, inst_id, inst->scalar_connections});
-    // An ordered connection list is not read again (a named one names the
-    // pins in the unique-name map); its cells go back to the pool for the
-    // lists of the flat circuit.
-    if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
-      freelist(inst->connections->list);
-      inst->connections->list = nullptr;
-    }
+    drop_gate_connections(inst);
   }
   for (list_node* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);

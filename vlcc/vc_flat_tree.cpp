@@ -186,8 +186,9 @@ void append_to(list_node** list, void* value) {
   vc::list_append(value, *list);
 }
 
+// Connection records reuse the gate terminals dropped after scalarisation.
 xpNC* make_xpNC(xpInst* element, std::int32_t pin) {
-  auto* nc = vcnew<xpNC>();
+  auto* nc = new (take_spare_record(sizeof(xpNC))) xpNC{};
   nc->element = element;
   nc->pin = pin;
   return nc;
