@@ -21,6 +21,7 @@
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_tempfiles.h"
 #include "lib/xpt/xpt_util.h"
@@ -243,6 +244,7 @@ int udp2kyp_main(int argc, char** argv) {
                    "udp2kyp - Converts UDP definitions to module definitions in terms of "
                    "interconnections of KYP primitives.");
   std::set_new_handler(vOutOfMemory);
+  sf_set_exhausted_handler([](std::size_t) { vOutOfMemory(); });  // the list pool's blocks
   vc::set_token_text_source(pcTokenText);
   list_init();
   lexinit();
