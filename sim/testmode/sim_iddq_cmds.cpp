@@ -35,9 +35,6 @@ FILE* out() { return sim_stdout != nullptr ? sim_stdout : stdout; }
 const char* onoff(int v) { return v ? "on" : "off"; }
 const char* pick3(int v, const char* a, const char* b, const char* c) { return v == 0 ? a : v == 1 ? b : c; }
 
-bool is_on_word(const std::string& w) {
-  return !w.empty() && (w[0] == '1' || w[0] == 'T' || w[0] == 't' || strcasecmp(w.c_str(), "on") == 0);
-}
 bool is_now(const std::string& w) { return strcasecmp(w.c_str(), "now") == 0; }
 
 // A word that begins with a digit and is wholly an integer in base 0.
@@ -66,7 +63,7 @@ void set_model_file(const std::string& name) { iddq_struct.model_file_name = mak
 
 void flag_cmd(char* args, int32_t* flag, const char* text) {
   const std::string w = first_word(args);
-  if (!w.empty()) *flag = is_on_word(w) ? 1 : 0;
+  if (!w.empty()) *flag = sim_on_word(w) ? 1 : 0;
   std::fprintf(out(), text, onoff(*flag));
 }
 
@@ -253,7 +250,7 @@ void check_strobe_iddq_cmd(char* args) {
   const char* p = args != nullptr ? args : "";
   std::string w;
   if (get_token(&p, w, 0) > 0) {
-    if (is_on_word(w)) q.check_level = 1;
+    if (sim_on_word(w)) q.check_level = 1;
     else if (w[0] == '2' || w[0] == 'A' || w[0] == 'a' || strcasecmp(w.c_str(), "all") == 0) q.check_level = 2;
     else q.check_level = 0;
     while (get_token(&p, w, 0) > 0) {

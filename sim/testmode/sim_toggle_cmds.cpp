@@ -44,9 +44,6 @@ FILE* out() { return sim_stdout != nullptr ? sim_stdout : stdout; }
 
 const char* pick3(int v, const char* a, const char* b, const char* c) { return v == 0 ? a : v == 1 ? b : c; }
 
-bool is_on_word(const std::string& w) {
-  return !w.empty() && (w[0] == '1' || w[0] == 'T' || w[0] == 't' || strcasecmp(w.c_str(), "on") == 0);
-}
 
 void condition_cmd(char* args, const char* name, sim_nv_option* list, int code, int* in_use) {
   list->code = code;
@@ -73,7 +70,7 @@ void check_toggle_strobe_cmd(char* args) {
   const char* p = args != nullptr ? args : "";
   std::string w;
   if (get_token(&p, w, 0) > 0) {
-    if (is_on_word(w)) t.check_level = 1;
+    if (sim_on_word(w)) t.check_level = 1;
     else if (w[0] == '2' || w[0] == 'A' || w[0] == 'a' || strcasecmp(w.c_str(), "all") == 0) t.check_level = 2;
     else t.check_level = 0;
     while (get_token(&p, w, 0) > 0) {
