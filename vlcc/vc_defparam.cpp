@@ -32,7 +32,7 @@ void capture_at(xpModInst* x) {
   vc_id* module = xpmodinst_module(x);
   vc_module* mod = module_of(module);
   if (mod->defparams) {
-    for (list_node* c = mod->defparams->next; c != mod->defparams; c = c->next) {
+    for (xreflist* c = mod->defparams->next; c != mod->defparams; c = c->next) {
       const auto* d = static_cast<const vc_defparam*>(c->value);
       if (!d || !d->name) continue;
       const std::string name = d->name;

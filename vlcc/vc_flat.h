@@ -7,14 +7,14 @@
 // and one element slot (`xpInst`) per gate and primitive instance.
 //
 // Every record comes zero-filled from the arena and lives until the program
-// exits. Lists are the compilers' lists (vclist.h, insertion order); the
+// exits. Lists are the compilers' lists (lib/xpt/xlist.h, insertion order); the
 // driver, load and instance-port lists of a net are made on first use and
 // are null while empty.
 #pragma once
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 #include "vlcc/vc_dict.h"
 
 namespace vc {
@@ -48,7 +48,7 @@ struct xpModInst {
   std::int32_t port_count;
   xpModInstPort* ports;    // one per entry of the module's port_snets
   xpModInst* parent;       // null for the root
-  list_node* added_nets;   // xpnet made for this instance
+  xreflist* added_nets;   // xpnet made for this instance
   std::int32_t net_count;      // entries of `nets`
   std::int32_t gate_count;     // entries of `gate_elements`
   std::int32_t primitive_count;  // entries of `primitive_elements`
@@ -75,9 +75,9 @@ inline constexpr std::uint8_t XPNET_PORTFAULT = 1;
 struct xpnet {
   char* name;               // local name ("a", "a[3]", generated names)
   vc_delay* delay;          // of the declaration, or null
-  list_node* drivers;       // xpNC, or null when none
-  list_node* loads;         // xpNC, or null when none
-  list_node* instance_ports;  // xpModInstNC, or null when none
+  xreflist* drivers;       // xpNC, or null when none
+  xreflist* loads;         // xpNC, or null when none
+  xreflist* instance_ports;  // xpModInstNC, or null when none
   snet* sn;                 // the bit net it realises; null for generated nets
   xpModInst* owner;
   xpnet* alias;             // the net it was merged into, null while it survives
@@ -127,16 +127,16 @@ static_assert(sizeof(xpnet) <= 72 && sizeof(xpInst) <= 64, "flat records are kep
 
 // The flat circuit of one top level.
 struct ckthead {
-  list_node* output_nets;       // xpnet of the scalar output port bits, in port order
-  list_node* input_nets;        // xpnet of the input port bits
-  list_node* inout_nets;        // xpnet of the inout port bits
-  list_node* inout_input_nets;  // the "___I" net of each inout bit, same order
-  list_node* internal_nets;     // every other net, in creation order
-  list_node* elements;          // xpInst written as records of the compiled circuit
-  list_node* udp_instances;     // the kind-1 elements
-  list_node* udps;              // vc_id of the primitives in type-number order
-  list_node* models;            // module vc_id, each once, in order of first flattening
-  list_node* module_instances;  // xpModInst in completion order (the root last)
+  xreflist* output_nets;       // xpnet of the scalar output port bits, in port order
+  xreflist* input_nets;        // xpnet of the input port bits
+  xreflist* inout_nets;        // xpnet of the inout port bits
+  xreflist* inout_input_nets;  // the "___I" net of each inout bit, same order
+  xreflist* internal_nets;     // every other net, in creation order
+  xreflist* elements;          // xpInst written as records of the compiled circuit
+  xreflist* udp_instances;     // the kind-1 elements
+  xreflist* udps;              // vc_id of the primitives in type-number order
+  xreflist* models;            // module vc_id, each once, in order of first flattening
+  xreflist* module_instances;  // xpModInst in completion order (the root last)
   vc_dict primitive_names;      // primitive name -> vc_id
   vc_dict port_numbers;         // port net name -> port number (int32 stored in the pointer)
   vc_dict model_names;          // module name -> module vc_id
@@ -188,7 +188,7 @@ std::int32_t xpnet_driver_count(const xpnet* net);
 std::int32_t xpnet_load_count(const xpnet* net);
 // Moves every cell of `from` to the end of `*to` (made when null); `from`
 // becomes null.
-void xpnet_move_list(list_node** to, list_node** from);
+void xpnet_move_list(xreflist** to, xreflist** from);
 
 // The module's time unit in picoseconds, or 100 when it is below 1e-5.
 double get_module_timescale(const vc_id* module);

@@ -58,14 +58,14 @@ xpInst* join_gate(xpnet* out, std::int32_t pins) {
   for (std::int32_t i = 0; i < pins; ++i) w->pins[i] = xpPin{nullptr, 0};
   w->pins[0].net = out;
   xpnet_add_driver(out, w, 0);
-  vc::list_append(w, ckt->elements);
+  list_append(w, ckt->elements);
   return w;
 }
 
 // Moves the connections of list `from` (drivers or loads of n) to net `to`.
-void move_connections(list_node** from, xpnet* to, bool drivers) {
+void move_connections(xreflist** from, xpnet* to, bool drivers) {
   if (!*from) return;
-  for (list_node* c = (*from)->next; c != *from; c = c->next) {
+  for (xreflist* c = (*from)->next; c != *from; c = c->next) {
     auto* nc = static_cast<xpNC*>(c->value);
     nc->element->pins[nc->pin].net = to;
     if (drivers) {
@@ -263,8 +263,8 @@ xpnet* copy_use(OrientNode* node, xpnet* target, vc_id* module) {
   if (name.size() > 19) name.resize(19);
   id->name = vcstrdup(name);
   c->instance = id;
-  vc::list_append(c, module_of(module)->elements);
-  vc::list_append(c, ckt->elements);
+  list_append(c, module_of(module)->elements);
+  list_append(c, ckt->elements);
   xpnet* control = e->pin_count > 2 ? e->pins[2].net : nullptr;
   c->pins[2] = xpPin{control, 0};
   if (control) xpnet_add_load(control, c, 2);
@@ -328,9 +328,9 @@ void drive_level(OrientNode* first, xpnet* d, vc_id* module) {
 // driver and load lists (the wired-net resolution) finds the right pins.
 void exchange_terminals(xpInst* e) {
   std::swap(e->pins[0], e->pins[1]);
-  auto flip = [e](list_node* list) {
+  auto flip = [e](xreflist* list) {
     if (!list) return;
-    for (list_node* c = list->next; c != list; c = c->next) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       auto* nc = static_cast<xpNC*>(c->value);
       if (nc->element == e && (nc->pin == 0 || nc->pin == 1)) nc->pin = 1 - nc->pin;
     }

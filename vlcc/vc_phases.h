@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -44,13 +44,13 @@ void resolve_from_sources();
 // a source module) or every uninstantiated source module that is not a cell
 // and stands for no suite primitive. Each gets a vc_toplevel in topleveltab
 // and is appended to `worklist`. Returns the number of top levels.
-int choose_top_levels(list_node* worklist);
+int choose_top_levels(xreflist* worklist);
 // Resolves the remaining masters of the modules of `worklist` (which grows)
 // from the libraries; returns 0 when a master could not be found.
-int resolve_from_libraries(list_node* worklist);
+int resolve_from_libraries(xreflist* worklist);
 // Classifies every instance of the modules of `worklist` as a gate, module
 // or UDP instance.
-void classify_instances(list_node* worklist);
+void classify_instances(xreflist* worklist);
 // Checks the hierarchy of every top level for modules and UDPs parsed with
 // errors, and for instance trees deeper than kMaxHierarchyDepth module
 // levels (error 8); returns the number of top levels affected.
@@ -76,7 +76,7 @@ void capture_defparams(vc_toplevel* toplevel);
 
 // --- Output of one top level -----------------------------------------------
 // 1 when no port name of the top module's port list repeats, else 0.
-int check_top_port_list(const char* module_name, list_node* ports);
+int check_top_port_list(const char* module_name, xreflist* ports);
 void setHasBidirGates(int value);
 int hasBidirGates();
 // Flattens the top level into the module's ckthead.

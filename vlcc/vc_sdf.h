@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -29,7 +29,7 @@ struct vc_PT;
 // block: list kind 1 simple (vc_pathdecl), 2 level-sensitive
 // (vc_ls_pathdecl), 3 edge-sensitive (vc_es_pathdecl); other kinds write
 // nothing. Delay values are scaled by `multiplier`.
-void print_pathdelay(std::FILE* fp, list_node* paths, int kind, std::int64_t multiplier);
+void print_pathdelay(std::FILE* fp, xreflist* paths, int kind, std::int64_t multiplier);
 // Writes the delay values of one path, " (" value ") " per value written in
 // the source, in the order of the transitions 0-1, 1-0, 0-z, z-1, 1-z, z-0,
 // 0-x, x-1, 1-x, x-0, x-z, z-x.

@@ -71,7 +71,7 @@ void release_records() {
   s.warned.clear();
 }
 
-std::int32_t count(const list_node* l) { return l ? list_element_count(l) : 0; }
+std::int32_t count(const xreflist* l) { return l ? list_element_count(l) : 0; }
 
 bool is_source_type(std::int32_t t) { return t == ExtInpPin || t == ExtInoutPin; }
 
@@ -158,7 +158,7 @@ void convert_rtran(xpInst* e) {
     if (const vc_gate_descr* model = find_gate("vc_rtranif0")) *s.rtran_descr = *model;
     s.rtran_descr->name = "vc_tranif0";
     s.rtran_descr->type = 93;
-    s.rtran_net = pAddTranifNet(NET_SUPPLY0, "RtranGateInp", 1, vc::makelist(), vc::makelist(),
+    s.rtran_net = pAddTranifNet(NET_SUPPLY0, "RtranGateInp", 1, makelist(), makelist(),
                                 s.ckt->top_instance, s.ckt->internal_nets);
   }
   auto* pins = static_cast<xpPin*>(vcmalloc(3 * sizeof(xpPin)));
@@ -178,7 +178,7 @@ bool make_records() {
   ckthead* ckt = s.ckt;
   const PortCounts pc{count(ckt->output_nets), count(ckt->input_nets), count(ckt->inout_nets)};
   bool reached = false;
-  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+  for (xreflist* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     if (e->kind != XP_GATE || !e->gate || !bIsItBidirGate(e->gate->name)) continue;
     if (e->pin_count < 2) continue;
@@ -395,8 +395,8 @@ void unconnect_supply_output(xpInst* e) {
   vcmsg(SEV_WARNING, 6, xpmodinst_name(e->owner), '.', e->instance ? e->instance->name : "");
   xpnet* u = make_unused_xpnet(e->instance ? e->instance->name : "");
   u->owner = e->owner;
-  vc::list_append(u, stage().ckt->internal_nets);
-  if (e->owner) vc::list_append(u, e->owner->added_nets);
+  list_append(u, stage().ckt->internal_nets);
+  if (e->owner) list_append(u, e->owner->added_nets);
   e->pins[0].net = u;
 }
 
@@ -544,7 +544,7 @@ void vReplIoTranifPins(TranifRec* rec) {
 }
 
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,
-                     list_node* drivers, list_node* loads, xpModInst* owner, list_node* nets) {
+                     xreflist* drivers, xreflist* loads, xpModInst* owner, xreflist* nets) {
   auto* n = vcnew<xpnet>();
   n->name = vcstrdup(name ? name : "");
   n->net_type = net_type;
@@ -552,8 +552,8 @@ xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charg
   n->drivers = drivers;
   n->loads = loads;
   n->owner = owner;
-  if (nets) vc::list_append(n, nets);
-  if (owner) vc::list_append(n, owner->added_nets);
+  if (nets) list_append(n, nets);
+  if (owner) list_append(n, owner->added_nets);
   return n;
 }
 

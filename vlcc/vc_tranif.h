@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -156,7 +156,7 @@ void vReplIoTranifPins(TranifRec* rec);
 // A new net with these values, appended to `nets` and to the owner's added
 // nets (no delay, initial state, bit net or alias).
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,
-                     list_node* drivers, list_node* loads, xpModInst* owner, list_node* nets);
+                     xreflist* drivers, xreflist* loads, xpModInst* owner, xreflist* nets);
 std::int32_t iGetNmbDrvrs(const xpnet* net);
 std::int32_t iGetNmbFanouts(const xpnet* net);
 // The stage's allocations: zero-filled; a failure prints "Tranif malloc: out

@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
@@ -144,9 +143,9 @@ int vlcc_main(int argc, char** argv) {
   hierreftab = makedict();
   notfoundtab = makedict();
   timescale = 100.0;
-  empty_list = vc::makelist();
-  incdirs = vc::makelist();
-  libext = vc::makelist();
+  empty_list = makelist();
+  incdirs = makelist();
+  libext = makelist();
   init_compdirs();
   init_globalscope();
 
@@ -168,7 +167,7 @@ int vlcc_main(int argc, char** argv) {
   resolve_from_sources();
 
   // 8. Top levels.
-  list_node* worklist = vc::makelist();
+  xreflist* worklist = makelist();
   int ntop = choose_top_levels(worklist);
   if (top_selected && ntop == 0) vcabort(11, top_name);
   if (ntop == 0) vcabort(nerror_after_comp > 0 ? 15 : 16);
@@ -188,7 +187,7 @@ int vlcc_main(int argc, char** argv) {
   dict_operate(topleveltab, build_xpModInst_hierarchy, nullptr);
 
   // 12. Scalarisation and port-fault gates of every module to elaborate.
-  for (list_node* c = worklist->next; c != worklist; c = c->next) {
+  for (xreflist* c = worklist->next; c != worklist; c = c->next) {
     auto* id = static_cast<vc_id*>(c->value);
     if (id->idclass != ID_MODULE) continue;
     scalarize_inst_pclist(id);

@@ -133,8 +133,7 @@ void echocmd_cmd(char* args) {
     const char* cursor = args;
     std::string token;
     if (get_token(&cursor, token, 0) > 0) {
-      const char c = token[0];
-      echo_command_echo_file = (c == '1' || c == 'T' || c == 't' || xpt_strcaseeq(token.c_str(), "on")) ? 1 : 0;
+      echo_command_echo_file = sim_on_word(token) ? 1 : 0;
     }
   }
   std::fprintf(sim_stdout, "Echo commands flag is %s.\n", echo_command_echo_file ? "on" : "off");

@@ -238,7 +238,7 @@ void spt_prtime_cmd(char* args) {
       !protected_choice(sim_cmd_spt_prtime_selected, 20515,
                         "SPT print time option was set by command-line, and will not\nbe reset by an init file "
                         "command.")) {
-    print_time = (tok[0] == '1' || tok[0] == 'T' || tok[0] == 't' || same(tok, "on")) ? 1 : 0;
+    print_time = sim_on_word(tok) ? 1 : 0;
   }
   std::fprintf(sim_stdout, "SPT print time to spt flag is %s.\n", print_time ? "on" : "off");
 }

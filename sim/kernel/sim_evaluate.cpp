@@ -184,6 +184,11 @@ void evaluate(sim_el* el) {
   }
 }
 
+int sim_compute_output(sim_el* el) {
+  const int c = compute(el, el->pins, &net_array[el->pins[0].net]);
+  return c == kNoValue ? SIM_NO_RULE : c;
+}
+
 int sim_compute_fault_output(sim_el* el, sim_el_pin* pins, uint8_t* state, fault_id fault) {
   const int c = compute(el, pins, nullptr, state, fault);
   return c == kNoValue ? static_cast<int>(LS_AX) : c;

@@ -200,6 +200,25 @@ void run_sim() {
   } while (sim_stop_flag == SIM_STOP_NONE);
 }
 
+void sim_settle_time_slot() {
+  const int idx = slot_of(wheel_timestep);
+  delta_count = 0;
+  while (time_wheel[idx].good != nullptr || evaluation_list != nullptr) {
+    ++delta_count;
+    if (max_delta != 0 && delta_count > max_delta) {
+      set_to_x(1);
+      if (time_wheel[idx].good != nullptr) {
+        sim_stop_flag = SIM_STOP_DELTA_LIMIT;
+        return;
+      }
+    }
+    event_link* chain = time_wheel[idx].good;
+    time_wheel[idx].good = nullptr;
+    if (chain != nullptr) apply_chain(chain);
+    evaluate_list();
+  }
+}
+
 void sim_open_unwritten_tvc_pair() {
   if (!atpg_flag || tvc_file != nullptr || sim_tvc_pair_pending() || is_null_name(tvc_file_name)) return;
   if (sim_output_refused(tvc_file_name, 2)) return;

@@ -642,7 +642,7 @@ void compare_outputs_cmd(char* args) {
   const char* p = args != nullptr ? args : "";
   std::string tok;
   if (get_token(&p, tok, 0)) {
-    sim_strobe_compare_option = tok[0] == '1' || tok[0] == 'T' || tok[0] == 't' || xpt_strcaseeq(tok.c_str(), "on");
+    sim_strobe_compare_option = sim_on_word(tok);
     std::string rep;
     if (get_token(&p, rep, 0)) {
       if (xpt_strcaseeq(rep.c_str(), "off")) sim_strobe_compare_report = 0;
