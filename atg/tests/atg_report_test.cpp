@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_fault_loop.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_terminate.h"
-#include "sim/atg_standins.h"
+#include "atg/atg_vozo.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/stimulus/sim_run.h"
 

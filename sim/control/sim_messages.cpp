@@ -7,10 +7,10 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
-#include "sim/control/control_pending.h"
+#include "sim/control/sim_print_file.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/sim_control_settings.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_interrupt.h"
 
 FILE* sim_stdout = stdout;
 FILE* log_file = nullptr;

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_print_file.h"
+#include "sim/control/sim_program_hooks.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fanout_update.h"
@@ -16,7 +18,9 @@
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
 
 namespace {
 

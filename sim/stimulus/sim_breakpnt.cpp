@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "atg/atg_search_lists.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_cmd_args.h"
@@ -17,8 +18,8 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
 
 sim_breakpnt* sim_breakpnt_list = nullptr;
 int sim_breakpnt_count = 0;

@@ -36,13 +36,14 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
+#include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_tap.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"

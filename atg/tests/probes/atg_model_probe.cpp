@@ -19,14 +19,13 @@
 #include <string>
 
 #include "atg/atg_gate.h"
-#include "atg/atg_search_lists.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
-#include "atg/atg_standins.h"
-#include "lib/xpt/sim_pools.h"
+#include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_tap.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_messages.h"
