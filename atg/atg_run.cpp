@@ -8,6 +8,7 @@
 #include "atg/atg_commands.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_options.h"
 #include "atg/atg_pscan.h"
@@ -125,6 +126,7 @@ void atg_main(int argc, char** argv) {
                    "ATG - generates test vectors for a circuit from its structural description.");
   sim_reset_command_output();
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   sim_stdout = stdout;
   sim_stdin = stdin;
   natg_flag = 1;

@@ -1,22 +1,32 @@
-// The advisor's definitions of the core's program hooks: six neutral ones
-// here; dft_collect_data is the per-vector collection of the duve library.
+// kyp_duve's table of the core's program hooks (see duve_hooks.h).
+#include "programs/kyp_duve/duve_hooks.h"
+
 #include <cstdio>
 
-#include "sim/control/sim_program_hooks.h"
+#include "duve/duve_advisor.h"
 
-int call_atg_terminate(int) { return 0; }
+namespace {
 
-int atg_interrupt_option(int, char*) {
+int duve_terminate(int) { return 0; }
+
+int duve_interrupt_option(int, char*) {
   std::fputs("\n", stdout);
   std::fputs("Unrecognized response!\n", stdout);
   std::fflush(stdout);
   return 0;
 }
 
-const char* atg_lookup_global_pin_freeze(int) { return nullptr; }
+const char* duve_pin_freeze(int) { return nullptr; }
 
-int print_bml_var_value(sim_symbol*) { return 0; }
+int duve_bml_var_value(sim_symbol*) { return 0; }
 
-num_descr* alloc_num_descr(int) { return nullptr; }
+num_descr* duve_alloc_num_descr(int) { return nullptr; }
 
-int spool_num_list(num_descr*) { return 0; }
+int duve_spool_num_list(num_descr*) { return 0; }
+
+}  // namespace
+
+const core_program_hooks duve_program_hooks = {
+    duve_terminate,     duve_interrupt_option, duve_collect_data,   duve_pin_freeze,
+    duve_bml_var_value, duve_alloc_num_descr,  duve_spool_num_list,
+};

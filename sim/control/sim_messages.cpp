@@ -73,7 +73,7 @@ void sim_control_vmessage(int severity, int number, const char* format, va_list 
     std::_Exit(low != 0 ? low : 18);
   }
   fatal_error_flag = 1;
-  if (atpg_flag && sim_init_env_setup) call_atg_terminate(18);
+  if (atpg_flag && sim_init_env_setup) sim_program_hooks().call_atg_terminate(18);
   sim_links.exit_simulation(18);
   std::exit(18);  // an end of run that returned still ends the process
 }

@@ -124,7 +124,7 @@ void show_net(int net) {
     const sim_net_conn& d = n.conn[n.fanouts];
     std::fprintf(sim_stdout, "driver:      %s\n", pin_name(d.el, d.pin).c_str());
   } else if (!is_supply(n)) {
-    const char* v = atpg_flag ? atg_lookup_global_pin_freeze(net) : nullptr;
+    const char* v = atpg_flag ? sim_program_hooks().atg_lookup_global_pin_freeze(net) : nullptr;
     const char* kind = n.port_kind == SIM_PORT_INPUT ? "primary input" : "no driver";
     if (v != nullptr)
       std::fprintf(sim_stdout, "driver:      %s - frozen at %s.\n", kind, v);
@@ -373,7 +373,7 @@ void print_cmd(char* args) {
         break;
       case SIM_SYM_BEHAVE_VAR:
         if (atpg_flag) {
-          print_bml_var_value(s);
+          sim_program_hooks().print_bml_var_value(s);
           break;
         }
         sim_xpt_err(2, 20431, "Invalid print request.");
@@ -469,7 +469,7 @@ void show_cmd(char* args) {
         break;
       case SIM_SYM_BEHAVE_VAR:
         if (atpg_flag) {
-          print_bml_var_value(s);
+          sim_program_hooks().print_bml_var_value(s);
           break;
         }
         sim_xpt_err(2, 20437, "Invalid show request.");

@@ -277,7 +277,7 @@ void fault_controller() {
   if (sim_stop_flag == SIM_STOP_DELTA_LIMIT || sim_stop_flag == SIM_STOP_NOT_STABLE ||
       sim_stop_flag == SIM_STOP_TIME_OVERFLOW) {
     interactive_mode = 0;
-    call_atg_terminate(18);
+    sim_program_hooks().call_atg_terminate(18);
     return;
   }
   sim_stop_flag = 0;

@@ -95,7 +95,7 @@ bool end_vector_cycle() {
   } else if (fault_sim_flag && fault_lists_created != fault_lists_deleted) {
     set_to_x(0);
   }
-  if (dfta_flag) dft_collect_data(0);
+  if (dfta_flag) sim_program_hooks().dft_collect_data(0);
   sim_strobe_iddq_faults();
   sim_strobe_togs_faults();
   sim_print_visible_faults();

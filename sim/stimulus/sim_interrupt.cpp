@@ -147,7 +147,7 @@ void menu_choice(char choice, char* rest) {
   const bool dft = dfta_flag != 0;
   switch (choice) {
     case 'a': case 'A':
-      atg_interrupt_option(choice, rest);
+      sim_program_hooks().atg_interrupt_option(choice, rest);
       break;
     case 'b': case 'B':
       if (atg) {
@@ -166,7 +166,7 @@ void menu_choice(char choice, char* rest) {
       if (fault_sim_flag) sim_links.process_fep_repartition(10, 1);
       break;
     case 'i': case 'I':
-      if (atg) atg_interrupt_option(choice, rest);
+      if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
       else unrecognized();
       break;
     case 'm': case 'M':
@@ -178,7 +178,7 @@ void menu_choice(char choice, char* rest) {
       if (fault_sim_flag) print_fault_stat(stdout, 0);
       break;
     case 'q': case 'Q': case 'x': case 'X':
-      if (atg) atg_interrupt_option(choice, rest);
+      if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
       else exit_simulation(0);
       break;
     case 's': case 'S':
@@ -187,7 +187,7 @@ void menu_choice(char choice, char* rest) {
       break;
     case 't': case 'T':
       if (dft) unrecognized();
-      else if (atg) atg_interrupt_option(choice, rest);
+      else if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
       else print_timing_info(stdout);
       break;
     case 'u': case 'U':

@@ -45,6 +45,7 @@
 #include "atg/atg_fault_select.h"
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_options.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_run.h"
@@ -133,6 +134,7 @@ void just_cases() {
 int main(int argc, char** argv) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Vector application probe.");
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   sim_stdout = stdout;
   sim_stdin = stdin;
   natg_flag = 1;
