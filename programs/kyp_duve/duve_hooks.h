@@ -3,7 +3,7 @@
 
 #include "sim/control/sim_program_hooks.h"
 
-// dft_collect_data is the advisor's per-vector collection
-// (duve_collect_data); the other six are neutral, and number cells handed
-// over are left alone. main installs it before the core's start-up.
-extern const core_program_hooks duve_program_hooks;
+// The neutral table with the advisor's per-vector collection as
+// dft_collect_data (duve_collect_data) and number cells handed over left
+// alone. The start-up installs it before the core's start-up.
+core_program_hooks duve_program_hooks();

@@ -77,7 +77,7 @@ void set_identity(int argc, char** argv) {
   }
   sim_reset_command_output();
   sim_control_install_links();
-  sim_install_program_hooks(duve_program_hooks);
+  sim_install_program_hooks(duve_program_hooks());
   sim_stdin = stdin;
   sim_stdout = stdout;
   dfta_flag = 1;

@@ -5,7 +5,7 @@
 #include "sim/control/sim_program_hooks.h"
 
 int main(int argc, char** argv) {
-  sim_install_program_hooks(sfsim_program_hooks);
+  sim_install_program_hooks(sfsim_program_hooks());
   sfsim_parse_args(argc, argv);
   return sfsim_run();
 }

@@ -9,7 +9,6 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_scan_descr.h"

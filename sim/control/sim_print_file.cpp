@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "atg/atg_search_lists.h"
 #include "lib/xpt/xpt_jedec.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"

@@ -11,7 +11,6 @@
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_dead_logic.h"
-#include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"

@@ -10,7 +10,6 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_plot.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_startup.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <strings.h>
 
-#include "atg/atg_vozo.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"

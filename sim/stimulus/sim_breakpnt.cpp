@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "atg/atg_search_lists.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_cmd_args.h"

@@ -13,7 +13,6 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"

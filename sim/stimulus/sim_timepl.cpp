@@ -12,7 +12,6 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"

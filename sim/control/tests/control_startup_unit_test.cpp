@@ -13,7 +13,6 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_el_delays.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_options.h"
