@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
@@ -11,7 +12,6 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_tap.h"
 #include "atg/atg_terminate.h"
 #include "lib/xpt/xpt_prim.h"

@@ -6,8 +6,8 @@
 // value codes 0, 1, X, Z, D, D-bar; values[1] is the trial plane of the
 // input justification. The search is single-threaded and keeps its state
 // in the process-wide variables below; the lists (modin, inc, dec, setco,
-// jfront, the decision stack) are those of atg_search_lists.h, the
-// D-frontier front/rear is declared in atg_standins.h.
+// jfront, the decision stack, the D-frontier front/rear) are those of
+// atg_search_lists.h.
 //
 // In the D-algorithm the implication queue `modin` holds gates in strictly
 // ascending order without duplicates (aug_modin); its records carry

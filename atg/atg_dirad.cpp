@@ -9,14 +9,15 @@
 #include "atg/atg_dirad.h"
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
-#include "sim/atg_standins.h"
 
 int GAVE_UP_LOOP = 0;
 int set_fback_values_flag = 0;

@@ -148,6 +148,9 @@ extern int ckt_file_in_pin_count;
 extern int ckt_file_out_pin_count;
 extern int max_el_npins;            // the largest pin count of any element
 extern int32_t ckt_file_date;       // the circuit file's time stamp
+// Behavioural-model elements of the circuit: always 0, the circuit loader
+// refuses behavioural elements (the scan file reader checks it).
+extern int sim_bhvr_gate_type_count;
 // Stimulus buffers, one character per input port (in_pin_count + 4 bytes).
 extern char* vector_array;
 extern char* old_vector_array;

@@ -13,7 +13,6 @@
 #include "vlcc/vc_eval.h"
 #include "vlcc/vc_gates.h"
 #include "vlcc/vc_parse.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {

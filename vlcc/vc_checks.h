@@ -1,7 +1,7 @@
 // Checks on declarations, instances and port lists. The grammar runs them
 // while it builds the parse tree; the main sequence checks the port list of
-// every top-level module once more before flattening it (check_top_port_list,
-// declared in vc_phases.h). Every failed check reports through vcmsg; source
+// every top-level module once more before flattening it (check_top_port_list).
+// Every failed check reports through vcmsg; source
 // errors count as hard errors, which make the module faulty.
 #pragma once
 
@@ -55,5 +55,9 @@ xreflist* check_named_port_connection_list(xreflist* connections);
 
 // Warns about a min:typ:max triple out of order (source warnings 8 and 9).
 void check_mintypmax(vc_expr* min, vc_expr* typ, vc_expr* max);
+
+// 1 when no port name of the top module's port list repeats, else 0 (the
+// main sequence calls it once per top level before flattening).
+int check_top_port_list(const char* module_name, xreflist* ports);
 
 }  // namespace vc

@@ -15,7 +15,6 @@
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_hier.h"
 #include "vlcc/vc_library.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
 #include "vlcc/vc_snet.h"
 #include "vlcc/vc_tree.h"

@@ -10,9 +10,6 @@
 // A module compiled under both `suppress_faults and `enable_portfaults gets a
 // port-fault gate (a "del" element) on every input port that fans out to
 // more than one place inside it, so that the input's faults have one source.
-//
-// The two operations the main sequence calls, scalarize_inst_pclist and
-// build_iports_fanout_and_insert_pfgates, are declared in vc_phases.h.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +37,12 @@ void append_width_adjusted(xreflist* out, xreflist* snets, std::int64_t width,
 // port wider than one bit (warning 4).
 void append_single_adjusted(xreflist* out, void* snet, std::int64_t width,
                             const vc_id* instance, const vc_id* module);
+
+// ---- The main sequence's two steps ----
+
+// Scalarises the instance connections of a module.
+void scalarize_inst_pclist(vc_id* module);
+// Builds input-port fanout and inserts port-fault gates of a module.
+void build_iports_fanout_and_insert_pfgates(vc_id* module);
 
 }  // namespace vc

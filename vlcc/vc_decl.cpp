@@ -13,8 +13,8 @@
 #include "vlcc/vc_eval.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_parse.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
+#include "vlcc/vc_snet.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {

@@ -21,6 +21,7 @@ struct vc_id;
 struct vc_expr;
 struct snet;
 struct xpModInst;
+struct vc_toplevel;
 
 // The node that the dotted instance path names, seen from node x: the first
 // piece is a child of x, else the name of a top level (its root), else the
@@ -46,5 +47,9 @@ void hirepartsel_terminal(vc_id* module, vc_id* instance, xreflist* list, const 
 void prim_hierid_terminal(vc_id* module, xreflist* list, const vc_expr* e);
 void prim_hirebitsel_terminal(vc_id* module, xreflist* list, const vc_expr* e);
 void prim_hirepartsel_terminal(vc_id* module, xreflist* list, const vc_expr* e);
+
+// Applies the defparams of one top level (vc_defparam.cpp); ends the run
+// with abort 15 when one cannot be resolved.
+void capture_defparams(vc_toplevel* toplevel);
 
 }  // namespace vc

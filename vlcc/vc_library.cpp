@@ -13,7 +13,8 @@
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "vlcc/vc_globals.h"
-#include "vlcc/vc_phases.h"
+#include "vlcc/vc_lex.h"
+#include "vlcc/vc_parse.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {

@@ -15,7 +15,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "vlcc/vc_globals.h"
-#include "vlcc/vc_phases.h"
+#include "vlcc/vc_preproc.h"
 
 namespace vc {
 

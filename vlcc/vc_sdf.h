@@ -2,8 +2,8 @@
 // blocks of the design in the Standard Delay Format, one CELL per module
 // instance whose module declares path delays (the top instance's cell
 // last), every delay scaled to one time unit for the whole file (the
-// smallest module time unit of the design). The driver calls put_sdf (see
-// vc_phases.h) after the other writers of the top level; the file joins the
+// smallest module time unit of the design). The driver calls put_sdf after
+// the other writers of the top level; the file joins the
 // top level's output set (vc_outfiles.h) and is renamed into place with it.
 //
 // File name: the -sdf_file name, else <model>.sdf. When -sdf_file names a
@@ -22,6 +22,7 @@
 namespace vc {
 
 struct vc_expr;
+struct vc_id;
 struct vc_pathdelval;
 struct vc_PT;
 
@@ -48,5 +49,9 @@ void print_pathID(std::FILE* fp, const vc_PT* terminal);
 // digit, '_', '.', '[' or ']'; at most 2049 characters (writing stops once
 // 2048 are reached).
 std::string make_sdf_escape_name(const char* name);
+
+// Writes the SDF file of a top level: `name` null for the default
+// <model>.sdf.
+void put_sdf(vc_id* module, const char* name);
 
 }  // namespace vc

@@ -13,7 +13,6 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "vlcc/vc_flat.h"
 #include "vlcc/vc_outfiles.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {

@@ -7,7 +7,6 @@
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "vlcc/vc_eval.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
 #include "vlcc/vc_tree.h"
 

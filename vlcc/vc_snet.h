@@ -66,7 +66,8 @@ xreflist* pc_concat2snetlist(const xreflist* elements, vc_id* module);
 // module ends without new hard errors.
 void scalarize_port_list(vc_id* module);
 
-// build_scalar_net_and_assign_net_number (vc_phases.h) appends the snets of
-// a module that are not port bits to its internal_snets.
+// Lists the internal scalar nets of a module: appends the snets that are not
+// port bits to its internal_snets (a step of the main sequence).
+void build_scalar_net_and_assign_net_number(vc_id* module);
 
 }  // namespace vc

@@ -17,7 +17,6 @@
 #include "lib/xpt/xpt_err.h"
 #include "vlcc/vc_flatten.h"
 #include "vlcc/vc_gates.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 #include "vlcc/vc_writers.h"
 

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/tests/atg_test_util.h"
 #include "lib/xpt/xpt_prim.h"
 

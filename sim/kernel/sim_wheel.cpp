@@ -6,12 +6,12 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_standins.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/atg_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl.h"
 
 wheel_slot* time_wheel = nullptr;
 int SIM_TIME_WHEEL_SIZE = 100000;

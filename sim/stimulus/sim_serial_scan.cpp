@@ -247,7 +247,7 @@ void setup_serial_buffers() {
     }
     assign_net_and_timepl(&net_array[c->data_in], LS_A0, 0);
   }
-  spool_num_list(sim_scan_observation_list());
+  sim_program_hooks().spool_num_list(sim_scan_observation_list());
   sim_scan_observation_list() = nullptr;
 }
 

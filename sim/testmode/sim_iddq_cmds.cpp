@@ -12,13 +12,14 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_net_state_cmds.h"
 #include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -28,7 +29,6 @@
 #include "sim/testmode/sim_iddq_internal.h"
 #include "sim/testmode/sim_strobe_check_cmd.h"
 #include "sim/testmode/sim_toggle.h"
-#include "sim/testmode/testmode_standins.h"
 
 namespace {
 

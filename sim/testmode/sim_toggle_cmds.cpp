@@ -8,7 +8,6 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"

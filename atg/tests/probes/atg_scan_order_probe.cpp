@@ -27,6 +27,7 @@
 #include "atg/atg_fault_select.h"
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_options.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
@@ -45,7 +46,6 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
@@ -68,6 +68,7 @@ int env_int(const char* name, int fallback) {
 int main(int argc, char** argv) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Scan-in order probe.");
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   sim_stdout = stdout;
   sim_stdin = stdin;
   natg_flag = 1;

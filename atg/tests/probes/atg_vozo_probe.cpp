@@ -40,17 +40,17 @@
 
 #include "atg/atg_commands.h"
 #include "atg/atg_conflicts.h"
-#include "atg/atg_fault_loop.h"
-#include "atg/atg_pools.h"
-#include "atg/atg_search_lists.h"
-#include "atg/atg_seq_fault.h"
-#include "lib/xpt/xpt_syscalls.h"
 #include "atg/atg_dalg.h"
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_options.h"
+#include "atg/atg_pools.h"
 #include "atg/atg_run.h"
+#include "atg/atg_search_lists.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_sinit.h"
@@ -61,12 +61,12 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
+#include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/kernel/sim_fault_counts.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_fault_counts.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
@@ -134,6 +134,7 @@ void just_cases() {
 int main(int argc, char** argv) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Vector application probe.");
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   sim_stdout = stdout;
   sim_stdin = stdin;
   natg_flag = 1;

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/kyp_test.h"
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_driver.h"

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_slisp.h"

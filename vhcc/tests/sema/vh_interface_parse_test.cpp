@@ -10,16 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
+#include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_attrs.h"
 #include "vhcc/vh_convert.h"
-#include "vhcc/vh_shift.h"
-#include "vhcc/vh_elements.h"
-#include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_driver.h"
+#include "vhcc/vh_elements.h"
 #include "vhcc/vh_pins.h"
-#include "vhcc/vh_tokens.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_slisp.h"
+#include "vhcc/vh_tokens.h"
 
 namespace vh {
 namespace {

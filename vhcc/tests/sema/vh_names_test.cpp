@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_names.h"
 #include "vhcc/vh_slisp.h"
 
