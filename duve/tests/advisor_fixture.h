@@ -20,19 +20,9 @@
 
 namespace duve_test {
 
-struct IscasAdvisor {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
+struct IscasAdvisor : kyp::test::Workspace {
   std::string model;
   bool sequential = false;
-
-  kyp::test::RunResult run(std::vector<std::string> argv, const std::string& input = "") const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    opt.input = input;
-    return kyp::test::run(argv, opt);
-  }
 
   void prepare(const std::filesystem::path& circuits, const std::string& set, const std::string& name, int vectors) {
     model = name;

@@ -31,17 +31,8 @@ fs::path tests_dir() { return kyp::test::source_dir() / "programs/kyp_vozo/tests
 // A compiled ISCAS circuit with random vectors and a start-up file: the
 // timeplate (CK a pulse inside the cycle) and fault dropping only at a hard
 // detection.
-struct Chain {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
+struct Chain : kyp::test::Workspace {
   std::string model;
-
-  RunResult run(std::vector<std::string> argv) const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(argv, opt);
-  }
 
   void prepare(const fs::path& circuits, const std::string& set, const std::string& name, int vectors) {
     model = name;
