@@ -98,27 +98,16 @@ TEST_P(LogicChain, StrobePrintAndVcdEqualIcarus) {
                    "  always @(posedge CK) Q <= D;\nendmodule");
   }
   kyp::test::write_file(w.dir / "icarus.v", icarus);
-  std::vector<std::string> compile = {kyp::test::bin("vlcc"), "top.v"};
-  std::string text = original;
   const bool sequential = std::string(c.set) == "iscas89";
-  if (sequential) {
-    text = kernel_test::with_dff1_flops(text, model);
-    kyp::test::write_file(w.dir / "dff_lib.v", kernel_test::kDff1Library);
-    compile.insert(compile.end(), {"-v", "dff_lib.v"});
-  }
-  kyp::test::write_file(w.dir / "top.v", text);
+  std::vector<std::string> compile = kernel_test::write_top(w.dir.path(), original, model, sequential);
+  compile.insert(compile.begin(), kyp::test::bin("vlcc"));
   auto r = w.run(compile);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = w.run({"python3", oracle(), "gen", "icarus.v", model, "1000", "2024", "in.vec"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Combinational circuits get a timeplate on their first input (sampled at
   // 0); the other pins take the default tracks of its period.
-  std::string first_input = "CK";
-  if (!sequential) {
-    const std::string ports = original.substr(original.find('(') + 1);
-    first_input = ports.substr(0, ports.find_first_of(",)"));
-    first_input.erase(0, first_input.find_first_not_of(" \t\n"));
-  }
+  const std::string first_input = kernel_test::timeplate_pin(original, sequential);
   const std::string track = sequential ? "[ 0ns:D, 40ns:S, 60ns:D ]" : "[ 0ns:S ]";
   kyp::test::write_file(w.dir / "tp.init", "timeplate tp period 100ns\n  " + first_input + " := input " + track +
                                              ";\nend\nvcd " + model + ".vcd\n");
