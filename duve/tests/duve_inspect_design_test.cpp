@@ -10,7 +10,6 @@
 #include "tests/support/kyp_test.h"
 
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 namespace {
 

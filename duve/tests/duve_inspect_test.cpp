@@ -16,7 +16,6 @@
 
 namespace fs = std::filesystem;
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 namespace fs = std::filesystem;
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 namespace {
 

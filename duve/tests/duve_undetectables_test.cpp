@@ -15,7 +15,6 @@
 namespace {
 
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 struct Advisor : kyp::test::Workspace {
   void compile(const std::string& verilog) {

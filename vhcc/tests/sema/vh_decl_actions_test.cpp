@@ -1,10 +1,6 @@
 // Type and object declarations through the parser, in process: sources are
 // compiled with read_VHDL_file and the declared identifiers, their types
 // and the messages are read back.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 

@@ -1,9 +1,5 @@
 // Name and expression actions through the parser: operand checks and
 // their messages, literal values and folded constants.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 

@@ -1,10 +1,7 @@
 // Component instantiations and processes through the parser: the instance
 // list handed to smo_sms, printed one line per instance, and the messages
 // of port binding.
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 

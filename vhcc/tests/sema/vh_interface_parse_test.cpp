@@ -1,10 +1,6 @@
 // Interface actions through the parser, in process: a source is compiled
 // with read_VHDL_file and the declared ports, pins, generics and functions
 // are read back from the module's scope.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 

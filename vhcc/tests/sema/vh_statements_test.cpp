@@ -2,10 +2,6 @@
 // parser: the body tree of a process (pkey_body) printed in one canonical
 // text, and the structural form of an architecture's assignments (net
 // aliases, delay-element instances).
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
