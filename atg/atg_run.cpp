@@ -128,10 +128,9 @@ void init_dalg() {
 
 void gen_scan_list() { sim_allocate_ps_stimulus_list(); }
 
-void atg_main(int argc, char** argv) {
+void atg_start_up(int argc, char** argv, const char* description) {
   // 1, 2. Identity, output stream, start values, the arguments.
-  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING,
-                   "ATG - generates test vectors for a circuit from its structural description.");
+  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, description);
   sim_reset_command_output();
   sim_control_install_links();
   sim_install_program_hooks(atg_program_hooks);
@@ -150,6 +149,10 @@ void atg_main(int argc, char** argv) {
   fault_sim_flag = 1;
   initialize_natg_cmd();
   sim_init_circuit();
+}
+
+void atg_main(int argc, char** argv) {
+  atg_start_up(argc, argv, "ATG - generates test vectors for a circuit from its structural description.");
   // 6. Scan chain validation.
   if (validate_scan_chains_flag && pscan_struct.chain_count > 0 && validate_actual_scan_chains(1, 0) != 0 &&
       locate_actual_scan_chains() != 0)

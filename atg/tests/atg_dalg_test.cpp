@@ -461,7 +461,7 @@ TEST_F(DalgModel, FeedbackStateIsJustifiedAfterTheModelReset) {
 // ---- end to end ----
 
 RunResult run_dalg(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string()};
+  std::vector<std::string> argv = {atg_test::probe("atg_dalg_probe")};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions opt;
   opt.cwd = dir.path();
@@ -481,7 +481,7 @@ std::string check(const TempDir& dir, const std::string& name, const fs::path& v
   EXPECT_EQ(probe.status, 0) << probe.out.substr(0, 2000) << probe.err;
   EXPECT_NE(probe.out.find(" TEST "), std::string::npos) << "no fault got a test";
   kyp::test::write_file(dir / "results.txt", probe.out);
-  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_dalg_oracle.py").string(),
+  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_dalg_oracle.py"),
                                    verilog.string(), "results.txt"};
   argv.insert(argv.end(), oracle_args.begin(), oracle_args.end());
   RunResult oracle = kyp::test::run(argv, opt);
