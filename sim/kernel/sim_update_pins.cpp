@@ -96,6 +96,10 @@ void update_pins(event_link* event) {
     if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
   }
   const bool count = counting_fault_inputs();
+  // The fanout elements and their pin arrays lie anywhere in memory: ask
+  // for all of them before the first is used, so the misses overlap.
+  for (int i = 0; i < fanouts; ++i) __builtin_prefetch(&el_array[conn[i].el]);
+  for (int i = 0; i < fanouts; ++i) __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
   for (int i = 0; i < fanouts; ++i) {
     sim_el* el = &el_array[conn[i].el];
     sim_el_pin& pin = el->pins[conn[i].pin - 1];

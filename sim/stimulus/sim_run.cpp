@@ -114,6 +114,14 @@ void apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
   event_link* tail = chain;
   for (event_link* e = chain; e != nullptr; e = e->next) {
+    // Two events ahead the net record, one ahead its connection list: the
+    // nets of a large circuit are spread over memory.
+    if (event_link* e1 = e->next) {
+      if (event_link* e2 = e1->next) __builtin_prefetch(&net_array[e2->net]);
+      const sim_net& n1 = net_array[e1->net];
+      __builtin_prefetch(n1.conn);
+      __builtin_prefetch(n1.conn + n1.fanouts);
+    }
     update_pins(e);
     ++events_deleted;
     poll_interrupt();
@@ -128,6 +136,7 @@ void evaluate_list() {
   evaluation_list = nullptr;
   while (el != nullptr) {
     sim_el* next = el->next_eval;
+    if (next != nullptr && next->pins != nullptr) __builtin_prefetch(&net_array[next->pins[0].net]);
     evaluate(el);
     el->on_list = 0;
     el->next_eval = nullptr;
