@@ -5,6 +5,7 @@ usage: chain_oracle.py gen <verilog> <top> <count> <seed> <vectors>
        chain_oracle.py mult <verilog> <top>
        chain_oracle.py tb <top> <vectors> <work dir> <period> <verilog>...
        chain_oracle.py check <top> <vectors> <print file> <work dir> <period> <verilog>... [--vcd <file>]
+                             [--icarus <vvp output>]
 
 gen writes <count> seeded random vectors, one character per input port of
 module <top> in its port-list order; a clock input CK is always 1 (the
@@ -31,6 +32,8 @@ vector must show the inputs applied and Icarus's outputs (X for x and z).
 section 18 (header sections, balanced scopes, identifier codes declared
 before use, non-decreasing times, values 0 1 x z), finds the top scope's
 output ports, and checks their values at every strobe time against Icarus.
+--icarus takes Icarus's outputs from the saved standard output of a run of
+the testbench that tb compiled, instead of simulating again.
 Exit status 0 when everything matches."""
 import os
 import random
@@ -278,7 +281,10 @@ def main():
         icarus(sys.argv[6:], top, inputs, outputs, vectors, int(period), work, run=False)
         return 0
     args = sys.argv[2:]
-    vcd = None
+    vcd, saved = None, None
+    if "--icarus" in args:
+        saved = args[args.index("--icarus") + 1]
+        args = args[:args.index("--icarus")] + args[args.index("--icarus") + 2:]
     if "--vcd" in args:
         vcd = args[args.index("--vcd") + 1]
         args = args[:args.index("--vcd")]
@@ -287,7 +293,10 @@ def main():
     period = int(period)
     inputs, outputs = ports(verilog, top)
     vectors = [v.strip() for v in open(vectors_path) if v.strip()]
-    expected = icarus(verilog, top, inputs, outputs, vectors, period, work)
+    if saved is not None:
+        expected = [l[2:].lower() for l in open(saved).read().splitlines() if l.startswith("S ")]
+    else:
+        expected = icarus(verilog, top, inputs, outputs, vectors, period, work)
     names, data = read_print_file(spt)
     gap = names.index("")
     if names[:gap] != inputs or names[gap + 1:] != outputs:
