@@ -9,8 +9,9 @@
 //   same way). Each simulator runs $KYP_CHAIN_BENCH_REPS times (default 3),
 //   alternating; the medians, cycles per second and their ratio are
 //   printed. kyp_lsim's print file is then checked against vvp's strobes of
-//   the same run, and a further kyp_lsim run with a VCD must write the same
-//   print file and a VCD that agrees with vvp at every strobe.
+//   the same run, and a further kyp_lsim run with a VCD of the output ports
+//   must write the same print file and a VCD that agrees with vvp at every
+//   strobe.
 // - Fault simulation: wall time and peak memory of kyp_vozo for all faults
 //   of c7552 and of s38417, with vlcc's fault list and with an
 //   equivalence-collapsed list made here (an input fault of a gate that is
@@ -259,6 +260,24 @@ Prepared prepare(const std::string& name, int cycles) {
   return p;
 }
 
+// The names of the output declarations of module `top`, each after a
+// blank.
+std::string output_ports(const std::string& verilog, const std::string& top) {
+  std::string names;
+  const size_t begin = verilog.find("module " + top);
+  if (begin == std::string::npos) return names;
+  const std::string body = std::regex_replace(verilog.substr(begin, verilog.find("endmodule", begin) - begin),
+                                              std::regex("//[^\n]*"), "");
+  const std::regex decl(R"(\boutput\b([^;]*);)");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), decl); it != std::sregex_iterator(); ++it) {
+    std::string list = (*it)[1];
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream words(list);
+    for (std::string w; words >> w;) names += " " + w;
+  }
+  return names;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -294,8 +313,10 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
       peak_mb = l.peak_mb;
     }
   }
-  // The outputs of the timed runs, and of one more run with a VCD.
-  write(p.dir / "tp_vcd.init", read(p.dir / "tp.init") + "vcd lsim.vcd\n");
+  // The outputs of the timed runs, and of one more run with a VCD of the
+  // output ports (a VCD of every net of c6288 would hold every glitch).
+  write(p.dir / "tp_vcd.init", read(p.dir / "tp.init") + "vcd_dumpvars" + output_ports(read(p.dir / "orig.v"), name) +
+                                   "\nvcd lsim.vcd\n");
   const bool vcd_run = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp_vcd.init", "-spt",
                                          "lsim_vcd.spt", "-log_file", "null"})
                            .status == 0;
