@@ -114,29 +114,58 @@ int advance_time(int idx) {
 }
 
 // Applies a detached chain of good events and returns it to the pool in
-// one splice.
+// one splice. The records lie anywhere in memory: three events ahead the
+// event record is asked for, two ahead its net record, one ahead the net's
+// connection list, each once the record it is read from has arrived.
 void apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
   event_link* tail = chain;
-  for (event_link* e = chain; e != nullptr; e = e->next) {
+  event_link* e1 = chain->next;
+  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
+  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  for (event_link* e = chain; e != nullptr;) {
+    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
+    if (e3 != nullptr) {
+      __builtin_prefetch(e3);
+      __builtin_prefetch(&net_array[e3->net]);
+    }
+    if (e1 != nullptr) {
+      const sim_net& n1 = net_array[e1->net];
+      __builtin_prefetch(n1.conn);
+      __builtin_prefetch(n1.conn + n1.fanouts);
+    }
     update_pins(e);
     ++events_deleted;
     poll_interrupt();
     tail = e;
+    e = e1;
+    e1 = e2;
+    e2 = e3;
   }
   tail->next = event_link_pool;
   event_link_pool = chain;
 }
 
+// Evaluates the detached evaluation list. Evaluations only schedule events
+// or start a new list, so the rest of this one can be read ahead: three
+// elements ahead the element record, two ahead its pin array, one ahead
+// its output net.
 void evaluate_list() {
   sim_el* el = evaluation_list;
   evaluation_list = nullptr;
+  sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
+  sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
   while (el != nullptr) {
-    sim_el* next = el->next_eval;
+    sim_el* n3 = n2 != nullptr ? n2->next_eval : nullptr;
+    if (n3 != nullptr) __builtin_prefetch(n3);
+    if (n2 != nullptr) __builtin_prefetch(n2->pins);
+    if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
     evaluate(el);
     el->on_list = 0;
     el->next_eval = nullptr;
-    el = next;
+    el = n1;
+    n1 = n2;
+    n2 = n3;
     poll_interrupt();
   }
 }
