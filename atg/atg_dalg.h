@@ -16,6 +16,9 @@
 
 #include <cstdint>
 
+#include "atg/atg_gate.h"
+#include "lib/xpt/xpt_prim.h"
+
 struct frontier_rec;
 struct mod_link;
 struct wire_link;
@@ -177,7 +180,12 @@ void show_timer();
 void free_timer();
 
 // Small helpers shared by the files of the search.
-int atg_is_state_gate(int g);       // DLATCH, DFF1, MEMCELL, RAM, MPRAM
+// DLATCH, DFF1, MEMCELL, RAM, MPRAM. Inline: the justification's
+// re-simulation asks it for every fan-out it visits.
+inline int atg_is_state_gate(int g) {
+  const int t = gate_buf[g]->type;
+  return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM;
+}
 int atg_drives_po(int g);           // the gate drives a primary output
 int atg_is_effect(int v);           // D or D-bar
 int atg_gate_co(int g);             // CO of the gate's first output net

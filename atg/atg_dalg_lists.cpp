@@ -121,11 +121,6 @@ void drop_jrecords(int g, int v) {
 
 }  // namespace
 
-int atg_is_state_gate(int g) {
-  const int t = G(g)->type;
-  return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM;
-}
-
 int atg_drives_po(int g) { return G(g)->po_mark == ATG_PO_MARK ? 1 : 0; }
 
 int atg_is_effect(int v) { return v == ATG_VD || v == ATG_VDBAR; }

@@ -304,6 +304,7 @@ void call_process_fault() {
       backup_vec[p] = incoming_vector_array != nullptr && incoming_vector_array[p - 1] == '1' ? 0 : 1;
     set_ff_drive_marks();
     Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
+    Dirad_deeper_on_give_up(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr, true);
     post_process_fault(0, 0);
   } else {
     comp_drivability();

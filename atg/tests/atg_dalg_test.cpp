@@ -387,6 +387,49 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
 }
 
+// A justification that gives up is one target not justified, not the end
+// of the search: the other targets and frontier choices are still tried,
+// and when none gives a test the fault stays given up, never proven. The
+// fault is 1 = BUF(a) stuck-at-0, seen at 2 = AND(1, 4) and at 3. With a
+// backtrack limit of 1, 4 = AND(OR(p1, p2), OR(p3, p4)) at 1 takes two
+// flips of the inputs' first value 0, so the justification through 2 gives
+// up. 3 = OR(1, AND(p5, p6)) is then justified with its first values;
+// 3 = AND(1, 4) needs the same side input as 2 and gives up too.
+TEST_F(DalgModel, GivenUpJustificationLeavesTheOtherChoicesOpen) {
+  struct Case {
+    Gate second;
+    int fail, gave_up_b;
+  };
+  for (const Case& c : {Case{{OR_GATE, {1, 5}, true}, 0, 1}, Case{{AND_GATE, {1, 4}, true}, 1, 1}}) {
+    SCOPED_TRACE(c.fail);
+    build({{BUF, {8}}, {AND_GATE, {1, 4}, true}, c.second, {AND_GATE, {6, 7}}, {AND_GATE, {13, 14}},
+           {OR_GATE, {9, 10}}, {OR_GATE, {11, 12}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
+           {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+          7);
+    fault = 0;
+    gate_input_test = 0;
+    min_changes = 0;
+    gen_pdcf_m(1, D);
+    ASSERT_EQ(no_pdcf, 1);
+    const int saved_max_backup = max_backup;
+    max_backup = 1;
+    dalg(1, 0);
+    max_backup = saved_max_backup;
+    EXPECT_EQ(FAIL, c.fail);
+    EXPECT_EQ(GAVE_UP_B, c.gave_up_b);
+    if (c.fail == 0) {
+      // The test seen at 3: a = 1 and AND(p5, p6) at 0 by its first values.
+      EXPECT_EQ(sol_num, 1);
+      EXPECT_EQ(gate_buf[8]->values[0], 1);
+      EXPECT_EQ(gate_buf[3]->values[0], D);
+      EXPECT_EQ(gate_buf[13]->values[0], 0);
+      EXPECT_EQ(gate_buf[14]->values[0], 0);
+    }
+    clear_list();
+    empty_dalg_modin();
+  }
+}
+
 TEST_F(DalgModel, SharedSelectOnTwoDriversSetsTheOtherData) {
   // 1 = WIRED_BUS(2, 3); 2 = TSB(en 4, a 5); 3 = TSB(en 6, a 7); 8 the faulty gate elsewhere.
   build({{WIRED_BUS, {2, 3}, true}, {TSB, {4, 5}}, {TSB, {6, 7}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
