@@ -7,12 +7,12 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_seq_imply.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // (see atg_cut_verdict.h).
 #include "atg/atg_cut_verdict.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "atg/atg_dalg.h"
@@ -30,10 +29,6 @@ bool only_d_flip_flops() {
 
 const fault_origin& target_origin() { return el_array[cur_flt_el_num].faults[cur_flt_origin_num]; }
 
-// A search stopped at the backtrack or forward limit runs once more with
-// this many times both limits.
-constexpr int kDeeperSearch = 4;
-
 void run_dirad() {
   for (int p = 1; p <= nbr_PI; ++p) backup_vec[p] = 1;
   FAIL = GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
@@ -46,15 +41,8 @@ bool search_cut_circuit() {
   const int saved_mode = podem_flag;
   podem_flag = 1;
   run_dirad();
-  if (FAIL && (GAVE_UP_B || GAVE_UP_F) && !cpu_bound) {
-    const int saved_backup = max_backup, saved_forward = max_forward;
-    auto deeper = [](int limit) { return limit > INT_MAX / kDeeperSearch ? INT_MAX : limit * kDeeperSearch; };
-    max_backup = deeper(saved_backup);
-    max_forward = deeper(saved_forward);
-    run_dirad();
-    max_backup = saved_backup;
-    max_forward = saved_forward;
-  }
+  Dirad_deeper_on_give_up(faulty_gate, faulty_net, stuck_val, target_origin().pin, cpu_limit,
+                          global_pin_freeze_list, false);
   podem_flag = saved_mode;
   return !FAIL;
 }

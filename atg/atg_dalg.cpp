@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
@@ -11,7 +12,6 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_tap.h"
 #include "atg/atg_terminate.h"
 #include "lib/xpt/xpt_prim.h"
@@ -390,18 +390,15 @@ void dalg(int gate, int stuck_value) {
           }
           store(cur);
           no_inc = no_dec = no_setco = 0;
-          bool gave_up = false;
           while (tgt_list != nullptr) {
             mod_link* t = tgt_list;
             target = t->gate;
-            // A justification that gives up leaves its partial assignment
-            // behind; nothing found after it is a test, so the search ends
-            // there as given up.
-            const int gave_up_before = GAVE_UP_B;
-            GAVE_UP_B = 0;
+            // A justification that gives up leaves the cube as it was (its
+            // trial values never reach values[0]) and sets GAVE_UP_B: the
+            // target counts as not justified, the search goes on with the
+            // next target and the other frontier choices, and should it
+            // find no test, the flag keeps the fault aborted, not proven.
             justify();
-            gave_up = GAVE_UP_B != 0;
-            GAVE_UP_B |= gave_up_before;
             while (jfront != nullptr) {
               frontier_rec* f = jfront->next;
               jfront->next = frontier_pool;
@@ -413,13 +410,6 @@ void dalg(int gate, int stuck_value) {
             tgt_list = t->next;
             t->next = nullptr;
             spool_mod_link_list(t);
-            if (gave_up) {
-              empty_targets();
-              sol_num = 0;
-              finish(false, true);
-              s = S::end;
-              break;
-            }
             if (sol_num >= max_num_solutions) {
               FAIL = 0;
               s = S::end;

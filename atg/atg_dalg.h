@@ -6,8 +6,8 @@
 // value codes 0, 1, X, Z, D, D-bar; values[1] is the trial plane of the
 // input justification. The search is single-threaded and keeps its state
 // in the process-wide variables below; the lists (modin, inc, dec, setco,
-// jfront, the decision stack) are those of atg_search_lists.h, the
-// D-frontier front/rear is declared in atg_standins.h.
+// jfront, the decision stack, the D-frontier front/rear) are those of
+// atg_search_lists.h.
 //
 // In the D-algorithm the implication queue `modin` holds gates in strictly
 // ascending order without duplicates (aug_modin); its records carry
@@ -15,6 +15,9 @@
 #pragma once
 
 #include <cstdint>
+
+#include "atg/atg_gate.h"
+#include "lib/xpt/xpt_prim.h"
 
 struct frontier_rec;
 struct mod_link;
@@ -177,7 +180,12 @@ void show_timer();
 void free_timer();
 
 // Small helpers shared by the files of the search.
-int atg_is_state_gate(int g);       // DLATCH, DFF1, MEMCELL, RAM, MPRAM
+// DLATCH, DFF1, MEMCELL, RAM, MPRAM. Inline: the justification's
+// re-simulation asks it for every fan-out it visits.
+inline int atg_is_state_gate(int g) {
+  const int t = gate_buf[g]->type;
+  return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM;
+}
 int atg_drives_po(int g);           // the gate drives a primary output
 int atg_is_effect(int v);           // D or D-bar
 int atg_gate_co(int g);             // CO of the gate's first output net

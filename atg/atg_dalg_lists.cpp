@@ -10,7 +10,6 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_tap.h"
 #include "atg/atg_terminate.h"
 #include "lib/xpt/xpt_prim.h"
@@ -121,11 +120,6 @@ void drop_jrecords(int g, int v) {
 }
 
 }  // namespace
-
-int atg_is_state_gate(int g) {
-  const int t = G(g)->type;
-  return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM;
-}
 
 int atg_drives_po(int g) { return G(g)->po_mark == ATG_PO_MARK ? 1 : 0; }
 

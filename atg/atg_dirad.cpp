@@ -2,6 +2,7 @@
 // target fault, derives its primitive D-cubes, runs the D-algorithm and,
 // with combinational-loop processing, a second attempt without the feedback
 // values followed by the re-justification of the loop state.
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -9,14 +10,15 @@
 #include "atg/atg_dirad.h"
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
-#include "sim/atg_standins.h"
 
 int GAVE_UP_LOOP = 0;
 int set_fback_values_flag = 0;
@@ -164,4 +166,18 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
     if (!FAIL) set_new_state();
   }
   if (dirad_observer != nullptr) dirad_observer();
+}
+
+void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int limit, pin_cond* freeze,
+                             bool forward_only) {
+  if (!FAIL || cpu_bound) return;
+  if (forward_only ? giveup_cause != GIVEUP_FORWARD : !(GAVE_UP_B || GAVE_UP_F)) return;
+  constexpr int kDeeperSearch = 4;
+  auto deeper = [](int l) { return l > INT_MAX / kDeeperSearch ? INT_MAX : l * kDeeperSearch; };
+  const int saved_backup = max_backup, saved_forward = max_forward;
+  if (!forward_only) max_backup = deeper(saved_backup);
+  max_forward = deeper(saved_forward);
+  Dirad(gate, net, stuck_value, pin, limit, freeze);
+  max_backup = saved_backup;
+  max_forward = saved_forward;
 }

@@ -22,6 +22,15 @@ extern void (*dirad_observer)();
 // fault loop in combinational mode.
 void Dirad(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
 
+// After a Dirad call that stopped at the backtrack or forward limit (not
+// the time limit) without a test, runs it once more with both limits four
+// times as high; with forward_only, only a call whose last give-up was the
+// forward limit runs again, and only that limit is raised. Otherwise does
+// nothing. The other arguments are those of the call just made. Called by
+// the fault loops after each Dirad.
+void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze,
+                             bool forward_only);
+
 // Re-justifies the feedback state that a successful second attempt left on
 // the cut gates; GAVE_UP_LOOP on failure. Called by Dirad only.
 void set_new_state();

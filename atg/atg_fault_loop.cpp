@@ -6,18 +6,24 @@
 
 #include "atg/atg_cut_verdict.h"
 #include "atg/atg_dalg.h"
+#include "atg/atg_dirad.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_select.h"
+#include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_init.h"
+#include "atg/atg_loops.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
+#include "atg/atg_pscan.h"
 #include "atg/atg_random_fill.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_terminate.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_marking.h"
@@ -46,6 +52,13 @@ int fan_no = 0;
 int begin_cpu_time = 0;
 int DOUBTFUL = 0;
 uint8_t* backup_vec = nullptr;
+int clock_fail_flag = 0;
+int which_ram_used = 0;
+int which_ram = 0;
+int deferred_scan_used = 0;
+int compact_flag = 0;
+int atg_mode = 0;
+int ps_join_clocks_flag = 0;
 
 namespace {
 
@@ -291,6 +304,7 @@ void call_process_fault() {
       backup_vec[p] = incoming_vector_array != nullptr && incoming_vector_array[p - 1] == '1' ? 0 : 1;
     set_ff_drive_marks();
     Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
+    Dirad_deeper_on_give_up(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr, true);
     post_process_fault(0, 0);
   } else {
     comp_drivability();

@@ -33,6 +33,17 @@ extern int begin_cpu_time;     // CPU time at the target's start, 1/100 s
 extern int DOUBTFUL;           // the search is not sure the fault is untestable
 // First-choice value per primary input (1..nbr_PI) for the justification.
 extern uint8_t* backup_vec;
+// Flags the sequential search leaves for the retry ladder (all 0 until a
+// search sets them).
+extern int clock_fail_flag;
+extern int which_ram_used;
+extern int which_ram;
+extern int deferred_scan_used;
+// The compaction flag and the search mode of the full-scan loop.
+extern int compact_flag;
+extern int atg_mode;
+// 1 while scan elements are enabled or clocked with joined clocks.
+extern int ps_join_clocks_flag;
 
 // Runs the fault loop until every fault is detected or no target is left.
 // Called once by the entry.

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
-#include "atg/atg_standins.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"

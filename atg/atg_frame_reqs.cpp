@@ -4,11 +4,13 @@
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_pscan.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_scan_descr.h"
 
 namespace {

@@ -7,12 +7,11 @@
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_seq_imply.h"
 #include "atg/atg_seq_justify.h"
-#include "atg/atg_standins.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
-#include "sim/atg_standins.h"
 
 // previous, depth, back_frames, then 3 bytes per flip-flop and one per
 // primary input.

@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "atg/atg_loops.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_tap.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 

@@ -1,14 +1,18 @@
-// The test generator's definitions of the core's program hooks
-// (sim/control/sim_program_hooks.h). alloc_num_descr and spool_num_list
-// are the number pool (atg_pools.cpp); call_atg_terminate is the end of run.
+// The test generator's table of the core's program hooks (see atg_hooks.h).
+// alloc_num_descr and spool_num_list are the number pool (atg_pools.cpp);
+// call_atg_terminate is the end of run (atg_terminate.cpp).
+#include "atg/atg_hooks.h"
+
 #include <cstdio>
 
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
+#include "atg/atg_pools.h"
 #include "atg/atg_run.h"
 #include "atg/atg_terminate.h"
 #include "sim/sim_logic.h"
-#include "sim/control/sim_program_hooks.h"
+
+namespace {
 
 int atg_interrupt_option(int choice, char*) {
   switch (choice) {
@@ -23,7 +27,7 @@ int atg_interrupt_option(int choice, char*) {
   return 0;
 }
 
-int dft_collect_data(int value) { return value; }
+int atg_collect_data(int value) { return value; }
 
 const char* atg_lookup_global_pin_freeze(int net) {
   if (net <= 0 || net > no_net || net_gate_map == nullptr) return nullptr;
@@ -33,4 +37,16 @@ const char* atg_lookup_global_pin_freeze(int net) {
   return nullptr;
 }
 
-int print_bml_var_value(sim_symbol*) { return 0; }
+int atg_print_bml_var_value(sim_symbol*) { return 0; }
+
+}  // namespace
+
+const core_program_hooks atg_program_hooks = {
+    call_atg_terminate,
+    atg_interrupt_option,
+    atg_collect_data,
+    atg_lookup_global_pin_freeze,
+    atg_print_bml_var_value,
+    alloc_num_descr,
+    spool_num_list,
+};

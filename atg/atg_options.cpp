@@ -13,9 +13,8 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
-#include "sim/kernel/sim_scan_descr.h"
-#include "sim/control/control_standins.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_scan_descr.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_terminate.h"
 #include "lib/xpt/xpt_prim.h"
 

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "atg/atg_gate.h"
-#include "atg/atg_terminate.h"
 #include "atg/atg_commands.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_seq_fault.h"
+#include "atg/atg_terminate.h"
 #include "lib/xpt/sim_core_links.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_messages.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"

@@ -1,12 +1,12 @@
 // Summary of given-up faults and the CPU time report (see atg_run.h).
 #include <cstdio>
 
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_fault_loop.h"
 #include "atg/atg_terminate.h"
+#include "atg/atg_vozo.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
 #include "sim/stimulus/sim_run.h"
 
 void print_summary(int to_diag) {

@@ -5,24 +5,27 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "atg/atg_gate.h"
-#include "atg/atg_options.h"
-#include "atg/atg_random_phase.h"
-#include "atg/atg_sinit.h"
-#include "atg/atg_settings.h"
-#include "atg/atg_side_lists.h"
 #include "atg/atg_commands.h"
 #include "atg/atg_fault_loop.h"
-#include "atg/atg_standins.h"
-#include "atg/atg_terminate.h"
+#include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
+#include "atg/atg_loops.h"
+#include "atg/atg_options.h"
+#include "atg/atg_pscan.h"
+#include "atg/atg_random_phase.h"
+#include "atg/atg_scan_report.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_side_lists.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_tap.h"
+#include "atg/atg_terminate.h"
+#include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_messages.h"
@@ -34,7 +37,8 @@
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 #include "sim/sim_read_circuit.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_scan_in.h"
+#include "sim/stimulus/sim_scan_validate.h"
 
 int max_backup = 5000;
 int MAX_BACK_FRAMES = 10;
@@ -124,12 +128,12 @@ void init_dalg() {
 
 void gen_scan_list() { sim_allocate_ps_stimulus_list(); }
 
-void atg_main(int argc, char** argv) {
+void atg_start_up(int argc, char** argv, const char* description) {
   // 1, 2. Identity, output stream, start values, the arguments.
-  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING,
-                   "ATG - generates test vectors for a circuit from its structural description.");
+  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, description);
   sim_reset_command_output();
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   sim_stdout = stdout;
   sim_stdin = stdin;
   natg_flag = 1;
@@ -145,6 +149,10 @@ void atg_main(int argc, char** argv) {
   fault_sim_flag = 1;
   initialize_natg_cmd();
   sim_init_circuit();
+}
+
+void atg_main(int argc, char** argv) {
+  atg_start_up(argc, argv, "ATG - generates test vectors for a circuit from its structural description.");
   // 6. Scan chain validation.
   if (validate_scan_chains_flag && pscan_struct.chain_count > 0 && validate_actual_scan_chains(1, 0) != 0 &&
       locate_actual_scan_chains() != 0)

@@ -7,6 +7,14 @@
 // status 0 at the normal end).
 [[noreturn]] void atg_main(int argc, char** argv);
 
+// The start-up every run of the generator begins with: the program's
+// identity (`description`: the one line -help shows), the command output
+// stream, the generator's start values, the options (parsed and checked),
+// its commands, and the core's start-up, which reads the circuit. atg_main
+// calls it first; a tool that drives the generator's stages itself calls it
+// in its place.
+void atg_start_up(int argc, char** argv, const char* description);
+
 // Builds the gate model and chooses the search mode (podem_flag), sets the
 // scan marks from the scan file's element list.
 void init_dalg();

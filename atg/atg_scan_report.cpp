@@ -16,6 +16,7 @@
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/model/sim_scan_rules.h"
 #include "sim/sim_query.h"

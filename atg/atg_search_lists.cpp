@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "atg/atg_gate.h"
+#include "atg/atg_loops.h"
+#include "atg/atg_pin_lists.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
-#include "atg/atg_pin_lists.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_sinit.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 
@@ -42,6 +43,8 @@ int supp_frame_reqd = 0;
 mod_link* close_latch_reqs = nullptr;
 frontier_rec* jfront = nullptr;
 frontier_rec* jrear = nullptr;
+frontier_rec* front = nullptr;
+frontier_rec* rear = nullptr;
 atg_decision* ptr_backup = nullptr;
 int num_backup = 0;
 int prex[ATG_MAX_PREX];

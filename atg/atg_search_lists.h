@@ -91,6 +91,9 @@ extern int supp_frame_reqd;
 extern mod_link* close_latch_reqs;
 extern frontier_rec* jfront;
 extern frontier_rec* jrear;
+// The D-algorithm's D-frontier (front .. rear).
+extern frontier_rec* front;
+extern frontier_rec* rear;
 
 extern atg_decision* ptr_backup;
 extern int num_backup;

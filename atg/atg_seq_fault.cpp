@@ -4,20 +4,22 @@
 
 #include "atg/atg_conflicts.h"
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
+#include "atg/atg_pscan.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_seq_targets.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_this_vector.h"
 #include "atg/atg_vecseq.h"
 #include "atg/atg_vozo.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
@@ -29,6 +31,8 @@ int scan_in_values = 0;
 int no_frame_backups = 0;
 int clock_decision = 0;
 int clock_decision_used = 0;
+int back_frames = 0;
+int try_present_state = 0;
 
 namespace {
 

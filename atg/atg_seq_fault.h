@@ -14,6 +14,10 @@ extern int scan_in_values;           // the required state needs scan-in values
 extern int no_frame_backups;         // frame restorations of this target
 extern int clock_decision;           // retry the target with a clock decision
 extern int clock_decision_used;
+// The present back-frame count (0 at the start of a fault) and the flag
+// under which storing a state leaves the feedback values alone.
+extern int back_frames;
+extern int try_present_state;
 
 // The sequential search for the current fault (fault-site globals and
 // tgt_list filled by the driver). Resets the per-fault state (the

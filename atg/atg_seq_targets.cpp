@@ -3,6 +3,7 @@
 
 #include "atg/atg_back_frame.h"
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_frame_reqs.h"
 #include "atg/atg_gate.h"
@@ -13,10 +14,8 @@
 #include "atg/atg_seq_justify.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_vecseq.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 

@@ -2,7 +2,8 @@
 // set by the entry (options and start-up) and read by every later stage.
 // The core's own settings the generator changes (natg_flag, atpg_flag,
 // fault_sim_flag, keepsim_undetectables, vector_limit, probable_threshold,
-// the file names) stay declared where the core keeps them.
+// the file names, save_use_partial_scan_flag) stay declared where the core
+// keeps them.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,6 @@ extern int conflict_check_mode;    // conflict checks on internal buses [1]
 extern uint8_t try_hard_to_deactivate;  // 1 before the fault loop [0]
 extern int podem_flag;             // 1: the combinational generator handles every fault
 extern int scan_flag;              // full-scan run (-sf)
-extern int save_use_partial_scan_flag;  // partial-scan run (-sp)
 
 // ---- flags of the options (all start at 0) ----
 extern int automatic_retry;        // -automatic_retry

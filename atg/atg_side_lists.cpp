@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "atg/atg_gate.h"
+#include "atg/atg_sinit.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"

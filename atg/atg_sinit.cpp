@@ -7,19 +7,19 @@
 #include "atg/atg_commands.h"
 #include "atg/atg_conflicts.h"
 #include "atg/atg_dalg.h"
-#include "atg/atg_fault_select.h"
 #include "atg/atg_fault_loop.h"
+#include "atg/atg_fault_select.h"
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_init.h"
 #include "atg/atg_pools.h"
+#include "atg/atg_pscan.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_vozo.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -30,6 +30,12 @@ int VCC_gate_num = 0, VCC_pin_num = 0, VCC_vec_index = -1;
 int GND_gate_num = 0, GND_pin_num = 0, GND_vec_index = -1;
 num_descr* VCC_pin_num_list = nullptr;
 num_descr* GND_pin_num_list = nullptr;
+num_descr* VCC_gate_num_list = nullptr;
+num_descr* GND_gate_num_list = nullptr;
+num_descr* VCC_vec_index_list = nullptr;
+num_descr* GND_vec_index_list = nullptr;
+num_descr* VCC_net_num_list = nullptr;
+num_descr* GND_net_num_list = nullptr;
 int inversion_count = 0;
 int inputs_assignable = 0;
 

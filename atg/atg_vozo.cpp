@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "atg/atg_commands.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
+#include "atg/atg_pscan.h"
 #include "atg/atg_random_fill.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
-#include "atg/atg_commands.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_terminate.h"
-#include "atg/atg_standins.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_run_vozo.h"
@@ -30,6 +30,7 @@
 #include "sim/stimulus/sim_vec_reader.h"
 
 int vector_was_created = 0;
+int vozo_time = 0;
 int random_vec_count = 0;
 
 // -dirad_vozo_test: atg_target_validation_flag (kept only where the

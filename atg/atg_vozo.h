@@ -17,6 +17,8 @@ struct vector_link;
 extern int vector_was_created;
 // vector_count when a random phase ended on its budget.
 extern int random_vec_count;
+// Fault-simulation CPU time of the generator, in hundredths of a second.
+extern int vozo_time;
 
 // The one write into incoming_vector_array: position p gets c when p is
 // below nbr_PI + 4 and inside the array (in_pin_count + 4 bytes). Returns

@@ -86,6 +86,11 @@ extern char* map_file_name;
 // Vectors collected so far.
 extern int dft_vector_count;
 
+// The per-vector collection (kyp_duve's dft_collect_data hook, called by the
+// core at the end of every vector): counts the vector and gathers the
+// fault effects and values it shows. Returns `value`.
+int duve_collect_data(int value);
+
 // The advisor's set-up after the core loaded the circuit: command groups,
 // tables, rule findings (unless quick), loop marks.
 void dft_init_circuit(int quick);

@@ -1,4 +1,4 @@
-// Per-vector data collection (the core's dft_collect_data hook) and the
+// Per-vector data collection (kyp_duve's dft_collect_data hook) and the
 // pruning of the observed-fault lists.
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include "duve/duve_advisor.h"
 #include "duve/duve_data.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_program_hooks.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -78,7 +77,7 @@ void prune_observed_fault_lists() {
   }
 }
 
-int dft_collect_data(int value) {
+int duve_collect_data(int value) {
   if (net_data.empty()) return value;
   ++dft_vector_count;
   if (out_net_of.empty()) {

@@ -31,6 +31,7 @@ int ckt_file_in_pin_count = 0;
 int ckt_file_out_pin_count = 0;
 int max_el_npins = 0;
 int32_t ckt_file_date = 0;
+int sim_bhvr_gate_type_count = 0;
 char* vector_array = nullptr;
 char* old_vector_array = nullptr;
 char* incoming_vector_array = nullptr;

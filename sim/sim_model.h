@@ -37,24 +37,27 @@ inline constexpr int SIM_DIR_OUTPUT = 2;
 
 // One element.
 struct sim_el {
-  uint8_t saved_state;      // copy of the internal state before a DFF1 or UDP evaluation
+  // The fields of event execution and evaluation come first, so that they
+  // share a cache line more often; the fault simulator's and the loader's
+  // follow.
+  sim_el* next_eval;        // next element on the evaluation list
+  sim_el_pin* pins;         // outputs + inputs entries
   uint8_t on_list;          // 1 while on the good-machine evaluation list
   uint8_t pending_output;   // the kernel's copy of the output value being scheduled
   uint8_t state;            // internal state of a storage element
-  uint8_t select_mark;      // mark of the toggle and IDDQ analysis
   uint8_t strength;         // zero strength + 3 x one strength; switches: the charge flag
-  uint8_t outputs;          // pins with direction output (1 for every valid element)
-  int16_t fault_count;      // fault origins of this element
   int16_t type;             // primitive type code (1..127, or 4097 + i for UDP i)
-  int16_t osc_count;        // evaluations in the current machine cycle
   int16_t inputs;           // pins with direction input
+  uint32_t delay[4];        // fall, rise, turn-off, smallest; in time units
+  pp_delay_path* pp_delays; // pin-to-pin delays from a delay file, or null
+  int16_t osc_count;        // evaluations in the current machine cycle
   int16_t pending_fault_events;  // fault events waiting at the inputs
-  sim_el_pin* pins;         // outputs + inputs entries
+  int16_t fault_count;      // fault origins of this element
+  uint8_t saved_state;      // copy of the internal state before a DFF1 or UDP evaluation
+  uint8_t select_mark;      // mark of the toggle and IDDQ analysis
+  uint8_t outputs;          // pins with direction output (1 for every valid element)
   fault_origin* faults;     // first of the element's consecutive fault origins, or null
   fault_effect* effects;    // head of the fault-effect list
-  sim_el* next_eval;        // next element on the evaluation list
-  pp_delay_path* pp_delays; // pin-to-pin delays from a delay file, or null
-  uint32_t delay[4];        // fall, rise, turn-off, smallest; in time units
 };
 
 // One connection of a net: element -1 while the slot is free.
@@ -148,6 +151,9 @@ extern int ckt_file_in_pin_count;
 extern int ckt_file_out_pin_count;
 extern int max_el_npins;            // the largest pin count of any element
 extern int32_t ckt_file_date;       // the circuit file's time stamp
+// Behavioural-model elements of the circuit: always 0, the circuit loader
+// refuses behavioural elements (the scan file reader checks it).
+extern int sim_bhvr_gate_type_count;
 // Stimulus buffers, one character per input port (in_pin_count + 4 bytes).
 extern char* vector_array;
 extern char* old_vector_array;

@@ -15,15 +15,16 @@
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
-#include "lib/xpt/xpt_tempfiles.h"
+#include "lib/xpt/xlist.h"
 #include "lib/xpt/xpt_dirlist.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_err.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
-#include "lib/xpt/xpt_err.h"
+#include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "lib/xpt/xpt_util.h"
-#include "lib/xpt/xlist.h"
 #include "udp2kyp/udp_model.h"
 #include "udp2kyp/udp_parse.h"
 #include "udp2kyp/udp_scan.h"
@@ -173,7 +174,7 @@ void parse_command_line(int argc, char** argv, Options& opt) {
         auto* e = vc::vcnew<lib_entry>();
         e->kind = file ? 0 : 1;
         e->name = vc::vcstrdup(argv[i + 1]);
-        vc::list_append(e, opt.liblist);
+        list_append(e, opt.liblist);
       }
       i += 2;
       continue;
@@ -201,8 +202,8 @@ void parse_command_line(int argc, char** argv, Options& opt) {
 }
 
 void convert_libraries(const Options& opt) {
-  for (vc::list_node* c = vc::list_first(opt.liblist); c != opt.liblist; c = c->next) {
-    const lib_entry& le = *vc::list_value<lib_entry>(c);
+  for (xreflist* c = opt.liblist->next; c != opt.liblist; c = c->next) {
+    const lib_entry& le = *static_cast<const lib_entry*>(c->value);
     const struct {
       int kind;
       std::string name;
@@ -243,11 +244,12 @@ int udp2kyp_main(int argc, char** argv) {
                    "udp2kyp - Converts UDP definitions to module definitions in terms of "
                    "interconnections of KYP primitives.");
   std::set_new_handler(vOutOfMemory);
+  sf_set_exhausted_handler([](std::size_t) { vOutOfMemory(); });  // the list pool's blocks
   vc::set_token_text_source(pcTokenText);
   list_init();
   lexinit();
   Options opt;
-  opt.liblist = vc::makelist();
+  opt.liblist = makelist();
   parse_command_line(argc, argv, opt);
   vc::vcmsg(vc::SEV_INFORMATION, 12, KYP_RELEASE_STRING, xpt_ctime(xpt_time()));
   vInstallSignalCleanup();

@@ -4,7 +4,7 @@
 // udp2kyp.log in the working directory.
 #pragma once
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace udp {
 
@@ -17,7 +17,7 @@ struct lib_entry {
 
 // The options read by parse_command_line.
 struct Options {
-  vc::list_node* liblist = nullptr;  // lib_entry values in command-line order
+  xreflist* liblist = nullptr;  // lib_entry values in command-line order
   int iCombBuf = 0;                // hidden -combbuf
   int iAccur = 0;                  // hidden -accur
 };

@@ -6,31 +6,38 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vhcc/front_standins.h"
-#include "vhcc/vh_driver.h"
-#include "vhcc/vh_ident.h"
-#include "vhcc/vh_msg.h"
-#include "vhcc/vh_slisp.h"
-#include "vhcc/vh_predefined.h"
-#include "vhcc/vh_scope.h"
-#include "vhcc/vh_tokens.h"
-#include "vhcc/vh_use.h"
 #include "vhcc/vh_attrs.h"
+#include "vhcc/vh_concurrent_actions.h"
 #include "vhcc/vh_convert.h"
-#include "vhcc/vh_shift.h"
 #include "vhcc/vh_decl.h"
+#include "vhcc/vh_decl_actions.h"
+#include "vhcc/vh_driver.h"
+#include "vhcc/vh_expr_actions.h"
+#include "vhcc/vh_ident.h"
 #include "vhcc/vh_interface_actions.h"
+#include "vhcc/vh_model_numbers.h"
+#include "vhcc/vh_models.h"
+#include "vhcc/vh_msg.h"
+#include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_overload.h"
 #include "vhcc/vh_pins.h"
-#include "vhcc/vh_opcheck.h"
-#include "vhcc/vh_decl_actions.h"
-#include "vhcc/vh_expr_actions.h"
-#include "vhcc/vh_concurrent_actions.h"
-#include "vhcc/vh_model_numbers.h"
+#include "vhcc/vh_predefined.h"
+#include "vhcc/vh_scope.h"
+#include "vhcc/vh_shift.h"
+#include "vhcc/vh_slisp.h"
+#include "vhcc/vh_smo.h"
+#include "vhcc/vh_tokens.h"
+#include "vhcc/vh_use.h"
 
 namespace vh {
 
 const char* work_libpath = ".";
+int in_case_item = 0;
+int in_process = 0;
+int in_model = 0;
+int in_port_map_aspect = 0;
+const char* program_name = "No_Name";
+slisp_object* concur_sig_assignments = nullptr;
 
 id_record* implicit_libid = nullptr;
 int in_library_clause = 0;

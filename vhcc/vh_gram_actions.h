@@ -35,4 +35,14 @@ int yyparse();
 // The work library's directory: $WORK, or "." (set at each source).
 extern const char* work_libpath;
 
+// Parse state the actions keep and the semantic layer reads.
+extern int in_case_item;          // set while the choices of a case alternative are parsed
+extern int in_process;            // set while a process statement is parsed
+extern int in_model;              // set inside an entity declaration or architecture body
+extern int in_port_map_aspect;    // set while a port map aspect is parsed
+extern const char* program_name;  // the design file's module name ("No_Name" at each parse)
+// Concurrent signal assignments collected in an architecture's statement
+// part (cleared when the architecture opens).
+extern slisp_object* concur_sig_assignments;
+
 }  // namespace vh

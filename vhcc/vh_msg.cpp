@@ -7,7 +7,8 @@
 #include <string>
 
 #include "lib/vcmsg/vcmsg.h"
-#include "vhcc/front_standins.h"
+#include "vhcc/vh_driver.h"
+#include "vhcc/vh_gram_actions.h"
 
 namespace vh {
 

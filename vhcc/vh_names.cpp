@@ -3,20 +3,20 @@
 
 #include <string>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/vh_attrs.h"
 #include "vhcc/vh_convert.h"
-#include "vhcc/vh_shift.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_elements.h"
 #include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_overload.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_typerules.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <strings.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_elements.h"
 #include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_names.h"
 #include "vhcc/vh_pins.h"

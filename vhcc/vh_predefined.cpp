@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
-#include "vhcc/front_standins.h"
+#include "vhcc/vh_alias.h"
+#include "vhcc/vh_gram_actions.h"
+#include "vhcc/vh_model_numbers.h"
+#include "vhcc/vh_models.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"

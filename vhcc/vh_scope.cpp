@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/front_standins.h"
 #include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_predefined.h"

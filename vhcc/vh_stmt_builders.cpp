@@ -3,15 +3,15 @@
 
 #include <strings.h>
 
-#include "vhcc/front_standins.h"
+#include "vhcc/vh_assign.h"
 #include "vhcc/vh_attrs.h"
 #include "vhcc/vh_convert.h"
-#include "vhcc/vh_shift.h"
-#include "vhcc/vh_assign.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_elements.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_levels.h"
+#include "vhcc/vh_model_numbers.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_names.h"
 #include "vhcc/vh_opcheck.h"
@@ -20,6 +20,7 @@
 #include "vhcc/vh_ports.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"
 

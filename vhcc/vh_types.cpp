@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/front_standins.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_levels.h"
 #include "vhcc/vh_msg.h"

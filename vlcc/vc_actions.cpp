@@ -52,7 +52,7 @@ vc_id* pt_id(const vc_PT* pt) {
   }
 }
 
-vc_PT* first_pt(list_node* list) {
+vc_PT* first_pt(xreflist* list) {
   if (!list || list_isempty(list)) return nullptr;
   if (list_element_count(list) > 1) vcmsg(SEV_SOURCE_ERROR, 36);
   return static_cast<vc_PT*>(list->next->value);
@@ -95,7 +95,7 @@ void act_module_begin(vc_token* name) {
   set_module_open(true);
 }
 
-void act_module_ports(list_node* ports) {
+void act_module_ports(xreflist* ports) {
   ports = check_port_list(ports);
   if (list_element_count(ports) == 1 && ports->next->value == nullptr) ports = empty_list;
   module_of(current_module_id)->ports = ports;
@@ -137,21 +137,21 @@ void act_set_parameter(vc_id* id, vc_expr* value) {
 
 void act_port_decl_begin(std::int32_t idclass) {
   decl_class = idclass;
-  decl_list = vc::makelist();
+  decl_list = makelist();
   decl_port_range = nullptr;
 }
 
 void act_port_decl_end() {
   vc_module* m = current_module();
   if (!m) return;
-  list_node* target = decl_class == ID_INPUT ? m->inputs : decl_class == ID_OUTPUT ? m->outputs : m->inouts;
+  xreflist* target = decl_class == ID_INPUT ? m->inputs : decl_class == ID_OUTPUT ? m->outputs : m->inouts;
   list_concat(target, decl_list);
   decl_list = nullptr;
 }
 
 void act_net_decl_begin(int net_type) {
   decl_net_type = static_cast<std::uint8_t>(net_type);
-  decl_list = vc::makelist();
+  decl_list = makelist();
   decl_class = ID_NET;
   decl_charge = 1;
   decl_strength = nullptr;
@@ -164,8 +164,8 @@ void act_net_decl_end() {
   decl_list = nullptr;
 }
 
-void act_reg_decl(vc_range* range, list_node* regvars) {
-  list_node* ids = declare_reg_list(regvars, range);
+void act_reg_decl(vc_range* range, xreflist* regvars) {
+  xreflist* ids = declare_reg_list(regvars, range);
   if (vc_module* m = current_module()) list_concat(m->regs, ids);
 }
 
@@ -188,17 +188,17 @@ void act_gate_instance_begin(vc_token* name) {
   current_instance = name ? declare_ident(currentscope, name->text, ID_GATE_INSTANCE) : nullptr;
 }
 
-vc_id* act_gate_instance_end(list_node* terminals) {
+vc_id* act_gate_instance_end(xreflist* terminals) {
   in_terminal_list = 0;
   vc_id* id = current_instance ? current_instance : declare_anonymous_instance(ID_GATE_INSTANCE);
   current_instance = nullptr;
   if (vc_inst* inst = inst_of(id)) inst->connections = make_port_connect_list(0, terminals);
   if (supress_faults) id->flags |= INSTFLAG_SUPPRESS_FAULTS;
-  if (vc_module* m = current_module()) vc::list_append(id, m->gate_instances);
+  if (vc_module* m = current_module()) list_append(id, m->gate_instances);
   return id;
 }
 
-void act_gate_statement(int type, list_node* ddps, list_node* instances) {
+void act_gate_statement(int type, xreflist* ddps, xreflist* instances) {
   const vc_gate_descr* gate = get_gate(type);
   gate_decl_check(gate, ddps, instances);
   component_instantiation(gate->name, ddps, instances, save_lineno);
@@ -228,7 +228,7 @@ vc_id* act_module_instance_end(vc_port_connect_list* connections) {
   return id;
 }
 
-vc_port_connect_list* act_ordered_connections(list_node* connections) {
+vc_port_connect_list* act_ordered_connections(xreflist* connections) {
   if (list_element_count(connections) == 1 && connections->next->value == nullptr) {
     return make_port_connect_list(0, empty_list);
   }
@@ -244,7 +244,7 @@ char* act_formal(vc_token* name) {
   return vcstrdup(name->text);
 }
 
-void act_module_statement(list_node* ddps, list_node* instances) {
+void act_module_statement(xreflist* ddps, xreflist* instances) {
   component_instantiation(current_master_name, ddps, instances, save_lineno);
   if (vc_module* m = current_module()) list_concat(m->instances, instances);
 }
@@ -393,23 +393,23 @@ vc_PT* act_check_terminal(vc_PT* terminal, int kind) {
   return terminal;
 }
 
-vc_path* act_path(int kind, list_node* inputs, int polarity, void* outputs) {
+vc_path* act_path(int kind, xreflist* inputs, int polarity, void* outputs) {
   if (kind == 0) return make_path(0, first_pt(inputs), static_cast<std::uint8_t>(polarity), outputs);
   return make_path(1, inputs, static_cast<std::uint8_t>(polarity), outputs);
 }
 
-vc_es_pathdecl* act_es_path(int edge, list_node* inputs, int full, void* outputs, int polarity,
+vc_es_pathdecl* act_es_path(int edge, xreflist* inputs, int full, void* outputs, int polarity,
                             vc_expr* data) {
   vc_path* path = act_path(full ? 1 : 0, inputs, polarity, outputs);
   return make_es_pathdecl(nullptr, edge, data, path, nullptr);
 }
 
-vc_pathdelval* act_path_delay(list_node* values) {
+vc_pathdelval* act_path_delay(xreflist* values) {
   vc_expr* v[12] = {};
   const int n = list_element_count(values);
   if (n != 1 && n != 2 && n != 3 && n != 6 && n != 12) return nullptr;
   int i = 0;
-  for (list_node* c = values->next; c != values; c = c->next) v[i++] = static_cast<vc_expr*>(c->value);
+  for (xreflist* c = values->next; c != values; c = c->next) v[i++] = static_cast<vc_expr*>(c->value);
   const auto count = static_cast<std::uint8_t>(n);
   switch (n) {
     case 1:
@@ -428,13 +428,13 @@ vc_pathdelval* act_path_delay(list_node* values) {
 
 void act_simple_path(vc_path* path, vc_pathdelval* delays) {
   vc_module* m = current_module();
-  if (m && m->specblock) vc::list_append(make_pathdecl(path, delays), m->specblock->paths);
+  if (m && m->specblock) list_append(make_pathdecl(path, delays), m->specblock->paths);
 }
 
 void act_ls_path(vc_expr* condition, vc_path* path, vc_pathdelval* delays) {
   vc_module* m = current_module();
   if (m && m->specblock) {
-    vc::list_append(make_ls_pathdecl(condition, path, delays), m->specblock->ls_paths);
+    list_append(make_ls_pathdecl(condition, path, delays), m->specblock->ls_paths);
   }
 }
 
@@ -442,7 +442,7 @@ void act_es_path_decl(vc_expr* condition, vc_es_pathdecl* path, vc_pathdelval* d
   path->condition = condition;
   path->delays = delays;
   vc_module* m = current_module();
-  if (m && m->specblock) vc::list_append(path, m->specblock->es_paths);
+  if (m && m->specblock) list_append(path, m->specblock->es_paths);
 }
 
 int act_edge_number() {
@@ -458,7 +458,7 @@ void act_udp_begin(vc_token* name) {
   udp_first_entry_seen = false;
   udp_length_reported = false;
   decl_class = ID_UDP_TERMINAL;
-  decl_list = vc::makelist();
+  decl_list = makelist();
 }
 
 void act_udp_terminals() {
@@ -487,7 +487,7 @@ void act_udp_reg(vc_token* name) {
 
 void act_udp_inputs_begin() {
   decl_class = ID_UDP_INPUT;
-  decl_list = vc::makelist();
+  decl_list = makelist();
 }
 
 void act_udp_inputs_end() {
@@ -510,7 +510,7 @@ void act_table_begin() {
   udp_first_entry_seen = false;
 }
 
-list_node* act_table_entry(list_node* inputs, int current, int next) {
+xreflist* act_table_entry(xreflist* inputs, int current, int next) {
   vc_udp* u = udp_of(current_UDP_id);
   const bool sequential = current >= 0;
   if (!udp_first_entry_seen) {
@@ -523,12 +523,12 @@ list_node* act_table_entry(list_node* inputs, int current, int next) {
     udp_length_reported = true;
     vcmsg(SEV_SOURCE_ERROR, 32, n, u->input_count);
   }
-  if (sequential) vc::list_append(make_udpsymbol(static_cast<std::uint8_t>(current), 0, 0), inputs);
-  vc::list_append(make_udpsymbol(static_cast<std::uint8_t>(next), 0, 0), inputs);
+  if (sequential) list_append(make_udpsymbol(static_cast<std::uint8_t>(current), 0, 0), inputs);
+  list_append(make_udpsymbol(static_cast<std::uint8_t>(next), 0, 0), inputs);
   return inputs;
 }
 
-void act_udp_end(list_node* table) {
+void act_udp_end(xreflist* table) {
   reset_lists_state();
   vc_process_UDP(table);
   set_udp_open(false);

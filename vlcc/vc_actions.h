@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -39,7 +39,7 @@ void act_default_nettype(int code);
 
 // Modules.
 void act_module_begin(vc_token* name);
-void act_module_ports(list_node* ports);
+void act_module_ports(xreflist* ports);
 void act_module_end();
 // Recovery from a syntax error inside a module (header or body): the
 // module is ended with what was built.
@@ -56,21 +56,21 @@ void act_port_decl_begin(std::int32_t idclass);
 void act_port_decl_end();
 void act_net_decl_begin(int net_type);
 void act_net_decl_end();
-void act_reg_decl(vc_range* range, list_node* regvars);
+void act_reg_decl(vc_range* range, xreflist* regvars);
 void act_ignored_decl(const char* what);
 void act_specify();
 
 // Gate and module instances.
 void act_gate_type(int type);
 void act_gate_instance_begin(vc_token* name);
-vc_id* act_gate_instance_end(list_node* terminals);
-void act_gate_statement(int type, list_node* ddps, list_node* instances);
+vc_id* act_gate_instance_end(xreflist* terminals);
+void act_gate_statement(int type, xreflist* ddps, xreflist* instances);
 void act_master(vc_token* name);
 void act_module_instance_begin(vc_token* name);
 vc_id* act_module_instance_end(vc_port_connect_list* connections);
-vc_port_connect_list* act_ordered_connections(list_node* connections);
+vc_port_connect_list* act_ordered_connections(xreflist* connections);
 char* act_formal(vc_token* name);
-void act_module_statement(list_node* ddps, list_node* instances);
+void act_module_statement(xreflist* ddps, xreflist* instances);
 
 // Expressions and left-hand sides.
 vc_sel act_sel_start(vc_token* name);
@@ -91,11 +91,11 @@ vc_PT* act_pt_bit(vc_sel sel, vc_expr* index);
 vc_PT* act_pt_part(vc_sel sel, vc_expr* left, vc_expr* right);
 vc_sel act_pt_sel_start(vc_token* name);
 vc_PT* act_check_terminal(vc_PT* terminal, int kind);
-vc_path* act_path(int kind, list_node* inputs, int polarity, void* outputs);
-vc_es_pathdecl* act_es_path(int edge, list_node* inputs, int full, void* outputs, int polarity,
+vc_path* act_path(int kind, xreflist* inputs, int polarity, void* outputs);
+vc_es_pathdecl* act_es_path(int edge, xreflist* inputs, int full, void* outputs, int polarity,
                             vc_expr* data);
 // The delays of a path from 1, 2, 3, 6 or 12 values; null for another count.
-vc_pathdelval* act_path_delay(list_node* values);
+vc_pathdelval* act_path_delay(xreflist* values);
 void act_simple_path(vc_path* path, vc_pathdelval* delays);
 void act_ls_path(vc_expr* condition, vc_path* path, vc_pathdelval* delays);
 void act_es_path_decl(vc_expr* condition, vc_es_pathdecl* path, vc_pathdelval* delays);
@@ -112,8 +112,8 @@ void act_udp_inputs_begin();
 void act_udp_inputs_end();
 void act_udp_initial(vc_token* name, vc_expr* value);
 void act_table_begin();
-list_node* act_table_entry(list_node* inputs, int current, int next);
-void act_udp_end(list_node* table);
+xreflist* act_table_entry(xreflist* inputs, int current, int next);
+void act_udp_end(xreflist* table);
 void act_udp_recover();
 
 // Warning 2 for a behavioural construct that is parsed and dropped.

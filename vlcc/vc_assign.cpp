@@ -43,9 +43,9 @@ void make_dummy_gate(snet* lhs, snet* rhs, vc_id* module, vc_drive_strength* str
   static char* del_name = nullptr;
   vc_id* g = declare_dummy_instance();
   vc_inst* inst = inst_of(g);
-  list_node* conns = vc::makelist();
-  vc::list_append(snet_expr(lhs), conns);
-  vc::list_append(snet_expr(rhs), conns);
+  xreflist* conns = makelist();
+  list_append(snet_expr(lhs), conns);
+  list_append(snet_expr(rhs), conns);
   inst->connections = make_port_connect_list(0, conns);
   const bool constant = rhs->owner && std::strncmp(rhs->owner->name, "KYP_SUPPLY", 10) == 0;
   const bool buffer = constant || strength;
@@ -57,13 +57,13 @@ void make_dummy_gate(snet* lhs, snet* rhs, vc_id* module, vc_drive_strength* str
   vc_id* owner = currentscope && currentscope->owner && currentscope->owner->idclass == ID_MODULE
                      ? currentscope->owner
                      : module;
-  if (owner) vc::list_append(g, module_of(owner)->gate_instances);
+  if (owner) list_append(g, module_of(owner)->gate_instances);
 }
 
 // The right-hand side of a continuous assignment as a list S of snets, a
 // single snet Q, or both (a one-bit part select).
 struct Source {
-  list_node* S = nullptr;
+  xreflist* S = nullptr;
   snet* Q = nullptr;
   bool unsupported = false;  // a kind the compiler does not turn into gates
   bool done = false;         // nothing to make (a constant x or z, or an error)
@@ -127,7 +127,7 @@ Source convert_rhs(vc_expr*& rhs, vc_id* module) {
 // Pairs left-hand bits with the entries of S in turn.
 struct Pairing {
   Source& src;
-  list_node* cursor;
+  xreflist* cursor;
   vc_id* module;
   vc_drive_strength* strength;
   vc_delay* delay;
@@ -146,16 +146,16 @@ struct Pairing {
     return true;
   }
   // Drives every snet of `lhs` in order; stops at the first missing entry.
-  bool each(const list_node* lhs) {
-    for (const list_node* c = lhs->next; c != lhs; c = c->next) {
+  bool each(const xreflist* lhs) {
+    for (const xreflist* c = lhs->next; c != lhs; c = c->next) {
       if (!next(static_cast<snet*>(c->value))) return false;
     }
     return true;
   }
 };
 
-void concat_cont_assign(const list_node* elements, Pairing& p) {
-  for (const list_node* c = elements->next; c != elements; c = c->next) {
+void concat_cont_assign(const xreflist* elements, Pairing& p) {
+  for (const xreflist* c = elements->next; c != elements; c = c->next) {
     const auto* lv = static_cast<const vc_lval*>(c->value);
     if (!lv) continue;  // an undeclared name, already reported
     switch (lv->kind) {
@@ -172,7 +172,7 @@ void concat_cont_assign(const list_node* elements, Pairing& p) {
       case LV_PARTSELECT:
         p.each(partsel2snetlist(static_cast<const vc_partselect*>(lv->value)));
         break;
-      case LV_CONCAT: concat_cont_assign(static_cast<const list_node*>(lv->value), p); break;
+      case LV_CONCAT: concat_cont_assign(static_cast<const xreflist*>(lv->value), p); break;
       default:
         vcmsg(SEV_SOURCE_ERROR, 14, "invalid lvalue type in concat_cont_assign()");
         break;
@@ -197,9 +197,9 @@ std::string lval_text(const vc_lval* lv) {
              std::to_string(vc_eval_expr(ps->right)) + "]";
     }
     case LV_CONCAT: {
-      const auto* l = static_cast<const list_node*>(lv->value);
+      const auto* l = static_cast<const xreflist*>(lv->value);
       std::string s = "{";
-      for (const list_node* c = l->next; c != l; c = c->next) {
+      for (const xreflist* c = l->next; c != l; c = c->next) {
         if (c != l->next) s += ", ";
         s += lval_text(static_cast<const vc_lval*>(c->value));
       }
@@ -220,9 +220,9 @@ std::int64_t lval_width(const vc_lval* lv, bool report);
 
 // Total width of a concatenation of left-hand sides; an element of another
 // kind counts 0 (source error 14 when `report`).
-std::int64_t concat_width(const list_node* elements, bool report) {
+std::int64_t concat_width(const xreflist* elements, bool report) {
   std::int64_t w = 0;
-  for (const list_node* c = elements->next; c != elements; c = c->next) {
+  for (const xreflist* c = elements->next; c != elements; c = c->next) {
     const auto* lv = static_cast<const vc_lval*>(c->value);
     if (!lv) continue;
     if (lv->kind < LV_IDENT || lv->kind > LV_CONCAT) {
@@ -248,18 +248,18 @@ std::int64_t lval_width(const vc_lval* lv, bool report) {
           static_cast<std::int64_t>(vc_eval_expr(ps->left)) - vc_eval_expr(ps->right);
       return (d < 0 ? -d : d) + 1;
     }
-    case LV_CONCAT: return concat_width(static_cast<const list_node*>(lv->value), report);
+    case LV_CONCAT: return concat_width(static_cast<const xreflist*>(lv->value), report);
     default: return 0;
   }
 }
 
 // Stores consecutive characters of `value` from `pos` into the elements.
-void concat_assign(const list_node* elements, const std::string& value, std::size_t& pos) {
+void concat_assign(const xreflist* elements, const std::string& value, std::size_t& pos) {
   auto take = [&](snet* s) {
     if (pos < value.size()) store(s, value[pos]);
     ++pos;
   };
-  for (const list_node* c = elements->next; c != elements; c = c->next) {
+  for (const xreflist* c = elements->next; c != elements; c = c->next) {
     const auto* lv = static_cast<const vc_lval*>(c->value);
     if (!lv) continue;
     switch (lv->kind) {
@@ -276,12 +276,12 @@ void concat_assign(const list_node* elements, const std::string& value, std::siz
       case LV_PARTSELECT: {
         const auto* ps = static_cast<const vc_partselect*>(lv->value);
         if (!ps) break;
-        list_node* bits = partsel2snetlist(ps);
-        for (list_node* b = bits->next; b != bits; b = b->next) take(static_cast<snet*>(b->value));
+        xreflist* bits = partsel2snetlist(ps);
+        for (xreflist* b = bits->next; b != bits; b = b->next) take(static_cast<snet*>(b->value));
         break;
       }
       case LV_CONCAT: {
-        const auto* inner = static_cast<const list_node*>(lv->value);
+        const auto* inner = static_cast<const xreflist*>(lv->value);
         const std::int64_t w = concat_width(inner, true);
         std::size_t inner_pos = 0;
         const std::string part = pos < value.size() ? value.substr(pos, static_cast<std::size_t>(w))
@@ -329,7 +329,7 @@ vc_stmt* make_stmt(std::int32_t kind, void* value) {
   return s;
 }
 
-vc_block* make_seq_block(list_node* statements) {
+vc_block* make_seq_block(xreflist* statements) {
   auto* b = vcnew<vc_block>();
   b->statements = statements;
   return b;
@@ -347,7 +347,7 @@ void process_initial(vc_stmt* stmt) {
   }
   const auto* block = static_cast<const vc_block*>(stmt->value);
   if (!block || !block->statements) return;
-  for (list_node* c = block->statements->next; c != block->statements; c = c->next) {
+  for (xreflist* c = block->statements->next; c != block->statements; c = c->next) {
     auto* s = static_cast<vc_stmt*>(c->value);
     if (!s) continue;
     if (s->kind == STMT_ASSIGN) {
@@ -403,17 +403,17 @@ void process_bassign(vc_assign* assign) {
     case LV_PARTSELECT: {
       const auto* ps = static_cast<const vc_partselect*>(lv->value);
       if (!ps) return;
-      list_node* bits = partsel2snetlist(ps);
+      xreflist* bits = partsel2snetlist(ps);
       if (static_cast<std::int64_t>(value.size()) < list_element_count(bits)) {
         vcmsg(SEV_SOURCE_ERROR, 13);
         return;
       }
       std::size_t i = 0;
-      for (list_node* b = bits->next; b != bits; b = b->next) store(static_cast<snet*>(b->value), value[i++]);
+      for (xreflist* b = bits->next; b != bits; b = b->next) store(static_cast<snet*>(b->value), value[i++]);
       return;
     }
     case LV_CONCAT: {
-      const auto* elements = static_cast<const list_node*>(lv->value);
+      const auto* elements = static_cast<const xreflist*>(lv->value);
       if (static_cast<std::int64_t>(value.size()) < concat_width(elements, false)) {
         vcmsg(SEV_SOURCE_ERROR, 13);
         return;
@@ -426,10 +426,10 @@ void process_bassign(vc_assign* assign) {
   }
 }
 
-void process_cont_assign_list(vc_drive_strength* strength, vc_delay* delay, list_node* assigns,
+void process_cont_assign_list(vc_drive_strength* strength, vc_delay* delay, xreflist* assigns,
                               vc_id* module) {
   if (!assigns) return;
-  for (list_node* c = assigns->next; c != assigns; c = c->next) {
+  for (xreflist* c = assigns->next; c != assigns; c = c->next) {
     process_cont_assign(static_cast<vc_assign*>(c->value), module, strength, delay);
   }
 }
@@ -482,7 +482,7 @@ void process_cont_assign(vc_assign* assign, vc_id* module, vc_drive_strength* st
       return;
     }
     case LV_CONCAT:
-      if (need_S()) concat_cont_assign(static_cast<const list_node*>(lv->value), p);
+      if (need_S()) concat_cont_assign(static_cast<const xreflist*>(lv->value), p);
       return;
     default:
       vcmsg(SEV_SOURCE_ERROR, 14, "invalid lvalue type in process_cont_assign()");

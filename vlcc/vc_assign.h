@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -38,7 +38,7 @@ struct vc_stmt {
 };
 
 struct vc_block {
-  list_node* statements;  // vc_stmt
+  xreflist* statements;  // vc_stmt
 };
 
 // Left-hand side of `kind` (0 to 3); another kind stores no value and gives
@@ -46,14 +46,14 @@ struct vc_block {
 vc_lval* make_lval(std::int32_t kind, void* value);
 vc_assign* make_assignment(vc_lval* lhs, void* control, vc_expr* rhs);
 vc_stmt* make_stmt(std::int32_t kind, void* value);
-vc_block* make_seq_block(list_node* statements);
+vc_block* make_seq_block(xreflist* statements);
 
 // The statement of one `initial` of a module: its assignments of constants
 // become initial states of the nets assigned. Null does nothing.
 void process_initial(vc_stmt* stmt);
 // The assignments (vc_assign) of one `assign` statement with its strength
 // and delay (either may be null) become dummy gates of `module`.
-void process_cont_assign_list(vc_drive_strength* strength, vc_delay* delay, list_node* assigns,
+void process_cont_assign_list(vc_drive_strength* strength, vc_delay* delay, xreflist* assigns,
                               vc_id* module);
 // The assignment of a net declaration: `net` (the declared net, or a
 // redeclared port's second declaration) driven by `rhs`, with the

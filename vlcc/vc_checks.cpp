@@ -13,7 +13,6 @@
 #include "vlcc/vc_eval.h"
 #include "vlcc/vc_gates.h"
 #include "vlcc/vc_parse.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {
@@ -71,12 +70,12 @@ std::int64_t terminal_count(const vc_id* inst) {
 
 }  // namespace
 
-void gate_decl_check(const vc_gate_descr* gate, list_node* ddps, list_node* instances) {
+void gate_decl_check(const vc_gate_descr* gate, xreflist* ddps, xreflist* instances) {
   if (!gate) return;
   const char* name = gate_message_name(gate);
   const bool pull = gate->type == kPullup || gate->type == kPulldown;
   if (ddps) {
-    for (list_node* c = ddps->next; c != ddps; c = c->next) {
+    for (xreflist* c = ddps->next; c != ddps; c = c->next) {
       auto* ddp = static_cast<vc_ddp*>(c->value);
       if (!ddp) continue;
       if (ddp->kind == 0) {
@@ -107,7 +106,7 @@ void gate_decl_check(const vc_gate_descr* gate, list_node* ddps, list_node* inst
     }
   }
   if (!instances) return;
-  for (list_node* c = instances->next; c != instances; c = c->next) {
+  for (xreflist* c = instances->next; c != instances; c = c->next) {
     const auto* inst = static_cast<const vc_id*>(c->value);
     const std::int64_t n = terminal_count(inst);
     if (gate->inputs != -1) {
@@ -120,13 +119,13 @@ void gate_decl_check(const vc_gate_descr* gate, list_node* ddps, list_node* inst
   }
   if (!pull || !current_module_id) return;
   vc_expr* supply = nullptr;  // one expression shared by the statement
-  for (list_node* c = instances->next; c != instances; c = c->next) {
+  for (xreflist* c = instances->next; c != instances; c = c->next) {
     const auto* inst = static_cast<const vc_id*>(c->value);
     if (terminal_count(inst) != 1) continue;
     if (!supply) {
       supply = make_sizednumber_expr(gate->type == kPulldown ? "0" : "1", current_module_id);
     }
-    vc::list_append(supply, inst_of(inst)->connections->list);
+    list_append(supply, inst_of(inst)->connections->list);
   }
 }
 
@@ -288,13 +287,13 @@ bool conflicts(const vc_portexpr* p, const vc_portexpr* q, bool member) {
 
 // Searches the members of a later concatenation; conflicting members are
 // blanked. True when one conflicted.
-bool conflicts_in_concat(const vc_portexpr* p, list_node* members) {
+bool conflicts_in_concat(const vc_portexpr* p, xreflist* members) {
   bool found = false;
-  for (list_node* c = members->next; c != members; c = c->next) {
+  for (xreflist* c = members->next; c != members; c = c->next) {
     const auto* q = static_cast<const vc_portexpr*>(c->value);
     if (!q) continue;
     if (q->kind == 3) {
-      if (conflicts_in_concat(p, static_cast<list_node*>(q->value))) found = true;
+      if (conflicts_in_concat(p, static_cast<xreflist*>(q->value))) found = true;
     } else if (q->kind <= 2 && conflicts(p, q, true)) {
       c->value = nullptr;
       found = true;
@@ -311,17 +310,17 @@ namespace {
 // list cell that holds it (the port itself, or a member of a concatenation).
 struct Occurrence {
   std::size_t pos;
-  list_node* cell;
+  xreflist* cell;
   bool member;
 };
 using NameIndex = std::unordered_map<std::string_view, std::vector<Occurrence>>;
 
-void index_members(list_node* members, std::size_t pos, NameIndex& index) {
-  for (list_node* c = members->next; c != members; c = c->next) {
+void index_members(xreflist* members, std::size_t pos, NameIndex& index) {
+  for (xreflist* c = members->next; c != members; c = c->next) {
     const auto* q = static_cast<const vc_portexpr*>(c->value);
     if (!q) continue;
     if (q->kind == 3) {
-      index_members(static_cast<list_node*>(q->value), pos, index);
+      index_members(static_cast<xreflist*>(q->value), pos, index);
     } else if (const char* n = name_of(q)) {
       index[n].push_back({pos, c, true});
     }
@@ -333,17 +332,17 @@ void index_members(list_node* members, std::size_t pos, NameIndex& index) {
 // Only ports of the same name can conflict, so every port is compared with
 // the later occurrences of its own name (in list order, concatenation
 // members in written order), which keeps long port lists linear.
-list_node* check_port_list(list_node* ports) {
+xreflist* check_port_list(xreflist* ports) {
   if (!ports || list_element_count(ports) < 2) return ports;
-  std::vector<list_node*> cells;
+  std::vector<xreflist*> cells;
   NameIndex index;
-  for (list_node* c = ports->next; c != ports; c = c->next) {
+  for (xreflist* c = ports->next; c != ports; c = c->next) {
     const std::size_t pos = cells.size();
     cells.push_back(c);
     const vc_portexpr* q = port_expr_of(static_cast<const vc_port*>(c->value));
     if (!q) continue;
     if (q->kind == 3) {
-      index_members(static_cast<list_node*>(q->value), pos, index);
+      index_members(static_cast<xreflist*>(q->value), pos, index);
     } else if (const char* n = name_of(q)) {
       index[n].push_back({pos, c, false});
     }
@@ -368,22 +367,22 @@ list_node* check_port_list(list_node* ports) {
   return ports;
 }
 
-int check_top_port_list(const char* module_name, list_node* ports) {
+int check_top_port_list(const char* module_name, xreflist* ports) {
   if (!ports || list_element_count(ports) < 2) return 1;
-  std::unordered_map<std::string_view, std::vector<list_node*>> by_name;
-  for (list_node* c = ports->next; c != ports; c = c->next) {
+  std::unordered_map<std::string_view, std::vector<xreflist*>> by_name;
+  for (xreflist* c = ports->next; c != ports; c = c->next) {
     const vc_portexpr* p = port_expr_of(static_cast<const vc_port*>(c->value));
     if (p && p->kind == 0) by_name[static_cast<const char*>(p->value)].push_back(c);
   }
   int ok = 1;
-  for (list_node* c = ports->next; c != ports; c = c->next) {
+  for (xreflist* c = ports->next; c != ports; c = c->next) {
     const vc_portexpr* p = port_expr_of(static_cast<const vc_port*>(c->value));
     if (!p || p->kind != 0) continue;
     const char* name = static_cast<const char*>(p->value);
-    const std::vector<list_node*>& same_name = by_name[name];
+    const std::vector<xreflist*>& same_name = by_name[name];
     bool later = false;
     bool repeated = false;
-    for (list_node* d : same_name) {
+    for (xreflist* d : same_name) {
       if (d == c) {
         later = true;
         continue;
@@ -401,12 +400,12 @@ int check_top_port_list(const char* module_name, list_node* ports) {
   return ok;
 }
 
-list_node* check_named_port_connection_list(list_node* connections) {
+xreflist* check_named_port_connection_list(xreflist* connections) {
   if (!connections || list_element_count(connections) < 2) return connections;
   // Which elements have a later element with the same formal: found walking
   // backwards, reported in list order.
   std::vector<const vc_named_port_connect*> elements;
-  for (list_node* c = connections->next; c != connections; c = c->next) {
+  for (xreflist* c = connections->next; c != connections; c = c->next) {
     elements.push_back(static_cast<const vc_named_port_connect*>(c->value));
   }
   std::vector<bool> repeated(elements.size(), false);

@@ -1,13 +1,13 @@
 // Checks on declarations, instances and port lists. The grammar runs them
 // while it builds the parse tree; the main sequence checks the port list of
-// every top-level module once more before flattening it (check_top_port_list,
-// declared in vc_phases.h). Every failed check reports through vcmsg; source
+// every top-level module once more before flattening it (check_top_port_list).
+// Every failed check reports through vcmsg; source
 // errors count as hard errors, which make the module faulty.
 #pragma once
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -30,7 +30,7 @@ int vc_is_bitnum_in_range(const vc_id* id, std::int32_t bit);
 // pullup or pulldown instance with one terminal gets a second one, the
 // current module's supply1 or supply0 net. Call at the ";" of the statement,
 // before component_instantiation.
-void gate_decl_check(const vc_gate_descr* gate, list_node* ddps, list_node* instances);
+void gate_decl_check(const vc_gate_descr* gate, xreflist* ddps, xreflist* instances);
 
 // Checks one terminal of a gate instance: identifiers (not memories, not
 // names of other classes), bit selects and sized numbers are accepted; the
@@ -46,14 +46,18 @@ void check_module_terminal(vc_expr* e);
 // position): a name given again as a select of itself, or bit and part
 // selects that overlap, are source errors 29 and 30, and both occurrences
 // are blanked (set to null). Returns the list.
-list_node* check_port_list(list_node* ports);
+xreflist* check_port_list(xreflist* ports);
 
 // Reports every formal named twice in a named connection list
 // (vc_named_port_connect; source error 31, once per element). Returns the
 // list unchanged.
-list_node* check_named_port_connection_list(list_node* connections);
+xreflist* check_named_port_connection_list(xreflist* connections);
 
 // Warns about a min:typ:max triple out of order (source warnings 8 and 9).
 void check_mintypmax(vc_expr* min, vc_expr* typ, vc_expr* max);
+
+// 1 when no port name of the top module's port list repeats, else 0 (the
+// main sequence calls it once per top level before flattening).
+int check_top_port_list(const char* module_name, xreflist* ports);
 
 }  // namespace vc

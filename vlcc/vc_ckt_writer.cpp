@@ -25,11 +25,11 @@ constexpr int kMaxGenerics = 500;
 // The largest port count and pin count the format holds.
 constexpr std::int64_t kMaxPins = 32767;
 
-std::int32_t count(const list_node* l) { return list_element_count(l); }
+std::int32_t count(const xreflist* l) { return list_element_count(l); }
 
-std::int32_t surviving(const list_node* nets) {
+std::int32_t surviving(const xreflist* nets) {
   std::int32_t n = 0;
-  for (list_node* c = nets->next; c != nets; c = c->next) {
+  for (xreflist* c = nets->next; c != nets; c = c->next) {
     if (!static_cast<xpnet*>(c->value)->alias) ++n;
   }
   return n;
@@ -72,9 +72,9 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
   if (!(e->instance->idclass & (ID_GATE_INSTANCE | ID_UDP_INSTANCE))) return;
   const vc_inst* d = inst_of(e->instance);
   const bool named = d->connections && d->connections->kind == 1 && d->connections->list;
-  const list_node* l = named ? d->connections->list : d->scalar_connections;
+  const xreflist* l = named ? d->connections->list : d->scalar_connections;
   if (!l || count(l) != e->pin_count) return;
-  auto entry_name = [&](const list_node* c) -> std::string {
+  auto entry_name = [&](const xreflist* c) -> std::string {
     if (!c->value) return "";
     if (named) return static_cast<const vc_named_port_connect*>(c->value)->formal;
     const auto* s = static_cast<const snet*>(c->value);
@@ -82,7 +82,7 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
   };
   bool differs = false;
   std::int32_t i = 0;
-  for (const list_node* c = l->next; c != l; c = c->next, ++i) {
+  for (const xreflist* c = l->next; c != l; c = c->next, ++i) {
     if (!c->value) continue;
     if (entry_name(c) != e->pins[i].net->name) {
       differs = true;
@@ -92,7 +92,7 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
   if (!differs) return;
   std::fprintf(fp, "%d  ", j);
   i = 0;
-  for (const list_node* c = l->next; c != l; c = c->next, ++i) {
+  for (const xreflist* c = l->next; c != l; c = c->next, ++i) {
     if (!c->value) {
       std::fprintf(fp, "%s ", e->pins[i].net->name);
     } else if (named) {
@@ -114,9 +114,9 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
 std::int32_t assignNetNumbers(vc_id* module) {
   ckthead* ckt = module_of(module)->circuit;
   std::int32_t number = 0;
-  for (list_node* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
+  for (xreflist* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
                           ckt->internal_nets}) {
-    for (list_node* c = list->next; c != list; c = c->next) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       auto* n = static_cast<xpnet*>(c->value);
       if (!n->alias) n->net_number = ++number;
     }
@@ -140,7 +140,7 @@ void check_ckt_limits(vc_id* module) {
   if (outputs > kMaxPins) over("output port count", outputs);
   if (inputs > kMaxPins) over("input port count", inputs);
   if (outputs + inputs > kMaxPins) over("port count", outputs + inputs);
-  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+  for (xreflist* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     if (e->pin_count > kMaxPins) {
       over(std::string("pin count of element `") + e->instance->name + "'", e->pin_count);
@@ -173,8 +173,8 @@ void put_ckt(vc_id* module) {
   const kyp_ckt_header first = make_header(ckt, 0);
   vc_output_check(out, xptfPutCktHeader(fp, &first) == 0);
   auto* ports = ckt->port_numbers;
-  for (list_node* list : {ckt->output_nets, ckt->inout_nets, ckt->input_nets, ckt->inout_input_nets}) {
-    for (list_node* c = list->next; c != list; c = c->next) {
+  for (xreflist* list : {ckt->output_nets, ckt->inout_nets, ckt->input_nets, ckt->inout_input_nets}) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       auto* n = static_cast<xpnet*>(c->value);
       const auto port = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(dict_get(n->name, ports)));
       vc_output_check(out, xptfPutCktPort(fp, port, find_netnum(n)) == 0);
@@ -186,7 +186,7 @@ void put_ckt(vc_id* module) {
   if (map) std::fprintf(map->fp, " %d\n", count(ckt->elements));
   std::vector<std::int32_t> words;
   std::int32_t j = 0;
-  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+  for (xreflist* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     ++j;
     if (map) unique_name_line(map->fp, e, j);

@@ -15,7 +15,6 @@
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_hier.h"
 #include "vlcc/vc_library.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
 #include "vlcc/vc_snet.h"
 #include "vlcc/vc_tree.h"
@@ -28,16 +27,16 @@ namespace {
 struct Site {
   vc_id* module;
   vc_id* instance;
-  list_node* out;  // the instance's scalar connection list
+  xreflist* out;  // the instance's scalar connection list
 };
 
 std::int64_t abs_diff(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
-void append_nulls(list_node* out, std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) vc::list_append(nullptr, out);
+void append_nulls(xreflist* out, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) list_append(nullptr, out);
 }
 
-std::int64_t count(const list_node* l) { return l ? list_element_count(l) : 0; }
+std::int64_t count(const xreflist* l) { return l ? list_element_count(l) : 0; }
 
 const vc_portexpr* port_expr(const vc_port* port) {
   if (!port) return nullptr;
@@ -80,10 +79,10 @@ std::int64_t portexpr_width(const vc_portexpr* pe, vc_id* master) {
     case 1: return 1;
     case 2: return part_width(static_cast<const vc_portpartselect*>(pe->value));
     case 3: {
-      const auto* members = static_cast<const list_node*>(pe->value);
+      const auto* members = static_cast<const xreflist*>(pe->value);
       std::int64_t w = 0;
       bool missing = false;
-      for (const list_node* c = members->next; c != members; c = c->next) {
+      for (const xreflist* c = members->next; c != members; c = c->next) {
         const auto* m = static_cast<const vc_portexpr*>(c->value);
         if (!m) continue;
         switch (m->kind) {
@@ -118,7 +117,7 @@ void unsupported(const Site& s) { vcmsg(SEV_ERROR, 6, s.instance->name, s.module
 
 // A sized number as snets of the module's supply nets: a single snet (or
 // null for an x, z or ? bit) when `single` comes back true, else a list.
-list_node* sized_number(const vc_expr* e, vc_id* module, snet** single, bool* is_single) {
+xreflist* sized_number(const vc_expr* e, vc_id* module, snet** single, bool* is_single) {
   vc_expr* c = make_sizednumber_expr(e->text(), module);
   *is_single = !c || c->kind == EX_IDENT;
   *single = c && c->kind == EX_IDENT ? own_scalar(c->id()) : nullptr;
@@ -165,7 +164,7 @@ void module_connection(const Site& s, const vc_expr* e, std::int64_t w) {
     case EX_BASEDNUM: {
       snet* one = nullptr;
       bool single = false;
-      list_node* bits = sized_number(e, s.module, &one, &single);
+      xreflist* bits = sized_number(e, s.module, &one, &single);
       if (single) {
         // An x, z or ? bit is one unconnected bit, padded like any single bit
         // so that the list keeps the port's width.
@@ -181,10 +180,10 @@ void module_connection(const Site& s, const vc_expr* e, std::int64_t w) {
 
 // Error 3 for the formals of a named list that are missing or not declared
 // in `scope`; true when all are fine.
-bool check_formals_in_named_port_connection(const Site& s, const list_node* named,
+bool check_formals_in_named_port_connection(const Site& s, const xreflist* named,
                                             const vc_scope* scope) {
   bool ok = true;
-  for (const list_node* c = named->next; c != named; c = c->next) {
+  for (const xreflist* c = named->next; c != named; c = c->next) {
     const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
     if (!npc) {
       vcmsg(SEV_ERROR, 3, "null element", s.instance->name, s.module->name);
@@ -200,9 +199,9 @@ bool check_formals_in_named_port_connection(const Site& s, const list_node* name
 
 // The first named connection for `formal`; `broken` is set when a missing
 // entry was passed on the way (error 3).
-const vc_named_port_connect* find_formal(const Site& s, const list_node* named, const char* formal,
+const vc_named_port_connect* find_formal(const Site& s, const xreflist* named, const char* formal,
                                          bool* broken) {
-  for (const list_node* c = named->next; c != named; c = c->next) {
+  for (const xreflist* c = named->next; c != named; c = c->next) {
     const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
     if (!npc) {
       vcmsg(SEV_ERROR, 3, "null element", s.instance->name, s.module->name);
@@ -220,9 +219,9 @@ const vc_named_port_connect* find_formal(const Site& s, const list_node* named, 
 // list holds no missing entries (the formal check has passed).
 class FormalIndex {
  public:
-  explicit FormalIndex(const list_node* named) : named_(named) {
+  explicit FormalIndex(const xreflist* named) : named_(named) {
     if (list_element_count(named) <= kLinearLimit) return;
-    for (const list_node* c = named->next; c != named; c = c->next) {
+    for (const xreflist* c = named->next; c != named; c = c->next) {
       const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
       if (npc && npc->formal) index_.emplace(npc->formal, npc);
     }
@@ -233,7 +232,7 @@ class FormalIndex {
       const auto it = index_.find(formal);
       return it == index_.end() ? nullptr : it->second;
     }
-    for (const list_node* c = named_->next; c != named_; c = c->next) {
+    for (const xreflist* c = named_->next; c != named_; c = c->next) {
       const auto* npc = static_cast<const vc_named_port_connect*>(c->value);
       if (npc && npc->formal && std::strcmp(npc->formal, formal) == 0) return npc;
     }
@@ -242,7 +241,7 @@ class FormalIndex {
 
  private:
   static constexpr std::int32_t kLinearLimit = 16;
-  const list_node* named_;
+  const xreflist* named_;
   std::unordered_map<std::string_view, const vc_named_port_connect*> index_;
 };
 
@@ -343,22 +342,22 @@ void count_warnings(const Site& s, std::int64_t connections, std::int64_t ports)
   }
 }
 
-list_node* written_list(const vc_inst* inst, std::int32_t* kind) {
+xreflist* written_list(const vc_inst* inst, std::int32_t* kind) {
   *kind = inst->connections ? inst->connections->kind : 0;
   return inst->connections ? inst->connections->list : nullptr;
 }
 
 void scalarize_module_instance(const Site& s, vc_id* master) {
   const vc_inst* inst = inst_of(s.instance);
-  const list_node* ports = module_of(master)->ports;
+  const xreflist* ports = module_of(master)->ports;
   std::int32_t kind = 0;
-  list_node* conns = written_list(inst, &kind);
+  xreflist* conns = written_list(inst, &kind);
   if (kind == 1) {
     if (!conns || !check_formals_in_named_port_connection(s, conns, module_of(master)->scope)) {
       return;
     }
     const FormalIndex formals(conns);
-    for (const list_node* p = ports->next; p != ports; p = p->next) {
+    for (const xreflist* p = ports->next; p != ports; p = p->next) {
       const auto* port = static_cast<const vc_port*>(p->value);
       const vc_portexpr* pe = port_expr(port);
       if (!pe) continue;
@@ -379,9 +378,9 @@ void scalarize_module_instance(const Site& s, vc_id* master) {
     return;
   }
   count_warnings(s, count(conns), count(ports));
-  const list_node* p = ports->next;
+  const xreflist* p = ports->next;
   if (conns) {
-    for (const list_node* c = conns->next; c != conns && p != ports; c = c->next, p = p->next) {
+    for (const xreflist* c = conns->next; c != conns && p != ports; c = c->next, p = p->next) {
       module_connection(s, static_cast<const vc_expr*>(c->value),
                         get_port_width(static_cast<const vc_port*>(p->value), master));
     }
@@ -395,7 +394,7 @@ void scalarize_module_instance(const Site& s, vc_id* master) {
 // loses that output.
 void supply_output_rule(const Site& s, const char* type_name) {
   if (list_isempty(s.out)) return;
-  list_node* first = s.out->next;
+  xreflist* first = s.out->next;
   if (is_supply(static_cast<const snet*>(first->value)) && !bIsItBidirGate(type_name)) {
     vcmsg(SEV_WARNING, 5, s.instance->name, s.module->name);
     first->value = nullptr;
@@ -406,7 +405,7 @@ void supply_output_rule(const Site& s, const char* type_name) {
 // error 6 and adds nothing. Named connections take no hierarchical names.
 void udp_terminal(const Site& s, const vc_expr* e, bool named) {
   if (!e) {
-    vc::list_append(nullptr, s.out);
+    list_append(nullptr, s.out);
     return;
   }
   switch (e->kind) {
@@ -415,18 +414,18 @@ void udp_terminal(const Site& s, const vc_expr* e, bool named) {
       if (vc_vector* v = own_vector(e->id())) {
         list_concat(s.out, vnet2snetlist(v));
       } else {
-        vc::list_append(own_scalar(e->id()), s.out);
+        list_append(own_scalar(e->id()), s.out);
       }
       return;
     case EX_BITSELECT:
-      vc::list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), s.out);
+      list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), s.out);
       return;
     case EX_BASEDNUM: {
       snet* one = nullptr;
       bool single = false;
-      list_node* bits = sized_number(e, s.module, &one, &single);
+      xreflist* bits = sized_number(e, s.module, &one, &single);
       if (single) {
-        vc::list_append(one, s.out);
+        list_append(one, s.out);
       } else {
         list_concat(s.out, bits);
       }
@@ -452,34 +451,34 @@ void udp_terminal(const Site& s, const vc_expr* e, bool named) {
 void scalarize_udp_instance(const Site& s, vc_id* master) {
   const vc_inst* inst = inst_of(s.instance);
   const vc_udp* udp = udp_of(master);
-  const list_node* terms = udp->terminals;
+  const xreflist* terms = udp->terminals;
   std::int32_t kind = 0;
-  list_node* conns = written_list(inst, &kind);
+  xreflist* conns = written_list(inst, &kind);
   count_warnings(s, count(conns), count(terms));
   if (kind == 1) {
     if (!conns || !check_formals_in_named_port_connection(s, conns, udp->scope)) return;
     if (!terms) return;
-    for (const list_node* t = terms->next; t != terms; t = t->next) {
+    for (const xreflist* t = terms->next; t != terms; t = t->next) {
       const auto* term = static_cast<const vc_id*>(t->value);
       bool broken = false;
       const vc_named_port_connect* npc = find_formal(s, conns, term ? term->name : nullptr, &broken);
       if (broken) return;
       if (!npc) {
-        vc::list_append(nullptr, s.out);
+        list_append(nullptr, s.out);
       } else {
         udp_terminal(s, npc->actual, true);
       }
     }
     return;
   }
-  const list_node* t = terms ? terms->next : nullptr;
+  const xreflist* t = terms ? terms->next : nullptr;
   if (conns && terms) {
-    for (const list_node* c = conns->next; c != conns && t != terms; c = c->next, t = t->next) {
+    for (const xreflist* c = conns->next; c != conns && t != terms; c = c->next, t = t->next) {
       udp_terminal(s, static_cast<const vc_expr*>(c->value), false);
     }
   }
   if (terms) {
-    for (; t != terms; t = t->next) vc::list_append(nullptr, s.out);
+    for (; t != terms; t = t->next) list_append(nullptr, s.out);
   }
   check_udp_bits(s, master);
   supply_output_rule(s, inst->master_name);
@@ -488,7 +487,7 @@ void scalarize_udp_instance(const Site& s, vc_id* master) {
 // One terminal of a gate instance.
 void gate_terminal(const Site& s, const vc_expr* e) {
   if (!e) {
-    vc::list_append(nullptr, s.out);
+    list_append(nullptr, s.out);
     return;
   }
   switch (e->kind) {
@@ -497,7 +496,7 @@ void gate_terminal(const Site& s, const vc_expr* e) {
       list_concat(s.out, vnet2snetlistdbl(e->id()));
       return;
     case EX_BITSELECT:
-      vc::list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), s.out);
+      list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), s.out);
       return;
     case EX_PARTSELECT:
       if (e->a.p) list_concat(s.out, partsel2snetlist(static_cast<const vc_partselect*>(e->a.p)));
@@ -509,9 +508,9 @@ void gate_terminal(const Site& s, const vc_expr* e) {
     case EX_BASEDNUM: {
       snet* one = nullptr;
       bool single = false;
-      list_node* bits = sized_number(e, s.module, &one, &single);
+      xreflist* bits = sized_number(e, s.module, &one, &single);
       if (single) {
-        vc::list_append(one, s.out);
+        list_append(one, s.out);
       } else {
         list_concat(s.out, bits);
       }
@@ -525,7 +524,7 @@ void gate_terminal(const Site& s, const vc_expr* e) {
 void scalarize_gate_instance(const Site& s) {
   const vc_inst* inst = inst_of(s.instance);
   std::int32_t kind = 0;
-  list_node* conns = written_list(inst, &kind);
+  xreflist* conns = written_list(inst, &kind);
   if (kind == 1) {
     vcmsg(SEV_ERROR, 4, s.instance->name, s.module->name);
     return;
@@ -534,7 +533,7 @@ void scalarize_gate_instance(const Site& s) {
   const vc_gate_descr* primitive = nullptr;
   std::int64_t limit = -1;  // connections used; -1 all
   if (master) {
-    const list_node* ports = master->idclass == ID_MODULE ? module_of(master)->ports
+    const xreflist* ports = master->idclass == ID_MODULE ? module_of(master)->ports
                                                           : udp_of(master)->terminals;
     primitive = master->idclass == ID_MODULE ? module_of(master)->primitive
                                              : udp_of(master)->primitive;
@@ -544,7 +543,7 @@ void scalarize_gate_instance(const Site& s) {
   std::int64_t used = 0;
   std::vector<std::int64_t> bits;  // per connection
   if (conns) {
-    for (const list_node* c = conns->next; c != conns && (limit < 0 || used < limit);
+    for (const xreflist* c = conns->next; c != conns && (limit < 0 || used < limit);
          c = c->next, ++used) {
       const std::int64_t before = count(s.out);
       gate_terminal(s, static_cast<const vc_expr*>(c->value));
@@ -571,18 +570,18 @@ std::int64_t get_port_width(const vc_port* port, vc_id* master) {
   return portexpr_width(port_expr(port), master);
 }
 
-void append_width_adjusted(list_node* out, list_node* snets, std::int64_t width,
+void append_width_adjusted(xreflist* out, xreflist* snets, std::int64_t width,
                            const vc_id* instance, const vc_id* module) {
   const std::int64_t n = count(snets);
   if (n > width) {
     vcmsg(SEV_WARNING, 3, instance->name, module->name);
     std::int64_t skip = n - width;
-    for (list_node* c = snets->next; c != snets; c = c->next) {
+    for (xreflist* c = snets->next; c != snets; c = c->next) {
       if (skip > 0) {
         --skip;
         continue;
       }
-      vc::list_append(c->value, out);
+      list_append(c->value, out);
     }
     return;
   }
@@ -593,26 +592,26 @@ void append_width_adjusted(list_node* out, list_node* snets, std::int64_t width,
   if (snets) list_concat(out, snets);
 }
 
-void append_single_adjusted(list_node* out, void* snet, std::int64_t width,
+void append_single_adjusted(xreflist* out, void* snet, std::int64_t width,
                             const vc_id* instance, const vc_id* module) {
   if (width > 1) {
     vcmsg(SEV_WARNING, 4, instance->name, module->name);
     append_nulls(out, width - 1);
   }
-  vc::list_append(snet, out);
+  list_append(snet, out);
 }
 
 namespace {
 
 // Drops the ordered connection list of a scalarised gate instance: it is
 // not read again (a named one names the pins in the unique-name map). Its
-// cells go back to the list pool and its identifier terminals to the spare
-// records, both reused by the flat circuit.
+// cells go back to the base list pool and its identifier terminals to the
+// spare records, both reused by the flat circuit.
 void drop_gate_connections(vc_inst* inst) {
   if (!inst->connections || inst->connections->kind != 0 || !inst->connections->list) return;
-  list_node* l = inst->connections->list;
-  for (list_node* c = l->next; c != l; c = c->next) give_expr_record(static_cast<vc_expr*>(c->value));
-  freelist(l);
+  xreflist* l = inst->connections->list;
+  for (xreflist* c = l->next; c != l; c = c->next) give_expr_record(static_cast<vc_expr*>(c->value));
+  list_free_emptyhead(list_freecells(l));
   inst->connections->list = nullptr;
 }
 
@@ -620,7 +619,7 @@ void drop_gate_connections(vc_inst* inst) {
 
 void scalarize_inst_pclist(vc_id* module) {
   vc_module* m = module_of(module);
-  for (list_node* c = m->module_instances->next; c != m->module_instances; c = c->next) {
+  for (xreflist* c = m->module_instances->next; c != m->module_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
     Site s{module, inst_id, inst->scalar_connections};
@@ -634,17 +633,17 @@ void scalarize_inst_pclist(vc_id* module) {
     scalarize_module_instance(s, master);
     // The written connections are not needed any more.
     if (inst->connections && inst->connections->list) {
-      freelist(inst->connections->list);
+      list_free_emptyhead(list_freecells(inst->connections->list));
       inst->connections->list = nullptr;
     }
   }
-  for (list_node* c = m->gate_instances->next; c != m->gate_instances; c = c->next) {
+  for (xreflist* c = m->gate_instances->next; c != m->gate_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
     scalarize_gate_instance(Site{module, inst_id, inst->scalar_connections});
     drop_gate_connections(inst);
   }
-  for (list_node* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
+  for (xreflist* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
     if (!inst->master) continue;
@@ -657,15 +656,15 @@ void scalarize_inst_pclist(vc_id* module) {
 
 namespace {
 
-void record_fanout(list_node* instances) {
-  for (list_node* c = instances->next; c != instances; c = c->next) {
+void record_fanout(xreflist* instances) {
+  for (xreflist* c = instances->next; c != instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
-    list_node* conns = inst_of(inst_id)->scalar_connections;
-    for (list_node* p = conns->next; p != conns; p = p->next) {
+    xreflist* conns = inst_of(inst_id)->scalar_connections;
+    for (xreflist* p = conns->next; p != conns; p = p->next) {
       auto* s = static_cast<snet*>(p->value);
       if (s && s->owner && (s->owner->idclass & ID_INPUT)) {
-        if (!s->fanout) s->fanout = vc::makelist();
-        vc::list_append(make_vcNC(inst_id, p), s->fanout);
+        if (!s->fanout) s->fanout = makelist();
+        list_append(make_vcNC(inst_id, p), s->fanout);
       }
     }
   }
@@ -682,21 +681,21 @@ void build_iports_fanout_and_insert_pfgates(vc_id* module) {
   std::int32_t net_counter = 0;
   static char* del_name = nullptr;
   if (!del_name) del_name = vcstrdup("del");
-  for (list_node* c = m->in_snets->next; c != m->in_snets; c = c->next) {
+  for (xreflist* c = m->in_snets->next; c != m->in_snets; c = c->next) {
     auto* in = static_cast<snet*>(c->value);
     if (!in || !in->fanout || list_element_count(in->fanout) <= 1) continue;
     vc_id* gate = declare_ident(m->scope, get_portfault_gate_name(&gate_counter),
                                 ID_GATE_INSTANCE);
-    vc::list_append(gate, m->pf_instances);
+    list_append(gate, m->pf_instances);
     vc_inst* inst = inst_of(gate);
     inst->master_name = del_name;
     vc_id* net = declare_implicit_net(get_portfault_net_name(&net_counter), NET_WIRE,
                                       m->scope);
     snet* pf = scalar_of(decl_of(net));
-    vc::list_append(pf, m->pf_nets);
-    vc::list_append(pf, inst->scalar_connections);
-    vc::list_append(in, inst->scalar_connections);
-    for (list_node* f = in->fanout->next; f != in->fanout; f = f->next) {
+    list_append(pf, m->pf_nets);
+    list_append(pf, inst->scalar_connections);
+    list_append(in, inst->scalar_connections);
+    for (xreflist* f = in->fanout->next; f != in->fanout; f = f->next) {
       static_cast<vc_NC*>(f->value)->position->value = pf;
     }
   }

@@ -10,14 +10,11 @@
 // A module compiled under both `suppress_faults and `enable_portfaults gets a
 // port-fault gate (a "del" element) on every input port that fans out to
 // more than one place inside it, so that the input's faults have one source.
-//
-// The two operations the main sequence calls, scalarize_inst_pclist and
-// build_iports_fanout_and_insert_pfgates, are declared in vc_phases.h.
 #pragma once
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -33,12 +30,19 @@ std::int64_t get_port_width(const vc_port* port, vc_id* master);
 // bits wide: a longer list loses its most significant entries (warning 3), a
 // shorter one gets null entries in front (warning 4). `instance` and
 // `module` name the instance in the warnings.
-void append_width_adjusted(list_node* out, list_node* snets, std::int64_t width,
+void append_width_adjusted(xreflist* out, xreflist* snets, std::int64_t width,
                            const vc_id* instance, const vc_id* module);
 
 // The same for a single snet (or null): null entries in front of it for a
 // port wider than one bit (warning 4).
-void append_single_adjusted(list_node* out, void* snet, std::int64_t width,
+void append_single_adjusted(xreflist* out, void* snet, std::int64_t width,
                             const vc_id* instance, const vc_id* module);
+
+// ---- The main sequence's two steps ----
+
+// Scalarises the instance connections of a module.
+void scalarize_inst_pclist(vc_id* module);
+// Builds input-port fanout and inserts port-fault gates of a module.
+void build_iports_fanout_and_insert_pfgates(vc_id* module);
 
 }  // namespace vc

@@ -13,8 +13,8 @@
 #include "vlcc/vc_eval.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_parse.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
+#include "vlcc/vc_snet.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {
@@ -43,9 +43,9 @@ vc_dict target_dictionary(vc_dict source_table) {
   }
 }
 
-void for_each_id(list_node* list, void (*fn)(vc_id*)) {
+void for_each_id(xreflist* list, void (*fn)(vc_id*)) {
   if (!list) return;
-  for (list_node* c = list->next; c != list; c = c->next) fn(static_cast<vc_id*>(c->value));
+  for (xreflist* c = list->next; c != list; c = c->next) fn(static_cast<vc_id*>(c->value));
 }
 
 const char* port_word(std::int32_t idclass) {
@@ -94,7 +94,7 @@ int check_portexpr(std::string_view name, const vc_portexpr* pe, const vc_range*
       return 1;
     }
     case 3:
-      return check_idportdecl_against_concatport(name, static_cast<list_node*>(pe->value), range);
+      return check_idportdecl_against_concatport(name, static_cast<xreflist*>(pe->value), range);
     default: return 0;
   }
 }
@@ -160,7 +160,7 @@ void vc_process_module() {
     for_each_id(m->inputs, apply_defaultnettype);
     for_each_id(m->outputs, apply_defaultnettype);
     for_each_id(m->inouts, apply_defaultnettype);
-    for (list_node* l : {m->inputs, m->outputs, m->inouts, m->nets, m->gate_instances, m->instances}) {
+    for (xreflist* l : {m->inputs, m->outputs, m->inouts, m->nets, m->gate_instances, m->instances}) {
       for_each_id(l, chk_esc_bitsel);
     }
   }
@@ -179,7 +179,7 @@ vc_id* vc_declare_UDP(std::string_view name) {
   return id;
 }
 
-void vc_process_UDP(list_node* table) {
+void vc_process_UDP(xreflist* table) {
   vc_id* id = current_UDP_id;
   if (!id) return;
   vc_dict target = target_dictionary(udptab);
@@ -197,13 +197,13 @@ void process_varlist(std::string_view name) {
     case ID_INPUT:
     case ID_OUTPUT:
     case ID_INOUT: {
-      list_node* ports = current_module_id ? module_of(current_module_id)->ports : nullptr;
+      xreflist* ports = current_module_id ? module_of(current_module_id)->ports : nullptr;
       if (!check_port_decl(name, ports, decl_port_range)) {
         vcmsg(SEV_SOURCE_WARNING, 0, port_word(decl_class), name);
       }
       vc_id* id = declare_ident(currentscope, name, decl_class);
       if (!id) return;
-      vc::list_append(id, decl_list);
+      list_append(id, decl_list);
       if (id->idclass & (ID_NET | ID_REG)) return;
       vc_decl* d = decl_of(id);
       if (!d) return;
@@ -219,7 +219,7 @@ void process_varlist(std::string_view name) {
     case ID_NET: {
       vc_id* id = declare_ident(currentscope, name, ID_NET);
       if (!id) return;
-      vc::list_append(id, decl_list);
+      list_append(id, decl_list);
       set_net_type(id, true);
       give_bits(receiving_record(id), decl_net_range);
       return;
@@ -227,7 +227,7 @@ void process_varlist(std::string_view name) {
     case ID_UDP_TERMINAL:
     case ID_UDP_INPUT: {
       vc_id* id = declare_ident(currentscope, name, decl_class);
-      if (id) vc::list_append(id, decl_list);
+      if (id) list_append(id, decl_list);
       return;
     }
     default: return;
@@ -237,20 +237,20 @@ void process_varlist(std::string_view name) {
 void process_netdecl_assignment(std::string_view name, vc_expr* value) {
   vc_id* id = declare_ident(currentscope, name, ID_NET);
   if (!id) return;
-  vc::list_append(id, decl_list);
+  list_append(id, decl_list);
   set_net_type(id, false);
   vc_id* record = receiving_record(id);
   give_bits(record, decl_net_range);
   process_netdecl_assign(record, value, current_module_id, decl_strength, decl_delay);
 }
 
-list_node* declare_reg_list(list_node* regvars, vc_range* range) {
-  list_node* ids = vc::makelist();
+xreflist* declare_reg_list(xreflist* regvars, vc_range* range) {
+  xreflist* ids = makelist();
   if (!regvars) return ids;
-  for (list_node* c = regvars->next; c != regvars; c = c->next) {
+  for (xreflist* c = regvars->next; c != regvars; c = c->next) {
     const auto* rv = static_cast<const vc_regvar*>(c->value);
     vc_id* id = declare_ident(currentscope, rv->name, ID_REG);
-    vc::list_append(id, ids);
+    list_append(id, ids);
     vc_id* record = receiving_record(id);
     vc_decl* d = decl_of(record);
     if (!d) continue;
@@ -268,7 +268,7 @@ list_node* declare_reg_list(list_node* regvars, vc_range* range) {
 
 namespace {
 
-const vc_portexpr* port_expr_of_cell(const list_node* c) {
+const vc_portexpr* port_expr_of_cell(const xreflist* c) {
   const auto* port = static_cast<const vc_port*>(c->value);
   if (!port) return nullptr;
   if (port->kind == 0) return static_cast<const vc_portexpr*>(port->value);
@@ -283,8 +283,8 @@ void collect_names(const vc_portexpr* pe, std::vector<std::string_view>& out) {
     case 1: out.emplace_back(static_cast<const vc_portbitselect*>(pe->value)->name); break;
     case 2: out.emplace_back(static_cast<const vc_portpartselect*>(pe->value)->name); break;
     case 3: {
-      const auto* members = static_cast<const list_node*>(pe->value);
-      for (const list_node* c = members->next; c != members; c = c->next) {
+      const auto* members = static_cast<const xreflist*>(pe->value);
+      for (const xreflist* c = members->next; c != members; c = c->next) {
         collect_names(static_cast<const vc_portexpr*>(c->value), out);
       }
       break;
@@ -298,21 +298,21 @@ void collect_names(const vc_portexpr* pe, std::vector<std::string_view>& out) {
 // many ports is not checked in quadratic time. Built for the port list of
 // the module being parsed and rebuilt when another list is checked.
 struct PortNameIndex {
-  const list_node* ports = nullptr;
+  const xreflist* ports = nullptr;
   std::int32_t count = -1;
-  std::unordered_map<std::string_view, std::vector<const list_node*>> cells;
+  std::unordered_map<std::string_view, std::vector<const xreflist*>> cells;
 
-  const std::vector<const list_node*>* find(const list_node* list, std::string_view name) {
+  const std::vector<const xreflist*>* find(const xreflist* list, std::string_view name) {
     if (list != ports || list_element_count(list) != count) {
       ports = list;
       count = list_element_count(list);
       cells.clear();
       std::vector<std::string_view> names;
-      for (const list_node* c = list->next; c != list; c = c->next) {
+      for (const xreflist* c = list->next; c != list; c = c->next) {
         names.clear();
         collect_names(port_expr_of_cell(c), names);
         for (std::string_view n : names) {
-          std::vector<const list_node*>& v = cells[n];
+          std::vector<const xreflist*>& v = cells[n];
           if (v.empty() || v.back() != c) v.push_back(c);
         }
       }
@@ -326,29 +326,29 @@ constexpr std::int32_t kIndexedPortLists = 16;
 
 }  // namespace
 
-int check_port_decl(std::string_view name, list_node* ports, const vc_range* range) {
+int check_port_decl(std::string_view name, xreflist* ports, const vc_range* range) {
   if (!ports || list_isempty(ports)) return 0;
   int found = 0;
   if (list_element_count(ports) > kIndexedPortLists) {
     static PortNameIndex index;
     if (const auto* cells = index.find(ports, name)) {
-      for (const list_node* c : *cells) {
+      for (const xreflist* c : *cells) {
         if (check_portexpr(name, port_expr_of_cell(c), range)) found = 1;
       }
     }
     return found;
   }
-  for (list_node* c = ports->next; c != ports; c = c->next) {
+  for (xreflist* c = ports->next; c != ports; c = c->next) {
     if (check_portexpr(name, port_expr_of_cell(c), range)) found = 1;
   }
   return found;
 }
 
-int check_idportdecl_against_concatport(std::string_view name, list_node* members,
+int check_idportdecl_against_concatport(std::string_view name, xreflist* members,
                                         const vc_range* range) {
   if (!members) return 0;
   int found = 0;
-  for (list_node* c = members->next; c != members; c = c->next) {
+  for (xreflist* c = members->next; c != members; c = c->next) {
     if (check_portexpr(name, static_cast<const vc_portexpr*>(c->value), range)) found = 1;
   }
   return found;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -39,7 +39,7 @@ vc_id* vc_declare_UDP(std::string_view name);
 // Ends the current UDP with its table (null after a syntax error): files it
 // in udptab or the library file's dictionary (source error 7 for a name
 // already used), sets flag 0x10 when it had errors, closes its scope.
-void vc_process_UDP(list_node* table);
+void vc_process_UDP(xreflist* table);
 
 // Declares one name of the current declaration (decl_class and the rest of
 // the declaration state of vc_parse.h) with its bits.
@@ -49,14 +49,14 @@ void process_varlist(std::string_view name);
 void process_netdecl_assignment(std::string_view name, vc_expr* value);
 // Declares the regs of one reg declaration (a list of vc_regvar) with the
 // vector range `range` (or null); returns the list of their identifiers.
-list_node* declare_reg_list(list_node* regvars, vc_range* range);
+xreflist* declare_reg_list(xreflist* regvars, vc_range* range);
 
 // 1 when `name` occurs in the port list `ports` (null entries passed over,
 // named ports by their expression), else 0. Selects of the name in the
 // port list are checked against `range` (source errors 26, 27, 28).
-int check_port_decl(std::string_view name, list_node* ports, const vc_range* range);
+int check_port_decl(std::string_view name, xreflist* ports, const vc_range* range);
 // The same over the members of one concatenation (a list of vc_portexpr).
-int check_idportdecl_against_concatport(std::string_view name, list_node* members,
+int check_idportdecl_against_concatport(std::string_view name, xreflist* members,
                                         const vc_range* range);
 
 }  // namespace vc

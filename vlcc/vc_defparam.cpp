@@ -1,5 +1,5 @@
-// Defparam capture and instance paths (see vc_hier.h and capture_defparams
-// in vc_phases.h).
+// Defparam capture and instance paths (see vc_hier.h, which declares
+// capture_defparams).
 //
 // A defparam of module M overrides a parameter of the instance its
 // hierarchical name reaches from each instance node of M. The override is
@@ -14,7 +14,6 @@
 #include "vlcc/vc_flat.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_hier.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {
@@ -32,7 +31,7 @@ void capture_at(xpModInst* x) {
   vc_id* module = xpmodinst_module(x);
   vc_module* mod = module_of(module);
   if (mod->defparams) {
-    for (list_node* c = mod->defparams->next; c != mod->defparams; c = c->next) {
+    for (xreflist* c = mod->defparams->next; c != mod->defparams; c = c->next) {
       const auto* d = static_cast<const vc_defparam*>(c->value);
       if (!d || !d->name) continue;
       const std::string name = d->name;

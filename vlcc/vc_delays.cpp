@@ -163,11 +163,11 @@ const vc_expr* vc_get_delay_expr(const xpModInst* context, const vc_expr* e,
   return e;
 }
 
-vc_delay* paramlist2delay(list_node* values) {
+vc_delay* paramlist2delay(xreflist* values) {
   if (!values || list_isempty(values)) return nullptr;
   vc_expr* v[3] = {nullptr, nullptr, nullptr};
   int n = 0;
-  for (list_node* c = values->next; c != values; c = c->next) {
+  for (xreflist* c = values->next; c != values; c = c->next) {
     if (n < 3) v[n] = static_cast<vc_expr*>(c->value);
     ++n;
   }

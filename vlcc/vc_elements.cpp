@@ -18,19 +18,19 @@ constexpr std::int32_t kPortClasses = ID_INPUT | ID_OUTPUT | ID_INOUT;
 
 void adopt_net(xpnet* n, xpModInst* owner) {
   n->owner = owner;
-  vc::list_append(n, vc_current_ckt->internal_nets);
-  if (owner) vc::list_append(n, owner->added_nets);
+  list_append(n, vc_current_ckt->internal_nets);
+  if (owner) list_append(n, owner->added_nets);
 }
 
 // The pins of element e of instance g in node m, one per entry of g's
 // scalar connection list.
 void make_pins(xpInst* e, vc_id* g, xpModInst* m) {
-  list_node* conns = inst_of(g)->scalar_connections;
+  xreflist* conns = inst_of(g)->scalar_connections;
   const std::int32_t n = conns ? list_element_count(conns) : 0;
   e->pin_count = n;
   e->pins = n > 0 ? static_cast<xpPin*>(vcmalloc(sizeof(xpPin) * n)) : nullptr;
   std::int32_t i = 0;
-  for (list_node* c = conns ? conns->next : nullptr; c && c != conns; c = c->next, ++i) {
+  for (xreflist* c = conns ? conns->next : nullptr; c && c != conns; c = c->next, ++i) {
     auto* s = static_cast<snet*>(c->value);
     xpnet* net = nullptr;
     if (s && s->flattened && s->flattened->owner == m) {
@@ -85,8 +85,8 @@ void apply_supply_rule(xpInst* e, vc_id* g, xpModInst* m) {
   e->pins[0].net = u;
   e->pins[0].flags = 0;
   if (!s->instance_ports) return;
-  for (list_node* c = s->instance_ports->next; c != s->instance_ports;) {
-    list_node* next = c->next;
+  for (xreflist* c = s->instance_ports->next; c != s->instance_ports;) {
+    xreflist* next = c->next;
     auto* port = static_cast<xpModInstNC*>(c->value);
     bool above = false;
     for (const xpModInst* a = m; a; a = a->parent) {
@@ -173,7 +173,7 @@ xpInst* make_xpkypinst(vc_id* g, const vc_gate_descr* desc, xpModInst* m, xpInst
 void realize_xpgates_and_pfgates(xpModInst* m, vc_id* module, const vc_gate_descr* del) {
   vc_module* mod = module_of(module);
   std::int32_t a = 0;
-  for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next, ++a) {
+  for (xreflist* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next, ++a) {
     auto* g = static_cast<vc_id*>(c->value);
     vc_inst* d = inst_of(g);
     if (bIsItBidirGate(d->master_name)) setHasBidirGates(1);
@@ -187,7 +187,7 @@ void realize_xpgates_and_pfgates(xpModInst* m, vc_id* module, const vc_gate_desc
     xpInst* e = primitive ? make_xpkypinst(g, primitive, m, slot) : make_xpinst(g, m, slot, known);
     add_element(e);
   }
-  for (list_node* c = mod->pf_instances->next; c != mod->pf_instances; c = c->next, ++a) {
+  for (xreflist* c = mod->pf_instances->next; c != mod->pf_instances; c = c->next, ++a) {
     xpInst* slot = a < m->gate_count ? &m->gate_elements[a] : nullptr;
     add_element(make_xpkypinst(static_cast<vc_id*>(c->value), del, m, slot));
   }

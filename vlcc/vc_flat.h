@@ -7,14 +7,15 @@
 // and one element slot (`xpInst`) per gate and primitive instance.
 //
 // Every record comes zero-filled from the arena and lives until the program
-// exits. Lists are the compilers' lists (vclist.h, insertion order), except
-// a net's drivers and loads, which are rings of connection records (xpNC);
-// both are null while empty.
+// exits. Lists are the base library's lists (lib/xpt/xlist.h, insertion
+// order), except a net's drivers and loads, which are rings of connection
+// records (xpNC); the drivers, loads and instance-port list of a net are
+// null while empty.
 #pragma once
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 #include "vlcc/vc_dict.h"
 
 namespace vc {
@@ -48,7 +49,7 @@ struct xpModInst {
   std::int32_t port_count;
   xpModInstPort* ports;    // one per entry of the module's port_snets
   xpModInst* parent;       // null for the root
-  list_node* added_nets;   // xpnet made for this instance
+  xreflist* added_nets;   // xpnet made for this instance
   std::int32_t net_count;      // entries of `nets`
   std::int32_t gate_count;     // entries of `gate_elements`
   std::int32_t primitive_count;  // entries of `primitive_elements`
@@ -113,7 +114,7 @@ struct xpnet {
   vc_delay* delay;          // of the declaration, or null
   xpNC* drivers;            // last of the drivers' ring, or null when none
   xpNC* loads;              // last of the loads' ring, or null when none
-  list_node* instance_ports;  // xpModInstNC, or null when none
+  xreflist* instance_ports;  // xpModInstNC, or null when none
   snet* sn;                 // the bit net it realises; null for generated nets
   xpModInst* owner;
   xpnet* alias;             // the net it was merged into, null while it survives
@@ -163,16 +164,16 @@ static_assert(sizeof(xpnet) <= 72 && sizeof(xpInst) <= 64, "flat records are kep
 
 // The flat circuit of one top level.
 struct ckthead {
-  list_node* output_nets;       // xpnet of the scalar output port bits, in port order
-  list_node* input_nets;        // xpnet of the input port bits
-  list_node* inout_nets;        // xpnet of the inout port bits
-  list_node* inout_input_nets;  // the "___I" net of each inout bit, same order
-  list_node* internal_nets;     // every other net, in creation order
-  list_node* elements;          // xpInst written as records of the compiled circuit
-  list_node* udp_instances;     // the kind-1 elements
-  list_node* udps;              // vc_id of the primitives in type-number order
-  list_node* models;            // module vc_id, each once, in order of first flattening
-  list_node* module_instances;  // xpModInst in completion order (the root last)
+  xreflist* output_nets;       // xpnet of the scalar output port bits, in port order
+  xreflist* input_nets;        // xpnet of the input port bits
+  xreflist* inout_nets;        // xpnet of the inout port bits
+  xreflist* inout_input_nets;  // the "___I" net of each inout bit, same order
+  xreflist* internal_nets;     // every other net, in creation order
+  xreflist* elements;          // xpInst written as records of the compiled circuit
+  xreflist* udp_instances;     // the kind-1 elements
+  xreflist* udps;              // vc_id of the primitives in type-number order
+  xreflist* models;            // module vc_id, each once, in order of first flattening
+  xreflist* module_instances;  // xpModInst in completion order (the root last)
   vc_dict primitive_names;      // primitive name -> vc_id
   vc_dict port_numbers;         // port net name -> port number (int32 stored in the pointer)
   vc_dict model_names;          // module name -> module vc_id

@@ -32,7 +32,7 @@ xpModInst* make_node(vc_id* inst, vc_id* module, xpModInst* parent) {
   m->instance = inst;
   m->parent = parent;
   vc_module* mod = module_of(module);
-  vc::list_append(m, mod->instance_nodes);
+  list_append(m, mod->instance_nodes);
   const std::int32_t nchildren = list_element_count(mod->module_instances);
   if (nchildren > 0) {
     m->children = static_cast<xpModInst**>(vcmalloc(sizeof(xpModInst*) * nchildren));
@@ -43,7 +43,7 @@ xpModInst* make_node(vc_id* inst, vc_id* module, xpModInst* parent) {
   }
   m->child_names = makedict();
   m->parameters = makedict();
-  m->added_nets = vc::makelist();
+  m->added_nets = makelist();
   return m;
 }
 
@@ -51,7 +51,7 @@ xpModInst* make_node(vc_id* inst, vc_id* module, xpModInst* parent) {
 void add_xpmodinst(xpModInst* m, vc_id* module) {
   vc_module* mod = module_of(module);
   int index = 0;
-  for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
+  for (xreflist* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
     auto* inst = static_cast<vc_id*>(c->value);
     vc_inst* detail = inst_of(inst);
     vc_id* master = detail->master;
@@ -62,11 +62,11 @@ void add_xpmodinst(xpModInst* m, vc_id* module) {
     xpModInst* child = make_node(inst, master, m);
     m->children[index++] = child;
     // The instance's #(...) values paired with the master's parameters in order.
-    list_node* values = detail->parameter_values;
-    list_node* params = module_of(master)->parameters;
+    xreflist* values = detail->parameter_values;
+    xreflist* params = module_of(master)->parameters;
     if (values && params) {
-      list_node* v = values->next;
-      list_node* p = params->next;
+      xreflist* v = values->next;
+      xreflist* p = params->next;
       for (; v != values && p != params; v = v->next, p = p->next) {
         auto* param = static_cast<vc_id*>(p->value);
         dict_insert(param->name, child->parameters,
@@ -181,9 +181,9 @@ std::int32_t find_netnum(xpnet* net) {
 }
 
 namespace {
-void append_to(list_node** list, void* value) {
-  if (!*list) *list = vc::makelist();
-  vc::list_append(value, *list);
+void append_to(xreflist** list, void* value) {
+  if (!*list) *list = makelist();
+  list_append(value, *list);
 }
 
 // Connection records reuse the gate terminals dropped after scalarisation.

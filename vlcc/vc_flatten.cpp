@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::int32_t kPortClasses = ID_INPUT | ID_OUTPUT | ID_INOUT;
 
-void append(list_node* list, void* value) { vc::list_append(value, list); }
+void append(xreflist* list, void* value) { list_append(value, list); }
 
 // Fills net n from bit net s (name, type, charge, delay, initial state).
 void fill_from_snet(xpnet* n, snet* s) {
@@ -55,9 +55,9 @@ void for_each_decl_snet(vc_id* id, F fn) {
 // bit of a port declaration that is missing from the port list never keeps
 // the net of another instance or of another top level.
 void clear_port_declarations(vc_module* mod) {
-  for (list_node* list : {mod->inputs, mod->outputs, mod->inouts}) {
+  for (xreflist* list : {mod->inputs, mod->outputs, mod->inouts}) {
     if (!list) continue;
-    for (list_node* c = list->next; c != list; c = c->next) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       for_each_decl_snet(static_cast<vc_id*>(c->value), [](snet* s) { s->flattened = nullptr; });
     }
   }
@@ -111,10 +111,10 @@ int faults_suppressed_above(const xpModInst* m) {
 
 ckthead* make_ckthead() {
   auto* c = vcnew<ckthead>();
-  for (list_node** l : {&c->output_nets, &c->input_nets, &c->inout_nets, &c->inout_input_nets,
+  for (xreflist** l : {&c->output_nets, &c->input_nets, &c->inout_nets, &c->inout_input_nets,
                         &c->internal_nets, &c->elements, &c->udp_instances, &c->udps, &c->models,
                         &c->module_instances}) {
-    *l = vc::makelist();
+    *l = makelist();
   }
   c->primitive_names = makedict();
   c->port_numbers = makedict();
@@ -173,17 +173,17 @@ xpInst* make_bidirect_gate(xpModInst* m, xpnet* out, xpnet* in) {
   std::string name = "BIDIR_GATE___" + std::to_string(vc_bidir_gate_count);
   if (name.size() > 19) name.resize(19);
   e->instance = make_name_record(name.c_str());
-  if (module) vc::list_append(e, module_of(module)->elements);
+  if (module) list_append(e, module_of(module)->elements);
   return e;
 }
 
 void build_xpmodinst_pc(xpModInst* m, vc_id* inst, xpModInst* p) {
   vc_inst* detail = inst_of(inst);
-  list_node* conns = detail->scalar_connections;
+  xreflist* conns = detail->scalar_connections;
   const std::int32_t n = list_element_count(conns);
   m->port_count = n;
   m->ports = n > 0 ? static_cast<xpModInstPort*>(vcmalloc(sizeof(xpModInstPort) * n)) : nullptr;
-  list_node* port_snets = module_of(detail->master)->port_snets;
+  xreflist* port_snets = module_of(detail->master)->port_snets;
   if (n != list_element_count(port_snets)) {
     const char* parent_module = p ? xpmodinst_module(p)->name : "";
     vcmsg(SEV_ERROR, 8, "Module instance pin list length inconsistant with module declaration",
@@ -192,7 +192,7 @@ void build_xpmodinst_pc(xpModInst* m, vc_id* inst, xpModInst* p) {
   }
   xpModInst* owner = p ? p : m;
   std::int32_t i = 0;
-  for (list_node *c = conns->next, *ps = port_snets->next; c != conns; c = c->next, ps = ps->next, ++i) {
+  for (xreflist *c = conns->next, *ps = port_snets->next; c != conns; c = c->next, ps = ps->next, ++i) {
     auto* s = static_cast<snet*>(c->value);
     xpnet* net = nullptr;
     if (!s) {
@@ -229,8 +229,8 @@ void build_xpmodinst_pc(xpModInst* m, vc_id* inst, xpModInst* p) {
 void realize_xpmodinst_internal_xpnets(xpModInst* m) {
   vc_module* mod = module_of(xpmodinst_module(m));
   std::int32_t i = 0;
-  for (list_node* list : {mod->internal_snets, mod->pf_nets}) {
-    for (list_node* c = list->next; c != list; c = c->next) {
+  for (xreflist* list : {mod->internal_snets, mod->pf_nets}) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       auto* s = static_cast<snet*>(c->value);
       xpnet* n = &m->nets[i++];
       fill_from_snet(n, s);
@@ -239,7 +239,7 @@ void realize_xpmodinst_internal_xpnets(xpModInst* m) {
       append(vc_current_ckt->internal_nets, n);
     }
   }
-  for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
+  for (xreflist* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
     auto* inst = static_cast<vc_id*>(c->value);
     auto* child = static_cast<xpModInst*>(dict_get(inst->name, m->child_names));
     if (!child) {
@@ -261,7 +261,7 @@ void flatten_xpmodinst(xpModInst* m) {
     mod->model_number = ++vc_model_count;
     append(ckt->models, module);
     dict_insert(module->name, ckt->model_names, module);
-    mod->flatten_list = vc::makelist();
+    mod->flatten_list = makelist();
   }
   // 2.
   if (m->port_count != list_element_count(mod->port_snets)) {
@@ -272,8 +272,8 @@ void flatten_xpmodinst(xpModInst* m) {
   port_collapse(m, mod->port_snets, module);
   // 4. The module's bit nets stand for this instance's nets.
   std::int32_t i = 0;
-  for (list_node* list : {mod->internal_snets, mod->pf_nets}) {
-    for (list_node* c = list->next; c != list; c = c->next) {
+  for (xreflist* list : {mod->internal_snets, mod->pf_nets}) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       static_cast<snet*>(c->value)->flattened = &m->nets[i++];
     }
   }
@@ -281,13 +281,13 @@ void flatten_xpmodinst(xpModInst* m) {
   realize_xpgates_and_pfgates(m, module, find_kypgate("del"));
   // 6. User-defined-primitive instances.
   std::int32_t j = 0;
-  for (list_node* c = mod->udp_instances->next; c != mod->udp_instances; c = c->next, ++j) {
+  for (xreflist* c = mod->udp_instances->next; c != mod->udp_instances; c = c->next, ++j) {
     xpInst* e = make_xpinst(static_cast<vc_id*>(c->value), m, &m->primitive_elements[j]);
     add_element(e);
     append(ckt->udp_instances, e);
   }
   // 7. Module instances, depth first.
-  for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
+  for (xreflist* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
     auto* inst = static_cast<vc_id*>(c->value);
     if (inst_of(inst)->delay) {
       vcmsg(SEV_ERROR, 8, "Module instance parameter value assignment syntax error", inst->name,
@@ -316,7 +316,7 @@ void flatten_xpmodinst(xpModInst* m) {
 
 void process_driven_inputs(xpModInst* root) {
   ckthead* ckt = vc_current_ckt;
-  for (list_node* c = ckt->input_nets->next; c != ckt->input_nets; c = c->next) {
+  for (xreflist* c = ckt->input_nets->next; c != ckt->input_nets; c = c->next) {
     auto* n = static_cast<xpnet*>(c->value);
     if (xpnet_driver_count(n) == 0) continue;
     // 1. The net that takes over the port's drivers and loads.
@@ -337,9 +337,9 @@ void process_driven_inputs(xpModInst* root) {
     // 5. The drivers, and the inout ports through which they reach the net.
     for (xpNC* nc : xpNCRing(n->drivers)) {
       if (n->instance_ports) {
-        for (list_node* ip = n->instance_ports->next; ip != n->instance_ports;) {
+        for (xreflist* ip = n->instance_ports->next; ip != n->instance_ports;) {
           auto* port = static_cast<xpModInstNC*>(ip->value);
-          list_node* next = ip->next;
+          xreflist* next = ip->next;
           bool above = false;
           for (const xpModInst* a = nc->element->owner; a; a = a->parent) {
             if (a == port->instance) above = true;
@@ -361,7 +361,7 @@ void process_driven_inputs(xpModInst* root) {
 void flatten_design(vc_toplevel* toplevel) {
   vc_model_count = 0;
   vc_component_count = 0;
-  vc_merge_list = vc::makelist();
+  vc_merge_list = makelist();
   ckthead* ckt = make_ckthead();
   vc_current_ckt = ckt;
   vc_id* module = toplevel->module;
@@ -369,8 +369,8 @@ void flatten_design(vc_toplevel* toplevel) {
   xpModInst* root = toplevel->root;
 
   // 2. One net per port bit.
-  auto port_nets = [&](list_node* snets, list_node* into) {
-    for (list_node* c = snets->next; c != snets; c = c->next) {
+  auto port_nets = [&](xreflist* snets, xreflist* into) {
+    for (xreflist* c = snets->next; c != snets; c = c->next) {
       auto* s = static_cast<snet*>(c->value);
       xpnet* n = make_xpnet_from_snet(s);
       n->owner = root;
@@ -382,7 +382,7 @@ void flatten_design(vc_toplevel* toplevel) {
   port_nets(mod->in_snets, ckt->input_nets);
   port_nets(mod->inout_snets, ckt->inout_nets);
   // 3. The input side of each inout bit.
-  for (list_node* c = mod->inout_snets->next; c != mod->inout_snets; c = c->next) {
+  for (xreflist* c = mod->inout_snets->next; c != mod->inout_snets; c = c->next) {
     auto* s = static_cast<snet*>(c->value);
     xpnet* n = make_xpnet_from_snet(s);
     n->name = vcstrdup(snet_name(s) + "___I");
@@ -393,7 +393,7 @@ void flatten_design(vc_toplevel* toplevel) {
   // 4. A delay element drives each inout net from its input side.
   const bool has_inouts = !list_isempty(mod->inout_snets);
   if (has_inouts) {
-    for (list_node *a = ckt->inout_nets->next, *b = ckt->inout_input_nets->next;
+    for (xreflist *a = ckt->inout_nets->next, *b = ckt->inout_input_nets->next;
          a != ckt->inout_nets; a = a->next, b = b->next) {
       add_element(make_bidirect_gate(root, static_cast<xpnet*>(a->value),
                                      static_cast<xpnet*>(b->value)));
@@ -402,7 +402,7 @@ void flatten_design(vc_toplevel* toplevel) {
   // 5. Port numbers: positions in the port list (the input side for an
   // inout bit), then the inout bits themselves after the last position.
   std::intptr_t count = 0;
-  for (list_node* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
+  for (xreflist* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
     auto* s = static_cast<snet*>(c->value);
     if (!s) continue;
     ++count;
@@ -413,7 +413,7 @@ void flatten_design(vc_toplevel* toplevel) {
     dict_insert(name.c_str(), ckt->port_numbers, reinterpret_cast<void*>(count));
   }
   if (has_inouts) {
-    for (list_node* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
+    for (xreflist* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
       auto* s = static_cast<snet*>(c->value);
       if (!s || !s->owner || (s->owner->idclass & (ID_OUTPUT | ID_INPUT)) ||
           !(s->owner->idclass & ID_INOUT)) {
@@ -429,7 +429,7 @@ void flatten_design(vc_toplevel* toplevel) {
   flatten_xpmodinst(root);
   // The drivers and loads of nets merged into an input port net must be
   // seen by the driven-input step, so the merge list is pooled first.
-  for (list_node* c = vc_merge_list->next; c != vc_merge_list; c = c->next) {
+  for (xreflist* c = vc_merge_list->next; c != vc_merge_list; c = c->next) {
     xpnet_alias_driver_fanout(static_cast<xpnet*>(c->value));
   }
   // 9.

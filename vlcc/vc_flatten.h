@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 #include "vlcc/vc_flat.h"
 
 namespace vc {
@@ -82,11 +82,11 @@ int faults_suppressed_above(const xpModInst* m);
 // ---- Port collapse and merging ----------------------------------------------
 
 // The nets that received an alias in this top level, in order.
-extern list_node* vc_merge_list;
+extern xreflist* vc_merge_list;
 // Makes each port bit net of module M stand for the parent net on m's
 // port: the stronger port net type wins, port-fault nets are marked, and
 // two parent nets joined through one module net are merged.
-void port_collapse(xpModInst* m, list_node* port_snets, vc_id* module);
+void port_collapse(xpModInst* m, xreflist* port_snets, vc_id* module);
 // Merges the nets of the two terminals of a tran (no element is made).
 void process_tran(vc_id* gate, xpModInst* m);
 // Merges net a (met first) with net b: a primary net (a port of the top
@@ -107,7 +107,7 @@ xpInst* make_xpinst(vc_id* g, xpModInst* m, xpInst* slot, const vc_gate_descr* k
 // The element of instance g as suite primitive d.
 xpInst* make_xpkypinst(vc_id* g, const vc_gate_descr* d, xpModInst* m, xpInst* slot);
 // A delay from a #(...) value list of 1 to 3 values (null for none).
-vc_delay* paramlist2delay(list_node* values);
+vc_delay* paramlist2delay(xreflist* values);
 // The parameter words of an element: delay words (picoseconds, by delay
 // kind) then strength words (by strength kind), evaluated in context m.
 void make_generics(xpInst* e, xpModInst* m, int delay_kind, int strength_kind,

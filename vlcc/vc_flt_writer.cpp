@@ -38,7 +38,7 @@ bool pin_has_faults(const xpInst* e, std::int32_t i, bool wire_ignored) {
 
 template <class F>
 void for_each_fault_pin(const ckthead* ckt, F fn) {
-  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+  for (xreflist* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     const bool wire_ignored = e->kind == XP_WIRE && wgate_is_flt_ignored(e);
     const std::int32_t pins = e->pin_count < kMaxFaultPins ? e->pin_count : kMaxFaultPins;

@@ -16,15 +16,15 @@ int no_port_gates_selected = 0;
 int all_warnings_selected = 0;
 int libscanorder = 0;
 int tranif_fanout_limit = 50;
-list_node* libext = nullptr;
-list_node* incdirs = nullptr;
+xreflist* libext = nullptr;
+xreflist* incdirs = nullptr;
 
 vc_dict udptab = nullptr;
 vc_dict moduletab = nullptr;
 vc_dict topleveltab = nullptr;
 vc_dict hierreftab = nullptr;
 vc_dict notfoundtab = nullptr;
-list_node* empty_list = nullptr;
+xreflist* empty_list = nullptr;
 
 int nerror_after_comp = 0;
 int nerror_postcompile = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 #include "vlcc/vc_dict.h"
 
 namespace vc {
@@ -43,8 +43,8 @@ extern int no_port_gates_selected; // -no_port_gates
 extern int all_warnings_selected;  // -all_warnings
 extern int libscanorder;           // 0 default, 1 +liborder, 2 +librescan
 extern int tranif_fanout_limit;    // -tranif_fanout_limit, default 50
-extern list_node* libext;          // +libext+ extensions (char*), in order
-extern list_node* incdirs;         // +incdir+ directories (char*), in order
+extern xreflist* libext;          // +libext+ extensions (char*), in order
+extern xreflist* incdirs;         // +incdir+ directories (char*), in order
 
 // Shared tables.
 extern vc_dict udptab;       // source UDP name -> vc_id
@@ -52,7 +52,7 @@ extern vc_dict moduletab;    // source module name -> vc_id
 extern vc_dict topleveltab;  // top-level module name -> vc_toplevel
 extern vc_dict hierreftab;   // xpModInst (pointer key) -> dictionary
 extern vc_dict notfoundtab;  // master names already reported undefined
-extern list_node* empty_list;  // the shared port list of "module m();"
+extern xreflist* empty_list;  // the shared port list of "module m();"
 
 // Hard error counts remembered between phases.
 extern int nerror_after_comp;

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "lib/vcmsg/vcmalloc.h"
-#include "lib/vcmsg/vclist.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/xlist.h"
 #include "vlcc/vc_actions.h"
@@ -34,14 +33,14 @@ void yyerror(const char* msg);
 namespace {
 
 // A new list holding `value`.
-vc::list_node* list1(void* value) {
-  vc::list_node* l = vc::makelist();
-  vc::list_append(value, l);
+xreflist* list1(void* value) {
+  xreflist* l = makelist();
+  list_append(value, l);
   return l;
 }
 // `list` with `value` appended.
-vc::list_node* append(vc::list_node* list, void* value) {
-  vc::list_append(value, list);
+xreflist* append(xreflist* list, void* value) {
+  list_append(value, list);
   return list;
 }
 // Binary operators nest without bound in the grammar (a chain of 100,000
@@ -77,7 +76,7 @@ vc::vc_expr* binary(int kind, vc::vc_expr* a, vc::vc_expr* b) {
 %union {
   vc::vc_token* tok;
   vc::vc_expr* expr;
-  vc::list_node* list;
+  xreflist* list;
   vc::vc_id* id;
   vc::vc_range* range;
   vc::vc_delay* delay;
@@ -259,7 +258,7 @@ module_header
     ;
 
 port_list_opt
-    : /* empty */            { $$ = vc::makelist(); }
+    : /* empty */            { $$ = makelist(); }
     | '(' port_list ')'      { $$ = $2; }
     ;
 
@@ -592,7 +591,7 @@ gate_type
     ;
 
 gate_attrs
-    : /* empty */                    { $$ = vc::makelist(); }
+    : /* empty */                    { $$ = makelist(); }
     | gate_attrs strength            { $$ = append($1, vc::make_ddp(1, $2)); }
     | gate_attrs delay               { $$ = append($1, vc::make_ddp(0, $2)); }
     ;
@@ -628,7 +627,7 @@ master
     ;
 
 inst_attrs
-    : /* empty */                    { $$ = vc::makelist(); }
+    : /* empty */                    { $$ = makelist(); }
     | inst_attrs strength            { $$ = append($1, vc::make_ddp(1, $2)); }
     | inst_attrs param_values        { $$ = append($1, vc::make_ddp(2, $2)); }
     ;
@@ -1017,7 +1016,7 @@ path_delay
         }
     | '(' mtm ',' path_delay_values ')'
         {
-          vc::list_insert($2, $4->next, $4);
+          list_insert($2, $4->next, $4);
           $$ = vc::act_path_delay($4);
           if (!$$) { yyerror("syntax error"); YYERROR; }
         }

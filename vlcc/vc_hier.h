@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -21,6 +21,7 @@ struct vc_id;
 struct vc_expr;
 struct snet;
 struct xpModInst;
+struct vc_toplevel;
 
 // The node that the dotted instance path names, seen from node x: the first
 // piece is a child of x, else the name of a top level (its root), else the
@@ -35,16 +36,20 @@ void update_hierreftab(xpModInst* context, snet* s, xpModInst* target);
 
 // Module forms, for a module instance's connection to a port `width` bits
 // wide (width-adjusted with warnings 3 and 4).
-void hierid_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_expr* e,
+void hierid_terminal(vc_id* module, vc_id* instance, xreflist* list, const vc_expr* e,
                      std::int64_t width);
-void hirebitsel_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_expr* e,
+void hirebitsel_terminal(vc_id* module, vc_id* instance, xreflist* list, const vc_expr* e,
                          std::int64_t width);
-void hirepartsel_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_expr* e,
+void hirepartsel_terminal(vc_id* module, vc_id* instance, xreflist* list, const vc_expr* e,
                           std::int64_t width);
 
 // Primitive forms, for gate and UDP terminals (no width, no warnings).
-void prim_hierid_terminal(vc_id* module, list_node* list, const vc_expr* e);
-void prim_hirebitsel_terminal(vc_id* module, list_node* list, const vc_expr* e);
-void prim_hirepartsel_terminal(vc_id* module, list_node* list, const vc_expr* e);
+void prim_hierid_terminal(vc_id* module, xreflist* list, const vc_expr* e);
+void prim_hirebitsel_terminal(vc_id* module, xreflist* list, const vc_expr* e);
+void prim_hirepartsel_terminal(vc_id* module, xreflist* list, const vc_expr* e);
+
+// Applies the defparams of one top level (vc_defparam.cpp); ends the run
+// with abort 15 when one cannot be resolved.
+void capture_defparams(vc_toplevel* toplevel);
 
 }  // namespace vc

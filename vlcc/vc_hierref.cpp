@@ -25,8 +25,8 @@ namespace vc {
 
 namespace {
 
-void append_nulls(list_node* list, std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) vc::list_append(nullptr, list);
+void append_nulls(xreflist* list, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) list_append(nullptr, list);
 }
 
 std::int64_t span(std::int64_t left, std::int64_t right) {
@@ -50,7 +50,7 @@ Target resolve(vc_id* module, const char* dotted) {
   const std::string name = dotted;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return t;
-  list_node* nodes = module_of(module)->instance_nodes;
+  xreflist* nodes = module_of(module)->instance_nodes;
   if (!nodes || list_isempty(nodes)) return t;
   t.context = static_cast<xpModInst*>(nodes->next->value);
   t.node = xpmodinst_by_name(t.context, name.substr(0, dot).c_str());
@@ -93,22 +93,22 @@ snet* bit_of(vc_id* id, std::int64_t bit) {
 
 // The bit nets of bits `left` to `right`, each recorded; null entries for
 // bits outside the net.
-list_node* recorded_bits(const Target& t, std::int64_t left, std::int64_t right) {
-  list_node* out = vc::makelist();
+xreflist* recorded_bits(const Target& t, std::int64_t left, std::int64_t right) {
+  xreflist* out = makelist();
   const std::int64_t step = left <= right ? 1 : -1;
   for (std::int64_t b = left;; b += step) {
     snet* s = bit_of(t.net, b);
     if (s) update_hierreftab(t.context, s, t.node);
-    vc::list_append(s, out);
+    list_append(s, out);
     if (b == right) break;
   }
   return out;
 }
 
 // All bit nets of a vector net in element order, each recorded.
-list_node* recorded_vector(const Target& t, const vc_vector* v) {
-  list_node* out = vnet2snetlist(v);
-  for (list_node* c = out->next; c != out; c = c->next) {
+xreflist* recorded_vector(const Target& t, const vc_vector* v) {
+  xreflist* out = vnet2snetlist(v);
+  for (xreflist* c = out->next; c != out; c = c->next) {
     update_hierreftab(t.context, static_cast<snet*>(c->value), t.node);
   }
   return out;
@@ -144,7 +144,7 @@ void update_hierreftab(xpModInst* context, snet* s, xpModInst* target) {
   if (!pdict_get(s, inner)) pdict_insert(s, inner, target);
 }
 
-void hierid_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_expr* e,
+void hierid_terminal(vc_id* module, vc_id* instance, xreflist* list, const vc_expr* e,
                      std::int64_t width) {
   const Target t = resolve(module, e ? e->text() : nullptr);
   if (!t.net) {
@@ -174,7 +174,7 @@ void hierid_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_e
   append_nulls(list, width);
 }
 
-void hirebitsel_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_expr* e,
+void hirebitsel_terminal(vc_id* module, vc_id* instance, xreflist* list, const vc_expr* e,
                          std::int64_t width) {
   const vc_portbitselect* bs = e ? bitselect_of(e) : nullptr;
   const Target t = resolve(module, bs ? bs->name : nullptr);
@@ -187,7 +187,7 @@ void hirebitsel_terminal(vc_id* module, vc_id* instance, list_node* list, const 
   append_single_adjusted(list, s, width, instance, module);
 }
 
-void hirepartsel_terminal(vc_id* module, vc_id* instance, list_node* list, const vc_expr* e,
+void hirepartsel_terminal(vc_id* module, vc_id* instance, xreflist* list, const vc_expr* e,
                           std::int64_t width) {
   const vc_portpartselect* ps = e ? partselect_of(e) : nullptr;
   const Target t = resolve(module, ps ? ps->name : nullptr);
@@ -199,7 +199,7 @@ void hirepartsel_terminal(vc_id* module, vc_id* instance, list_node* list, const
                         width, instance, module);
 }
 
-void prim_hierid_terminal(vc_id* module, list_node* list, const vc_expr* e) {
+void prim_hierid_terminal(vc_id* module, xreflist* list, const vc_expr* e) {
   const Target t = resolve(module, e ? e->text() : nullptr);
   if (!t.net) {
     append_nulls(list, 1);
@@ -211,18 +211,18 @@ void prim_hierid_terminal(vc_id* module, list_node* list, const vc_expr* e) {
   }
   snet* s = scalar_decl(t.net);
   if (s) update_hierreftab(t.context, s, t.node);
-  vc::list_append(s, list);
+  list_append(s, list);
 }
 
-void prim_hirebitsel_terminal(vc_id* module, list_node* list, const vc_expr* e) {
+void prim_hirebitsel_terminal(vc_id* module, xreflist* list, const vc_expr* e) {
   const vc_portbitselect* bs = e ? bitselect_of(e) : nullptr;
   const Target t = resolve(module, bs ? bs->name : nullptr);
   snet* s = t.net ? bit_of(t.net, vc_eval_expr(bs->index)) : nullptr;
   if (s) update_hierreftab(t.context, s, t.node);
-  vc::list_append(s, list);
+  list_append(s, list);
 }
 
-void prim_hirepartsel_terminal(vc_id* module, list_node* list, const vc_expr* e) {
+void prim_hirepartsel_terminal(vc_id* module, xreflist* list, const vc_expr* e) {
   const vc_portpartselect* ps = e ? partselect_of(e) : nullptr;
   if (!ps) {
     append_nulls(list, 1);

@@ -101,7 +101,7 @@ xpModInst* table_target(xpModInst* p, snet* s) {
 xpModInst* reference_target(xpModInst* p, snet* s) {
   if (!hierreftab) return nullptr;
   if (xpModInst* t = table_target(p, s)) return t;
-  list_node* nodes = module_of(xpmodinst_module(p))->instance_nodes;
+  xreflist* nodes = module_of(xpmodinst_module(p))->instance_nodes;
   if (!nodes || list_isempty(nodes)) return nullptr;
   auto* c = static_cast<xpModInst*>(nodes->next->value);
   if (c == p) return nullptr;
@@ -116,9 +116,9 @@ xpnet* net_of_instance(xpModInst* t, snet* s) {
   for (std::int32_t i = 0; i < t->net_count; ++i) {
     if (t->nets[i].sn == s) return &t->nets[i];
   }
-  list_node* ports = module_of(xpmodinst_module(t))->port_snets;
+  xreflist* ports = module_of(xpmodinst_module(t))->port_snets;
   std::int32_t j = 0;
-  for (list_node* c = ports->next; c != ports; c = c->next, ++j) {
+  for (xreflist* c = ports->next; c != ports; c = c->next, ++j) {
     if (c->value == s) return instance_port_net(t, j);
   }
   return nullptr;
@@ -129,9 +129,9 @@ xpnet* instance_port_net(xpModInst* t, std::int32_t j) {
   if (t->ports && j < t->port_count && t->ports[j].net) return t->ports[j].net;
   xpModInst* p = t->parent;
   if (!p) return nullptr;
-  list_node* conns = inst_of(t->instance)->scalar_connections;
+  xreflist* conns = inst_of(t->instance)->scalar_connections;
   std::int32_t k = 0;
-  for (list_node* c = conns->next; c != conns; c = c->next, ++k) {
+  for (xreflist* c = conns->next; c != conns; c = c->next, ++k) {
     if (k != j) continue;
     auto* s = static_cast<snet*>(c->value);
     if (!s) return nullptr;

@@ -13,7 +13,8 @@
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "vlcc/vc_globals.h"
-#include "vlcc/vc_phases.h"
+#include "vlcc/vc_lex.h"
+#include "vlcc/vc_parse.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {
@@ -105,8 +106,8 @@ vc_id* readLibDirFile(const char* name, const char* ext, mdo* dir) {
   node->second = const_cast<char*>(ext);
   auto* defs = makedict();
   node->third = defs;
-  if (!dir->first) dir->first = vc::makelist();
-  vc::list_append(node, static_cast<list_node*>(dir->first));
+  if (!dir->first) dir->first = makelist();
+  list_append(node, static_cast<xreflist*>(dir->first));
   parse_input(node, path);
   return dict_id(name, defs);
 }
@@ -123,7 +124,7 @@ vc_id* searchLibDir(const char* name, mdo* dir) {
   if (!libext || list_isempty(libext)) {
     id = readLibDirFile(name, nullptr, dir);
   } else {
-    for (list_node* c = libext->next; c != libext && !id; c = c->next) {
+    for (xreflist* c = libext->next; c != libext && !id; c = c->next) {
       id = readLibDirFile(name, static_cast<const char*>(c->value), dir);
     }
   }
@@ -198,8 +199,8 @@ void resolve_from_sources() {
       moduletab,
       [](const char*, void* value, void*) -> int {
         auto* module = static_cast<vc_id*>(value);
-        list_node* insts = module_of(module)->instances;
-        for (list_node* c = insts->next; c != insts; c = c->next) {
+        xreflist* insts = module_of(module)->instances;
+        for (xreflist* c = insts->next; c != insts; c = c->next) {
           auto* inst = static_cast<vc_id*>(c->value);
           if (!inst || is_gate_instance(inst)) continue;
           vc_inst* d = inst_of(inst);
@@ -222,8 +223,8 @@ namespace {
 // Appends a chosen top level to the work list and to topleveltab. Its count
 // becomes -1 like that of every queued module, so that a design in which
 // the top level is instantiated again below itself does not queue it twice.
-void add_top_level(vc_id* module, list_node* worklist) {
-  vc::list_append(module, worklist);
+void add_top_level(vc_id* module, xreflist* worklist) {
+  list_append(module, worklist);
   dict_insert(module->name, topleveltab, make_toplevel(module, nullptr));
   module_of(module)->instantiation_count = -1;
 }
@@ -231,7 +232,7 @@ void add_top_level(vc_id* module, list_node* worklist) {
 }  // namespace
 
 // Step 8.
-int choose_top_levels(list_node* worklist) {
+int choose_top_levels(xreflist* worklist) {
   if (top_selected) {
     vc_id* top = top_name ? dict_id(top_name, moduletab) : nullptr;
     if (!top) return 0;
@@ -257,12 +258,12 @@ int choose_top_levels(list_node* worklist) {
 }
 
 // Step 9: masters of the modules to elaborate, from the libraries.
-int resolve_from_libraries(list_node* worklist) {
+int resolve_from_libraries(xreflist* worklist) {
   bool failed = false;
-  for (list_node* w = worklist->next; w != worklist; w = w->next) {
+  for (xreflist* w = worklist->next; w != worklist; w = w->next) {
     auto* module = static_cast<vc_id*>(w->value);
-    list_node* insts = module_of(module)->instances;
-    for (list_node* c = insts->next; c != insts; c = c->next) {
+    xreflist* insts = module_of(module)->instances;
+    for (xreflist* c = insts->next; c != insts; c = c->next) {
       auto* inst = static_cast<vc_id*>(c->value);
       if (!inst || is_gate_instance(inst)) continue;
       vc_inst* d = inst_of(inst);
@@ -276,7 +277,7 @@ int resolve_from_libraries(list_node* worklist) {
       }
       if (is_module(d->master) && module_of(d->master)->instantiation_count >= 0) {
         module_of(d->master)->instantiation_count = -1;
-        vc::list_append(d->master, worklist);
+        list_append(d->master, worklist);
       }
     }
   }
@@ -284,11 +285,11 @@ int resolve_from_libraries(list_node* worklist) {
 }
 
 // Step 9, continued: the class of every instance from its master.
-void classify_instances(list_node* worklist) {
-  for (list_node* w = worklist->next; w != worklist; w = w->next) {
+void classify_instances(xreflist* worklist) {
+  for (xreflist* w = worklist->next; w != worklist; w = w->next) {
     auto* module = static_cast<vc_id*>(w->value);
     vc_module* m = module_of(module);
-    for (list_node* c = m->instances->next; c != m->instances; c = c->next) {
+    for (xreflist* c = m->instances->next; c != m->instances; c = c->next) {
       auto* inst = static_cast<vc_id*>(c->value);
       if (!inst || is_gate_instance(inst)) continue;
       const vc_id* master = inst_of(inst)->master;
@@ -297,13 +298,13 @@ void classify_instances(list_node* worklist) {
                                                           : udp_of(master)->primitive != nullptr;
       if (primitive) {
         inst->idclass = ID_GATE_INSTANCE;
-        vc::list_append(inst, m->gate_instances);
+        list_append(inst, m->gate_instances);
       } else if (master->idclass == ID_MODULE) {
         inst->idclass = ID_MODULE_INSTANCE;
-        vc::list_append(inst, m->module_instances);
+        list_append(inst, m->module_instances);
       } else {
         inst->idclass = ID_UDP_INSTANCE;
-        vc::list_append(inst, m->udp_instances);
+        list_append(inst, m->udp_instances);
       }
     }
   }
@@ -326,13 +327,13 @@ using Heights = std::unordered_map<const vc_id*, int>;
 void examine_hierarchy(vc_id* top, Heights& heights) {
   struct Frame {
     vc_id* module;
-    list_node* cell;  // the instance being looked at
+    xreflist* cell;  // the instance being looked at
     int height;       // of the instances looked at so far
   };
   std::vector<Frame> stack;
   std::unordered_set<const vc_id*> open;
   auto push = [&](vc_id* m) {
-    list_node* insts = module_of(m)->instances;
+    xreflist* insts = module_of(m)->instances;
     stack.push_back({m, insts->next, 1});
     open.insert(m);
   };
@@ -344,7 +345,7 @@ void examine_hierarchy(vc_id* top, Heights& heights) {
   push(top);
   while (!stack.empty()) {
     Frame& f = stack.back();
-    list_node* insts = module_of(f.module)->instances;
+    xreflist* insts = module_of(f.module)->instances;
     if (f.cell == insts) {
       heights[f.module] = f.height;
       mark(f.module, kClean);
@@ -390,8 +391,8 @@ void check_depth(vc_id* top, const Heights& heights) {
   vc_id* inst = nullptr;
   for (int level = 1; level <= kMaxHierarchyDepth; ++level) {
     const int want = heights.at(module) - 1;
-    list_node* insts = module_of(module)->instances;
-    for (list_node* c = insts->next; c != insts; c = c->next) {
+    xreflist* insts = module_of(module)->instances;
+    for (xreflist* c = insts->next; c != insts; c = c->next) {
       auto* i = static_cast<vc_id*>(c->value);
       vc_id* master = i && !is_gate_instance(i) ? inst_of(i)->master : nullptr;
       if (!master || !is_module(master)) continue;

@@ -10,14 +10,12 @@
 // probed file by file, the file name being the master name followed by each
 // +libext+ extension in turn (the bare name without +libext+). No directory
 // is ever listed, so the search is the same on every file system.
-//
-// The main-sequence steps (resolve_from_sources, choose_top_levels,
-// resolve_from_libraries, classify_instances, check_top_level_hierarchies)
-// are declared in vc_phases.h.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -62,5 +60,27 @@ std::string mdo_file_name(const mdo* node);
 // The file that holds the module declaring `instance` (the owner of the
 // instance's scope).
 std::string instance_input_filename(const vc_id* instance);
+
+// ---- The main sequence's steps, in the order it calls them ----
+
+// Counts the instantiations of every source module and resolves instance
+// masters from the source modules and UDPs.
+void resolve_from_sources();
+// Chooses the top levels: the module named by -top (returns 0 when it is not
+// a source module) or every uninstantiated source module that is not a cell
+// and stands for no suite primitive. Each gets a vc_toplevel in topleveltab
+// and is appended to `worklist`. Returns the number of top levels.
+int choose_top_levels(xreflist* worklist);
+// Resolves the remaining masters of the modules of `worklist` (which grows)
+// from the libraries; returns 0 when a master could not be found.
+int resolve_from_libraries(xreflist* worklist);
+// Classifies every instance of the modules of `worklist` as a gate, module
+// or UDP instance.
+void classify_instances(xreflist* worklist);
+// Checks the hierarchy of every top level for modules and UDPs parsed with
+// errors, and for instance trees deeper than kMaxHierarchyDepth module
+// levels (error 8); returns the number of top levels affected.
+inline constexpr int kMaxHierarchyDepth = 1000;
+int check_top_level_hierarchies();
 
 }  // namespace vc

@@ -12,7 +12,7 @@
 
 namespace vc {
 
-list_node* vc_merge_list = nullptr;
+xreflist* vc_merge_list = nullptr;
 
 namespace {
 
@@ -44,7 +44,7 @@ void set_alias(xpnet* n, xpnet* to) {
   // on its port) stays with the net that survives.
   xpnet* r = xpnet_final(to);
   if (n->initial_state && !r->initial_state) r->initial_state = n->initial_state;
-  vc::list_append(n, vc_merge_list);
+  list_append(n, vc_merge_list);
 }
 
 }  // namespace
@@ -90,9 +90,9 @@ void merge_xpnets(xpnet* a, xpnet* b) {
   if (e != a && e != xpnet_final(a)) set_alias(e, a);
 }
 
-void port_collapse(xpModInst* m, list_node* port_snets, vc_id* module) {
+void port_collapse(xpModInst* m, xreflist* port_snets, vc_id* module) {
   // 1.
-  for (list_node* c = port_snets->next; c != port_snets; c = c->next) {
+  for (xreflist* c = port_snets->next; c != port_snets; c = c->next) {
     if (c->value) static_cast<snet*>(c->value)->flattened = nullptr;
   }
   // 2. Port faults apply when the module enables them and nothing above
@@ -101,7 +101,7 @@ void port_collapse(xpModInst* m, list_node* port_snets, vc_id* module) {
   if (port_faults && m->parent && faults_suppressed_above(m->parent)) port_faults = false;
   // 3.
   std::int32_t i = 0;
-  for (list_node* c = port_snets->next; c != port_snets; c = c->next, ++i) {
+  for (xreflist* c = port_snets->next; c != port_snets; c = c->next, ++i) {
     auto* s = static_cast<snet*>(c->value);
     if (!s || i >= m->port_count) continue;
     xpnet* x = m->ports[i].net;
@@ -125,7 +125,7 @@ void port_collapse(xpModInst* m, list_node* port_snets, vc_id* module) {
 }
 
 void process_tran(vc_id* gate, xpModInst* m) {
-  list_node* conns = inst_of(gate)->scalar_connections;
+  xreflist* conns = inst_of(gate)->scalar_connections;
   if (!conns || list_element_count(conns) < 2) return;
   auto* sa = static_cast<snet*>(conns->next->value);
   auto* sb = static_cast<snet*>(conns->next->next->value);

@@ -31,7 +31,7 @@ struct ModelNodes {
   std::int32_t added = 0;           // names taken from the flatten list
 };
 
-std::int32_t count(const list_node* l) { return l ? list_element_count(l) : 0; }
+std::int32_t count(const xreflist* l) { return l ? list_element_count(l) : 0; }
 
 bool is_tran_gate(const vc_id* g) {
   const vc_gate_descr* d = find_gate(inst_of(g)->master_name);
@@ -62,18 +62,18 @@ class NamWriter {
     // not merged away, then the unmerged nets of the flatten list.
     ModelNodes sel;
     std::int32_t index = 0;
-    for (list_node* list : {mod->internal_snets, mod->pf_nets}) {
-      for (list_node* c = list->next; c != list; c = c->next, ++index) {
+    for (xreflist* list : {mod->internal_snets, mod->pf_nets}) {
+      for (xreflist* c = list->next; c != list; c = c->next, ++index) {
         auto* s = static_cast<snet*>(c->value);
         if (!(s->flattened && s->flattened->alias)) sel.slots.push_back(index);
       }
     }
-    for (list_node* c = mod->flatten_list->next; c != mod->flatten_list; c = c->next) {
+    for (xreflist* c = mod->flatten_list->next; c != mod->flatten_list; c = c->next) {
       if (!static_cast<xpnet*>(c->value)->alias) ++sel.added;
     }
     std::int32_t comps = count(mod->module_instances) + count(mod->pf_instances) +
                          count(mod->udp_instances) + count(mod->elements);
-    for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
+    for (xreflist* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
       if (!is_tran_gate(static_cast<vc_id*>(c->value))) ++comps;
     }
     check(xptfPutName(fp_, module->name) == 0);
@@ -81,37 +81,37 @@ class NamWriter {
                       static_cast<std::int32_t>(sel.slots.size()) + sel.added};
     check(xptfPutNamModel(fp_, &rec) == 0);
     // Port names.
-    for (list_node* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
+    for (xreflist* c = mod->port_snets->next; c != mod->port_snets; c = c->next) {
       put_snet_name(static_cast<snet*>(c->value));
     }
     // Component names.
-    for (list_node* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
+    for (xreflist* c = mod->module_instances->next; c != mod->module_instances; c = c->next) {
       put_name(static_cast<vc_id*>(c->value)->name);
     }
-    for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
+    for (xreflist* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next) {
       auto* g = static_cast<vc_id*>(c->value);
       if (!is_tran_gate(g)) put_name(g->name);
     }
-    for (list_node* list : {mod->pf_instances, mod->udp_instances}) {
-      for (list_node* c = list->next; c != list; c = c->next) {
+    for (xreflist* list : {mod->pf_instances, mod->udp_instances}) {
+      for (xreflist* c = list->next; c != list; c = c->next) {
         put_name(static_cast<vc_id*>(c->value)->name);
       }
     }
-    for (list_node* c = mod->elements->next; c != mod->elements; c = c->next) {
+    for (xreflist* c = mod->elements->next; c != mod->elements; c = c->next) {
       put_name(static_cast<xpInst*>(c->value)->instance->name);
     }
     // Node names.
     index = 0;
     std::size_t next = 0;
-    for (list_node* list : {mod->internal_snets, mod->pf_nets}) {
-      for (list_node* c = list->next; c != list; c = c->next, ++index) {
+    for (xreflist* list : {mod->internal_snets, mod->pf_nets}) {
+      for (xreflist* c = list->next; c != list; c = c->next, ++index) {
         if (next < sel.slots.size() && sel.slots[next] == index) {
           put_snet_name(static_cast<snet*>(c->value));
           ++next;
         }
       }
     }
-    for (list_node* c = mod->flatten_list->next; c != mod->flatten_list; c = c->next) {
+    for (xreflist* c = mod->flatten_list->next; c != mod->flatten_list; c = c->next) {
       auto* n = static_cast<xpnet*>(c->value);
       if (!n->alias) put_name(n->name);
     }
@@ -133,7 +133,7 @@ class NamWriter {
       check(xptfPutConstInt(fp_, child ? -child->component_number : 0) == 0);
     }
     std::int32_t a = 0;
-    for (list_node* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next, ++a) {
+    for (xreflist* c = mod->gate_instances->next; c != mod->gate_instances; c = c->next, ++a) {
       if (is_tran_gate(static_cast<vc_id*>(c->value))) continue;
       put_element(a < m->gate_count ? &m->gate_elements[a] : nullptr);
     }
@@ -141,14 +141,14 @@ class NamWriter {
       put_element(a < m->gate_count ? &m->gate_elements[a] : nullptr);
     }
     for (std::int32_t k = 0; k < m->primitive_count; ++k) put_element(&m->primitive_elements[k]);
-    for (list_node* c = mod->elements->next; c != mod->elements; c = c->next) {
+    for (xreflist* c = mod->elements->next; c != mod->elements; c = c->next) {
       put_element(static_cast<xpInst*>(c->value));
     }
     for (std::int32_t slot : sel.slots) {
       check(xptfPutConstInt(fp_, slot < m->net_count ? find_netnum(&m->nets[slot]) : 0) == 0);
     }
     std::int32_t written = 0;
-    for (list_node* c = m->added_nets->next; c != m->added_nets && written < sel.added; c = c->next) {
+    for (xreflist* c = m->added_nets->next; c != m->added_nets && written < sel.added; c = c->next) {
       auto* n = static_cast<xpnet*>(c->value);
       if (n->alias) continue;
       check(xptfPutConstInt(fp_, n->net_number) == 0);
@@ -185,11 +185,11 @@ void put_nam(vc_id* module) {
   NamWriter w(out);
   w.header(count(ckt->models), count(ckt->module_instances));
   std::map<const vc_id*, ModelNodes> nodes;
-  for (list_node* c = ckt->models->next; c != ckt->models; c = c->next) {
+  for (xreflist* c = ckt->models->next; c != ckt->models; c = c->next) {
     auto* m = static_cast<vc_id*>(c->value);
     nodes[m] = w.model(m);
   }
-  for (list_node* c = ckt->module_instances->next; c != ckt->module_instances; c = c->next) {
+  for (xreflist* c = ckt->module_instances->next; c != ckt->module_instances; c = c->next) {
     auto* m = static_cast<xpModInst*>(c->value);
     w.component(m, nodes[xpmodinst_module(m)]);
   }

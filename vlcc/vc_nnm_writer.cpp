@@ -87,9 +87,9 @@ void put_nnm(vc_id* module) {
   std::FILE* fp = out->fp;
   std::string line;
   std::int32_t number = 0;
-  for (list_node* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
+  for (xreflist* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
                           ckt->internal_nets}) {
-    for (list_node* c = list->next; c != list; c = c->next) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
       auto* n = static_cast<xpnet*>(c->value);
       if (n->alias) continue;
       n->net_number = ++number;
@@ -98,7 +98,7 @@ void put_nnm(vc_id* module) {
   }
   // Element lines "%5d  <name>\n".
   std::int32_t j = 0;
-  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+  for (xreflist* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     e->element_number = ++j;
     line.clear();
@@ -115,8 +115,8 @@ void put_nnm(vc_id* module) {
   vc_close_output(out);
 }
 
-void print_ins(std::FILE* fp, list_node* nets) {
-  for (list_node* c = nets->next; c != nets; c = c->next) {
+void print_ins(std::FILE* fp, xreflist* nets) {
+  for (xreflist* c = nets->next; c != nets; c = c->next) {
     auto* n = static_cast<xpnet*>(c->value);
     if (!n->initial_state) continue;
     std::fputs("SET\t", fp);
@@ -132,7 +132,7 @@ void print_ins(std::FILE* fp, list_node* nets) {
 void put_ins(vc_id* module) {
   ckthead* ckt = module_of(module)->circuit;
   vc_outfile* out = vc_open_output(std::string(module->name) + ".ins");
-  for (list_node* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
+  for (xreflist* list : {ckt->output_nets, ckt->input_nets, ckt->inout_nets, ckt->inout_input_nets,
                           ckt->internal_nets}) {
     print_ins(out->fp, list);
   }

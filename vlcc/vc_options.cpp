@@ -15,7 +15,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "vlcc/vc_globals.h"
-#include "vlcc/vc_phases.h"
+#include "vlcc/vc_preproc.h"
 
 namespace vc {
 
@@ -51,7 +51,7 @@ void add_libexts(const char* rest) {
   while (true) {
     std::size_t plus = text.find('+', start);
     std::string piece = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    vc::list_append(vcstrdup(piece), libext);
+    list_append(vcstrdup(piece), libext);
     if (plus == std::string::npos) break;
     start = plus + 1;
   }

@@ -58,7 +58,7 @@ xpInst* join_gate(xpnet* out, std::int32_t pins) {
   for (std::int32_t i = 0; i < pins; ++i) w->pins[i] = xpPin{nullptr, 0};
   w->pins[0].net = out;
   xpnet_add_driver(out, w, 0);
-  vc::list_append(w, ckt->elements);
+  list_append(w, ckt->elements);
   return w;
 }
 
@@ -255,8 +255,8 @@ xpnet* copy_use(OrientNode* node, xpnet* target, vc_id* module) {
   if (name.size() > 19) name.resize(19);
   id->name = vcstrdup(name);
   c->instance = id;
-  vc::list_append(c, module_of(module)->elements);
-  vc::list_append(c, ckt->elements);
+  list_append(c, module_of(module)->elements);
+  list_append(c, ckt->elements);
   xpnet* control = e->pin_count > 2 ? e->pins[2].net : nullptr;
   c->pins[2] = xpPin{control, 0};
   if (control) xpnet_add_load(control, c, 2);

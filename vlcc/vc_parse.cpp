@@ -15,7 +15,7 @@ namespace vc {
 vc_id* current_module_id = nullptr;
 vc_id* current_UDP_id = nullptr;
 std::int32_t decl_class = 0;
-list_node* decl_list = nullptr;
+xreflist* decl_list = nullptr;
 vc_range* decl_port_range = nullptr;
 std::uint8_t decl_net_type = 0;
 std::uint8_t decl_charge = 1;

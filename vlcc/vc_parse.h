@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -24,7 +24,7 @@ extern vc_id* current_UDP_id;
 
 // Declaration state, set by the first tokens of a declaration.
 extern std::int32_t decl_class;          // class declared by process_varlist
-extern list_node* decl_list;             // identifiers declared by this declaration
+extern xreflist* decl_list;             // identifiers declared by this declaration
 extern vc_range* decl_port_range;        // range of a port declaration, or null
 extern std::uint8_t decl_net_type;       // net type code of a net declaration
 extern std::uint8_t decl_charge;         // trireg charge: 0 small, 1 medium, 2 large

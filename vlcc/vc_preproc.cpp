@@ -43,7 +43,7 @@ void report_bad_definition(const char* what) {
 
 }  // namespace
 
-vc_macro* makemacro(list_node* formals, std::string_view body, std::int32_t origin) {
+vc_macro* makemacro(xreflist* formals, std::string_view body, std::int32_t origin) {
   auto* m = vcnew<vc_macro>();
   m->formals = formals;
   m->body = vcstrdup(body);
@@ -61,19 +61,19 @@ void define_macro(std::string_view text, std::int32_t origin) {
   }
   while (i < text.size() && ident_char(text[i])) ++i;
   const std::string name = key(text.substr(name_start, i - name_start));
-  list_node* formals = nullptr;
+  xreflist* formals = nullptr;
   if (i < text.size() && text[i] == '(') {
     const std::size_t close = text.find(')', i);
     if (close == std::string_view::npos) {
       report_bad_definition("`define with an unclosed formal argument list");
       return;
     }
-    formals = vc::makelist();
+    formals = makelist();
     std::string_view list = text.substr(i + 1, close - i - 1);
     while (true) {
       const std::size_t comma = list.find(',');
       std::string_view formal = trim(list.substr(0, comma));
-      if (!formal.empty()) vc::list_append(vcstrdup(formal), formals);
+      if (!formal.empty()) list_append(vcstrdup(formal), formals);
       if (comma == std::string_view::npos) break;
       list.remove_prefix(comma + 1);
     }
@@ -104,7 +104,7 @@ std::string expand_macro(const vc_macro* macro, const std::vector<std::string>& 
   const std::string_view body(macro->body ? macro->body : "");
   if (!macro->formals || list_isempty(macro->formals)) return std::string(body);
   std::vector<std::string_view> formals;
-  for (list_node* c = macro->formals->next; c != macro->formals; c = c->next) {
+  for (xreflist* c = macro->formals->next; c != macro->formals; c = c->next) {
     formals.emplace_back(static_cast<const char*>(c->value));
   }
   std::string out;
@@ -177,7 +177,7 @@ void vc_plus_incdir(const char* word) {
   while (!rest.empty()) {
     const std::size_t plus = rest.find('+');
     const std::string_view dir = rest.substr(0, plus);
-    if (!dir.empty()) vc::list_append(vcstrdup(dir), incdirs);
+    if (!dir.empty()) list_append(vcstrdup(dir), incdirs);
     if (plus == std::string_view::npos) return;
     rest.remove_prefix(plus + 1);
   }
@@ -198,7 +198,7 @@ std::FILE* open_source_file(const std::string& path) {
 
 std::FILE* search_incdirs(const char* name) {
   if (!incdirs || !name) return nullptr;
-  for (list_node* c = incdirs->next; c != incdirs; c = c->next) {
+  for (xreflist* c = incdirs->next; c != incdirs; c = c->next) {
     std::string path = static_cast<const char*>(c->value);
     path += '/';
     path += name;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 #include "vlcc/vc_dict.h"
 
 namespace vc {
@@ -19,7 +19,7 @@ namespace vc {
 // A text macro: formal names (list of char*, or null), body text, origin
 // (0 the `define directive, 1 +define+ on the command line).
 struct vc_macro {
-  list_node* formals;
+  xreflist* formals;
   char* body;
   std::int32_t origin;
 };
@@ -30,7 +30,7 @@ extern vc_dict macrotab;
 extern vc_dict cdtab;
 
 // A new macro record (arena) with copies of the texts.
-vc_macro* makemacro(list_node* formals, std::string_view body, std::int32_t origin);
+vc_macro* makemacro(xreflist* formals, std::string_view body, std::int32_t origin);
 // Defines the macro written in `text` (the rest of a `define line, or a
 // +define+ piece): a name, optional formals in parentheses right after it,
 // then the body. A second source definition of a source macro gives source

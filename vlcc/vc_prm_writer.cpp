@@ -103,17 +103,17 @@ void put_udp(vc_id* udp_id, std::FILE* fp) {
   check(xptfPutName(fp, u->output ? u->output->name : "") == 0);
   // The input terminals: every terminal after the first (the output).
   if (u->terminals && !list_isempty(u->terminals)) {
-    for (list_node* c = u->terminals->next->next; c != u->terminals; c = c->next) {
+    for (xreflist* c = u->terminals->next->next; c != u->terminals; c = c->next) {
       check(xptfPutName(fp, static_cast<vc_id*>(c->value)->name) == 0);
     }
   }
   if (!u->table) return;
   std::vector<unsigned char> row;
   int index = 0;
-  for (list_node* r = u->table->next; r != u->table; r = r->next, ++index) {
-    auto* symbols = static_cast<list_node*>(r->value);
+  for (xreflist* r = u->table->next; r != u->table; r = r->next, ++index) {
+    auto* symbols = static_cast<xreflist*>(r->value);
     row.clear();
-    for (list_node* s = symbols->next; s != symbols; s = s->next) {
+    for (xreflist* s = symbols->next; s != symbols; s = s->next) {
       row.push_back(udpsym2char(static_cast<vc_udpsymbol*>(s->value)));
     }
     if (static_cast<int>(row.size()) != h.width) {
@@ -131,17 +131,17 @@ void put_prm(const char* model, vc_id* module) {
   ckthead* ckt = module_of(module)->circuit;
   vc_outfile* out = vc_open_output(std::string(model) + ".prm");
   std::int32_t next_type = 4097;
-  for (list_node* c = ckt->udp_instances->next; c != ckt->udp_instances; c = c->next) {
+  for (xreflist* c = ckt->udp_instances->next; c != ckt->udp_instances; c = c->next) {
     vc_id* udp = static_cast<xpInst*>(c->value)->udp;
     if (!udp || dict_get(udp->name, ckt->primitive_names)) continue;
     udp_of(udp)->type_number = next_type++;
-    vc::list_append(udp, ckt->udps);
+    list_append(udp, ckt->udps);
     dict_insert(udp->name, ckt->primitive_names, udp);
   }
   current_out = out;
   kyp_udp_file_header fh{0, 1, list_element_count(ckt->udps)};
   check(xptfPutUdpFileHeader(out->fp, &fh) == 0);
-  for (list_node* c = ckt->udps->next; c != ckt->udps; c = c->next) {
+  for (xreflist* c = ckt->udps->next; c != ckt->udps; c = c->next) {
     put_udp(static_cast<vc_id*>(c->value), out->fp);
   }
   current_out = nullptr;

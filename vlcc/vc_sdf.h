@@ -2,8 +2,8 @@
 // blocks of the design in the Standard Delay Format, one CELL per module
 // instance whose module declares path delays (the top instance's cell
 // last), every delay scaled to one time unit for the whole file (the
-// smallest module time unit of the design). The driver calls put_sdf (see
-// vc_phases.h) after the other writers of the top level; the file joins the
+// smallest module time unit of the design). The driver calls put_sdf after
+// the other writers of the top level; the file joins the
 // top level's output set (vc_outfiles.h) and is renamed into place with it.
 //
 // File name: the -sdf_file name, else <model>.sdf. When -sdf_file names a
@@ -17,11 +17,12 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
 struct vc_expr;
+struct vc_id;
 struct vc_pathdelval;
 struct vc_PT;
 
@@ -29,7 +30,7 @@ struct vc_PT;
 // block: list kind 1 simple (vc_pathdecl), 2 level-sensitive
 // (vc_ls_pathdecl), 3 edge-sensitive (vc_es_pathdecl); other kinds write
 // nothing. Delay values are scaled by `multiplier`.
-void print_pathdelay(std::FILE* fp, list_node* paths, int kind, std::int64_t multiplier);
+void print_pathdelay(std::FILE* fp, xreflist* paths, int kind, std::int64_t multiplier);
 // Writes the delay values of one path, " (" value ") " per value written in
 // the source, in the order of the transitions 0-1, 1-0, 0-z, z-1, 1-z, z-0,
 // 0-x, x-1, 1-x, x-0, x-z, z-x.
@@ -48,5 +49,9 @@ void print_pathID(std::FILE* fp, const vc_PT* terminal);
 // digit, '_', '.', '[' or ']'; at most 2049 characters (writing stops once
 // 2048 are reached).
 std::string make_sdf_escape_name(const char* name);
+
+// Writes the SDF file of a top level: `name` null for the default
+// <model>.sdf.
+void put_sdf(vc_id* module, const char* name);
 
 }  // namespace vc

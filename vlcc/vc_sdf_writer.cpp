@@ -13,7 +13,6 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "vlcc/vc_flat.h"
 #include "vlcc/vc_outfiles.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 
 namespace vc {
@@ -84,9 +83,9 @@ class ExprWriter {
       }
       case EX_CONCAT: {
         std::fputs(" { ", fp_);
-        const list_node* l = e->list();
+        const xreflist* l = e->list();
         bool first = true;
-        for (const list_node* c = l ? l->next : nullptr; c && c != l; c = c->next) {
+        for (const xreflist* c = l ? l->next : nullptr; c && c != l; c = c->next) {
           if (!first) std::fputs(" , ", fp_);
           first = false;
           write(static_cast<const vc_expr*>(c->value), 1);
@@ -207,11 +206,11 @@ void print_decl(std::FILE* fp, const vc_path* path, const vc_expr* condition, st
     internal_error("SDF writer found invalid path type in path");
     return;
   }
-  const auto* sources = static_cast<const list_node*>(path->ends->source);
-  const auto* destinations = static_cast<const list_node*>(path->ends->destination);
+  const auto* sources = static_cast<const xreflist*>(path->ends->source);
+  const auto* destinations = static_cast<const xreflist*>(path->ends->destination);
   if (!sources || !destinations) return;
-  for (const list_node* s = sources->next; s != sources; s = s->next) {
-    for (const list_node* d = destinations->next; d != destinations; d = d->next) {
+  for (const xreflist* s = sources->next; s != sources; s = s->next) {
+    for (const xreflist* d = destinations->next; d != destinations; d = d->next) {
       print_iopath(fp, condition, edge, static_cast<const vc_PT*>(s->value),
                    static_cast<const vc_PT*>(d->value), delays, f);
     }
@@ -307,9 +306,9 @@ void print_delval(std::FILE* fp, const vc_pathdelval* d, std::int64_t f) {
   }
 }
 
-void print_pathdelay(std::FILE* fp, list_node* paths, int kind, std::int64_t f) {
+void print_pathdelay(std::FILE* fp, xreflist* paths, int kind, std::int64_t f) {
   if (!paths) return;
-  for (list_node* c = paths->next; c != paths; c = c->next) {
+  for (xreflist* c = paths->next; c != paths; c = c->next) {
     switch (kind) {
       case 1: {
         const auto* p = static_cast<const vc_pathdecl*>(c->value);
@@ -334,12 +333,12 @@ void print_pathdelay(std::FILE* fp, list_node* paths, int kind, std::int64_t f) 
 void put_sdf(vc_id* module, const char* requested) {
   ckthead* ckt = module_of(module)->circuit;
   if (!ckt) return;
-  list_node* insts = ckt->module_instances;
+  xreflist* insts = ckt->module_instances;
   // 1. Nothing to write without a specify block; the file's time unit is
   // the smallest unit of the design.
   bool any = false;
   double unit = get_module_timescale(module);
-  for (list_node* c = insts->next; c != insts; c = c->next) {
+  for (xreflist* c = insts->next; c != insts; c = c->next) {
     vc_id* m = xpmodinst_module(static_cast<xpModInst*>(c->value));
     if (!m) continue;
     if (module_of(m)->specblock) any = true;
@@ -376,7 +375,7 @@ void put_sdf(vc_id* module, const char* requested) {
   }
 
   // 4. One cell per instance of a module with path delays.
-  for (list_node* c = insts->next; c != insts; c = c->next) {
+  for (xreflist* c = insts->next; c != insts; c = c->next) {
     auto* m = static_cast<xpModInst*>(c->value);
     vc_id* mid = xpmodinst_module(m);
     if (!mid) continue;

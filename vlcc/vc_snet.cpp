@@ -7,7 +7,6 @@
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "vlcc/vc_eval.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
 #include "vlcc/vc_tree.h"
 
@@ -31,10 +30,10 @@ snet* element(const vc_vector* v, std::int64_t bit) {
 }
 
 // Appends the bits from `from` to `to` (stepping towards `to`) of `id`.
-void append_bits(vc_id* id, std::int64_t from, std::int64_t to, list_node* out) {
+void append_bits(vc_id* id, std::int64_t from, std::int64_t to, xreflist* out) {
   const std::int64_t step = from <= to ? 1 : -1;
   for (std::int64_t b = from;; b += step) {
-    vc::list_append(getnetdbldcl(id, static_cast<std::int32_t>(b)), out);
+    list_append(getnetdbldcl(id, static_cast<std::int32_t>(b)), out);
     if (b == to) break;
   }
 }
@@ -42,24 +41,24 @@ void append_bits(vc_id* id, std::int64_t from, std::int64_t to, list_node* out) 
 // Appends the snets of an identifier: a vector with a vector second
 // declaration through vnet2snetlistdbl, another vector all its own snets, a
 // scalar its snet. Identifiers without bits give nothing.
-void append_ident(vc_id* id, list_node* out) {
+void append_ident(vc_id* id, xreflist* out) {
   if (!has_net_decl(id)) return;
-  list_node* l = vnet2snetlistdbl(id);
+  xreflist* l = vnet2snetlistdbl(id);
   list_concat(out, l);
 }
 
-void append_concat(const list_node* elements, vc_id* module, list_node* out);
+void append_concat(const xreflist* elements, vc_id* module, xreflist* out);
 
 // One element of a concatenation.
-void append_element(const vc_expr* e, vc_id* module, list_node* out) {
+void append_element(const vc_expr* e, vc_id* module, xreflist* out) {
   if (!e) {
-    vc::list_append(nullptr, out);
+    list_append(nullptr, out);
     return;
   }
   switch (e->kind) {
     case EX_IDENT: append_ident(e->id(), out); break;
     case EX_BITSELECT:
-      vc::list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), out);
+      list_append(bitsel2snet(static_cast<const vc_bitselect*>(e->a.p)), out);
       break;
     case EX_PARTSELECT:
       if (e->a.p) list_concat(out, partsel2snetlist(static_cast<const vc_partselect*>(e->a.p)));
@@ -69,9 +68,9 @@ void append_element(const vc_expr* e, vc_id* module, list_node* out) {
       if (!module) break;
       vc_expr* c = make_sizednumber_expr(e->text(), module);
       if (!c) {
-        vc::list_append(nullptr, out);
+        list_append(nullptr, out);
       } else if (c->kind == EX_IDENT) {
-        vc::list_append(own_scalar(c->id()), out);
+        list_append(own_scalar(c->id()), out);
       } else {
         list_concat(out, concat2snetlist(c->list()));
       }
@@ -81,9 +80,9 @@ void append_element(const vc_expr* e, vc_id* module, list_node* out) {
   }
 }
 
-void append_concat(const list_node* elements, vc_id* module, list_node* out) {
+void append_concat(const xreflist* elements, vc_id* module, xreflist* out) {
   if (!elements) return;
-  for (const list_node* c = elements->next; c != elements; c = c->next) {
+  for (const xreflist* c = elements->next; c != elements; c = c->next) {
     append_element(static_cast<const vc_expr*>(c->value), module, out);
   }
 }
@@ -104,11 +103,11 @@ snet* own_scalar(const vc_id* id) {
   return d && d->is_vector == 0 ? scalar_of(d) : nullptr;
 }
 
-list_node* vnet2snetlist(const vc_vector* v) {
-  list_node* out = vc::makelist();
+xreflist* vnet2snetlist(const vc_vector* v) {
+  xreflist* out = makelist();
   if (!v) return out;
   const std::int64_t n = v->width();
-  for (std::int64_t i = 0; i < n; ++i) vc::list_append(&v->bits[i], out);
+  for (std::int64_t i = 0; i < n; ++i) list_append(&v->bits[i], out);
   return out;
 }
 
@@ -122,17 +121,17 @@ snet* getnetdbldcl(vc_id* id, std::int32_t bit) {
   return &own->bits[0];
 }
 
-list_node* vnet2snetlistdbl(vc_id* id) {
+xreflist* vnet2snetlistdbl(vc_id* id) {
   vc_vector* own = own_vector(id);
   vc_vector* second = own ? own_vector(id->second) : nullptr;
   if (!second) {
     if (own) return vnet2snetlist(own);
-    list_node* out = vc::makelist();
-    if (snet* s = own_scalar(id)) vc::list_append(s, out);
+    xreflist* out = makelist();
+    if (snet* s = own_scalar(id)) list_append(s, out);
     return out;
   }
   const vc_range* walked = second->width() > own->width() ? second->range : own->range;
-  list_node* out = vc::makelist();
+  xreflist* out = makelist();
   append_bits(id, walked->left_value, walked->right_value, out);
   return out;
 }
@@ -144,23 +143,23 @@ snet* bitsel2snet(const vc_bitselect* bs) {
   return element(own_vector(bs->id), bit);
 }
 
-list_node* partsel2snetlist(const vc_partselect* ps) {
-  list_node* out = vc::makelist();
+xreflist* partsel2snetlist(const vc_partselect* ps) {
+  xreflist* out = makelist();
   if (!ps || !ps->id || !own_vector(ps->id)) return out;
   append_bits(ps->id, vc_eval_expr(ps->left), vc_eval_expr(ps->right), out);
   return out;
 }
 
-list_node* concat2snetlist(const list_node* elements) {
-  list_node* out = vc::makelist();
+xreflist* concat2snetlist(const xreflist* elements) {
+  xreflist* out = makelist();
   append_concat(elements, nullptr, out);
   return out;
 }
 
-list_node* pc_concat2snetlist(const list_node* elements, vc_id* module) {
-  list_node* out = vc::makelist();
+xreflist* pc_concat2snetlist(const xreflist* elements, vc_id* module) {
+  xreflist* out = makelist();
   if (!elements) return out;
-  for (const list_node* c = elements->next; c != elements; c = c->next) {
+  for (const xreflist* c = elements->next; c != elements; c = c->next) {
     const auto* e = static_cast<const vc_expr*>(c->value);
     if (e && e->kind == EX_CONCAT) {
       list_concat(out, concat2snetlist(e->list()));
@@ -182,7 +181,7 @@ struct PortLists {
 };
 
 // The direction list of a port: output first, then input, then inout.
-list_node* direction_list(const PortLists& p, const vc_id* port) {
+xreflist* direction_list(const PortLists& p, const vc_id* port) {
   if (port->idclass & ID_OUTPUT) return p.m->out_snets;
   if (port->idclass & ID_INPUT) return p.m->in_snets;
   return p.m->inout_snets;
@@ -198,13 +197,13 @@ void not_a_port(const PortLists& p, const char* name) {
 }
 
 void add_port_snet(const PortLists& p, const vc_id* port, snet* s) {
-  vc::list_append(s, p.m->port_snets);
-  vc::list_append(s, direction_list(p, port));
+  list_append(s, p.m->port_snets);
+  list_append(s, direction_list(p, port));
 }
 
 void scalarize_portexpr(const PortLists& p, const vc_portexpr* pe) {
   if (!pe) {  // an element blanked inside a concatenation
-    vc::list_append(nullptr, p.m->port_snets);
+    list_append(nullptr, p.m->port_snets);
     return;
   }
   switch (pe->kind) {
@@ -231,7 +230,7 @@ void scalarize_portexpr(const PortLists& p, const vc_portexpr* pe) {
       vc_id* port = find_port(p, bs->name);
       if (!port) {
         not_a_port(p, bs->name);
-        vc::list_append(nullptr, p.m->port_snets);
+        list_append(nullptr, p.m->port_snets);
         return;
       }
       add_port_snet(p, port, element(own_vector(port), vc_eval_expr(bs->index)));
@@ -255,8 +254,8 @@ void scalarize_portexpr(const PortLists& p, const vc_portexpr* pe) {
       return;
     }
     case 3: {
-      const auto* members = static_cast<const list_node*>(pe->value);
-      for (const list_node* c = members->next; c != members; c = c->next) {
+      const auto* members = static_cast<const xreflist*>(pe->value);
+      for (const xreflist* c = members->next; c != members; c = c->next) {
         scalarize_portexpr(p, static_cast<const vc_portexpr*>(c->value));
       }
       return;
@@ -269,9 +268,9 @@ void scalarize_portexpr(const PortLists& p, const vc_portexpr* pe) {
 
 void scalarize_port_list(vc_id* module) {
   PortLists p{module, module_of(module)};
-  list_node* ports = p.m->ports;
+  xreflist* ports = p.m->ports;
   if (!ports) return;
-  for (list_node* c = ports->next; c != ports; c = c->next) {
+  for (xreflist* c = ports->next; c != ports; c = c->next) {
     const auto* port = static_cast<const vc_port*>(c->value);
     if (!port) continue;
     const vc_portexpr* pe = nullptr;
@@ -292,20 +291,20 @@ namespace {
 // The internal snets of one declared identifier: `port_bits` are the class
 // bits that make it a port in this list (any port bit for nets, output for
 // regs).
-void append_internal(vc_id* id, std::int32_t port_bits, list_node* out) {
+void append_internal(vc_id* id, std::int32_t port_bits, xreflist* out) {
   if (!has_net_decl(id)) return;
   const bool is_port = (id->idclass & port_bits) != 0;
   if (is_port && !id->second) return;  // its snets are port snets
   vc_id* taken = is_port ? id->second : id;
   if (!has_net_decl(taken)) return;
   if (snet* s = own_scalar(taken)) {
-    vc::list_append(s, out);
+    list_append(s, out);
     return;
   }
   const vc_vector* tv = own_vector(taken);
   if (!tv) return;
   if (!is_port) {
-    for (std::int64_t i = 0; i < tv->width(); ++i) vc::list_append(&tv->bits[i], out);
+    for (std::int64_t i = 0; i < tv->width(); ++i) list_append(&tv->bits[i], out);
     return;
   }
   const vc_vector* pv = own_vector(id);
@@ -315,7 +314,7 @@ void append_internal(vc_id* id, std::int32_t port_bits, list_node* out) {
   const std::int64_t step = from <= to ? 1 : -1;
   for (std::int64_t b = from;; b += step) {
     if (!pv || !in_range(pv->range, b)) {
-      vc::list_append(getnetdbldcl(id, static_cast<std::int32_t>(b)), out);
+      list_append(getnetdbldcl(id, static_cast<std::int32_t>(b)), out);
     }
     if (b == to) break;
   }
@@ -325,10 +324,10 @@ void append_internal(vc_id* id, std::int32_t port_bits, list_node* out) {
 
 void build_scalar_net_and_assign_net_number(vc_id* module) {
   vc_module* m = module_of(module);
-  for (list_node* c = m->nets->next; c != m->nets; c = c->next) {
+  for (xreflist* c = m->nets->next; c != m->nets; c = c->next) {
     append_internal(static_cast<vc_id*>(c->value), kPortBits, m->internal_snets);
   }
-  for (list_node* c = m->regs->next; c != m->regs; c = c->next) {
+  for (xreflist* c = m->regs->next; c != m->regs; c = c->next) {
     append_internal(static_cast<vc_id*>(c->value), ID_OUTPUT, m->internal_snets);
   }
 }

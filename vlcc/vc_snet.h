@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -34,13 +34,13 @@ vc_vector* own_vector(const vc_id* id);
 snet* own_scalar(const vc_id* id);
 
 // The snets of a vector, element 0 first.
-list_node* vnet2snetlist(const vc_vector* v);
+xreflist* vnet2snetlist(const vc_vector* v);
 
 // The snets of an identifier that has a vector second declaration: the
 // wider of its two ranges (the port's own when both are as wide) walked from
 // left to right bound through getnetdbldcl. Any other identifier: its own
 // snets (a scalar its one snet).
-list_node* vnet2snetlistdbl(vc_id* id);
+xreflist* vnet2snetlistdbl(vc_id* id);
 
 // The snet of bit `bit` of an identifier: inside its own range from its own
 // vector; outside it from its vector second declaration when it has one,
@@ -51,22 +51,23 @@ snet* getnetdbldcl(vc_id* id, std::int32_t bit);
 snet* bitsel2snet(const vc_bitselect* bs);
 
 // The snets of a part select, from its left index to its right index.
-list_node* partsel2snetlist(const vc_partselect* ps);
+xreflist* partsel2snetlist(const vc_partselect* ps);
 
 // The snets of a concatenation (list of vc_expr) in written order: a null
 // element is one null entry; identifiers, selects and nested concatenations
 // give their snets; other kinds give nothing.
-list_node* concat2snetlist(const list_node* elements);
+xreflist* concat2snetlist(const xreflist* elements);
 
 // The same for a concatenation in a terminal list of `module`: sized
 // numbers also become the module's supply nets (null for x, z and ? bits).
-list_node* pc_concat2snetlist(const list_node* elements, vc_id* module);
+xreflist* pc_concat2snetlist(const xreflist* elements, vc_id* module);
 
 // Fills the port snet lists of a module from its port list. Called when a
 // module ends without new hard errors.
 void scalarize_port_list(vc_id* module);
 
-// build_scalar_net_and_assign_net_number (vc_phases.h) appends the snets of
-// a module that are not port bits to its internal_snets.
+// Lists the internal scalar nets of a module: appends the snets that are not
+// port bits to its internal_snets (a step of the main sequence).
+void build_scalar_net_and_assign_net_number(vc_id* module);
 
 }  // namespace vc

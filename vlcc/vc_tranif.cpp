@@ -17,7 +17,6 @@
 #include "lib/xpt/xpt_err.h"
 #include "vlcc/vc_flatten.h"
 #include "vlcc/vc_gates.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_tree.h"
 #include "vlcc/vc_writers.h"
 
@@ -71,7 +70,7 @@ void release_records() {
   s.warned.clear();
 }
 
-std::int32_t count(const list_node* l) { return l ? list_element_count(l) : 0; }
+std::int32_t count(const xreflist* l) { return l ? list_element_count(l) : 0; }
 
 bool is_source_type(std::int32_t t) { return t == ExtInpPin || t == ExtInoutPin; }
 
@@ -178,7 +177,7 @@ bool make_records() {
   ckthead* ckt = s.ckt;
   const PortCounts pc{count(ckt->output_nets), count(ckt->input_nets), count(ckt->inout_nets)};
   bool reached = false;
-  for (list_node* c = ckt->elements->next; c != ckt->elements; c = c->next) {
+  for (xreflist* c = ckt->elements->next; c != ckt->elements; c = c->next) {
     auto* e = static_cast<xpInst*>(c->value);
     if (e->kind != XP_GATE || !e->gate || !bIsItBidirGate(e->gate->name)) continue;
     if (e->pin_count < 2) continue;
@@ -395,8 +394,8 @@ void unconnect_supply_output(xpInst* e) {
   vcmsg(SEV_WARNING, 6, xpmodinst_name(e->owner), '.', e->instance ? e->instance->name : "");
   xpnet* u = make_unused_xpnet(e->instance ? e->instance->name : "");
   u->owner = e->owner;
-  vc::list_append(u, stage().ckt->internal_nets);
-  if (e->owner) vc::list_append(u, e->owner->added_nets);
+  list_append(u, stage().ckt->internal_nets);
+  if (e->owner) list_append(u, e->owner->added_nets);
   e->pins[0].net = u;
 }
 
@@ -544,7 +543,7 @@ void vReplIoTranifPins(TranifRec* rec) {
 }
 
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,
-                     xpNC* drivers, xpNC* loads, xpModInst* owner, list_node* nets) {
+                     xpNC* drivers, xpNC* loads, xpModInst* owner, xreflist* nets) {
   auto* n = vcnew<xpnet>();
   n->name = vcstrdup(name ? name : "");
   n->net_type = net_type;
@@ -552,8 +551,8 @@ xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charg
   n->drivers = drivers;
   n->loads = loads;
   n->owner = owner;
-  if (nets) vc::list_append(n, nets);
-  if (owner) vc::list_append(n, owner->added_nets);
+  if (nets) list_append(n, nets);
+  if (owner) list_append(n, owner->added_nets);
   return n;
 }
 

@@ -4,7 +4,7 @@
 // turned into unidirectional switch elements of the same primitive, output
 // on terminal 0, input on terminal 1, control on terminal 2.
 //
-// iTranifToGate (vc_phases.h) runs once per top level after net numbering:
+// iTranifToGate runs once per top level after net numbering:
 // it keeps one `TranifRec` per switch, classifies both switched terminals by
 // their nets, cuts nets that carry too many switch terminals (the fanout
 // limit), and resolves every switch whose signal can flow one way only by a
@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -157,7 +157,7 @@ void vReplIoTranifPins(TranifRec* rec);
 // A new net with these values, appended to `nets` and to the owner's added
 // nets (no delay, initial state, bit net or alias).
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,
-                     xpNC* drivers, xpNC* loads, xpModInst* owner, list_node* nets);
+                     xpNC* drivers, xpNC* loads, xpModInst* owner, xreflist* nets);
 std::int32_t iGetNmbDrvrs(const xpnet* net);
 std::int32_t iGetNmbFanouts(const xpnet* net);
 // The stage's allocations: zero-filled; a failure prints "Tranif malloc: out
@@ -184,5 +184,11 @@ OrientNode* find_tree_node(OrientNode* level, const TranifRec* rec);
 // "<name>_<n>" net.
 extern std::int32_t vc_tranif_copy_count;
 extern std::int32_t vc_tranif_net_suffix;
+
+// Converts the bidirectional switches of the flattened top level into
+// unidirectional switch elements; returns the copies made in the run so
+// far. Ends the run with abort 17 when the switch network cannot be
+// converted.
+std::int32_t iTranifToGate(vc_id* module, std::int32_t net_count, std::int32_t fanout_limit);
 
 }  // namespace vc

@@ -91,7 +91,7 @@ vc_id* makeid(std::string_view name, std::int32_t idclass) {
 
 vc_module* makemodule() {
   auto* m = vcnew<vc_module>();
-  for (list_node** l : {&m->ports, &m->inputs, &m->outputs, &m->inouts, &m->nets, &m->regs,
+  for (xreflist** l : {&m->ports, &m->inputs, &m->outputs, &m->inouts, &m->nets, &m->regs,
                         &m->instances, &m->module_instances, &m->gate_instances,
                         &m->udp_instances, &m->elements, &m->parameters, &m->defparams,
                         &m->port_snets, &m->out_snets, &m->in_snets, &m->inout_snets,
@@ -331,7 +331,7 @@ vc_named_port_connect* make_named_port_connect(std::string_view formal, vc_expr*
   return c;
 }
 
-vc_port_connect_list* make_port_connect_list(std::int32_t kind, list_node* list) {
+vc_port_connect_list* make_port_connect_list(std::int32_t kind, xreflist* list) {
   auto* c = vcnew<vc_port_connect_list>();
   c->kind = kind;
   c->list = list;
@@ -359,7 +359,7 @@ vc_toplevel* make_toplevel(vc_id* module, xpModInst* root) {
   return t;
 }
 
-vc_NC* make_vcNC(vc_id* instance, list_node* position) {
+vc_NC* make_vcNC(vc_id* instance, xreflist* position) {
   auto* n = vcnew<vc_NC>();
   n->instance = instance;
   n->position = position;
@@ -441,11 +441,11 @@ vc_es_pathdecl* make_es_pathdecl(vc_expr* condition, std::int32_t edge, vc_expr*
   return p;
 }
 
-void component_instantiation(std::string_view master_name, list_node* ddps,
-                             list_node* instances, std::int32_t line) {
+void component_instantiation(std::string_view master_name, xreflist* ddps,
+                             xreflist* instances, std::int32_t line) {
   if (!instances) return;
   char* master = copy_name(master_name);
-  for (list_node* c = instances->next; c != instances; c = c->next) {
+  for (xreflist* c = instances->next; c != instances; c = c->next) {
     auto* id = static_cast<vc_id*>(c->value);
     vc_inst* inst = id ? inst_of(id) : nullptr;
     if (!inst) continue;
@@ -456,12 +456,12 @@ void component_instantiation(std::string_view master_name, list_node* ddps,
       inst->delay = nullptr;
       continue;
     }
-    for (list_node* d = ddps->next; d != ddps; d = d->next) {
+    for (xreflist* d = ddps->next; d != ddps; d = d->next) {
       auto* ddp = static_cast<vc_ddp*>(d->value);
       switch (ddp->kind) {
         case 0: inst->delay = static_cast<vc_delay*>(ddp->value); break;
         case 1: inst->strength = static_cast<vc_drive_strength*>(ddp->value); break;
-        case 2: inst->parameter_values = static_cast<list_node*>(ddp->value); break;
+        case 2: inst->parameter_values = static_cast<xreflist*>(ddp->value); break;
         default: break;
       }
     }

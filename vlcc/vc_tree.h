@@ -4,7 +4,7 @@
 // lives until the program exits. Every name a record holds is an arena copy
 // of its own: nothing points into the scanner's token ring or text buffers.
 //
-// Lists are the compilers' lists (vclist.h; cells in insertion order) and
+// Lists are the compilers' lists (lib/xpt/xlist.h; cells in insertion order) and
 // dictionaries the character-trie dictionaries of the base library
 // (vc_dict.h).
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 #include "vlcc/vc_dict.h"
 
 namespace vc {
@@ -106,47 +106,47 @@ struct vc_id {
 
 // Module record.
 struct vc_module {
-  list_node* ports;             // vc_port, header order (`empty_list` for "()")
-  list_node* inputs;            // vc_id
-  list_node* outputs;           // vc_id
-  list_node* inouts;            // vc_id
-  list_node* nets;              // vc_id, also implicit and supply nets
-  list_node* regs;              // vc_id
-  list_node* instances;         // vc_id of class 128 as parsed
-  list_node* module_instances;  // vc_id of class 0x20000
-  list_node* gate_instances;    // vc_id of class 0x10000
-  list_node* udp_instances;     // vc_id of class 0x40000
-  list_node* elements;          // xpInst made for the module while flattening
-  list_node* parameters;        // vc_id of parameters, source order
+  xreflist* ports;             // vc_port, header order (`empty_list` for "()")
+  xreflist* inputs;            // vc_id
+  xreflist* outputs;           // vc_id
+  xreflist* inouts;            // vc_id
+  xreflist* nets;              // vc_id, also implicit and supply nets
+  xreflist* regs;              // vc_id
+  xreflist* instances;         // vc_id of class 128 as parsed
+  xreflist* module_instances;  // vc_id of class 0x20000
+  xreflist* gate_instances;    // vc_id of class 0x10000
+  xreflist* udp_instances;     // vc_id of class 0x40000
+  xreflist* elements;          // xpInst made for the module while flattening
+  xreflist* parameters;        // vc_id of parameters, source order
   vc_dict parameter_dict;       // parameter name -> vc_id
-  list_node* defparams;         // vc_defparam, source order
+  xreflist* defparams;         // vc_defparam, source order
   vc_scope* scope;
   std::int64_t instantiation_count;  // up to 10000; -1 once queued for resolution
-  list_node* port_snets;
-  list_node* out_snets;
-  list_node* in_snets;
-  list_node* inout_snets;
-  list_node* internal_snets;
+  xreflist* port_snets;
+  xreflist* out_snets;
+  xreflist* in_snets;
+  xreflist* inout_snets;
+  xreflist* internal_snets;
   std::int32_t model_number;
   vc_specblock* specblock;
   double timescale;  // picoseconds, the time unit at the declaration
   const vc_gate_descr* primitive;  // suite primitive declared inside `kypprimitive`
   ckthead* circuit;                // top level only
-  list_node* flatten_list;
-  list_node* pf_instances;
-  list_node* pf_nets;
+  xreflist* flatten_list;
+  xreflist* pf_instances;
+  xreflist* pf_nets;
   mdo* source;
-  list_node* instance_nodes;  // xpModInst
+  xreflist* instance_nodes;  // xpModInst
 };
 
 // UDP record.
 struct vc_udp {
   std::int32_t input_count;
-  list_node* terminals;    // vc_id (class 0x1000), header order
-  list_node* input_decls;  // vc_id (class 0x2000)
+  xreflist* terminals;    // vc_id (class 0x1000), header order
+  xreflist* input_decls;  // vc_id (class 0x2000)
   vc_id* output;           // class 0x4000
   vc_id* reg;              // class 0x8000; null for a combinational UDP
-  list_node* table;        // entries, each a list of vc_udpsymbol
+  xreflist* table;        // entries, each a list of vc_udpsymbol
   vc_scope* scope;
   std::int32_t type_number;  // 4097 upward, given by the primitive-library writer
   const vc_gate_descr* primitive;
@@ -168,7 +168,7 @@ struct snet {
   std::uint8_t initial_state;  // 0 none, else the state character
   std::uint8_t scalar;         // 1 for the net of a scalar, 0 for a bit of a vector
   std::int32_t bit;  // bit index of a vector's bit (any value, negative ones too)
-  list_node* fanout;           // vc_NC entries (input ports only; null until the first)
+  xreflist* fanout;           // vc_NC entries (input ports only; null until the first)
   vc_id* owner;
   xpnet* flattened;  // net of the instance being flattened
 };
@@ -209,9 +209,9 @@ struct vc_inst {
   vc_id* master;  // null until resolved
   vc_drive_strength* strength;
   vc_delay* delay;
-  list_node* parameter_values;  // vc_expr; null when the instance has no #(...) values
+  xreflist* parameter_values;  // vc_expr; null when the instance has no #(...) values
   vc_port_connect_list* connections;
-  list_node* scalar_connections;  // snet list
+  xreflist* scalar_connections;  // snet list
   std::int32_t line;
 };
 
@@ -275,7 +275,7 @@ struct vc_expr {
   vc_expr* op3() const { return static_cast<vc_expr*>(c); }
   vc_id* id() const { return static_cast<vc_id*>(a.p); }            // kind 0
   const char* text() const { return static_cast<const char*>(a.p); }  // kinds 5, 8, 11
-  list_node* list() const { return static_cast<list_node*>(a.p); }    // kind 3
+  xreflist* list() const { return static_cast<xreflist*>(a.p); }    // kind 3
 };
 
 struct vc_delay {
@@ -312,7 +312,7 @@ struct vc_named_port_connect {
 
 struct vc_port_connect_list {
   std::int32_t kind;  // 0 ordered (vc_expr), 1 named (vc_named_port_connect)
-  list_node* list;
+  xreflist* list;
 };
 
 struct vc_defparam {
@@ -332,15 +332,15 @@ struct vc_toplevel {
 
 struct vc_NC {
   vc_id* instance;
-  list_node* position;  // cell of the instance's scalar connection list
+  xreflist* position;  // cell of the instance's scalar connection list
 };
 
 // Specify records.
 struct vc_specblock {
   vc_id* module;
-  list_node* paths;     // vc_pathdecl
-  list_node* ls_paths;  // vc_ls_pathdecl
-  list_node* es_paths;  // vc_es_pathdecl
+  xreflist* paths;     // vc_pathdecl
+  xreflist* ls_paths;  // vc_ls_pathdecl
+  xreflist* es_paths;  // vc_es_pathdecl
 };
 struct vc_PT {
   std::int32_t kind;  // 0 identifier, 1 bit select, 2 part select
@@ -471,11 +471,11 @@ vc_udpsymbol* make_udpsymbol(std::uint8_t sym, std::uint8_t from, std::uint8_t t
 vc_drive_strength* make_drive_strength(std::int32_t s0, std::int32_t s1);
 vc_ddp* make_ddp(std::int32_t kind, void* value);
 vc_named_port_connect* make_named_port_connect(std::string_view formal, vc_expr* actual);
-vc_port_connect_list* make_port_connect_list(std::int32_t kind, list_node* list);
+vc_port_connect_list* make_port_connect_list(std::int32_t kind, xreflist* list);
 vc_defparam* make_defparam(std::string_view name, vc_expr* value);
 vc_oparam* make_oparam(xpModInst* context, vc_expr* value);
 vc_toplevel* make_toplevel(vc_id* module, xpModInst* root);
-vc_NC* make_vcNC(vc_id* instance, list_node* position);
+vc_NC* make_vcNC(vc_id* instance, xreflist* position);
 vc_specblock* make_specblock(vc_id* module);
 vc_PT* make_PT(std::int32_t kind, void* value);
 vc_path* make_path(std::int32_t kind, void* source, std::uint8_t polarity, void* destination);
@@ -503,8 +503,8 @@ vc_expr* make_sizednumber_expr(const char* bits, vc_id* module);
 // Stores master name (one arena copy shared by the statement), source line,
 // strength, delay and parameter values (from the vc_ddp list, later ones of
 // a kind overwriting earlier ones) into the vc_inst of every instance.
-void component_instantiation(std::string_view master_name, list_node* ddps,
-                             list_node* instances, std::int32_t line);
+void component_instantiation(std::string_view master_name, xreflist* ddps,
+                             xreflist* instances, std::int32_t line);
 // 1 when the or of the two classes may be carried by one name
 // (36, 40, 48, 72, 0x3000, 0x5000, 0x9000, 0xd000), else 0.
 int not_mutually_exclusive_idclass(std::int32_t a, std::int32_t b);

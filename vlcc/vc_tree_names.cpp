@@ -15,7 +15,7 @@ vc_expr* ident_expr(vc_id* id) { return makeexpr(EX_IDENT, 0, 0.0, id, nullptr, 
 // Appends an identifier to the nets of the module that owns `scope`.
 void add_to_module_nets(vc_id* id, const vc_scope* scope) {
   if (scope && scope->owner && scope->owner->idclass == ID_MODULE) {
-    vc::list_append(id, module_of(scope->owner)->nets);
+    list_append(id, module_of(scope->owner)->nets);
   }
 }
 
@@ -26,7 +26,7 @@ vc_id* supply_net(vc_id* module, bool one) {
   vc_id* id = finddecl_in_scope(name, scope);
   if (!id) {
     id = declare_implicit_net(name, one ? NET_SUPPLY1 : NET_SUPPLY0, scope);
-    vc::list_append(id, module_of(module)->nets);
+    list_append(id, module_of(module)->nets);
   }
   return id;
 }
@@ -58,7 +58,7 @@ vc_expr* make_sizednumber_expr(const char* bits, vc_id* module) {
   }
   vc_expr* zero = nullptr;  // shared by every 0 bit of the constant
   vc_expr* one = nullptr;   // shared by every 1 bit
-  list_node* entries = vc::makelist();
+  xreflist* entries = makelist();
   for (char c : s) {
     vc_expr* e = nullptr;
     if (c == '0') {
@@ -70,7 +70,7 @@ vc_expr* make_sizednumber_expr(const char* bits, vc_id* module) {
     } else if (!unknown_bit(c)) {
       vcmsg(SEV_SOURCE_ERROR, 42, c);
     }
-    vc::list_append(e, entries);
+    list_append(e, entries);
   }
   return makeexpr(EX_CONCAT, 0, 0.0, entries, nullptr, nullptr);
 }

@@ -38,7 +38,7 @@ bool driver_can_float(const xpNC* d, bool tristate_only) {
 }
 
 // Gives net n (with at least one driver) its wire gate.
-void resolve(xpnet* n, ckthead* ckt, xpModInst* top, list_node* new_nets) {
+void resolve(xpnet* n, ckthead* ckt, xpModInst* top, xreflist* new_nets) {
   const std::int32_t k = xpnet_driver_count(n);
   xpInst* g = make_wire_gate(n, k + 1, top);
   g->pins[0].net = n;
@@ -50,17 +50,17 @@ void resolve(xpnet* n, ckthead* ckt, xpModInst* top, list_node* new_nets) {
     w->net_type = n->net_type;
     w->charge = n->charge;
     w->owner = n->owner;
-    if (n->owner) vc::list_append(w, n->owner->added_nets);
+    if (n->owner) list_append(w, n->owner->added_nets);
     g->pins[i].net = w;
     xpnet_add_load(w, g, i);
     xpnet_append_connection(&w->drivers, d);  // n's ring is dropped below
     d->element->pins[d->pin].net = w;
-    vc::list_append(w, new_nets);
+    list_append(w, new_nets);
     ++i;
   }
   n->drivers = nullptr;
   xpnet_add_driver(n, g, 0);
-  vc::list_append(g, ckt->elements);
+  list_append(g, ckt->elements);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ xpInst* make_wire_gate(xpnet* n, std::int32_t c, xpModInst* m) {
   g->pins = c > 0 ? static_cast<xpPin*>(vcmalloc(sizeof(xpPin) * c)) : nullptr;
   ++vc_wire_gate_count;
   g->instance = make_name_record(("WIRE_GATE_" + std::to_string(vc_wire_gate_count)).c_str());
-  if (m) vc::list_append(g, module_of(xpmodinst_module(m))->elements);
+  if (m) list_append(g, module_of(xpmodinst_module(m))->elements);
   return g;
 }
 
@@ -84,10 +84,10 @@ void insert_resolution_functions(vc_id* module) {
   ckthead* ckt = module_of(module)->circuit;
   if (!ckt) return;
   // 1. Drivers and loads of merged nets join the net that survives.
-  for (list_node* c = vc_merge_list->next; c != vc_merge_list; c = c->next) {
+  for (xreflist* c = vc_merge_list->next; c != vc_merge_list; c = c->next) {
     xpnet_alias_driver_fanout(static_cast<xpnet*>(c->value));
   }
-  list_node* new_nets = vc::makelist();
+  xreflist* new_nets = makelist();
   xpModInst* top = ckt->top_instance;
   auto single_or_many = [&](xpnet* n) {
     const std::int32_t k = xpnet_driver_count(n);
@@ -104,16 +104,16 @@ void insert_resolution_functions(vc_id* module) {
     }
   };
   // 3. Internal nets that survive merging.
-  for (list_node* c = ckt->internal_nets->next; c != ckt->internal_nets; c = c->next) {
+  for (xreflist* c = ckt->internal_nets->next; c != ckt->internal_nets; c = c->next) {
     auto* n = static_cast<xpnet*>(c->value);
     if (!n->alias) single_or_many(n);
   }
   // 4. Output port nets.
-  for (list_node* c = ckt->output_nets->next; c != ckt->output_nets; c = c->next) {
+  for (xreflist* c = ckt->output_nets->next; c != ckt->output_nets; c = c->next) {
     single_or_many(static_cast<xpnet*>(c->value));
   }
   // 5. Inout port nets with several drivers.
-  for (list_node* c = ckt->inout_nets->next; c != ckt->inout_nets; c = c->next) {
+  for (xreflist* c = ckt->inout_nets->next; c != ckt->inout_nets; c = c->next) {
     auto* n = static_cast<xpnet*>(c->value);
     if (xpnet_driver_count(n) >= 2) resolve(n, ckt, top, new_nets);
   }

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
+#include "lib/xpt/xlist.h"
 
 namespace vc {
 
@@ -59,7 +59,7 @@ void put_ckt(vc_id* module);
 // <model>.ins: a SET command per net with an initial state.
 void put_ins(vc_id* module);
 // Writes the SET lines of the nets of one list.
-void print_ins(std::FILE* stream, list_node* nets);
+void print_ins(std::FILE* stream, xreflist* nets);
 // <model>.nam: the module hierarchy.
 void put_nam(vc_id* module);
 // <model>.flt: the initial fault list of the compiled circuit (after

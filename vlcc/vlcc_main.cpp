@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 
-#include "lib/vcmsg/vclist.h"
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
@@ -19,12 +18,23 @@
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
+#include "vlcc/vc_checks.h"
+#include "vlcc/vc_connect.h"
 #include "vlcc/vc_dict.h"
+#include "vlcc/vc_flat.h"
+#include "vlcc/vc_flatten.h"
+#include "vlcc/vc_gates.h"
 #include "vlcc/vc_globals.h"
+#include "vlcc/vc_hier.h"
+#include "vlcc/vc_lex.h"
+#include "vlcc/vc_library.h"
 #include "vlcc/vc_options.h"
 #include "vlcc/vc_outfiles.h"
 #include "vlcc/vc_parse.h"
-#include "vlcc/vc_phases.h"
+#include "vlcc/vc_scope.h"
+#include "vlcc/vc_sdf.h"
+#include "vlcc/vc_snet.h"
+#include "vlcc/vc_tranif.h"
 #include "vlcc/vc_tree.h"
 #include "vlcc/vc_writers.h"
 
@@ -144,9 +154,9 @@ int vlcc_main(int argc, char** argv) {
   hierreftab = makedict();
   notfoundtab = makedict();
   timescale = 100.0;
-  empty_list = vc::makelist();
-  incdirs = vc::makelist();
-  libext = vc::makelist();
+  empty_list = makelist();
+  incdirs = makelist();
+  libext = makelist();
   init_compdirs();
   init_globalscope();
 
@@ -168,7 +178,7 @@ int vlcc_main(int argc, char** argv) {
   resolve_from_sources();
 
   // 8. Top levels.
-  list_node* worklist = vc::makelist();
+  xreflist* worklist = makelist();
   int ntop = choose_top_levels(worklist);
   if (top_selected && ntop == 0) vcabort(11, top_name);
   if (ntop == 0) vcabort(nerror_after_comp > 0 ? 15 : 16);
@@ -188,7 +198,7 @@ int vlcc_main(int argc, char** argv) {
   dict_operate(topleveltab, build_xpModInst_hierarchy, nullptr);
 
   // 12. Scalarisation and port-fault gates of every module to elaborate.
-  for (list_node* c = worklist->next; c != worklist; c = c->next) {
+  for (xreflist* c = worklist->next; c != worklist; c = c->next) {
     auto* id = static_cast<vc_id*>(c->value);
     if (id->idclass != ID_MODULE) continue;
     scalarize_inst_pclist(id);

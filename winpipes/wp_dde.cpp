@@ -390,14 +390,36 @@ int Instance::dial(const std::string& path) {
   return fd;
 }
 
+int Instance::dial_and_ask(const std::string& path, const std::vector<std::string>& frame,
+                           std::vector<std::string>* reply) {
+  int fd = dial(path);
+  if (fd < 0) return -1;
+  if (!write_frame(fd, frame, 10000) || wait_frame(fd, 10000, reply) != Wait::Answer) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Instance::exchange(Conversation& conv, const std::vector<std::string>& frame, int timeout_ms, int timeout_error,
+                        std::vector<std::string>* reply) {
+  if (!write_frame(conv.fd, frame, timeout_ms)) {
+    last_error_ = kServerDied;
+    return false;
+  }
+  if (Wait w = wait_frame(conv.fd, timeout_ms, reply); w != Wait::Answer) {
+    last_error_ = w == Wait::Closed ? kServerDied : timeout_error;
+    return false;
+  }
+  return true;
+}
+
 std::optional<Conversation> Instance::open_conversation(const std::string& path, const std::string& service,
                                                         const std::string& topic) {
-  int fd = dial(path);
-  if (fd < 0) return std::nullopt;
   std::vector<std::string> reply;
-  if (!write_frame(fd, {"C", service, topic}, 10000) || wait_frame(fd, 10000, &reply) != Wait::Answer ||
-      reply.size() != 1 ||
-      reply[0] != "1") {
+  int fd = dial_and_ask(path, {"C", service, topic}, &reply);
+  if (fd < 0) return std::nullopt;
+  if (reply.size() != 1 || reply[0] != "1") {
     close(fd);
     return std::nullopt;
   }
@@ -466,14 +488,12 @@ std::vector<Conversation> Instance::connect_list(const std::optional<std::string
       if (auto c = open_conversation(path, *service, *topic)) list.push_back(std::move(*c));
       continue;
     }
-    int fd = dial(path);
-    if (fd < 0) continue;
     std::vector<std::string> reply;
-    bool ok = write_frame(fd, {"W", opt_flag(service), service.value_or(""), opt_flag(topic), topic.value_or("")},
-                          10000) &&
-              wait_frame(fd, 10000, &reply) == Wait::Answer && !reply.empty() && reply[0] == "P";
+    int fd = dial_and_ask(
+        path, {"W", opt_flag(service), service.value_or(""), opt_flag(topic), topic.value_or("")}, &reply);
+    if (fd < 0) continue;
     close(fd);
-    if (!ok) continue;
+    if (reply.empty() || reply[0] != "P") continue;
     for (size_t i = 1; i + 1 < reply.size(); i += 2) {
       if (auto c = open_conversation(path, reply[i], reply[i + 1])) list.push_back(std::move(*c));
     }
@@ -495,14 +515,7 @@ std::optional<std::string> Instance::request(Conversation& conv, const std::stri
     return a.data;
   }
   std::vector<std::string> reply;
-  if (!write_frame(conv.fd, {"R", item}, timeout_ms)) {
-    last_error_ = kServerDied;
-    return std::nullopt;
-  }
-  if (Wait w = wait_frame(conv.fd, timeout_ms, &reply); w != Wait::Answer) {
-    last_error_ = w == Wait::Closed ? kServerDied : kDataAckTimeout;
-    return std::nullopt;
-  }
+  if (!exchange(conv, {"R", item}, timeout_ms, kDataAckTimeout, &reply)) return std::nullopt;
   if (reply.size() == 2 && reply[0] == "A") return reply[1];
   last_error_ = kNotProcessed;
   return std::nullopt;
@@ -519,14 +532,7 @@ bool Instance::execute(Conversation& conv, const std::string& command, int timeo
     code = cb_(t).code;
   } else {
     std::vector<std::string> reply;
-    if (!write_frame(conv.fd, {"E", command}, timeout_ms)) {
-      last_error_ = kServerDied;
-      return false;
-    }
-    if (Wait w = wait_frame(conv.fd, timeout_ms, &reply); w != Wait::Answer) {
-      last_error_ = w == Wait::Closed ? kServerDied : kExecAckTimeout;
-      return false;
-    }
+    if (!exchange(conv, {"E", command}, timeout_ms, kExecAckTimeout, &reply)) return false;
     if (reply.size() == 2 && reply[0] == "A") code = std::strtol(reply[1].c_str(), nullptr, 10);
   }
   if ((code & kFack) == 0) {

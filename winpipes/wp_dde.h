@@ -172,6 +172,15 @@ class Instance {
   void serve_frame(int fd, const std::vector<std::string>& fields);
   void close_conn(int fd);
   int dial(const std::string& path);
+  // Dials the server socket `path`, sends `frame` and waits up to 10 s for
+  // the answer in *reply. Returns the open connection, or -1 (nothing left
+  // open) when the server cannot be reached or gives no answer.
+  int dial_and_ask(const std::string& path, const std::vector<std::string>& frame, std::vector<std::string>* reply);
+  // Sends `frame` on a conversation's connection and waits for the answer
+  // in *reply; false with last_error_ kServerDied (connection closed) or
+  // `timeout_error` (no answer in time).
+  bool exchange(Conversation& conv, const std::vector<std::string>& frame, int timeout_ms, int timeout_error,
+                std::vector<std::string>* reply);
   std::optional<Conversation> open_conversation(const std::string& path, const std::string& service,
                                                 const std::string& topic);
   std::vector<std::string> server_paths();

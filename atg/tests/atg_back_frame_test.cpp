@@ -12,7 +12,7 @@
 
 #include "atg/atg_back_frame.h"
 #include "atg/atg_pin_lists.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/tests/atg_seq_model.h"
 #include "lib/xpt/sim_pools.h"
 #include "sim/stimulus/sim_run.h"

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <tuple>
 
-#include "atg/atg_standins.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/tests/atg_seq_model.h"
 
 namespace {

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/tests/atg_test_util.h"
 #include "lib/xpt/xpt_prim.h"
 
@@ -386,6 +387,49 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
 }
 
+// A justification that gives up is one target not justified, not the end
+// of the search: the other targets and frontier choices are still tried,
+// and when none gives a test the fault stays given up, never proven. The
+// fault is 1 = BUF(a) stuck-at-0, seen at 2 = AND(1, 4) and at 3. With a
+// backtrack limit of 1, 4 = AND(OR(p1, p2), OR(p3, p4)) at 1 takes two
+// flips of the inputs' first value 0, so the justification through 2 gives
+// up. 3 = OR(1, AND(p5, p6)) is then justified with its first values;
+// 3 = AND(1, 4) needs the same side input as 2 and gives up too.
+TEST_F(DalgModel, GivenUpJustificationLeavesTheOtherChoicesOpen) {
+  struct Case {
+    Gate second;
+    int fail, gave_up_b;
+  };
+  for (const Case& c : {Case{{OR_GATE, {1, 5}, true}, 0, 1}, Case{{AND_GATE, {1, 4}, true}, 1, 1}}) {
+    SCOPED_TRACE(c.fail);
+    build({{BUF, {8}}, {AND_GATE, {1, 4}, true}, c.second, {AND_GATE, {6, 7}}, {AND_GATE, {13, 14}},
+           {OR_GATE, {9, 10}}, {OR_GATE, {11, 12}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
+           {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+          7);
+    fault = 0;
+    gate_input_test = 0;
+    min_changes = 0;
+    gen_pdcf_m(1, D);
+    ASSERT_EQ(no_pdcf, 1);
+    const int saved_max_backup = max_backup;
+    max_backup = 1;
+    dalg(1, 0);
+    max_backup = saved_max_backup;
+    EXPECT_EQ(FAIL, c.fail);
+    EXPECT_EQ(GAVE_UP_B, c.gave_up_b);
+    if (c.fail == 0) {
+      // The test seen at 3: a = 1 and AND(p5, p6) at 0 by its first values.
+      EXPECT_EQ(sol_num, 1);
+      EXPECT_EQ(gate_buf[8]->values[0], 1);
+      EXPECT_EQ(gate_buf[3]->values[0], D);
+      EXPECT_EQ(gate_buf[13]->values[0], 0);
+      EXPECT_EQ(gate_buf[14]->values[0], 0);
+    }
+    clear_list();
+    empty_dalg_modin();
+  }
+}
+
 TEST_F(DalgModel, SharedSelectOnTwoDriversSetsTheOtherData) {
   // 1 = WIRED_BUS(2, 3); 2 = TSB(en 4, a 5); 3 = TSB(en 6, a 7); 8 the faulty gate elsewhere.
   build({{WIRED_BUS, {2, 3}, true}, {TSB, {4, 5}}, {TSB, {6, 7}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
@@ -460,7 +504,7 @@ TEST_F(DalgModel, FeedbackStateIsJustifiedAfterTheModelReset) {
 // ---- end to end ----
 
 RunResult run_dalg(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string()};
+  std::vector<std::string> argv = {atg_test::probe("atg_dalg_probe")};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions opt;
   opt.cwd = dir.path();
@@ -480,7 +524,7 @@ std::string check(const TempDir& dir, const std::string& name, const fs::path& v
   EXPECT_EQ(probe.status, 0) << probe.out.substr(0, 2000) << probe.err;
   EXPECT_NE(probe.out.find(" TEST "), std::string::npos) << "no fault got a test";
   kyp::test::write_file(dir / "results.txt", probe.out);
-  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_dalg_oracle.py").string(),
+  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_dalg_oracle.py"),
                                    verilog.string(), "results.txt"};
   argv.insert(argv.end(), oracle_args.begin(), oracle_args.end());
   RunResult oracle = kyp::test::run(argv, opt);

@@ -29,33 +29,35 @@ namespace fs = std::filesystem;
 using atg_test::fault_key;
 using atg_test::run_in;
 
-class AtgEndToEnd : public testing::Test {
- protected:
-  void SetUp() override {
-    auto c = kyp::test::circuits_dir();
-    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
-    circuits = *c;
-  }
-  fs::path circuits;
-};
+class AtgEndToEnd : public atg_test::CircuitsTest {};
 
 // Replays the run's vector file with kyp_vozo under another output model:
 // every fault of `got` marked DETECTED must be detected there, and some are.
 void expect_replay_detects(const TempDir& dir, const std::string& m, const std::map<fault_key, int>& got) {
-  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
-                                      "replay", "-spt", "null"});
-  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-  const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
   int detected = 0;
-  for (const auto& [key, status] : got) {
-    if (status != 1) continue;
-    ++detected;
-    auto it = replay.find(key);
-    EXPECT_TRUE(it != replay.end() && it->second == 1)
-        << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-        << " is DETECTED by kyp_atg but not in the replay";
-  }
+  ASSERT_NO_FATAL_FAILURE(atg_test::expect_replay_detects(dir, m, got, {}, &detected));
   EXPECT_GT(detected, 0);
+}
+
+// Runs kyp_atg on the model m in dir twice, with a per-fault time of 1000
+// and the extra arguments: both runs end with status 0, the first writes
+// its vectors, fault list and report, and the second gives the same
+// vectors and statuses. `first` is the first run (its output also in
+// dir/atg.out), `got` its fault statuses.
+void run_twice(const TempDir& dir, const std::string& m, const std::vector<std::string>& extra, RunResult& first,
+               std::map<fault_key, int>& got) {
+  std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  first = run_in(dir, argv);
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
+  const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
+  got = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  kyp::test::write_file(dir / "atg.out", first.out);
+  const RunResult second = run_in(dir, argv);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
+  EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
 }
 
 // One case per circuit, so that ctest spreads the circuits over its jobs.
@@ -68,21 +70,12 @@ TEST_P(AtgEndToEndIscas85, Iscas85CircuitsAgainstReplayAndProofs) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
   // A large per-fault time: the 'T' verdict depends on CPU time.
-  const std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
-  const RunResult first = run_in(dir, argv);
-  ASSERT_EQ(first.status, 0) << first.out << first.err;
-  for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
-  const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
-  const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
-  kyp::test::write_file(dir / "atg.out", first.out);
-
-  const RunResult second = run_in(dir, argv);
-  ASSERT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
-  EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
+  RunResult first;
+  std::map<fault_key, int> got;
+  ASSERT_NO_FATAL_FAILURE(run_twice(dir, m, {}, first, got));
 
   const RunResult oracle =
-      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
+      run_in(dir, {"python3", atg_test::oracle("atg_run_oracle.py"), m + ".v",
                    m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "20"});
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
@@ -135,22 +128,13 @@ TEST_F(AtgEndToEnd, FixturesAgainstIcarusAndReplay) {
     const std::string m = f.name;
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, m, f.verilog));
-    std::vector<std::string> argv = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
-    argv.insert(argv.end(), f.atg_args.begin(), f.atg_args.end());
-    const RunResult first = run_in(dir, argv);
-    ASSERT_EQ(first.status, 0) << first.out << first.err;
-    for (const char* ext : {".tvc", ".out.flt", ".diag"}) ASSERT_TRUE(fs::exists(dir / (m + ext))) << ext;
+    RunResult first;
+    std::map<fault_key, int> got;
+    ASSERT_NO_FATAL_FAILURE(run_twice(dir, m, f.atg_args, first, got));
     // The loop is found and cut: neither warning switches the processing off.
     EXPECT_EQ(first.out.find("<30"), std::string::npos) << first.out.substr(0, 3000);
-    const std::string tvc = kyp::test::read_file(dir / (m + ".tvc"));
-    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
-    kyp::test::write_file(dir / "atg.out", first.out);
-    const RunResult second = run_in(dir, argv);
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(kyp::test::read_file(dir / (m + ".tvc")), tvc);
-    EXPECT_EQ(atg_test::fault_statuses(dir / (m + ".out.flt")), got);
 
-    std::vector<std::string> oracle = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fixture_oracle.py").string(),
+    std::vector<std::string> oracle = {"python3", atg_test::oracle("atg_fixture_oracle.py"),
                                        m + ".v", m + ".tvc", m + ".out.flt", "atg.out"};
     oracle.insert(oracle.end(), f.oracle_args.begin(), f.oracle_args.end());
     const RunResult checked = run_in(dir, oracle);
@@ -174,11 +158,11 @@ TEST_F(AtgEndToEnd, ConsistencyDriveJustifiesEveryLine) {
     const std::string m = name;
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-    const RunResult probe = run_in(dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--consis"});
+    const RunResult probe = run_in(dir, {atg_test::probe("atg_dalg_probe"), m, "--consis"});
     ASSERT_EQ(probe.status, 0) << probe.err;
     kyp::test::write_file(dir / "consis.out", probe.out);
     const RunResult oracle = run_in(
-        dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), "--consis", m + ".v",
+        dir, {"python3", atg_test::oracle("atg_run_oracle.py"), "--consis", m + ".v",
               "consis.out"});
     EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
     EXPECT_NE(oracle.out.find(" TEST "), std::string::npos) << oracle.out;
@@ -197,11 +181,11 @@ TEST_F(AtgEndToEnd, FlipFlopOrderBySequentialDistance) {
     const std::string m = name;
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
-    const RunResult probe = run_in(dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--ff-order"});
+    const RunResult probe = run_in(dir, {atg_test::probe("atg_dalg_probe"), m, "--ff-order"});
     ASSERT_EQ(probe.status, 0) << probe.err;
     kyp::test::write_file(dir / "ff.out", probe.out);
     const RunResult oracle =
-        run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_ff_order_oracle.py").string(),
+        run_in(dir, {"python3", atg_test::oracle("atg_ff_order_oracle.py"),
                      (circuits / "iscas89" / (m + ".bench")).string(), "ff.out"});
     EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err << probe.out.substr(0, 2000);
     std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
@@ -224,12 +208,12 @@ TEST_P(AtgDrivabilityEndToEnd, DrivabilityTargetsOfEveryFault) {
   const RunResult tap = run_in(dir, {kyp::test::bin("scoap"), m});
   ASSERT_EQ(tap.status, 0) << tap.out << tap.err;
   const RunResult probe = run_in(
-      dir, {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_dalg_probe").string(), m, "--tap", "--drive"});
+      dir, {atg_test::probe("atg_dalg_probe"), m, "--tap", "--drive"});
   ASSERT_EQ(probe.status, 0) << probe.err;
   EXPECT_NE(probe.out.find(":23:"), std::string::npos);
   kyp::test::write_file(dir / "drive.out", probe.out);
   const RunResult oracle =
-      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_drivab_oracle.py").string(),
+      run_in(dir, {"python3", atg_test::oracle("atg_drivab_oracle.py"),
                    (circuits / "iscas89" / (m + ".bench")).string(), "drive.out"});
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << m << ": " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";

@@ -43,7 +43,7 @@ TEST_P(GateOracle, ModelMatchesTheNetlist) {
   EXPECT_EQ(probe.out.find("undriven"), std::string::npos) << "ISCAS circuits have no undriven inputs";
   kyp::test::write_file(dir / "model.txt", probe.out);
 
-  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_gate_oracle.py").string()};
+  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_gate_oracle.py")};
   argv.insert(argv.end(), {bench.string(), (circuits / c.set / (std::string(c.name) + ".v")).string(), "model.txt",
                            std::string(c.name) + ".tap"});
   RunResult oracle = kyp::test::run(argv, opt);

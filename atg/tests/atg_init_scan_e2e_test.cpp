@@ -31,15 +31,7 @@ int bench_ffs(const fs::path& bench) {
   return n;
 }
 
-class AtgInitScanEndToEnd : public testing::Test {
- protected:
-  void SetUp() override {
-    auto c = kyp::test::circuits_dir();
-    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
-    circuits = *c;
-  }
-  fs::path circuits;
-};
+class AtgInitScanEndToEnd : public atg_test::CircuitsTest {};
 
 // One case per circuit, so that ctest spreads the circuits over its jobs.
 class AtgInitScanCircuit : public AtgInitScanEndToEnd, public testing::WithParamInterface<const char*> {};
@@ -60,7 +52,7 @@ TEST_P(AtgInitEndToEnd, InitialisingVectorsLeaveXExactlyInTheListedFlipFlops) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   kyp::test::write_file(dir / "atg.out", r.out);
   const fs::path bench = circuits / "iscas89" / (m + ".bench");
-  const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_init_oracle.py").string(),
+  const RunResult oracle = run_in(dir, {"python3", atg_test::oracle("atg_init_oracle.py"),
                                         bench.string(), m + ".v", "atg.out"});
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << "[ " << m << " ] " << oracle.out;
@@ -120,7 +112,7 @@ TEST_P(AtgFullScanEndToEnd, FullScanVerdictsAgainstTheCombinationalView) {
   const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   kyp::test::write_file(dir / "atg.out", r.out);
-  std::vector<std::string> argv = {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_fullscan_oracle.py"),
                                     m + ".v", m + ".out.flt", "atg.out", "--sample", "5", "--seed", "7",
                                     "--settled"};
   for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
@@ -169,7 +161,7 @@ TEST_F(AtgInitScanEndToEnd, PartialScanOfEveryFlipFlopWarnsOnce) {
   EXPECT_EQ(r.out.find("Generating random vectors..."), std::string::npos);
   EXPECT_NE(kyp::test::read_file(dir / "s27.scan.err").find("**** Total number of scan elements = 3\n"), std::string::npos);
   kyp::test::write_file(dir / "atg.out", r.out);
-  const RunResult oracle = run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_fullscan_oracle.py").string(),
+  const RunResult oracle = run_in(dir, {"python3", atg_test::oracle("atg_fullscan_oracle.py"),
                                         "s27.v", "s27.out.flt", "atg.out", "--sample", "0"});
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
 }

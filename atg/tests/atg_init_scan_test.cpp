@@ -18,7 +18,7 @@ using kyp::test::TempDir;
 namespace fs = std::filesystem;
 
 RunResult probe(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_init_probe").string()};
+  std::vector<std::string> argv = {atg_test::probe("atg_init_probe")};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions opt;
   opt.cwd = dir.path();

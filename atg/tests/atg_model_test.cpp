@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "atg/atg_gate.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_settings.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_model.h"
 
 namespace {

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_fault_loop.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_terminate.h"
-#include "sim/atg_standins.h"
-#include "sim/control/sim_program_hooks.h"
+#include "atg/atg_vozo.h"
 #include "sim/stimulus/sim_run.h"
 
 namespace {
@@ -72,13 +71,13 @@ TEST(AtgReport, TimeReportNeverDividesByZero) {
 
 TEST(AtgReport, InterruptMenuAnswers) {
   testing::internal::CaptureStdout();
-  EXPECT_EQ(atg_interrupt_option('t', nullptr), 0);
+  EXPECT_EQ(atg_program_hooks.atg_interrupt_option('t', nullptr), 0);
   const std::string time = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(time.starts_with("    *** Fault simulation time used:")) << time;
   EXPECT_NE(time.find("    *** Vector Count:"), std::string::npos) << time;
   for (int answer : {'z', '?', 'y'}) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(atg_interrupt_option(answer, nullptr), 0);
+    EXPECT_EQ(atg_program_hooks.atg_interrupt_option(answer, nullptr), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nUnrecognized response!\n");
   }
 }

@@ -77,7 +77,7 @@ bool all_of(const std::string& s, const char* set) { return !s.empty() && s.find
 // name them (1 the output Z, then A, B, ...).
 std::vector<std::string> oracle_order(const TempDir& dir, const std::string& flt, const std::string& mode) {
   const RunResult r = kyp::test::run(
-      {"python3", (kyp::test::source_dir() / "atg/tests/atg_loop_oracle.py").string(), "order", (dir / flt).string(), mode});
+      {"python3", atg_test::oracle("atg_loop_oracle.py"), "order", (dir / flt).string(), mode});
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> v;
   for (const std::string& line : lines_of(r.out)) {
@@ -107,15 +107,7 @@ size_t expect_follows(const std::vector<std::string>& got, const std::vector<std
   return pos - 1;
 }
 
-class AtgRun : public testing::Test {
- protected:
-  void SetUp() override {
-    auto c = kyp::test::circuits_dir();
-    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
-    circuits = *c;
-  }
-  fs::path circuits;
-};
+class AtgRun : public atg_test::CircuitsTest {};
 
 TEST_F(AtgRun, TargetOrders) {
   TempDir dir;

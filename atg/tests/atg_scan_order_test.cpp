@@ -44,7 +44,7 @@ endmodule
 // handles the conflict.
 RunResult probe(const TempDir& dir, const std::string& seed, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> argv = {
-      (kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_scan_order_probe").string(), "pc", "-sp",
+      atg_test::probe("atg_scan_order_probe"), "pc", "-sp",
       "-scan_file", "pc.scn"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   RunOptions opt;

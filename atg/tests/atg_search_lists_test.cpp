@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "atg/atg_gate.h"
-#include "atg/atg_search_lists.h"
 #include "atg/atg_pin_lists.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_search_lists.h"
 #include "lib/xpt/sim_pools.h"
 
 namespace {

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_init.h"
 #include "atg/atg_random_phase.h"
 #include "atg/atg_search_lists.h"
-#include "atg/atg_settings.h"
-#include "atg/atg_vecseq.h"
-#include "lib/xpt/sim_pools.h"
 #include "atg/atg_seq_fault.h"
+#include "atg/atg_settings.h"
 #include "atg/atg_sinit.h"
-#include "atg/atg_standins.h"
+#include "atg/atg_vecseq.h"
 #include "atg/atg_vozo.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_model.h"
 
 namespace {

@@ -35,15 +35,7 @@ namespace fs = std::filesystem;
 using atg_test::fault_key;
 using atg_test::run_in;
 
-class AtgSeqEndToEnd : public testing::Test {
- protected:
-  void SetUp() override {
-    auto c = kyp::test::circuits_dir();
-    if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
-    circuits = *c;
-  }
-  fs::path circuits;
-};
+class AtgSeqEndToEnd : public atg_test::CircuitsTest {};
 
 // One case per circuit, so that ctest spreads the circuits over its jobs.
 class AtgSeqEndToEndCircuit : public AtgSeqEndToEnd, public testing::WithParamInterface<const char*> {};
@@ -58,7 +50,7 @@ TEST_P(AtgSeqEndToEndIscas85, CombinationalCircuitsThroughTheSequentialSearch) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   kyp::test::write_file(dir / "atg.out", run.out);
   const RunResult oracle =
-      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_run_oracle.py").string(), m + ".v",
+      run_in(dir, {"python3", atg_test::oracle("atg_run_oracle.py"), m + ".v",
                    m + ".tvc", m + ".out.flt", "atg.out", "--negative", m == "c17" ? "5" : "10"});
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << m << " sequential search: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
@@ -80,7 +72,7 @@ void replay_check(const fs::path& circuits, const std::string& m, const std::vec
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   kyp::test::write_file(dir / "atg.out", run.out);
   if (python) {
-    std::vector<std::string> oracle = {"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_oracle.py").string(),
+    std::vector<std::string> oracle = {"python3", atg_test::oracle("atg_seq_oracle.py"),
                                        "--replay", m + ".v", m + ".tvc", m + ".out.flt", "atg.out"};
     oracle.insert(oracle.end(), oracle_part.begin(), oracle_part.end());
     const RunResult py = run_in(dir, oracle);
@@ -97,20 +89,8 @@ void replay_check(const fs::path& circuits, const std::string& m, const std::vec
   EXPECT_EQ(proved.status, 0) << proved.out << proved.err;
   std::cout << m << " cut-circuit proofs: " << proved.out;
   const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (m + ".out.flt"));
-  const RunResult vozo =
-      run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay", "-spt", "null",
-                   "-hypertrophic", "0", "-hyperactive", "0"});
-  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
-  const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
-  detected = 0;
-  for (const auto& [key, status] : got) {
-    if (status != 1) continue;
-    ++detected;
-    auto it = replay.find(key);
-    EXPECT_TRUE(it != replay.end() && it->second == 1)
-        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-        << " is DETECTED by kyp_atg but not in the replay";
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      atg_test::expect_replay_detects(dir, m, got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
   std::cout << m << (extra.empty() ? "" : " " + extra[0]) << ": " << detected << " of " << got.size()
             << " faults detected, all replayed\n";
 }
@@ -155,7 +135,7 @@ TEST_F(AtgSeqEndToEnd, S27AgainstTheExactStatePairSearch) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   kyp::test::write_file(dir / "atg.out", run.out);
   const RunResult oracle =
-      run_in(dir, {"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_exact_oracle.py").string(), "s27.v",
+      run_in(dir, {"python3", atg_test::oracle("atg_seq_exact_oracle.py"), "s27.v",
                    "s27.out.flt", "atg.out"});
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   EXPECT_NE(oracle.out.find("exact detectable"), std::string::npos) << oracle.out << oracle.err;

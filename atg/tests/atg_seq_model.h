@@ -11,11 +11,11 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_fault.h"
 #include "atg/atg_seq_imply.h"
 #include "atg/atg_seq_justify.h"
 #include "atg/atg_settings.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
 #include "sim/sim_model.h"
 
 namespace seq_test {

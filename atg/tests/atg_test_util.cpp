@@ -79,8 +79,38 @@ RunResult run_atg(const TempDir& dir, const std::vector<std::string>& args, cons
   return kyp::test::run(argv, opt);
 }
 
+std::string probe(const std::string& name) { return (kyp::test::kyp_root().parent_path() / "tests" / "bin" / name).string(); }
+
+std::string oracle(const std::string& script) { return (kyp::test::source_dir() / "atg/tests" / script).string(); }
+
+void CircuitsTest::SetUp() {
+  auto c = kyp::test::circuits_dir();
+  if (!c) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
+  circuits = *c;
+}
+
+void expect_replay_detects(const TempDir& dir, const std::string& m, const std::map<fault_key, int>& got,
+                           const std::vector<std::string>& extra_args, int* detected) {
+  std::vector<std::string> argv = {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel", "replay",
+                                   "-spt", "null"};
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  const RunResult vozo = run_in(dir, argv);
+  ASSERT_EQ(vozo.status, 0) << vozo.out << vozo.err;
+  const std::map<fault_key, int> replay = fault_statuses(dir / "replay.out.flt");
+  int n = 0;
+  for (const auto& [key, status] : got) {
+    if (status != 1) continue;
+    ++n;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
+  }
+  if (detected != nullptr) *detected = n;
+}
+
 RunResult run_probe(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_model_probe").string()};
+  std::vector<std::string> argv = {probe("atg_model_probe")};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions opt;
   opt.cwd = dir.path();

@@ -47,6 +47,26 @@ using fault_key = std::tuple<int, int, int>;
 // "element pin value status" entries).
 std::map<fault_key, int> fault_statuses(const fs::path& flt);
 
+// The path of a test-only probe program of the generator (tests/bin/name).
+std::string probe(const std::string& name);
+// The path of one of the generator's Python oracles (atg/tests/script).
+std::string oracle(const std::string& script);
+
+// The fixture of the tests on the shared benchmark circuits: skips the test
+// with a message when the circuits folder is absent, else `circuits` is it.
+class CircuitsTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  fs::path circuits;
+};
+
+// Replays a run's vector file (dir/<m>.tvc) with kyp_vozo under another
+// output model (with the extra arguments): every fault of `got` that the
+// run marked DETECTED must be detected in the replay too. `detected`, when
+// given, receives how many faults the run marked DETECTED.
+void expect_replay_detects(const kyp::test::TempDir& dir, const std::string& m, const std::map<fault_key, int>& got,
+                           const std::vector<std::string>& extra_args = {}, int* detected = nullptr);
+
 // Runs the gate-model probe in dir.
 kyp::test::RunResult run_probe(const kyp::test::TempDir& dir, const std::vector<std::string>& args);
 

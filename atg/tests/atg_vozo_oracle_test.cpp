@@ -45,13 +45,13 @@ TEST_P(AtgVozoOracleIscas, RandomVectorsOnIscasCircuits) {
   opt.env["KYP_PROBE_VECTORS"] = c.vectors;
   opt.env["KYP_PROBE_SEED"] = c.seed;
   const RunResult r = kyp::test::run(
-      {(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), c.name}, opt);
+      {atg_test::probe("atg_vozo_probe"), c.name}, opt);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   kyp::test::write_file(dir / "probe.out", r.out);
   RunOptions py;
   py.cwd = dir.path();
   const RunResult o =
-      kyp::test::run({"python3", (kyp::test::source_dir() / "atg/tests/atg_seq_oracle.py").string(),
+      kyp::test::run({"python3", atg_test::oracle("atg_seq_oracle.py"),
                       std::string(c.name) + ".v", "probe.out", std::string(c.name) + ".out.flt"},
                      py);
   EXPECT_EQ(o.status, 0) << o.out << o.err;
@@ -77,7 +77,7 @@ TEST(AtgVozoOracle, RequiredStateCompletion) {
   opt.env["KYP_PROBE_VECTORS"] = "20";
   opt.env["KYP_PROBE_JUST"] = "1";
   const RunResult r =
-      kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "s27"}, opt);
+      kyp::test::run({atg_test::probe("atg_vozo_probe"), "s27"}, opt);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // just <case> <complete> <scan-in values> <fault reached>
   for (const char* line : {
@@ -135,13 +135,13 @@ TEST(AtgVozoOracle, ConflictChecksOnBusesAndAPort) {
     opt.env["KYP_PROBE_SEED"] = seed;
     opt.env["KYP_PROBE_CHECK"] = "1";
     const RunResult r =
-        kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "cf"}, opt);
+        kyp::test::run({atg_test::probe("atg_vozo_probe"), "cf"}, opt);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     kyp::test::write_file(dir / "probe.out", r.out);
     RunOptions py;
     py.cwd = dir.path();
     const RunResult o = kyp::test::run(
-        {"python3", (kyp::test::source_dir() / "atg/tests/atg_conflict_oracle.py").string(), "cf.v", "probe.out", "cf.tvc"},
+        {"python3", atg_test::oracle("atg_conflict_oracle.py"), "cf.v", "probe.out", "cf.tvc"},
         py);
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     std::cout << "cf seed " << seed << ": " << o.out;
@@ -157,12 +157,12 @@ TEST(AtgVozoOracle, ConflictChecksOnBusesAndAPort) {
     opt.env["KYP_PROBE_SEQ"] = "1";
     opt.env["KYP_PROBE_TIME"] = time;
     const RunResult r =
-        kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "cf"}, opt);
+        kyp::test::run({atg_test::probe("atg_vozo_probe"), "cf"}, opt);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     kyp::test::write_file(dir / "seq.out", r.out);
     RunOptions py;
     py.cwd = dir.path();
-    const RunResult o = kyp::test::run({"python3", (kyp::test::source_dir() / "atg/tests/atg_conflict_oracle.py").string(),
+    const RunResult o = kyp::test::run({"python3", atg_test::oracle("atg_conflict_oracle.py"),
                                         "--seq", "cf.v", "seq.out", "cf.tvc"},
                                        py);
     EXPECT_EQ(o.status, 0) << o.out << o.err;
@@ -177,7 +177,7 @@ TEST(AtgVozoOracle, ConflictChecksOnBusesAndAPort) {
   opt.env["KYP_PROBE_ELAPSED"] = "300";
   std::filesystem::remove(dir / "cf.tvc");
   const RunResult late =
-      kyp::test::run({(kyp::test::kyp_root().parent_path() / "tests" / "bin" / "atg_vozo_probe").string(), "cf"}, opt);
+      kyp::test::run({atg_test::probe("atg_vozo_probe"), "cf"}, opt);
   ASSERT_EQ(late.status, 0) << late.out << late.err;
   EXPECT_NE(late.out.find("fail 1 head 0 pool 12 code T\n"), std::string::npos) << late.out;
   if (std::filesystem::exists(dir / "cf.tvc")) {

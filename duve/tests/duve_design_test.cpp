@@ -56,26 +56,17 @@ module top (ck, d, q, r);
 endmodule
 )";
 
-struct Design {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
+struct Design : kyp::test::Workspace {
   explicit Design(const char* text) {
     kyp::test::write_file(dir / "top.v", text);
     const RunResult r = run({kyp::test::bin("vlcc"), "top.v"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
-  RunResult run(std::vector<std::string> argv, const std::string& input = "") const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    opt.input = input;
-    return kyp::test::run(argv, opt);
-  }
   RunResult duve(std::vector<std::string> args, const std::string& input = "") const {
     args.insert(args.begin(), kyp::test::bin("kyp_duve"));
     return run(args, input);
   }
-  std::string file(const std::string& name) const { return kyp::test::read_file(dir / name); }
+  std::string file(const std::string& name) const { return read(name); }
 };
 
 int count(const std::string& text, const std::string& word) {

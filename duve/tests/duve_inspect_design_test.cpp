@@ -10,23 +10,14 @@
 #include "tests/support/kyp_test.h"
 
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 namespace {
 
-struct Design {
-  TempDir dir, home;
+struct Design : kyp::test::Workspace {
   explicit Design(const std::string& text) {
     kyp::test::write_file(dir / "top.v", text);
     const RunResult r = run({kyp::test::bin("vlcc"), "top.v"}, "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-  }
-  RunResult run(std::vector<std::string> argv, const std::string& input) const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    opt.input = input;
-    return kyp::test::run(argv, opt);
   }
   // The output of one command (each command runs in a fresh advisor).
   std::string cmd(const std::string& line) const {

@@ -16,17 +16,8 @@
 
 namespace fs = std::filesystem;
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 namespace {
-
-RunResult run_in(const TempDir& dir, const TempDir& home, std::vector<std::string> argv, const std::string& input) {
-  kyp::test::RunOptions opt;
-  opt.cwd = dir.path();
-  opt.env["HOME"] = home.path().string();
-  opt.input = input;
-  return kyp::test::run(argv, opt);
-}
 
 std::string script(const char* name) { return (kyp::test::source_dir() / "duve/tests" / name).string(); }
 
@@ -112,8 +103,7 @@ std::map<std::string, std::string> tap_blocks(const std::string& out) {
   return t;
 }
 
-struct Iscas {
-  TempDir dir, home;
+struct Iscas : kyp::test::Workspace {
   std::string model;
   fs::path bench;
   Iscas(const fs::path& circuits, const char* set, const char* name) : model(name) {
@@ -123,7 +113,7 @@ struct Iscas {
     EXPECT_EQ(r.status, 0) << r.err;
   }
   RunResult duve(const std::string& input) const {
-    return run_in(dir, home, {kyp::test::bin("kyp_duve"), model, "-nosummary"}, input);
+    return run({kyp::test::bin("kyp_duve"), model, "-nosummary"}, input);
   }
 };
 

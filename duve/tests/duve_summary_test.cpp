@@ -17,19 +17,10 @@
 
 namespace fs = std::filesystem;
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
 namespace {
 
 std::string oracle_script() { return (kyp::test::source_dir() / "duve/tests/summary_oracle.py").string(); }
-
-RunResult run_in(const TempDir& dir, const TempDir& home, std::vector<std::string> argv, const std::string& input) {
-  kyp::test::RunOptions opt;
-  opt.cwd = dir.path();
-  opt.env["HOME"] = home.path().string();
-  opt.input = input;
-  return kyp::test::run(argv, opt);
-}
 
 // The value after `label` on the first line holding it, or -1.
 long value_after(const std::string& text, const std::string& label) {
@@ -60,17 +51,16 @@ std::vector<std::string> path_nets(const std::string& out) {
   return nets;
 }
 
-struct Design {
-  TempDir dir, home;
+struct Design : kyp::test::Workspace {
   explicit Design(const char* text) {
     kyp::test::write_file(dir / "top.v", text);
-    const RunResult r = run_in(dir, home, {kyp::test::bin("vlcc"), "top.v"}, "");
+    const RunResult r = run({kyp::test::bin("vlcc"), "top.v"}, "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
   RunResult duve(const std::string& input, std::vector<std::string> opts = {}) const {
     std::vector<std::string> argv{kyp::test::bin("kyp_duve"), "top"};
     argv.insert(argv.end(), opts.begin(), opts.end());
-    return run_in(dir, home, argv, input);
+    return run(argv, input);
   }
 };
 
@@ -83,10 +73,10 @@ TEST_P(DuveSummaryIscas, FiguresMatchTheOracle) {
   KYP_REQUIRE_CIRCUITS(circuits);
   const std::string circuit = GetParam();
   const fs::path bench = circuits / (circuit[0] == 'c' ? "iscas85" : "iscas89") / (circuit + ".bench");
-  TempDir dir, home;
+  const kyp::test::Workspace w;
   const std::string model = bench.stem();
   RunResult r = kyp::test::run({"python3", (kyp::test::source_dir() / "sim/tests/bench2ckt.py").string(),
-                                bench.string(), dir.path().string(), model, "--no-dump"});
+                                bench.string(), w.dir.path().string(), model, "--no-dump"});
   ASSERT_EQ(r.status, 0) << r.err;
   r = kyp::test::run({"python3", oracle_script(), bench.string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -114,7 +104,7 @@ TEST_P(DuveSummaryIscas, FiguresMatchTheOracle) {
       }
     }
   }
-  const RunResult d = run_in(dir, home, {kyp::test::bin("kyp_duve"), model}, "identify longestpath\n");
+  const RunResult d = w.run({kyp::test::bin("kyp_duve"), model}, "identify longestpath\n");
   ASSERT_EQ(d.status, 0) << d.err;
   const std::string& out = d.out;
   EXPECT_NE(out.find("Circuit Summary for " + model + "\n"), std::string::npos);

@@ -15,17 +15,8 @@
 namespace {
 
 using kyp::test::RunResult;
-using kyp::test::TempDir;
 
-struct Advisor {
-  TempDir dir, home;
-  RunResult run(std::vector<std::string> argv, const std::string& input = "") const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    opt.input = input;
-    return kyp::test::run(argv, opt);
-  }
+struct Advisor : kyp::test::Workspace {
   void compile(const std::string& verilog) {
     kyp::test::write_file(dir / "top.v", verilog);
     const RunResult r = run({kyp::test::bin("vlcc"), "top.v"});

@@ -1,7 +1,6 @@
-// The compilers' arena: every record of the Verilog compiler (and the list
-// cells of vclist.h) is carved out of large blocks that are never given back,
-// so small records cost neither headers nor a free path. Memory lives until
-// the program exits.
+// The compilers' arena: every record of the Verilog compiler is carved out
+// of large blocks that are never given back, so small records cost neither
+// headers nor a free path. Memory lives until the program exits.
 //
 // A block is 6144 system pages. A request is rounded up to a multiple of 8
 // and taken from the current block when it is strictly smaller than the

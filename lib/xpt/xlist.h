@@ -7,13 +7,11 @@
 // needs a cell; it is refilled in blocks of 42 cells and never shrinks.
 // Values belong to the caller: no list operation frees a value.
 //
-// These are the base library's global functions. The compilers' list
-// library has functions of the same names (makelist, list_insert, list_dup)
-// in namespace vc: the symbols differ, code inside namespace vc finds the vc
-// ones first, and ::makelist names these. When the vc lists are built from
-// xreflist cells too, the functions here (list_concat, list_delete,
-// list_isempty) work on them as well.
+// The base library and the compilers (vlcc, udp2kyp) keep their lists here.
+// Iterate with `for (xreflist* c = l->next; c != l; c = c->next)`.
 #pragma once
+
+#include <cstdint>
 
 #include "lib/xpt/xreflist.h"
 
@@ -31,6 +29,12 @@ xreflist* makelist();
 // Takes a cell, stores `value` and links it directly before `before` (before
 // the head: at the end), adding 1 to the count of `head`. Returns the cell.
 xreflist* list_insert(void* value, xreflist* before, xreflist* head);
+
+// Appends `value` at the end of the list; returns the new cell.
+inline xreflist* list_append(void* value, xreflist* head) { return list_insert(value, head, head); }
+
+// The number of data cells (null values included).
+inline std::int32_t list_element_count(const xreflist* head) { return static_cast<std::int32_t>(head->count); }
 
 // Unlinks the data cell from the list, returns it to the pool and lowers the
 // head's count; the value is not freed. The head itself is left alone.

@@ -1,22 +1,17 @@
-// The advisor's definitions of the core's program hooks: six neutral ones
-// here; dft_collect_data is the per-vector collection of the duve library.
-#include <cstdio>
+// kyp_duve's table of the core's program hooks (see duve_hooks.h).
+#include "programs/kyp_duve/duve_hooks.h"
 
-#include "sim/control/sim_program_hooks.h"
+#include "duve/duve_advisor.h"
 
-int call_atg_terminate(int) { return 0; }
+namespace {
 
-int atg_interrupt_option(int, char*) {
-  std::fputs("\n", stdout);
-  std::fputs("Unrecognized response!\n", stdout);
-  std::fflush(stdout);
-  return 0;
+int leave_num_list(num_descr*) { return 0; }
+
+}  // namespace
+
+core_program_hooks duve_program_hooks() {
+  core_program_hooks hooks = sim_neutral_program_hooks;
+  hooks.dft_collect_data = duve_collect_data;
+  hooks.spool_num_list = leave_num_list;
+  return hooks;
 }
-
-const char* atg_lookup_global_pin_freeze(int) { return nullptr; }
-
-int print_bml_var_value(sim_symbol*) { return 0; }
-
-num_descr* alloc_num_descr(int) { return nullptr; }
-
-int spool_num_list(num_descr*) { return 0; }

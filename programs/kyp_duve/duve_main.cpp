@@ -17,6 +17,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
+#include "programs/kyp_duve/duve_hooks.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_init_env.h"
@@ -76,6 +77,7 @@ void set_identity(int argc, char** argv) {
   }
   sim_reset_command_output();
   sim_control_install_links();
+  sim_install_program_hooks(duve_program_hooks());
   sim_stdin = stdin;
   sim_stdout = stdout;
   dfta_flag = 1;

@@ -13,6 +13,8 @@
 
 #include "lib/xpt/xpt_fltio.h"
 
+struct core_program_hooks;
+
 // Settings, from the command line and then from the good run's log.
 struct sfsim_settings {
   std::string modelname;
@@ -76,6 +78,12 @@ int log_message(const std::vector<std::string>& argv, const char* out_path, bool
 
 // The whole run after the options; returns the exit status (0).
 int sfsim_run();
+
+// The program's table of the core's program hooks (sfsim_hooks.cpp): the
+// neutral table with a silent interrupt-menu hook and number cells handed
+// over left alone (the program loads no circuit itself); main installs it
+// before anything else.
+core_program_hooks sfsim_program_hooks();
 
 // Reads the good run's log into the settings (400136..400141).
 void sfsim_read_good_log(const std::string& log_name);

@@ -1,12 +1,18 @@
-// kyp_sfsim's definitions of the simulation core's program hooks
-// (sim/control/sim_program_hooks.h): all neutral, the interrupt menu's hook
-// silent, and number cells handed over are left alone.
+// kyp_sfsim's table of the simulation core's program hooks (see sfsim.h).
+#include "programs/kyp_sfsim/sfsim.h"
+
 #include "sim/control/sim_program_hooks.h"
 
-int call_atg_terminate(int) { return 0; }
-int atg_interrupt_option(int, char*) { return 0; }
-int dft_collect_data(int value) { return value; }
-const char* atg_lookup_global_pin_freeze(int) { return nullptr; }
-int print_bml_var_value(sim_symbol*) { return 0; }
-num_descr* alloc_num_descr(int) { return nullptr; }
-int spool_num_list(num_descr*) { return 0; }
+namespace {
+
+int silent_interrupt_option(int, char*) { return 0; }
+int leave_num_list(num_descr*) { return 0; }
+
+}  // namespace
+
+core_program_hooks sfsim_program_hooks() {
+  core_program_hooks hooks = sim_neutral_program_hooks;
+  hooks.atg_interrupt_option = silent_interrupt_option;
+  hooks.spool_num_list = leave_num_list;
+  return hooks;
+}

@@ -2,8 +2,10 @@
 // program once as the fault simulator and then once per fault as the logic
 // simulator with the fault frozen in, and compares.
 #include "programs/kyp_sfsim/sfsim.h"
+#include "sim/control/sim_program_hooks.h"
 
 int main(int argc, char** argv) {
+  sim_install_program_hooks(sfsim_program_hooks());
   sfsim_parse_args(argc, argv);
   return sfsim_run();
 }

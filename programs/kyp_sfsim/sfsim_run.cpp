@@ -6,14 +6,14 @@
 
 #include <vector>
 
-#include "lib/xpt/xpt_sf.h"
+#include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
-#include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "programs/kyp_sfsim/sfsim.h"
-#include "sim/control/control_pending.h"
+#include "sim/control/sim_fault_reports.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/stimulus/sim_run.h"
 

@@ -31,6 +31,7 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
@@ -138,6 +139,7 @@ int kyp_tap_main(int argc, char** argv) {
                    "VAV - computes testability numbers into the <model>.tap file.");
   sim_reset_command_output();
   sim_control_install_links();
+  sim_install_program_hooks(sim_neutral_program_hooks);
   sim_stdin = stdin;
   tap_flag = 1;
   dfta_flag = 1;

@@ -9,10 +9,7 @@
 
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_settings_cmds.h"
-#include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_evaluate.h"
-#include "sim/kernel/sim_latch.h"
-#include "sim/kernel/sim_ram_gate.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 
@@ -63,29 +60,6 @@ inline void set_net(int net, int value) {
   net_array[net].pending_value = static_cast<uint8_t>(value);
 }
 
-inline int fold(const logic_table& table, int start, const sim_el_pin* p, int inputs) {
-  int l = start;
-  for (int i = 2; i <= inputs; ++i) l = table[l][p[i].value];
-  return l;
-}
-
-// A tri-state output: `on` when the enable level is `active`, Z at the other
-// level, the range of both at X.
-inline int tristate(int enable, int active, int on) {
-  const int l = ACTIVE[enable];
-  if (l == LS_AX) return STRG_RANGE[on][LS_FX];
-  return l == active ? on : static_cast<int>(LS_FX);
-}
-
-// The tester's drive on a split bidirectional port replaces an unknown.
-inline int bidir_port(const sim_el& e, int v) {
-  sim_net* out = &net_array[e.pins[0].net];
-  if (sim_supply_bidir && out->chan != nullptr) return get_bid_driven_value(out, v);
-  return v;
-}
-
-inline bool floating(int v) { return v == LS_F0 || v == LS_F1 || v == LS_FX; }
-
 // The justification of one element's output (element_backtrace without the
 // loop guard).
 int backtrace_element(int el, int wanted);
@@ -94,74 +68,12 @@ int backtrace_element(int el, int wanted);
 
 int evaluate_element(int n) {
   sim_el& e = el_array[n];
-  sim_el_pin* p = e.pins;
-  if (p == nullptr) unknown_type();
-  const int s = e.strength;
-  const int inputs = e.inputs;
-  const auto& drive = STRGCD[s];
-  const auto& idrive = INV_STRGCD[s];
-  const int in1 = inputs >= 1 ? p[1].value : static_cast<int>(LS_AX);
-  switch (e.type) {
-    case AND_GATE: return drive[fold(AND_TABLE, ACTIVE[in1], p, inputs)];
-    case NAND_GATE: return idrive[fold(AND_TABLE, in1, p, inputs)];
-    case OR_GATE: return drive[fold(OR_TABLE, ACTIVE[in1], p, inputs)];
-    case NOR_GATE: return idrive[fold(OR_TABLE, in1, p, inputs)];
-    case XOR_GATE: return drive[fold(XOR_TABLE, ACTIVE[in1], p, inputs)];
-    case XNOR_GATE: return idrive[fold(XOR_TABLE, in1, p, inputs)];
-    case BUF: return drive[in1];
-    case INV: return idrive[in1];
-    case BUFF: return BUFF_STRGCD[s][in1];
-    case INVF: return BUFF_STRGCD[s][INVSTRG_TABLE[in1]];
-    case TSB: return tristate(in1, LS_A1, drive[p[2].value]);
-    case TSI: return tristate(in1, LS_A0, drive[p[2].value]);
-    case BUFIF1: return tristate(p[2].value, LS_A1, drive[in1]);
-    case BUFIF0: return tristate(p[2].value, LS_A0, drive[in1]);
-    case NOTIF1: return tristate(p[2].value, LS_A1, idrive[in1]);
-    case NOTIF0: return tristate(p[2].value, LS_A0, idrive[in1]);
-    case WIRED_AND: return bidir_port(e, fold(WIRED_AND_TABLE, in1, p, inputs));
-    case WIRED_OR: return bidir_port(e, fold(WIRED_OR_TABLE, in1, p, inputs));
-    case WIRED_BUS: return bidir_port(e, fold(WIRED_BUS_TABLE, in1, p, inputs));
-    case WIRED_REG: {
-      const int c = fold(WIRED_REG_TABLE, in1, p, inputs);
-      if (floating(c)) return FLOAT[p[0].value];  // the net keeps its charge
-      return bidir_port(e, c);
-    }
-    case WIRED_F0: return bidir_port(e, fold(WIRED_F0_TABLE, WIRED_F0_TABLE[in1][in1], p, inputs));
-    case WIRED_F1: return bidir_port(e, fold(WIRED_F1_TABLE, WIRED_F1_TABLE[in1][in1], p, inputs));
-    case WIRED_TRI0: return bidir_port(e, fold(WIRED_TRI0_TABLE, WIRED_TRI0_TABLE[in1][in1], p, inputs));
-    case WIRED_TRI1: return bidir_port(e, fold(WIRED_TRI1_TABLE, WIRED_TRI1_TABLE[in1][in1], p, inputs));
-    case DEL: return in1;
-    case NAND_LATCH: return drive[nand_latch(p, &e)];
-    case NOR_LATCH: return drive[nor_latch(p, &e)];
-    case DLATCH: return drive[dlatch(p)];
-    case DFF1: return drive[dff1(p, &e)];
-    case RAM: case CRAM: return drive[ram_gate(p, &e)];
-    case MPRAM: case CMPRAM: return drive[mpram_gate(p, &e)];
-    case NMOS: case PMOS: case RNMOS: case RPMOS: {
-      const int off = s != 0 ? FLOAT[p[0].value] : static_cast<int>(LS_FX);
-      const int data = (e.type == RNMOS || e.type == RPMOS) ? RMOS_TABLE[in1] : in1;
-      const int gate = ACTIVE[p[2].value];
-      const int on = (e.type == NMOS || e.type == RNMOS) ? LS_A1 : LS_A0;
-      if (gate == LS_AX) return STRG_RANGE[data][off];
-      return gate == on ? data : off;
-    }
-    case CMOS: case RCMOS: {
-      const bool resistive = e.type == RCMOS;
-      const int off = s != 0 ? FLOAT[p[0].value] : static_cast<int>(LS_FX);
-      const int data = resistive ? RMOS_TABLE[in1] : in1;
-      const int ng = ACTIVE[p[2].value], pg = ACTIVE[p[3].value];
-      if (ng == LS_A1 && pg == LS_A0) return data;
-      if (ng == LS_A0 && pg == LS_A1) return off;
-      if (ng == LS_A1 || pg == LS_A0) {
-        const int d = weak_cmos_x_bhvr_flag ? WEAK_CMOS_X_TABLE[in1] : in1;
-        return resistive ? RMOS_TABLE[d] : d;
-      }
-      return STRG_RANGE[data][off];
-    }
-    case PULLUP: return drive[LS_A1];
-    case PULLDOWN: return drive[LS_A0];
-    default: unknown_type();
-  }
+  // Memory cells and user-defined primitives have kernel rules, but no
+  // place in a cell's IDDQ model.
+  if (e.pins == nullptr || e.type == MEMCELL || (e.type >= 4097 && e.type <= 6144)) unknown_type();
+  const int r = sim_compute_output(&e);
+  if (r == SIM_NO_RULE) unknown_type();
+  return r;
 }
 
 void clear_implication_layer() {

@@ -17,10 +17,11 @@
 //   and a visit count per element. `clear_implication_layer` resets it
 //   before each port combination.
 //
-// Elements are evaluated with the kernel's own tables and storage
-// evaluators. A type without a rule (MEMCELL, X_GATE, user-defined
-// primitives, unused codes) ends the program: "Unknown element type in the
-// cell \n" on standard output and exit status 0.
+// Elements are evaluated by the kernel's own rules (sim_compute_output,
+// sim/kernel/sim_evaluate.h). A type the generator has no rule for
+// (MEMCELL, X_GATE, user-defined primitives, unused codes) ends the
+// program: "Unknown element type in the cell \n" on standard output and
+// exit status 18.
 //
 // Everything runs on the one thread of the generator; the engine's arrays
 // are sized by the loaded model at the first `clear_implication_layer`.
@@ -81,13 +82,8 @@ int element_backtrace(int el, int wanted);
 // The zero-time state of the generator: pending events dropped, every
 // non-supply net forced, undriven nets Z, supply nets 0 and 1, every
 // element's internal state cleared and its initial output scheduled at the
-// current time. Follow with run_modified_sim.
+// current time. Follow with sim_settle_time_slot (sim/stimulus/sim_run.h).
 void initialize_circuit_at_time_zero();
-
-// Settles the current time slot of the kernel: the slot's events are
-// applied and the evaluation list evaluated until neither is left, with
-// the delta limit of the kernel (set_to_x, then stop reason 7).
-void run_modified_sim();
 
 // The hook run just before the program ends at an element type without a
 // rule (the generator removes its unfinished output there); may be null.

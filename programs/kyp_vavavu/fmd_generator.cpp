@@ -23,6 +23,7 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
 
 namespace {
@@ -281,7 +282,7 @@ void fmd_generator() {
     }
     const std::string text = fmd_combination_text(gen.inputs, gen.outputs, gen.current_vector);
     initialize_circuit_at_time_zero();
-    run_modified_sim();
+    sim_settle_time_slot();
     clear_implication_layer();
     for (int n = 1; n <= net_count; ++n) {
       if (net_array[n].flags & SIM_NET_SUPPLY0) update_net(n, LS_A0);

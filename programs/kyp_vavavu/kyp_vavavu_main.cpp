@@ -14,6 +14,7 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_read_circuit.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   progsubname = slash != nullptr ? const_cast<char*>(slash + 1) : progname;
   sim_reset_command_output();
   sim_control_install_links();
+  sim_install_program_hooks(sim_neutral_program_hooks);
   sim_stdout = stdout;
 
   char* model = nullptr;

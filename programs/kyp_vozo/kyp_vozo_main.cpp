@@ -9,6 +9,7 @@
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_main_control.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
 
 namespace {
@@ -21,6 +22,7 @@ bool begins_with(const char* name, const char* prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sim_install_program_hooks(sim_neutral_program_hooks);
   simmain_argc = argc;
   simmain_argv = argv;
   if (argv != nullptr && argv[0] != nullptr) {

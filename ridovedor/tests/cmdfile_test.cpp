@@ -9,23 +9,13 @@
 
 #include "ridovedor/cmdfile.h"
 #include "ridovedor/log.h"
+#include "ridovedor/tests/log_capture.h"
 #include "tests/support/kyp_test.h"
 
 using namespace rv;
 using kyp::test::TempDir;
 
 namespace {
-
-class Capture : public LogScreen {
- public:
-  void print(const char* tag, const char* text) override {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%-3s ", tag);
-    lines += buf + std::string(text) + "\n";
-  }
-  void flush() override {}
-  std::string lines;
-};
 
 int read_cmd(CommandFile& f, const std::string& text, int full, int sort, std::string& screen) {
   TempDir dir;

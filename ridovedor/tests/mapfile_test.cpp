@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ridovedor/log.h"
+#include "ridovedor/tests/log_capture.h"
 #include "ridovedor/mapfile.h"
 #include "tests/support/kyp_test.h"
 
@@ -14,17 +15,6 @@ using namespace rv;
 using kyp::test::TempDir;
 
 namespace {
-
-class Capture : public LogScreen {
- public:
-  void print(const char* tag, const char* text) override {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%-3s ", tag);
-    lines += buf + std::string(text) + "\n";
-  }
-  void flush() override {}
-  std::string lines;
-};
 
 struct Read {
   int result;

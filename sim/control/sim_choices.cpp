@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_dead_logic.h"
 #include "sim/control/sim_general_cmds.h"
@@ -11,9 +10,9 @@
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_print_show.h"
 #include "sim/control/sim_settings_cmds.h"
-#include "sim/control/sim_vector_cmds.h"
 #include "sim/control/sim_startup.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/control/sim_vector_cmds.h"
+#include "sim/testmode/sim_cell_level.h"
 
 void initialize_choices() {
   const bool advisor = dfta_flag != 0;

@@ -12,6 +12,7 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam_query.h"
+#include "lib/xpt/xpt_util.h"
 #include "lib/xpt/xpt_wild.h"
 #include "sim/control/sim_wild_iter.h"
 #include "sim/sim_query.h"
@@ -226,4 +227,8 @@ sim_symbol* parse_exp(const char** cursor, int wanted_kind) {
   placeholder.kind = 0;
   placeholder.value = sim_symbol_value();
   return &placeholder;
+}
+
+bool sim_on_word(const std::string& word) {
+  return !word.empty() && (word[0] == '1' || word[0] == 'T' || word[0] == 't' || xpt_strcaseeq(word.c_str(), "on"));
 }

@@ -24,6 +24,11 @@ struct sim_symbol;
 // token's length; 0 at the end of the text (the cursor then stays).
 int get_token(const char** cursor, std::string& token, int bracket_flag);
 
+// True for a word that switches an option on: one beginning with "1", "T"
+// or "t", or the word "on" in any case. The flag commands read their
+// argument with it.
+bool sim_on_word(const std::string& word);
+
 // The unsigned number that `text` begins with (after blanks), converted in
 // `base` (0: C rules); it must end at a blank or at the end of the text.
 // `*error` is 0 on success, else 1 with the result 0 ("12abc", "-3", "+3").

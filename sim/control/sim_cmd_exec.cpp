@@ -9,14 +9,15 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_vec_reader.h"
 
 FILE* sim_stdin = stdin;
 int include_level = 0;

@@ -15,8 +15,10 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_run_inputs.h"
-#include "sim/control/control_standins.h"
 #include "sim/sim_control_settings.h"
+
+char* ins_file_name = nullptr;
+int sim_reading_ins_file = 0;
 
 namespace {
 

@@ -9,6 +9,12 @@
 // one runs. Commands of start-up files are echoed into the log.
 #pragma once
 
+// The initial-state command file (<model>.ins, when readable), or null.
+extern char* ins_file_name;
+// 1 while the initial-state command file runs (its commands are not
+// announced in the log).
+extern int sim_reading_ins_file;
+
 // The handler of "include" and "source": runs the commands of the file
 // named by the whole argument text. Nesting is limited: the twentieth open
 // command file is fatal (20721).

@@ -8,7 +8,7 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "sim/control/sim_messages.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
 
 cmd_entry* cmdlist = nullptr;
 cmd_entry* infoList = nullptr;

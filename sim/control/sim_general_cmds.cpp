@@ -10,30 +10,33 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_pending.h"
+#include "sim/control/sim_choices.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_cmd_table.h"
+#include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_init_env.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_plot.h"
 #include "sim/control/sim_startup.h"
-#include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
-#include "sim/kernel/sim_run_vozo.h"
-#include "sim/model/sim_fault_load.h"
+#include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_primitives_info.h"
+#include "sim/kernel/sim_run_vozo.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/model/sim_fault_load.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_timepl_define.h"
+#include "sim/stimulus/sim_vec_reader.h"
 #include "sim/stimulus/sim_vec_source.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/testmode/sim_vcd.h"
 
 namespace {
 
@@ -133,8 +136,7 @@ void echocmd_cmd(char* args) {
     const char* cursor = args;
     std::string token;
     if (get_token(&cursor, token, 0) > 0) {
-      const char c = token[0];
-      echo_command_echo_file = (c == '1' || c == 'T' || c == 't' || xpt_strcaseeq(token.c_str(), "on")) ? 1 : 0;
+      echo_command_echo_file = sim_on_word(token) ? 1 : 0;
     }
   }
   std::fprintf(sim_stdout, "Echo commands flag is %s.\n", echo_command_echo_file ? "on" : "off");

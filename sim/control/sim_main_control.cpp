@@ -3,14 +3,15 @@
 
 #include <cstdio>
 
-#include "sim/control/control_pending.h"
+#include "lib/xpt/sim_core_links.h"
 #include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_dfsim_master.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "lib/xpt/sim_core_links.h"
+#include "sim/control/sim_startup.h"
+#include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_vec_source.h"
-#include "sim/stimulus/stimulus_standins.h"
 
 void sim_command_loop() {
   for (;;) {

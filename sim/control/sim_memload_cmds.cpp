@@ -12,12 +12,12 @@
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
-#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_memload.h"
 
 namespace {
 

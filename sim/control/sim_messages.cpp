@@ -7,10 +7,10 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
-#include "sim/control/control_pending.h"
+#include "sim/control/sim_print_file.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/sim_control_settings.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_interrupt.h"
 
 FILE* sim_stdout = stdout;
 FILE* log_file = nullptr;
@@ -73,7 +73,7 @@ void sim_control_vmessage(int severity, int number, const char* format, va_list 
     std::_Exit(low != 0 ? low : 18);
   }
   fatal_error_flag = 1;
-  if (atpg_flag && sim_init_env_setup) call_atg_terminate(18);
+  if (atpg_flag && sim_init_env_setup) sim_program_hooks().call_atg_terminate(18);
   sim_links.exit_simulation(18);
   std::exit(18);  // an end of run that returned still ends the process
 }

@@ -5,23 +5,23 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
-#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
-#include "lib/xpt/sim_pools.h"
+#include "sim/stimulus/sim_vec_reader.h"
+#include "sim/testmode/sim_vcd.h"
 
 
 namespace {

@@ -3,7 +3,7 @@
 #include "sim/control/sim_options.h"
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_pending.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 
 // Settings the circuit model reads (declared in sim/sim_control_settings.h).
@@ -40,6 +40,8 @@ int tester_detects_z = 1;
 int ignore_strg_detect = 0;
 int resim_probables = 0;
 int resim_hyperactives = 0;
+int resim_atg_gave_up = 0;
+int resim_atg_wont = 0;
 int vector_limit = 0;
 int vector_limit_selected = 0;
 int sfsim_good_run = 0;

@@ -88,6 +88,10 @@ extern int tester_detects_z;              // -no_detect_highz clears [1]
 extern int ignore_strg_detect;            // -no_detect_strength [0]
 extern int resim_probables;               // -resim_probable [0]
 extern int resim_hyperactives;            // -resim_hyper [0]
+// The test generator's re-simulation switches of the fault file's gave-up
+// and won't-test classes [0].
+extern int resim_atg_gave_up;
+extern int resim_atg_wont;
 extern int vector_limit;                  // -veclimit
 extern int vector_limit_selected;
 extern int sfsim_good_run;                // -sfg

@@ -9,9 +9,11 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_options.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_scan_descr.h"
+#include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_vec_reader.h"
 
 extern int sim_mem_limit_arg;
 

@@ -9,23 +9,28 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_run_inputs.h"
-#include "sim/control/sim_tvc_pair.h"
 #include "sim/control/sim_startup.h"
+#include "sim/control/sim_tvc_pair.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/stimulus/sim_vec_reader.h"
+#include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_wgl.h"
 
+FILE* tvc_file = nullptr;
+char* tvc_file_name = nullptr;
+FILE* dct_file = nullptr;
+char* dct_file_name = nullptr;
 int sim_dct_compact = 0;
 int vcd_dumpvars_flag = 0;
 
@@ -238,7 +243,7 @@ void spt_prtime_cmd(char* args) {
       !protected_choice(sim_cmd_spt_prtime_selected, 20515,
                         "SPT print time option was set by command-line, and will not\nbe reset by an init file "
                         "command.")) {
-    print_time = (tok[0] == '1' || tok[0] == 'T' || tok[0] == 't' || same(tok, "on")) ? 1 : 0;
+    print_time = sim_on_word(tok) ? 1 : 0;
   }
   std::fprintf(sim_stdout, "SPT print time to spt flag is %s.\n", print_time ? "on" : "off");
 }

@@ -8,6 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+// The vector output file (written per vector) and its name ("null": none).
+extern FILE* tvc_file;
+extern char* tvc_file_name;
+// The detected-fault list of a fault simulation and its name.
+extern FILE* dct_file;
+extern char* dct_file_name;
 
 // The compact line form of the detected-fault list (numbers, not names).
 extern int sim_dct_compact;

@@ -4,24 +4,26 @@
 #include <cstring>
 #include <string>
 
+#include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_jedec.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_scan_in.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/testmode/sim_iddq.h"
 
 namespace {
 

@@ -7,22 +7,26 @@
 #include <vector>
 
 #include "lib/xpt/xpt_jedec.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
-#include "sim/kernel/kernel_standins.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/stimulus/sim_scan_in.h"
+#include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_vec_reader.h"
+#include "sim/testmode/sim_iddq.h"
 
 FILE* spt_file = nullptr;
+int output_change = 0;
+int print_vec_change_flag = 0;
 
 namespace {
 

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "lib/xpt/sim_pools.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_dead_logic.h"
 #include "sim/control/sim_messages.h"
@@ -18,18 +16,21 @@
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
-#include "sim/kernel/kernel_standins.h"
-#include "sim/kernel/sim_fault_limits.h"
-#include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_limits.h"
+#include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/model/sim_pp_delay.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_timepl_define.h"
+#include "sim/testmode/sim_toggle.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void show_net(int net) {
     const sim_net_conn& d = n.conn[n.fanouts];
     std::fprintf(sim_stdout, "driver:      %s\n", pin_name(d.el, d.pin).c_str());
   } else if (!is_supply(n)) {
-    const char* v = atpg_flag ? atg_lookup_global_pin_freeze(net) : nullptr;
+    const char* v = atpg_flag ? sim_program_hooks().atg_lookup_global_pin_freeze(net) : nullptr;
     const char* kind = n.port_kind == SIM_PORT_INPUT ? "primary input" : "no driver";
     if (v != nullptr)
       std::fprintf(sim_stdout, "driver:      %s - frozen at %s.\n", kind, v);
@@ -371,7 +372,7 @@ void print_cmd(char* args) {
         break;
       case SIM_SYM_BEHAVE_VAR:
         if (atpg_flag) {
-          print_bml_var_value(s);
+          sim_program_hooks().print_bml_var_value(s);
           break;
         }
         sim_xpt_err(2, 20431, "Invalid print request.");
@@ -467,7 +468,7 @@ void show_cmd(char* args) {
         break;
       case SIM_SYM_BEHAVE_VAR:
         if (atpg_flag) {
-          print_bml_var_value(s);
+          sim_program_hooks().print_bml_var_value(s);
           break;
         }
         sim_xpt_err(2, 20437, "Invalid show request.");

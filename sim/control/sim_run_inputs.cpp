@@ -7,7 +7,7 @@
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_scan_descr.h"

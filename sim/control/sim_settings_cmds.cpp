@@ -55,17 +55,11 @@ bool lower_equal(const std::string& a, const char* b) {
   return l == b;
 }
 
-// A flag word: on for "1", "T", "t" at its start or the word "on".
-int flag_word(const std::string& tok) {
-  if (!tok.empty() && (tok[0] == '1' || tok[0] == 'T' || tok[0] == 't')) return 1;
-  return lower_equal(tok, "on") ? 1 : 0;
-}
-
 void flag_cmd(char* args, int* flag, int* default_mark, const char* format) {
   const char* cursor = args != nullptr ? args : "";
   std::string tok;
   if (next_token(&cursor, &tok)) {
-    *flag = flag_word(tok);
+    *flag = sim_on_word(tok) ? 1 : 0;
     if (default_mark != nullptr) *default_mark = 0;
   }
   std::fprintf(sim_stdout, format, *flag ? "on" : "off");

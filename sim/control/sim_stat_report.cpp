@@ -11,10 +11,10 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_unknowns.h"
@@ -37,9 +37,13 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_timepl.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_wgl.h"
 
 namespace {
 

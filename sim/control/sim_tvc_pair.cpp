@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "lib/xpt/xpt_outfile.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_fault_reports.h"
+#include "sim/control/sim_output_file_cmds.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_startup.h"
@@ -16,7 +15,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/testmode/sim_iddq.h"
 
 int stable_conflict_option = 0;
 int stable_conflict_report = 0;

@@ -6,17 +6,19 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_options.h"
-#include "sim/kernel/kernel_standins.h"
+#include "sim/control/sim_output_file_cmds.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_run.h"
 
+int8_t trial_lsimg = 0;
+int8_t trial_dbug = 0;
+int save_use_partial_scan_flag = 0;
 int sim_atg_rtest_use_suspend_flag = 0;
 int atg_target_validation_flag = 0;
 

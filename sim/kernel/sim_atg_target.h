@@ -1,10 +1,21 @@
 // The test generator's target fault: announcing it (detection then
 // considers that fault only, and with the suspend option every other
 // undetected fault is suspended) and validating after its vectors that it
-// was detected.
+// was detected. Also the generator's switches that the core reads (trial
+// simulations, partial scan).
 #pragma once
 
+#include <cstdint>
+
 #include "sim/sim_fault.h"
+
+// 1 while the test generator runs a trial good-machine simulation.
+extern int8_t trial_lsimg;
+// When set, the unsettled events of a trial simulation are printed.
+extern int8_t trial_dbug;
+// Set to 1 by the test generator's -sp; the scan file reader clears it for
+// behavioural circuits.
+extern int save_use_partial_scan_flag;
 
 // Set by the test generator's options: announcing a target suspends every
 // other undetected fault.

@@ -6,18 +6,17 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
-#include "sim/kernel/kernel_standins.h"
-#include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_timepl.h"
 
 pscan_descr pscan_struct{};
 tm_control_descr tm_control_struct{};

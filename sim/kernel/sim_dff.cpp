@@ -5,7 +5,6 @@
 #include "sim/kernel/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/stimulus_standins.h"
 
 int32_t vl_bhvr_flag = 0;
 

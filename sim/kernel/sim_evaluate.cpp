@@ -4,19 +4,20 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
-#include "sim/kernel/kernel_standins.h"
-#include "sim/kernel/sim_ram_gate.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_latch.h"
+#include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/model/sim_pp_delay.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_timepl.h"
 
 uint64_t evaluation_count = 0;
 int sim_supply_bidir = 0;
@@ -182,6 +183,11 @@ void evaluate(sim_el* el) {
   } else {
     assign_net(out, c, pin_to_pin_delay(el, out, c));
   }
+}
+
+int sim_compute_output(sim_el* el) {
+  const int c = compute(el, el->pins, &net_array[el->pins[0].net]);
+  return c == kNoValue ? SIM_NO_RULE : c;
 }
 
 int sim_compute_fault_output(sim_el* el, sim_el_pin* pins, uint8_t* state, fault_id fault) {

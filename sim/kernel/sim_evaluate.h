@@ -28,6 +28,17 @@ inline constexpr uint32_t SIM_PP_NO_DELAY = 4026531839u;
 // loops for every element taken off the evaluation list.
 void evaluate(sim_el* el);
 
+// The value of sim_compute_output for an element type without a rule.
+inline constexpr int SIM_NO_RULE = -1;
+
+// The good-machine output of the element from its pins' current values, by
+// the same type rules as evaluate (storage and memory primitives update
+// their state; the tester's drive applies on split bidirectional ports),
+// with nothing scheduled and no oscillation watch; SIM_NO_RULE for a type
+// without a rule. For engines that propagate values outside the event
+// wheel (the IDDQ fault-model generator).
+int sim_compute_output(sim_el* el);
+
 // The output of the element in the machine of fault `fault` by the same
 // type rules, from `pins` (a copy of the element's pins holding the faulty
 // values; pins[0] the faulty present output): storage, memory and

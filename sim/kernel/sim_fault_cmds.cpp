@@ -7,15 +7,13 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
-#include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_counts.h"
@@ -32,10 +30,6 @@
 namespace {
 
 const char* on_off(int v) { return v ? "on" : "off"; }
-
-bool flag_word(const std::string& w) {
-  return !w.empty() && (w[0] == '1' || w[0] == 'T' || w[0] == 't' || xpt_strcaseeq(w.c_str(), "on"));
-}
 
 // The first word of the arguments, or "".
 std::string first_word(const char* args) {
@@ -161,13 +155,13 @@ void accelerate_cmd(char* args) {
 
 void keep_probable_cmd(char* args) {
   const std::string w = first_word(args);
-  if (!w.empty()) keepsim_probables = flag_word(w) ? 1 : 0;
+  if (!w.empty()) keepsim_probables = sim_on_word(w) ? 1 : 0;
   std::fprintf(sim_stdout, "Keep simulating probably detected faults flag is %s.\n", on_off(keepsim_probables));
 }
 
 void keep_atg_wont_cmd(char* args) {
   const std::string w = first_word(args);
-  if (!w.empty()) keepsim_undetectables = flag_word(w) ? 1 : 0;
+  if (!w.empty()) keepsim_undetectables = sim_on_word(w) ? 1 : 0;
   std::fprintf(sim_stdout, "Keep simulating 'unlikely to be detected' faults flag is %s.\n", on_off(keepsim_undetectables));
 }
 
@@ -178,7 +172,7 @@ void detect_strength_cmd(char* args) {
   bool highz_changed = false;
   if (!w.empty() && !refused(sim_cmd_no_detect_strength_selected, 20924,
                              "Detect strength option was set by command-line, and will not\nbe reset by an init file command.")) {
-    if (flag_word(w)) {
+    if (sim_on_word(w)) {
       ignore_strg_detect = 0;
     } else {
       ignore_strg_detect = 1;
@@ -196,7 +190,7 @@ void detect_highz_cmd(char* args) {
   const std::string w = first_word(args);
   if (!w.empty() && !refused(sim_cmd_no_detect_highz_selected, 20925,
                              "Detect high-Z option was set by command-line, and will not\nbe reset by an init file command."))
-    tester_detects_z = flag_word(w) ? 1 : 0;
+    tester_detects_z = sim_on_word(w) ? 1 : 0;
   show_highz();
 }
 

@@ -4,20 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_standins.h"
-#include "sim/kernel/kernel_standins.h"
-#include "sim/kernel/sim_ram_access.h"
+#include "sim/control/sim_messages.h"
+#include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fe_pool.h"
-#include "sim/kernel/sim_dead_ends.h"
+#include "sim/kernel/sim_ram_access.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
 
 int fault_total = 0;
 uint64_t FO_count = 0;

@@ -31,8 +31,7 @@ extern int sim_dct_compact;  // defined with the dct command (control/sim_output
 // (sim_nv_option_no_detect_strobe is the control's: control/sim_nv_option.h)
 #include "sim/control/sim_nv_option.h"
 
-// IDDQ detection options and counters (owned by the IDDQ strobes; the
-// stand-in fields live here until they come).
+// IDDQ detection options and counters (the IDDQ strobes set and read them).
 extern int sim_iddq_sa01_detect;           // stuck-at faults seen by supply current
 extern int sim_iddq_bus_conflict_detect;   // bus conflicts of faulty machines seen by supply current
 extern int sim_iddq_detected_faults;       // faults first hard detected by IDDQ

@@ -7,7 +7,6 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_evaluate.h"

@@ -35,3 +35,7 @@ int sim_suspend_fault(fault_id f);
 
 // Points sim_links' repartition and active-origin count at the above.
 void sim_install_fault_links();
+
+// Registers the fault-simulation commands of help class 4
+// (sim_fault_cmds.cpp); the command table's set-up calls it once.
+void initialize_flt_cmd();

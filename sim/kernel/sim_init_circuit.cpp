@@ -6,7 +6,8 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_cmd_files.h"
+#include "sim/control/sim_options.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_latch.h"
 #include "sim/kernel/sim_udp.h"
@@ -16,11 +17,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 
-namespace {
-
-// The initial output of element `n` for the initial value v; sets
-// *no_delay when the output is to be scheduled without delay.
-int initial_output(int n, int v, int* no_delay) {
+int sim_initial_output(int n, int v, int* no_delay) {
   sim_el& e = el_array[n];
   const int type = e.type;
   if (type == DFF1) {
@@ -46,6 +43,8 @@ int initial_output(int n, int v, int* no_delay) {
   }
 }
 
+namespace {
+
 bool readable_non_empty(const char* name) {
   struct stat st{};
   if (name == nullptr || *name == '\0' || stat(name, &st) != 0 || st.st_size == 0) return false;
@@ -57,7 +56,7 @@ bool readable_non_empty(const char* name) {
 
 }  // namespace
 
-void init_circuit() {
+void sim_force_nets_at_time_zero() {
   for (int n = 1; n <= net_count; ++n) {
     sim_net* net = &net_array[n];
     if (net->flags & (SIM_NET_SUPPLY0 | SIM_NET_SUPPLY1)) continue;
@@ -65,6 +64,10 @@ void init_circuit() {
     if (net->drivers == 0) assign_net_and_timepl(net, LS_FX, 0);
   }
   force_supply_nets();
+}
+
+void init_circuit() {
+  sim_force_nets_at_time_zero();
   const bool random = load_init_state_rand_option != 0;
   if (random) {
     if (load_init_state_rand_seed == 0) load_init_state_rand_seed = element_count % 557;
@@ -77,7 +80,7 @@ void init_circuit() {
     int v = random ? (xpt_rand() & 1) : load_init_state_value;
     if (v < 0 || v >= LOGIC_STATE_COUNT) v = LS_AX;
     int no_delay = 0;
-    const int c = initial_output(n, v, &no_delay);
+    const int c = sim_initial_output(n, v, &no_delay);
     const int out = e.pins[0].net;
     if (out <= 0 || out > net_count) continue;
     assign_net_and_timepl(&net_array[out], c, no_delay ? 0 : e.delay[DELAY_TABLE[c]]);

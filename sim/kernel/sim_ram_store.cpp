@@ -3,7 +3,7 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
-#include "sim/atg_standins.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_print_file.h"
+#include "sim/control/sim_program_hooks.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fanout_update.h"
@@ -16,7 +18,9 @@
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
 
 namespace {
 
@@ -273,7 +277,7 @@ void fault_controller() {
   if (sim_stop_flag == SIM_STOP_DELTA_LIMIT || sim_stop_flag == SIM_STOP_NOT_STABLE ||
       sim_stop_flag == SIM_STOP_TIME_OVERFLOW) {
     interactive_mode = 0;
-    call_atg_terminate(18);
+    sim_program_hooks().call_atg_terminate(18);
     return;
   }
   sim_stop_flag = 0;

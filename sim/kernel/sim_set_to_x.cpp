@@ -3,14 +3,14 @@
 // oscillating, slot by slot, until nothing is pending.
 #include <cmath>
 
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
-#include "sim/kernel/kernel_standins.h"
+#include "lib/xpt/sim_core_links.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_fault.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "lib/xpt/sim_core_links.h"
+#include "sim/stimulus/sim_run.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_ram_store.h"
 #include "sim/kernel/sim_scan_descr.h"
@@ -21,6 +20,7 @@
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_scan_chain.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
 

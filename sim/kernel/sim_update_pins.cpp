@@ -1,14 +1,17 @@
 // Executing one good-machine event: the net takes the value, its driver's
 // output pin and its fanout pins follow, and every sensitive fanout element
 // goes on the evaluation list. Toggle counting happens here too.
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
+#include "lib/xpt/sim_core_links.h"
+#include "sim/control/sim_nv_option.h"
+#include "sim/control/sim_options.h"
+#include "sim/control/sim_print_file.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
-#include "lib/xpt/sim_core_links.h"
+#include "sim/stimulus/sim_breakpnt.h"
+#include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_vcd.h"
 
 const uint8_t toggle_state_table[23] = {0, 1, 2, 0, 1, 2, 8, 8, 8, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 
@@ -17,8 +20,8 @@ namespace {
 void count_toggle(int n, int value) {
   const uint8_t v = toggle_state_table[value];
   if (v == LS_AX || !net_array[n].toggle_monitored) return;
-  if (sim_no_toggle_strobe_option.code && sim_nv_option_is_active(&sim_no_toggle_strobe_option, 0)) return;
-  if (sim_toggle_strobe_option.code && !sim_nv_option_is_active(&sim_toggle_strobe_option, 0)) return;
+  if (sim_nv_option_no_togs_strobe.code && sim_nv_option_is_active(&sim_nv_option_no_togs_strobe, 0)) return;
+  if (sim_nv_option_set_togs_strobe.code && !sim_nv_option_is_active(&sim_nv_option_set_togs_strobe, 0)) return;
   sim_net_supp& s = net_supp_array[n];
   const uint8_t w = s.last_toggle;
   if (v == w) return;
@@ -96,7 +99,20 @@ void update_pins(event_link* event) {
     if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
   }
   const bool count = counting_fault_inputs();
+  // The fanout elements and their pin arrays lie anywhere in memory: they
+  // are asked for ahead of their turn (the element eight connections ahead,
+  // its pin four ahead), so that the misses overlap.
+  constexpr int kAhead = 8;
+  const int warm = fanouts < kAhead ? fanouts : kAhead;
+  for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
+  for (int i = 0; i < warm && i < kAhead / 2; ++i)
+    __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
   for (int i = 0; i < fanouts; ++i) {
+    if (i + kAhead < fanouts) __builtin_prefetch(&el_array[conn[i + kAhead].el]);
+    if (i + kAhead / 2 < fanouts) {
+      const sim_net_conn& c = conn[i + kAhead / 2];
+      __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
+    }
     sim_el* el = &el_array[conn[i].el];
     sim_el_pin& pin = el->pins[conn[i].pin - 1];
     if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;

@@ -6,12 +6,12 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_standins.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/atg_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl.h"
 
 wheel_slot* time_wheel = nullptr;
 int SIM_TIME_WHEEL_SIZE = 100000;
@@ -49,13 +49,33 @@ inline int slot_of(double t) {
   return static_cast<int>(static_cast<int64_t>(t) % SIM_TIME_WHEEL_SIZE);
 }
 
+// The slot of the last whole time asked for: zero-delay events all go to
+// the slot of the current time, so the division is done once per time.
+struct slot_memo {
+  int64_t whole = -1;
+  int size = 0;
+  int slot = 0;
+};
+slot_memo last_slot;
+
+inline int memo_slot_of(double t) {
+  const int64_t w = static_cast<int64_t>(t);
+  if (w != last_slot.whole || SIM_TIME_WHEEL_SIZE != last_slot.size) {
+    last_slot.whole = w;
+    last_slot.size = SIM_TIME_WHEEL_SIZE;
+    last_slot.slot = static_cast<int>(w % SIM_TIME_WHEEL_SIZE);
+  }
+  return last_slot.slot;
+}
+
 inline int net_number(const sim_net* net) { return static_cast<int>(net - net_array); }
 
 // The lists an event at time t goes into: a wheel slot while t lies within
 // the wheel's span from the current slot, else an overflow node.
 inline void target_lists(double t, event_link**& good, event_link**& fault) {
-  if (t < std::floor(wheel_timestep) + SIM_TIME_WHEEL_SIZE) {
-    wheel_slot& s = time_wheel[slot_of(t)];
+  // The current time always lies in the wheel.
+  if (t == wheel_timestep || t < std::floor(wheel_timestep) + SIM_TIME_WHEEL_SIZE) {
+    wheel_slot& s = time_wheel[memo_slot_of(t)];
     good = &s.good;
     fault = &s.fault;
     return;

@@ -110,6 +110,19 @@ void desensitize(sim_el* el, int pin);
 // initial-state file when one is named.
 void init_circuit();
 
+// The nets' part of the time-0 state: every net but the supply nets forced,
+// undriven nets assigned Z, then the supply nets 0 and 1 (all with delay 0).
+// Called by init_circuit and by engines that reset the circuit themselves.
+void sim_force_nets_at_time_zero();
+
+// The initial output of element `el` when the circuit starts from state `v`:
+// switches and wired nets float at v's level, filled wired nets and pulls
+// take their own level, DFF1 and user-defined primitives set their initial
+// state, anything else drives v at its strength. Sets *no_delay when a
+// user-defined primitive has its own initial output (scheduled without
+// delay). Called by init_circuit and by engines that reset the circuit.
+int sim_initial_output(int el, int v, int* no_delay);
+
 // Cleans up a circuit that does not settle: at the delta limit (1) the
 // current slot, at the end of a clock cycle (0) every slot and overflow
 // node; pending good events are deleted and fault events dropped as the

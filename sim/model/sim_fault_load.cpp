@@ -10,8 +10,10 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
 #include "sim/control/sim_run_inputs.h"
-#include "sim/control/control_standins.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
@@ -19,8 +21,8 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/testmode/testmode_standins.h"
-#include "lib/xpt/xpt_prim.h"
+#include "sim/testmode/sim_cell_level.h"
+#include "sim/testmode/sim_toggle.h"
 
 namespace {
 

@@ -22,16 +22,15 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/model/sim_scan_file_read.h"
 #include "sim/model/sim_scan_records.h"
-#include "sim/model_standins.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -408,20 +407,20 @@ void sim_read_scn_file() {
 
 int sim_add_ff_to_scan(int el) {
   if (sim_get_num_descr_entry(el, pscan_struct.scan_elements) != nullptr || !sim_el_is_scan_storage(el)) return 1;
-  num_descr* cell = alloc_num_descr(el);
+  num_descr* cell = sim_program_hooks().alloc_num_descr(el);
   if (cell == nullptr) return 1;
   cell->number = el;
   cell->next = nullptr;
   num_descr** tail = &pscan_struct.scan_elements;
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = cell;
-  spool_num_list(pscan_struct.scan_el_copy);
+  sim_program_hooks().spool_num_list(pscan_struct.scan_el_copy);
   pscan_struct.scan_el_copy = nullptr;
   num_descr** copy_tail = &pscan_struct.scan_el_copy;
   int count = 0;
   for (const num_descr* d = pscan_struct.scan_elements; d != nullptr; d = d->next) {
     ++count;
-    num_descr* c = alloc_num_descr(d->number);
+    num_descr* c = sim_program_hooks().alloc_num_descr(d->number);
     if (c == nullptr) continue;
     c->number = d->number;
     c->next = nullptr;

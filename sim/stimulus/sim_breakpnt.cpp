@@ -17,8 +17,8 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
 
 sim_breakpnt* sim_breakpnt_list = nullptr;
 int sim_breakpnt_count = 0;

@@ -5,22 +5,32 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/sim_program_hooks.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
+#include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_plot.h"
+#include "sim/control/sim_print_file.h"
+#include "sim/control/sim_program_hooks.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/control/sim_unknowns.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_vec_reader.h"
+#include "sim/stimulus/sim_vec_source.h"
+#include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_wgl.h"
 
 int sim_stop_breakpnt_number = 0;
 
@@ -85,7 +95,7 @@ bool end_vector_cycle() {
   } else if (fault_sim_flag && fault_lists_created != fault_lists_deleted) {
     set_to_x(0);
   }
-  if (dfta_flag) dft_collect_data(0);
+  if (dfta_flag) sim_program_hooks().dft_collect_data(0);
   sim_strobe_iddq_faults();
   sim_strobe_togs_faults();
   sim_print_visible_faults();

@@ -14,22 +14,28 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
-#include "sim/control/sim_tvc_pair.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/sim_program_hooks.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
+#include "sim/control/sim_dfsim_proto.h"
+#include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/kernel/kernel_standins.h"
+#include "sim/control/sim_output_file_cmds.h"
+#include "sim/control/sim_program_hooks.h"
+#include "sim/control/sim_stat_report.h"
+#include "sim/control/sim_tvc_pair.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_limits.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_wgl.h"
 
 namespace {
 
@@ -141,7 +147,7 @@ void menu_choice(char choice, char* rest) {
   const bool dft = dfta_flag != 0;
   switch (choice) {
     case 'a': case 'A':
-      atg_interrupt_option(choice, rest);
+      sim_program_hooks().atg_interrupt_option(choice, rest);
       break;
     case 'b': case 'B':
       if (atg) {
@@ -160,7 +166,7 @@ void menu_choice(char choice, char* rest) {
       if (fault_sim_flag) sim_links.process_fep_repartition(10, 1);
       break;
     case 'i': case 'I':
-      if (atg) atg_interrupt_option(choice, rest);
+      if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
       else unrecognized();
       break;
     case 'm': case 'M':
@@ -172,7 +178,7 @@ void menu_choice(char choice, char* rest) {
       if (fault_sim_flag) print_fault_stat(stdout, 0);
       break;
     case 'q': case 'Q': case 'x': case 'X':
-      if (atg) atg_interrupt_option(choice, rest);
+      if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
       else exit_simulation(0);
       break;
     case 's': case 'S':
@@ -181,7 +187,7 @@ void menu_choice(char choice, char* rest) {
       break;
     case 't': case 'T':
       if (dft) unrecognized();
-      else if (atg) atg_interrupt_option(choice, rest);
+      else if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
       else print_timing_info(stdout);
       break;
     case 'u': case 'U':

@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"

@@ -13,16 +13,16 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_messages.h"
-#include "sim/control/sim_run_inputs.h"
-#include "sim/control/sim_tvc_pair.h"
 #include "sim/control/sim_options.h"
-#include "sim/kernel/kernel_standins.h"
-#include "sim/kernel/sim_fault_marking.h"
+#include "sim/control/sim_output_file_cmds.h"
+#include "sim/control/sim_print_file.h"
+#include "sim/control/sim_run_inputs.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/control/sim_tvc_pair.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
@@ -30,8 +30,13 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_wgl.h"
 
 int sim_stop_flag = SIM_STOP_NONE;
 int sim_run_started = 0;
@@ -109,29 +114,58 @@ int advance_time(int idx) {
 }
 
 // Applies a detached chain of good events and returns it to the pool in
-// one splice.
+// one splice. The records lie anywhere in memory: three events ahead the
+// event record is asked for, two ahead its net record, one ahead the net's
+// connection list, each once the record it is read from has arrived.
 void apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
   event_link* tail = chain;
-  for (event_link* e = chain; e != nullptr; e = e->next) {
+  event_link* e1 = chain->next;
+  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
+  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  for (event_link* e = chain; e != nullptr;) {
+    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
+    if (e3 != nullptr) {
+      __builtin_prefetch(e3);
+      __builtin_prefetch(&net_array[e3->net]);
+    }
+    if (e1 != nullptr) {
+      const sim_net& n1 = net_array[e1->net];
+      __builtin_prefetch(n1.conn);
+      __builtin_prefetch(n1.conn + n1.fanouts);
+    }
     update_pins(e);
     ++events_deleted;
     poll_interrupt();
     tail = e;
+    e = e1;
+    e1 = e2;
+    e2 = e3;
   }
   tail->next = event_link_pool;
   event_link_pool = chain;
 }
 
+// Evaluates the detached evaluation list. Evaluations only schedule events
+// or start a new list, so the rest of this one can be read ahead: three
+// elements ahead the element record, two ahead its pin array, one ahead
+// its output net.
 void evaluate_list() {
   sim_el* el = evaluation_list;
   evaluation_list = nullptr;
+  sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
+  sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
   while (el != nullptr) {
-    sim_el* next = el->next_eval;
+    sim_el* n3 = n2 != nullptr ? n2->next_eval : nullptr;
+    if (n3 != nullptr) __builtin_prefetch(n3);
+    if (n2 != nullptr) __builtin_prefetch(n2->pins);
+    if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
     evaluate(el);
     el->on_list = 0;
     el->next_eval = nullptr;
-    el = next;
+    el = n1;
+    n1 = n2;
+    n2 = n3;
     poll_interrupt();
   }
 }
@@ -198,6 +232,25 @@ void run_sim() {
     output_change = 0;
     poll_interrupt();
   } while (sim_stop_flag == SIM_STOP_NONE);
+}
+
+void sim_settle_time_slot() {
+  const int idx = slot_of(wheel_timestep);
+  delta_count = 0;
+  while (time_wheel[idx].good != nullptr || evaluation_list != nullptr) {
+    ++delta_count;
+    if (max_delta != 0 && delta_count > max_delta) {
+      set_to_x(1);
+      if (time_wheel[idx].good != nullptr) {
+        sim_stop_flag = SIM_STOP_DELTA_LIMIT;
+        return;
+      }
+    }
+    event_link* chain = time_wheel[idx].good;
+    time_wheel[idx].good = nullptr;
+    if (chain != nullptr) apply_chain(chain);
+    evaluate_list();
+  }
 }
 
 void sim_open_unwritten_tvc_pair() {

@@ -56,6 +56,14 @@ extern int monitor_visible_faults_report;
 // Runs the good machine until sim_stop_flag is non-zero.
 void run_sim();
 
+// Settles the current time slot without advancing time: the slot's good
+// events are applied and the evaluation list evaluated until neither is
+// left; past the delta limit the slot is set to X and, when events remain,
+// the stop reason becomes SIM_STOP_DELTA_LIMIT. No breakpoint runs. For
+// engines that drive the circuit outside a run (the IDDQ fault-model
+// generator after its zero-time reset).
+void sim_settle_time_slot();
+
 // Prepares one run (per-run output files, first-run counters, IDDQ and
 // toggle set-up, the print-file header, the cycle breakpoint); called first
 // by run_sim and by the fault-simulation loop. Ends the program with abort

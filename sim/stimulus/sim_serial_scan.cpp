@@ -247,7 +247,7 @@ void setup_serial_buffers() {
     }
     assign_net_and_timepl(&net_array[c->data_in], LS_A0, 0);
   }
-  spool_num_list(sim_scan_observation_list());
+  sim_program_hooks().spool_num_list(sim_scan_observation_list());
   sim_scan_observation_list() = nullptr;
 }
 
@@ -471,7 +471,7 @@ void reformat_scan_in_cmd(char* args) {
     print();
     return;
   }
-  const bool want = tok[0] == '1' || tok[0] == 'T' || tok[0] == 't' || xpt_strcaseeq(tok.c_str(), "on");
+  const bool want = sim_on_word(tok);
   if ((s.on != 0) == want) {
     print();
     return;

@@ -11,11 +11,10 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/control_pending.h"
+#include "sim/control/sim_output_file_cmds.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_wheel.h"
@@ -642,7 +641,7 @@ void compare_outputs_cmd(char* args) {
   const char* p = args != nullptr ? args : "";
   std::string tok;
   if (get_token(&p, tok, 0)) {
-    sim_strobe_compare_option = tok[0] == '1' || tok[0] == 'T' || tok[0] == 't' || xpt_strcaseeq(tok.c_str(), "on");
+    sim_strobe_compare_option = sim_on_word(tok);
     std::string rep;
     if (get_token(&p, rep, 0)) {
       if (xpt_strcaseeq(rep.c_str(), "off")) sim_strobe_compare_report = 0;

@@ -14,18 +14,19 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
-#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
+#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_vcd_input.h"
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/stimulus/sim_vector_table.h"
-#include "sim/stimulus/stimulus_standins.h"
 
 FILE* vector_file = nullptr;
 int vector_file_line_num = 0;

@@ -15,7 +15,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/sim_model.h"
 #include "sim/testmode/sim_iddq.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/testmode/sim_toggle.h"
 
 xpt_nam_inst* cell_level_nodes = nullptr;
 int cell_level_on = 0;

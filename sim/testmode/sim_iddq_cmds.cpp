@@ -12,13 +12,14 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_net_state_cmds.h"
 #include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -26,8 +27,8 @@
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
+#include "sim/testmode/sim_strobe_check_cmd.h"
 #include "sim/testmode/sim_toggle.h"
-#include "sim/testmode/testmode_standins.h"
 
 namespace {
 
@@ -35,9 +36,6 @@ FILE* out() { return sim_stdout != nullptr ? sim_stdout : stdout; }
 const char* onoff(int v) { return v ? "on" : "off"; }
 const char* pick3(int v, const char* a, const char* b, const char* c) { return v == 0 ? a : v == 1 ? b : c; }
 
-bool is_on_word(const std::string& w) {
-  return !w.empty() && (w[0] == '1' || w[0] == 'T' || w[0] == 't' || strcasecmp(w.c_str(), "on") == 0);
-}
 bool is_now(const std::string& w) { return strcasecmp(w.c_str(), "now") == 0; }
 
 // A word that begins with a digit and is wholly an integer in base 0.
@@ -66,7 +64,7 @@ void set_model_file(const std::string& name) { iddq_struct.model_file_name = mak
 
 void flag_cmd(char* args, int32_t* flag, const char* text) {
   const std::string w = first_word(args);
-  if (!w.empty()) *flag = is_on_word(w) ? 1 : 0;
+  if (!w.empty()) *flag = sim_on_word(w) ? 1 : 0;
   std::fprintf(out(), text, onoff(*flag));
 }
 
@@ -250,24 +248,8 @@ void iddq_short_cmd(char* args) {
 
 void check_strobe_iddq_cmd(char* args) {
   sim_iddq_rec& q = iddq_struct;
-  const char* p = args != nullptr ? args : "";
-  std::string w;
-  if (get_token(&p, w, 0) > 0) {
-    if (is_on_word(w)) q.check_level = 1;
-    else if (w[0] == '2' || w[0] == 'A' || w[0] == 'a' || strcasecmp(w.c_str(), "all") == 0) q.check_level = 2;
-    else q.check_level = 0;
-    while (get_token(&p, w, 0) > 0) {
-      const char* s = w.c_str();
-      if (strcasecmp(s, "off") == 0) q.check_report = 0;
-      else if (strcasecmp(s, "on") == 0 || strcasecmp(s, "summary") == 0) q.check_report = 1;
-      else if (strcasecmp(s, "all") == 0) q.check_report = 2;
-      else if (strcasecmp(s, "allow_events") == 0) q.allow_events = 1;
-      else if (strcasecmp(s, "no_allow_events") == 0) q.allow_events = 0;
-      else if (strcasecmp(s, "allow_charged") == 0) q.allow_charged = 1;
-      else if (strcasecmp(s, "no_allow_charged") == 0) q.allow_charged = 0;
-      else sim_xpt_err(2, 22054, "Invalid check_strobe_iddq command option '%s'. Ignored.", s);
-    }
-  }
+  sim_read_strobe_check_words(args, {&q.check_level, &q.check_report, &q.allow_events, &q.allow_charged},
+                              "check_strobe_iddq", 22054);
   std::fprintf(out(), "Validate circuit for IDDQ strobing option is %s. The report option is %s.\n",
                pick3(q.check_level, "off", "on", "all"), pick3(q.check_report, "off", "summary", "all"));
   std::fprintf(out(), "The validate allow events option is %s, and the allow charged option is %s.\n",

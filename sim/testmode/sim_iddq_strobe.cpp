@@ -3,9 +3,9 @@
 // strobe limit, the quiescence checks, counting without strobing, and the
 // strobe-select net that marks counted strobes in the output vectors.
 #include "lib/xpt/sim_core_links.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_unknowns.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"

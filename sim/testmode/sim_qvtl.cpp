@@ -12,8 +12,8 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_zolt.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_options.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -21,6 +21,7 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
+#include "sim/testmode/sim_pattern_frame.h"
 
 FILE* qvtl_file = nullptr;
 char* qvtl_file_name = nullptr;
@@ -72,7 +73,6 @@ char qvtl_state_letter(int row, int state) {
   }
 }
 
-const char* tp_name() { return sim_timepl_ptr != nullptr && sim_timepl_ptr->name != nullptr ? sim_timepl_ptr->name : ""; }
 const char* pin_name(int net) { return sim_get_net_name(net); }
 
 // Simulation time in QVTL units (tens, rounded down); `dropped` when a
@@ -82,20 +82,6 @@ double to_qvtl(double t, bool* dropped) {
   *dropped = rem != 0;
   return (t - rem) / 10.0;
 }
-
-// The nets of the port vector ALLVEC in port order.
-std::vector<int> all_vec_nets() {
-  std::vector<int> nets;
-  sim_symbol* all = sim_lookup_specific_type("ALLVEC", SIM_SYM_VECTOR);
-  const sim_vec* vec = all != nullptr ? static_cast<const sim_vec*>(all->value.ptr) : nullptr;
-  for (const sim_vec_entry* e = vec != nullptr ? vec->first : nullptr; e != nullptr; e = e->next)
-    if (e->kind == SIM_VEC_NET && e->net != nullptr) {
-      const int n = static_cast<int>(e->net - net_array);
-      if (n >= 1 && n <= net_count) nets.push_back(n);
-    }
-  return nets;
-}
-bool supply(int net) { return (net_array[net].flags & (SIM_NET_SUPPLY0 | SIM_NET_SUPPLY1)) != 0; }
 
 int find_qvtl_timeset(int kind, double time, double width, int net) {
   int max_stb = 6, max_in = 0;
@@ -115,7 +101,7 @@ int find_qvtl_timeset(int kind, double time, double width, int net) {
       sim_xpt_err(2, 22618,
                   "QVTL output TIMESET number exceeds 8. Pin %s. Timeplate %s.\nPlease reduce the number of different "
                   "TIMESETs required to be built from the Timeplate.",
-                  pin_name(net), tp_name());
+                  pin_name(net), sim_pattern_timeplate_name());
     }
   } else {
     number = max_in + 1;
@@ -124,7 +110,7 @@ int find_qvtl_timeset(int kind, double time, double width, int net) {
       sim_xpt_err(2, 22619,
                   "QVTL input TIMESET number exceeds 6. Pin %s. Timeplate %s.\nPlease reduce the number of different "
                   "TIMESETs required to be built from the Timeplate.",
-                  pin_name(net), tp_name());
+                  pin_name(net), sim_pattern_timeplate_name());
     }
   }
   qvtl.timesets.push_back({number, 1, kind, time, width});
@@ -152,7 +138,7 @@ bool is_strobe_state(int s) { return s == ZS_L || s == ZS_H || s == ZS_T || s ==
 bool get_qvtl_strobe_timing(const timepl_track* track, int net, bool* found, double* time, double* width) {
   *found = false;
   if (track == nullptr) {
-    sim_xpt_err(3, 22605, "Missing output channel for QVTL. Pin %s. Timeplate %s.", pin_name(net), tp_name());
+    sim_xpt_err(3, 22605, "Missing output channel for QVTL. Pin %s. Timeplate %s.", pin_name(net), sim_pattern_timeplate_name());
     return false;
   }
   double t = 0, w = 0;
@@ -160,7 +146,7 @@ bool get_qvtl_strobe_timing(const timepl_track* track, int net, bool* found, dou
     if (!is_strobe_state(e->zolt_state)) continue;
     if (*found) {
       sim_xpt_err(3, 22606, "Multiple output strobes invalid for QVTL. Pin %s. Timeplate %s.", pin_name(net),
-                  tp_name());
+                  sim_pattern_timeplate_name());
       return false;
     }
     *found = true;
@@ -168,7 +154,7 @@ bool get_qvtl_strobe_timing(const timepl_track* track, int net, bool* found, dou
     w = e->is_edge ? 0 : e->end_time - e->start_time + 1;
   }
   if (!*found) {
-    sim_xpt_err(2, 22607, "Missing strobe event for QVTL. Pin %s. Timeplate %s.", pin_name(net), tp_name());
+    sim_xpt_err(2, 22607, "Missing strobe event for QVTL. Pin %s. Timeplate %s.", pin_name(net), sim_pattern_timeplate_name());
     return true;
   }
   bool dropped = false;
@@ -176,19 +162,19 @@ bool get_qvtl_strobe_timing(const timepl_track* track, int net, bool* found, dou
   *time = to_qvtl(t, &dropped);
   if (dropped)
     sim_xpt_err(2, 22608, "Strobe event time %s rounded to %6.0f for QVTL. Pin %s. Timeplate %s.", text.c_str(),
-                *time, pin_name(net), tp_name());
+                *time, pin_name(net), sim_pattern_timeplate_name());
   text = sim_make_zolt_time_str(w);
   *width = to_qvtl(w, &dropped);
   if (dropped)
     sim_xpt_err(2, 22609, "Strobe event width %s rounded to %6.0f for QVTL. Pin %s. Timeplate %s.", text.c_str(),
-                *width, pin_name(net), tp_name());
+                *width, pin_name(net), sim_pattern_timeplate_name());
   return true;
 }
 
 // The drive timing of an input track: false on an error.
 bool get_qvtl_drive_timing(const timepl_track* track, int net, int* kind, double* time, double* width) {
   if (track == nullptr) {
-    sim_xpt_err(3, 22610, "Missing input channel for QVTL. Pin %s. Timeplate %s.", pin_name(net), tp_name());
+    sim_xpt_err(3, 22610, "Missing input channel for QVTL. Pin %s. Timeplate %s.", pin_name(net), sim_pattern_timeplate_name());
     return false;
   }
   *kind = KIND_DT;
@@ -227,7 +213,7 @@ bool get_qvtl_drive_timing(const timepl_track* track, int net, int* kind, double
     if (!qualifies) continue;
     if (++hits == 2)
       sim_xpt_err(2, repeat_number, "Multiple assign events invalid for QVTL. Pin %s. Timeplate %s.", pin_name(net),
-                  tp_name());
+                  sim_pattern_timeplate_name());
     t = e->start_time;
     w = with_width ? e->end_time - e->start_time + 1 : 0;
   }
@@ -235,14 +221,14 @@ bool get_qvtl_drive_timing(const timepl_track* track, int net, int* kind, double
                      type == TRACK_RZ_FORCED || type == TRACK_R1 || type == TRACK_R1_FORCED || type == TRACK_CLK;
   if (!known) {
     sim_xpt_err(2, 22614, "Input track type %s invalid for QVTL. Pin %s. Timeplate %s.",
-                xpt_get_zolt_track_type_str(type), pin_name(net), tp_name());
+                xpt_get_zolt_track_type_str(type), pin_name(net), sim_pattern_timeplate_name());
     *kind = KIND_DT;
     *time = 0;
     *width = 0;
     return true;
   }
   if (hits == 0) {
-    sim_xpt_err(2, 22615, "Missing assign event for QVTL. Pin %s. Timeplate %s.", pin_name(net), tp_name());
+    sim_xpt_err(2, 22615, "Missing assign event for QVTL. Pin %s. Timeplate %s.", pin_name(net), sim_pattern_timeplate_name());
     *kind = KIND_DT;
   }
   bool dropped = false;
@@ -250,12 +236,12 @@ bool get_qvtl_drive_timing(const timepl_track* track, int net, int* kind, double
   *time = to_qvtl(t, &dropped);
   if (dropped)
     sim_xpt_err(2, 22616, "Assign event time %s rounded to %6.0f for QVTL. Pin %s. Timeplate %s.", text.c_str(),
-                *time, pin_name(net), tp_name());
+                *time, pin_name(net), sim_pattern_timeplate_name());
   text = sim_make_zolt_time_str(w);
   *width = to_qvtl(w, &dropped);
   if (dropped)
     sim_xpt_err(2, 22617, "Assign event width %s rounded to %6.0f for QVTL. Pin %s. Timeplate %s.", text.c_str(),
-                *width, pin_name(net), tp_name());
+                *width, pin_name(net), sim_pattern_timeplate_name());
   return true;
 }
 
@@ -283,13 +269,13 @@ bool classify_qvtl_pin(int net) {
   }
   if (c->bidir_track != nullptr) {
     sim_xpt_err(3, 22603, "Intra-cycle bidir channel invalid for QVTL. Pin %s. Timeplate %s.", pin_name(net),
-                tp_name());
+                sim_pattern_timeplate_name());
     return false;
   }
   bool found = false;
   if (!get_qvtl_strobe_timing(c->out_track, net, &found, &time, &width)) return false;
   if (!found) {
-    sim_xpt_err(3, 22604, "Bidir channel without strobe state. Pin %s. Timeplate %s.", pin_name(net), tp_name());
+    sim_xpt_err(3, 22604, "Bidir channel without strobe state. Pin %s. Timeplate %s.", pin_name(net), sim_pattern_timeplate_name());
     return false;
   }
   const int out_ts = find_qvtl_timeset(KIND_STB, time, width, net);
@@ -309,11 +295,11 @@ bool build_qvtl_timing() {
   qvtl.cycle = to_qvtl(period, &dropped);
   if (dropped) {
     const std::string text = sim_make_zolt_time_str(period);
-    sim_xpt_err(2, 22602, "Timeplate %s period %s rounded to QVTL cycle %6.0f.", tp_name(), text.c_str(), qvtl.cycle);
+    sim_xpt_err(2, 22602, "Timeplate %s period %s rounded to QVTL cycle %6.0f.", sim_pattern_timeplate_name(), text.c_str(), qvtl.cycle);
   }
   qvtl.timesets.push_back({0, 1, KIND_DT, 0, 0});
   bool ok = true;
-  for (int net : all_vec_nets()) {
+  for (int net : sim_pattern_nets()) {
     if (net_array[net].flags & SIM_NET_SUPPLY1) {
       qvtl.consts.push_back({net, 1});
     } else if (net_array[net].flags & SIM_NET_SUPPLY0) {
@@ -329,8 +315,8 @@ void print_qvtl_assign(FILE* f) {
   std::fputs("\nASSIGN\n", f);
   int count = 0;
   bool first = true;
-  for (int net : all_vec_nets()) {
-    if (supply(net)) continue;
+  for (int net : sim_pattern_nets()) {
+    if (sim_pattern_supply_net(net)) continue;
     if (!first) std::fputs(count == kLineLetters ? ":\n" : ",\n", f);
     if (count == kLineLetters) count = 0;
     std::string name = pin_name(net);
@@ -340,16 +326,6 @@ void print_qvtl_assign(FILE* f) {
     first = false;
   }
   std::fputs(";\n", f);
-}
-
-void switch_off() {
-  qvtl_file_vector_count = 0;
-  qvtl_file = nullptr;
-  qvtl_file_name = strsave("null");
-}
-
-void close_stream(FILE* f) {
-  if (f != nullptr && f != stdout) std::fclose(f);
 }
 
 // The letter of one pin in the current vector.
@@ -386,18 +362,14 @@ void print_qvtl_vector(FILE* f) {
   ++qvtl_file_vector_count;
   std::string line;
   int count = 0;
-  for (int net : all_vec_nets()) {
-    if (supply(net)) continue;
-    const timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
-    int type = 0;
-    if (c == nullptr || sim_get_net_timepl_type(net, &type) == 0 || type == 0) continue;
+  sim_for_each_pattern_pin([&](int net, int type, const timepl_chan* c) {
     if (count == kLineLetters) {
       line += '\n';
       count = 0;
     }
     line += vector_letter(net, type, c);
     ++count;
-  }
+  });
   line += ";\n";
   std::fputs(line.c_str(), f);
 }
@@ -407,9 +379,7 @@ void print_qvtl_vector(FILE* f) {
 void sim_print_qvtl_header() {
   if (qvtl_file == nullptr) return;
   if (!build_qvtl_timing()) {
-    close_stream(qvtl_file);
-    qvtl_file = nullptr;
-    qvtl_file_name = strsave("null");
+    sim_pattern_switch_off(&qvtl_file, &qvtl_file_name);
     sim_xpt_err(3, 22601, "Setup of QVTL output failed, and is disabled.");
     return;
   }
@@ -458,8 +428,8 @@ void sim_print_qvtl_file() {
                 "vector %d.  The 'reformat_scan_in' command\ncan be used in lsim and vozo to reformat the virtual scan.",
                 vector_count);
     if (qvtl_file_vector_count != 0) sim_print_qvtl_end();
-    close_stream(qvtl_file);
-    switch_off();
+    sim_pattern_switch_off(&qvtl_file, &qvtl_file_name);
+    qvtl_file_vector_count = 0;
     return;
   }
   print_qvtl_vector(qvtl_file);
@@ -468,7 +438,7 @@ void sim_print_qvtl_file() {
 void sim_print_qvtl_end() {
   if (qvtl_file != nullptr) {
     std::fputs("\nENDTEST;\n\nENDFUNC;\n\nEND;\n", qvtl_file);
-    close_stream(qvtl_file);
+    sim_pattern_close(qvtl_file);
   }
   qvtl_file = nullptr;
 }

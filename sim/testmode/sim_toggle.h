@@ -52,6 +52,13 @@ struct togs_descr {
 };
 extern togs_descr togs_struct;
 
+// Toggle counting is on (the kernel counts while it is set).
+extern int toggle_count_option;
+// Toggle totals: nets that toggled at all, toggles to 0 and to 1.
+extern int64_t total_net_toggled;
+extern int64_t total_toggle_count_zero;
+extern int64_t total_toggle_count_one;
+
 // Report options of toggle counting (toggle_count command).
 extern int toggle_count_sort_option;        // 1: sorted full list
 extern int toggle_count_report_net_names;   // 1: net names; 0: driving element names

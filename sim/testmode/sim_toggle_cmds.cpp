@@ -8,13 +8,13 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_options.h"
 #include "sim/testmode/sim_cell_level.h"
+#include "sim/testmode/sim_strobe_check_cmd.h"
 #include "sim/testmode/sim_toggle.h"
 
 const char* const toggle_count_help =
@@ -44,9 +44,6 @@ FILE* out() { return sim_stdout != nullptr ? sim_stdout : stdout; }
 
 const char* pick3(int v, const char* a, const char* b, const char* c) { return v == 0 ? a : v == 1 ? b : c; }
 
-bool is_on_word(const std::string& w) {
-  return !w.empty() && (w[0] == '1' || w[0] == 'T' || w[0] == 't' || strcasecmp(w.c_str(), "on") == 0);
-}
 
 void condition_cmd(char* args, const char* name, sim_nv_option* list, int code, int* in_use) {
   list->code = code;
@@ -70,24 +67,8 @@ void set_toggle_strobe_cmd(char* args) {
 
 void check_toggle_strobe_cmd(char* args) {
   togs_descr& t = togs_struct;
-  const char* p = args != nullptr ? args : "";
-  std::string w;
-  if (get_token(&p, w, 0) > 0) {
-    if (is_on_word(w)) t.check_level = 1;
-    else if (w[0] == '2' || w[0] == 'A' || w[0] == 'a' || strcasecmp(w.c_str(), "all") == 0) t.check_level = 2;
-    else t.check_level = 0;
-    while (get_token(&p, w, 0) > 0) {
-      const char* s = w.c_str();
-      if (strcasecmp(s, "off") == 0) t.check_report = 0;
-      else if (strcasecmp(s, "on") == 0 || strcasecmp(s, "summary") == 0) t.check_report = 1;
-      else if (strcasecmp(s, "all") == 0) t.check_report = 2;
-      else if (strcasecmp(s, "allow_events") == 0) t.allow_events = 1;
-      else if (strcasecmp(s, "no_allow_events") == 0) t.allow_events = 0;
-      else if (strcasecmp(s, "allow_charged") == 0) t.allow_charged = 1;
-      else if (strcasecmp(s, "no_allow_charged") == 0) t.allow_charged = 0;
-      else sim_xpt_err(2, 22055, "Invalid check_toggle_strobe command option '%s'. Ignored.", s);
-    }
-  }
+  sim_read_strobe_check_words(args, {&t.check_level, &t.check_report, &t.allow_events, &t.allow_charged},
+                              "check_toggle_strobe", 22055);
   std::fprintf(out(), "Validate circuit for IDDQ toggle select strobing option is %s. The report option is %s.\n",
                pick3(t.check_level, "off", "on", "all"), pick3(t.check_report, "off", "summary", "all"));
   std::fprintf(out(), "The validate allow events option is %s, and the allow charged option is %s.\n",

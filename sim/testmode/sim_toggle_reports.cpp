@@ -9,18 +9,16 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_nv_option.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_toggle.h"
-#include "sim/testmode/testmode_standins.h"
 
 namespace {
 

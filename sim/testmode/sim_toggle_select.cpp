@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_nv_option.h"
+#include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_unknowns.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -19,6 +19,10 @@
 #include "sim/testmode/sim_toggle.h"
 
 togs_descr togs_struct;
+int toggle_count_option = 0;
+int64_t total_net_toggled = 0;
+int64_t total_toggle_count_zero = 0;
+int64_t total_toggle_count_one = 0;
 int toggle_count_sort_option = 0;
 int toggle_count_report_net_names = 0;
 int toggle_count_report_option = 1;

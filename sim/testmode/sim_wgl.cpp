@@ -15,11 +15,11 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_outfile.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -32,6 +32,7 @@
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_timepl_define.h"
+#include "sim/testmode/sim_pattern_frame.h"
 
 FILE* wgl_file = nullptr;
 char* wgl_file_name = nullptr;
@@ -55,35 +56,12 @@ char wgl_letter(int state) {
   static const char row[] = "01X01XZZZ01XXXXXXXXXXXX";
   return state >= 0 && state <= 22 ? row[state] : '-';
 }
-char state_letter(int state) {
-  static const char row[] = "01XLHWVAZNPQJGKRFTBDEUC";
-  return state >= 0 && state <= 22 ? row[state] : '-';
-}
+char state_letter(int state) { return state >= 0 && state < LOGIC_STATE_COUNT ? logic_state_chr[state] : '-'; }
 
-std::vector<int> all_vec_nets() {
-  std::vector<int> nets;
-  sim_symbol* all = sim_lookup_specific_type("ALLVEC", SIM_SYM_VECTOR);
-  const sim_vec* vec = all != nullptr ? static_cast<const sim_vec*>(all->value.ptr) : nullptr;
-  for (const sim_vec_entry* e = vec != nullptr ? vec->first : nullptr; e != nullptr; e = e->next)
-    if (e->kind == SIM_VEC_NET && e->net != nullptr) {
-      const int n = static_cast<int>(e->net - net_array);
-      if (n >= 1 && n <= net_count) nets.push_back(n);
-    }
-  return nets;
-}
-bool supply(int net) { return (net_array[net].flags & (SIM_NET_SUPPLY0 | SIM_NET_SUPPLY1)) != 0; }
 bool virtual_scan() { return sim_scan_cell_list() != nullptr && !sim_serialize.on; }
 bool chain_has_data(const scan_chain* c) { return c->data_in != 0 || c->data_out != 0; }
-const char* tp_name() { return sim_timepl_ptr != nullptr && sim_timepl_ptr->name != nullptr ? sim_timepl_ptr->name : ""; }
-
-void close_stream(FILE* f) {
-  if (f != nullptr && f != stdout) std::fclose(f);
-}
-
 void disable_wgl() {
-  close_stream(wgl_file);
-  wgl_file = nullptr;
-  wgl_file_name = strsave("null");
+  sim_pattern_switch_off(&wgl_file, &wgl_file_name);
   sim_xpt_err(3, 22701, "Setup of WGL output failed, and is disabled.");
 }
 
@@ -118,7 +96,7 @@ bool setup_scan() {
                   c->name.c_str());
   }
   const std::string name = kyp_sysfile(out_modelname != nullptr ? out_modelname : "", "scan.wgl");
-  close_stream(wgl_scan_def_file);
+  sim_pattern_close(wgl_scan_def_file);
   wgl_scan_def_file = std::fopen(name.c_str(), "w");
   if (wgl_scan_def_file == nullptr) {
     sim_xpt_err(3, 22706, "Cannot open file %s.", name.c_str());
@@ -200,7 +178,7 @@ void print_wgl_vector(FILE* f) {
     for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) any = any || chain_has_data(c);
     if (any) {
       if (wgl_final) return;
-      std::fprintf(f, "  scan(+,%s):=[%s]", tp_name(), wgl_pending_text.c_str());
+      std::fprintf(f, "  scan(+,%s):=[%s]", sim_pattern_timeplate_name(), wgl_pending_text.c_str());
       print_wgl_scan_data(f);
       std::fputs(";\n", f);
       ++wgl_file_vector_count;
@@ -213,18 +191,14 @@ void print_wgl_vector(FILE* f) {
   wgl_skip_pending = 0;
   if (wgl_final) return;
   ++wgl_file_vector_count;
-  wgl_pending_timeplate = tp_name();
+  wgl_pending_timeplate = sim_pattern_timeplate_name();
   wgl_pending_text.clear();
-  for (int net : all_vec_nets()) {
-    if (supply(net)) continue;
-    const timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
-    int type = 0;
-    if (c == nullptr || sim_get_net_timepl_type(net, &type) == 0 || type == 0) continue;
+  sim_for_each_pattern_pin([](int net, int type, const timepl_chan* c) {
     const int s = sim_get_net_timepl_strobe_state(net, 1);
     if (c->net == c->companion) {
       wgl_pending_text += ' ';
       wgl_pending_text += type == TRACK_OUT_STROBE || lettered(type) ? wgl_letter(s) : '-';
-      continue;
+      return;
     }
     const int s2 = sim_get_net_timepl_strobe_state(c->companion, 0);
     if (s2 == LS_F0 || s2 == LS_F1 || s2 == LS_FX) {
@@ -235,7 +209,7 @@ void print_wgl_vector(FILE* f) {
       wgl_pending_text += type == TRACK_OUT_STROBE || lettered(type) ? wgl_letter(s2) : '-';
       wgl_pending_text += '-';
     }
-  }
+  });
 }
 
 // Copies `from` into `to` byte for byte; false on a read or write error.
@@ -307,7 +281,7 @@ void sim_print_wgl_header() {
   std::fputs("# ", f);
   version_info_file(f);
   std::fprintf(f, "waveform %s\n\nsignal\n", modelname != nullptr ? modelname : "");
-  const std::vector<int> nets = all_vec_nets();
+  const std::vector<int> nets = sim_pattern_nets();
   for (int net : nets) {
     const sim_net& n = net_array[net];
     const char* dir = n.port_kind == SIM_PORT_OUTPUT && (n.flags & SIM_NET_SPLIT_BIDIR) ? "bidir"
@@ -326,7 +300,7 @@ void sim_print_wgl_header() {
   std::fputs("\npattern ALL_PATTERN (\n", f);
   bool first = true;
   for (int net : nets) {
-    if (supply(net)) continue;
+    if (sim_pattern_supply_net(net)) continue;
     std::fprintf(f, "%s  \"%s\"", first ? "" : " ,\n", sim_get_name_map_net_name(net));
     first = false;
   }
@@ -355,7 +329,7 @@ void sim_print_wgl_end() {
         merge_wgl_scan_definitions();
       }
     }
-    close_stream(wgl_file);
+    sim_pattern_close(wgl_file);
   }
   wgl_file = nullptr;
   wgl_skip_pending = 1;

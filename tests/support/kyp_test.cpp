@@ -161,4 +161,18 @@ void write_file(const fs::path& p, const std::string& content) {
   out << content;
 }
 
+RunResult Workspace::run(const std::vector<std::string>& argv, const std::string& input,
+                         const std::map<std::string, std::string>& env) const {
+  RunOptions opt;
+  opt.cwd = dir.path();
+  opt.input = input;
+  opt.env = env;
+  opt.env["HOME"] = home.path().string();
+  return kyp::test::run(argv, opt);
+}
+
+void Workspace::write(const std::string& name, const std::string& text) const { write_file(dir / name, text); }
+
+std::string Workspace::read(const std::string& name) const { return read_file(dir / name); }
+
 }  // namespace kyp::test

@@ -56,6 +56,22 @@ class TempDir {
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& content);
 
+// A scratch folder to run installed programs in as a user would, with an
+// empty home folder of its own (no start-up file of the test process's
+// HOME is read): every run starts in `dir` with HOME at `home`. Both
+// folders go with the object.
+struct Workspace {
+  TempDir dir, home;
+
+  // Runs argv in dir with HOME=home, feeding `input` to standard input;
+  // `env` is added to the environment.
+  RunResult run(const std::vector<std::string>& argv, const std::string& input = "",
+                const std::map<std::string, std::string>& env = {}) const;
+  // Writes or reads the file `name` of dir.
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+};
+
 }  // namespace kyp::test
 
 // Skips the current test with a clear message when the benchmark circuits

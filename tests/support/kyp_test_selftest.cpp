@@ -30,3 +30,15 @@ TEST(TestSupport, EnvironmentIsIsolated) {
   auto r = run({"/bin/sh", "-c", "echo \"$FOO\"; pwd"}, {.cwd = "/", .env = {{"FOO", "bar"}}});
   EXPECT_EQ(r.out, "bar\n/\n");
 }
+
+TEST(TestSupport, WorkspaceRunsInItsFolderWithItsOwnHome) {
+  const Workspace w;
+  w.write("in.txt", "data\n");
+  auto r = w.run({"/bin/sh", "-c", "cat in.txt; cat; pwd; echo \"$HOME\" \"$FOO\"; echo made > out.txt"}, "typed\n",
+                 {{"FOO", "bar"}, {"HOME", "/elsewhere"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "data\ntyped\n" + std::filesystem::canonical(w.dir.path()).string() + "\n" +
+                       w.home.path().string() + " bar\n");
+  EXPECT_EQ(w.read("out.txt"), "made\n");
+  EXPECT_TRUE(std::filesystem::is_empty(w.home.path()));
+}

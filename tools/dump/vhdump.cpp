@@ -2,9 +2,7 @@
 // <model>.nnm) as a VHDL entity with std_logic ports and an architecture
 // STRUCTURE that instantiates one component per element, on standard
 // output.
-#include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,9 +11,9 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "lib/xpt/xpt_syscalls.h"
 #include "tools/dump/prt_circuit.h"
 #include "tools/dump/prt_output.h"
+#include "tools/dump/prt_printer.h"
 #include "tools/dump/vhdl_names.h"
 
 namespace {
@@ -24,7 +22,6 @@ std::string prog_ptr;           // the entity name
 // A circuit compiled from Verilog holds its delays in picoseconds; the VHDL
 // compiler reads generics in its time unit of 100 ps.
 constexpr int32_t timesc = 100;
-std::array<int32_t, 32> debug{};  // debug words (nothing sets them)
 
 // The printed names of one run: each net's and each element's VHDL name,
 // and for an output port that the circuit also reads, the internal signal
@@ -128,15 +125,6 @@ void assign_names() {
     const std::string inner = table.claim(name + "_int");
     names.port_copies.emplace_back(name, inner);
     name = inner;
-  }
-}
-
-// The limit test: a bare newline at the line limit.
-void bump(int n) {
-  prt.len_str += n;
-  if (prt.len_str >= prt.dump_len_str) {
-    out("\n");
-    prt.len_str = 0;
   }
 }
 
@@ -252,16 +240,9 @@ void dump_element(int32_t i) {
   }
   if (prt.do_short_names) {
     out("COMP_%d", i);
-    bump(10);
+    prt_bump(10);
   } else {
-    const std::string& label = names.label[static_cast<size_t>(i)];
-    out("%s", label.c_str());
-    int len = static_cast<int>(label.size());
-    if (prt.do_debug_names) {
-      out("(e:%d)", i);
-      len += static_cast<int>(std::to_string(i).size());
-    }
-    bump(len);
+    prt_bump(prt_print_label(names.label[static_cast<size_t>(i)], i));
   }
   out(" : %s ", xpt_comp_type_name(type));
   if (prt_has_params(type)) {
@@ -269,36 +250,21 @@ void dump_element(int32_t i) {
     const std::vector<int32_t> v = generic_values(c, bad);
     if (!v.empty()) {
       out(" generic map (");
-      bump(14);
+      prt_bump(14);
       for (size_t k = 0; k < v.size(); ++k) {
         out(k + 1 < v.size() ? "%d, " : "%d", v[k]);
-        bump(5);
+        prt_bump(5);
       }
       out(")");
     }
   }
-  bump(0);
+  prt_bump(0);
   out(" port map (");
-  bump(11);
-  const int32_t shown = (type == PULLUP || type == PULLDOWN) ? std::min<int32_t>(1, c.pins()) : c.pins();
-  if (shown == 0) out(");\n");
-  for (int32_t k = 0; k < shown; ++k) {
-    const int32_t net = c.pin(k)[1];
+  prt_bump(11);
+  prt_print_pins(c, 4, [](int32_t net) {
     const char* supply = supply_literal(net);
-    const std::string name = supply ? supply : names.net[static_cast<size_t>(net)];
-    outs(name);
-    if (prt.do_debug_names) out("(n:%d)", net);
-    if (k + 1 == shown) {
-      out(");\n");
-    } else {
-      out(", ");
-      prt.len_str += static_cast<int32_t>(name.size()) + 2;
-      if (prt.len_str >= prt.dump_len_str) {
-        out("\n    ");
-        prt.len_str = 4;
-      }
-    }
-  }
+    return supply ? std::string(supply) : names.net[static_cast<size_t>(net)];
+  });
   prt.len_str = 0;
 }
 
@@ -308,7 +274,6 @@ void dump_arc() {
   if (prt.do_signals) dump_signals();
   out("begin\n\n");
   for (int32_t i = 1; i <= prt.nbr_comps; ++i) {
-    if (debug[5]) std::fprintf(stderr, "nbr_comps = %d\n", i);
     dump_element(i);
   }
   for (const auto& copy : names.port_copies) out("%s <= %s;\n", copy.first.c_str(), copy.second.c_str());
@@ -325,48 +290,24 @@ void dump_vhdl() {
 int main(int argc, char** argv) {
   xpt_init_xpt_env("VHDUMP", "Display Compiled Circuit", KYP_RELEASE_STRING,
                    "VHDUMP - prints VHDL source for a compiled and flattened circuit.");
-  debug.fill(0);
-  const char* prog = argv[0];
-  if (argc < 2) {
-    std::fprintf(stderr, "%s: No modelname specified\n", prog);
-    return PRT_EXIT_USAGE;
-  }
-  for (int i = argc - 2; i >= 1; --i) {
-    switch (prt_option_letter(prog, argv[i])) {
-      case 'h': usage(prog); return PRT_EXIT_USAGE;
-      case 'd': prt.do_debug_names = 1; break;
-      case 's': prt.do_short_names = 1; break;
-      case 'v': prt.do_original_names = 1; break;
-      case 'l': prt.dump_len_str = 5000; break;
-      case 'z': prt.do_signals = 0; break;
-      case 0: usage(prog); return PRT_EXIT_USAGE;
-      default:
-        std::fprintf(stderr, "%s: %c Illegal Option\n", prog, argv[i][1]);
-        usage(prog);
-        return PRT_EXIT_USAGE;
+  const char* model = prt_printer_args(argc, argv, usage, [](char letter) {
+    switch (letter) {
+      case 'd': prt.do_debug_names = 1; return true;
+      case 's': prt.do_short_names = 1; return true;
+      case 'v': prt.do_original_names = 1; return true;
+      case 'l': prt.dump_len_str = 5000; return true;
+      case 'z': prt.do_signals = 0; return true;
+      default: return false;
     }
-  }
-  const char* model = argv[argc - 1];
-  if (std::strcmp(model, "-h") == 0 || std::strcmp(model, "-help") == 0) {
-    usage(prog);
-    return PRT_EXIT_USAGE;
-  }
-  init(prog, model);
+  });
+  if (model == nullptr) return PRT_EXIT_USAGE;
+  prt_load_circuit(argv[0], model, 1);
   prog_ptr = prt_base_name(prt.modelname);
-  xpt_set_xpt_env_ckt(model, 1, 1);
-  input(prt.ckt);
-  ::close(prt.ckt);
-  if (debug[0]) std::fprintf(stderr, "Done Input\n");
-  read_nnm();
-  if (debug[1]) std::fprintf(stderr, "Done Read_nnm\n");
-  if (debug[2]) std::fprintf(stderr, "Done Init_prim\n");
   check_params();
   prt_start_output("VHDUMP", "--");
   cons_vhdl(1);
   assign_names();
-  if (debug[3]) std::fprintf(stderr, "Done Cons_vhdl\n");
   dump_vhdl();
-  if (debug[4]) std::fprintf(stderr, "Done Dump_vhdl\n");
   prt_close_output();
   return PRT_EXIT_OK;
 }

@@ -1,7 +1,6 @@
 // vlogdump: prints a compiled, flattened circuit (<model>.ckt and
 // <model>.nnm) as one structural Verilog module on standard output, with
 // optional definitions of the circuit's user-defined primitives.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +9,10 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xudpaccess.h"
 #include "tools/dump/prt_circuit.h"
 #include "tools/dump/prt_output.h"
+#include "tools/dump/prt_printer.h"
 #include "tools/dump/vlog_params.h"
 
 namespace {
@@ -41,15 +40,6 @@ void usage(const char* prog) {
   std::fprintf(stderr, "        -r   -- remove wired gates from the output.\n");
   std::fprintf(stderr, "        -s   -- print internally generated short names. \n");
   std::fprintf(stderr, "        -u   -- print user defined primitives (UDPs).\n");
-}
-
-// Adds an estimate to the column count; at the limit a newline.
-void bump(int n) {
-  prt.len_str += n;
-  if (prt.len_str >= prt.dump_len_str) {
-    out("\n");
-    prt.len_str = 0;
-  }
 }
 
 void dump_udp() {
@@ -176,15 +166,15 @@ void print_strengths(const vlog_plan& p) {
     case vlog_plan::STRENGTH_PAIR:
       out("  (%s, ", vlog_strength0(p.s0));
       out("%s) ", vlog_strength1(p.s1));
-      bump(16);
+      prt_bump(16);
       break;
     case vlog_plan::STRENGTH_PULL1:
       out("(%s) ", vlog_strength1(p.s1));
-      bump(16);
+      prt_bump(16);
       break;
     case vlog_plan::STRENGTH_PULL0:
       out("(%s) ", vlog_strength0(p.s0));
-      bump(16);
+      prt_bump(16);
       break;
     default:
       break;
@@ -198,40 +188,40 @@ void print_delays(const vlog_plan& p) {
       return;
     case vlog_plan::DELAY_TWO:
       out("     #(");
-      bump(14);
+      prt_bump(14);
       out("%2d, %2d)", v[0], v[1]);
-      bump(12);
+      prt_bump(12);
       return;
     case vlog_plan::DELAY_THREE:
       out("     #(");
-      bump(14);
+      prt_bump(14);
       out("%2d, %2d, %2d)", v[0], v[1], v[2]);
-      bump(p.three_estimate);
+      prt_bump(p.three_estimate);
       return;
     case vlog_plan::DELAY_TWO_MTM:
       out("     #(");
-      bump(14);
+      prt_bump(14);
       out("%2d:%2d:%2d,", v[0], v[1], v[2]);
-      bump(18);
+      prt_bump(18);
       out("%2d:%2d:%2d)", v[3], v[4], v[5]);
-      bump(18);
+      prt_bump(18);
       return;
     case vlog_plan::DELAY_THREE_MTM:
       out("     #(");
-      bump(14);
+      prt_bump(14);
       out("%2d:%2d:%2d, ", v[0], v[1], v[2]);
-      bump(18);
+      prt_bump(18);
       out("%2d:%2d:%2d, ", v[3], v[4], v[5]);
-      bump(18);
+      prt_bump(18);
       out("%2d:%2d:%2d)", v[6], v[7], v[8]);
-      bump(18);
+      prt_bump(18);
       return;
     case vlog_plan::DELAY_LIST:
       out("     #(");
-      bump(14);
+      prt_bump(14);
       for (size_t k = 0; k < v.size(); ++k) {
         out(k + 1 < v.size() ? "%2d, " : "%2d)", v[k]);
-        bump(6);
+        prt_bump(6);
       }
       return;
   }
@@ -267,40 +257,18 @@ void dump_arc(bool wired) {
     if (prt.do_short_names) {
       const std::string label = "COMP_" + std::to_string(i);
       out("     %s (", label.c_str());
-      bump(static_cast<int>(label.size()));
+      prt_bump(static_cast<int>(label.size()));
     } else {
-      out("     %s", c.name.c_str());
-      int len = static_cast<int>(c.name.size());
-      if (prt.do_debug_names) {
-        out("(e:%d)", i);
-        len += static_cast<int>(std::to_string(i).size());
-      }
+      out("     ");
+      const int len = prt_print_label(c.name, i);
       out("  (");
-      bump(len);
+      prt_bump(len);
     }
-    bump(11);
-    bump(13);
+    prt_bump(11);
+    prt_bump(13);
     if ((type == TSB || type == TSI) && c.pins() >= 3) std::swap(c.pin(1)[1], c.pin(2)[1]);
     if ((type == TSB || type == TSI) && c.pins() >= 3) std::swap(c.pin(1)[0], c.pin(2)[0]);
-    const int32_t shown = (type == PULLUP || type == PULLDOWN) ? std::min<int32_t>(1, c.pins()) : c.pins();
-    if (shown == 0) out(");\n");
-    for (int32_t k = 0; k < shown; ++k) {
-      const int32_t* pin = c.pin(k);
-      if (prt.print_pin_mode) out("# %x # ", static_cast<unsigned>(pin[0]));
-      const std::string name = get_sig_name(pin[1]);
-      outs(name);
-      if (prt.do_debug_names) out("(n:%d)", pin[1]);
-      if (k + 1 == shown) {
-        out(");\n");
-      } else {
-        out(", ");
-        prt.len_str += static_cast<int32_t>(name.size()) + 2;
-        if (prt.len_str >= prt.dump_len_str) {
-          out("\n        ");
-          prt.len_str = 8;
-        }
-      }
-    }
+    prt_print_pins(c, 8, get_sig_name);
   }
   out("\n\nendmodule\n");
 }
@@ -316,37 +284,19 @@ void dump_vlog(bool wired, bool udp) {
 int main(int argc, char** argv) {
   xpt_init_xpt_env("VLOGDUMP", "Display Compiled Circuit", KYP_RELEASE_STRING,
                    "VLOGDUMP - prints Verilog source for a compiled and flattened circuit.");
-  const char* prog = argv[0];
-  if (argc < 2) {
-    std::fprintf(stderr, "%s: No modelname specified\n", prog);
-    return PRT_EXIT_USAGE;
-  }
-  for (int i = argc - 2; i >= 1; --i) {
-    switch (prt_option_letter(prog, argv[i])) {
-      case 'h': usage(prog); return PRT_EXIT_USAGE;
-      case 'd': prt.do_debug_names = 1; break;
-      case 'r': do_wired = true; break;
-      case 's': prt.do_short_names = 1; break;
-      case 'u': do_udp = true; break;
-      case 'j': prt.print_pin_mode = 1; break;
-      case 'z': prt.do_signals = 0; break;
-      case 0: usage(prog); return PRT_EXIT_USAGE;
-      default:
-        std::fprintf(stderr, "%s: %c Illegal Option\n", prog, argv[i][1]);
-        usage(prog);
-        return PRT_EXIT_USAGE;
+  const char* model = prt_printer_args(argc, argv, usage, [](char letter) {
+    switch (letter) {
+      case 'd': prt.do_debug_names = 1; return true;
+      case 'r': do_wired = true; return true;
+      case 's': prt.do_short_names = 1; return true;
+      case 'u': do_udp = true; return true;
+      case 'j': prt.print_pin_mode = 1; return true;
+      case 'z': prt.do_signals = 0; return true;
+      default: return false;
     }
-  }
-  const char* model = argv[argc - 1];
-  if (std::strcmp(model, "-h") == 0 || std::strcmp(model, "-help") == 0) {
-    usage(prog);
-    return PRT_EXIT_USAGE;
-  }
-  init(prog, model);
-  xpt_set_xpt_env_ckt(model, 0, 0);
-  input(prt.ckt);
-  ::close(prt.ckt);
-  read_nnm();
+  });
+  if (model == nullptr) return PRT_EXIT_USAGE;
+  prt_load_circuit(argv[0], model, 0);
   vlog_check_params();
   prt_start_output("VLOGDUMP", "//");
   if (prt.vhdl_ckt_file_flag)

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/vcmsg/vcmsg.h"
-#include "vhcc/front_standins.h"
+#include "vhcc/vh_driver.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"

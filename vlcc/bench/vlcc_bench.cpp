@@ -94,13 +94,13 @@ vc::snet* scalar(vc::vc_id* m, const std::string& name, std::int32_t cls) {
   s->bit = -1;
   vc::decl_of(id)->bits = s;
   if (cls == vc::ID_INPUT) {
-    vc::list_append(s, mod->port_snets);
-    vc::list_append(s, mod->in_snets);
+    list_append(s, mod->port_snets);
+    list_append(s, mod->in_snets);
   } else if (cls == vc::ID_OUTPUT) {
-    vc::list_append(s, mod->port_snets);
-    vc::list_append(s, mod->out_snets);
+    list_append(s, mod->port_snets);
+    list_append(s, mod->out_snets);
   } else {
-    vc::list_append(s, mod->internal_snets);
+    list_append(s, mod->internal_snets);
   }
   return s;
 }
@@ -124,10 +124,10 @@ vc::vc_id* build_design(const Netlist& n) {
     inst->scope = scope;
     vc::vc_inst* d = vc::inst_of(inst);
     d->master_name = const_cast<char*>(nand);
-    vc::list_append(nets[static_cast<std::size_t>(kInputs + g)], d->scalar_connections);
-    vc::list_append(nets[static_cast<std::size_t>(n.a[static_cast<std::size_t>(g)])], d->scalar_connections);
-    vc::list_append(nets[static_cast<std::size_t>(n.b[static_cast<std::size_t>(g)])], d->scalar_connections);
-    vc::list_append(inst, vc::module_of(m)->gate_instances);
+    list_append(nets[static_cast<std::size_t>(kInputs + g)], d->scalar_connections);
+    list_append(nets[static_cast<std::size_t>(n.a[static_cast<std::size_t>(g)])], d->scalar_connections);
+    list_append(nets[static_cast<std::size_t>(n.b[static_cast<std::size_t>(g)])], d->scalar_connections);
+    list_append(inst, vc::module_of(m)->gate_instances);
   }
   return m;
 }

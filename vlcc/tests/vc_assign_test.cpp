@@ -42,20 +42,20 @@ class VcAssign : public ElabFixture {
   // Runs `assign [strength] [delay] l = r;` and returns the gates made.
   std::vector<vc_id*> assign(vc::vc_lval* l, vc_expr* r, vc::vc_drive_strength* s = nullptr,
                              vc::vc_delay* d = nullptr) {
-    list_node* gates = vc::module_of(vc::current_module_id)->gate_instances;
-    const int before = vc::list_element_count(gates);
+    xreflist* gates = vc::module_of(vc::current_module_id)->gate_instances;
+    const int before = list_element_count(gates);
     vc::process_cont_assign_list(s, d, list_of({vc::make_assignment(l, nullptr, r)}),
                                  vc::current_module_id);
     std::vector<vc_id*> made;
     int i = 0;
-    for (list_node* c = gates->next; c != gates; c = c->next, ++i) {
+    for (xreflist* c = gates->next; c != gates; c = c->next, ++i) {
       if (i >= before) made.push_back(static_cast<vc_id*>(c->value));
     }
     return made;
   }
   // The gate's two connections as written: "lhs<-rhs".
   static std::string pair(const vc_id* g) {
-    list_node* l = vc::inst_of(g)->connections->list;
+    xreflist* l = vc::inst_of(g)->connections->list;
     auto text = [](const vc_expr* e) {
       if (e->kind == vc::EX_IDENT) return std::string(e->id()->name);
       const auto* bs = static_cast<const vc::vc_bitselect*>(e->a.p);
@@ -163,7 +163,7 @@ TEST_F(VcAssign, OperatorsAreDroppedAndTheNetIsSaidToBeUndriven) {
 TEST_F(VcAssign, NetDeclarationAssignments) {
   wire({"a"});
   vc::decl_class = vc::ID_NET;
-  vc::decl_list = vc::makelist();
+  vc::decl_list = makelist();
   vc::decl_net_type = vc::NET_WIRE;
   vc::decl_strength = nullptr;
   vc::decl_delay = nullptr;
@@ -176,8 +176,8 @@ TEST_F(VcAssign, NetDeclarationAssignments) {
   vc::process_netdecl_assignment("z", vctest::bin(vc::EX_ADD, id("a"), id("a")));
   EXPECT_TRUE(logged("ERROR: rhs other than sized number, 0, 1, ident, bit select, part select, or concat not supported"));
   ::list_concat(vc::module_of(vc::current_module_id)->nets, vc::decl_list);
-  list_node* gates = vc::module_of(vc::current_module_id)->gate_instances;
-  ASSERT_EQ(vc::list_element_count(gates), 1);
+  xreflist* gates = vc::module_of(vc::current_module_id)->gate_instances;
+  ASSERT_EQ(list_element_count(gates), 1);
   EXPECT_EQ(pair(static_cast<vc_id*>(gates->next->value)), "y<-a");
 }
 

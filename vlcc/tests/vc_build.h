@@ -16,17 +16,15 @@
 #include "lib/xpt/dict.h"
 #include "vlcc/tests/vc_test_util.h"
 #include "vlcc/vc_checks.h"
-#include "vlcc/vc_globals.h"
 #include "vlcc/vc_decl.h"
+#include "vlcc/vc_globals.h"
 #include "vlcc/vc_parse.h"
-#include "vlcc/vc_phases.h"
 #include "vlcc/vc_scope.h"
 #include "vlcc/vc_snet.h"
 #include "vlcc/vc_tree.h"
 
 namespace vcb {
 
-using vc::list_node;
 using vc::vc_expr;
 using vc::vc_id;
 using vc::vc_port;
@@ -42,9 +40,9 @@ class ElabFixture : public vctest::VcFixture {
     vc::topleveltab = makedict();
     vc::hierreftab = makedict();
     vc::notfoundtab = makedict();
-    vc::empty_list = vc::makelist();
-    vc::incdirs = vc::makelist();
-    vc::libext = vc::makelist();
+    vc::empty_list = makelist();
+    vc::incdirs = makelist();
+    vc::libext = makelist();
     vc::sourceList = nullptr;
     vc::current_ifile = nullptr;
     vc::libscanorder = 0;
@@ -97,8 +95,8 @@ inline vc_portexpr* ppart(const char* n, int l, int r) {
   return vc::makeportexpr(2, vc::makeportpartselect(n, vctest::num(l), vctest::num(r)));
 }
 inline vc_portexpr* pcat(std::initializer_list<vc_portexpr*> members) {
-  list_node* l = vc::makelist();
-  for (vc_portexpr* m : members) vc::list_append(m, l);
+  xreflist* l = makelist();
+  for (vc_portexpr* m : members) list_append(m, l);
   return vc::makeportexpr(3, l);
 }
 inline vc_port* port(vc_portexpr* pe) { return vc::makeport(0, pe); }
@@ -107,9 +105,9 @@ inline vc_port* named(const char* n, vc_portexpr* pe) {
   return vc::makeport(1, vc::make_named_port(n, pe));
 }
 
-inline list_node* list_of(std::initializer_list<void*> values) {
-  list_node* l = vc::makelist();
-  for (void* v : values) vc::list_append(v, l);
+inline xreflist* list_of(std::initializer_list<void*> values) {
+  xreflist* l = makelist();
+  for (void* v : values) list_append(v, l);
   return l;
 }
 
@@ -117,13 +115,13 @@ inline list_node* list_of(std::initializer_list<void*> values) {
 // Opens module `name` with the given port list (checked like the header).
 inline vc_id* module(const char* name, std::initializer_list<vc_port*> ports) {
   vc::vc_declare_module(name);
-  list_node* l = vc::makelist();
+  xreflist* l = makelist();
   for (vc_port* p : ports) {
     if (p && p->kind == 1) {  // a named port's name is declared in the module
       auto* np = static_cast<vc::vc_named_port*>(p->value);
       vc::declare_ident(vc::currentscope, np->name, vc::ID_PORTNAME)->detail = np->expr;
     }
-    vc::list_append(p, l);
+    list_append(p, l);
   }
   vc::vc_module* m = vc::module_of(vc::current_module_id);
   ::list_concat(m->ports, vc::check_port_list(l));
@@ -141,11 +139,11 @@ inline vc_id* end() {
 inline void ports_decl(int cls, std::initializer_list<const char*> names, bool ranged = false,
                        int l = 0, int r = 0) {
   vc::decl_class = cls;
-  vc::decl_list = vc::makelist();
+  vc::decl_list = makelist();
   vc::decl_port_range = ranged ? vc::makerange(vctest::num(l), vctest::num(r)) : nullptr;
   for (const char* n : names) vc::process_varlist(n);
   vc::vc_module* m = vc::module_of(vc::current_module_id);
-  list_node* target = cls == vc::ID_INPUT ? m->inputs : cls == vc::ID_OUTPUT ? m->outputs
+  xreflist* target = cls == vc::ID_INPUT ? m->inputs : cls == vc::ID_OUTPUT ? m->outputs
                                                                              : m->inouts;
   ::list_concat(target, vc::decl_list);
 }
@@ -162,7 +160,7 @@ inline void output(std::initializer_list<const char*> n, int l, int r) {
 inline void nets(std::initializer_list<const char*> names, std::uint8_t type = vc::NET_WIRE,
                  bool ranged = false, int l = 0, int r = 0) {
   vc::decl_class = vc::ID_NET;
-  vc::decl_list = vc::makelist();
+  vc::decl_list = makelist();
   vc::decl_net_type = type;
   vc::decl_charge = 1;
   vc::decl_delay = nullptr;
@@ -192,7 +190,7 @@ inline void reg(std::initializer_list<const char*> names, bool ranged = false, i
       d->is_vector = 0;
       d->bits = vc::make_scalar_snet(rec);
     }
-    vc::list_append(id, m->regs);
+    list_append(id, m->regs);
   }
 }
 
@@ -216,8 +214,8 @@ inline vc_expr* part(const char* n, int l, int r) {
                       nullptr, nullptr);
 }
 inline vc_expr* cat(std::initializer_list<vc_expr*> elements) {
-  list_node* l = vc::makelist();
-  for (vc_expr* e : elements) vc::list_append(e, l);
+  xreflist* l = makelist();
+  for (vc_expr* e : elements) list_append(e, l);
   return vc::makeexpr(vc::EX_CONCAT, 0, 0, l, nullptr, nullptr);
 }
 inline vc_expr* sized(const char* bits) { return vc::make_text_expr(vc::EX_BASEDNUM, bits); }
@@ -227,32 +225,32 @@ inline vc_expr* sized(const char* bits) { return vc::make_text_expr(vc::EX_BASED
 inline vc_id* inst(const char* master, const char* name, std::initializer_list<vc_expr*> conns,
                    int line = 1) {
   vc_id* i = vc::declare_ident(vc::currentscope, name, vc::ID_INSTANCE);
-  list_node* l = vc::makelist();
-  for (vc_expr* e : conns) vc::list_append(e, l);
+  xreflist* l = makelist();
+  for (vc_expr* e : conns) list_append(e, l);
   vc::inst_of(i)->connections = vc::make_port_connect_list(0, l);
-  vc::component_instantiation(master, vc::makelist(), list_of({i}), line);
-  vc::list_append(i, vc::module_of(vc::current_module_id)->instances);
+  vc::component_instantiation(master, makelist(), list_of({i}), line);
+  list_append(i, vc::module_of(vc::current_module_id)->instances);
   return i;
 }
 // The same with a named connection list.
 inline vc_id* inst_named(const char* master, const char* name,
                          std::initializer_list<std::pair<const char*, vc_expr*>> conns) {
   vc_id* i = vc::declare_ident(vc::currentscope, name, vc::ID_INSTANCE);
-  list_node* l = vc::makelist();
-  for (const auto& c : conns) vc::list_append(vc::make_named_port_connect(c.first, c.second), l);
+  xreflist* l = makelist();
+  for (const auto& c : conns) list_append(vc::make_named_port_connect(c.first, c.second), l);
   vc::inst_of(i)->connections = vc::make_port_connect_list(1, l);
-  vc::component_instantiation(master, vc::makelist(), list_of({i}), 1);
-  vc::list_append(i, vc::module_of(vc::current_module_id)->instances);
+  vc::component_instantiation(master, makelist(), list_of({i}), 1);
+  list_append(i, vc::module_of(vc::current_module_id)->instances);
   return i;
 }
 // A gate instance of type `type` ("vc_and", ...).
 inline vc_id* gate(const char* type, const char* name, std::initializer_list<vc_expr*> conns) {
   vc_id* g = vc::declare_ident(vc::currentscope, name, vc::ID_GATE_INSTANCE);
-  list_node* l = vc::makelist();
-  for (vc_expr* e : conns) vc::list_append(e, l);
+  xreflist* l = makelist();
+  for (vc_expr* e : conns) list_append(e, l);
   vc::inst_of(g)->connections = vc::make_port_connect_list(0, l);
-  vc::component_instantiation(type, vc::makelist(), list_of({g}), 1);
-  vc::list_append(g, vc::module_of(vc::current_module_id)->gate_instances);
+  vc::component_instantiation(type, makelist(), list_of({g}), 1);
+  list_append(g, vc::module_of(vc::current_module_id)->gate_instances);
   return g;
 }
 
@@ -264,9 +262,9 @@ inline std::string snet_name(const vc::snet* s) {
   if (!s->scalar) n += "[" + std::to_string(s->bit) + "]";
   return n;
 }
-inline std::vector<std::string> names(const list_node* l) {
+inline std::vector<std::string> names(const xreflist* l) {
   std::vector<std::string> out;
-  for (const list_node* c = l->next; c != l; c = c->next) {
+  for (const xreflist* c = l->next; c != l; c = c->next) {
     out.push_back(snet_name(static_cast<const vc::snet*>(c->value)));
   }
   return out;

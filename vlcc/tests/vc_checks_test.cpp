@@ -27,11 +27,11 @@ class VcChecks : public ElabFixture {
   }
   // Runs the gate statement check for one instance of gate `n` with the
   // given terminals and strength/delay list; returns the messages.
-  std::string check_gate(int n, std::initializer_list<vc_expr*> terms, list_node* ddps = nullptr,
+  std::string check_gate(int n, std::initializer_list<vc_expr*> terms, xreflist* ddps = nullptr,
                          vc_id** made = nullptr) {
     std::string before = log();
     vc_id* g = gate(vc::get_gate(n)->name, "g", terms);
-    vc::gate_decl_check(vc::get_gate(n), ddps ? ddps : vc::makelist(), list_of({g}));
+    vc::gate_decl_check(vc::get_gate(n), ddps ? ddps : makelist(), list_of({g}));
     vc::nametab_remove(vc::currentscope->declarations, "g");
     if (made) *made = g;
     return log().substr(before.size());
@@ -89,7 +89,7 @@ TEST_F(VcChecks, StrengthsAndDelays) {
                 .find("ERROR: drive strength specification not allowed with `nmos'"),
             std::string::npos);
   // A strength given for one half: warned, and the other half copied.
-  list_node* s = strength(1, -1);
+  xreflist* s = strength(1, -1);
   EXPECT_NE(check_gate(AND, {id("y"), id("a"), id("b")}, s)
                 .find("WARNING: missing drive strength specification for `and'"),
             std::string::npos);
@@ -108,8 +108,8 @@ TEST_F(VcChecks, PullGatesGetTheirSupplyNetAsSecondTerminal) {
   EXPECT_EQ(check_gate(PULLUP, {id("y")}, nullptr, &up), "");
   EXPECT_EQ(check_gate(PULLDOWN, {id("z")}, nullptr, &down), "");
   auto second = [](vc_id* g) {
-    list_node* l = vc::inst_of(g)->connections->list;
-    EXPECT_EQ(vc::list_element_count(l), 2);
+    xreflist* l = vc::inst_of(g)->connections->list;
+    EXPECT_EQ(list_element_count(l), 2);
     return static_cast<vc_expr*>(l->prev->value)->id()->name;
   };
   EXPECT_STREQ(second(up), "KYP_SUPPLY1");
@@ -159,36 +159,36 @@ TEST_F(VcChecks, TerminalExpressions) {
 }
 
 TEST_F(VcChecks, HeaderPortListOverlaps) {
-  auto blanks = [](list_node* l) {
+  auto blanks = [](xreflist* l) {
     int n = 0;
-    for (list_node* c = l->next; c != l; c = c->next) n += c->value == nullptr;
+    for (xreflist* c = l->next; c != l; c = c->next) n += c->value == nullptr;
     return n;
   };
   // m(a, a) passes; m(a, a[0]) and m(a[3:1], a[2]) blank both ports.
-  list_node* same = vc::check_port_list(list_of({port("a"), port("a")}));
+  xreflist* same = vc::check_port_list(list_of({port("a"), port("a")}));
   EXPECT_EQ(blanks(same), 0);
-  list_node* sel = vc::check_port_list(list_of({port("a"), port(pbit("a", 0))}));
+  xreflist* sel = vc::check_port_list(list_of({port("a"), port(pbit("a", 0))}));
   EXPECT_EQ(blanks(sel), 2);
   EXPECT_EQ(count("redeclaration of port `a'"), 1);
-  list_node* overlap = vc::check_port_list(list_of({port(ppart("a", 3, 1)), port(pbit("a", 2))}));
+  xreflist* overlap = vc::check_port_list(list_of({port(ppart("a", 3, 1)), port(pbit("a", 2))}));
   EXPECT_EQ(blanks(overlap), 2);
   EXPECT_EQ(count("overlapping bit and/or part select for port identifier `a'"), 1);
   // Disjoint selects and a name repeated inside a concatenation.
   EXPECT_EQ(blanks(vc::check_port_list(list_of({port(ppart("b", 3, 2)), port(ppart("b", 1, 0))}))), 0);
-  list_node* in_cat = vc::check_port_list(list_of({port("c"), port(pcat({pname("d"), pname("c")}))}));
+  xreflist* in_cat = vc::check_port_list(list_of({port("c"), port(pcat({pname("d"), pname("c")}))}));
   EXPECT_EQ(blanks(in_cat), 1);  // the first port; the member is blanked inside the concatenation
   EXPECT_EQ(count("redeclaration of port `c'"), 1);
 
   // A top-level module may not name a port twice.
   EXPECT_EQ(vc::check_top_port_list("top", list_of({port("a"), port("b")})), 1);
-  list_node* twice = list_of({port("a"), port("a")});
+  xreflist* twice = list_of({port("a"), port("a")});
   EXPECT_EQ(vc::check_top_port_list("top", twice), 0);
   EXPECT_EQ(blanks(twice), 2);
   EXPECT_TRUE(logged("KYP/VLCC ERROR: redeclaration of port `a' not allowed in TOP LEVEL module `top'"));
 }
 
 TEST_F(VcChecks, NamedConnectionsAndMinTypMax) {
-  list_node* l = list_of({vc::make_named_port_connect("a", id("x")),
+  xreflist* l = list_of({vc::make_named_port_connect("a", id("x")),
                           vc::make_named_port_connect("b", id("y")),
                           vc::make_named_port_connect("a", id("z"))});
   EXPECT_EQ(vc::check_named_port_connection_list(l), l);

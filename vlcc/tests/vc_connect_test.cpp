@@ -21,11 +21,11 @@ class VcConnect : public ElabFixture {
   // scalarises the connections of every module of the design.
   void elaborate(bool port_gates = false) {
     vc::resolve_from_sources();
-    list_node* work = vc::makelist();
+    xreflist* work = makelist();
     ASSERT_GT(vc::choose_top_levels(work), 0);
     ASSERT_EQ(vc::resolve_from_libraries(work), 1);
     vc::classify_instances(work);
-    for (list_node* c = work->next; c != work; c = c->next) {
+    for (xreflist* c = work->next; c != work; c = c->next) {
       auto* m = static_cast<vc_id*>(c->value);
       vc::scalarize_inst_pclist(m);
       vc::build_scalar_net_and_assign_net_number(m);
@@ -108,22 +108,22 @@ TEST_F(VcConnect, LongNamedListsMatchEveryPort) {
   std::vector<std::string> n;
   for (int i = 0; i < 40; ++i) n.push_back("p" + std::to_string(i));
   vc::vc_declare_module("wide");
-  list_node* ports = vc::module_of(vc::current_module_id)->ports;
-  for (const std::string& p : n) vc::list_append(port(p.c_str()), ports);
+  xreflist* ports = vc::module_of(vc::current_module_id)->ports;
+  for (const std::string& p : n) list_append(port(p.c_str()), ports);
   for (const std::string& p : n) input({p.c_str()});
   end();
   module("top", {});
   vc_id* u = vc::declare_ident(vc::currentscope, "u", vc::ID_INSTANCE);
-  list_node* named_list = vc::makelist();
+  xreflist* named_list = makelist();
   for (int i = 39; i >= 0; --i) {  // written in reverse order, every other one
     if (i % 2) continue;
     const std::string net = "n" + std::to_string(i);
-    vc::list_append(vc::make_named_port_connect(n[i], id(net.c_str())), named_list);
+    list_append(vc::make_named_port_connect(n[i], id(net.c_str())), named_list);
   }
-  vc::list_append(vc::make_named_port_connect("p0", id("late")), named_list);  // a second p0
+  list_append(vc::make_named_port_connect("p0", id("late")), named_list);  // a second p0
   vc::inst_of(u)->connections = vc::make_port_connect_list(1, named_list);
-  vc::component_instantiation("wide", vc::makelist(), list_of({u}), 1);
-  vc::list_append(u, vc::module_of(vc::current_module_id)->instances);
+  vc::component_instantiation("wide", makelist(), list_of({u}), 1);
+  list_append(u, vc::module_of(vc::current_module_id)->instances);
   end();
   elaborate();
   Names expect;
@@ -167,10 +167,10 @@ TEST_F(VcConnect, GateDrivingASupplyNetLosesItsOutput) {
 TEST_F(VcConnect, UdpInstances) {
   vc_id* u = vc::vc_declare_UDP("mux");
   vc::decl_class = vc::ID_UDP_TERMINAL;
-  vc::decl_list = vc::makelist();
+  vc::decl_list = makelist();
   for (const char* t : {"q", "a", "b", "s"}) vc::process_varlist(t);
   vc::udp_of(u)->terminals = vc::decl_list;
-  vc::vc_process_UDP(vc::makelist());
+  vc::vc_process_UDP(makelist());
   module("top", {});
   wire({"y", "a"});
   wire({"v"}, 1, 0);
@@ -204,7 +204,7 @@ TEST_F(VcConnect, PortFaultGatesOnInputsWithFanoutAboveOne) {
   elaborate(true);
   const vc::vc_module* m = vc::module_of(cell);
   // a fans out to three gates, b to one: one gate, on a.
-  ASSERT_EQ(vc::list_element_count(m->pf_instances), 1);
+  ASSERT_EQ(list_element_count(m->pf_instances), 1);
   auto* pf = static_cast<vc_id*>(m->pf_instances->next->value);
   EXPECT_STREQ(pf->name, "PORTFAULT_GATE_1");
   EXPECT_STREQ(vc::inst_of(pf)->master_name, "del");

@@ -43,18 +43,18 @@ TEST_F(VcDecl, PortDeclarationsAgainstThePortList) {
   // The name may also appear inside a concatenation or a named port.
   EXPECT_EQ(vc::check_port_decl("c", list_of({port(pcat({pname("x"), pname("c")}))}), nullptr), 1);
   EXPECT_EQ(vc::check_port_decl("d", list_of({named("p", pname("d"))}), nullptr), 1);
-  EXPECT_EQ(vc::check_port_decl("d", vc::makelist(), nullptr), 0);
+  EXPECT_EQ(vc::check_port_decl("d", makelist(), nullptr), 0);
 }
 
 TEST_F(VcDecl, LongPortListsAreCheckedPortByPort) {
   // More ports than are searched in place: every declaration still finds
   // its ports, selects inside concatenations included.
   vc::vc_declare_module("wide");
-  list_node* ports = vc::module_of(vc::current_module_id)->ports;
+  xreflist* ports = vc::module_of(vc::current_module_id)->ports;
   std::vector<std::string> n;
   for (int i = 0; i < 30; ++i) n.push_back("p" + std::to_string(i));
-  for (const std::string& p : n) vc::list_append(port(p.c_str()), ports);
-  vc::list_append(port(pcat({pbit("v", 9), pname("w")})), ports);
+  for (const std::string& p : n) list_append(port(p.c_str()), ports);
+  list_append(port(pcat({pbit("v", 9), pname("w")})), ports);
   for (const std::string& p : n) input({p.c_str()});
   input({"v"}, 3, 0);
   input({"w", "extra"});
@@ -124,10 +124,10 @@ TEST_F(VcDecl, DirectivesInForceAreRecorded) {
 }
 
 // A UDP as the grammar builds it, filed by vc_process_UDP.
-vc_id* udp(const char* name, std::initializer_list<const char*> terminals, list_node* table) {
+vc_id* udp(const char* name, std::initializer_list<const char*> terminals, xreflist* table) {
   vc_id* u = vc::vc_declare_UDP(name);
   vc::decl_class = vc::ID_UDP_TERMINAL;
-  vc::decl_list = vc::makelist();
+  vc::decl_list = makelist();
   for (const char* t : terminals) vc::process_varlist(t);
   vc::udp_of(u)->terminals = vc::decl_list;
   vc::udp_of(u)->input_count = static_cast<int>(terminals.size()) - 1;
@@ -135,20 +135,20 @@ vc_id* udp(const char* name, std::initializer_list<const char*> terminals, list_
   return u;
 }
 
-list_node* table_entry(const char* symbols) {
-  list_node* entry = vc::makelist();
+xreflist* table_entry(const char* symbols) {
+  xreflist* entry = makelist();
   for (const char* s = symbols; *s; ++s) {
-    vc::list_append(vc::make_udpsymbol(static_cast<std::uint8_t>(*s), 0, 0), entry);
+    list_append(vc::make_udpsymbol(static_cast<std::uint8_t>(*s), 0, 0), entry);
   }
   return entry;
 }
 
 TEST_F(VcDecl, UdpTablesAreFiledWithTheirUdp) {
-  list_node* table = list_of({table_entry("001"), table_entry("?11"), table_entry("1?1")});
+  xreflist* table = list_of({table_entry("001"), table_entry("?11"), table_entry("1?1")});
   vc_id* u = udp("or2", {"y", "a", "b"}, table);
   EXPECT_EQ(dict_get("or2", vc::udptab), u);
   EXPECT_EQ(vc::udp_of(u)->table, table);
-  EXPECT_EQ(vc::list_element_count(vc::udp_of(u)->terminals), 3);
+  EXPECT_EQ(list_element_count(vc::udp_of(u)->terminals), 3);
   EXPECT_EQ(vc::finddecl_in_scope("a", vc::udp_of(u)->scope)->idclass, vc::ID_UDP_TERMINAL);
   EXPECT_FALSE(u->flags & vc::MODFLAG_ERRORS);
   EXPECT_EQ(vc::currentscope, vc::globalscope);

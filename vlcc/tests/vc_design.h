@@ -69,30 +69,30 @@ inline vc::vc_id* declare(vc::vc_id* m, const char* name, std::int32_t cls, int 
     auto* s = vc::vcnew<vc::snet>();
     s->owner = id;
     s->scalar = 1;
-    s->fanout = vc::makelist();
+    s->fanout = makelist();
     d->bits = s;
     bits.push_back(s);
   }
-  vc::list_node* dir = nullptr;
+  xreflist* dir = nullptr;
   if (cls & vc::ID_OUTPUT) {
     dir = mod->out_snets;
-    vc::list_append(id, mod->outputs);
+    list_append(id, mod->outputs);
   } else if (cls & vc::ID_INPUT) {
     dir = mod->in_snets;
-    vc::list_append(id, mod->inputs);
+    list_append(id, mod->inputs);
   } else if (cls & vc::ID_INOUT) {
     dir = mod->inout_snets;
-    vc::list_append(id, mod->inouts);
+    list_append(id, mod->inouts);
   }
   for (vc::snet* s : bits) {
     if (dir && in_port_list) {
-      vc::list_append(s, mod->port_snets);
-      vc::list_append(s, dir);
+      list_append(s, mod->port_snets);
+      list_append(s, dir);
     } else if (!dir) {
-      vc::list_append(s, mod->internal_snets);
+      list_append(s, mod->internal_snets);
     }
   }
-  if (cls & vc::ID_NET) vc::list_append(id, mod->nets);
+  if (cls & vc::ID_NET) list_append(id, mod->nets);
   return id;
 }
 
@@ -118,9 +118,9 @@ inline vc::snet* sn(vc::vc_id* id, int b = -1) {
   return &v->bits[v->range->left_value - b];
 }
 
-inline vc::list_node* snet_list(std::initializer_list<vc::snet*> conns) {
-  vc::list_node* l = vc::makelist();
-  for (vc::snet* s : conns) vc::list_append(s, l);
+inline xreflist* snet_list(std::initializer_list<vc::snet*> conns) {
+  xreflist* l = makelist();
+  for (vc::snet* s : conns) list_append(s, l);
   return l;
 }
 
@@ -133,7 +133,7 @@ inline vc::vc_id* gate(vc::vc_id* m, const char* type, const char* name,
   vc::vc_inst* d = vc::inst_of(g);
   d->master_name = vc::vcstrdup(type);
   d->scalar_connections = snet_list(conns);
-  vc::list_append(g, vc::module_of(m)->gate_instances);
+  list_append(g, vc::module_of(m)->gate_instances);
   return g;
 }
 
@@ -146,7 +146,7 @@ inline vc::vc_id* instance(vc::vc_id* m, vc::vc_id* master, const char* name,
   d->master = master;
   d->master_name = master->name;
   d->scalar_connections = snet_list(conns);
-  vc::list_append(u, vc::module_of(m)->module_instances);
+  list_append(u, vc::module_of(m)->module_instances);
   return u;
 }
 
@@ -157,28 +157,28 @@ inline vc::vc_id* udp(const char* name, std::initializer_list<const char*> termi
                       int init, std::initializer_list<const char*> rows) {
   vc::vc_id* u = vc::makeid(name, vc::ID_UDP);
   vc::vc_udp* d = vc::udp_of(u);
-  d->terminals = vc::makelist();
-  for (const char* t : terminals) vc::list_append(vc::makeid(t, vc::ID_UDP_TERMINAL), d->terminals);
+  d->terminals = makelist();
+  for (const char* t : terminals) list_append(vc::makeid(t, vc::ID_UDP_TERMINAL), d->terminals);
   d->input_count = static_cast<std::int32_t>(terminals.size()) - 1;
   d->output = vc::makeid(*terminals.begin(), vc::ID_UDP_OUTPUT);
   if (reg) {
     d->reg = vc::makeid(*terminals.begin(), vc::ID_UDP_REG);
     vc::set_udp_reg_init(d->reg, init);
   }
-  d->table = vc::makelist();
+  d->table = makelist();
   for (const char* row : rows) {
-    vc::list_node* syms = vc::makelist();
+    xreflist* syms = makelist();
     for (const char* p = row; *p; ++p) {
       if (*p == '(') {
-        vc::list_append(vc::make_udpsymbol(0, static_cast<std::uint8_t>(p[1]),
+        list_append(vc::make_udpsymbol(0, static_cast<std::uint8_t>(p[1]),
                                            static_cast<std::uint8_t>(p[2])),
                         syms);
         p += 3;
       } else if (*p != ' ' && *p != ':') {
-        vc::list_append(vc::make_udpsymbol(static_cast<std::uint8_t>(*p), 0, 0), syms);
+        list_append(vc::make_udpsymbol(static_cast<std::uint8_t>(*p), 0, 0), syms);
       }
     }
-    vc::list_append(syms, d->table);
+    list_append(syms, d->table);
   }
   return u;
 }
@@ -192,7 +192,7 @@ inline vc::vc_id* udp_instance(vc::vc_id* m, vc::vc_id* prim, const char* name,
   d->master = prim;
   d->master_name = prim->name;
   d->scalar_connections = snet_list(conns);
-  vc::list_append(g, vc::module_of(m)->udp_instances);
+  list_append(g, vc::module_of(m)->udp_instances);
   return g;
 }
 

@@ -22,9 +22,9 @@ class Flatten : public DesignTest {
   // owner path), or null.
   vc::xpnet* net(vc::vc_id* top, const std::string& written) {
     vc::ckthead* c = ckt(top);
-    for (vc::list_node* l : {c->output_nets, c->input_nets, c->inout_nets, c->inout_input_nets,
+    for (xreflist* l : {c->output_nets, c->input_nets, c->inout_nets, c->inout_input_nets,
                              c->internal_nets}) {
-      for (vc::list_node* x = l->next; x != l; x = x->next) {
+      for (xreflist* x = l->next; x != l; x = x->next) {
         auto* n = static_cast<vc::xpnet*>(x->value);
         if (vc::written_net_name(n) == written) return n;
       }
@@ -34,8 +34,8 @@ class Flatten : public DesignTest {
 
   std::vector<vc::xpInst*> elements(vc::vc_id* top) {
     std::vector<vc::xpInst*> out;
-    vc::list_node* l = ckt(top)->elements;
-    for (vc::list_node* x = l->next; x != l; x = x->next) out.push_back(static_cast<vc::xpInst*>(x->value));
+    xreflist* l = ckt(top)->elements;
+    for (xreflist* x = l->next; x != l; x = x->next) out.push_back(static_cast<vc::xpInst*>(x->value));
     return out;
   }
 
@@ -86,8 +86,8 @@ TEST_F(Flatten, InputDrivenFromInsideGetsWireNetAndDelayElement) {
 vc::vc_id* joiner() {
   vc::vc_id* j = module("join");
   auto* x = declare(j, "x", vc::ID_INOUT);
-  vc::list_append(sn(x), vc::module_of(j)->port_snets);  // port list (x, x)
-  vc::list_append(sn(x), vc::module_of(j)->inout_snets);
+  list_append(sn(x), vc::module_of(j)->port_snets);  // port list (x, x)
+  list_append(sn(x), vc::module_of(j)->inout_snets);
   return j;
 }
 
@@ -130,8 +130,8 @@ TEST_F(Flatten, NetsJoinedTwiceThroughOnePortStayOneNet) {
   // both later ports: the second join finds the nets already joined.
   vc::vc_id* j = joiner();
   vc::vc_id* x = static_cast<vc::snet*>(vc::module_of(j)->port_snets->next->value)->owner;
-  vc::list_append(sn(x), vc::module_of(j)->port_snets);
-  vc::list_append(sn(x), vc::module_of(j)->inout_snets);
+  list_append(sn(x), vc::module_of(j)->port_snets);
+  list_append(sn(x), vc::module_of(j)->inout_snets);
   vc::vc_id* top = module("top");
   auto* i = input(top, "i");
   auto* p = wire(top, "p");
@@ -274,19 +274,19 @@ TEST_F(Flatten, DelayParameterUsesTheInstanceOverride) {
   auto* a = input(cell, "a");
   auto* y = output(cell, "y");
   vc::vc_id* d = parameter("D", num(1));
-  vc::list_append(d, vc::module_of(cell)->parameters);
+  list_append(d, vc::module_of(cell)->parameters);
   auto* g = gate(cell, "vc_buf", "g", {sn(y), sn(a)});
   vc::inst_of(g)->delay = vc::makedelay(ref(d), nullptr, nullptr);
   vc::module_of(cell)->timescale = 1000.0;
   vc::vc_id* top = module("top");
   vc::vc_id* w = parameter("W", num(7));
-  vc::list_append(w, vc::module_of(top)->parameters);
+  list_append(w, vc::module_of(top)->parameters);
   auto* i = input(top, "i");
   auto* o = output(top, "o", 2);
   instance(top, cell, "plain", {sn(i), sn(o, 1)});
   auto* over = instance(top, cell, "over", {sn(i), sn(o, 0)});
-  vc::inst_of(over)->parameter_values = vc::makelist();
-  vc::list_append(bin(vc::EX_ADD, ref(w), num(1)), vc::inst_of(over)->parameter_values);
+  vc::inst_of(over)->parameter_values = makelist();
+  list_append(bin(vc::EX_ADD, ref(w), num(1)), vc::inst_of(over)->parameter_values);
   ASSERT_EQ(compile_top(top), 0);
   auto e = elements(top);
   EXPECT_EQ(params(e[0]), (std::vector<std::int32_t>{1000, 1000, 6, 6}));

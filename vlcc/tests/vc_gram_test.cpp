@@ -50,7 +50,7 @@ TEST_F(VcGram, AGateLevelModule) {
   ASSERT_NE(m, nullptr);
   vc::vc_module* mm = vc::module_of(m);
   EXPECT_EQ(m->flags & vc::MODFLAG_ERRORS, 0);
-  EXPECT_EQ(vc::list_element_count(mm->ports), 7);
+  EXPECT_EQ(list_element_count(mm->ports), 7);
   EXPECT_EQ(names(mm->inputs), (std::vector<std::string>{"N1", "N2", "N3", "N6", "N7"}));
   EXPECT_EQ(names(mm->outputs), (std::vector<std::string>{"N22", "N23"}));
   EXPECT_EQ(names(mm->nets), (std::vector<std::string>{"N10", "N11"}));
@@ -88,13 +88,13 @@ TEST_F(VcGram, PortListsAndNamedPorts) {
   EXPECT_EQ(messages, "");
   EXPECT_EQ(mod("a")->ports, vc::empty_list);
   EXPECT_NE(mod("b")->ports, vc::empty_list);
-  EXPECT_EQ(vc::list_element_count(mod("b")->ports), 0);
+  EXPECT_EQ(list_element_count(mod("b")->ports), 0);
   std::vector<vc::vc_port*> ports = items<vc::vc_port>(mod("c")->ports);
   ASSERT_EQ(ports.size(), 5u);
   EXPECT_EQ(ports[1], nullptr);
   auto* concat = static_cast<vc::vc_portexpr*>(ports[2]->value);
   EXPECT_EQ(concat->kind, 3);
-  std::vector<vc::vc_portexpr*> members = items<vc::vc_portexpr>(static_cast<vc::list_node*>(concat->value));
+  std::vector<vc::vc_portexpr*> members = items<vc::vc_portexpr>(static_cast<xreflist*>(concat->value));
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0]->kind, 1);
   EXPECT_EQ(members[1]->kind, 2);
@@ -133,7 +133,7 @@ TEST_F(VcGram, ModuleInstancesAndParameters) {
   EXPECT_EQ(insts[0]->idclass, vc::ID_INSTANCE);
   EXPECT_STREQ(u1->master_name, "sub");
   EXPECT_EQ(u1->line, 4);
-  EXPECT_EQ(vc::list_element_count(u1->parameter_values), 2);
+  EXPECT_EQ(list_element_count(u1->parameter_values), 2);
   EXPECT_EQ(u1->connections->kind, 1);
   std::vector<vc::vc_named_port_connect*> named = items<vc::vc_named_port_connect>(u1->connections->list);
   ASSERT_EQ(named.size(), 2u);
@@ -376,9 +376,9 @@ TEST_F(VcGram, UserDefinedPrimitives) {
   vc::vc_udp* u = vc::udp_of(mux);
   EXPECT_EQ(u->input_count, 3);
   EXPECT_EQ(names(u->terminals), (std::vector<std::string>{"o", "s", "a", "b"}));
-  EXPECT_EQ(vc::list_element_count(u->input_decls), 3);
+  EXPECT_EQ(list_element_count(u->input_decls), 3);
   EXPECT_EQ(u->reg, nullptr);
-  std::vector<vc::list_node*> rows = items<vc::list_node>(u->table);
+  std::vector<xreflist*> rows = items<xreflist>(u->table);
   ASSERT_EQ(rows.size(), 3u);
   std::vector<vc::vc_udpsymbol*> row2 = items<vc::vc_udpsymbol>(rows[2]);
   ASSERT_EQ(row2.size(), 4u);
@@ -388,7 +388,7 @@ TEST_F(VcGram, UserDefinedPrimitives) {
   ASSERT_NE(f->reg, nullptr);
   EXPECT_EQ(f->reg, f->output);
   EXPECT_EQ(vc::udp_reg_init(f->reg), 3);
-  std::vector<vc::vc_udpsymbol*> srow = items<vc::vc_udpsymbol>(items<vc::list_node>(f->table)[1]);
+  std::vector<vc::vc_udpsymbol*> srow = items<vc::vc_udpsymbol>(items<xreflist>(f->table)[1]);
   ASSERT_EQ(srow.size(), 4u);
   EXPECT_EQ(srow[0]->sym, 0);
   EXPECT_EQ(srow[0]->from, '0');
@@ -441,8 +441,8 @@ TEST_F(VcGram, SpecifyBlocks) {
   EXPECT_NE(paths[0]->delays->delay[0][1], nullptr);
   EXPECT_EQ(paths[0]->delays->delay[0][2], nullptr);  // x transitions stay empty
   EXPECT_EQ(paths[1]->path->kind, 1);
-  EXPECT_EQ(vc::list_element_count(static_cast<vc::list_node*>(paths[1]->path->ends->source)), 2);
-  EXPECT_EQ(vc::list_element_count(sb->ls_paths), 1);
+  EXPECT_EQ(list_element_count(static_cast<xreflist*>(paths[1]->path->ends->source)), 2);
+  EXPECT_EQ(list_element_count(sb->ls_paths), 1);
   std::vector<vc::vc_es_pathdecl*> es = items<vc::vc_es_pathdecl>(sb->es_paths);
   ASSERT_EQ(es.size(), 1u);
   EXPECT_EQ(es[0]->edge, 0);
@@ -557,12 +557,12 @@ TEST_F(VcGram, EveryIscas85NetlistParsesWithoutAMessage) {
       if (line.find('=') != std::string::npos) ++gates;
     }
     vc::vc_module* mm = vc::module_of(m);
-    EXPECT_EQ(vc::list_element_count(mm->inputs), inputs) << name;
-    EXPECT_EQ(vc::list_element_count(mm->outputs), outputs) << name;
-    EXPECT_EQ(vc::list_element_count(mm->ports), inputs + outputs) << name;
-    EXPECT_EQ(vc::list_element_count(mm->gate_instances), gates) << name;
+    EXPECT_EQ(list_element_count(mm->inputs), inputs) << name;
+    EXPECT_EQ(list_element_count(mm->outputs), outputs) << name;
+    EXPECT_EQ(list_element_count(mm->ports), inputs + outputs) << name;
+    EXPECT_EQ(list_element_count(mm->gate_instances), gates) << name;
     for (vc_id* g : items<vc_id>(mm->gate_instances)) {
-      EXPECT_GE(vc::list_element_count(vc::inst_of(g)->connections->list), 2) << g->name;
+      EXPECT_GE(list_element_count(vc::inst_of(g)->connections->list), 2) << g->name;
     }
     ++files;
   }

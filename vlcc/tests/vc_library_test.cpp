@@ -48,10 +48,10 @@ class VcLibrary : public ElabFixture {
         &out);
     return out;
   }
-  list_node* work = nullptr;
+  xreflist* work = nullptr;
   int choose() {
     vc::resolve_from_sources();
-    work = vc::makelist();
+    work = makelist();
     return vc::choose_top_levels(work);
   }
 };
@@ -140,7 +140,7 @@ TEST_F(VcLibrary, LibraryMastersAreQueuedOnceAndUndefinedNamesReportedOnce) {
                      "                    \"top.v\", 5: XOR9 u3(..."));
   // top, X and S, each once, in the order they were found.
   std::vector<std::string> queued;
-  for (list_node* c = work->next; c != work; c = c->next) {
+  for (xreflist* c = work->next; c != work; c = c->next) {
     queued.push_back(static_cast<vc_id*>(c->value)->name);
   }
   EXPECT_EQ(queued, (std::vector<std::string>{"top", "X", "S"}));
@@ -167,9 +167,9 @@ TEST_F(VcLibrary, InstancesAreClassifiedByTheirMaster) {
   EXPECT_EQ(i2->idclass, vc::ID_MODULE_INSTANCE);
   EXPECT_EQ(i3->idclass, vc::ID_UDP_INSTANCE);
   const vc::vc_module* m = vc::module_of(top);
-  EXPECT_EQ(vc::list_element_count(m->gate_instances), 1);
-  EXPECT_EQ(vc::list_element_count(m->module_instances), 1);
-  EXPECT_EQ(vc::list_element_count(m->udp_instances), 1);
+  EXPECT_EQ(list_element_count(m->gate_instances), 1);
+  EXPECT_EQ(list_element_count(m->module_instances), 1);
+  EXPECT_EQ(list_element_count(m->udp_instances), 1);
 }
 
 TEST_F(VcLibrary, HierarchyCheckReportsEveryEdgeAboveABadModule) {
@@ -213,7 +213,7 @@ TEST_F(VcLibrary, ModulesInstantiatingThemselvesAreErrorsNotEndlessWalks) {
   ASSERT_EQ(choose(), 1);
   EXPECT_EQ(tops(), (std::vector<std::string>{"top"}));
   ASSERT_EQ(vc::resolve_from_libraries(work), 1);
-  EXPECT_EQ(vc::list_element_count(work), 4);
+  EXPECT_EQ(list_element_count(work), 4);
   vc::classify_instances(work);
   EXPECT_EQ(vc::check_top_level_hierarchies(), 1);
   EXPECT_TRUE(logged("ERROR: recursive instantiation of module `a' (inst `ua' in module `c')"));
@@ -225,7 +225,7 @@ TEST_F(VcLibrary, ModulesInstantiatingThemselvesAreErrorsNotEndlessWalks) {
   vc::top_name = const_cast<char*>("self");
   ASSERT_EQ(choose(), 1);
   ASSERT_EQ(vc::resolve_from_libraries(work), 1);
-  EXPECT_EQ(vc::list_element_count(work), 1);  // queued once
+  EXPECT_EQ(list_element_count(work), 1);  // queued once
   vc::classify_instances(work);
   EXPECT_EQ(vc::check_top_level_hierarchies(), 1);
   EXPECT_TRUE(logged("ERROR: recursive instantiation of module `self' (inst `again' in module `self')"));
@@ -237,12 +237,12 @@ TEST_F(VcLibrary, DirectoryFilesStayInsideTheDirectory) {
   std::filesystem::create_directory(tmp / "lib" / "sub");
   kyp::test::write_file(tmp / "outside.v", "module outside; endmodule\n");
   vc::mdo* dir = vc::append_source(vc::MDO_LIBDIR, (tmp / "lib").string());
-  vc::list_append(const_cast<char*>(".v"), vc::libext);
+  list_append(const_cast<char*>(".v"), vc::libext);
   // An escaped master name with a slash is no file name of the directory.
   EXPECT_EQ(vc::searchLibDir("../outside", dir), nullptr);
   EXPECT_FALSE(logged("Opening library directory file"));
   // Without extensions a name naming a directory is not read either.
-  vc::libext = vc::makelist();
+  vc::libext = makelist();
   EXPECT_EQ(vc::searchLibDir("sub", dir), nullptr);
   EXPECT_FALSE(logged("Opening library directory file"));
   EXPECT_EQ(dir->first, nullptr);  // no file was read
@@ -255,8 +255,8 @@ TEST_F(VcLibrary, FileNamesOfInputsAndIncludeDirectories) {
   std::filesystem::create_directories(tmp / "i1" / "defs.vh");  // a directory: passed over
   std::filesystem::create_directory(tmp / "i2");
   kyp::test::write_file(tmp / "i2" / "defs.vh", "`define W 4\n");
-  vc::list_append(vc::vcstrdup((tmp / "i1").string()), vc::incdirs);
-  vc::list_append(vc::vcstrdup((tmp / "i2").string()), vc::incdirs);
+  list_append(vc::vcstrdup((tmp / "i1").string()), vc::incdirs);
+  list_append(vc::vcstrdup((tmp / "i2").string()), vc::incdirs);
   std::FILE* f = vc::search_incdirs("defs.vh");
   ASSERT_NE(f, nullptr);
   char line[32] = {};

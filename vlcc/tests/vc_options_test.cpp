@@ -21,7 +21,7 @@ class VcOptions : public testing::Test {
     xpt_init_xpt_env(vc::VLCC_PROG_ID, vc::VLCC_TITLE, KYP_RELEASE_STRING, vc::VLCC_DESCRIPTION);
     list_init();
     vc::sourceList = nullptr;
-    vc::libext = vc::makelist();
+    vc::libext = makelist();
     vc::top_selected = 0;
     vc::top_name = nullptr;
     vc::sdf_file_name = nullptr;
@@ -49,7 +49,7 @@ class VcOptions : public testing::Test {
 
   static std::vector<std::string> extensions() {
     std::vector<std::string> v;
-    for (vc::list_node* c = vc::libext->next; c != vc::libext; c = c->next) {
+    for (xreflist* c = vc::libext->next; c != vc::libext; c = c->next) {
       v.emplace_back(static_cast<const char*>(c->value));
     }
     return v;
@@ -116,7 +116,7 @@ TEST_F(VcOptions, PlusOptionsAreCaseSensitive) {
 TEST_F(VcOptions, LibextPieces) {
   scan({"+libext+.v+.vlib", "a.v"});
   EXPECT_EQ(extensions(), (std::vector<std::string>{".v", ".vlib"}));
-  vc::libext = vc::makelist();
+  vc::libext = makelist();
   scan({"+libext+", "a.v"});
   EXPECT_EQ(extensions(), std::vector<std::string>{});
   scan({"+libext+.v+", "a.v"});

@@ -31,9 +31,9 @@ class VcParse : public VcFixture {
     vc::udptab = makedict();
     vc::moduletab = makedict();
     vc::topleveltab = makedict();
-    vc::empty_list = vc::makelist();
-    vc::incdirs = vc::makelist();
-    vc::libext = vc::makelist();
+    vc::empty_list = makelist();
+    vc::incdirs = makelist();
+    vc::libext = makelist();
     vc::timescale = 100.0;
     vc::init_compdirs();
     vc::kyp_seq_prim = nullptr;
@@ -82,13 +82,13 @@ class VcParse : public VcFixture {
   }
   // The values of a list.
   template <class T>
-  static std::vector<T*> items(vc::list_node* l) {
+  static std::vector<T*> items(xreflist* l) {
     std::vector<T*> out;
     if (!l) return out;
-    for (vc::list_node* c = l->next; c != l; c = c->next) out.push_back(static_cast<T*>(c->value));
+    for (xreflist* c = l->next; c != l; c = c->next) out.push_back(static_cast<T*>(c->value));
     return out;
   }
-  static std::vector<std::string> names(vc::list_node* l) {
+  static std::vector<std::string> names(xreflist* l) {
     std::vector<std::string> out;
     for (vc::vc_id* id : items<vc::vc_id>(l)) out.emplace_back(id ? id->name : "(null)");
     return out;

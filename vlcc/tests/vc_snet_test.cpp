@@ -39,7 +39,7 @@ TEST_F(VcSnet, VectorsSelectsAndConcatenationsRunFromTheFirstWrittenBound) {
   EXPECT_EQ(names(vc::pc_concat2snetlist(e->list(), vc::current_module_id)),
             (Names{"a[1]", "KYP_SUPPLY1", "KYP_SUPPLY0", "c"}));
   // Without a module, sized numbers give nothing; a null element one null.
-  list_node* l = list_of({bit("a", 0), nullptr, sized("1"), part("b", 1, 2)});
+  xreflist* l = list_of({bit("a", 0), nullptr, sized("1"), part("b", 1, 2)});
   EXPECT_EQ(names(vc::concat2snetlist(l)), (Names{"a[0]", "-", "b[1]", "b[2]"}));
   end();
 }

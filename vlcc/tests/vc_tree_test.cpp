@@ -72,7 +72,7 @@ TEST_F(VcTree, NamesAreOwnCopiesOfAnyLength) {
   EXPECT_EQ(std::string(id->name), std::string(5000, 'q'));
   // A function call keeps its name even after the token ring was reused.
   vc::vc_token* t = vc::make_token(300, "my_function", 0, 12);
-  vc::vc_expr* call = vc::makeexpr(vc::EX_FUNCALL, 0, 0, t, vc::makelist(), nullptr);
+  vc::vc_expr* call = vc::makeexpr(vc::EX_FUNCALL, 0, 0, t, makelist(), nullptr);
   vc::vc_expr* hier = vc::makeexpr(vc::EX_HIERNAME, 0, 0, const_cast<char*>(t->text.c_str()), nullptr, nullptr);
   for (int i = 0; i < vc::kTokenRingSize; ++i) vc::make_token(301, "other", 0, 13);
   EXPECT_EQ(t->text, "other");  // the slot was reused
@@ -197,21 +197,21 @@ TEST_F(VcTree, CombinableIdentifierClasses) {
 }
 
 TEST_F(VcTree, InstanceAttributesFromTheStatement) {
-  vc::list_node* insts = vc::makelist();
+  xreflist* insts = makelist();
   vc::vc_id* i1 = vc::makeid("u1", vc::ID_INSTANCE);
   vc::vc_id* i2 = vc::makeid("u2", vc::ID_INSTANCE);
-  vc::list_append(i1, insts);
-  vc::list_append(i2, insts);
+  list_append(i1, insts);
+  list_append(i2, insts);
   vc::vc_delay* d1 = vc::makedelay(num(1), nullptr, nullptr);
   vc::vc_delay* d2 = vc::makedelay(num(2), nullptr, nullptr);
   vc::vc_drive_strength* s = vc::make_drive_strength(1, 2);
-  vc::list_node* values = vc::makelist();
-  vc::list_append(num(5), values);
-  vc::list_node* ddps = vc::makelist();
-  vc::list_append(vc::make_ddp(0, d1), ddps);
-  vc::list_append(vc::make_ddp(1, s), ddps);
-  vc::list_append(vc::make_ddp(2, values), ddps);
-  vc::list_append(vc::make_ddp(0, d2), ddps);  // a later delay wins
+  xreflist* values = makelist();
+  list_append(num(5), values);
+  xreflist* ddps = makelist();
+  list_append(vc::make_ddp(0, d1), ddps);
+  list_append(vc::make_ddp(1, s), ddps);
+  list_append(vc::make_ddp(2, values), ddps);
+  list_append(vc::make_ddp(0, d2), ddps);  // a later delay wins
   std::string master = "cell";
   vc::component_instantiation(master, ddps, insts, 42);
   master = "xxxx";
@@ -225,9 +225,9 @@ TEST_F(VcTree, InstanceAttributesFromTheStatement) {
   }
   vc::vc_id* i3 = vc::makeid("u3", vc::ID_INSTANCE);
   vc::inst_of(i3)->delay = d1;
-  vc::list_node* one = vc::makelist();
-  vc::list_append(i3, one);
-  vc::component_instantiation("and", vc::makelist(), one, 7);
+  xreflist* one = makelist();
+  list_append(i3, one);
+  vc::component_instantiation("and", makelist(), one, 7);
   EXPECT_EQ(vc::inst_of(i3)->delay, nullptr);
   EXPECT_EQ(vc::inst_of(i3)->strength, nullptr);
 }

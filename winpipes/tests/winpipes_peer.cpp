@@ -73,16 +73,26 @@ int write_mode(const char* path, const std::string& kind, const char* arg) {
   return close(fd) == 0 ? 0 : 1;
 }
 
-int dde_mode(const char* path, const char* topic, const char* command) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+// Connects a stream socket to the DDE server socket `path`. Returns the
+// descriptor, -2 for a path too long for a socket address, or -1 after
+// printing why the connection failed.
+int connect_to_server(const char* path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (std::strlen(path) >= sizeof addr.sun_path) return 2;
+  if (std::strlen(path) >= sizeof addr.sun_path) return -2;
   std::strcpy(addr.sun_path, path);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     std::perror(path);
-    return 1;
+    if (fd >= 0) close(fd);
+    return -1;
   }
+  return fd;
+}
+
+int dde_mode(const char* path, const char* topic, const char* command) {
+  int fd = connect_to_server(path);
+  if (fd < 0) return fd == -2 ? 2 : 1;
   std::vector<std::string> reply;
   wp::dde::write_frame(fd, {"C", "Tcl", topic}, 5000);
   wp::dde::write_frame(fd, {"E", command}, 5000);
@@ -93,15 +103,8 @@ int dde_mode(const char* path, const char* topic, const char* command) {
 }
 
 int stall_mode(const char* path, const char* ms) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (std::strlen(path) >= sizeof addr.sun_path) return 2;
-  std::strcpy(addr.sun_path, path);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    std::perror(path);
-    return 1;
-  }
+  int fd = connect_to_server(path);
+  if (fd < 0) return fd == -2 ? 2 : 1;
   if (write(fd, "\x10\x00", 2) != 2) return 1;
   pollfd p{fd, POLLIN, 0};
   poll(&p, 1, std::atoi(ms));

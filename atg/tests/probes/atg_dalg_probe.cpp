@@ -36,13 +36,15 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
+#include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_standins.h"
 #include "atg/atg_tap.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "D-algorithm probe.");
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   modelname = argv[1];
   out_modelname = argv[1];
   bool want_tap = false;

@@ -24,13 +24,12 @@
 
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_init.h"
+#include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_random_phase.h"
 #include "atg/atg_scan_report.h"
-#include "atg/atg_pools.h"
-#include "atg/atg_standins.h"
-#include "sim/atg_standins.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
@@ -48,6 +47,7 @@ namespace {
 void load(const char* model) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Initialisation probe.");
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   modelname = const_cast<char*>(model);
   out_modelname = const_cast<char*>(model);
   atpg_flag = natg_flag = 1;

@@ -19,14 +19,14 @@
 #include <string>
 
 #include "atg/atg_gate.h"
-#include "atg/atg_search_lists.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
-#include "atg/atg_standins.h"
-#include "lib/xpt/sim_pools.h"
+#include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_tap.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_messages.h"
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Builds the gate model.");
   sim_control_install_links();
+  sim_install_program_hooks(atg_program_hooks);
   modelname = argv[1];
   out_modelname = argv[1];
   bool want_tap = false, want_lists = false, quiet = false;

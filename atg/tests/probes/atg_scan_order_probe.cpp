@@ -27,7 +27,9 @@
 #include "atg/atg_fault_select.h"
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_hooks.h"
 #include "atg/atg_options.h"
+#include "atg/tests/probes/atg_probe_setup.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_run.h"
@@ -45,7 +47,6 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
@@ -66,52 +67,8 @@ int env_int(const char* name, int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Scan-in order probe.");
-  sim_control_install_links();
-  sim_stdout = stdout;
-  sim_stdin = stdin;
-  natg_flag = 1;
-  keepsim_undetectables = 1;
-  vector_limit = 200000;
-  simmain_argc = argc;
-  simmain_argv = argv;
-  atg_parse_options(argc, argv);
-  atg_check_options();
-  atpg_flag = 1;
-  fault_sim_flag = 1;
-  initialize_natg_cmd();
-  sim_init_circuit();
-  if (xpt_supply1_nets_ptr != nullptr) VCC_net_num = xpt_supply1_nets_ptr->net;
-  if (xpt_supply0_nets_ptr != nullptr) GND_net_num = xpt_supply0_nets_ptr->net;
-  init_dalg();
-  find_bids();
-  find_wire_bus_list();
-  identify_VCC_GND_clr_vectors();
-  if (ff_count > 0) {
-    flip_flop_array = static_cast<flip_flop_rec*>(m_alloc(sizeof(flip_flop_rec) * static_cast<size_t>(ff_count)));
-    for (int g = 1; g <= no_comp; ++g)
-      if (atg_is_state_gate(g)) {
-        flip_flop_array[gate_buf[g]->ff_index].gate = g;
-        flip_flop_array[gate_buf[g]->ff_index].last_value = 2;
-      }
-  }
-  zeros_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
-  ones_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
-  join_flag_array = static_cast<uint8_t*>(m_alloc(static_cast<size_t>(in_pin_count) + 4));
-  create_tri_state_list();
-  make_PO_transition_count_list();
-  ps_check_out_all_scan_rules();
-  update_join_flag_array();
-  extract_timepl_info();
-  {
-    // Only the initialisation's forced input values: its strategies would
-    // apply vectors of their own ahead of the probe's.
-    const int saved = ff_count;
-    ff_count = 0;
-    sinit_input();
-    ff_count = saved;
-    if (ff_count > 0) reorder_ff_list();
-  }
+  atg_start_up(argc, argv, "Scan-in order probe.");
+  atg_probe_prepare_vectors(true);
 
   conflict_check_mode = env_int("KYP_PROBE_CONFLICTS", conflict_check_mode);
   std::mt19937 rng(static_cast<unsigned>(env_int("KYP_PROBE_SEED", 1)));

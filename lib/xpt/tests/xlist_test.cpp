@@ -44,6 +44,18 @@ TEST(Xlist, InsertOrders) {
   EXPECT_EQ(values(l), (std::vector<void*>{val(9), val(1), val(2)}));
 }
 
+TEST(Xlist, AppendAddsAtTheEndAndTheCountIncludesNullValues) {
+  list_init();
+  xreflist* l = makelist();
+  EXPECT_EQ(list_element_count(l), 0);
+  EXPECT_EQ(list_append(val(1), l), l->prev);
+  list_insert(val(0), l->next, l);
+  list_append(nullptr, l);
+  list_append(val(2), l);
+  EXPECT_EQ(values(l), (std::vector<void*>{val(0), val(1), nullptr, val(2)}));
+  EXPECT_EQ(list_element_count(l), 4);
+}
+
 TEST(Xlist, ConcatDupAndFreecells) {
   list_init();
   xreflist* a = makelist();

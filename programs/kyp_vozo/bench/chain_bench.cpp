@@ -1,9 +1,17 @@
 // The simulator program as a whole process, on large circuits:
 //
-// - Good machine: kyp_lsim against Icarus Verilog's vvp on s38417 with the
-//   same seeded random vectors (vvp reads them with $readmemb), one clock
-//   pulse per cycle (the timeplate of the end-to-end tests); cycles per
-//   second of both and their ratio, measured in the same run.
+// - Good machine: kyp_lsim against Icarus Verilog's vvp with the same
+//   seeded random vectors (vvp reads them with $readmemb), one clock pulse
+//   per cycle for sequential circuits (the timeplate of the end-to-end
+//   tests): s38417, s38584, s35932 and s15850 when the circuits folder has
+//   them, and c6288 (from the folder, else a 16 x 16 NOR array multiplier
+//   of its size made by chain_oracle.py, whose zero-delay paths glitch the
+//   same way). Each simulator runs $KYP_CHAIN_BENCH_REPS times (default 3),
+//   alternating; the medians, cycles per second and their ratio are
+//   printed. kyp_lsim's print file is then checked against vvp's strobes of
+//   the same run, and a further kyp_lsim run with a VCD of the output ports
+//   must write the same print file and a VCD that agrees with vvp at every
+//   strobe.
 // - Fault simulation: wall time and peak memory of kyp_vozo for all faults
 //   of c7552 and of s38417, with vlcc's fault list and with an
 //   equivalence-collapsed list made here (an input fault of a gate that is
@@ -20,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,14 +52,15 @@ struct ChildRun {
   double peak_mb = 0;
 };
 
-// Runs a command in `dir` with its output discarded; status, wall time and
-// peak memory.
-ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv) {
+// Runs a command in `dir` with its output discarded (standard output into
+// `out` when named); status, wall time and peak memory.
+ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv, const std::string& out = "") {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+    if (std::freopen(out.empty() ? "/dev/null" : out.c_str(), "w", stdout) == nullptr ||
+        std::freopen("/dev/null", "w", stderr) == nullptr)
       _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -75,7 +85,7 @@ std::string read(const fs::path& p) {
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
 
-fs::path source_dir() { return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path(); }
+fs::path source_dir() { return KYP_SOURCE_DIR; }
 
 fs::path circuits_dir() {
   if (const char* c = std::getenv("KYP_CIRCUITS_DIR")) return c;
@@ -204,15 +214,22 @@ Prepared prepare(const std::string& name, int cycles) {
   std::string text;
   const bool sequential = name[0] == 's';
   const fs::path file = circuits / (sequential ? "iscas89" : "iscas85") / (name + ".v");
+  const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
+  p.dir = fs::temp_directory_path() / ("kyp_chain_bench_" + name + "_" + std::to_string(getpid()));
   if (fs::exists(file)) {
     text = read(file);
   } else if (name == "c7552") {
     text = generated_c7552();
-  } else {
+  } else if (name == "c6288") {
+    fs::create_directories(p.dir);
+    cleanup.dirs.push_back(p.dir);
+    if (run_child(p.dir, {"python3", oracle, "mult", "orig.v", name}).status == 0) text = read(p.dir / "orig.v");
+  }
+  if (text.empty()) {
+    p.dir.clear();
     p.why = "circuit " + file.string() + " not found";
     return p;
   }
-  p.dir = fs::temp_directory_path() / ("kyp_chain_bench_" + name + "_" + std::to_string(getpid()));
   fs::create_directories(p.dir);
   cleanup.dirs.push_back(p.dir);
   write(p.dir / "orig.v", text);
@@ -231,7 +248,6 @@ Prepared prepare(const std::string& name, int cycles) {
     p.dir.clear();
     return p;
   }
-  const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
   run_child(p.dir, {"python3", oracle, "gen", "orig.v", name, std::to_string(cycles), "38417", "in.vec"});
   std::string first = "CK";
   if (!sequential) {
@@ -244,36 +260,92 @@ Prepared prepare(const std::string& name, int cycles) {
   return p;
 }
 
-void BM_LsimAgainstVvp_s38417(benchmark::State& state) {
-  static Prepared p = prepare("s38417", env_int("KYP_CHAIN_BENCH_CYCLES", 10000));
+// The names of the output declarations of module `top`, each after a
+// blank.
+std::string output_ports(const std::string& verilog, const std::string& top) {
+  std::string names;
+  const size_t begin = verilog.find("module " + top);
+  if (begin == std::string::npos) return names;
+  const std::string body = std::regex_replace(verilog.substr(begin, verilog.find("endmodule", begin) - begin),
+                                              std::regex("//[^\n]*"), "");
+  const std::regex decl(R"(\boutput\b([^;]*);)");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), decl); it != std::sregex_iterator(); ++it) {
+    std::string list = (*it)[1];
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream words(list);
+    for (std::string w; words >> w;) names += " " + w;
+  }
+  return names;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void lsim_against_vvp(benchmark::State& state, const std::string& name) {
+  static std::map<std::string, Prepared> prepared;
+  if (!prepared.count(name)) prepared[name] = prepare(name, env_int("KYP_CHAIN_BENCH_CYCLES", 10000));
+  const Prepared& p = prepared[name];
   if (p.dir.empty()) {
     state.SkipWithError(p.why.c_str());
     return;
   }
   const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
-  static const bool tb = run_child(p.dir, {"python3", oracle, "tb", "s38417", "in.vec", p.dir.string(), "100",
-                                           "orig.v"})
-                             .status == 0;
-  if (!tb) {
+  if (run_child(p.dir, {"python3", oracle, "tb", name, "in.vec", p.dir.string(), "100", "orig.v"}).status != 0) {
     state.SkipWithError("iverilog testbench failed (iverilog installed?)");
     return;
   }
-  ChildRun lsim, vvp;
+  const std::string lsim = (bin_dir() / "kyp_lsim").string();
+  std::vector<double> lsim_s, vvp_s;
+  double peak_mb = 0;
   for (auto _ : state) {
-    lsim = run_child(p.dir, {(bin_dir() / "kyp_lsim").string(), "s38417", "-vector_file", "in.vec", "-init_file",
-                             "tp.init", "-spt", "null", "-log_file", "null"});
-    vvp = run_child(p.dir, {"vvp", "-n", "chain_tb.vvp"});
-    if (lsim.status != 0 || vvp.status != 0) state.SkipWithError("a simulator failed");
+    for (int k = 0; k < env_int("KYP_CHAIN_BENCH_REPS", 3); ++k) {
+      const ChildRun l = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt",
+                                           "lsim.spt", "-log_file", "null"});
+      const ChildRun v = run_child(p.dir, {"vvp", "-n", "chain_tb.vvp"}, (p.dir / "vvp.out").string());
+      if (l.status != 0 || v.status != 0) {
+        state.SkipWithError("a simulator failed");
+        return;
+      }
+      lsim_s.push_back(l.seconds);
+      vvp_s.push_back(v.seconds);
+      peak_mb = l.peak_mb;
+    }
   }
-  state.counters["lsim_cycles_per_s"] = p.cycles / lsim.seconds;
-  state.counters["vvp_cycles_per_s"] = p.cycles / vvp.seconds;
-  state.counters["ratio_vvp_time_to_lsim"] = vvp.seconds / lsim.seconds;
-  state.counters["lsim_peak_MB"] = lsim.peak_mb;
-  std::printf("s38417, %d cycles: kyp_lsim %.2f s (%.0f cycles/s, %.0f MB), vvp %.2f s (%.0f cycles/s), vvp/kyp_lsim %.1f\n",
-              p.cycles, lsim.seconds, p.cycles / lsim.seconds, lsim.peak_mb, vvp.seconds, p.cycles / vvp.seconds,
-              vvp.seconds / lsim.seconds);
+  // The outputs of the timed runs, and of one more run with a VCD of the
+  // output ports (a VCD of every net of c6288 would hold every glitch).
+  write(p.dir / "tp_vcd.init", read(p.dir / "tp.init") + "vcd_dumpvars" + output_ports(read(p.dir / "orig.v"), name) +
+                                   "\nvcd lsim.vcd\n");
+  const bool vcd_run = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp_vcd.init", "-spt",
+                                         "lsim_vcd.spt", "-log_file", "null"})
+                           .status == 0;
+  const bool same_print = vcd_run && read(p.dir / "lsim.spt") == read(p.dir / "lsim_vcd.spt");
+  const bool agree = run_child(p.dir, {"python3", oracle, "check", name, "in.vec", "lsim.spt", p.dir.string(), "100",
+                                       "orig.v", "--vcd", "lsim.vcd", "--icarus", "vvp.out"},
+                               (p.dir / "check.out").string())
+                         .status == 0;
+  const double l = median(lsim_s), v = median(vvp_s);
+  state.counters["lsim_cycles_per_s"] = p.cycles / l;
+  state.counters["vvp_cycles_per_s"] = p.cycles / v;
+  state.counters["ratio_vvp_time_to_lsim"] = v / l;
+  state.counters["lsim_peak_MB"] = peak_mb;
+  std::printf("%s, %d cycles, medians of %zu: kyp_lsim %.2f s (%.0f cycles/s, %.0f MB), vvp %.2f s (%.0f cycles/s), "
+              "vvp/kyp_lsim %.2f; print file and VCD against vvp: %s\n",
+              name.c_str(), p.cycles, lsim_s.size(), l, p.cycles / l, peak_mb, v, p.cycles / v, v / l,
+              agree && same_print ? "identical" : "DIFFERENT");
+  if (!agree || !same_print) {
+    std::printf("%s", read(p.dir / "check.out").c_str());
+    state.SkipWithError("kyp_lsim's outputs differ from vvp's");
+  }
 }
-BENCHMARK(BM_LsimAgainstVvp_s38417)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_LsimAgainstVvp(benchmark::State& state, const char* name) { lsim_against_vvp(state, name); }
+BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s38417, "s38417")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s38584, "s38584")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s35932, "s35932")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s15850, "s15850")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LsimAgainstVvp, c6288, "c6288")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Fault simulation of every fault: argument 0 vlcc's list, 1 collapsed.
 void vozo_faults(benchmark::State& state, const std::string& name) {

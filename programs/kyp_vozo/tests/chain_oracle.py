@@ -2,12 +2,20 @@
 """Independent checks of the simulator program's strobe print and VCD file.
 
 usage: chain_oracle.py gen <verilog> <top> <count> <seed> <vectors>
+       chain_oracle.py mult <verilog> <top>
        chain_oracle.py tb <top> <vectors> <work dir> <period> <verilog>...
        chain_oracle.py check <top> <vectors> <print file> <work dir> <period> <verilog>... [--vcd <file>]
+                             [--icarus <vvp output>]
 
 gen writes <count> seeded random vectors, one character per input port of
 module <top> in its port-list order; a clock input CK is always 1 (the
 timeplate turns it into a pulse inside the cycle).
+
+mult writes a 16 x 16 array multiplier of NOR gates (module <top>, inputs
+A0..A15 and B0..B15, outputs P0..P31): partial products as NORs of the
+inverted inputs, fifteen rows of sixteen ripple-carry adders (a full adder
+is nine two-input NORs, a half adder seven), about 2,400 gates without
+delays, so that every vector glitches through long zero-delay paths.
 
 tb only writes and compiles the Icarus testbench (<work dir>/chain_tb.vvp,
 run by "vvp -n"), for timing.
@@ -24,6 +32,8 @@ vector must show the inputs applied and Icarus's outputs (X for x and z).
 section 18 (header sections, balanced scopes, identifier codes declared
 before use, non-decreasing times, values 0 1 x z), finds the top scope's
 output ports, and checks their values at every strobe time against Icarus.
+--icarus takes Icarus's outputs from the saved standard output of a run of
+the testbench that tb compiled, instead of simulating again.
 Exit status 0 when everything matches."""
 import os
 import random
@@ -55,6 +65,59 @@ def generate(verilog, top, count, seed, path):
     with open(path, "w") as f:
         for _ in range(int(count)):
             f.write("".join("1" if n == "CK" else rng.choice("01") for n in inputs) + "\n")
+    return 0
+
+
+def multiplier(path, top):
+    gates = []
+
+    def nor(*ins):
+        out = f"n{len(gates)}"
+        gates.append(f"  nor g{len(gates)} ({out}, {', '.join(ins)});")
+        return out
+
+    def xnor(a, b):
+        x = nor(a, b)
+        return x, nor(nor(a, x), nor(b, x))
+
+    def full(a, b, c):
+        x1, s1 = xnor(a, b)
+        x2, s = xnor(s1, c)
+        return s, nor(x1, x2)
+
+    def half(a, b):
+        x = nor(a, b)
+        y, z = nor(a, x), nor(b, x)
+        s = nor(y, z)
+        return nor(s, s), nor(x, y, z)
+
+    na = [nor(f"A{i}", f"A{i}") for i in range(16)]
+    nb = [nor(f"B{j}", f"B{j}") for j in range(16)]
+    acc = [nor(na[0], nb[j]) for j in range(16)]
+    product = [acc[0]]
+    for i in range(1, 16):
+        row, carry = [], None
+        for j in range(16):
+            pp = nor(na[i], nb[j])
+            upper = acc[j + 1] if j + 1 < len(acc) else None
+            if upper is None:
+                s, carry = half(pp, carry)
+            elif carry is None:
+                s, carry = half(pp, upper)
+            else:
+                s, carry = full(pp, upper, carry)
+            row.append(s)
+        acc = row + [carry]
+        product.append(acc[0])
+    product += acc[1:]
+    ports = [f"A{i}" for i in range(16)] + [f"B{j}" for j in range(16)] + [f"P{k}" for k in range(32)]
+    with open(path, "w") as f:
+        f.write(f"module {top} ({', '.join(ports)});\n")
+        f.write(f"  input {', '.join(ports[:32])};\n  output {', '.join(ports[32:])};\n")
+        f.write(f"  wire {', '.join(f'n{k}' for k in range(len(gates)))};\n")
+        f.write("\n".join(gates) + "\n")
+        f.write("".join(f"  buf o{k} (P{k}, {product[k]});\n" for k in range(32)))
+        f.write("endmodule\n")
     return 0
 
 
@@ -209,6 +272,8 @@ def read_vcd(path, outputs):
 def main():
     if sys.argv[1] == "gen":
         return generate(*sys.argv[2:7])
+    if sys.argv[1] == "mult":
+        return multiplier(*sys.argv[2:4])
     if sys.argv[1] == "tb":
         top, vectors_path, work, period = sys.argv[2:6]
         inputs, outputs = ports(sys.argv[6:], top)
@@ -216,7 +281,10 @@ def main():
         icarus(sys.argv[6:], top, inputs, outputs, vectors, int(period), work, run=False)
         return 0
     args = sys.argv[2:]
-    vcd = None
+    vcd, saved = None, None
+    if "--icarus" in args:
+        saved = args[args.index("--icarus") + 1]
+        args = args[:args.index("--icarus")] + args[args.index("--icarus") + 2:]
     if "--vcd" in args:
         vcd = args[args.index("--vcd") + 1]
         args = args[:args.index("--vcd")]
@@ -225,7 +293,10 @@ def main():
     period = int(period)
     inputs, outputs = ports(verilog, top)
     vectors = [v.strip() for v in open(vectors_path) if v.strip()]
-    expected = icarus(verilog, top, inputs, outputs, vectors, period, work)
+    if saved is not None:
+        expected = [l[2:].lower() for l in open(saved).read().splitlines() if l.startswith("S ")]
+    else:
+        expected = icarus(verilog, top, inputs, outputs, vectors, period, work)
     names, data = read_print_file(spt)
     gap = names.index("")
     if names[:gap] != inputs or names[gap + 1:] != outputs:

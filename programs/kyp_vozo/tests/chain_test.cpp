@@ -18,13 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using kyp::test::RunResult;
 
-RunResult run_in(const fs::path& dir, const fs::path& home, std::vector<std::string> argv) {
-  kyp::test::RunOptions opt;
-  opt.cwd = dir;
-  opt.env["HOME"] = home.string();
-  return kyp::test::run(argv, opt);
-}
-
 // ---- invocation names ----
 
 struct NameCase {
@@ -57,12 +50,11 @@ TEST(InvocationNames, SelectTheRole) {
       {"", "KYP/LSIM        Logic Simulator", false, false},
       {"vo", "KYP/LSIM        Logic Simulator", false, false},
   };
-  kyp::test::TempDir home;
+  const kyp::test::Workspace w;
   for (const NameCase& c : cases) {
     // bash's exec -a gives the program any first argument, the empty one
     // included.
-    auto r = run_in(home.path(), home.path(),
-                    {"bash", "-c", "exec -a \"$0\" \"$@\"", c.name, kyp::test::bin("kyp_vozo"), "-help"});
+    auto r = w.run({"bash", "-c", "exec -a \"$0\" \"$@\"", c.name, kyp::test::bin("kyp_vozo"), "-help"});
     const std::string text = r.out + r.err;
     EXPECT_EQ(r.status, 0) << c.name;
     EXPECT_EQ(text.rfind(c.identity, 0), 0u) << "'" << c.name << "':\n" << text.substr(0, 200);
@@ -93,8 +85,7 @@ TEST_P(LogicChain, StrobePrintAndVcdEqualIcarus) {
   KYP_REQUIRE_CIRCUITS(circuits);
   if (!kernel_test::have_iverilog()) GTEST_SKIP() << "iverilog/vvp not installed";
   const Circuit& c = GetParam();
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
+  const kyp::test::Workspace w;
   const std::string model = c.name;
   const std::string original = kyp::test::read_file(circuits / c.set / (model + ".v"));
   // Icarus has no trireg: a switch-level dff becomes the behavioural one.
@@ -106,42 +97,29 @@ TEST_P(LogicChain, StrobePrintAndVcdEqualIcarus) {
                    "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  reg Q;\n"
                    "  always @(posedge CK) Q <= D;\nendmodule");
   }
-  kyp::test::write_file(dir / "icarus.v", icarus);
-  std::vector<std::string> compile = {kyp::test::bin("vlcc"), "top.v"};
-  std::string text = original;
+  kyp::test::write_file(w.dir / "icarus.v", icarus);
   const bool sequential = std::string(c.set) == "iscas89";
-  if (sequential) {
-    text = kernel_test::with_dff1_flops(text, model);
-    kyp::test::write_file(dir / "dff_lib.v", kernel_test::kDff1Library);
-    compile.insert(compile.end(), {"-v", "dff_lib.v"});
-  }
-  kyp::test::write_file(dir / "top.v", text);
-  auto r = run_in(dir.path(), home.path(), compile);
+  std::vector<std::string> compile = kernel_test::write_top(w.dir.path(), original, model, sequential);
+  compile.insert(compile.begin(), kyp::test::bin("vlcc"));
+  auto r = w.run(compile);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = run_in(dir.path(), home.path(), {"python3", oracle(), "gen", "icarus.v", model, "1000", "2024", "in.vec"});
+  r = w.run({"python3", oracle(), "gen", "icarus.v", model, "1000", "2024", "in.vec"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Combinational circuits get a timeplate on their first input (sampled at
   // 0); the other pins take the default tracks of its period.
-  std::string first_input = "CK";
-  if (!sequential) {
-    const std::string ports = original.substr(original.find('(') + 1);
-    first_input = ports.substr(0, ports.find_first_of(",)"));
-    first_input.erase(0, first_input.find_first_not_of(" \t\n"));
-  }
+  const std::string first_input = kernel_test::timeplate_pin(original, sequential);
   const std::string track = sequential ? "[ 0ns:D, 40ns:S, 60ns:D ]" : "[ 0ns:S ]";
-  kyp::test::write_file(dir / "tp.init", "timeplate tp period 100ns\n  " + first_input + " := input " + track +
+  kyp::test::write_file(w.dir / "tp.init", "timeplate tp period 100ns\n  " + first_input + " := input " + track +
                                              ";\nend\nvcd " + model + ".vcd\n");
-  r = run_in(dir.path(), home.path(),
-             {kyp::test::bin("kyp_lsim"), model, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "out.spt"});
+  r = w.run({kyp::test::bin("kyp_lsim"), model, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "out.spt"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("because of no more input vectors"), std::string::npos) << r.out;
-  r = run_in(dir.path(), home.path(),
-             {"python3", oracle(), "check", model, "in.vec", "out.spt", dir.path().string(), "100", "icarus.v", "--vcd",
+  r = w.run({"python3", oracle(), "check", model, "in.vec", "out.spt", w.dir.path().string(), "100", "icarus.v", "--vcd",
               model + ".vcd"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   std::cout << model << ": " << r.out;
   if (std::system("command -v vcd2fst >/dev/null 2>&1") == 0) {
-    r = run_in(dir.path(), home.path(), {"vcd2fst", model + ".vcd", model + ".fst"});
+    r = w.run({"vcd2fst", model + ".vcd", model + ".fst"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
 }

@@ -29,20 +29,7 @@ const char* kAdder =
     "module top (a, b, ci, s, co);\ninput a, b, ci;\noutput s, co;\nwire s1, c1, c2;\n"
     "half h1 (a, b, s1, c1);\nhalf h2 (s1, ci, s, c2);\nor o1 (co, c1, c2);\nendmodule\n";
 
-struct Folder {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
-
-  RunResult run(std::vector<std::string> argv, const std::string& input = "") const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.input = input;
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(argv, opt);
-  }
-  void write(const std::string& name, const std::string& text) const { kyp::test::write_file(dir / name, text); }
-  std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
-
+struct Folder : kyp::test::Workspace {
   // Compiles the adder to top.ckt/.nnm/.nam/.flt and writes its vectors.
   void adder() const {
     write("top.v", kAdder);

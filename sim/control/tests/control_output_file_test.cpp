@@ -10,10 +10,9 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_output_file_cmds.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_vec_reader.h"
 #include "tests/support/kyp_test.h"
 
 namespace {

@@ -11,26 +11,15 @@
 
 namespace control_test {
 
-struct Probe {
-  kyp::test::TempDir dir;   // working folder
-  kyp::test::TempDir home;  // HOME
-
+struct Probe : kyp::test::Workspace {
   // Runs `sim_control_probe <name> args...` with `input` on standard input.
   kyp::test::RunResult run(const std::string& name, std::vector<std::string> args, const std::string& input = "",
-                           std::map<std::string, std::string> env = {}) const {
+                           const std::map<std::string, std::string>& env = {}) const {
     auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     args.insert(args.begin(), name);
     args.insert(args.begin(), (self / "sim_control_probe").string());
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.input = input;
-    opt.env = std::move(env);
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(args, opt);
+    return Workspace::run(args, input, env);
   }
-
-  void write(const std::string& name, const std::string& text) const { kyp::test::write_file(dir / name, text); }
-  std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
 };
 
 // Number of times `needle` occurs in `text`.

@@ -17,7 +17,8 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_vec_reader.h"
 #include "tests/support/kyp_test.h"
 
 namespace {

@@ -21,19 +21,11 @@ using control_test::count;
 using kyp::test::RunResult;
 
 // A folder with a compiled circuit; runs installed programs and probes in it.
-struct Session {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
-
+struct Session : kyp::test::Workspace {
   RunResult run(const std::string& program, std::vector<std::string> args, const std::string& input = "",
-                std::map<std::string, std::string> env = {}) const {
+                const std::map<std::string, std::string>& env = {}) const {
     args.insert(args.begin(), program);
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.input = input;
-    opt.env = std::move(env);
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(args, opt);
+    return Workspace::run(args, input, env);
   }
   RunResult lsim(std::vector<std::string> args, const std::string& input = "") const {
     return run(kyp::test::bin("kyp_lsim"), std::move(args), input);
@@ -44,8 +36,6 @@ struct Session {
     return run((self / "lsim_table_probe").string(), std::move(args), input,
                {{"LSIM_TABLE", (dir / vectors).string()}});
   }
-  void write(const std::string& name, const std::string& text) const { kyp::test::write_file(dir / name, text); }
-  std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
   bool exists(const std::string& name) const { return fs::exists(dir / name); }
 
   // Compiles Verilog files with the installed vlcc.

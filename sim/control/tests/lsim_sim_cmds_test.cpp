@@ -19,19 +19,11 @@ namespace fs = std::filesystem;
 using control_test::count;
 using kyp::test::RunResult;
 
-struct Session {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
-
+struct Session : kyp::test::Workspace {
   RunResult run(const std::string& program, std::vector<std::string> args, const std::string& input = "",
-                std::map<std::string, std::string> env = {}) const {
+                const std::map<std::string, std::string>& env = {}) const {
     args.insert(args.begin(), program);
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.input = input;
-    opt.env = std::move(env);
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(args, opt);
+    return Workspace::run(args, input, env);
   }
   RunResult lsim(const std::string& input) const {
     return run(kyp::test::bin("kyp_lsim"), {"c17", "-i", "-log_file", "null"}, input);

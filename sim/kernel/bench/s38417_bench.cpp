@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "lib/xpt/xpt_env.h"
-#include "sim/control/control_standins.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_state_save.h"
 #include "sim/kernel/sim_wheel.h"
@@ -38,7 +37,8 @@
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_vector_table.h"
 
 namespace {
 

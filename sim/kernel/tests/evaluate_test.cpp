@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/control_standins.h"
-#include "sim/kernel/kernel_standins.h"
+#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/tests/kernel_model.h"
+#include "sim/model/sim_pp_delay.h"
 #include "sim/sim_logic.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_vector_table.h"
 
 namespace {
 

@@ -61,15 +61,9 @@ struct Dut {
   void prepare(const fs::path& circuits, const std::string& name, int count, unsigned seed,
                const std::string& set = "iscas85") {
     model = name;
-    std::string text = kyp::test::read_file(circuits / set / (name + ".v"));
-    std::vector<std::string> args = {"top.v"};
     sequential = set == "iscas89";
-    if (sequential) {
-      text = with_dff1_flops(text, name);
-      kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
-      args = {"top.v", "-v", "dff_lib.v"};
-    }
-    kyp::test::write_file(dir / "top.v", text);
+    const std::vector<std::string> args =
+        write_top(dir.path(), kyp::test::read_file(circuits / set / (name + ".v")), name, sequential);
     ASSERT_NO_FATAL_FAILURE(compile(dir.path(), args));
     const Strobes ports = run_kernel(dir.path(), name, {});
     ASSERT_FALSE(ports.inputs.empty()) << ports.text;

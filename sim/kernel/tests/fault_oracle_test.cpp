@@ -69,14 +69,8 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
   const Case& c = GetParam();
   TempDir dir;
-  std::string text = kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v"));
-  std::vector<std::string> vlcc_args = {"top.v"};
-  if (c.flop != Flop::none) {
-    text = with_dff1_flops(text, c.name);
-    kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
-    vlcc_args = {"top.v", "-v", "dff_lib.v"};
-  }
-  kyp::test::write_file(dir / "top.v", text);
+  const std::vector<std::string> vlcc_args = write_top(
+      dir.path(), kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v")), c.name, c.flop != Flop::none);
   ASSERT_NO_FATAL_FAILURE(compile(dir.path(), vlcc_args));
 
   const Strobes ports = run_kernel(dir.path(), c.name, {});
@@ -155,14 +149,9 @@ TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
   KYP_REQUIRE_CIRCUITS(circuits);
   for (const char* name : {"s1423", "c880"}) {
     kyp::test::TempDir dir;
-    std::string text = kyp::test::read_file(circuits / (name[0] == 's' ? "iscas89" : "iscas85") / (std::string(name) + ".v"));
-    std::vector<std::string> args = {"top.v"};
-    if (name[0] == 's') {
-      text = with_dff1_flops(text, name);
-      kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
-      args = {"top.v", "-v", "dff_lib.v"};
-    }
-    kyp::test::write_file(dir / "top.v", text);
+    const std::vector<std::string> args = write_top(
+        dir.path(), kyp::test::read_file(circuits / (name[0] == 's' ? "iscas89" : "iscas85") / (std::string(name) + ".v")),
+        name, name[0] == 's');
     ASSERT_NO_FATAL_FAILURE(compile(dir.path(), args));
     const Strobes ports = run_kernel(dir.path(), name, {});
     write_vectors(dir / "kernel.vec", random_vectors(ports.inputs, 24, 7, 2));

@@ -3,7 +3,7 @@
 #include "sim/kernel/tests/kernel_model.h"
 
 #include "sim/sim_logic.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
 
 namespace kernel_test {
 

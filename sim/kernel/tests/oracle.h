@@ -191,6 +191,31 @@ inline std::string with_dff1_flops(std::string text, const std::string& top) {
   return out;
 }
 
+// Writes the benchmark netlist `text` of circuit `name` into dir as top.v;
+// for a sequential (ISCAS-89) circuit with its flip-flops on kDff1Library,
+// written as dff_lib.v. Returns vlcc's arguments for it.
+inline std::vector<std::string> write_top(const fs::path& dir, std::string text, const std::string& name,
+                                          bool sequential) {
+  std::vector<std::string> args = {"top.v"};
+  if (sequential) {
+    text = with_dff1_flops(text, name);
+    kyp::test::write_file(dir / "dff_lib.v", kDff1Library);
+    args = {"top.v", "-v", "dff_lib.v"};
+  }
+  kyp::test::write_file(dir / "top.v", text);
+  return args;
+}
+
+// The pin a benchmark circuit's timeplate is written for: the clock CK of a
+// sequential circuit, else the first port of the netlist `text`.
+inline std::string timeplate_pin(const std::string& text, bool sequential) {
+  if (sequential) return "CK";
+  const std::string ports = text.substr(text.find('(') + 1);
+  std::string first = ports.substr(0, ports.find_first_of(",)"));
+  first.erase(0, first.find_first_not_of(" \t\n"));
+  return first;
+}
+
 // Compares both simulators' strobes from period `from` (1-based) on,
 // skipping the columns where `skip(period, column)` is true; reports the
 // first mismatches.

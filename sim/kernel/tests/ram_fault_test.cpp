@@ -15,7 +15,7 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_ram_gate.h"

@@ -10,15 +10,16 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_cmd_files.h"
+#include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/tests/kernel_model.h"
-#include "sim/sim_logic.h"
-#include "sim/sim_query.h"
-#include "sim/stimulus/stimulus_standins.h"
-#include "sim/testmode/testmode_standins.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_fault.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_query.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/testmode/sim_toggle.h"
 #include "tests/support/kyp_test.h"
 
 namespace {

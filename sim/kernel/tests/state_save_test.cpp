@@ -13,7 +13,7 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/control_standins.h"
+#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_state_save.h"
 #include "sim/kernel/sim_wheel.h"

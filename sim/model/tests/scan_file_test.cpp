@@ -83,9 +83,7 @@ const char* kC17 =
 
 fs::path probe_path() { return fs::read_symlink("/proc/self/exe").parent_path() / "sim_scan_probe"; }
 
-struct Design {
-  TempDir dir;
-  TempDir home;
+struct Design : kyp::test::Workspace {
   // Compiles <name>.v holding `verilog` with the extra vlcc arguments,
   // after writing the extra files (name, text).
   explicit Design(const std::string& name, const std::string& verilog, std::vector<std::string> extra = {},
@@ -96,12 +94,6 @@ struct Design {
     argv.insert(argv.end(), extra.begin(), extra.end());
     RunResult r = run(argv);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-  }
-  RunResult run(const std::vector<std::string>& argv) const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(argv, opt);
   }
   // The probe on `model` with the scan file t.scn holding `scn` (none when
   // empty) and the options.

@@ -30,7 +30,7 @@
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_vector_table.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_vec_reader.h"
 
 namespace {
 

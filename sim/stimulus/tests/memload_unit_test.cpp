@@ -11,7 +11,6 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/kernel/kernel_standins.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_logic.h"

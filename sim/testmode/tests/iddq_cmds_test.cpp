@@ -17,16 +17,7 @@ namespace fs = std::filesystem;
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
-struct Folder {
-  kyp::test::TempDir dir, home;
-  kyp::test::RunResult run(std::vector<std::string> argv) const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(argv, opt);
-  }
-  std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
-};
+using Folder = kyp::test::Workspace;
 
 // The counts lines ("c:" ...) of an .idq file.
 std::string counts_lines(const std::string& idq) {

@@ -21,13 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using kyp::test::RunResult;
 
-RunResult run_in(const fs::path& dir, const fs::path& home, std::vector<std::string> argv) {
-  kyp::test::RunOptions opt;
-  opt.cwd = dir;
-  opt.env["HOME"] = home.string();
-  return kyp::test::run(argv, opt);
-}
-
 std::string probe() { return (fs::read_symlink("/proc/self/exe").parent_path() / "iddq_probe").string(); }
 
 size_t count_of(const std::string& text, const std::string& what) {
@@ -39,19 +32,16 @@ size_t count_of(const std::string& text, const std::string& what) {
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 // A work folder with a compiled design.
-struct Design {
-  kyp::test::TempDir dir, home;
+struct Design : kyp::test::Workspace {
   Design(const std::string& model, const std::string& verilog) {
     kyp::test::write_file(dir / (model + ".v"), verilog);
-    auto r = run_in(dir.path(), home.path(), {kyp::test::bin("vlcc"), model + ".v"});
+    auto r = run({kyp::test::bin("vlcc"), model + ".v"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
   RunResult probe_run(std::vector<std::string> args) {
     args.insert(args.begin(), probe());
-    return run_in(dir.path(), home.path(), args);
+    return run(args);
   }
-  void write(const std::string& name, const std::string& text) { kyp::test::write_file(dir / name, text); }
-  std::string read(const std::string& name) { return kyp::test::read_file(dir / name); }
 };
 
 const char* const kC17 =
@@ -77,35 +67,35 @@ const char* const kHier =
 // `oracle_mode` "library" leaves the model file to the installed default
 // library; otherwise the oracle writes <model>.fmd of seeded patterns.
 RunResult run_against_oracle(const fs::path& circuits, const std::string& model, const std::string& oracle_mode) {
-  kyp::test::TempDir dir, home;
-  fs::copy_file(circuits / "iscas85" / (model + ".v"), dir / (model + ".v"));
-  auto r = run_in(dir.path(), home.path(), {kyp::test::bin("vlcc"), model + ".v"});
+  const kyp::test::Workspace w;
+  fs::copy_file(circuits / "iscas85" / (model + ".v"), w.dir / (model + ".v"));
+  auto r = w.run({kyp::test::bin("vlcc"), model + ".v"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string oracle = (kyp::test::source_dir() / "sim/testmode/tests/iddq_oracle.py").string();
   std::vector<std::string> args = {"python3", oracle, (circuits / "iscas85" / (model + ".bench")).string(),
                                    model + ".v", model, "250", "2027", "."};
   if (!oracle_mode.empty()) args.push_back(oracle_mode);
-  r = run_in(dir.path(), home.path(), args);
+  r = w.run(args);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  r = run_in(dir.path(), home.path(), {kyp::test::bin("kyp_iddq"), model, "-vector_file", "in.vec"});
+  r = w.run({kyp::test::bin("kyp_iddq"), model, "-vector_file", "in.vec"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   std::string lines;
-  const std::string idq = kyp::test::read_file(dir / (model + ".idq"));
+  const std::string idq = kyp::test::read_file(w.dir / (model + ".idq"));
   for (size_t p = 0; p < idq.size();) {
     size_t e = idq.find('\n', p);
     if (e == std::string::npos) e = idq.size();
     if (idq.compare(p, 2, "c:") == 0) lines += idq.substr(p, e - p) + "\n";
     p = e + 1;
   }
-  EXPECT_EQ(lines, kyp::test::read_file(dir / "expected.idq"));
+  EXPECT_EQ(lines, kyp::test::read_file(w.dir / "expected.idq"));
   EXPECT_EQ(idq.rfind("-- Number of IDDQ faults    ", 0), 0u) << idq.substr(0, 200);
-  const std::string cov = kyp::test::read_file(dir / "expected.cov");
+  const std::string cov = kyp::test::read_file(w.dir / "expected.cov");
   const std::string cov_line = cov.substr(0, cov.find('\n'));
   const std::string total_line = cov.substr(cov.find('\n') + 1, cov.find('\n', cov.find('\n') + 1) - cov.find('\n') - 1);
   EXPECT_TRUE(has(r.out, cov_line)) << cov_line << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
   EXPECT_TRUE(has(r.out, total_line)) << total_line;
   // The curve file: one line per counted strobe, then the final line and EOF.
-  const std::string itt = kyp::test::read_file(dir / (model + ".itt"));
+  const std::string itt = kyp::test::read_file(w.dir / (model + ".itt"));
   EXPECT_EQ(count_of(itt, "\n"), count_of(lines, "\n") + 2);
   EXPECT_TRUE(itt.size() > 4 && itt.compare(itt.size() - 4, 4, "EOF\n") == 0);
   return r;
@@ -148,7 +138,7 @@ TEST(IddqCells, PortsDriveTheCellPatternsAndTheContentsCarryNoFaults) {
           "$IDDQ_MODEL\nnand 2 1\n$DETECT\n00 1 n00\n$END\n$IDDQ_MODEL\nnand 3 1\n$DETECT\n111 0 all1\n$END\n");
   // 3 vectors of a b c, each strobed.
   d.write("in.vec", "110\nSTROBE_IDDQ\n011\nSTROBE_IDDQ\n000\nSTROBE_IDDQ\n111\nSTROBE_IDDQ\n");
-  auto r = run_in(d.dir.path(), d.home.path(), {kyp::test::bin("kyp_iddq"), "top", "-vector_file", "in.vec"});
+  auto r = d.run({kyp::test::bin("kyp_iddq"), "top", "-vector_file", "in.vec"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_FALSE(has(r.out, "<22030>")) << r.out;
   // Faults: u1, u2 (c11, c0x each), u3.l1.k1 and u3.h1 (n00), n3 (all1).

@@ -58,27 +58,16 @@ TEST_P(PatternChain, LettersAreAppliedInputsAndIcarusOutputs) {
                    "  always @(posedge CK) Q <= D;\nendmodule");
   }
   kyp::test::write_file(dir / "icarus.v", icarus);
-  std::vector<std::string> compile = {kyp::test::bin("vlcc"), "top.v"};
-  std::string text = original;
   const bool sequential = std::string(c.set) == "iscas89";
-  if (sequential) {
-    text = kernel_test::with_dff1_flops(text, model);
-    kyp::test::write_file(dir / "dff_lib.v", kernel_test::kDff1Library);
-    compile.insert(compile.end(), {"-v", "dff_lib.v"});
-  }
-  kyp::test::write_file(dir / "top.v", text);
+  std::vector<std::string> compile = kernel_test::write_top(dir.path(), original, model, sequential);
+  compile.insert(compile.begin(), kyp::test::bin("vlcc"));
   auto r = run_in(dir.path(), compile);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = run_in(dir.path(), {"python3", chain_oracle(), "gen", "icarus.v", model, "200", "77", "in.vec"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // The first input sampled at 5ns (in_sample), the clock CK a pulse from
   // 40 to 60ns (rz), the outputs strobed by the default output track.
-  std::string first_input = "CK";
-  if (!sequential) {
-    const std::string ports = original.substr(original.find('(') + 1);
-    first_input = ports.substr(0, ports.find_first_of(",)"));
-    first_input.erase(0, first_input.find_first_not_of(" \t\n"));
-  }
+  const std::string first_input = kernel_test::timeplate_pin(original, sequential);
   std::string tp = "timeplate tp period 100ns\n  " + first_input + " := input [ 0ns:S ];\n";
   if (sequential) tp = "timeplate tp period 100ns\n  CK := input [ 0ns:D, 40ns:S, 60ns:D ];\n";
   const std::string writer = c.writer;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_nv_option.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_logic.h"

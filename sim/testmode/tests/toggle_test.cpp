@@ -34,20 +34,17 @@ std::vector<std::vector<std::string>> rows_of(const std::string& text) {
 }
 
 // A folder with a compiled ISCAS circuit and random vectors.
-struct Circuit {
-  kyp::test::TempDir dir, home;
+struct Circuit : kyp::test::Workspace {
   std::string model;
   bool ok = false;
 
   std::string effort;  // TOG_IDDQ_EFFORT of the simulator runs, when not empty
   std::string program = "kyp_lsim";
 
-  kyp::test::RunResult run(std::vector<std::string> argv) const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    if (!effort.empty()) opt.env["TOG_IDDQ_EFFORT"] = effort;
-    return kyp::test::run(argv, opt);
+  kyp::test::RunResult run(const std::vector<std::string>& argv) const {
+    std::map<std::string, std::string> env;
+    if (!effort.empty()) env["TOG_IDDQ_EFFORT"] = effort;
+    return Workspace::run(argv, "", env);
   }
   Circuit(const fs::path& circuits, const std::string& m, int inputs, int vectors) : model(m) {
     fs::copy_file(circuits / "iscas85" / (m + ".v"), dir / (m + ".v"));

@@ -59,16 +59,7 @@ TEST(VcdVectorBit, VhdlNamesUseParentheses) {
 }
 
 // A folder with a compiled design, run by the installed programs.
-struct Design {
-  kyp::test::TempDir dir;
-  kyp::test::TempDir home;
-
-  kyp::test::RunResult run(std::vector<std::string> argv) const {
-    kyp::test::RunOptions opt;
-    opt.cwd = dir.path();
-    opt.env["HOME"] = home.path().string();
-    return kyp::test::run(argv, opt);
-  }
+struct Design : kyp::test::Workspace {
   void compile(const std::string& text) const {
     kyp::test::write_file(dir / "hier.v", text);
     auto r = run({kyp::test::bin("vlcc"), "hier.v"});

@@ -10,6 +10,7 @@
 
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/bmg/bg_generator.h"
+#include "vhcc/tests/bmg/bg_test_util.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_predefined.h"
@@ -22,43 +23,13 @@ namespace vh {
 namespace {
 
 using test::S;
-
-slisp_object* L(std::initializer_list<slisp_object*> items) {
-  slisp_object* head = nullptr;
-  std::vector<slisp_object*> v(items);
-  for (auto it = v.rbegin(); it != v.rend(); ++it) head = new_cons(*it, head);
-  return head;
-}
-
-const_record* I(std::int32_t n) {
-  const_record* c = new_const(CK_INTEGER);
-  c->value.i = n;
-  return c;
-}
+using test::I;
+using test::L;
 
 slisp_object* X(slisp_object* base, slisp_object* l, slisp_object* r) { return L({z_extract_id, base, l, r}); }
 slisp_object* op2(token_record* t, slisp_object* a, slisp_object* b) { return L({t, a, b}); }
 
-struct MainStream {
-  FILE* f = std::tmpfile();
-  FILE* saved = main_program_file;
-  MainStream() { main_program_file = f; }
-  ~MainStream() {
-    main_program_file = saved;
-    std::fclose(f);
-  }
-  std::string take() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-    std::fclose(f);
-    f = std::tmpfile();
-    main_program_file = f;
-    return s;
-  }
-};
+using test::MainStream;
 
 class BgCond : public ::testing::Test {
  public:

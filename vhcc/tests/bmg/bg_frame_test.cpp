@@ -9,6 +9,7 @@
 
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/bmg/bg_generator.h"
+#include "vhcc/tests/bmg/bg_test_util.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_aggregates.h"
 #include "vhcc/vh_exprutil.h"
@@ -18,19 +19,8 @@ namespace vh {
 namespace {
 
 using test::S;
-
-slisp_object* L(std::initializer_list<slisp_object*> items) {
-  slisp_object* head = nullptr;
-  std::vector<slisp_object*> v(items);
-  for (auto it = v.rbegin(); it != v.rend(); ++it) head = new_cons(*it, head);
-  return head;
-}
-
-const_record* I(std::int32_t n) {
-  const_record* c = new_const(CK_INTEGER);
-  c->value.i = n;
-  return c;
-}
+using test::I;
+using test::L;
 
 const_record* W(const char* bits) {
   const_record* c = new_const(CK_WIDE);
@@ -439,23 +429,7 @@ TEST_F(BgFrame, PortElementNames) {
 
 // ---- Statements and line markers --------------------------------------------
 
-struct MainStream {
-  FILE* f = std::tmpfile();
-  FILE* saved = main_program_file;
-  MainStream() { main_program_file = f; }
-  ~MainStream() {
-    main_program_file = saved;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-    return s;
-  }
-};
+using test::MainStream;
 
 TEST_F(BgFrame, LineMarkers) {
   MainStream m;
@@ -514,7 +488,7 @@ TEST_F(BgFrame, StatementWalkAndUnreachableStatements) {
 TEST_F(BgFrame, MemoryAllocationLineAndRegisterCounts) {
   MainStream m;
   FILE* saved = memory_allocation_file;
-  memory_allocation_file = m.f;
+  memory_allocation_file = m.file();
   number_of_actual_registers = 2;
   number_of_new_registers = 1;
   number_of_pseudo_registers = 0;

@@ -15,6 +15,7 @@
 #include "tests/support/kyp_test.h"
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/bmg/bg_generator.h"
+#include "vhcc/tests/bmg/bg_test_util.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_predefined.h"
@@ -27,19 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::S;
-
-slisp_object* L(std::initializer_list<slisp_object*> items) {
-  slisp_object* head = nullptr;
-  std::vector<slisp_object*> v(items);
-  for (auto it = v.rbegin(); it != v.rend(); ++it) head = new_cons(*it, head);
-  return head;
-}
-
-const_record* I(std::int32_t n) {
-  const_record* c = new_const(CK_INTEGER);
-  c->value.i = n;
-  return c;
-}
+using test::I;
+using test::L;
 
 class BgLoops : public ::testing::Test {
  public:
@@ -80,10 +70,7 @@ class BgLoops : public ::testing::Test {
     return id;
   }
   std::string take() {
-    std::fflush(main);
-    std::rewind(main);
-    std::string s;
-    for (int c; (c = std::fgetc(main)) != EOF;) s += static_cast<char>(c);
+    std::string s = test::read_all(main);
     std::fclose(main);
     main = std::tmpfile();
     main_program_file = main;

@@ -18,6 +18,7 @@
 
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/bmg/bg_generator.h"
+#include "vhcc/tests/bmg/bg_test_util.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_predefined.h"
@@ -130,10 +131,7 @@ class BgNorm : public ::testing::Test {
     return id;
   }
   std::string take() {
-    std::fflush(main);
-    std::rewind(main);
-    std::string s;
-    for (int c; (c = std::fgetc(main)) != EOF;) s += static_cast<char>(c);
+    std::string s = test::read_all(main);
     std::fclose(main);
     main = std::tmpfile();
     main_program_file = main;

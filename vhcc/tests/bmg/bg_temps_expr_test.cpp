@@ -14,6 +14,7 @@
 
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/bmg/bg_generator.h"
+#include "vhcc/tests/bmg/bg_test_util.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_slisp.h"
@@ -24,22 +25,8 @@ namespace vh {
 namespace {
 
 using test::S;
-
-slisp_object* L(std::initializer_list<slisp_object*> items) {
-  slisp_object* head = nullptr;
-  std::vector<slisp_object*> v(items);
-  for (auto it = v.rbegin(); it != v.rend(); ++it) head = new_cons(*it, head);
-  return head;
-}
-
-std::string read_all(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-  return s;
-}
+using test::L;
+using test::read_all;
 
 class BgTemps : public ::testing::Test {
  public:

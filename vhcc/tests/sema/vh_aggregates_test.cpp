@@ -17,6 +17,8 @@
 namespace vh {
 namespace {
 
+using test::list_of;
+
 // One choice of a test aggregate: an index, a range lo..hi, or others.
 struct Choice {
   enum Kind { INDEX, RANGE, OTHERS } kind;
@@ -26,12 +28,6 @@ struct Aggregate {
   int positional = 0;                          // leading positional elements
   std::vector<std::vector<Choice>> named;      // one choice list per association
 };
-
-slisp_object* list_of(const std::vector<slisp_object*>& items) {
-  slisp_object* l = nullptr;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = new_cons(*it, l);
-  return l;
-}
 
 slisp_object* build(const Aggregate& a) {
   std::vector<slisp_object*> associations;

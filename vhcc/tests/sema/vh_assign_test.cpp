@@ -18,47 +18,27 @@ namespace vh {
 namespace {
 
 using test::named;
+using test::list_of;
+using test::object;
 using test::object_text;
-
-slisp_object* list_of(const std::vector<slisp_object*>& items) {
-  slisp_object* l = nullptr;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = new_cons(*it, l);
-  return l;
-}
 
 class VhAssign : public ::testing::Test {
  protected:
   void SetUp() override {
     test::init_environment();
     test::open_program_scope();
-    yystype_record a = named("arch");
-    enter_new_pof_scope(&a, IC_ENTITY);
+    test::open_unit_scope("arch");
     arch = currentscope;
-    while (statement_level >= 0) {
-      yystype_record v{};
-      add_before_list(&v);
-    }
+    test::close_statement_levels();
     bif_add_before_list = 0;
     overlapped = 0;
   }
   void TearDown() override {
-    while (statement_level >= 0) {
-      yystype_record v{};
-      add_before_list(&v);
-    }
+    test::close_statement_levels();
     overlapped = 0;
     currentscope = pofscope = predefined_VHDL_scope;
   }
-  void open_process() {
-    yystype_record p = named("proc");
-    enter_new_pof_scope(&p, IC_ENTITY);
-  }
-  id_record* object(const std::string& name, int id_class, type_record* type) {
-    yystype_record v = named(name);
-    declare_ident(&v, id_class);
-    v.id->type = type;
-    return v.id;
-  }
+  void open_process() { test::open_unit_scope("proc"); }
   id_record* vec(const std::string& name, int l, int r, int id_class = IC_VARIABLE) {
     return object(name, id_class, build_vector_type(l, r, ptr2bit_vector));
   }

@@ -16,9 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/kyp_test.h"
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
-#include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_driver.h"
 
 namespace vh {
@@ -39,18 +38,8 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-class VhBindingOracle : public ::testing::Test {
+class VhBindingOracle : public test::ParseTest {
  protected:
-  void SetUp() override {
-    test::init_environment();
-    test::reset_messages();
-    currentscope = pofscope = predefined_VHDL_scope;
-    if (!package_scope) {
-      package_scope = new_scope();
-      package_scope->owner = new_id(IC_PROGRAM);
-    }
-  }
-  void TearDown() override { currentscope = pofscope = predefined_VHDL_scope; }
 
   // Generates the designs of seeds 1..n into the scratch folder.
   void generate(int n, const char* mode) {
@@ -70,13 +59,10 @@ class VhBindingOracle : public ::testing::Test {
     smo_sms_calls.clear();
     smo_sms_statements.clear();
     test::reset_messages();
-    ::testing::internal::CaptureStderr();
-    read_VHDL_file(file.string().c_str());
-    err_ = ::testing::internal::GetCapturedStderr();
+    compile_file(file.string());
   }
   kyp::test::TempDir dir_;
   int n_ = 0;
-  std::string err_;
 };
 
 TEST_F(VhBindingOracle, GeneratedDesignsGiveTheExpectedInstances) {

@@ -1,17 +1,13 @@
 // Type and object declarations through the parser, in process: sources are
 // compiled with read_VHDL_file and the declared identifiers, their types
 // and the messages are read back.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_slisp.h"
@@ -19,30 +15,11 @@
 namespace vh {
 namespace {
 
-class VhDeclActions : public ::testing::Test {
+class VhDeclActions : public test::ParseTest {
  protected:
-  void SetUp() override {
-    test::init_environment();
-    test::reset_messages();
-    currentscope = pofscope = predefined_VHDL_scope;
-    if (!package_scope) {
-      package_scope = new_scope();
-      package_scope->owner = new_id(IC_PROGRAM);
-    }
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    currentscope = pofscope = predefined_VHDL_scope;
-  }
   // Compiles the text; the messages go to err_.
   scope_record* compile(const std::string& text) {
-    // One file per test: ctest runs the tests of this binary in parallel.
-    path_ = ::testing::TempDir() + "vh_decl_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
-    std::ofstream(path_) << text;
-    ::testing::internal::CaptureStderr();
-    id_record* module = read_VHDL_file(path_.c_str());
-    err_ = ::testing::internal::GetCapturedStderr();
+    id_record* module = compile_text("vh_decl", text);
     return module ? module->own_scope : nullptr;
   }
   // The scope of the package or entity named `unit` in the module.
@@ -50,8 +27,6 @@ class VhDeclActions : public ::testing::Test {
     id_record* u = module ? search_an_IDtree(module, name, 0) : nullptr;
     return u ? u->saved_scope : nullptr;
   }
-  bool said(const std::string& text) const { return err_.find(text) != std::string::npos; }
-  std::string path_, err_;
 };
 
 TEST_F(VhDeclActions, TypesSubtypesAndConstants) {

@@ -17,31 +17,20 @@ namespace vh {
 namespace {
 
 using test::named;
+using test::list_of;
+using test::object;
 using test::object_text;
-
-slisp_object* list_of(const std::vector<slisp_object*>& items) {
-  slisp_object* l = nullptr;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = new_cons(*it, l);
-  return l;
-}
 
 class VhElementwise : public ::testing::Test {
  protected:
   void SetUp() override {
     test::init_environment();
     test::open_program_scope();
-    yystype_record p = named("proc");
-    enter_new_pof_scope(&p, IC_ENTITY);
+    test::open_unit_scope("proc");
   }
   void TearDown() override {
     current_left = current_right = 1;
     currentscope = pofscope = predefined_VHDL_scope;
-  }
-  id_record* object(const std::string& name, int id_class, type_record* type) {
-    yystype_record v = named(name);
-    declare_ident(&v, id_class);
-    v.id->type = type;
-    return v.id;
   }
 };
 

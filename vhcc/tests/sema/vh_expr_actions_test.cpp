@@ -1,47 +1,24 @@
 // Name and expression actions through the parser: operand checks and
 // their messages, literal values and folded constants.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_slisp.h"
 
 namespace vh {
 namespace {
 
-class VhExprActions : public ::testing::Test {
+class VhExprActions : public test::ParseTest {
  protected:
-  void SetUp() override {
-    test::init_environment();
-    test::reset_messages();
-    currentscope = pofscope = predefined_VHDL_scope;
-    if (!package_scope) {
-      package_scope = new_scope();
-      package_scope->owner = new_id(IC_PROGRAM);
-    }
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    currentscope = pofscope = predefined_VHDL_scope;
-  }
   scope_record* compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_expr_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
-    std::ofstream(path_) << text;
-    ::testing::internal::CaptureStderr();
-    id_record* module = read_VHDL_file(path_.c_str());
-    err_ = ::testing::internal::GetCapturedStderr();
+    id_record* module = compile_text("vh_expr", text);
     return module ? module->own_scope : nullptr;
   }
-  std::string path_, err_;
 };
 
 // Each row: a signal assignment in a process of an architecture with these

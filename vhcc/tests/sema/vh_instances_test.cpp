@@ -1,18 +1,14 @@
 // Component instantiations and processes through the parser: the instance
 // list handed to smo_sms, printed one line per instance, and the messages
 // of port binding.
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
-#include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_model_numbers.h"
 #include "vhcc/vh_ports.h"
@@ -21,37 +17,15 @@
 namespace vh {
 namespace {
 
-class VhInstances : public ::testing::Test {
+class VhInstances : public test::ParseTest {
  protected:
-  void SetUp() override {
-    test::init_environment();
-    test::reset_messages();
-    currentscope = pofscope = predefined_VHDL_scope;
-    if (!package_scope) {
-      package_scope = new_scope();
-      package_scope->owner = new_id(IC_PROGRAM);
-    }
-    smo_sms_calls.clear();
-    smo_sms_statements.clear();
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    currentscope = pofscope = predefined_VHDL_scope;
-  }
   // Compiles the text; returns the printed instances of the last
   // architecture handed over (none after a hard error).
   std::vector<std::string> compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_inst_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
-    std::ofstream(path_) << text;
-    ::testing::internal::CaptureStderr();
-    module_ = read_VHDL_file(path_.c_str());
-    err_ = ::testing::internal::GetCapturedStderr();
+    module_ = compile_text("vh_inst", text);
     if (smo_sms_statements.empty()) return {};
     return test::instance_lines(smo_sms_statements.back());
   }
-  bool said(const std::string& text) const { return err_.find(text) != std::string::npos; }
-  std::string path_, err_;
   id_record* module_ = nullptr;
 };
 

@@ -1,53 +1,34 @@
 // Interface actions through the parser, in process: a source is compiled
 // with read_VHDL_file and the declared ports, pins, generics and functions
 // are read back from the module's scope.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
+#include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_attrs.h"
 #include "vhcc/vh_convert.h"
 #include "vhcc/vh_shift.h"
 #include "vhcc/vh_elements.h"
-#include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_driver.h"
+#include "vhcc/vh_elements.h"
 #include "vhcc/vh_pins.h"
-#include "vhcc/vh_tokens.h"
+#include "vhcc/vh_shift.h"
 #include "vhcc/vh_slisp.h"
+#include "vhcc/vh_tokens.h"
 
 namespace vh {
 namespace {
 
-class VhInterfaceParse : public ::testing::Test {
+class VhInterfaceParse : public test::ParseTest {
  protected:
-  void SetUp() override {
-    test::init_environment();
-    test::reset_messages();
-    currentscope = pofscope = predefined_VHDL_scope;
-    // The driver's store of the packages of earlier sources.
-    if (!package_scope) {
-      package_scope = new_scope();
-      package_scope->owner = new_id(IC_PROGRAM);
-    }
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    currentscope = pofscope = predefined_VHDL_scope;
-  }
   // Compiles the text; returns the module's scope (NULL after an error).
   scope_record* compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_interface_parse_" + std::to_string(::getpid()) + ".vhd";
-    std::ofstream(path_) << text;
-    id_record* module = read_VHDL_file(path_.c_str());
+    id_record* module = compile_text("vh_interface_parse", text);
     return module ? module->own_scope : nullptr;
   }
-  std::string path_;
 };
 
 std::vector<std::string> names(slisp_object* list) {

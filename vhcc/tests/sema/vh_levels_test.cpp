@@ -13,10 +13,7 @@ class VhLevels : public ::testing::Test {
  protected:
   void SetUp() override {
     test::init_environment();
-    while (statement_level >= 0) {
-      yystype_record v{};
-      add_before_list(&v);
-    }
+    test::close_statement_levels();
     bif_add_before_list = 0;
   }
 };

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_names.h"
 #include "vhcc/vh_slisp.h"
 
@@ -15,13 +15,9 @@ namespace vh {
 namespace {
 
 using test::named;
+using test::list_of;
+using test::object;
 using test::object_text;
-
-slisp_object* list_of(const std::vector<slisp_object*>& items) {
-  slisp_object* l = nullptr;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = new_cons(*it, l);
-  return l;
-}
 
 // The index list value of name(...): its first element and bounds.
 yystype_record indices(std::vector<slisp_object*> items, int status = 1) {
@@ -40,19 +36,11 @@ class VhNames : public ::testing::Test {
   void SetUp() override {
     test::init_environment();
     test::open_program_scope();
-    yystype_record e = named("ent");
-    enter_new_pof_scope(&e, IC_ENTITY);
-    entity_ = e.id;
+    entity_ = test::open_unit_scope("ent");
   }
   void TearDown() override {
     in_port_map_aspect = in_process = 0;
     currentscope = pofscope = predefined_VHDL_scope;
-  }
-  id_record* object(const std::string& name, int id_class, type_record* type) {
-    yystype_record v = named(name);
-    declare_ident(&v, id_class);
-    v.id->type = type;
-    return v.id;
   }
   // name(list) resolved; the messages in err_.
   yystype_record resolve(const std::string& name, yystype_record list) {

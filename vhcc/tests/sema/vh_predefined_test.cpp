@@ -12,6 +12,7 @@
 
 #include "vhcc/bmg/bg_generator.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/vh_model_numbers.h"
 #include "vhcc/vh_opcheck.h"
 
 namespace vh {

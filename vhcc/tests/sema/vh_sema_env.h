@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "vhcc/vh_levels.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
+#include "vhcc/vh_slisp.h"
 #include "vhcc/vh_smo.h"
 #include "vhcc/vh_tokens.h"
 #include "vhcc/vh_types.h"
@@ -65,6 +67,39 @@ inline yystype_record named(const std::string& name) {
   yystype_record v{};
   v.token = new_token(0, S(name));
   return v;
+}
+
+// A list of the items in order, as a parser's list value holds it.
+inline slisp_object* list_of(const std::vector<slisp_object*>& items) {
+  slisp_object* l = nullptr;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) l = new_cons(*it, l);
+  return l;
+}
+
+// Declares `name` with the class in the current scope and gives it the type.
+inline id_record* object(const std::string& name, int id_class, type_record* type) {
+  yystype_record v = named(name);
+  declare_ident(&v, id_class);
+  v.id->type = type;
+  return v.id;
+}
+
+// Opens the scope of an entity-like unit named `name` inside the current one
+// (a process or architecture for the rewriting routines); returns its
+// identifier.
+inline id_record* open_unit_scope(const std::string& name) {
+  yystype_record v = named(name);
+  enter_new_pof_scope(&v, IC_ENTITY);
+  return v.id;
+}
+
+// Closes every open statement level, dropping what their before-lists hold,
+// so that a test starts and ends with none open.
+inline void close_statement_levels() {
+  while (statement_level >= 0) {
+    yystype_record v{};
+    add_before_list(&v);
+  }
 }
 
 inline int errors() { return vc::number_of_errors; }

@@ -18,31 +18,19 @@ namespace vh {
 namespace {
 
 using test::named;
+using test::list_of;
 using test::object_text;
-
-slisp_object* list_of(const std::vector<slisp_object*>& items) {
-  slisp_object* l = nullptr;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) l = new_cons(*it, l);
-  return l;
-}
 
 class VhShift : public ::testing::Test {
  protected:
   void SetUp() override {
     test::init_environment();
     test::open_program_scope();
-    yystype_record p = named("proc");
-    enter_new_pof_scope(&p, IC_ENTITY);
-    while (statement_level >= 0) {
-      yystype_record v{};
-      add_before_list(&v);
-    }
+    test::open_unit_scope("proc");
+    test::close_statement_levels();
   }
   void TearDown() override {
-    while (statement_level >= 0) {
-      yystype_record v{};
-      add_before_list(&v);
-    }
+    test::close_statement_levels();
     currentscope = pofscope = predefined_VHDL_scope;
   }
   id_record* vec(const std::string& name, int l, int r) {

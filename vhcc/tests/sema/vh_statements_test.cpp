@@ -2,18 +2,13 @@
 // parser: the body tree of a process (pkey_body) printed in one canonical
 // text, and the structural form of an architecture's assignments (net
 // aliases, delay-element instances).
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "vhcc/front_standins.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
-#include "vhcc/tests/sema/vh_sema_env.h"
+#include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_stmt_builders.h"
@@ -22,31 +17,9 @@
 namespace vh {
 namespace {
 
-class VhStatements : public ::testing::Test {
+class VhStatements : public test::ParseTest {
  protected:
-  void SetUp() override {
-    test::init_environment();
-    test::reset_messages();
-    currentscope = pofscope = predefined_VHDL_scope;
-    if (!package_scope) {
-      package_scope = new_scope();
-      package_scope->owner = new_id(IC_PROGRAM);
-    }
-    smo_sms_calls.clear();
-    smo_sms_statements.clear();
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    currentscope = pofscope = predefined_VHDL_scope;
-  }
-  void compile(const std::string& text) {
-    path_ = ::testing::TempDir() + "vh_stmt_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vhd";
-    std::ofstream(path_) << text;
-    ::testing::internal::CaptureStderr();
-    read_VHDL_file(path_.c_str());
-    err_ = ::testing::internal::GetCapturedStderr();
-  }
+  void compile(const std::string& text) { compile_text("vh_stmt", text); }
   // Trees printed with the compiler's own tokens named.
   static std::string tree_text(slisp_object* o) {
     if (token_record* t = as_token(o)) {
@@ -74,14 +47,12 @@ class VhStatements : public ::testing::Test {
     if (!process) return "no process";
     return tree_text(get(process, pkey_body));
   }
-  bool said(const std::string& text) const { return err_.find(text) != std::string::npos; }
   static constexpr const char* kHead =
       "entity top is\n"
       "  port (a : in bit; b : in bit_vector(3 downto 0); y : out bit; z : out bit_vector(1 downto 0));\n"
       "end top;\n"
       "architecture s of top is\n"
       "begin\n";
-  std::string path_, err_;
 };
 
 TEST_F(VhStatements, ShapesOfTheSequentialStatements) {

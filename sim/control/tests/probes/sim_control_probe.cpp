@@ -38,7 +38,6 @@
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/control_pending.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_files.h"
@@ -46,11 +45,12 @@
 #include "sim/control/sim_main_control.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_interrupt.h"
 
 namespace {
 

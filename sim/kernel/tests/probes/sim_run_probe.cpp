@@ -55,27 +55,28 @@
 #include <string>
 #include <vector>
 
-#include "lib/xpt/xpt_env.h"
-#include "sim/control/control_standins.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
+#include "sim/control/sim_el_delays.h"
+#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
+#include "sim/kernel/sim_wheel.h"
 #include "sim/model/sim_fault_load.h"
 #include "sim/model/sim_sdf_bind.h"
-#include "sim/control/sim_el_delays.h"
-#include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_vector_table.h"
 
 namespace {
 

@@ -25,14 +25,13 @@
 #include <string>
 
 #include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/atg_standins.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
-#include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/model/sim_scan_file.h"
 #include "sim/model/sim_scan_records.h"

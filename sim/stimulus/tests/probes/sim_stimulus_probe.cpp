@@ -39,14 +39,14 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/control/control_pending.h"
-#include "sim/control/control_standins.h"
 #include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_main_control.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_output_file_cmds.h"
+#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -55,7 +55,7 @@
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/stimulus_standins.h"
+#include "sim/stimulus/sim_vector_table.h"
 
 namespace {
 

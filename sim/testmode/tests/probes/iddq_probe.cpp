@@ -41,8 +41,9 @@
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
-#include "sim/testmode/testmode_standins.h"
+#include "sim/testmode/sim_toggle.h"
 
 namespace {
 
