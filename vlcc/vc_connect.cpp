@@ -601,6 +601,22 @@ void append_single_adjusted(xreflist* out, void* snet, std::int64_t width,
   list_append(snet, out);
 }
 
+namespace {
+
+// Drops the ordered connection list of a scalarised gate instance: it is
+// not read again (a named one names the pins in the unique-name map). Its
+// cells go back to the base list pool and its identifier terminals to the
+// spare records, both reused by the flat circuit.
+void drop_gate_connections(vc_inst* inst) {
+  if (!inst->connections || inst->connections->kind != 0 || !inst->connections->list) return;
+  xreflist* l = inst->connections->list;
+  for (xreflist* c = l->next; c != l; c = c->next) give_expr_record(static_cast<vc_expr*>(c->value));
+  list_free_emptyhead(list_freecells(l));
+  inst->connections->list = nullptr;
+}
+
+}  // namespace
+
 void scalarize_inst_pclist(vc_id* module) {
   vc_module* m = module_of(module);
   for (xreflist* c = m->module_instances->next; c != m->module_instances; c = c->next) {
@@ -611,10 +627,7 @@ void scalarize_inst_pclist(vc_id* module) {
     if (!master) continue;
     if (master->idclass == ID_MODULE && module_of(master)->primitive) {
       scalarize_gate_instance(s);
-      if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
-        list_free_emptyhead(list_freecells(inst->connections->list));
-        inst->connections->list = nullptr;
-      }
+      drop_gate_connections(inst);
       continue;
     }
     scalarize_module_instance(s, master);
@@ -628,13 +641,7 @@ void scalarize_inst_pclist(vc_id* module) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
     scalarize_gate_instance(Site{module, inst_id, inst->scalar_connections});
-    // An ordered connection list is not read again (a named one names the
-    // pins in the unique-name map); its cells go back to the pool for the
-    // lists of the flat circuit.
-    if (inst->connections && inst->connections->kind == 0 && inst->connections->list) {
-      list_free_emptyhead(list_freecells(inst->connections->list));
-      inst->connections->list = nullptr;
-    }
+    drop_gate_connections(inst);
   }
   for (xreflist* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);

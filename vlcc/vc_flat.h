@@ -7,9 +7,10 @@
 // and one element slot (`xpInst`) per gate and primitive instance.
 //
 // Every record comes zero-filled from the arena and lives until the program
-// exits. Lists are the compilers' lists (lib/xpt/xlist.h, insertion order); the
-// driver, load and instance-port lists of a net are made on first use and
-// are null while empty.
+// exits. Lists are the base library's lists (lib/xpt/xlist.h, insertion
+// order), except a net's drivers and loads, which are rings of connection
+// records (xpNC); the drivers, loads and instance-port list of a net are
+// null while empty.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +55,46 @@ struct xpModInst {
   std::int32_t primitive_count;  // entries of `primitive_elements`
 };
 
-// An element pin as a net's driver or load: {element, pin index}.
+// An element pin as a net's driver or load: {element, pin index}. The
+// connections of one net's drivers (or loads) form a ring in insertion
+// order: each points to the next and the last to the first, and the net
+// holds the last. Appending and moving a whole ring to the end of another
+// thus take constant time, and a connection costs one record and no list
+// cell: a flat netlist has about three connections per gate.
 struct xpNC {
   xpInst* element;
+  xpNC* next;
   std::int32_t pin;
+};
+
+// The connections of a ring, first to last, for a range-for loop over a
+// net's drivers or loads (null: none). Each record's successor is read
+// before the loop body sees the record, so the body may move the record it
+// is given to another ring.
+class xpNCRing {
+ public:
+  explicit xpNCRing(xpNC* last) : last_(last) {}
+  class iterator {
+   public:
+    iterator(xpNC* at, xpNC* last) : at_(at), last_(last), next_(at ? at->next : nullptr) {}
+    xpNC* operator*() const { return at_; }
+    iterator& operator++() {
+      at_ = at_ == last_ ? nullptr : next_;
+      next_ = at_ ? at_->next : nullptr;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+   private:
+    xpNC* at_;
+    xpNC* last_;
+    xpNC* next_;
+  };
+  iterator begin() const { return iterator(last_ ? last_->next : nullptr, last_); }
+  iterator end() const { return iterator(nullptr, last_); }
+
+ private:
+  xpNC* last_;
 };
 
 // A module-instance port on a net: {instance, port index}.
@@ -75,8 +112,8 @@ inline constexpr std::uint8_t XPNET_PORTFAULT = 1;
 struct xpnet {
   char* name;               // local name ("a", "a[3]", generated names)
   vc_delay* delay;          // of the declaration, or null
-  xreflist* drivers;       // xpNC, or null when none
-  xreflist* loads;         // xpNC, or null when none
+  xpNC* drivers;            // last of the drivers' ring, or null when none
+  xpNC* loads;              // last of the loads' ring, or null when none
   xreflist* instance_ports;  // xpModInstNC, or null when none
   snet* sn;                 // the bit net it realises; null for generated nets
   xpModInst* owner;
@@ -170,7 +207,6 @@ vc_id* xpmodinst_module(const xpModInst* m);
 
 // A zero-filled element (taken from blocks of 16).
 xpInst* alloc_xpInst();
-xpNC* make_xpNC(xpInst* element, std::int32_t pin);
 xpModInstNC* make_xpModInstNC(xpModInst* instance, std::int32_t port);
 // A name record for a generated element or net: a vc_id of class 128 with
 // an arena copy of the name and nothing else.
@@ -180,15 +216,21 @@ vc_id* make_name_record(const char* name);
 xpnet* xpnet_final(xpnet* net);
 std::int32_t find_netnum(xpnet* net);
 
-// Driver and load lists of a net (made on first use).
+// Appends a new connection {element, pin} to the drivers or loads of net.
 void xpnet_add_driver(xpnet* net, xpInst* element, std::int32_t pin);
 void xpnet_add_load(xpnet* net, xpInst* element, std::int32_t pin);
+// Appends an existing connection record to the ring *to. The record must be
+// off every other ring, or on one that is dropped right after (its old
+// successor link is overwritten).
+void xpnet_append_connection(xpNC** to, xpNC* nc);
+// The instance-port list of a net (made on first use).
 void xpnet_add_instance_port(xpnet* net, xpModInst* instance, std::int32_t port);
+// Number of drivers and loads of a net (walks the ring).
 std::int32_t xpnet_driver_count(const xpnet* net);
 std::int32_t xpnet_load_count(const xpnet* net);
-// Moves every cell of `from` to the end of `*to` (made when null); `from`
-// becomes null.
-void xpnet_move_list(xreflist** to, xreflist** from);
+// Moves every connection of ring *from to the end of ring *to, keeping
+// their order; *from becomes null.
+void xpnet_move_list(xpNC** to, xpNC** from);
 
 // The module's time unit in picoseconds, or 100 when it is below 1e-5.
 double get_module_timescale(const vc_id* module);

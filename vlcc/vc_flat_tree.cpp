@@ -156,13 +156,6 @@ xpInst* alloc_xpInst() {
   return &block[used++];
 }
 
-xpNC* make_xpNC(xpInst* element, std::int32_t pin) {
-  auto* nc = vcnew<xpNC>();
-  nc->element = element;
-  nc->pin = pin;
-  return nc;
-}
-
 xpModInstNC* make_xpModInstNC(xpModInst* instance, std::int32_t port) {
   auto* nc = vcnew<xpModInstNC>();
   nc->instance = instance;
@@ -192,39 +185,59 @@ void append_to(xreflist** list, void* value) {
   if (!*list) *list = makelist();
   list_append(value, *list);
 }
+
+// Connection records reuse the gate terminals dropped after scalarisation.
+xpNC* make_xpNC(xpInst* element, std::int32_t pin) {
+  auto* nc = new (take_spare_record(sizeof(xpNC))) xpNC{};
+  nc->element = element;
+  nc->pin = pin;
+  return nc;
+}
+
+std::int32_t ring_size(const xpNC* last) {
+  if (!last) return 0;
+  std::int32_t n = 1;
+  for (const xpNC* c = last->next; c != last; c = c->next) ++n;
+  return n;
+}
 }  // namespace
 
+void xpnet_append_connection(xpNC** to, xpNC* nc) {
+  if (*to) {
+    nc->next = (*to)->next;
+    (*to)->next = nc;
+  } else {
+    nc->next = nc;
+  }
+  *to = nc;
+}
+
 void xpnet_add_driver(xpnet* net, xpInst* element, std::int32_t pin) {
-  append_to(&net->drivers, make_xpNC(element, pin));
+  xpnet_append_connection(&net->drivers, make_xpNC(element, pin));
 }
 
 void xpnet_add_load(xpnet* net, xpInst* element, std::int32_t pin) {
-  append_to(&net->loads, make_xpNC(element, pin));
+  xpnet_append_connection(&net->loads, make_xpNC(element, pin));
 }
 
 void xpnet_add_instance_port(xpnet* net, xpModInst* instance, std::int32_t port) {
   append_to(&net->instance_ports, make_xpModInstNC(instance, port));
 }
 
-std::int32_t xpnet_driver_count(const xpnet* net) {
-  return net->drivers ? list_element_count(net->drivers) : 0;
-}
+std::int32_t xpnet_driver_count(const xpnet* net) { return ring_size(net->drivers); }
 
-std::int32_t xpnet_load_count(const xpnet* net) {
-  return net->loads ? list_element_count(net->loads) : 0;
-}
+std::int32_t xpnet_load_count(const xpnet* net) { return ring_size(net->loads); }
 
-void xpnet_move_list(xreflist** to, xreflist** from) {
+void xpnet_move_list(xpNC** to, xpNC** from) {
   if (!*from) return;
-  if (list_isempty(*from)) {
-    *from = nullptr;
-    return;
+  if (*to) {
+    // Splice: the last of *to is followed by the first of *from, and the
+    // last of *from (the new last) by the first of *to.
+    xpNC* first_to = (*to)->next;
+    (*to)->next = (*from)->next;
+    (*from)->next = first_to;
   }
-  if (!*to) {
-    *to = *from;
-  } else {
-    list_concat(*to, *from);
-  }
+  *to = *from;
   *from = nullptr;
 }
 

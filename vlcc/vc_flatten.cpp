@@ -328,20 +328,14 @@ void process_driven_inputs(xpModInst* root) {
     w->owner = n->owner;
     if (n->owner) append(n->owner->added_nets, w);
     // 2. The loads.
-    if (n->loads) {
-      for (xreflist* l = n->loads->next; l != n->loads; l = l->next) {
-        auto* nc = static_cast<xpNC*>(l->value);
-        nc->element->pins[nc->pin].net = w;
-      }
-      xpnet_move_list(&w->loads, &n->loads);
-    }
+    for (xpNC* nc : xpNCRing(n->loads)) nc->element->pins[nc->pin].net = w;
+    xpnet_move_list(&w->loads, &n->loads);
     // 3. The port drives the new net through a delay element.
     add_element(make_bidirect_gate(root, w, n));
     // 4.
     append(ckt->internal_nets, w);
     // 5. The drivers, and the inout ports through which they reach the net.
-    for (xreflist* d = n->drivers->next; d != n->drivers; d = d->next) {
-      auto* nc = static_cast<xpNC*>(d->value);
+    for (xpNC* nc : xpNCRing(n->drivers)) {
       if (n->instance_ports) {
         for (xreflist* ip = n->instance_ports->next; ip != n->instance_ports;) {
           auto* port = static_cast<xpModInstNC*>(ip->value);

@@ -62,19 +62,11 @@ xpInst* join_gate(xpnet* out, std::int32_t pins) {
   return w;
 }
 
-// Moves the connections of list `from` (drivers or loads of n) to net `to`.
-void move_connections(xreflist** from, xpnet* to, bool drivers) {
-  if (!*from) return;
-  for (xreflist* c = (*from)->next; c != *from; c = c->next) {
-    auto* nc = static_cast<xpNC*>(c->value);
-    nc->element->pins[nc->pin].net = to;
-    if (drivers) {
-      xpnet_add_driver(to, nc->element, nc->pin);
-    } else {
-      xpnet_add_load(to, nc->element, nc->pin);
-    }
-  }
-  *from = nullptr;
+// Moves the connections of ring `from` (drivers or loads of n) to the end
+// of the same ring of net `to`.
+void move_connections(xpNC** from, xpnet* to, bool drivers) {
+  for (xpNC* nc : xpNCRing(*from)) nc->element->pins[nc->pin].net = to;
+  xpnet_move_list(drivers ? &to->drivers : &to->loads, from);
 }
 
 // Splits the net of terminal p, the root's net.
@@ -328,10 +320,8 @@ void drive_level(OrientNode* first, xpnet* d, vc_id* module) {
 // driver and load lists (the wired-net resolution) finds the right pins.
 void exchange_terminals(xpInst* e) {
   std::swap(e->pins[0], e->pins[1]);
-  auto flip = [e](xreflist* list) {
-    if (!list) return;
-    for (xreflist* c = list->next; c != list; c = c->next) {
-      auto* nc = static_cast<xpNC*>(c->value);
+  auto flip = [e](xpNC* ring) {
+    for (xpNC* nc : xpNCRing(ring)) {
       if (nc->element == e && (nc->pin == 0 || nc->pin == 1)) nc->pin = 1 - nc->pin;
     }
   };

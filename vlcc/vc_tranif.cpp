@@ -157,7 +157,7 @@ void convert_rtran(xpInst* e) {
     if (const vc_gate_descr* model = find_gate("vc_rtranif0")) *s.rtran_descr = *model;
     s.rtran_descr->name = "vc_tranif0";
     s.rtran_descr->type = 93;
-    s.rtran_net = pAddTranifNet(NET_SUPPLY0, "RtranGateInp", 1, makelist(), makelist(),
+    s.rtran_net = pAddTranifNet(NET_SUPPLY0, "RtranGateInp", 1, nullptr, nullptr,
                                 s.ckt->top_instance, s.ckt->internal_nets);
   }
   auto* pins = static_cast<xpPin*>(vcmalloc(3 * sizeof(xpPin)));
@@ -543,7 +543,7 @@ void vReplIoTranifPins(TranifRec* rec) {
 }
 
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,
-                     xreflist* drivers, xreflist* loads, xpModInst* owner, xreflist* nets) {
+                     xpNC* drivers, xpNC* loads, xpModInst* owner, xreflist* nets) {
   auto* n = vcnew<xpnet>();
   n->name = vcstrdup(name ? name : "");
   n->net_type = net_type;

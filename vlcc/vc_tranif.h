@@ -31,6 +31,7 @@ namespace vc {
 struct vc_id;
 struct xpnet;
 struct xpInst;
+struct xpNC;
 struct xpModInst;
 struct ckthead;
 struct TranifRec;
@@ -156,7 +157,7 @@ void vReplIoTranifPins(TranifRec* rec);
 // A new net with these values, appended to `nets` and to the owner's added
 // nets (no delay, initial state, bit net or alias).
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,
-                     xreflist* drivers, xreflist* loads, xpModInst* owner, xreflist* nets);
+                     xpNC* drivers, xpNC* loads, xpModInst* owner, xreflist* nets);
 std::int32_t iGetNmbDrvrs(const xpnet* net);
 std::int32_t iGetNmbFanouts(const xpnet* net);
 // The stage's allocations: zero-filled; a failure prints "Tranif malloc: out

@@ -2,6 +2,7 @@
 #include "vlcc/vc_tree.h"
 
 #include <array>
+#include <cstring>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -196,6 +197,47 @@ vc_expr* makeexpr(std::int32_t kind, std::int32_t integer, double real, void* a,
   }
   e->b = b;
   e->c = c;
+  return e;
+}
+
+namespace {
+
+// Depth mark of an identifier expression lying in the spare pool (linked
+// through c). Its kind and identifier stay as they were: an expression
+// shared by several terminal lists is read again after it was given, until
+// the first record is taken.
+constexpr std::int32_t kGivenDepth = -1;
+
+// The spare pool: given expression records, and whether one was taken.
+// Once taking has begun no record is given any more: a given record's mark
+// could have been overwritten by its next use.
+struct SparePool {
+  vc_expr* first = nullptr;
+  bool taking = false;
+};
+
+SparePool& spare_pool() {
+  static SparePool pool;
+  return pool;
+}
+
+}  // namespace
+
+void give_expr_record(vc_expr* e) {
+  SparePool& pool = spare_pool();
+  if (!e || e->kind != EX_IDENT || e->depth == kGivenDepth || pool.taking) return;
+  e->depth = kGivenDepth;
+  e->c = pool.first;
+  pool.first = e;
+}
+
+void* take_spare_record(std::size_t n) {
+  SparePool& pool = spare_pool();
+  pool.taking = true;
+  if (!pool.first || n > sizeof(vc_expr)) return vcmalloc(n);
+  vc_expr* e = pool.first;
+  pool.first = static_cast<vc_expr*>(e->c);
+  std::memset(static_cast<void*>(e), 0, sizeof(vc_expr));
   return e;
 }
 

@@ -9,6 +9,7 @@
 // (vc_dict.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -445,6 +446,18 @@ vc_vector* make_vector_reg(vc_id* owner, vc_range* range);
 // arena; kind 12 takes `a` as the function's vc_token and keeps a copy.
 vc_expr* makeexpr(std::int32_t kind, std::int32_t integer, double real, void* a, void* b, void* c);
 vc_expr* make_int_expr(std::int32_t value);
+// Gives an identifier expression (kind 0) whose reference the caller drops
+// to a pool that take_spare_record hands out again, so that the flat
+// circuit reuses the memory of gate terminals once their instances are
+// scalarised. The record reads as before until the first record is taken:
+// an expression shared by several terminal lists may be given by each and
+// read by the others meanwhile. So every reference to it must be dropped
+// before taking begins. Other kinds, and records given after the first was
+// taken, are left alone.
+void give_expr_record(vc_expr* e);
+// Zero-filled memory of n bytes (n <= sizeof(vc_expr)), 8-byte aligned: a
+// given expression record, or arena memory when none is left.
+void* take_spare_record(std::size_t n);
 vc_expr* make_text_expr(std::int32_t kind, std::string_view text);  // kinds 5, 8, 11
 vc_port* makeport(std::int32_t kind, void* value);
 vc_named_port* make_named_port(std::string_view name, vc_portexpr* expr);

@@ -43,8 +43,7 @@ void resolve(xpnet* n, ckthead* ckt, xpModInst* top, xreflist* new_nets) {
   xpInst* g = make_wire_gate(n, k + 1, top);
   g->pins[0].net = n;
   std::int32_t i = 1;
-  for (xreflist* c = n->drivers->next; c != n->drivers; c = c->next, ++i) {
-    auto* d = static_cast<xpNC*>(c->value);
+  for (xpNC* d : xpNCRing(n->drivers)) {
     ++vc_wire_net_count;
     auto* w = vcnew<xpnet>();
     w->name = vcstrdup("WIRE_NET_" + std::to_string(vc_wire_net_count));
@@ -54,12 +53,11 @@ void resolve(xpnet* n, ckthead* ckt, xpModInst* top, xreflist* new_nets) {
     if (n->owner) list_append(w, n->owner->added_nets);
     g->pins[i].net = w;
     xpnet_add_load(w, g, i);
-    w->drivers = makelist();
-    list_append(d, w->drivers);
+    xpnet_append_connection(&w->drivers, d);  // n's ring is dropped below
     d->element->pins[d->pin].net = w;
     list_append(w, new_nets);
+    ++i;
   }
-  list_free_emptyhead(list_freecells(n->drivers));
   n->drivers = nullptr;
   xpnet_add_driver(n, g, 0);
   list_append(g, ckt->elements);
@@ -96,7 +94,7 @@ void insert_resolution_functions(vc_id* module) {
     if (k >= 2) {
       resolve(n, ckt, top, new_nets);
     } else if (k == 1) {
-      auto* d = static_cast<xpNC*>(n->drivers->next->value);
+      xpNC* d = n->drivers;  // the only one
       if (!driver_can_float(d, false)) return;
       if (n->net_type == NET_TRIREG) {
         if (n->delay || driver_can_float(d, true)) resolve(n, ckt, top, new_nets);
@@ -128,19 +126,15 @@ int wgate_is_flt_ignored(const xpInst* g) {
   const xpnet* n0 = xpnet_final(g->pins[0].net);
   if (!n0) return 0;
   if (xpnet_load_count(n0) == 0 && !faults_suppressed_above(n0->owner)) return 0;
-  if (n0->loads) {
-    for (xreflist* c = n0->loads->next; c != n0->loads; c = c->next) {
-      if (!(static_cast<xpNC*>(c->value)->element->flags & XPINST_FAULT_IGNORED)) return 0;
-    }
+  for (const xpNC* c : xpNCRing(n0->loads)) {
+    if (!(c->element->flags & XPINST_FAULT_IGNORED)) return 0;
   }
   for (std::int32_t i = 1; i < g->pin_count; ++i) {
     const xpnet* ni = xpnet_final(g->pins[i].net);
     if (!ni) return 0;
     if (xpnet_driver_count(ni) == 0 && !faults_suppressed_above(ni->owner)) return 0;
-    if (ni->drivers) {
-      for (xreflist* c = ni->drivers->next; c != ni->drivers; c = c->next) {
-        if (!(static_cast<xpNC*>(c->value)->element->flags & XPINST_FAULT_IGNORED)) return 0;
-      }
+    for (const xpNC* c : xpNCRing(ni->drivers)) {
+      if (!(c->element->flags & XPINST_FAULT_IGNORED)) return 0;
     }
   }
   return 1;

@@ -66,7 +66,7 @@ TEST_F(Flatten, InputDrivenFromInsideGetsWireNetAndDelayElement) {
   vc::xpnet* na = net(m, "a");
   EXPECT_EQ(vc::xpnet_driver_count(na), 0);
   ASSERT_EQ(vc::xpnet_load_count(na), 1);
-  auto* del = static_cast<vc::xpNC*>(na->loads->next->value)->element;
+  auto* del = na->loads->element;
   EXPECT_EQ(del->gate->type, 36);
   EXPECT_STREQ(del->instance->name, "BIDIR_GATE___1");
   vc::xpnet* w = net(m, "WIRE_NET_1");
@@ -463,6 +463,49 @@ TEST_F(Flatten, PortCountsBeyondTheFormatAreErrors) {
   EXPECT_GT(compile_quiet(m, &err), 0);
   EXPECT_NE(err.find("input port count 40000 exceeds the limit of 32767"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path("wide.ckt")));
+}
+
+// Drivers and loads are rings: appending, splicing one ring onto another and
+// a loop that moves each record it visits must all keep insertion order,
+// since every writer lists connections in that order.
+TEST(ConnectionRings, KeepInsertionOrderThroughMovesAndSplices) {
+  vc::xpInst* e[5];
+  for (auto*& x : e) x = vc::alloc_xpInst();
+  auto order = [](vc::xpNC* ring) {
+    std::vector<std::int32_t> pins;
+    for (vc::xpNC* c : vc::xpNCRing(ring)) pins.push_back(c->pin);
+    return pins;
+  };
+  auto* a = vc::vcnew<vc::xpnet>();
+  auto* b = vc::vcnew<vc::xpnet>();
+  EXPECT_EQ(vc::xpnet_load_count(a), 0);
+  EXPECT_TRUE(order(a->loads).empty());
+  for (int i = 0; i < 3; ++i) vc::xpnet_add_load(a, e[i], i);
+  for (int i = 3; i < 5; ++i) vc::xpnet_add_load(b, e[i], i);
+  EXPECT_EQ(order(a->loads), (std::vector<std::int32_t>{0, 1, 2}));
+
+  vc::xpnet_move_list(&a->loads, &b->loads);  // onto a non-empty ring
+  EXPECT_EQ(order(a->loads), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(b->loads, nullptr);
+  EXPECT_EQ(vc::xpnet_load_count(a), 5);
+  vc::xpnet_move_list(&a->loads, &b->loads);  // an empty ring changes nothing
+  EXPECT_EQ(vc::xpnet_load_count(a), 5);
+  vc::xpnet_move_list(&b->drivers, &a->loads);  // onto an empty ring
+  EXPECT_EQ(order(b->drivers), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(a->loads, nullptr);
+
+  // Each visited record moved to a ring of its own, as wire gates do.
+  std::vector<vc::xpNC*> singles;
+  for (vc::xpNC* c : vc::xpNCRing(b->drivers)) {
+    vc::xpNC* own = nullptr;
+    vc::xpnet_append_connection(&own, c);
+    singles.push_back(own);
+  }
+  ASSERT_EQ(singles.size(), 5u);
+  for (std::size_t i = 0; i < singles.size(); ++i) {
+    EXPECT_EQ(order(singles[i]), (std::vector<std::int32_t>{static_cast<std::int32_t>(i)}));
+    EXPECT_EQ(singles[i]->element, e[i]);
+  }
 }
 
 }  // namespace

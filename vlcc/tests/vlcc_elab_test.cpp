@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/kyp_test.h"
@@ -330,6 +331,33 @@ TEST(VlccElab, AssignmentWithOperatorsLeavesTheNetUndriven) {
   const std::string nnm = v.file("top.nnm");
   EXPECT_EQ(nnm_net(nnm, "y"), "0 0") << nnm;
   EXPECT_EQ(nnm_net(nnm, "t"), "1 0");
+}
+
+// The supply terminal of one pull statement is a single expression shared by
+// its instances; it must still read as the supply for every instance, and
+// the connections of the flat nets (made in the terminals' memory once they
+// are scalarised) must each stay on their own net.
+TEST(VlccElab, PullStatementSharingItsSupplyConnectsEveryInstance) {
+  Vlcc v;
+  v.write("a.v",
+          "module top(a, y1, y2, y3);\n"
+          "  input a; output y1, y2, y3;\n"
+          "  wire p, q, r;\n"
+          "  pullup pu1 (p), pu2 (q);\n"
+          "  pulldown pd1 (r);\n"
+          "  nand g1 (y1, a, p);\n"
+          "  nand g2 (y2, p, q);\n"
+          "  nand g3 (y3, q, r);\n"
+          "endmodule\n");
+  RunResult r = v.run({"a.v", "-kyplib", "null"});
+  ASSERT_EQ(r.status, 0) << v.log();
+  const std::string nnm = v.file("top.nnm");
+  const std::pair<const char*, const char*> nets[] = {
+      {"y1", "1 0"}, {"a", "0 1"}, {"p", "1 2"}, {"q", "1 2"}, {"r", "1 1"},
+      {"KYP_SUPPLY1", "0 2"}, {"KYP_SUPPLY0", "0 1"}};
+  for (const auto& [name, drivers_loads] : nets) {
+    EXPECT_EQ(nnm_net(nnm, name), drivers_loads) << name << "\n" << nnm;
+  }
 }
 
 }  // namespace
