@@ -387,6 +387,55 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
 }
 
+// An undo that stops at its evaluation limit inside a step back leaves the
+// far end of the cone with the values of the old trial; the search must
+// give up then, not read those values as conflicts and report that no
+// assignment exists. 1 = AND(XNOR(a, q), OR(b, a1), OR(NOT b, a1)) is
+// required 1, a1 = BUF(a) and q = a through layers of four AND4 gates: a = 1
+// with any b is a solution. a (decided first) at 0 leaves no value of b;
+// the step back to a = 1 undoes a's cone. With 3 layers the undo is whole
+// and the search finds a = 1; with 20 it passes 3 x no_comp evaluations
+// before it reaches q, and the stale q = 0 would make XNOR(1, q) look like
+// a conflict.
+TEST_F(DalgModel, UndoStoppedAtItsLimitGivesUp) {
+  struct Case {
+    int layers, fail, gave_up_b;
+  };
+  for (const Case& c : {Case{3, 0, 0}, Case{20, 1, 1}}) {
+    SCOPED_TRACE(c.layers);
+    // 1 target, 2 XNOR, 3 OR(b, a1), 4 OR(nb, a1), 5 nb, 6 a1, 7 q, then
+    // the layers, then the inputs a and b.
+    const int first = 8, comps = first - 1 + 4 * c.layers, a = comps + 1, b = comps + 2;
+    std::vector<Gate> gates = {{AND_GATE, {2, 3, 4}, true}, {XNOR_GATE, {a, 7}}, {OR_GATE, {b, 6}},
+                               {OR_GATE, {5, 6}},           {INV, {b}},          {BUF, {a}}};
+    const int last = first + 4 * (c.layers - 1);
+    gates.push_back({AND_GATE, {last, last + 1, last + 2, last + 3}});
+    for (int k = 0; k < c.layers; ++k) {
+      const int p = first + 4 * (k - 1);
+      for (int j = 0; j < 4; ++j)
+        gates.push_back(k == 0 ? Gate{BUF, {a}} : Gate{AND_GATE, {p, p + 1, p + 2, p + 3}});
+    }
+    gates.push_back({ATG_PI_GATE, {}});
+    gates.push_back({ATG_PI_GATE, {}});
+    build(gates, comps);
+    gate_buf[1]->values[0] = 1;
+    target = 1;
+    min_changes = 0;
+    sol_num = 0;
+    justify();
+    EXPECT_EQ(FAIL, c.fail);
+    EXPECT_EQ(GAVE_UP_B, c.gave_up_b);
+    EXPECT_EQ(sol_num, 1 - c.fail);
+    // A solution sets a = 1; a give-up leaves the inputs unassigned.
+    EXPECT_EQ(gate_buf[a]->values[0], c.fail ? X : 1);
+    if (c.fail) {
+      EXPECT_EQ(gate_buf[b]->values[0], X);
+    }
+    clear_list();
+    empty_dalg_modin();
+  }
+}
+
 // A justification that gives up is one target not justified, not the end
 // of the search: the other targets and frontier choices are still tried,
 // and when none gives a test the fault stays given up, never proven. The
