@@ -157,8 +157,14 @@ int fetch_value(int element);
 // an assignment that leaves the goal's simulated value different from its
 // required value (values[0]), X included, counts as a clash of the last
 // decision, so the search goes on until the goal is really justified.
+// An undo that stops at its limit (3 x no_comp evaluations), in a flip or
+// in a step back, ends the loop as a give-up (FAIL 1, GAVE_UP_B 1).
 void consistency(int goal = -1);
+// Steps back to the latest decision with an untried value and sets it;
+// null when every decision is spent. Called by consistency only.
 double_link* backup(double_link* link);
+// Counts a backtrack and re-simulates the link's cone in the trial plane;
+// past 3 x no_comp evaluations it stops and forces the backtrack limit.
 void compute_backup(double_link* link);
 // The gate's output from its inputs (values[1] where known, else values[0]).
 int consis_eval(int gate);

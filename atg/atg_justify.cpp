@@ -80,6 +80,19 @@ int first_frozen(const pin_cond* list, int gate) {
 }
 
 bool evaluation_limit_hit = false;
+// Set when an undo stops at its evaluation limit: the far end of the cone
+// keeps the values of the undone trial, so later conflicts are not sound.
+bool undo_limit_hit = false;
+
+// After a step back: an undo that stopped early ends the justification as
+// a give-up (the stale trial values could fake a conflict or hide one).
+bool gave_up_in_undo() {
+  if (!undo_limit_hit) return false;
+  FAIL = 1;
+  GAVE_UP_B = 1;
+  giveup_cause = GIVEUP_UNDO;
+  return true;
+}
 
 // Forward re-simulation from the gate in the trial plane over the marked
 // cone; returns true on a conflict with a required value.
@@ -199,6 +212,7 @@ void consistency(int goal) {
   backup_count = 0;
   const int64_t limit = std::max<int64_t>(20000, 50LL * max_backup);
   evaluation_limit_hit = false;
+  undo_limit_hit = false;
   for (double_link* l = PI_link; l != nullptr; l = l->next) {
     atg_gate* r = G(l->gate);
     r->values[1] = X;
@@ -244,12 +258,14 @@ void consistency(int goal) {
         r->values[1] = static_cast<int8_t>(1 - v);
       } else {
         l = backup(l);
+        if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
     } else if (r->values[1] == X) {
       r->values[1] = r->values[0];
     } else {
       l = backup(l);
+      if (gave_up_in_undo()) return;
       if (l == nullptr) return (void)(FAIL = 1);
     }
     const bool clash = simulate_from(l->gate, n, limit);
@@ -321,6 +337,7 @@ void compute_backup(double_link* link) {
       if (++m > 3LL * no_comp) {
         backup_count = max_backup + 2;
         giveup_cause = GIVEUP_UNDO;
+        undo_limit_hit = true;
         return;
       }
       atg_gate* er = G(e);
