@@ -128,6 +128,22 @@ void init_dalg() {
 
 void gen_scan_list() { sim_allocate_ps_stimulus_list(); }
 
+// The state-element records (one per flip-flop, indexed by its ff_index,
+// last value X) and the per-input counters of the random phases.
+void atg_alloc_run_records() {
+  if (ff_count > 0) {
+    flip_flop_array = static_cast<flip_flop_rec*>(m_alloc(sizeof(flip_flop_rec) * static_cast<size_t>(ff_count)));
+    for (int g = 1; g <= no_comp; ++g)
+      if (is_state_type(gate_buf[g]->type)) {
+        flip_flop_array[gate_buf[g]->ff_index].gate = g;
+        flip_flop_array[gate_buf[g]->ff_index].last_value = 2;
+      }
+  }
+  zeros_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
+  ones_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
+  join_flag_array = static_cast<uint8_t*>(m_alloc(static_cast<size_t>(in_pin_count) + 4));
+}
+
 void atg_start_up(int argc, char** argv, const char* description) {
   // 1, 2. Identity, output stream, start values, the arguments.
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, description);
@@ -167,19 +183,8 @@ void atg_main(int argc, char** argv) {
   find_bids();
   find_wire_bus_list();
   identify_VCC_GND_clr_vectors();
-  // 9. State-element records.
-  if (ff_count > 0) {
-    flip_flop_array = static_cast<flip_flop_rec*>(m_alloc(sizeof(flip_flop_rec) * static_cast<size_t>(ff_count)));
-    for (int g = 1; g <= no_comp; ++g)
-      if (is_state_type(gate_buf[g]->type)) {
-        flip_flop_array[gate_buf[g]->ff_index].gate = g;
-        flip_flop_array[gate_buf[g]->ff_index].last_value = 2;
-      }
-  }
-  // 10. Per-input counters.
-  zeros_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
-  ones_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
-  join_flag_array = static_cast<uint8_t*>(m_alloc(static_cast<size_t>(in_pin_count) + 4));
+  // 9. and 10. State-element records and per-input counters.
+  atg_alloc_run_records();
   // 11. Full scan needs every state element in the scan file.
   if (scan_flag && ff_count != pscan_struct.scan_element_count)
     sim_xpt_err(4, 713,

@@ -15,6 +15,11 @@
 // in its place.
 void atg_start_up(int argc, char** argv, const char* description);
 
+// Allocates the run's state-element records (flip_flop_array) and its
+// per-input counters once the gate model is built (after init_dalg);
+// atg_main calls it after the first side lists, a probe in its place.
+void atg_alloc_run_records();
+
 // Builds the gate model and chooses the search mode (podem_flag), sets the
 // scan marks from the scan file's element list.
 void init_dalg();

@@ -28,17 +28,7 @@ inline void atg_probe_prepare_vectors(bool scan_rules) {
   find_bids();
   find_wire_bus_list();
   identify_VCC_GND_clr_vectors();
-  if (ff_count > 0) {
-    flip_flop_array = static_cast<flip_flop_rec*>(m_alloc(sizeof(flip_flop_rec) * static_cast<size_t>(ff_count)));
-    for (int g = 1; g <= no_comp; ++g)
-      if (atg_is_state_gate(g)) {
-        flip_flop_array[gate_buf[g]->ff_index].gate = g;
-        flip_flop_array[gate_buf[g]->ff_index].last_value = 2;
-      }
-  }
-  zeros_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
-  ones_count_array = static_cast<int32_t*>(m_alloc(sizeof(int32_t) * static_cast<size_t>(nbr_PI + 1)));
-  join_flag_array = static_cast<uint8_t*>(m_alloc(static_cast<size_t>(in_pin_count) + 4));
+  atg_alloc_run_records();
   create_tri_state_list();
   make_PO_transition_count_list();
   if (scan_rules) ps_check_out_all_scan_rules();
