@@ -29,6 +29,12 @@ namespace {
 
 int64_t last_dropped_sum = 0;
 
+// Per fault origin (in element order), the origin's fe_count when the last
+// collection removed its effects while it was dropped, or kNotSwept.
+constexpr int32_t kNotSwept = -1;
+std::vector<int32_t> swept_fe;
+const fault_origin* swept_base = nullptr;
+
 bool is_memory_type(int t) { return t >= 1 && t < KYP_PRIM_TABLE_SIZE && kyp_prim[t].valid && kyp_prim[t].memory; }
 
 // Work list of check_dead_ends: cells from m_alloc, freed as they are popped.
@@ -140,6 +146,46 @@ void check_dead_ends() {
   }
 }
 
+namespace {
+
+// Removes the effects at el of every fault that is no longer simulated,
+// in list order.
+void collect_element(int e, sim_el* el) {
+  fault_effect* prev = nullptr;
+  for (fault_effect* x = el->effects; x != nullptr;) {
+    fault_effect* next = x->next;
+    fault_origin* o = sim_get_foa(x->id);
+    if (sim_fault_is_simulated(o->status)) {
+      prev = x;
+      x = next;
+      continue;
+    }
+    if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
+    sim_cancel_fault_event(o->pending);
+    sim_fe_unlink(el, x, prev);
+    sim_cancel_fault_event(x->pending);
+    free_fe_secondary_pins(x);
+    ++FE_pool_activity_count;
+    x->first.next = nullptr;
+    x->pending = nullptr;
+    free_fe(x);
+    if (o->fe_count > 0) --o->fe_count;
+    if (active_FE_count != 0) --active_FE_count;
+    x = next;
+  }
+}
+
+// Whether el may hold an effect of one of the faults: a table lookup per
+// fault when that is cheaper than a walk, else true.
+bool may_hold(const sim_el* el, const std::vector<fault_id>& faults) {
+  if (!sim_fe_index_has_table(el) || faults.size() >= static_cast<size_t>(sim_fe_index_count(el))) return true;
+  for (fault_id f : faults)
+    if (sim_fe_index_find(el, f, nullptr) != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
 void vozo_garbage_collection() {
   if (trial_lsimg) return;
   collect_vozo_garbage_flag = 0;
@@ -147,31 +193,42 @@ void vozo_garbage_collection() {
                       suspended_faults + oscillating_faults;
   if (sum == last_dropped_sum) return;
   last_dropped_sum = sum;
+  // The dropped faults that may still have effects: those not swept since
+  // they were dropped, and swept ones whose effect count has moved since
+  // (every new effect or pin record counts up, so a fault that gained an
+  // effect after its sweep shows). The rest have none, and an element
+  // whose table holds none of the former is skipped.
+  int origins = 0;
+  for (int e = 1; e <= element_count; ++e) origins += el_array[e].fault_count;
+  if (swept_base != fault_origin_array || swept_fe.size() != static_cast<size_t>(origins)) {
+    swept_fe.assign(static_cast<size_t>(origins), kNotSwept);
+    swept_base = fault_origin_array;
+  }
+  std::vector<fault_id> dropped;
+  std::vector<int> dropped_at;
+  int i = 0;
+  for (int e = 1; e <= element_count; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k, ++i) {
+      const fault_origin& o = el_array[e].faults[k];
+      if (sim_fault_is_simulated(o.status)) {
+        swept_fe[static_cast<size_t>(i)] = kNotSwept;
+      } else if (swept_fe[static_cast<size_t>(i)] != o.fe_count) {
+        dropped.push_back(o.id);
+        dropped_at.push_back(i);
+      }
+    }
+  if (dropped.empty()) return;
   for (int e = 1; e <= element_count; ++e) {
     sim_el* el = &el_array[e];
-    fault_effect* prev = nullptr;
-    for (fault_effect* x = el->effects; x != nullptr;) {
-      fault_effect* next = x->next;
-      fault_origin* o = sim_get_foa(x->id);
-      if (sim_fault_is_simulated(o->status)) {
-        prev = x;
-        x = next;
-        continue;
-      }
-      if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
-      sim_cancel_fault_event(o->pending);
-      sim_fe_unlink(el, x, prev);
-      sim_cancel_fault_event(x->pending);
-      free_fe_secondary_pins(x);
-      ++FE_pool_activity_count;
-      x->first.next = nullptr;
-      x->pending = nullptr;
-      free_fe(x);
-      if (o->fe_count > 0) --o->fe_count;
-      if (active_FE_count != 0) --active_FE_count;
-      x = next;
-    }
+    if (el->effects != nullptr && may_hold(el, dropped)) collect_element(e, el);
   }
+  for (size_t j = 0; j < dropped.size(); ++j)
+    swept_fe[static_cast<size_t>(dropped_at[j])] = sim_get_foa(dropped[j])->fe_count;
+}
+
+void sim_forget_swept_faults() {
+  swept_fe.clear();
+  swept_base = nullptr;
 }
 
 void sim_reset_garbage_memory() { last_dropped_sum = 0; }

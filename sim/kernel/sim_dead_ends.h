@@ -32,8 +32,14 @@ void check_dead_ends();
 
 // Removes the fault effects of every fault that is no longer simulated,
 // when the dropped-fault counters changed since the previous collection;
-// clears collect_vozo_garbage_flag.
+// clears collect_vozo_garbage_flag. Each dropped fault is looked for until
+// a collection has swept it (and again if it gains an effect afterwards);
+// elements whose table holds none of those faults are not walked.
 void vozo_garbage_collection();
+
+// Forgets which dropped faults were swept; call whenever the fault list or
+// the fault-effect pool is replaced.
+void sim_forget_swept_faults();
 
 // Forgets the previous collection's sum (tests).
 void sim_reset_garbage_memory();

@@ -7,6 +7,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
+#include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
 
@@ -249,6 +250,7 @@ void makeMemoryIntoLinkedList(void* block, int size, int count) {
 
 void sim_reset_fe_pool() {
   sim_fe_index_clear();
+  sim_forget_swept_faults();
   fe_free_head = fe_free_tail = nullptr;
   fe_free_count = 0;
   for (char* b : blocks) {

@@ -14,6 +14,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_run_inputs.h"
+#include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
@@ -95,6 +96,7 @@ FILE* open_list(const char* name) {
 
 void read_flt_file() {
   sim_fe_index_clear();  // the elements' lists start empty
+  sim_forget_swept_faults();
   fault_total = 0;
   sig_faults = 0;
   if (fault_file_name != nullptr && strcasecmp(fault_file_name, "null") == 0) {

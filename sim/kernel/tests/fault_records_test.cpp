@@ -2,6 +2,7 @@
 // counts and limits, and the toggle-list reader, on small in-memory circuits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -260,6 +261,78 @@ TEST(FaultRecords, GarbageCollectionOnlyWhenFaultsWereDropped) {
   EXPECT_EQ(f.origins[0].fe_count, 0);
   EXPECT_EQ(active_FE_count, 1u);
   EXPECT_EQ(f.m.el(1)->effects->id, f.id(2));
+}
+
+// A collection looks only for the faults dropped since their last sweep and
+// skips elements whose table holds none of them. Gate 1 carries 40 faults;
+// gate 2 holds an effect of each but fault 7. A fault swept once that gains an effect
+// again (here at gate 2 only, while another fault drops at gate 1) must
+// still be found, and the surviving effects keep their order.
+TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
+  KernelModel m{5};
+  m.add(AND_GATE, {1, 2, 3});
+  m.add(AND_GATE, {4, 2, 5});
+  m.connect();
+  sim_reset_fault_counts();
+  sim_reset_fe_pool();
+  sim_reset_garbage_memory();
+  hyper_FE_count_limit = 2147483647u;
+  constexpr int kFaults = 40;
+  std::vector<fault_origin> origins(kFaults);
+  for (int k = 0; k < kFaults; ++k) origins[k].id = make_fault_id(1, k);
+  m.el(1)->faults = origins.data();
+  m.el(1)->fault_count = kFaults;
+  auto add = [&](int el, int k) {
+    fault_effect* x = sim_get_fe_rec(origins[k].id, m.el(el));
+    x->first.pin = 2;
+    sim_fe_link(m.el(el), x);
+  };
+  auto listed = [&](int el) {
+    std::vector<int> ks;
+    for (const fault_effect* x = m.el(el)->effects; x != nullptr; x = x->next) ks.push_back(fault_id_origin_index(x->id));
+    return ks;
+  };
+  auto drop = [&](int k) {
+    origins[k].status = DETECTED;
+    ++total_faults_detdrop;
+  };
+  for (int k = 0; k < kFaults; ++k) add(1, k);
+  for (int k = 0; k < kFaults; ++k)
+    if (k != 7) add(2, k);
+  ASSERT_TRUE(sim_fe_index_has_table(m.el(1)));
+  ASSERT_TRUE(sim_fe_index_has_table(m.el(2)));
+  std::vector<int> at1 = listed(1), at2 = listed(2);
+  auto forget = [](std::vector<int>& v, int k) { v.erase(std::find(v.begin(), v.end(), k)); };
+
+  drop(5);
+  vozo_garbage_collection();
+  forget(at1, 5);
+  forget(at2, 5);
+  EXPECT_EQ(listed(1), at1);
+  EXPECT_EQ(listed(2), at2);
+  EXPECT_EQ(origins[5].fe_count, 0);
+
+  add(2, 5);  // the swept, dropped fault 5 gains an effect at gate 2
+  drop(7);
+  vozo_garbage_collection();
+  forget(at1, 7);
+  EXPECT_EQ(listed(1), at1);
+  EXPECT_EQ(listed(2), at2) << "fault 5's new effect must go too";
+  EXPECT_EQ(origins[5].fe_count, 0);
+  EXPECT_EQ(active_FE_count, static_cast<uint64_t>(at1.size() + at2.size()));
+
+  // Back to simulated (its effects may come back), then dropped again.
+  origins[5].status = UNDETECTED;
+  --total_faults_detdrop;
+  vozo_garbage_collection();
+  add(1, 5);
+  drop(5);
+  vozo_garbage_collection();
+  EXPECT_EQ(listed(1), at1);
+  EXPECT_EQ(static_cast<int>(at1.size()), kFaults - 2);
+  m.el(1)->faults = nullptr;
+  m.el(1)->fault_count = 0;
+  sim_reset_fe_pool();
 }
 
 TEST(FaultRecords, LimitsAndFaultNames) {
