@@ -2,11 +2,14 @@
 // list handed to smo_sms, printed one line per instance, and the messages
 // of port binding.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/kyp_test.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
 #include "vhcc/tests/sema/vh_parse_fixture.h"
 #include "vhcc/vh_driver.h"
@@ -166,17 +169,22 @@ TEST_F(VhInstances, RefusedConcurrentStatements) {
 }
 
 TEST_F(VhInstances, PlbLineWhenTheOptionWordIsSet) {
+  // The list is written in the working folder, and a compile of an entity
+  // `top` that fails removes `top.plb` there: other tests of this suite do
+  // that in parallel, so this one works in a folder of its own.
+  const kyp::test::TempDir dir;
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   const auto saved = option[0];
   option[0] = 1;
-  const std::string dir = ::testing::TempDir();
   compile(std::string(kHead) +
           "  q : process (a, t) begin y <= t and a; end process;\n"
           "end s;\n");
   option[0] = saved;
-  std::ifstream in("top.plb");
+  std::filesystem::current_path(back);
+  std::ifstream in(dir.path() / "top.plb");
   std::string line;
   std::getline(in, line);
-  std::remove("top.plb");
   EXPECT_EQ(line, "128 top___q       1 2 IIO ??? 4 DEFAULT TTL ECL CMOS 0") << err_;
 }
 
