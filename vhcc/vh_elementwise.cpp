@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg/gv_value.h"
+#include "vhcc/gv/gv_value.h"
 #include "vhcc/vh_decl.h"
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_elements.h"

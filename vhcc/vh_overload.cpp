@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg/gv_value.h"
+#include "vhcc/gv/gv_value.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_predefined.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg/gv_value.h"
+#include "vhcc/gv/gv_value.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_tree.h"
 #include "vhcc/xht/xht.h"

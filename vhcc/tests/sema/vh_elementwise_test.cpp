@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/bmg/gv_value.h"
+#include "vhcc/gv/gv_value.h"
 #include "vhcc/tests/sema/vh_instance_printer.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_decl_actions.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/bmg/gv_value.h"
+#include "vhcc/gv/gv_value.h"
 #include "vhcc/tests/sema/vh_sema_env.h"
 #include "vhcc/vh_overload.h"
 #include "vhcc/vh_slisp.h"

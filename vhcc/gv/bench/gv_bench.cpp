@@ -12,8 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include "lib/xpt/xpt_sf.h"
-#include "vhcc/bmg/gv_value.h"
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_value.h"
+#include "vhcc/gv/gv_wbv.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Wide bit vectors: record, storage growth, single bits, result codes and the
 // debug shadows (see gv_wbv.h).
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_wbv.h"
 
 #include <cstdio>
 #include <cstring>

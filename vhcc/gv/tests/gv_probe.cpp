@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg/gv_value.h"
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_value.h"
+#include "vhcc/gv/gv_wbv.h"
 
 using namespace vh;
 

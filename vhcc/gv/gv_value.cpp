@@ -1,5 +1,5 @@
 // Four-valued wide values (see gv_value.h).
-#include "vhcc/bmg/gv_value.h"
+#include "vhcc/gv/gv_value.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg/tests/gv_test_util.h"
+#include "vhcc/gv/tests/gv_test_util.h"
 
 namespace {
 

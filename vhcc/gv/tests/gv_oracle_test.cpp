@@ -28,7 +28,7 @@ class GvOracle : public ::testing::TestWithParam<Family> {};
 TEST_P(GvOracle, ProbeMatchesPython) {
   const Family f = GetParam();
   const fs::path probe = fs::read_symlink("/proc/self/exe").parent_path() / "vhcc_gv_probe";
-  const fs::path script = kyp::test::source_dir() / "vhcc" / "bmg" / "tests" / "gv_oracle.py";
+  const fs::path script = kyp::test::source_dir() / "vhcc" / "gv" / "tests" / "gv_oracle.py";
   const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   // The library never frees its vectors (by design): no leak report.
   kyp::test::RunOptions opt;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vhcc/bmg/gv_value.h"
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_value.h"
+#include "vhcc/gv/gv_wbv.h"
 
 namespace gvtest {
 

@@ -1,5 +1,5 @@
 // Decimal <-> binary conversions by words (see gv_decimal.h).
-#include "vhcc/bmg/gv_decimal.h"
+#include "vhcc/gv/gv_decimal.h"
 
 #include <algorithm>
 

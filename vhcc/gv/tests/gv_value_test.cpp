@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "vhcc/bmg/tests/gv_test_util.h"
+#include "vhcc/gv/tests/gv_test_util.h"
 
 namespace {
 

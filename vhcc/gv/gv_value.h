@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_wbv.h"
 
 namespace vh {
 

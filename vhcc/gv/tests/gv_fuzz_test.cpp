@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "vhcc/bmg/tests/gv_test_util.h"
+#include "vhcc/gv/tests/gv_test_util.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_wbv.h"
 
 namespace vh {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "lib/xpt/xpt_sf.h"
-#include "vhcc/bmg/gv_decimal.h"
-#include "vhcc/bmg/gv_wbv.h"
+#include "vhcc/gv/gv_decimal.h"
+#include "vhcc/gv/gv_wbv.h"
 
 namespace vh {
 
