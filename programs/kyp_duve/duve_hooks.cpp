@@ -3,15 +3,9 @@
 
 #include "duve/duve_advisor.h"
 
-namespace {
-
-int leave_num_list(num_descr*) { return 0; }
-
-}  // namespace
-
 core_program_hooks duve_program_hooks() {
   core_program_hooks hooks = sim_neutral_program_hooks;
   hooks.dft_collect_data = duve_collect_data;
-  hooks.spool_num_list = leave_num_list;
+  hooks.spool_num_list = sim_keep_num_list;
   return hooks;
 }

@@ -6,13 +6,12 @@
 namespace {
 
 int silent_interrupt_option(int, char*) { return 0; }
-int leave_num_list(num_descr*) { return 0; }
 
 }  // namespace
 
 core_program_hooks sfsim_program_hooks() {
   core_program_hooks hooks = sim_neutral_program_hooks;
   hooks.atg_interrupt_option = silent_interrupt_option;
-  hooks.spool_num_list = leave_num_list;
+  hooks.spool_num_list = sim_keep_num_list;
   return hooks;
 }

@@ -37,6 +37,8 @@ int neutral_spool_num_list(num_descr* list) {
 
 }  // namespace
 
+int sim_keep_num_list(num_descr*) { return 0; }
+
 extern constexpr core_program_hooks sim_neutral_program_hooks = {
     neutral_terminate,    neutral_interrupt_option, neutral_collect_data,   neutral_pin_freeze,
     neutral_bml_var_value, neutral_alloc_num_descr,  neutral_spool_num_list,

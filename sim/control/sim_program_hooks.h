@@ -56,6 +56,11 @@ struct core_program_hooks {
 // standard output, and spool_num_list frees the cells it is handed.
 extern const core_program_hooks sim_neutral_program_hooks;
 
+// A spool_num_list entry that leaves the cells it is handed alone, for a
+// program whose number cells are not the core's to free (kyp_duve,
+// kyp_sfsim). Returns 0.
+int sim_keep_num_list(num_descr* list);
+
 // Installs the program's table (copied; an entry left null gets the neutral
 // one). Call once at start-up, before the core's start-up; a later call
 // replaces the table.
