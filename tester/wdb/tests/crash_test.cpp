@@ -148,6 +148,14 @@ class Crash : public ::testing::Test {
   // the same, and the read-only open must leave the directory as it was.
   int check_reopen(const std::string& trial) {
     SCOPED_TRACE(trial);
+    // A writer killed before its open made the folder saved nothing: the
+    // read-only open refuses the missing database and creates nothing.
+    if (!fs::exists(db_)) {
+      EXPECT_LT(WDBopen(db_.c_str(), 0, 4, 4, kMask), 0);
+      EXPECT_FALSE(fs::exists(db_)) << "read-only open created the database";
+      EXPECT_TRUE(fs::is_empty(views_)) << "read-only working copy left";
+      return 0;
+    }
     auto before = snapshot(db_);
     int slot = WDBopen(db_.c_str(), 0, 4, 4, kMask);
     EXPECT_GE(slot, 0) << "read-only open refused";
