@@ -8,6 +8,7 @@
 #include "atg/atg_dalg.h"
 #include "atg/atg_dirad.h"
 #include "atg/atg_drivab.h"
+#include "atg/atg_fault_classes.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
@@ -228,20 +229,25 @@ void atg_file_outcome(int element, int index) {
   }
   ++nfltUND;
   if (termination_code == 'S') ++ntermS_gave_up;
-  if (termination_code == 'U') {
-    // Only a search that tried everything proves untestability; one that
-    // stopped at a limit gives up with the limit as its reason.
-    if (GAVE_UP_B && GAVE_UP_F) sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 6, 0, 0);
-    else if (GAVE_UP_B) sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 4, 0, max_backup);
-    else if (GAVE_UP_F) sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 2, 0, max_forward);
-    else if (DOUBTFUL) sim_mark_atg_give_up_fault(f, ATG_WONT, 0, 0, 0);
-    else sim_mark_undetectable_fault(f);
-  } else if (termination_code == 'D') {
+  if (termination_code == 'D') {
     --ntermD;
     ++ntermM;
-  } else {
-    sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 0, 0, 0);
+    return;
   }
+  // The verdict, given to the target and to every undetected fault of its
+  // equivalence class: the same search would decide each of them alike.
+  auto verdict = [](fault_id g) {
+    if (termination_code != 'U') sim_mark_atg_give_up_fault(g, ATG_GAVE_UP, 0, 0, 0);
+    // Only a search that tried everything proves untestability; one that
+    // stopped at a limit gives up with the limit as its reason.
+    else if (GAVE_UP_B && GAVE_UP_F) sim_mark_atg_give_up_fault(g, ATG_GAVE_UP, 6, 0, 0);
+    else if (GAVE_UP_B) sim_mark_atg_give_up_fault(g, ATG_GAVE_UP, 4, 0, max_backup);
+    else if (GAVE_UP_F) sim_mark_atg_give_up_fault(g, ATG_GAVE_UP, 2, 0, max_forward);
+    else if (DOUBTFUL) sim_mark_atg_give_up_fault(g, ATG_WONT, 0, 0, 0);
+    else sim_mark_undetectable_fault(g);
+  };
+  verdict(f);
+  atg_for_each_equivalent(element, index, verdict);
 }
 
 void scontrol() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_fault_classes.h"
 #include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_pin_lists.h"
@@ -176,26 +177,38 @@ void categorize_undetecteds() {
   auto element_text = [&] {
     std::fprintf(stderr, "  Element %6d, Net %6d  %s\n", cur_flt_el_num, fo.net, sim_make_foa_name(f));
   };
+  // The verdict goes to the fault and to every undetected fault of its
+  // equivalence class.
+  auto give_up = [&](int reason, int limit) {
+    auto mark = [&](fault_id g) { sim_mark_atg_give_up_fault(g, ATG_GAVE_UP, reason, 0, limit); };
+    mark(f);
+    atg_for_each_equivalent(cur_flt_el_num, cur_flt_origin_num, mark);
+  };
   if (GAVE_UP_B && GAVE_UP_F) {
     std::fputs("  *** SEARCH DEPTH EXCEEDED(B)(F)", stderr);
     element_text();
-    sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 6, 0, 0);
+    give_up(6, 0);
   } else if (GAVE_UP_B) {
     std::fputs("  *** SEARCH DEPTH EXCEEDED(B)", stderr);
     element_text();
-    sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 4, 0, max_backup);
+    give_up(4, max_backup);
   } else if (GAVE_UP_F) {
     std::fputs("  *** SEARCH DEPTH EXCEEDED(F)", stderr);
     element_text();
-    sim_mark_atg_give_up_fault(f, ATG_GAVE_UP, 2, 0, max_forward);
+    give_up(2, max_forward);
   } else if (GAVE_UP_LOOP > 0) {
     std::fputs(" *** Fault not detectable in present state\n", stderr);
   } else if (global_pin_freeze_list != nullptr) {
     // Frozen inputs may be what prevents a test: no verdict.
   } else {
     std::fputs("  *** NO TEST\n", stderr);
-    sim_mark_undetectable_fault(f);
-    if (fo.status == UNDETECTABLE || fo.status == ATG_WONT) ++redundant_faults;
+    auto mark = [](fault_id g) {
+      sim_mark_undetectable_fault(g);
+      const fault_origin* o = sim_find_foa(g);
+      if (o != nullptr && (o->status == UNDETECTABLE || o->status == ATG_WONT)) ++redundant_faults;
+    };
+    mark(f);
+    atg_for_each_equivalent(cur_flt_el_num, cur_flt_origin_num, mark);
   }
 }
 
