@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "atg/atg_gate.h"
 #include "lib/xpt/xpt_prim.h"
@@ -161,11 +162,13 @@ int fetch_value(int element);
 // in a step back, ends the loop as a give-up (FAIL 1, GAVE_UP_B 1).
 void consistency(int goal = -1);
 // Steps back to the latest decision with an untried value and sets it;
-// null when every decision is spent. Called by consistency only.
-double_link* backup(double_link* link);
+// null when every decision is spent. Called by consistency only; `work` is
+// its scratch list.
+double_link* backup(double_link* link, std::vector<int>& work);
 // Counts a backtrack and re-simulates the link's cone in the trial plane;
 // past 3 x no_comp evaluations it stops and forces the backtrack limit.
-void compute_backup(double_link* link);
+// `work` is the caller's scratch list.
+void compute_backup(double_link* link, std::vector<int>& work);
 // The gate's output from its inputs (values[1] where known, else values[0]).
 int consis_eval(int gate);
 void save_solution();

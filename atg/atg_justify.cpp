@@ -96,8 +96,9 @@ bool gave_up_in_undo() {
 
 // Forward re-simulation from the gate in the trial plane over the marked
 // cone; returns true on a conflict with a required value.
-bool simulate_from(int gate, int64_t& n, int64_t limit) {
-  std::vector<int> work{gate};
+// `work` is the caller's scratch list, reused from call to call.
+bool simulate_from(int gate, int64_t& n, int64_t limit, std::vector<int>& work) {
+  work.assign(1, gate);
   for (size_t k = 0; k < work.size(); ++k) {
     const atg_gate* r = G(work[k]);
     for (int i = r->no_fanout - 1; i >= 0; --i) {
@@ -234,6 +235,8 @@ void consistency(int goal) {
     }
   }
   int64_t n = 0;
+  std::vector<int> work;
+  work.reserve(static_cast<size_t>(no_gate));
   double_link* l = PI_link;
   while (l != nullptr) {
     if (sim_interrupt_trapped_flag) sim_interrupt_handler();
@@ -248,7 +251,7 @@ void consistency(int goal) {
         r->values[1] = static_cast<int8_t>(v);
       } else if (r->values[1] == v) {
         r->values[1] = X;
-        compute_backup(l);
+        compute_backup(l, work);
         if (backup_count > max_backup) {
           FAIL = 1;
           GAVE_UP_B = 1;
@@ -257,18 +260,18 @@ void consistency(int goal) {
         }
         r->values[1] = static_cast<int8_t>(1 - v);
       } else {
-        l = backup(l);
+        l = backup(l, work);
         if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
     } else if (r->values[1] == X) {
       r->values[1] = r->values[0];
     } else {
-      l = backup(l);
+      l = backup(l, work);
       if (gave_up_in_undo()) return;
       if (l == nullptr) return (void)(FAIL = 1);
     }
-    const bool clash = simulate_from(l->gate, n, limit);
+    const bool clash = simulate_from(l->gate, n, limit, work);
     if (evaluation_limit_hit) {
       // Given up: the partial assignment must not become the cube's inputs.
       GAVE_UP_B = 1;
@@ -288,7 +291,7 @@ void consistency(int goal) {
   for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = G(k->gate)->values[1];
 }
 
-double_link* backup(double_link* link) {
+double_link* backup(double_link* link, std::vector<int>& work) {
   double_link* l = link;
   while (l != nullptr) {
     const int v = l->value;
@@ -300,13 +303,13 @@ double_link* backup(double_link* link) {
     if (r->values[0] == X) {
       if (r->values[1] == v) {
         r->values[1] = X;
-        compute_backup(l);
+        compute_backup(l, work);
         r->values[1] = static_cast<int8_t>(1 - v);
         return l;
       }
       if (r->values[1] == 1 - v) {
         r->values[1] = X;
-        compute_backup(l);
+        compute_backup(l, work);
         l = l->previous;
         continue;
       }
@@ -315,7 +318,7 @@ double_link* backup(double_link* link) {
     }
     if (r->values[1] == r->values[0]) {
       r->values[1] = X;
-      compute_backup(l);
+      compute_backup(l, work);
       l = l->previous;
       continue;
     }
@@ -325,9 +328,9 @@ double_link* backup(double_link* link) {
   return nullptr;
 }
 
-void compute_backup(double_link* link) {
+void compute_backup(double_link* link, std::vector<int>& work) {
   ++backup_count;
-  std::vector<int> work{link->gate};
+  work.assign(1, link->gate);
   int64_t m = 0;
   for (size_t k = 0; k < work.size(); ++k) {
     const atg_gate* r = G(work[k]);
@@ -354,8 +357,23 @@ int consis_eval(int gate) {
   const int t = r->type;
   auto value = [r](int i) { return input_value(r->fanin[i]); };
   switch (t) {
-    case AND_GATE: case NAND_GATE: case WIRED_AND:
-    case OR_GATE: case NOR_GATE: case WIRED_OR: {
+    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: {
+      // A controlling input decides the output at once; the D-calculus
+      // tables keep the controlled value whatever follows.
+      const bool and_kind = t == AND_GATE || t == NAND_GATE;
+      const int ctrl = and_kind ? 0 : 1;
+      int acc = 1 - ctrl;
+      for (int i = r->no_fanin - 1; i >= 0; --i) {
+        const int v = value(i);
+        if (v == ctrl) {
+          acc = ctrl;
+          break;
+        }
+        if (v == X || v == D || v == B) acc = and_kind ? D_AND[acc][table_index(v)] : D_OR[acc][table_index(v)];
+      }
+      return t == NAND_GATE || t == NOR_GATE ? DN_TRANSLATE[acc] : D_TRANSLATE[acc];
+    }
+    case WIRED_AND: case WIRED_OR: {
       const bool and_kind = t == AND_GATE || t == NAND_GATE || t == WIRED_AND;
       int acc = and_kind ? 1 : 0;
       for (int i = r->no_fanin - 1; i >= 0; --i) {
