@@ -13,8 +13,9 @@ namespace {
 
 constexpr int8_t X = ATG_VX;
 
-// Case trials one proof may make before it gives up proving anything.
-constexpr long kTrialBudget = 20000;
+// Gate evaluations the case splits of one proof may make, per gate of the
+// model, before the proof gives up proving anything.
+constexpr long kWorkPerGate = 200;
 
 const atg_gate* G(int g) { return gate_buf[g]; }
 
@@ -63,6 +64,7 @@ class Implier {
   int value(int g) const { return val_[static_cast<std::size_t>(g)]; }
   std::size_t mark() const { return trail_.size(); }
   const std::vector<int>& trail() const { return trail_; }
+  long work() const { return work_; }
 
   // Gives g the value v and queues it; false on a contradiction. The
   // undriven-input record 0 never takes a value.
@@ -117,6 +119,7 @@ class Implier {
  private:
   // Forward and backward implication at one gate; false on a conflict.
   bool examine(int g) {
+    ++work_;
     const atg_gate* r = G(g);
     const int t = r->type;
     const int n = r->no_fanin;
@@ -164,14 +167,18 @@ class Implier {
   std::vector<int8_t> val_;
   std::vector<int> trail_;
   std::vector<int> queue_;
+  long work_ = 0;
 };
 
 // One level of case splits on the unjustified gates until nothing more is
-// learned; false when every case of some gate conflicts (the proof).
-bool learn(Implier& im, long& budget) {
+// learned or the implier's work passes `limit`; false when every case of
+// some gate conflicts (the proof).
+bool learn(Implier& im, long limit) {
   std::vector<int8_t> common(static_cast<std::size_t>(no_gate), X), seen(static_cast<std::size_t>(no_gate), X);
+  long scanned = 0;  // gates looked at in the passes, counted as work too
   for (bool changed = true; changed;) {
     changed = false;
+    scanned += no_gate;
     for (int g = 1; g < no_gate; ++g) {
       if (!im.unjustified(g)) continue;
       const atg_gate* r = G(g);
@@ -182,7 +189,7 @@ bool learn(Implier& im, long& budget) {
         const int x = r->fanin[i];
         if (x == 0) undecidable = true;  // an undriven input may be the one
         if (undecidable || im.value(x) != X) continue;
-        if (--budget < 0) return true;
+        if (im.work() + scanned > limit) return true;
         const std::size_t at = im.mark();
         const bool ok = im.assign(x, c) && im.propagate();
         if (ok) {
@@ -289,6 +296,5 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     }
   }
   if (!ok || !im.propagate()) return true;
-  long budget = kTrialBudget;
-  return !learn(im, budget);
+  return !learn(im, im.work() + kWorkPerGate * no_gate);
 }

@@ -10,8 +10,10 @@
 // still waits for one of several inputs at the controlling value is split
 // case by case (one level deep): a case that conflicts is dropped, the
 // values common to the cases left are learned. A conflict everywhere
-// proves the fault untestable. The search has no limit that could make the
-// proof incomplete: running out of its effort budget simply proves nothing.
+// proves the fault untestable. The proof needs no complete search: a
+// conflict among necessary values is one. Its effort is bounded (200 gate
+// evaluations per gate of the model for the case splits); running out of
+// it simply proves nothing.
 #pragma once
 
 // True when the stuck-at fault (stuck_value 0 or 1) at the output of gate
