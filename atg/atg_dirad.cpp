@@ -17,6 +17,7 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
+#include "atg/atg_untestable.h"
 #include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
 
@@ -170,14 +171,22 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
 
 void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int limit, pin_cond* freeze,
                              bool forward_only) {
-  if (!FAIL || cpu_bound) return;
-  if (forward_only ? giveup_cause != GIVEUP_FORWARD : !(GAVE_UP_B || GAVE_UP_F)) return;
-  constexpr int kDeeperSearch = 4;
-  auto deeper = [](int l) { return l > INT_MAX / kDeeperSearch ? INT_MAX : l * kDeeperSearch; };
+  if (!FAIL || cpu_bound || !(GAVE_UP_B || GAVE_UP_F)) return;
+  // A search stopped at a limit proves nothing; the necessary values of a
+  // test may still contradict one another, and then no deeper search is
+  // needed.
+  if (atg_proves_untestable(gate, gate_input_test, fan_no, stuck_value)) {
+    GAVE_UP_B = GAVE_UP_F = 0;
+    giveup_cause = GIVEUP_NONE;
+    return;
+  }
+  auto times = [](int l, int k) { return l > INT_MAX / k ? INT_MAX : l * k; };
   const int saved_backup = max_backup, saved_forward = max_forward;
-  if (!forward_only) max_backup = deeper(saved_backup);
-  max_forward = deeper(saved_forward);
-  Dirad(gate, net, stuck_value, pin, limit, freeze);
+  if (!forward_only || giveup_cause == GIVEUP_FORWARD) {
+    if (!forward_only) max_backup = times(saved_backup, 4);
+    max_forward = times(saved_forward, forward_only ? 8 : 4);
+    Dirad(gate, net, stuck_value, pin, limit, freeze);
+  }
   max_backup = saved_backup;
   max_forward = saved_forward;
 }

@@ -23,11 +23,14 @@ extern void (*dirad_observer)();
 void Dirad(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
 
 // After a Dirad call that stopped at the backtrack or forward limit (not
-// the time limit) without a test, runs it once more with both limits four
-// times as high; with forward_only, only a call whose last give-up was the
-// forward limit runs again, and only that limit is raised. Otherwise does
-// nothing. The other arguments are those of the call just made. Called by
-// the fault loops after each Dirad.
+// the time limit) without a test: when atg_proves_untestable proves the
+// fault untestable, clears the give-up flags (FAIL stays 1), so the fault
+// is filed untestable. Otherwise runs the search once more with both
+// limits four times as high; with forward_only, only a call whose last
+// give-up was the forward limit runs again, and only that limit is raised,
+// to eight times its value. After a test, a proven failure or a stop at the time
+// limit, does nothing. The other arguments are those of the call just
+// made. Called by the fault loops after each Dirad.
 void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze,
                              bool forward_only);
 

@@ -18,6 +18,9 @@ every fault line of the probe ("fault <out net> <pin> <in net|-> <stuck>
             proven untestable by Yosys (a miter of the circuit against the
             faulty copy, `sat -verify -prove trigger 0`);
   --negative N: the same proof must fail for N faults with a found test.
+  "unsound <out net> <pin> <stuck>" (the probe's --untestable): the
+            generator's own untestability proof held for a fault that got a
+            test, an error.
   --bus-nets a,b: a cube for a fault on these nets (a bus, its drivers'
             enables) that shows no strict difference is counted as
             "bus_unresolved" and printed instead of failing: the D calculus
@@ -265,6 +268,9 @@ def main():
         f = line.split()
         if f and f[0] == "inputs":
             names = f[1:]
+            continue
+        if f and f[0] == "unsound":
+            errors.append(f"{' '.join(f[1:])}: the untestability proof holds for a fault with a test")
             continue
         if not f or f[0] != "fault":
             continue

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -586,22 +587,85 @@ std::string check(const TempDir& dir, const std::string& name, const fs::path& v
   return line;
 }
 
-class DalgIscas : public testing::TestWithParam<const char*> {};
+class DalgIscas : public testing::TestWithParam<const char*> {
+ protected:
+  // Compiles the circuit from the circuits folder; runs scoap, the probe
+  // with the extra arguments and the oracle.
+  void check_iscas(const fs::path& circuits, const TempDir& dir, const std::vector<std::string>& extra) {
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", name));
+    std::vector<std::string> probe_args = limits();
+    probe_args.insert(probe_args.end(), extra.begin(), extra.end());
+    check(dir, name, circuits / "iscas85" / (name + ".v"), probe_args, {"--prove", "1000", "--negative", "3"});
+  }
+  // The exclusive-or circuits search long before giving up; a smaller
+  // backtrack limit keeps the run short without changing what is checked.
+  std::vector<std::string> limits() const {
+    if (name == "c499" || name == "c1355") return {"--max-backup", "100"};
+    return {};
+  }
+  const std::string name = GetParam();
+};
 
 TEST_P(DalgIscas, EveryCubeDetectsAndEveryFailIsProven) {
   KYP_REQUIRE_CIRCUITS(circuits);
-  const std::string name = GetParam();
   TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", name));
-  // The exclusive-or circuits search long before giving up; a smaller
-  // backtrack limit keeps the run short without changing what is checked.
-  std::vector<std::string> probe_args;
-  if (name == "c499" || name == "c1355") probe_args = {"--max-backup", "100"};
-  check(dir, name, circuits / "iscas85" / (name + ".v"), probe_args, {"--prove", "1000", "--negative", "3"});
+  check_iscas(circuits, dir, {});
+}
+
+// The count of fault lines with the given result in a probe output.
+int count_results(const std::string& out, const std::string& result) {
+  int n = 0;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("fault ", 0) == 0 && line.find(" " + result + " ") != std::string::npos) ++n;
+  return n;
+}
+
+// Faults the search gave up on, judged by the untestability proof: every
+// fault it proves is proven again by the miter, and the proof holds for
+// no fault that got a test (the probe's "unsound" lines, errors of the
+// oracle). On c432 the proof settles faults the search only gave up on.
+TEST_P(DalgIscas, GivenUpFaultsProvenUntestableHoldUnderTheMiter) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  TempDir dir;
+  check_iscas(circuits, dir, {"--untestable"});
+  const std::string judged = kyp::test::read_file(dir / "results.txt");
+  std::vector<std::string> plain_args = {name, "--tap"};
+  const std::vector<std::string> l = limits();
+  plain_args.insert(plain_args.end(), l.begin(), l.end());
+  const RunResult plain = run_dalg(dir, plain_args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(count_results(judged, "TEST"), count_results(plain.out, "TEST"));
+  EXPECT_GE(count_results(judged, "FAIL"), count_results(plain.out, "FAIL"));
+  if (name == "c432") {
+    EXPECT_GT(count_results(judged, "FAIL"), count_results(plain.out, "FAIL"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, DalgIscas, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A fault whose test needs s1 and s2 at 1 together, which no input gives:
+// s1 needs a at 1 and s2 needs a at 0, each only through one of two cases.
+// The search stopped at a backtrack limit of 1 gives up on x stuck-at-0;
+// the proof finds it untestable only by splitting the cases of s1 (direct
+// implication of s1 = s2 = 1 and x = 1 meets no conflict), and the miter
+// proves every fault reported untestable.
+TEST(DalgUntestable, CaseSplitProvesWhatTheSearchGaveUpOn) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(
+      dir, "lrn",
+      "module lrn (a, b, c, d, e, x, y, z);\n  input a, b, c, d, e, x; output y, z;\n"
+      "  wire na, p, q, s1, p2, q2, s2;\n  not g0 (na, a);\n  and g1 (p, a, b);\n  and g2 (q, a, c);\n"
+      "  or g3 (s1, p, q);\n  and g4 (p2, na, d);\n  and g5 (q2, na, e);\n  or g6 (s2, p2, q2);\n"
+      "  and g7 (y, x, s1, s2);\n  or g8 (z, s1, s2);\nendmodule\n"));
+  check(dir, "lrn", dir / "lrn.v", {"--max-backup", "1", "--untestable"}, {"--prove", "100", "--negative", "3"});
+  const std::string judged = kyp::test::read_file(dir / "results.txt");
+  EXPECT_NE(judged.find("fault x 1 - 0 FAIL "), std::string::npos) << judged;
+  const RunResult plain = run_dalg(dir, {"lrn", "--tap", "--max-backup", "1"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+}
 
 struct Fixture {
   const char* name;

@@ -4,7 +4,7 @@
 // in the combinational driver's calling order, without a fault simulator.
 //
 //   atg_dalg_probe <model> [--tap] [--nousetap] [--max-backup N]
-//                  [--only <out net> <pin> <stuck>] [--consis]
+//                  [--only <out net> <pin> <stuck>] [--consis] [--untestable]
 //
 // With --consis it instead requires each element's output net at 0 and at
 // 1 and justifies it with the line justification by consistency drive (as
@@ -29,6 +29,12 @@
 // pin 1 is the output, 2.. the inputs; result TEST, FAIL, GAVE_UP_F,
 // GAVE_UP_B or GAVE_UP_T; inputs "name=v" for each primary input (v 0, 1
 // or X). Then "inputs <names>" once at the start.
+//
+// With --untestable a search that gave up at a limit has its fault judged
+// by the untestability proof, as the combinational driver does: a proven
+// fault prints FAIL. The proof is also run on every fault that got a test;
+// should it prove one of them, the line "unsound <out net> <pin> <stuck>"
+// follows the fault's line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +52,7 @@
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_tap.h"
+#include "atg/atg_untestable.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
@@ -58,6 +65,8 @@
 #include "sim/sim_read_circuit.h"
 
 namespace {
+
+bool judge_untestable = false;
 
 const char* vname(int v) {
   switch (v) {
@@ -111,6 +120,9 @@ void run_fault(int gate, int pin, int stuck) {
     wire_link_pool = reached_wire_list;
     reached_wire_list = l;
   }
+  const bool tested = !FAIL;
+  const bool proven = judge_untestable && !cpu_bound && atg_proves_untestable(gate, gate_input_test, fan_no, stuck);
+  if (FAIL && (GAVE_UP_B || GAVE_UP_F) && proven) GAVE_UP_B = GAVE_UP_F = 0;
   const char* result = "TEST";
   if (FAIL) result = GAVE_UP_B ? "GAVE_UP_B" : GAVE_UP_F ? "GAVE_UP_F" : cpu_bound ? "GAVE_UP_T" : "FAIL";
   const atg_gate* r = gate_buf[gate];
@@ -122,6 +134,7 @@ void run_fault(int gate, int pin, int stuck) {
     std::printf(" %s", FAIL ? "X" : vname(p->values[0]));
   }
   std::printf("\n");
+  if (tested && proven) std::printf("unsound %s %d %d\n", sim_get_net_name(out_net), pin, stuck);
 }
 
 // Requires the gate's output at v and justifies it by consistency drive.
@@ -177,6 +190,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--tap") == 0) want_tap = true;
     if (std::strcmp(argv[i], "--nousetap") == 0) nousetap = 1;
+    if (std::strcmp(argv[i], "--untestable") == 0) judge_untestable = true;
     if (std::strcmp(argv[i], "--max-backup") == 0 && i + 1 < argc) max_backup = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--only") == 0 && i + 3 < argc)
       only_net = argv[i + 1], only_pin = std::atoi(argv[i + 2]), only_stuck = std::atoi(argv[i + 3]), i += 3;

@@ -1,0 +1,300 @@
+// The untestability proof by necessary values (atg_untestable.h).
+#include "atg/atg_untestable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "atg/atg_dalg.h"
+#include "atg/atg_gate.h"
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+constexpr int8_t X = ATG_VX;
+
+// Gate evaluations the case splits of one proof may make, per gate of the
+// model, before the proof gives up proving anything.
+constexpr long kWorkPerGate = 200;
+
+const atg_gate* G(int g) { return gate_buf[g]; }
+
+bool and_class(int t) { return t == AND_GATE || t == NAND_GATE || t == OR_GATE || t == NOR_GATE; }
+
+// The input value that decides an AND-class gate's output alone.
+int controlling(int t) { return t == AND_GATE || t == NAND_GATE ? 0 : 1; }
+
+int inverting(int t) { return t == NAND_GATE || t == NOR_GATE || t == INV || t == XNOR_GATE ? 1 : 0; }
+
+bool supported_element(const atg_gate* r) {
+  switch (r->type) {
+    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
+    case INV: case BUF: case BUFF: case DEL:
+      return r->no_outputs <= 1 && r->no_fanin > 0;
+    case ATG_X_GATE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Kahn's order of every gate by its fan-in; empty when a loop leaves gates
+// unordered.
+std::vector<int> topological_order() {
+  std::vector<int> waiting(static_cast<std::size_t>(no_gate), 0), order;
+  order.reserve(static_cast<std::size_t>(no_gate));
+  for (int g = 0; g < no_gate; ++g) {
+    waiting[static_cast<std::size_t>(g)] = G(g)->no_fanin;
+    if (G(g)->no_fanin == 0) order.push_back(g);
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const atg_gate* r = G(order[k]);
+    for (int i = 0; i < r->no_fanout; ++i)
+      if (--waiting[static_cast<std::size_t>(r->fanout[i])] == 0) order.push_back(r->fanout[i]);
+  }
+  if (order.size() != static_cast<std::size_t>(no_gate)) order.clear();
+  return order;
+}
+
+// Good-circuit values with a trail to undo trial assignments.
+class Implier {
+ public:
+  Implier() : val_(static_cast<std::size_t>(no_gate), X) {}
+
+  int value(int g) const { return val_[static_cast<std::size_t>(g)]; }
+  std::size_t mark() const { return trail_.size(); }
+  const std::vector<int>& trail() const { return trail_; }
+  long work() const { return work_; }
+
+  // Gives g the value v and queues it; false on a contradiction. The
+  // undriven-input record 0 never takes a value.
+  bool assign(int g, int v) {
+    if (g == 0) return true;
+    int8_t& cell = val_[static_cast<std::size_t>(g)];
+    if (cell == v) return true;
+    if (cell != X) return false;
+    cell = static_cast<int8_t>(v);
+    trail_.push_back(g);
+    queue_.push_back(g);
+    return true;
+  }
+
+  // Implies every queued value to its fixpoint; false on a conflict.
+  bool propagate() {
+    while (!queue_.empty()) {
+      const int g = queue_.back();
+      queue_.pop_back();
+      bool ok = examine(g);
+      const atg_gate* r = G(g);
+      for (int i = 0; ok && i < r->no_fanout; ++i)
+        if (i == 0 || r->fanout[i] != r->fanout[i - 1]) ok = examine(r->fanout[i]);
+      if (!ok) {
+        queue_.clear();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void undo(std::size_t to) {
+    while (trail_.size() > to) {
+      val_[static_cast<std::size_t>(trail_.back())] = X;
+      trail_.pop_back();
+    }
+    queue_.clear();
+  }
+
+  // An AND-class gate whose value needs one input at the controlling
+  // value, none of them having it yet.
+  bool unjustified(int g) const {
+    const atg_gate* r = G(g);
+    if (!and_class(r->type) || value(g) == X) return false;
+    const int c = controlling(r->type);
+    if ((value(g) ^ inverting(r->type)) != c) return false;
+    for (int i = 0; i < r->no_fanin; ++i)
+      if (value(r->fanin[i]) == c) return false;
+    return true;
+  }
+
+ private:
+  // Forward and backward implication at one gate; false on a conflict.
+  bool examine(int g) {
+    ++work_;
+    const atg_gate* r = G(g);
+    const int t = r->type;
+    const int n = r->no_fanin;
+    if (g == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || n == 0) return true;
+    const int inv = inverting(t);
+    if (and_class(t)) {
+      const int c = controlling(t);
+      int unknown = 0, last_unknown = 0;
+      bool has_c = false;
+      for (int i = 0; i < n; ++i) {
+        const int v = value(r->fanin[i]);
+        if (v == c) has_c = true;
+        else if (v == X) ++unknown, last_unknown = r->fanin[i];
+      }
+      if (has_c && !assign(g, c ^ inv)) return false;
+      if (!has_c && unknown == 0 && !assign(g, (1 - c) ^ inv)) return false;
+      if (value(g) == X) return true;
+      if ((value(g) ^ inv) == 1 - c) {
+        for (int i = 0; i < n; ++i)
+          if (!assign(r->fanin[i], 1 - c)) return false;
+      } else if (!has_c) {
+        if (unknown == 0) return false;
+        if (unknown == 1 && !assign(last_unknown, c)) return false;
+      }
+      return true;
+    }
+    if (t == XOR_GATE || t == XNOR_GATE) {
+      int unknown = 0, last_unknown = 0, parity = inv;
+      for (int i = 0; i < n; ++i) {
+        const int v = value(r->fanin[i]);
+        if (v == X) ++unknown, last_unknown = r->fanin[i];
+        else parity ^= v;
+      }
+      if (unknown == 0) return assign(g, parity);
+      if (unknown == 1 && value(g) != X) return assign(last_unknown, parity ^ value(g));
+      return true;
+    }
+    // Inverters and buffers.
+    const int a = r->fanin[0];
+    if (value(a) != X && !assign(g, value(a) ^ inv)) return false;
+    if (value(g) != X && !assign(a, value(g) ^ inv)) return false;
+    return true;
+  }
+
+  std::vector<int8_t> val_;
+  std::vector<int> trail_;
+  std::vector<int> queue_;
+  long work_ = 0;
+};
+
+// One level of case splits on the unjustified gates until nothing more is
+// learned or the implier's work passes `limit`; false when every case of
+// some gate conflicts (the proof).
+bool learn(Implier& im, long limit) {
+  std::vector<int8_t> common(static_cast<std::size_t>(no_gate), X), seen(static_cast<std::size_t>(no_gate), X);
+  long scanned = 0;  // gates looked at in the passes, counted as work too
+  for (bool changed = true; changed;) {
+    changed = false;
+    scanned += no_gate;
+    for (int g = 1; g < no_gate; ++g) {
+      if (!im.unjustified(g)) continue;
+      const atg_gate* r = G(g);
+      const int c = controlling(r->type);
+      std::vector<int> learned;
+      bool any_case = false, undecidable = false;
+      for (int i = 0; i < r->no_fanin && !undecidable; ++i) {
+        const int x = r->fanin[i];
+        if (x == 0) undecidable = true;  // an undriven input may be the one
+        if (undecidable || im.value(x) != X) continue;
+        if (im.work() + scanned > limit) return true;
+        const std::size_t at = im.mark();
+        const bool ok = im.assign(x, c) && im.propagate();
+        if (ok) {
+          const std::vector<int>& tr = im.trail();
+          if (!any_case) {
+            for (std::size_t k = at; k < tr.size(); ++k) {
+              common[static_cast<std::size_t>(tr[k])] = static_cast<int8_t>(im.value(tr[k]));
+              learned.push_back(tr[k]);
+            }
+          } else {
+            for (std::size_t k = at; k < tr.size(); ++k) seen[static_cast<std::size_t>(tr[k])] = static_cast<int8_t>(im.value(tr[k]));
+            for (int& l : learned)
+              if (l > 0 && seen[static_cast<std::size_t>(l)] != common[static_cast<std::size_t>(l)]) {
+                common[static_cast<std::size_t>(l)] = X;
+                l = 0;
+              }
+            for (std::size_t k = at; k < tr.size(); ++k) seen[static_cast<std::size_t>(tr[k])] = X;
+          }
+          any_case = true;
+        }
+        im.undo(at);
+      }
+      if (undecidable) {
+        for (int l : learned) common[static_cast<std::size_t>(l)] = X;
+        continue;
+      }
+      if (!any_case) return false;
+      bool ok = true;
+      for (int l : learned) {
+        if (l == 0) continue;
+        const int v = common[static_cast<std::size_t>(l)];
+        common[static_cast<std::size_t>(l)] = X;
+        if (ok && im.value(l) == X) {
+          ok = im.assign(l, v);
+          changed = true;
+        }
+      }
+      if (!ok || !im.propagate()) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
+  for (int g = 1; g <= no_comp; ++g)
+    if (!supported_element(G(g))) return false;
+  const std::vector<int> order = topological_order();
+  if (order.empty()) return false;
+  const atg_gate* site = G(gate);
+  const int driver = input_fault ? site->fanin[input_index] : gate;
+  if (driver == 0) return false;
+
+  // The gates the effect can reach from the faulty gate, and among them
+  // those with a path on to an output.
+  std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0), live(static_cast<std::size_t>(no_gate), 0);
+  reach[static_cast<std::size_t>(gate)] = 1;
+  for (int g : order) {
+    if (!reach[static_cast<std::size_t>(g)]) continue;
+    const atg_gate* r = G(g);
+    for (int i = 0; i < r->no_fanout; ++i) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
+  }
+  for (auto k = order.rbegin(); k != order.rend(); ++k) {
+    const int g = *k;
+    if (!reach[static_cast<std::size_t>(g)]) continue;
+    bool l = atg_drives_po(g) != 0;
+    const atg_gate* r = G(g);
+    for (int i = 0; i < r->no_fanout && !l; ++i) l = live[static_cast<std::size_t>(r->fanout[i])] != 0;
+    live[static_cast<std::size_t>(g)] = l ? 1 : 0;
+  }
+  if (!live[static_cast<std::size_t>(gate)]) return false;
+
+  // Dominators: in topological order, a gate that every edge leaving the
+  // gates before it enters lies on every path to an output.
+  std::vector<int> dominators;
+  if (input_fault) dominators.push_back(gate);
+  std::vector<int> entering(static_cast<std::size_t>(no_gate), 0);
+  long pending = 0;
+  for (int g : order) {
+    if (!live[static_cast<std::size_t>(g)]) continue;
+    const std::size_t gi = static_cast<std::size_t>(g);
+    if (g != gate && pending == entering[gi]) dominators.push_back(g);
+    pending -= entering[gi];
+    const atg_gate* r = G(g);
+    for (int i = 0; i < r->no_fanout; ++i) {
+      if (!live[static_cast<std::size_t>(r->fanout[i])]) continue;
+      ++pending;
+      ++entering[static_cast<std::size_t>(r->fanout[i])];
+    }
+    if (atg_drives_po(g)) ++pending;  // the edge to the outputs
+  }
+
+  Implier im;
+  bool ok = im.assign(driver, 1 - stuck_value);
+  for (int d : dominators) {
+    const atg_gate* r = G(d);
+    if (!and_class(r->type)) continue;
+    for (int i = 0; ok && i < r->no_fanin; ++i) {
+      const int x = r->fanin[i];
+      // The site's own net and the fault's reach are no side inputs.
+      if (x == driver || reach[static_cast<std::size_t>(x)]) continue;
+      ok = im.assign(x, 1 - controlling(r->type));
+    }
+  }
+  if (!ok || !im.propagate()) return true;
+  return !learn(im, im.work() + kWorkPerGate * no_gate);
+}

@@ -1,0 +1,25 @@
+// A proof that a stuck-at fault has no test, for faults the D-algorithm
+// gave up on at one of its limits.
+//
+// The proof works in the good circuit only. Every test must excite the
+// fault (the site at the complement of its stuck value) and carry the
+// effect through every gate that dominates the site on its way to the
+// outputs, so each input of such an AND, NAND, OR or NOR gate that the
+// fault cannot reach must hold its non-controlling value. These necessary
+// values are implied through the gate model, and each gate whose value
+// still waits for one of several inputs at the controlling value is split
+// case by case (one level deep): a case that conflicts is dropped, the
+// values common to the cases left are learned. A conflict everywhere
+// proves the fault untestable. The proof needs no complete search: a
+// conflict among necessary values is one. Its effort is bounded (200 gate
+// evaluations per gate of the model for the case splits); running out of
+// it simply proves nothing.
+#pragma once
+
+// True when the stuck-at fault (stuck_value 0 or 1) at the output of gate
+// `gate` (input_fault 0) or at its input `input_index` (input_fault 1) is
+// proven to have no test. Declines (false) on a model with anything other
+// than AND, NAND, OR, NOR, exclusive-or, inverter and buffer elements, or
+// with a combinational loop. Reads the gate model only (its values are
+// left as they are). Called by the combinational driver after a give-up.
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value);
