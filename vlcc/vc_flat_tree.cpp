@@ -88,7 +88,7 @@ int build_xpModInst_hierarchy(const char* top_name, void* toplevel, void*) {
   vc_inst* root_inst = inst_of(root_id);
   root_inst->master = module;
   root_inst->master_name = module->name;
-  root_inst->scalar_connections = module_of(module)->port_snets;
+  set_scalar_connections(root_inst, module_of(module)->port_snets);
   xpModInst* root = make_node(root_id, module, nullptr);
   top->root = root;
   add_xpmodinst(root, module);

@@ -124,9 +124,11 @@ vc::vc_id* build_design(const Netlist& n) {
     inst->scope = scope;
     vc::vc_inst* d = vc::inst_of(inst);
     d->master_name = const_cast<char*>(nand);
-    list_append(nets[static_cast<std::size_t>(kInputs + g)], d->scalar_connections);
-    list_append(nets[static_cast<std::size_t>(n.a[static_cast<std::size_t>(g)])], d->scalar_connections);
-    list_append(nets[static_cast<std::size_t>(n.b[static_cast<std::size_t>(g)])], d->scalar_connections);
+    d->scalar_count = 3;
+    d->scalar_connections = static_cast<vc::snet**>(vc::vcmalloc(3 * sizeof(vc::snet*)));
+    d->scalar_connections[0] = nets[static_cast<std::size_t>(kInputs + g)];
+    d->scalar_connections[1] = nets[static_cast<std::size_t>(n.a[static_cast<std::size_t>(g)])];
+    d->scalar_connections[2] = nets[static_cast<std::size_t>(n.b[static_cast<std::size_t>(g)])];
     list_append(inst, vc::module_of(m)->gate_instances);
   }
   return m;
