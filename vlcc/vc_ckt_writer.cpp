@@ -45,7 +45,7 @@ std::int32_t direction_word(const xpInst* e, std::int32_t i, bool wire_ignored) 
   std::int32_t dir = i == 0 ? 1 : 2;
   if (e->kind == XP_WIRE) {
     if (wire_ignored) dir |= KYP_CKT_PIN_NOFAULT;
-  } else if ((e->flags & XPINST_FAULT_IGNORED) && !(e->pins[i].flags & XPPIN_KEEP_FAULTS)) {
+  } else if ((e->flags & XPINST_FAULT_IGNORED) && !(pin_flags(e)[i] & XPPIN_KEEP_FAULTS)) {
     dir |= KYP_CKT_PIN_NOFAULT;
   }
   return dir;

@@ -27,8 +27,7 @@ void adopt_net(xpnet* n, xpModInst* owner) {
 void make_pins(xpInst* e, vc_id* g, xpModInst* m) {
   const vc_inst* inst = inst_of(g);
   const std::int32_t n = inst->scalar_count;
-  e->pin_count = n;
-  e->pins = n > 0 ? static_cast<xpPin*>(vcmalloc(sizeof(xpPin) * n)) : nullptr;
+  alloc_pins(e, n);
   for (std::int32_t i = 0; i < n; ++i) {
     snet* s = inst->scalar_connections[i];
     xpnet* net = nullptr;
@@ -61,7 +60,7 @@ void make_pins(xpInst* e, vc_id* g, xpModInst* m) {
       }
     }
     e->pins[i].net = net;
-    e->pins[i].flags = (net->flags & XPNET_PORTFAULT) ? XPPIN_KEEP_FAULTS : 0;
+    pin_flags(e)[i] = (net->flags & XPNET_PORTFAULT) ? XPPIN_KEEP_FAULTS : 0;
   }
 }
 
@@ -82,7 +81,7 @@ void apply_supply_rule(xpInst* e, vc_id* g, xpModInst* m) {
   xpnet* u = make_unused_xpnet(name);
   adopt_net(u, owner);
   e->pins[0].net = u;
-  e->pins[0].flags = 0;
+  pin_flags(e)[0] = 0;
   if (!s->instance_ports) return;
   for (xreflist* c = s->instance_ports->next; c != s->instance_ports;) {
     xreflist* next = c->next;

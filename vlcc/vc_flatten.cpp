@@ -156,13 +156,12 @@ xpInst* make_bidirect_gate(xpModInst* m, xpnet* out, xpnet* in) {
   e->owner = m;
   e->param_count = 3;
   e->params = static_cast<std::int32_t*>(vcmalloc(3 * sizeof(std::int32_t)));
-  e->pin_count = 2;
-  e->pins = static_cast<xpPin*>(vcmalloc(2 * sizeof(xpPin)));
+  alloc_pins(e, 2);
   e->pins[0].net = out;
   e->pins[1].net = in;
   for (int i = 0; i < 2; ++i) {
     if (e->pins[i].net && (e->pins[i].net->flags & XPNET_PORTFAULT)) {
-      e->pins[i].flags = XPPIN_KEEP_FAULTS;
+      pin_flags(e)[i] = XPPIN_KEEP_FAULTS;
     }
   }
   vc_id* module = m ? xpmodinst_module(m) : nullptr;
