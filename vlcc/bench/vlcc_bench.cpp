@@ -313,9 +313,9 @@ BENCHMARK(BM_CompileNetlist)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(ben
 // ---- Growth over three sizes -----------------------------------------------
 
 // Peak memory and time of vlcc before instances kept their scalar
-// connections as arrays and the name table grew by an eighth (10^5, 10^6
-// and 2*10^6 gates, this benchmark's netlists, one run each on the same
-// machine).
+// connections as arrays, pins their flags in bytes after the pin array and
+// the name table grew by an eighth (10^5, 10^6 and 2*10^6 gates, this
+// benchmark's netlists, one run each on the same machine).
 constexpr Before kBeforeGrowth[] = {{100000, 0.74, 97.5}, {1000000, 8.77, 906.4}, {2000000, 17.77, 1823.2}};
 
 // The growth exponent between two sizes: log(y2 / y1) / log(n2 / n1).
