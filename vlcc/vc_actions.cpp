@@ -198,10 +198,22 @@ vc_id* act_gate_instance_end(xreflist* terminals) {
   return id;
 }
 
+namespace {
+
+// Gives the cells of a statement's own list back to the base list pool once
+// the statement is filed (its values stay where the instances keep them).
+void free_statement_list(xreflist* list) { list_free_emptyhead(list_freecells(list)); }
+
+}  // namespace
+
 void act_gate_statement(int type, xreflist* ddps, xreflist* instances) {
   const vc_gate_descr* gate = get_gate(type);
   gate_decl_check(gate, ddps, instances);
   component_instantiation(gate->name, ddps, instances, save_lineno);
+  // Each instance is already in the module's gate list and holds its delay
+  // and strength records itself.
+  free_statement_list(ddps);
+  free_statement_list(instances);
 }
 
 void act_master(vc_token* name) {
@@ -246,7 +258,12 @@ char* act_formal(vc_token* name) {
 
 void act_module_statement(xreflist* ddps, xreflist* instances) {
   component_instantiation(current_master_name, ddps, instances, save_lineno);
-  if (vc_module* m = current_module()) list_concat(m->instances, instances);
+  if (vc_module* m = current_module()) {
+    list_concat(m->instances, instances);
+  } else {
+    free_statement_list(instances);
+  }
+  free_statement_list(ddps);
 }
 
 // --- Expressions -----------------------------------------------------------

@@ -45,7 +45,7 @@ std::int32_t direction_word(const xpInst* e, std::int32_t i, bool wire_ignored) 
   std::int32_t dir = i == 0 ? 1 : 2;
   if (e->kind == XP_WIRE) {
     if (wire_ignored) dir |= KYP_CKT_PIN_NOFAULT;
-  } else if ((e->flags & XPINST_FAULT_IGNORED) && !(e->pins[i].flags & XPPIN_KEEP_FAULTS)) {
+  } else if ((e->flags & XPINST_FAULT_IGNORED) && !(pin_flags(e)[i] & XPPIN_KEEP_FAULTS)) {
     dir |= KYP_CKT_PIN_NOFAULT;
   }
   return dir;
@@ -72,33 +72,41 @@ void unique_name_line(std::FILE* fp, const xpInst* e, std::int32_t j) {
   if (!(e->instance->idclass & (ID_GATE_INSTANCE | ID_UDP_INSTANCE))) return;
   const vc_inst* d = inst_of(e->instance);
   const bool named = d->connections && d->connections->kind == 1 && d->connections->list;
-  const xreflist* l = named ? d->connections->list : d->scalar_connections;
-  if (!l || count(l) != e->pin_count) return;
-  auto entry_name = [&](const xreflist* c) -> std::string {
-    if (!c->value) return "";
-    if (named) return static_cast<const vc_named_port_connect*>(c->value)->formal;
-    const auto* s = static_cast<const snet*>(c->value);
+  // The entries: the named connections, else the scalar connections.
+  std::vector<const void*> named_entries;
+  if (named) {
+    const xreflist* l = d->connections->list;
+    for (const xreflist* c = l->next; c != l; c = c->next) named_entries.push_back(c->value);
+  }
+  const std::int32_t entries = named ? static_cast<std::int32_t>(named_entries.size()) : d->scalar_count;
+  if (entries != e->pin_count) return;
+  auto entry = [&](std::int32_t i) -> const void* {
+    return named ? named_entries[static_cast<std::size_t>(i)] : d->scalar_connections[i];
+  };
+  auto entry_name = [&](const void* v) -> std::string {
+    if (!v) return "";
+    if (named) return static_cast<const vc_named_port_connect*>(v)->formal;
+    const auto* s = static_cast<const snet*>(v);
     return s->owner ? s->owner->name : "";
   };
   bool differs = false;
-  std::int32_t i = 0;
-  for (const xreflist* c = l->next; c != l; c = c->next, ++i) {
-    if (!c->value) continue;
-    if (entry_name(c) != e->pins[i].net->name) {
+  for (std::int32_t i = 0; i < entries; ++i) {
+    if (!entry(i)) continue;
+    if (entry_name(entry(i)) != e->pins[i].net->name) {
       differs = true;
       break;
     }
   }
   if (!differs) return;
   std::fprintf(fp, "%d  ", j);
-  i = 0;
-  for (const xreflist* c = l->next; c != l; c = c->next, ++i) {
-    if (!c->value) {
+  for (std::int32_t i = 0; i < entries; ++i) {
+    const void* v = entry(i);
+    if (!v) {
       std::fprintf(fp, "%s ", e->pins[i].net->name);
     } else if (named) {
-      std::fprintf(fp, "%s ", static_cast<const vc_named_port_connect*>(c->value)->formal);
+      std::fprintf(fp, "%s ", static_cast<const vc_named_port_connect*>(v)->formal);
     } else {
-      const auto* s = static_cast<const snet*>(c->value);
+      const auto* s = static_cast<const snet*>(v);
       if (!s->scalar) {
         std::fprintf(fp, "%s[%d] ", s->owner->name, s->bit);
       } else {

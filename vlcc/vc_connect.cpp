@@ -27,7 +27,7 @@ namespace {
 struct Site {
   vc_id* module;
   vc_id* instance;
-  xreflist* out;  // the instance's scalar connection list
+  xreflist* out;  // the instance's scalar connections as they are collected
 };
 
 std::int64_t abs_diff(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
@@ -619,18 +619,27 @@ void drop_gate_connections(vc_inst* inst) {
 
 void scalarize_inst_pclist(vc_id* module) {
   vc_module* m = module_of(module);
+  // Each instance's connections are collected in one scratch list and then
+  // kept as an array of the instance's own.
+  xreflist* scratch = makelist();
+  auto keep = [&](vc_inst* inst) {
+    set_scalar_connections(inst, scratch);
+    list_freecells(scratch);
+  };
   for (xreflist* c = m->module_instances->next; c != m->module_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
-    Site s{module, inst_id, inst->scalar_connections};
+    Site s{module, inst_id, scratch};
     vc_id* master = inst->master;
     if (!master) continue;
     if (master->idclass == ID_MODULE && module_of(master)->primitive) {
       scalarize_gate_instance(s);
+      keep(inst);
       drop_gate_connections(inst);
       continue;
     }
     scalarize_module_instance(s, master);
+    keep(inst);
     // The written connections are not needed any more.
     if (inst->connections && inst->connections->list) {
       list_free_emptyhead(list_freecells(inst->connections->list));
@@ -640,15 +649,18 @@ void scalarize_inst_pclist(vc_id* module) {
   for (xreflist* c = m->gate_instances->next; c != m->gate_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
-    scalarize_gate_instance(Site{module, inst_id, inst->scalar_connections});
+    scalarize_gate_instance(Site{module, inst_id, scratch});
+    keep(inst);
     drop_gate_connections(inst);
   }
   for (xreflist* c = m->udp_instances->next; c != m->udp_instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
     vc_inst* inst = inst_of(inst_id);
     if (!inst->master) continue;
-    scalarize_udp_instance(Site{module, inst_id, inst->scalar_connections}, inst->master);
+    scalarize_udp_instance(Site{module, inst_id, scratch}, inst->master);
+    keep(inst);
   }
+  list_free_emptyhead(scratch);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,12 +671,12 @@ namespace {
 void record_fanout(xreflist* instances) {
   for (xreflist* c = instances->next; c != instances; c = c->next) {
     auto* inst_id = static_cast<vc_id*>(c->value);
-    xreflist* conns = inst_of(inst_id)->scalar_connections;
-    for (xreflist* p = conns->next; p != conns; p = p->next) {
-      auto* s = static_cast<snet*>(p->value);
+    vc_inst* inst = inst_of(inst_id);
+    for (std::int32_t i = 0; i < inst->scalar_count; ++i) {
+      snet* s = inst->scalar_connections[i];
       if (s && s->owner && (s->owner->idclass & ID_INPUT)) {
         if (!s->fanout) s->fanout = makelist();
-        list_append(make_vcNC(inst_id, p), s->fanout);
+        list_append(make_vcNC(inst_id, &inst->scalar_connections[i]), s->fanout);
       }
     }
   }
@@ -693,10 +705,13 @@ void build_iports_fanout_and_insert_pfgates(vc_id* module) {
                                       m->scope);
     snet* pf = scalar_of(decl_of(net));
     list_append(pf, m->pf_nets);
-    list_append(pf, inst->scalar_connections);
-    list_append(in, inst->scalar_connections);
+    xreflist* pins = makelist();
+    list_append(pf, pins);
+    list_append(in, pins);
+    set_scalar_connections(inst, pins);
+    list_free_emptyhead(list_freecells(pins));
     for (xreflist* f = in->fanout->next; f != in->fanout; f = f->next) {
-      static_cast<vc_NC*>(f->value)->position->value = pf;
+      *static_cast<vc_NC*>(f->value)->position = pf;
     }
   }
 }

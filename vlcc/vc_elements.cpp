@@ -25,13 +25,11 @@ void adopt_net(xpnet* n, xpModInst* owner) {
 // The pins of element e of instance g in node m, one per entry of g's
 // scalar connection list.
 void make_pins(xpInst* e, vc_id* g, xpModInst* m) {
-  xreflist* conns = inst_of(g)->scalar_connections;
-  const std::int32_t n = conns ? list_element_count(conns) : 0;
-  e->pin_count = n;
-  e->pins = n > 0 ? static_cast<xpPin*>(vcmalloc(sizeof(xpPin) * n)) : nullptr;
-  std::int32_t i = 0;
-  for (xreflist* c = conns ? conns->next : nullptr; c && c != conns; c = c->next, ++i) {
-    auto* s = static_cast<snet*>(c->value);
+  const vc_inst* inst = inst_of(g);
+  const std::int32_t n = inst->scalar_count;
+  alloc_pins(e, n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    snet* s = inst->scalar_connections[i];
     xpnet* net = nullptr;
     if (s && s->flattened && s->flattened->owner == m) {
       // A net of this very instance (the common case): a bit net of
@@ -62,7 +60,7 @@ void make_pins(xpInst* e, vc_id* g, xpModInst* m) {
       }
     }
     e->pins[i].net = net;
-    e->pins[i].flags = (net->flags & XPNET_PORTFAULT) ? XPPIN_KEEP_FAULTS : 0;
+    pin_flags(e)[i] = (net->flags & XPNET_PORTFAULT) ? XPPIN_KEEP_FAULTS : 0;
   }
 }
 
@@ -83,7 +81,7 @@ void apply_supply_rule(xpInst* e, vc_id* g, xpModInst* m) {
   xpnet* u = make_unused_xpnet(name);
   adopt_net(u, owner);
   e->pins[0].net = u;
-  e->pins[0].flags = 0;
+  pin_flags(e)[0] = 0;
   if (!s->instance_ports) return;
   for (xreflist* c = s->instance_ports->next; c != s->instance_ports;) {
     xreflist* next = c->next;

@@ -125,14 +125,16 @@ struct xpnet {
   std::uint8_t flags;       // XPNET_PORTFAULT
 };
 
-// Pin flag of xpPin::flags: the pin keeps its faults even when the element
+// Pin flag (`pin_flags`): the pin keeps its faults even when the element
 // is fault-ignored.
 inline constexpr std::uint8_t XPPIN_KEEP_FAULTS = 4;
 
-// One pin of an element (pin 0 is the output).
+// One pin of an element (pin 0 is the output): the flat net it is on. An
+// element's pin array is followed by one flag byte per pin (`alloc_pins`,
+// `pin_flags`): a flag inside the pin would pad it to 16 bytes, and a flat
+// netlist has about three pins per gate.
 struct xpPin {
   xpnet* net;
-  std::uint8_t flags;
 };
 
 // Element kinds.
@@ -161,6 +163,24 @@ struct xpInst {
   vc_id* instance;                // the instance, or a name record (class 128) of a generated element
 };
 static_assert(sizeof(xpnet) <= 72 && sizeof(xpInst) <= 64, "flat records are kept compact");
+
+// Gives e `n` pins (none for n <= 0), all unconnected with clear flags:
+// sets its pin count and a new pin array with the flag bytes after it.
+void alloc_pins(xpInst* e, std::int32_t n);
+
+// The flag bytes (XPPIN_*) of e's pins, one per pin, after its pin array.
+inline std::uint8_t* pin_flags(const xpInst* e) {
+  return reinterpret_cast<std::uint8_t*>(e->pins + e->pin_count);
+}
+
+// Puts pin i of e on `net` with clear flags.
+inline void set_pin(xpInst* e, std::int32_t i, xpnet* net) {
+  e->pins[i].net = net;
+  pin_flags(e)[i] = 0;
+}
+
+// Exchanges pins 0 and 1 of e, their flags included.
+void swap_first_pins(xpInst* e);
 
 // The flat circuit of one top level.
 struct ckthead {

@@ -2,6 +2,7 @@
 // circuit (see vc_flat.h).
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/vcmsg/vcmalloc.h"
@@ -88,7 +89,7 @@ int build_xpModInst_hierarchy(const char* top_name, void* toplevel, void*) {
   vc_inst* root_inst = inst_of(root_id);
   root_inst->master = module;
   root_inst->master_name = module->name;
-  root_inst->scalar_connections = module_of(module)->port_snets;
+  set_scalar_connections(root_inst, module_of(module)->port_snets);
   xpModInst* root = make_node(root_id, module, nullptr);
   top->root = root;
   add_xpmodinst(root, module);
@@ -154,6 +155,17 @@ xpInst* alloc_xpInst() {
     used = 0;
   }
   return &block[used++];
+}
+
+void alloc_pins(xpInst* e, std::int32_t n) {
+  e->pin_count = n > 0 ? n : 0;
+  const std::size_t bytes = (sizeof(xpPin) + 1) * static_cast<std::size_t>(e->pin_count);
+  e->pins = n > 0 ? static_cast<xpPin*>(vcmalloc(bytes)) : nullptr;
+}
+
+void swap_first_pins(xpInst* e) {
+  std::swap(e->pins[0], e->pins[1]);
+  std::swap(pin_flags(e)[0], pin_flags(e)[1]);
 }
 
 xpModInstNC* make_xpModInstNC(xpModInst* instance, std::int32_t port) {

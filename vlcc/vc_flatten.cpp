@@ -156,13 +156,12 @@ xpInst* make_bidirect_gate(xpModInst* m, xpnet* out, xpnet* in) {
   e->owner = m;
   e->param_count = 3;
   e->params = static_cast<std::int32_t*>(vcmalloc(3 * sizeof(std::int32_t)));
-  e->pin_count = 2;
-  e->pins = static_cast<xpPin*>(vcmalloc(2 * sizeof(xpPin)));
+  alloc_pins(e, 2);
   e->pins[0].net = out;
   e->pins[1].net = in;
   for (int i = 0; i < 2; ++i) {
     if (e->pins[i].net && (e->pins[i].net->flags & XPNET_PORTFAULT)) {
-      e->pins[i].flags = XPPIN_KEEP_FAULTS;
+      pin_flags(e)[i] = XPPIN_KEEP_FAULTS;
     }
   }
   vc_id* module = m ? xpmodinst_module(m) : nullptr;
@@ -179,8 +178,7 @@ xpInst* make_bidirect_gate(xpModInst* m, xpnet* out, xpnet* in) {
 
 void build_xpmodinst_pc(xpModInst* m, vc_id* inst, xpModInst* p) {
   vc_inst* detail = inst_of(inst);
-  xreflist* conns = detail->scalar_connections;
-  const std::int32_t n = list_element_count(conns);
+  const std::int32_t n = detail->scalar_count;
   m->port_count = n;
   m->ports = n > 0 ? static_cast<xpModInstPort*>(vcmalloc(sizeof(xpModInstPort) * n)) : nullptr;
   xreflist* port_snets = module_of(detail->master)->port_snets;
@@ -192,8 +190,8 @@ void build_xpmodinst_pc(xpModInst* m, vc_id* inst, xpModInst* p) {
   }
   xpModInst* owner = p ? p : m;
   std::int32_t i = 0;
-  for (xreflist *c = conns->next, *ps = port_snets->next; c != conns; c = c->next, ps = ps->next, ++i) {
-    auto* s = static_cast<snet*>(c->value);
+  for (xreflist* ps = port_snets->next; i < n; ps = ps->next, ++i) {
+    snet* s = detail->scalar_connections[i];
     xpnet* net = nullptr;
     if (!s) {
       net = make_unused_xpnet(inst->name);

@@ -33,7 +33,7 @@ constexpr std::int32_t kMaxFaultPins = kMaxFaultsPerElement / 2;
 // 1 when pin i of e carries faults.
 bool pin_has_faults(const xpInst* e, std::int32_t i, bool wire_ignored) {
   if (e->kind == XP_WIRE) return !wire_ignored;
-  return !(e->flags & XPINST_FAULT_IGNORED) || (e->pins[i].flags & XPPIN_KEEP_FAULTS);
+  return !(e->flags & XPINST_FAULT_IGNORED) || (pin_flags(e)[i] & XPPIN_KEEP_FAULTS);
 }
 
 template <class F>

@@ -129,16 +129,12 @@ xpnet* instance_port_net(xpModInst* t, std::int32_t j) {
   if (t->ports && j < t->port_count && t->ports[j].net) return t->ports[j].net;
   xpModInst* p = t->parent;
   if (!p) return nullptr;
-  xreflist* conns = inst_of(t->instance)->scalar_connections;
-  std::int32_t k = 0;
-  for (xreflist* c = conns->next; c != conns; c = c->next, ++k) {
-    if (k != j) continue;
-    auto* s = static_cast<snet*>(c->value);
-    if (!s) return nullptr;
-    if (is_foreign_snet(s, xpmodinst_module(p))) return connection_net(p, s);
-    return net_of_instance(p, s);
-  }
-  return nullptr;
+  const vc_inst* inst = inst_of(t->instance);
+  if (j < 0 || j >= inst->scalar_count) return nullptr;
+  snet* s = inst->scalar_connections[j];
+  if (!s) return nullptr;
+  if (is_foreign_snet(s, xpmodinst_module(p))) return connection_net(p, s);
+  return net_of_instance(p, s);
 }
 
 }  // namespace

@@ -125,10 +125,10 @@ void port_collapse(xpModInst* m, xreflist* port_snets, vc_id* module) {
 }
 
 void process_tran(vc_id* gate, xpModInst* m) {
-  xreflist* conns = inst_of(gate)->scalar_connections;
-  if (!conns || list_element_count(conns) < 2) return;
-  auto* sa = static_cast<snet*>(conns->next->value);
-  auto* sb = static_cast<snet*>(conns->next->next->value);
+  const vc_inst* inst = inst_of(gate);
+  if (inst->scalar_count < 2) return;
+  snet* sa = inst->scalar_connections[0];
+  snet* sb = inst->scalar_connections[1];
   if (!sa || !sb) return;
   xpnet* a = connection_net(m, sa);
   xpnet* b = connection_net(m, sb);

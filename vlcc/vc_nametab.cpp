@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ std::uint32_t hash_of(std::string_view name) {
 
 struct vc_nametab {
   Slot* slots;
-  std::size_t capacity;  // a power of two
+  std::size_t capacity;
   std::size_t used;      // slots with a key (live or removed)
   std::size_t live;
 };
@@ -74,10 +75,15 @@ Slot* allocate(std::size_t n) {
   return s;
 }
 
+// The first slot to try for hash h: the hash scaled to the capacity, which
+// need not be a power of two.
+std::size_t home(std::size_t capacity, std::uint32_t h) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(h) * capacity) >> 32);
+}
+
 // The slot of `name`, or the first never-used slot where it would go.
 Slot* probe(const vc_nametab* t, std::string_view name, std::uint32_t h) {
-  const std::size_t mask = t->capacity - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = home(t->capacity, h);; i = i + 1 == t->capacity ? 0 : i + 1) {
     Slot* s = &t->slots[i];
     if (!s->used()) return s;
     if (s->hash == h && s->size == name.size() && std::memcmp(s->key, name.data(), name.size()) == 0) {
@@ -86,20 +92,24 @@ Slot* probe(const vc_nametab* t, std::string_view name, std::uint32_t h) {
   }
 }
 
-// Doubles the slots (dropping removed entries) when they are 3/4 used.
+// Grows the slots by an eighth, and by at least 8 (dropping removed
+// entries), when they are 3/4 used. Growing by an eighth instead of
+// doubling keeps the table between 2/3 and 3/4 full: the table of a flat
+// netlist holds a slot per net and per gate, and a doubled one would stand
+// up to half empty. The slot index is monotonic in the hash, so a rehash
+// writes the new slots nearly in order.
 void grow_if_full(vc_nametab* t) {
   if (4 * (t->used + 1) <= 3 * t->capacity) return;
   Slot* old = t->slots;
   const std::size_t old_capacity = t->capacity;
-  t->capacity = 2 * t->live + 2 > old_capacity ? 2 * old_capacity : old_capacity;
+  if (2 * t->live + 2 > old_capacity) t->capacity += std::max(old_capacity / 8, kFirstCapacity);
   t->slots = allocate(t->capacity);
   t->used = t->live;
-  const std::size_t mask = t->capacity - 1;
   for (std::size_t i = 0; i < old_capacity; ++i) {
     const Slot& s = old[i];
     if (!s.used() || !s.value) continue;
-    std::size_t j = s.hash & mask;
-    while (t->slots[j].used()) j = (j + 1) & mask;
+    std::size_t j = home(t->capacity, s.hash);
+    while (t->slots[j].used()) j = j + 1 == t->capacity ? 0 : j + 1;
     t->slots[j] = s;
   }
   std::free(old);

@@ -4,7 +4,7 @@
 // identifier's own name where it is the same), so a lookup compares text
 // only on a likely hit and a slot is 24 bytes; a character
 // trie's scattered nodes had made name lookup the largest cost of parsing
-// a big netlist. The slots grow by doubling, never shrink, and large slot
+// a big netlist. The slots grow by an eighth, never shrink, and large slot
 // arrays are offered to the kernel as huge pages.
 #pragma once
 

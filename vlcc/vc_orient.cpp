@@ -55,7 +55,7 @@ xpnet* suffixed_net(const xpnet* like) {
 xpInst* join_gate(xpnet* out, std::int32_t pins) {
   ckthead* ckt = tranif_circuit();
   xpInst* w = make_wire_gate(out, pins, ckt->top_instance);
-  for (std::int32_t i = 0; i < pins; ++i) w->pins[i] = xpPin{nullptr, 0};
+  for (std::int32_t i = 0; i < pins; ++i) set_pin(w, i, nullptr);
   w->pins[0].net = out;
   xpnet_add_driver(out, w, 0);
   list_append(w, ckt->elements);
@@ -225,11 +225,11 @@ xpnet* first_use(OrientNode* node, xpnet* target) {
   ExtBidirInpNet* rf = root_of(fp.iNetNmb);
   const bool leaf = node->pChild == nullptr;
   s->bRepl = static_cast<std::int8_t>(o);
-  e->pins[o] = xpPin{target, 0};
+  set_pin(e, o, target);
   xpnet_add_driver(target, e, o);
   xpnet* in = leaf_input(leaf, rf, pGetVisitNetByNetNmb(fp.iNetNmb), x);
   if (!in) in = rf ? suffixed_net(x) : x;
-  e->pins[1 - o] = xpPin{in, 0};
+  set_pin(e, 1 - o, in);
   xpnet_add_load(in, e, 1 - o);
   return in;
 }
@@ -246,8 +246,7 @@ xpnet* copy_use(OrientNode* node, xpnet* target, vc_id* module) {
   c->params = e->params;
   c->param_count = e->param_count;
   c->flags = e->flags;
-  c->pin_count = 3;
-  c->pins = static_cast<xpPin*>(vcmalloc(3 * sizeof(xpPin)));
+  alloc_pins(c, 3);
   c->owner = ckt->top_instance;
   auto* id = vcnew<vc_id>();
   if (e->instance) *id = *e->instance;
@@ -258,9 +257,9 @@ xpnet* copy_use(OrientNode* node, xpnet* target, vc_id* module) {
   list_append(c, module_of(module)->elements);
   list_append(c, ckt->elements);
   xpnet* control = e->pin_count > 2 ? e->pins[2].net : nullptr;
-  c->pins[2] = xpPin{control, 0};
+  set_pin(c, 2, control);
   if (control) xpnet_add_load(control, c, 2);
-  c->pins[0] = xpPin{target, 0};
+  set_pin(c, 0, target);
   xpnet_add_driver(target, c, 0);
   ++vc_tranif_copy_count;
   const TranifPin& fp = s->ioPin[node->iInpPin];
@@ -268,7 +267,7 @@ xpnet* copy_use(OrientNode* node, xpnet* target, vc_id* module) {
   const bool leaf = node->pChild == nullptr;
   xpnet* in = leaf_input(leaf, root_of(fp.iNetNmb), pGetVisitNetByNetNmb(fp.iNetNmb), x);
   if (!in) in = suffixed_net(x);
-  c->pins[1] = xpPin{in, 0};
+  set_pin(c, 1, in);
   xpnet_add_load(in, c, 1);
   return in;
 }
@@ -319,7 +318,7 @@ void drive_level(OrientNode* first, xpnet* d, vc_id* module) {
 // records of the element on its nets follow, so that a later pass over the
 // driver and load lists (the wired-net resolution) finds the right pins.
 void exchange_terminals(xpInst* e) {
-  std::swap(e->pins[0], e->pins[1]);
+  swap_first_pins(e);
   auto flip = [e](xpNC* ring) {
     for (xpNC* nc : xpNCRing(ring)) {
       if (nc->element == e && (nc->pin == 0 || nc->pin == 1)) nc->pin = 1 - nc->pin;

@@ -160,13 +160,14 @@ void convert_rtran(xpInst* e) {
     s.rtran_net = pAddTranifNet(NET_SUPPLY0, "RtranGateInp", 1, nullptr, nullptr,
                                 s.ckt->top_instance, s.ckt->internal_nets);
   }
-  auto* pins = static_cast<xpPin*>(vcmalloc(3 * sizeof(xpPin)));
-  pins[0] = e->pins[0];
-  pins[1] = e->pins[1];
-  pins[2].net = s.rtran_net;
-  pins[2].flags = 0;
-  e->pins = pins;
-  e->pin_count = 3;
+  const xpPin first[2] = {e->pins[0], e->pins[1]};
+  const std::uint8_t first_flags[2] = {pin_flags(e)[0], pin_flags(e)[1]};
+  alloc_pins(e, 3);
+  for (int i = 0; i < 2; ++i) {
+    e->pins[i] = first[i];
+    pin_flags(e)[i] = first_flags[i];
+  }
+  set_pin(e, 2, s.rtran_net);
   e->gate = s.rtran_descr;
   xpnet_add_load(s.rtran_net, e, 2);
 }
@@ -503,7 +504,7 @@ void mark_net(std::int32_t net_number, bool on) {
 }
 
 void pAddNetToInst(std::int32_t pin, xpnet* net, xpInst* e, int is_driver) {
-  e->pins[pin].flags = 0;
+  pin_flags(e)[pin] = 0;
   if (net) e->pins[pin].net = net;
   xpnet* n = e->pins[pin].net;
   if (!n) return;
@@ -539,7 +540,7 @@ void vReplIoTranifPins(TranifRec* rec) {
   p1.rec->ioPin[p1.pin].pNextConnTranif = rec;
   p1.rec->ioPin[p1.pin].iNextPin = 0;
   xpInst* e = rec->pInst;
-  std::swap(e->pins[0], e->pins[1]);
+  swap_first_pins(e);
 }
 
 xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charge,

@@ -26,11 +26,9 @@ char* copy_name(std::string_view name) { return vcstrdup(name); }
 char* copy_name(const char* name) { return name ? vcstrdup(name) : nullptr; }
 
 vc_inst* make_inst() {
-  auto* inst = vcnew<vc_inst>();
   // An instance's #(...) list is null until it has one (most instances
-  // have none); its terminal list is made for every instance.
-  inst->scalar_connections = makelist();
-  return inst;
+  // have none), and so are its scalar connections until it is scalarised.
+  return vcnew<vc_inst>();
 }
 
 vc_saved_token* save_token(const vc_token* t) {
@@ -359,11 +357,21 @@ vc_toplevel* make_toplevel(vc_id* module, xpModInst* root) {
   return t;
 }
 
-vc_NC* make_vcNC(vc_id* instance, xreflist* position) {
+vc_NC* make_vcNC(vc_id* instance, snet** position) {
   auto* n = vcnew<vc_NC>();
   n->instance = instance;
   n->position = position;
   return n;
+}
+
+void set_scalar_connections(vc_inst* inst, const xreflist* snets) {
+  const std::int32_t n = snets ? list_element_count(snets) : 0;
+  inst->scalar_count = n;
+  inst->scalar_connections = n > 0 ? static_cast<snet**>(vcmalloc(sizeof(snet*) * n)) : nullptr;
+  std::int32_t i = 0;
+  for (const xreflist* c = snets ? snets->next : nullptr; c && c != snets; c = c->next) {
+    inst->scalar_connections[i++] = static_cast<snet*>(c->value);
+  }
 }
 
 vc_specblock* make_specblock(vc_id* module) {

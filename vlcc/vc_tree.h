@@ -211,8 +211,11 @@ struct vc_inst {
   vc_delay* delay;
   xreflist* parameter_values;  // vc_expr; null when the instance has no #(...) values
   vc_port_connect_list* connections;
-  xreflist* scalar_connections;  // snet list
+  // One snet per terminal or port bit, in order (null: nothing connected);
+  // scalar_count of them, none until the instance is scalarised.
+  snet** scalar_connections;
   std::int32_t line;
+  std::int32_t scalar_count;
 };
 
 // Port records.
@@ -332,7 +335,7 @@ struct vc_toplevel {
 
 struct vc_NC {
   vc_id* instance;
-  xreflist* position;  // cell of the instance's scalar connection list
+  snet** position;  // slot of the instance's scalar connections
 };
 
 // Specify records.
@@ -475,7 +478,10 @@ vc_port_connect_list* make_port_connect_list(std::int32_t kind, xreflist* list);
 vc_defparam* make_defparam(std::string_view name, vc_expr* value);
 vc_oparam* make_oparam(xpModInst* context, vc_expr* value);
 vc_toplevel* make_toplevel(vc_id* module, xpModInst* root);
-vc_NC* make_vcNC(vc_id* instance, xreflist* position);
+vc_NC* make_vcNC(vc_id* instance, snet** position);
+// Gives `inst` the values of the snet list as its scalar connections, in
+// order (an array of its own; the list stays the caller's).
+void set_scalar_connections(vc_inst* inst, const xreflist* snets);
 vc_specblock* make_specblock(vc_id* module);
 vc_PT* make_PT(std::int32_t kind, void* value);
 vc_path* make_path(std::int32_t kind, void* source, std::uint8_t polarity, void* destination);

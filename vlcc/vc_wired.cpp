@@ -72,8 +72,7 @@ xpInst* make_wire_gate(xpnet* n, std::int32_t c, xpModInst* m) {
   g->gate = get_wire_gate_ref(n->net_type);
   make_generics(g, n->owner, 3, 0, n->delay, nullptr, nullptr);
   g->owner = m;
-  g->pin_count = c;
-  g->pins = c > 0 ? static_cast<xpPin*>(vcmalloc(sizeof(xpPin) * c)) : nullptr;
+  alloc_pins(g, c);
   ++vc_wire_gate_count;
   g->instance = make_name_record(("WIRE_GATE_" + std::to_string(vc_wire_gate_count)).c_str());
   if (m) list_append(g, module_of(xpmodinst_module(m))->elements);

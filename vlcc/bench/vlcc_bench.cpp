@@ -124,9 +124,11 @@ vc::vc_id* build_design(const Netlist& n) {
     inst->scope = scope;
     vc::vc_inst* d = vc::inst_of(inst);
     d->master_name = const_cast<char*>(nand);
-    list_append(nets[static_cast<std::size_t>(kInputs + g)], d->scalar_connections);
-    list_append(nets[static_cast<std::size_t>(n.a[static_cast<std::size_t>(g)])], d->scalar_connections);
-    list_append(nets[static_cast<std::size_t>(n.b[static_cast<std::size_t>(g)])], d->scalar_connections);
+    d->scalar_count = 3;
+    d->scalar_connections = static_cast<vc::snet**>(vc::vcmalloc(3 * sizeof(vc::snet*)));
+    d->scalar_connections[0] = nets[static_cast<std::size_t>(kInputs + g)];
+    d->scalar_connections[1] = nets[static_cast<std::size_t>(n.a[static_cast<std::size_t>(g)])];
+    d->scalar_connections[2] = nets[static_cast<std::size_t>(n.b[static_cast<std::size_t>(g)])];
     list_append(inst, vc::module_of(m)->gate_instances);
   }
   return m;
@@ -310,10 +312,11 @@ BENCHMARK(BM_CompileNetlist)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(ben
 
 // ---- Growth over three sizes -----------------------------------------------
 
-// Peak memory and time of vlcc before the name table's slots shrank and the
-// flat records were packed (10^5, 10^6 and 2*10^6 gates, this benchmark's
-// netlists, one run each on the same machine).
-constexpr Before kBeforeGrowth[] = {{100000, 0.97, 123.7}, {1000000, 10.56, 1155.8}, {2000000, 20.15, 2321.5}};
+// Peak memory and time of vlcc before instances kept their scalar
+// connections as arrays, pins their flags in bytes after the pin array and
+// the name table grew by an eighth (10^5, 10^6 and 2*10^6 gates, this
+// benchmark's netlists, one run each on the same machine).
+constexpr Before kBeforeGrowth[] = {{100000, 0.74, 97.5}, {1000000, 8.77, 906.4}, {2000000, 17.77, 1823.2}};
 
 // The growth exponent between two sizes: log(y2 / y1) / log(n2 / n1).
 double exponent(double n1, double y1, double n2, double y2) {

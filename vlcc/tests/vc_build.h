@@ -270,7 +270,10 @@ inline std::vector<std::string> names(const xreflist* l) {
   return out;
 }
 inline std::vector<std::string> conns(const vc_id* inst) {
-  return names(vc::inst_of(inst)->scalar_connections);
+  const vc::vc_inst* d = vc::inst_of(inst);
+  std::vector<std::string> out;
+  for (std::int32_t i = 0; i < d->scalar_count; ++i) out.push_back(snet_name(d->scalar_connections[i]));
+  return out;
 }
 
 }  // namespace vcb

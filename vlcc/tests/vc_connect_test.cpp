@@ -143,7 +143,7 @@ TEST_F(VcConnect, BadConnectionsAreErrors) {
   end();
   elaborate();
   EXPECT_TRUE(logged("ERROR: `nope' not a formal port in named port connection list (instance `u1' in module `top')"));
-  EXPECT_TRUE(list_isempty(vc::inst_of(bad)->scalar_connections));
+  EXPECT_EQ(vc::inst_of(bad)->scalar_count, 0);
   EXPECT_TRUE(logged("ERROR: named port connection list not allowed for gate instance (instance `g' in module `top')"));
   EXPECT_TRUE(logged("ERROR: unsupported expression in terminal list (instance `u2' in module `top')"));
   EXPECT_EQ(vc::get_hard_error_count(), 3);

@@ -132,7 +132,7 @@ inline vc::vc_id* gate(vc::vc_id* m, const char* type, const char* name,
   g->scope = vc::module_of(m)->scope;
   vc::vc_inst* d = vc::inst_of(g);
   d->master_name = vc::vcstrdup(type);
-  d->scalar_connections = snet_list(conns);
+  vc::set_scalar_connections(d, snet_list(conns));
   list_append(g, vc::module_of(m)->gate_instances);
   return g;
 }
@@ -145,7 +145,7 @@ inline vc::vc_id* instance(vc::vc_id* m, vc::vc_id* master, const char* name,
   vc::vc_inst* d = vc::inst_of(u);
   d->master = master;
   d->master_name = master->name;
-  d->scalar_connections = snet_list(conns);
+  vc::set_scalar_connections(d, snet_list(conns));
   list_append(u, vc::module_of(m)->module_instances);
   return u;
 }
@@ -191,7 +191,7 @@ inline vc::vc_id* udp_instance(vc::vc_id* m, vc::vc_id* prim, const char* name,
   vc::vc_inst* d = vc::inst_of(g);
   d->master = prim;
   d->master_name = prim->name;
-  d->scalar_connections = snet_list(conns);
+  vc::set_scalar_connections(d, snet_list(conns));
   list_append(g, vc::module_of(m)->udp_instances);
   return g;
 }

@@ -21,18 +21,16 @@ using Term = std::pair<vc::TranifRec*, int>;
 struct Rings {
   std::vector<vc::TranifRec> recs;
   std::vector<vc::xpInst> elements;
-  std::vector<vc::xpPin> pins;
   std::vector<vc::xpnet> nets;
 
   explicit Rings(const std::vector<std::pair<int, int>>& terminals)
-      : recs(terminals.size()), elements(terminals.size()), pins(3 * terminals.size()), nets(10) {
+      : recs(terminals.size()), elements(terminals.size()), nets(10) {
     std::map<int, std::vector<Term>> by_net;
     for (std::size_t k = 0; k < terminals.size(); ++k) {
       vc::TranifRec& r = recs[k];
       r.iNmb = static_cast<int>(k);
       r.pInst = &elements[k];
-      elements[k].pins = &pins[3 * k];
-      elements[k].pin_count = 3;
+      vc::alloc_pins(&elements[k], 3);
       const int n[2] = {terminals[k].first, terminals[k].second};
       for (int i = 0; i < 2; ++i) {
         r.ioPin[i].iNetNmb = n[i];

@@ -52,7 +52,8 @@ TEST_F(VcTree, DetailRecordsByClass) {
     vc::vc_inst* inst = vc::inst_of(vc::makeid("i", cls));
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->parameter_values, nullptr);
-    EXPECT_EQ(list_isempty(inst->scalar_connections), 1);
+    EXPECT_EQ(inst->scalar_connections, nullptr);
+    EXPECT_EQ(inst->scalar_count, 0);
   }
   EXPECT_NE(vc::param_of(vc::makeid("p", vc::ID_PARAMETER)), nullptr);
   EXPECT_NE(vc::param_of(vc::makeid("s", vc::ID_SPECPARAM)), nullptr);
