@@ -38,7 +38,9 @@ char* incoming_vector_array = nullptr;
 
 sim_el_pin* alloc_pin_array(int n) {
   if (n <= 0) return nullptr;
-  auto* pins = static_cast<sim_el_pin*>(m_alloc(sizeof(sim_el_pin) * static_cast<size_t>(n)));
+  // The loader makes the pin arrays in element order: packed side by side,
+  // the pins of neighbouring elements share cache lines.
+  auto* pins = static_cast<sim_el_pin*>(m_alloc_packed(sizeof(sim_el_pin) * static_cast<size_t>(n)));
   for (int i = 0; i < n; ++i) {
     pins[i].sensitive = 1;
     pins[i].pin = -1;

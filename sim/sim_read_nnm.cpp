@@ -124,7 +124,8 @@ void read_net_names(std::FILE* nnm) {
                             static_cast<int>(f[3]), static_cast<size_t>(name.data() - t.data.data()), name.size()});
     ++complete;
   }
-  net_array = static_cast<sim_net*>(m_alloc(sizeof(sim_net) * (static_cast<size_t>(net_count) + 1)));
+  // A net record is 64 bytes: on line boundaries each net is one cache line.
+  net_array = static_cast<sim_net*>(m_alloc_lines(sizeof(sim_net) * (static_cast<size_t>(net_count) + 1)));
   net_supp_array = static_cast<sim_net_supp*>(m_alloc(sizeof(sim_net_supp) * (static_cast<size_t>(net_count) + 1)));
   // One symbol per net and per element follows: size the symbol index once.
   const bool install = names_wanted();

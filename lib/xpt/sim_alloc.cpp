@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
@@ -74,6 +75,47 @@ void* m_alloc(size_t size) {
   if (size == 0) return nullptr;
   void* p = std::calloc(1, size);
   if (p == nullptr) p = recover_alloc(size);
+  bytes_malloced += static_cast<long>(size);
+  return p;
+}
+
+void* m_alloc_lines(size_t size) {
+  if (size == 0) return nullptr;
+  constexpr size_t kLine = 64;
+  const size_t rounded = (size + kLine - 1) / kLine * kLine;
+  void* p = std::aligned_alloc(kLine, rounded);
+  if (p != nullptr)
+    std::memset(p, 0, rounded);
+  else
+    p = recover_alloc(size);
+  bytes_malloced += static_cast<long>(size);
+  return p;
+}
+
+namespace {
+
+// The block m_alloc_packed carves from: its next free byte and what is left.
+struct packed_block {
+  char* next = nullptr;
+  size_t left = 0;
+} packed;
+
+}  // namespace
+
+void* m_alloc_packed(size_t size) {
+  if (size == 0) return nullptr;
+  constexpr size_t kBlock = 65536;
+  const size_t need = (size + 7) / 8 * 8;
+  if (need > packed.left) {
+    const size_t bytes = need > kBlock ? need : kBlock;
+    void* p = std::calloc(1, bytes);
+    if (p == nullptr) p = recover_alloc(bytes);
+    packed.next = static_cast<char*>(p);
+    packed.left = bytes;
+  }
+  void* p = packed.next;
+  packed.next += need;
+  packed.left -= need;
   bytes_malloced += static_cast<long>(size);
   return p;
 }

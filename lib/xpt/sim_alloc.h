@@ -27,6 +27,18 @@ extern unsigned long sim_mem_limit_value;  // memory limit in megabytes; 0 = non
 // with message 20102; never returns null otherwise.
 void* m_alloc(size_t size);
 
+// As `m_alloc`, but the block starts on a 64-byte cache line, so that
+// records of 64 bytes each lie in one line. Counted as `size`; freed with
+// `m_free`; `m_realloc` keeps its contents, not always its alignment.
+void* m_alloc_lines(size_t size);
+
+// A zero-filled block of `size` bytes (8-byte aligned) carved in call order
+// from larger blocks, so that small records made one after another lie
+// side by side without a header each; null for size 0. Counted as `size`
+// (as `m_alloc`). Never freed or resized: for records kept until the
+// process ends.
+void* m_alloc_packed(size_t size);
+
 // The same as `m_alloc` (the name one caller of the test generator uses).
 void* mm_alloc(size_t size);
 

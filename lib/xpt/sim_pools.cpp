@@ -96,23 +96,11 @@ void free_pin_cond_pool() {
   }
 }
 
-event_link* alloc_event_link(int net, int value) {
-  if (event_link_pool == nullptr) {
-    auto* block = static_cast<event_link*>(m_alloc(SIM_EVENT_BLOCK_RECORDS * sizeof(event_link)));
-    for (int i = 0; i + 1 < SIM_EVENT_BLOCK_RECORDS; ++i) block[i].next = &block[i + 1];
-    event_link_pool = block;
-    event_link_count += SIM_EVENT_BLOCK_RECORDS;
-  }
-  event_link* e = event_link_pool;
-  event_link_pool = e->next;
-  e->next = nullptr;
-  e->owner = nullptr;
-  e->next_pending = nullptr;
-  e->value = static_cast<uint8_t>(value);
-  e->cancelled = 0;
-  e->owner_kind = 0;
-  e->net = net;
-  return e;
+void sim_refill_event_pool() {
+  auto* block = static_cast<event_link*>(m_alloc(SIM_EVENT_BLOCK_RECORDS * sizeof(event_link)));
+  for (int i = 0; i + 1 < SIM_EVENT_BLOCK_RECORDS; ++i) block[i].next = &block[i + 1];
+  event_link_pool = block;
+  event_link_count += SIM_EVENT_BLOCK_RECORDS;
 }
 
 upd_link* alloc_upd_link(double time) {

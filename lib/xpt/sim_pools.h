@@ -78,9 +78,25 @@ pin_cond* spool_pin_cond_list(pin_cond* list);
 // Frees every record of the pin-condition pool and empties it.
 void free_pin_cond_pool();
 
+// Fills the empty event pool with a new block of 1024 records.
+void sim_refill_event_pool();
+
 // An event with that net and value, no next, no owner, no next pending
-// event, not cancelled. Records come from blocks of 1024.
-event_link* alloc_event_link(int net, int value);
+// event, not cancelled. Records come from blocks of 1024. Inline: the
+// scheduler takes one per good event.
+inline event_link* alloc_event_link(int net, int value) {
+  if (event_link_pool == nullptr) sim_refill_event_pool();
+  event_link* e = event_link_pool;
+  event_link_pool = e->next;
+  e->next = nullptr;
+  e->owner = nullptr;
+  e->next_pending = nullptr;
+  e->value = static_cast<uint8_t>(value);
+  e->cancelled = 0;
+  e->owner_kind = 0;
+  e->net = net;
+  return e;
+}
 
 // An overflow-queue node at that time with no next node and empty lists.
 upd_link* alloc_upd_link(double time);

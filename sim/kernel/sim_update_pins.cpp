@@ -99,29 +99,38 @@ void update_pins(event_link* event) {
     if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
   }
   const bool count = counting_fault_inputs();
-  // The fanout elements and their pin arrays lie anywhere in memory: they
-  // are asked for ahead of their turn (the element eight connections ahead,
-  // its pin four ahead), so that the misses overlap.
-  constexpr int kAhead = 8;
-  const int warm = fanouts < kAhead ? fanouts : kAhead;
-  for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
-  for (int i = 0; i < warm && i < kAhead / 2; ++i)
-    __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
-  for (int i = 0; i < fanouts; ++i) {
-    if (i + kAhead < fanouts) __builtin_prefetch(&el_array[conn[i + kAhead].el]);
-    if (i + kAhead / 2 < fanouts) {
-      const sim_net_conn& c = conn[i + kAhead / 2];
-      __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
-    }
-    sim_el* el = &el_array[conn[i].el];
-    sim_el_pin& pin = el->pins[conn[i].pin - 1];
+  // One fanout connection: the pin takes the value, a sensitive pin puts its
+  // element on the evaluation list.
+  const auto fanout = [value, count](const sim_net_conn& c) {
+    sim_el* el = &el_array[c.el];
+    sim_el_pin& pin = el->pins[c.pin - 1];
     if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
-    if (!pin.sensitive) continue;
+    if (!pin.sensitive) return;
     if (!el->on_list) {
       el->on_list = 1;
       el->next_eval = evaluation_list;
       evaluation_list = el;
     }
     if (count) ++el->pending_fault_events;
+  };
+  // The fanout elements and their pin arrays lie anywhere in memory: on a
+  // net of more than four fanouts they are asked for ahead of their turn
+  // (the element eight connections ahead, its pin four ahead), so that the
+  // misses overlap. A few fanouts overlap their misses without it.
+  constexpr int kAhead = 8;
+  if (fanouts <= kAhead / 2) {
+    for (int i = 0; i < fanouts; ++i) fanout(conn[i]);
+    return;
+  }
+  const int warm = fanouts < kAhead ? fanouts : kAhead;
+  for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
+  for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
+  for (int i = 0; i < fanouts; ++i) {
+    if (i + kAhead < fanouts) __builtin_prefetch(&el_array[conn[i + kAhead].el]);
+    if (i + kAhead / 2 < fanouts) {
+      const sim_net_conn& c = conn[i + kAhead / 2];
+      __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
+    }
+    fanout(conn[i]);
   }
 }

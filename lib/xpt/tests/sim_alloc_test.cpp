@@ -2,10 +2,13 @@
 // exhaustion path run for real in a probe process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/xpt/sim_alloc.h"
@@ -92,6 +95,50 @@ TEST_F(SimAlloc, ReallocKeepsContentsAndCountsAsSpecified) {
   bytes_malloced = 100;
   EXPECT_EQ(m_realloc(p, 0, 16), nullptr);
   EXPECT_EQ(bytes_malloced, 84);
+}
+
+// Both layouts are counted exactly as m_alloc counts, so the heap figure of
+// the statistics does not depend on which one a model table uses.
+TEST_F(SimAlloc, LineAlignedAndPackedBlocksAreZeroFilledAndCountedAsAsked) {
+  bytes_malloced = 1000;
+  for (size_t size : {1u, 64u, 65u, 1000u * 64u}) {
+    const long before = bytes_malloced;
+    auto* p = static_cast<unsigned char*>(m_alloc_lines(size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u) << size;
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0) << size;
+    EXPECT_EQ(bytes_malloced, before + static_cast<long>(size));
+    p = static_cast<unsigned char*>(m_realloc(p, size + 64, size));
+    ASSERT_NE(p, nullptr);
+    m_free(p, size + 64);
+  }
+  EXPECT_EQ(m_alloc_lines(0), nullptr);
+  EXPECT_EQ(m_alloc_packed(0), nullptr);
+  // Packed blocks follow each other in call order (a new larger block when
+  // one does not fit), never overlap and are zero-filled; sizes 12 and 36
+  // are pin arrays of 1 and 3 pins.
+  bytes_malloced = 0;
+  std::vector<std::pair<unsigned char*, size_t>> blocks;
+  // A request of a whole block leaves nothing to carve: the next one starts
+  // a fresh block.
+  blocks.emplace_back(static_cast<unsigned char*>(m_alloc_packed(65536)), 65536);
+  long asked = 65536;
+  for (int k = 0; k < 3000; ++k) {
+    const size_t size = k == 1500 ? 200000 : (k % 3 == 0 ? 12 : 36);
+    auto* p = static_cast<unsigned char*>(m_alloc_packed(size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0) << k;
+    std::memset(p, 0xA5, size);
+    asked += static_cast<long>(size);
+    blocks.emplace_back(p, size);
+  }
+  EXPECT_EQ(bytes_malloced, asked);
+  EXPECT_EQ(blocks[2].first, blocks[1].first + 16);  // 12 bytes rounded to 8
+  EXPECT_EQ(blocks[3].first, blocks[2].first + 40);
+  std::sort(blocks.begin(), blocks.end());
+  for (size_t k = 1; k < blocks.size(); ++k)
+    ASSERT_GE(blocks[k].first, blocks[k - 1].first + blocks[k - 1].second) << k;
 }
 
 TEST_F(SimAlloc, ReserveIsMadeClampedAndGivenBackLowestSlotFirst) {
