@@ -1,4 +1,5 @@
 // The justification search of the sequential search (see atg_seq_justify.h).
+#include <chrono>
 #include <utility>
 
 #include "atg/atg_dalg.h"
@@ -316,6 +317,7 @@ void empty_modin() {
   for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
+  modin_marks_cleared();
 }
 
 // Backs up into the nearest earlier frame that made a decision of its own;
@@ -362,6 +364,23 @@ bool frame_is_new(int baseline) {
   return true;
 }
 
+// The CPU clock is a system call, and the time limit is read on every
+// backtracking step. The program is single-threaded, so its CPU time grows
+// no faster than elapsed time: the CPU clock is read again only once the
+// (cheap) steady clock shows a millisecond gone since the last reading,
+// well under the CPU clock's own resolution of 10 ms.
+std::chrono::steady_clock::time_point cpu_read_at{};
+int cpu_read = 0;
+
+int fault_cpu_time() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - cpu_read_at >= std::chrono::milliseconds(1) || now < cpu_read_at) {
+    cpu_read = xpt_cpu_time();
+    cpu_read_at = now;
+  }
+  return cpu_read;
+}
+
 }  // namespace
 
 void advance_jfront(int g, int m) {
@@ -380,15 +399,18 @@ void advance_jfront(int g, int m) {
   add_to_dec(g, m);
 }
 
+bool seq_time_limit_reached() {
+  if (fault_cpu_time() - begin_cpu_time <= cpu_limit) return false;
+  FAIL = 1;
+  cpu_bound = 1;
+  termination_code = 'T';
+  return true;
+}
+
 int backup_in_consis(int* baseline, int* g, int* m, int frames) {
   for (;;) {
     if (sim_interrupt_trapped_flag) sim_interrupt_handler();
-    if (xpt_cpu_time() - begin_cpu_time > cpu_limit) {
-      FAIL = 1;
-      cpu_bound = 1;
-      termination_code = 'T';
-      return 0;
-    }
+    if (seq_time_limit_reached()) return 0;
     ++backup_count;
     undo_log();
     empty_modin();

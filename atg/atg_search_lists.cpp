@@ -1,6 +1,7 @@
 // Search lists and decision stack (see atg_search_lists.h).
 #include "atg/atg_search_lists.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -146,7 +147,29 @@ void empty_modin() {
   for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
+  modin_marks_cleared();
 }
+
+// The latest fan-out walk of add_to_modin, per gate and machine. Once a
+// gate's readers were walked in a machine, every reader the walk may queue
+// carries its forward mark in that machine (and, for a good-machine walk of
+// a gate outside the fault's reach, the reachable readers carry the
+// faulty-machine mark), except `unqueued`, the walk's source when it is
+// such a reader (-1 otherwise). Marks are only cleared through
+// modin_marks_cleared, which bumps the epoch, so while the epoch stands a
+// repeated walk of the same gate in the same machine would queue nothing
+// but `unqueued`. A clock gate is imposed in both machines once per
+// flip-flop it feeds, each time with a walk over all its readers: this
+// makes the repeated walks constant.
+struct fanout_walk {
+  const int32_t* fanout = nullptr;  // the gate's reader list when walked
+  int unqueued = -1;
+  uint64_t epoch = 0;
+};
+std::vector<fanout_walk> walks;  // 2 per gate
+uint64_t mark_epoch = 1;
+
+bool walk_skips(int t) { return t == RNMOS || t == RPMOS || t == RCMOS || t == PULLUP || t == PULLDOWN; }
 
 void empty_frontier(frontier_rec*& head, frontier_rec*& rear) {
   frontier_rec* f = head;
@@ -324,6 +347,7 @@ void initial_circuit_and_imply_VCCGND() {
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
+  modin_marks_cleared();
   auto impose = [](int gate, int value) {
     if (gate < 0 || gate >= no_gate) return;
     atg_gate* r = G(gate);
@@ -358,15 +382,28 @@ void add_to_modin(int gate, int source, int direction, int machine) {
     queue_backward(gate, machine);
     if (r->no_fanout == 0) return;
   }
+  if (walks.size() < 2 * static_cast<std::size_t>(no_gate)) walks.resize(2 * static_cast<std::size_t>(no_gate));
+  fanout_walk& last = walks[2 * static_cast<std::size_t>(gate) + static_cast<std::size_t>(machine)];
+  if (last.epoch == mark_epoch && last.fanout == r->fanout) {
+    if (last.unqueued >= 0 && last.unqueued != source) {
+      queue_forward(last.unqueued, machine);
+      last.unqueued = -1;
+    }
+    return;
+  }
   const bool outside = machine == 0 && unreachable(r);
+  int unqueued = -1;
   for (int k = 0; k < r->no_fanout; ++k) {
     const int f = r->fanout[k];
-    const int t = G(f)->type;
-    if (t == RNMOS || t == RPMOS || t == RCMOS || t == PULLUP || t == PULLDOWN) continue;
+    if (walk_skips(G(f)->type)) continue;
     if (f != source) queue_forward(f, machine);
+    else unqueued = f;
     if (outside && !unreachable(G(f))) queue_forward(f, 1);
   }
+  last = {r->fanout, unqueued, mark_epoch};
 }
+
+void modin_marks_cleared() { ++mark_epoch; }
 
 void insert_modin(int gate, int direction, int machine) {
   if (direction == 1) queue_backward(gate, machine);

@@ -128,6 +128,9 @@ void initial_circuit_and_imply_VCCGND();
 // outside the fault's reach also queues reachable fan-outs in the faulty
 // machine.
 void add_to_modin(int gate, int source, int direction, int machine);
+// To be called whenever modin_mark bits are cleared: add_to_modin then
+// walks a gate's fan-outs afresh instead of trusting its latest walk.
+void modin_marks_cleared();
 
 // Queues one entry without fan-out expansion (when its mark is clear).
 void insert_modin(int gate, int direction, int machine);

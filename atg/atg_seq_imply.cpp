@@ -284,6 +284,7 @@ void imply_check() {
     const uint8_t bit = dir == 1 ? (m == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY)
                                  : (m == 0 ? MODIN_FWD_GOOD : MODIN_FWD_FAULTY);
     r->modin_mark = static_cast<int8_t>(r->modin_mark & ~bit);
+    modin_marks_cleared();
     const int t = r->type;
 
     if (dir == 1 && (t == XOR_GATE || t == XNOR_GATE) && sens_xor_test(g)) {

@@ -11,7 +11,8 @@
 // and saved (store_state, store_frame_status); when no alternative is left
 // in the frame the search backs up into the nearest earlier frame that
 // made a decision. The only bound is the CPU time per fault, checked at
-// each backtracking step; the interrupt key is polled there too.
+// each backtracking step (and by the search over frames before each frame
+// and each further target); the interrupt key is polled there too.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,11 @@ void justify_frame();
 // it pushed, so only the values stay (the clock actions of a back frame).
 // FAIL tells whether the justification failed.
 void justify_and_pop();
+
+// The per-fault time limit: true, with FAIL 1, cpu_bound 1 and
+// termination_code 'T', once more than cpu_limit hundredths of a second of
+// CPU time have passed since begin_cpu_time.
+bool seq_time_limit_reached();
 
 // Removes the first frontier record of the gate and records (gate,
 // machine) on dec; nothing with an empty frontier.

@@ -68,6 +68,9 @@ enum class frame_result { complete, next, failed, limit };
 // One earlier time frame.
 frame_result back_frame() {
   if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+  // A frame that needs no backtracking never reaches the justification's
+  // time check: the limit is read before each frame as well.
+  if (seq_time_limit_reached()) return frame_result::failed;
   set_another_back_frame();
   imply_check();
   if (FAIL) {
@@ -191,7 +194,7 @@ void seq_search_targets() {
     spool_vector_seq();
     FAIL = 1;
     release_frontier();
-    if (cursor == nullptr || cpu_bound) break;
+    if (cursor == nullptr || cpu_bound || seq_time_limit_reached()) break;
     FAIL = DOUBTFUL = 0;
   }
 

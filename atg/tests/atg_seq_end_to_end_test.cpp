@@ -11,6 +11,8 @@
 //     every UNDETECTABLE fault is redundant on the circuit with its
 //     flip-flops cut (atg_fullscan_oracle.py), the one proof a verdict
 //     without scan may rest on;
+//   - the limits: faults stopped at the per-fault time limit are given up,
+//     and a run stopped at -max_vectors leaves complete, replayable files;
 //   - s27 decided exactly: atg_seq_exact_oracle.py searches the reachable
 //     (good, faulty) state pairs from all X; no DETECTED fault may be
 //     undetectable there and no UNDETECTABLE fault detectable.
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -125,6 +128,88 @@ TEST_P(AtgSeqEndToEndExcess, SequentialRunsWithExcessVectorsReplayEveryDetection
 
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgSeqEndToEndExcess, testing::Values("s27", "s298"),
                          atg_test::circuit_name);
+
+// The fault list record of a "Fault origin:" line: element, pin number (a
+// gate's output Z is pin 1, its inputs A, B, C, D pins 2..5; a flip-flop's
+// Q, D, CK, SET and CLR pins 1..5) and stuck value. Pin -1 when the name
+// is none of these.
+fault_key origin_key(const std::string& name, int element, int value) {
+  const std::string pin = name.substr(name.rfind('.') + 1);
+  int n = -1;
+  if (name.find(".ff.") != std::string::npos) {
+    n = pin == "Q" ? 1 : pin == "D" ? 2 : pin == "CK" ? 3 : pin == "SET" ? 4 : pin == "CLR" ? 5 : -1;
+  } else if (pin.size() == 1) {
+    n = pin[0] == 'Z' ? 1 : pin[0] >= 'A' && pin[0] <= 'D' ? pin[0] - 'A' + 2 : -1;
+  }
+  return {element, n, value};
+}
+
+// The per-fault time limit (-time, hundredths of a second) ends a fault's
+// search wherever it stands, in frames that never backtrack too: every
+// fault the log gives up at the limit is ATG_GAVE_UP in the fault list
+// (a limit proves nothing), or DETECTED by a later fault's vectors, which
+// the replay confirms; the summary counts them. -max_vectors ends the run itself: the log says why, and
+// the fault list and patterns it leaves are complete and replay.
+TEST_F(AtgSeqEndToEnd, TimeAndVectorLimitsEndTheSearchCleanly) {
+  {
+    // Most of s953's flip-flops never take a known value from X, so many of
+    // its faults search until the limit; every sixth fault of vlcc's list
+    // keeps the run short.
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s953"));
+    std::istringstream list(kyp::test::read_file(dir / "s953.flt"));
+    std::string header, line, kept;
+    std::getline(list, header);
+    int records = 0;
+    for (int i = 0; std::getline(list, line); ++i)
+      if (i % 6 == 0) kept += line + "\n", ++records;
+    header = header.substr(0, header.rfind('\t') + 1) + std::to_string(records);
+    kyp::test::write_file(dir / "part.flt", header + "\n" + kept);
+    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), "s953", "-time", "1", "-fault_file", "part.flt"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / "s953.out.flt");
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(records));
+    const std::regex origin(R"(^(\S+)\s+SA([01])\s+\(Element number\s+(\d+)\))");
+    const std::string start = "\nFault origin: ";
+    int timed_out = 0;
+    for (std::size_t at = run.out.find(start); at != std::string::npos;) {
+      const std::size_t next = run.out.find(start, at + 1);
+      const std::string block = run.out.substr(at + start.size(), next == std::string::npos ? next : next - at - start.size());
+      at = next;
+      if (block.find("\n   Time limit exceeded - gave up.\n") == std::string::npos) continue;
+      ++timed_out;
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(block, m, origin)) << block;
+      const fault_key k = origin_key(m[1].str(), std::stoi(m[3].str()), std::stoi(m[2].str()));
+      ASSERT_TRUE(got.count(k)) << block;
+      EXPECT_TRUE(got.at(k) == 4 || got.at(k) == 1) << "given up at the time limit, status " << got.at(k) << ": "
+                                                    << block;
+    }
+    EXPECT_GT(timed_out, 0) << run.out;
+    EXPECT_EQ(atg_test::count(run.out, "    Cpu time limit exceeded: " + std::to_string(timed_out) +
+                                           " (threshold:  0.01 secs, option -time)\n"),
+              1)
+        << run.out;
+    int detected = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        atg_test::expect_replay_detects(dir, "s953", got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
+    EXPECT_GT(detected, 0);
+  }
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s298"));
+  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), "s298", "-max_vectors", "40"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(atg_test::count(run.out, "<15> ERROR: Vector Count Limit Exceeded.  ATG Terminated"), 1) << run.out;
+  EXPECT_NE(run.out.find("NUMBER OF VECTORS             = 41\n"), std::string::npos) << run.out;
+  EXPECT_NE(kyp::test::read_file(dir / "s298.diag").find("    *** Vector Count:                     41\n"),
+            std::string::npos);
+  const std::map<fault_key, int> got = atg_test::fault_statuses(dir / "s298.out.flt");
+  int detected = 0;
+  ASSERT_NO_FATAL_FAILURE(
+      atg_test::expect_replay_detects(dir, "s298", got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
+  EXPECT_GT(detected, 0);
+  EXPECT_EQ(got.size(), 866u);
+}
 
 // The faults the exact search detects and the run did not are printed (the
 // search is heuristic: a number, not a failure).
