@@ -3,6 +3,7 @@
 // both old files as they were.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +102,57 @@ TEST(AtgPatternPair, RunWithoutPatternsReplacesTheOldPatternFile) {
   EXPECT_EQ(tvc.rfind("-- ", 0), 0u) << tvc;
   EXPECT_EQ(tvc.find("old patterns"), std::string::npos) << tvc;
   EXPECT_NE(kyp::test::read_file(dir / "t.out.flt"), "old fault list\n");
+}
+
+// Every fault of the list has weight 0, so none is left to target (fatal
+// 20710): the run still writes its new fault list (a header counting no
+// record, since records of weight 0 are never written) beside its pattern
+// file, so no older list stands beside the new patterns. A list of no
+// record at all makes no new list: the older one goes.
+TEST(AtgPatternPair, RunWithoutFaultsToTargetLeavesNoOlderFaultList) {
+  kyp::test::TempDir dir;
+  atg_test::compile(dir, "t", "module t (a, b, y);\n  input a, b;\n  output y;\n  nand g (y, a, b);\nendmodule\n");
+  std::string flt = kyp::test::read_file(dir / "t.flt"), weightless, header;
+  int records = 0;
+  for (size_t p = 0; p < flt.size();) {
+    size_t e = flt.find('\n', p);
+    if (e == std::string::npos) e = flt.size();
+    std::string l = flt.substr(p, e - p);
+    // The top line and comments are kept; the header is "202 stamp count";
+    // each record "element pin type status" gets the weight 0.
+    if (l.rfind("202\t", 0) == 0) {
+      header = l;
+    } else if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) {
+      l += "\t0";
+      ++records;
+    }
+    weightless += l + "\n";
+    p = e + 1;
+  }
+  ASSERT_GT(records, 0) << flt;
+  ASSERT_FALSE(header.empty()) << flt;
+  kyp::test::write_file(dir / "t.flt", weightless);
+  write_old_pair(dir, "t");
+  RunResult r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t"});
+  EXPECT_EQ(r.status, 18) << r.out;
+  EXPECT_NE(r.out.find("<20710> ABORT: Zero faults specified in fault file."), std::string::npos) << r.out;
+  EXPECT_EQ(kyp::test::read_file(dir / "t.tvc").find("old patterns"), std::string::npos);
+  const std::string out = kyp::test::read_file(dir / "t.out.flt");
+  const std::string empty_header = header.substr(0, header.rfind('\t') + 1) + "0\n";
+  ASSERT_NE(out.find(empty_header), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.find(empty_header) + empty_header.size()), "") << out;
+
+  kyp::test::write_file(dir / "none.flt", empty_header);
+  write_old_pair(dir, "t");
+  r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t", "-fault_file", "none.flt"});
+  EXPECT_EQ(r.status, 18) << r.out;
+  EXPECT_EQ(kyp::test::read_file(dir / "t.tvc").find("old patterns"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "t.out.flt"));
+  // ... unless that list is the run's input.
+  kyp::test::write_file(dir / "t.out.flt", empty_header);
+  r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t", "-fault_file", "t.out.flt"});
+  EXPECT_EQ(r.status, 18) << r.out;
+  EXPECT_EQ(kyp::test::read_file(dir / "t.out.flt"), empty_header);
 }
 
 }  // namespace

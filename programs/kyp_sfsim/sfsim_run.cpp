@@ -122,6 +122,14 @@ void write_fault_list(xpt_outfile& out, std::vector<xpt_flt_rec>& records) {
   records.clear();
 }
 
+// A record after the last one the header counts (a damaged or edited
+// list whose extra faults would go unsimulated without a word) ends the
+// run like an unreadable record, at that record's line.
+void refuse_uncounted_records(FILE* in) {
+  if (!xpt_read_flt_end(in))
+    report_error(3, 400107, "Error while reading fault file line number %d\n", xpt_fault_file_line);
+}
+
 }  // namespace
 
 int sfsim_run() {
@@ -156,9 +164,13 @@ int sfsim_run() {
   if (!out.open(sfsim.out_flt)) report_error(3, 400114, "Cannot access '%s'\n", sfsim.out_flt.c_str());
   std::vector<xpt_flt_rec> records;
   if (count == 0) {
+    refuse_uncounted_records(in);
     std::fclose(in);
     write_fault_list(out, records);
     if (!out.commit()) report_error(3, 400114, "Cannot access '%s'\n", out.target().c_str());
+    // No fault, no detected-fault list: an older one would stand beside the
+    // new fault list as its detections.
+    ::unlink(sfsim.out_dct.c_str());
     report_error(2, 400115, "Zero faults specified in fault file\n");
     report_error(2, 400106, "Zero faults specified in fault file\n");
     return 0;
@@ -205,6 +217,7 @@ int sfsim_run() {
       }
     }
   }
+  refuse_uncounted_records(in);
   std::fclose(in);
   write_fault_list(out, records);
   if (probable_detected != 0) std::fprintf(dct, "\n\n------- PROBABLE DETECTED FAULTS ------\n\n");

@@ -14,6 +14,7 @@
 #include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_stat_report.h"
 #include "sim/control/sim_unknowns.h"
@@ -277,17 +278,30 @@ void sim_print_stt_file(int final) {
 }
 
 void print_new_flt_file() {
+  if (!sim_new_flt_file_due()) {
+    sim_remove_stale_flt_file();
+    return;
+  }
   xpt_outfile file;
   if (write_new_flt_file(&file) && !file.commit())
     sim_xpt_err(4, 21405, "Cannot open output file %s.", file.target().c_str());
 }
 
+bool sim_new_flt_file_due() {
+  return element_count != 0 && el_array != nullptr && out_modelname != nullptr && fault_total != 0 &&
+         fault_total >= sig_faults;
+}
+
+void sim_remove_stale_flt_file() {
+  if (dfta_flag || out_modelname == nullptr) return;
+  sim_remove_stale_output(sim_sysfile(out_modelname, "out.flt"));
+}
+
 bool write_new_flt_file(xpt_outfile* file) {
-  if (element_count == 0 || el_array == nullptr || out_modelname == nullptr || fault_total == 0 ||
-      fault_total < sig_faults)
-    return false;
+  if (!sim_new_flt_file_due()) return false;
   // The header counts the records that follow: faults of weight 0 are not
-  // written (the fault-list writer skips them).
+  // written (the fault-list writer skips them). When every fault weighs 0
+  // the list is a header counting none: still this run's list.
   int64_t count = 0;
   for (int e = 1; e <= element_count; ++e) {
     const sim_el& el = el_array[e];
@@ -297,7 +311,6 @@ bool write_new_flt_file(xpt_outfile* file) {
     }
     for (int i = 0; i < el.fault_count; ++i) count += el.faults[i].weight != 0;
   }
-  if (count == 0) return false;
   const std::string name = sim_sysfile(out_modelname, "out.flt");
   FILE* out = file->open(name) ? file->fp() : nullptr;
   if (out == nullptr) {

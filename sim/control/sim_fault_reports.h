@@ -46,13 +46,25 @@ void print_fault_line(FILE* stream, fault_origin* o, int vector, int net, int go
 void sim_print_stt_file(int final);
 
 // Writes <outmodel>.out.flt: every fault with its settled status. Complete
-// or absent: written under a temporary name and renamed into place.
+// or absent: written under a temporary name and renamed into place. A run
+// without a fault list to write removes an older list instead.
 void print_new_flt_file();
+
+// True when the run has a fault list to write: a circuit, an output model
+// name and fault origins (of any weight; a list whose faults all weigh 0
+// is written as a header counting no record).
+bool sim_new_flt_file_due();
+
+// Removes the <outmodel>.out.flt of an earlier run, for a run that writes
+// none, so that it does not stand beside this run's outputs as their list.
+// A file that is one of the run's inputs, a folder, and the advisor
+// programs' files are left alone.
+void sim_remove_stale_flt_file();
 
 // Writes the same list into `file` (opened here) and leaves it for the
 // caller to commit, with the pattern file it goes with. False when there is
-// nothing to write (no faults) or it could not be opened or written (an
-// ABORT message is given).
+// nothing to write (not sim_new_flt_file_due) or it could not be opened or
+// written (an ABORT message is given).
 bool write_new_flt_file(xpt_outfile* file);
 
 // Time stamps: kind 21 at program start, 22 at the end of set-up.

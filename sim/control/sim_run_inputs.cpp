@@ -2,6 +2,8 @@
 #include "sim/control/sim_run_inputs.h"
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fileguard.h"
@@ -103,4 +105,11 @@ bool sim_output_refused(const char* output, int severity) {
   sim_xpt_err(severity, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.", output,
               which.c_str());
   return true;
+}
+
+void sim_remove_stale_output(const std::string& output) {
+  if (is_special(output.c_str())) return;
+  struct stat st {};
+  if (::lstat(output.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || xpt_output_is_input(output, sim_run_inputs())) return;
+  ::unlink(output.c_str());
 }

@@ -32,3 +32,9 @@ std::FILE* sim_open_regular_input(const char* name);
 // and the caller must not open the file. "null" and "stdout" are never
 // refused.
 bool sim_output_refused(const char* output, int severity);
+
+// Removes `output`, the file of an earlier run that this run does not
+// write again (it has nothing to put in it), so that it does not stand
+// beside this run's outputs as if it were one of them. A name that is one
+// of the run's inputs, a folder or "null"/"stdout" is left alone.
+void sim_remove_stale_output(const std::string& output);

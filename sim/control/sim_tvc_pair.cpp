@@ -45,7 +45,16 @@ bool sim_tvc_pair_commit() {
     return true;
   }
   tvc_file = nullptr;
+  if (!sim_new_flt_file_due()) {
+    // No fault to list: the patterns alone, and no older list beside them.
+    if (!pending().commit()) return false;
+    sim_remove_stale_flt_file();
+    return true;
+  }
   xpt_outfile list;
-  if (!write_new_flt_file(&list)) return pending().commit();  // no fault to list: the patterns alone
+  if (!write_new_flt_file(&list)) {
+    pending().abandon();  // the list could not be written: both stay old
+    return false;
+  }
   return xpt_commit_together(list, pending());
 }

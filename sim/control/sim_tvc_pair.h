@@ -29,5 +29,7 @@ void sim_tvc_pair_abandon();
 // Writes the fault list (<outmodel>.out.flt) and renames it and the pending
 // pattern file into place together; false when either cannot be written
 // or renamed (both targets then stay as they were). Without a pending
-// pattern file only the fault list is written.
+// pattern file only the fault list is written. A run without a fault list
+// to write (sim_new_flt_file_due) renames its patterns alone and then
+// removes an older list, which would not describe them.
 bool sim_tvc_pair_commit();

@@ -86,6 +86,17 @@ void fill_origin(fault_origin& o, const xpt_flt_rec& r, int el, int k, int net) 
   if (el_array[el].type >= KYP_UDP_FIRST && el_array[el].type <= KYP_UDP_LAST) sim_initialize_udp_foa(el, &o);
 }
 
+// A record after the last one the header counts: the list was damaged or
+// edited, and its extra faults would be dropped without a word. Refused
+// like an unreadable record, at that record's line; true when refused.
+bool refuse_uncounted_records(file_ptr& file) {
+  if (xpt_read_flt_end(file.get())) return false;
+  const int line = xpt_fault_file_line;
+  discard(file);
+  sim_xpt_err(4, 21629, "Error while reading fault file line number %d.", line);
+  return true;
+}
+
 FILE* open_list(const char* name) {
   FILE* f = sim_open_regular_input(name);
   if (f != nullptr) return f;
@@ -128,7 +139,10 @@ void read_flt_file() {
       sim_xpt_err(4, 21628, "Error while reading fault file line number %d.", xpt_fault_file_line);
     return;
   }
-  if (count == 0) return;
+  if (count == 0) {
+    refuse_uncounted_records(file);
+    return;
+  }
   sig_faults = count;
   FO_count += static_cast<uint64_t>(count);
   auto* origins = static_cast<fault_origin*>(m_alloc(sizeof(fault_origin) * static_cast<size_t>(count)));
@@ -183,6 +197,7 @@ void read_flt_file() {
     }
     fill_origin(origins[i], r, e, k, sim_get_el_pin_net_num(e, r.pin));
   }
+  if (refuse_uncounted_records(file)) return;
   file.reset();
   if (sig_faults != fault_total && !dfta_flag)
     sim_print_alog("Fault file contained %d faults, %d still active.\n", fault_total, sig_faults);

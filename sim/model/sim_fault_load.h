@@ -8,7 +8,7 @@
 // one fault origin per record, all in fault_origin_array, each element
 // pointing at its consecutive slice; sets the fault counters. Every
 // inconsistency of the list is fatal (21626 to 21634) after the partial
-// list is discarded.
+// list is discarded, records after those the header counts included.
 void read_flt_file();
 
 // Loads the toggle list named by toggle_file_name, when one is named: each

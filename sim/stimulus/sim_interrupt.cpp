@@ -273,6 +273,7 @@ void exit_simulation(int status) {
       if (iddq_struct.report_undetected) sim_print_iut_file();
       if (iddq_struct.write_fault_models) sim_print_fmd_out_file();
     }
+    sim_remove_unwritten_iddq_reports();
     // 9. Toggle reports and the pattern files' end.
     if (togs_struct.is_set_up) {
       if (togs_struct.selecting_set_up) sim_print_toggle_select_files();

@@ -171,6 +171,10 @@ void write_iddq_counts();
 void sim_print_iut_file();
 // <outmodel>.out.fmd: the models of the undetected faults.
 void sim_print_fmd_out_file();
+// At the end of a run whose IDDQ set-up failed or was disabled: the .iut
+// and .out.fmd files that were asked for but cannot be written are not
+// left from an earlier run (sim_remove_stale_output).
+void sim_remove_unwritten_iddq_reports();
 
 // ---- commands (sim_iddq_cmds.cpp) ----
 // Registers the IDDQ commands (help class 5; none in the -sfg/-sff runs;

@@ -12,12 +12,14 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/sim_model.h"
@@ -211,6 +213,19 @@ void sim_print_iut_file() {
     std::fputs("\n", f);
   }
   if (!out.commit()) sim_xpt_err(2, 22048, "Cannot open output file '%s'.", name.c_str());
+}
+
+void sim_remove_unwritten_iddq_reports() {
+  const sim_iddq_rec& q = iddq_struct;
+  if (q.set_up && !q.disabled) return;
+  const auto remove = [&q](const char* ext) {
+    const std::string name = out_name(ext);
+    // The fault model file the run tried to read is an input too.
+    if (q.model_file_name != nullptr && xpt_same_file(name, q.model_file_name)) return;
+    sim_remove_stale_output(name);
+  };
+  if (q.report_undetected) remove("iut");
+  if (q.write_fault_models) remove("out.fmd");
 }
 
 void sim_print_fmd_out_file() {

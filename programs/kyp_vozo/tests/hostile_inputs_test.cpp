@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,107 @@ TEST(FaultListOut, HeaderCountsTheRecordsWrittenWhenAWeightIsZero) {
   EXPECT_TRUE(fs::exists(f.dir / "again.out.flt")) << r.out;
 }
 
+// The record count of a fault list's header ("202 <stamp> <count>").
+int header_count(const std::string& flt) {
+  const size_t end = flt.find('\n', flt.find("202\t"));
+  const size_t tab = flt.rfind('\t', end);
+  return std::stoi(flt.substr(tab + 1, end - tab - 1));
+}
+
+// The list with its header's record count set to `count` (the records stay).
+std::string recount(const std::string& flt, int count) {
+  const size_t end = flt.find('\n', flt.find("202\t"));
+  const size_t tab = flt.rfind('\t', end);
+  return flt.substr(0, tab + 1) + std::to_string(count) + flt.substr(end);
+}
+
+std::string sfsim_bin_path() { return (fs::path(kyp::test::bin("kyp_vozo")).parent_path() / "").string(); }
+
+// A header that counts fewer records than follow (their faults would be
+// dropped without a word) or more: the simulators' loader refuses the list
+// (21629, at the first uncounted record), the serial simulator too (400107),
+// and neither puts a new fault list in place.
+TEST(FaultListIn, RecordsTheHeaderDoesNotCountAreRefused) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  const std::string flt = f.read("top.flt");
+  const int n = header_count(flt);
+  // Lines are counted from 1; the records follow the header line.
+  const int header_line = static_cast<int>(std::count(flt.begin(), flt.begin() + flt.find("202\t"), '\n')) + 1;
+  for (int count : {n - 1, 0, n + 1}) {
+    SCOPED_TRACE(count);
+    f.write("bad.flt", recount(flt, count));
+    f.write("top.sfsim.out.flt", "old fault list\n");
+    RunResult r = f.run({kyp::test::bin("kyp_vozo"), "top", "-vector_file", "top.vec", "-log_file", "null",
+                         "-fault_file", "bad.flt"});
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    // Fewer: the first record the header does not count; more: the end of
+    // the file, after the last record.
+    const std::string line = std::to_string(count < n ? header_line + count + 1 : header_line + n);
+    EXPECT_NE(r.out.find("<21629> ABORT: Error while reading fault file line number " + line + "."),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(f.dir / "top.out.flt"));
+    r = f.run({kyp::test::bin("kyp_sfsim"), "top", "-vector_file", "top.vec", "-fault_file", "bad.flt",
+               "-no_compare", "-bin_path", sfsim_bin_path()});
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("Error while reading fault file line number " + line), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("<400107>"), std::string::npos) << r.err;
+    EXPECT_EQ(f.read("top.sfsim.out.flt"), "old fault list\n");
+  }
+}
+
+// A run with no fault to list writes no new fault list; the list of an
+// earlier run goes rather than stand beside this run's outputs, unless it
+// is this run's input. The serial simulator's empty list goes with no
+// detected-fault list either.
+TEST(FaultListOut, RunWithoutFaultsLeavesNoOlderList) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  const std::string flt = f.read("top.flt");
+  const std::string none = recount(flt.substr(0, flt.find('\n', flt.find("202\t")) + 1), 0);
+  f.write("none.flt", none);
+  f.write("top.out.flt", "old fault list\n");
+  RunResult r = f.run({kyp::test::bin("kyp_vozo"), "top", "-vector_file", "top.vec", "-log_file", "null",
+                       "-fault_file", "none.flt"});
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_NE(r.out.find("<20710>"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(f.dir / "top.out.flt"));
+  f.write("top.out.flt", none);
+  r = f.run({kyp::test::bin("kyp_vozo"), "top", "-vector_file", "top.vec", "-log_file", "null", "-fault_file",
+             "top.out.flt"});
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_EQ(f.read("top.out.flt"), none);
+
+  f.write("top.sfsim.out.flt", "old fault list\n");
+  f.write("top.sfsim.dct", "old detections\n");
+  r = f.run({kyp::test::bin("kyp_sfsim"), "top", "-vector_file", "top.vec", "-fault_file", "none.flt",
+             "-no_compare", "-bin_path", sfsim_bin_path()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("<400115>"), std::string::npos) << r.err;
+  EXPECT_NE(f.read("top.sfsim.out.flt").find(none.substr(none.find("202\t"))), std::string::npos);
+  EXPECT_FALSE(fs::exists(f.dir / "top.sfsim.dct"));
+}
+
+// An IDDQ run asked for its undetected-fault report and fault model file
+// whose IDDQ set-up fails (no fault model file): neither can be written,
+// and the files of an earlier run do not stay as this run's.
+TEST(IddqReports, RunThatCannotSetUpLeavesNoOlderReports) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  f.write("top.iut", "old report\n");
+  f.write("top.out.fmd", "old models\n");
+  f.write("start.init", "fmd nothere.fmd\niddq_report_iut on\nout_fmd on\nrun\n");
+  // An installation root without the default fault model file.
+  RunResult r = f.run({kyp::test::bin("kyp_iddq"), "top", "-vector_file", "top.vec", "-init_file", "start.init",
+                       "-log_file", "null"},
+                      "", {{"KYP_ROOT", f.dir.path().string()}});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("IDDQ disabled."), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(f.dir / "top.iut"));
+  EXPECT_FALSE(fs::exists(f.dir / "top.out.fmd"));
+}
+
 // kyp_sfsim killed while it simulates its faults one by one: its new fault
 // list and detected-fault list are complete or absent, so the old ones stay
 // whole, and their temporary files go.
@@ -309,7 +411,7 @@ TEST(FaultListOut, SerialSimulatorKilledKeepsTheOldList) {
   ASSERT_NO_FATAL_FAILURE(f.adder());
   f.write("top.sfsim.out.flt", "old fault list\n");
   f.write("top.sfsim.dct", "old detections\n");
-  const std::string bin_path = (fs::path(kyp::test::bin("kyp_vozo")).parent_path() / "").string();
+  const std::string bin_path = sfsim_bin_path();
   const std::string script =
       "\"$0\" top -vector_file top.vec -bin_path \"$1\" >/dev/null 2>&1 & pid=$!\n"
       "n=0; while [ ! -s top.sfsim_falt_rlog ] && [ $n -lt 400 ]; do sleep 0.02; n=$((n+1)); done\n"

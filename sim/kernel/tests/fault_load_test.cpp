@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"weight0", "1\t1\t0\t0\t0\n1\t2\t1\t0\n", -1, "Fault file contained 2 faults, 1 still active.", 0},
         LoadCase{"format", "1\t1\t0\t0\n", -1, "21626", 18},
         LoadCase{"short", "1\t1\t0\t0\n", 2, "21629", 18},
+        // Records the header does not count are refused at the first of
+        // them (line 1 is the header), not dropped; comments may follow.
+        LoadCase{"long", "1\t1\t0\t0\n1\t2\t1\t0\n", 1, "Error while reading fault file line number 3.", 18},
+        LoadCase{"zerolong", "-- none\n1\t1\t0\t0\n", 0, "Error while reading fault file line number 3.", 18},
+        LoadCase{"trailer", "1\t1\t0\t0\n-- end of list\n\n", 1, "faults 1 ", 0},
         LoadCase{"element", "9\t1\t0\t0\n", -1, "Invalid fault file element number 9. Element count is 6.", 18},
         LoadCase{"order", "5\t1\t0\t0\n6\t1\t0\t0\n5\t2\t0\t0\n", -1, "Invalid fault file order at element number 5.", 18},
         LoadCase{"pin", "1\t4\t0\t0\n", -1, "Invalid fault file element pin number 4. Element pin count is 3.", 18},
