@@ -114,6 +114,8 @@ std::vector<std::string> check_invariants() {
       const fault_effect* found = sim_fe_index_find(el, x->id, &prev);
       if (found != x || (prev != before && !(prev == nullptr && sim_fe_index_has_table(el))))
         bad.push_back("index misses the effect of fault " + std::to_string(x->id) + " at element " + std::to_string(e));
+      if ((sim_fe_index_fault_bits(el) & sim_fe_fault_bit(x->id)) == 0)
+        bad.push_back("the fault bits of element " + std::to_string(e) + " miss fault " + std::to_string(x->id));
     }
   }
   for (int e = 1; e <= element_count; ++e)
