@@ -1,6 +1,7 @@
 // The index of the fault effects by element and fault (see sim_fe_index.h).
 #include "sim/kernel/sim_fe_index.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +28,8 @@ struct el_index {
 
 std::vector<el_index> per_el;
 bool tables_on = true;
+int tables_from = kFeIndexFrom;
+int tables_until = kFeIndexUntil;
 
 inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array); }
 
@@ -151,7 +154,7 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
     } else {
       put(t, x);
     }
-  } else if (tables_on && t.count >= kFeIndexFrom) {
+  } else if (tables_on && t.count >= tables_from) {
     build(t, el);
   }
 }
@@ -172,7 +175,7 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   if (t == nullptr) return;  // linked before the index was last cleared
   if (t->count > 0) --t->count;
   if (t->table == nullptr) return;
-  if (t->count < kFeIndexUntil) {
+  if (t->count < tables_until) {
     drop_table(*t);
     return;
   }
@@ -185,6 +188,13 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
 void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
 
 void sim_fe_index_use_tables(bool on) { tables_on = on; }
+
+void sim_fe_index_tables_from(int from) {
+  tables_from = std::max(from, 1);
+  tables_until = std::max(tables_from / 3, 1);
+}
+
+int sim_fe_index_tables_until() { return tables_until; }
 
 int sim_fe_index_count(const sim_el* el) {
   const el_index* t = find_index(el);

@@ -43,6 +43,13 @@ void sim_fe_index_clear();
 // run, while the lists are empty.
 void sim_fe_index_use_tables(bool on);
 
+// Tables from `from` effects on, dropped below a third of it (at least 1)
+// instead of kFeIndexFrom and kFeIndexUntil, so that tests can take every
+// list through a table. Set it before a fault run, while the lists are empty.
+void sim_fe_index_tables_from(int from);
+// The length below which a table is dropped.
+int sim_fe_index_tables_until();
+
 // The fault's bit among 64: elements keep the union of the bits of the
 // faults they hold, so that a search for a few faults can pass over
 // elements that hold none of them.
