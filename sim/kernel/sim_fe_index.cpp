@@ -18,13 +18,17 @@ constexpr entry kAddressMask = (entry{1} << kTagShift) - 1;
 // One element's list length, a superset of its faults' bits
 // (sim_fe_fault_bit) and, for a long list, its table: open addressing with
 // linear probing.
+// A list of kLongest effects or more is walked (the table's count of
+// entries has 25 bits).
+constexpr int32_t kLongest = 1 << 23;
 struct el_index {
   int32_t count = 0;
-  int32_t used = 0;
-  int shift = 64;  // 64 - log2(table size)
+  uint32_t used : 25 = 0;
+  uint32_t shift : 7 = 64;  // 64 - log2(table size)
   uint64_t faults = 0;
   std::unique_ptr<entry[]> table;
 };
+static_assert(sizeof(el_index) == 24);
 
 std::vector<el_index> per_el;
 bool tables_on = true;
@@ -44,7 +48,7 @@ el_index& index_of(const sim_el* el) {
   return per_el[e];
 }
 
-inline size_t table_size(const el_index& t) { return size_t{1} << (64 - t.shift); }
+inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
 inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 48) << kTagShift; }
 inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>(x & kAddressMask); }
@@ -146,15 +150,15 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
   ++t.count;
   t.faults |= sim_fe_fault_bit(x->id);
   if (t.table != nullptr) {
-    if (!fits(x)) {
-      tables_on = false;
+    if (!fits(x) || t.count >= kLongest) {
+      if (!fits(x)) tables_on = false;
       drop_table(t);
     } else if ((static_cast<size_t>(t.used) + 1) * 4 > table_size(t) * 3) {
       build(t, el);  // load at most 3/4
     } else {
       put(t, x);
     }
-  } else if (tables_on && t.count >= tables_from) {
+  } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
     build(t, el);
   }
 }

@@ -107,15 +107,11 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
 void process_fault_events_acc(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
   // The fault of each event, noted before anything of the delta can free
-  // its owner, and the events themselves, so that the solving pass can
-  // fetch them ahead instead of chasing the list again.
+  // its owner. Each pass over the events fetches the next one ahead.
   static std::vector<fault_id> carried;
-  static std::vector<event_link*> events;
   carried.clear();
-  events.clear();
   for (event_link* e = faults; e != nullptr; e = e->next) {
     if (e->next != nullptr) __builtin_prefetch(e->next);
-    events.push_back(e);
     carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
@@ -130,13 +126,14 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     }
     poll_interrupt();
   }
-  constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < events.size(); ++k) {
-    if (k + kAhead < events.size()) __builtin_prefetch(events[k + kAhead]);
-    event_link* e = events[k];
+  size_t k = 0;
+  for (event_link* e = faults; e != nullptr; ++k) {
+    event_link* next = e->next;
+    if (next != nullptr) __builtin_prefetch(next);
     if (!e->cancelled) solve_fault_of(e, carried[k]);
     release(e);
     poll_interrupt();
+    e = next;
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
