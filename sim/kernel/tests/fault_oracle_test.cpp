@@ -81,6 +81,18 @@ Vectors case_vectors(const Case& c, const Strobes& ports, int count) {
   return v;
 }
 
+// Compiles the case's circuit in dir, writes `count` vectors to kernel.vec
+// and the netlist for the serial oracle to net.txt.
+void prepare_case(const fs::path& dir, const fs::path& circuits, const Case& c, int count) {
+  const std::vector<std::string> vlcc_args = write_top(
+      dir, kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v")), c.name, c.flop != Flop::none);
+  ASSERT_NO_FATAL_FAILURE(compile(dir, vlcc_args));
+  const Strobes ports = run_kernel(dir, c.name, {});
+  ASSERT_FALSE(ports.inputs.empty()) << ports.text;
+  write_vectors(dir / "kernel.vec", case_vectors(c, ports, count));
+  ASSERT_EQ(probe(dir, {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+}
+
 class FaultOracle : public testing::TestWithParam<Case> {};
 
 TEST_P(FaultOracle, AgreesWithSerialInjection) {
@@ -88,16 +100,8 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
   const Case& c = GetParam();
   TempDir dir;
-  const std::vector<std::string> vlcc_args = write_top(
-      dir.path(), kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v")), c.name, c.flop != Flop::none);
-  ASSERT_NO_FATAL_FAILURE(compile(dir.path(), vlcc_args));
-
-  const Strobes ports = run_kernel(dir.path(), c.name, {});
-  ASSERT_FALSE(ports.inputs.empty()) << ports.text;
   const bool full = std::getenv("KYP_FAULT_ORACLE_FULL") != nullptr;
-  const int count = full ? 200 : c.vectors;
-  write_vectors(dir / "kernel.vec", case_vectors(c, ports, count));
-  ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+  ASSERT_NO_FATAL_FAILURE(prepare_case(dir.path(), circuits, c, full ? 200 : c.vectors));
   for (const std::string mode : {"acc", "fast"}) {
     const std::string out = "kernel_" + mode + ".txt";
     ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check"}, out), 0)
@@ -151,13 +155,7 @@ TEST(FaultTables, EveryListThroughATableAgreesWithSerialInjectionAndTheWalks) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
   for (const Case& c : {Case{"iscas85", "c880", Flop::none, 30}, Case{"iscas89", "s1423", Flop::module, 16}}) {
     TempDir dir;
-    const std::vector<std::string> vlcc_args = write_top(
-        dir.path(), kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v")), c.name, c.flop != Flop::none);
-    ASSERT_NO_FATAL_FAILURE(compile(dir.path(), vlcc_args));
-    const Strobes ports = run_kernel(dir.path(), c.name, {});
-    ASSERT_FALSE(ports.inputs.empty()) << ports.text;
-    write_vectors(dir / "kernel.vec", case_vectors(c, ports, c.vectors));
-    ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+    ASSERT_NO_FATAL_FAILURE(prepare_case(dir.path(), circuits, c, c.vectors));
     for (const std::string mode : {"acc", "fast"}) {
       const std::string out = "tables_" + mode + ".txt";
       ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check", "--tables-from", "2"}, out), 0);
