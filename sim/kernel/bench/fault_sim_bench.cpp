@@ -219,6 +219,7 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
         }
         std::printf("%s %s: largest / smallest ns per fault evaluation from 1/8 to all faults %.2f (goal: at most 1.10)\n",
                     name, mode.c_str(), lowest > 0 ? highest / lowest : 0.0);
+        std::fflush(stdout);  // before the next child, which would write the buffer again
       }
       state.SetIterationTime(total);
     }
