@@ -68,7 +68,8 @@ void put(el_index& t, fault_effect* x) {
   ++t.used;
 }
 
-// A table of at least twice the effects on the list, filled from it. An
+// A table of at least one and a half times the effects on the list,
+// filled from it. An
 // address too wide for an entry turns the tables off: the lists alone are
 // walked from then on.
 void build(el_index& t, const sim_el* el) {
@@ -79,7 +80,7 @@ void build(el_index& t, const sim_el* el) {
       return;
     }
   size_t size = 32;
-  while (size < static_cast<size_t>(t.count) * 2) size *= 2;
+  while (size * 2 < static_cast<size_t>(t.count) * 3) size *= 2;
   t.table = std::make_unique<entry[]>(size);
   t.shift = 64;
   for (size_t s = size; s > 1; s >>= 1) --t.shift;
@@ -153,8 +154,8 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
     if (!fits(x) || t.count >= kLongest) {
       if (!fits(x)) tables_on = false;
       drop_table(t);
-    } else if ((static_cast<size_t>(t.used) + 1) * 4 > table_size(t) * 3) {
-      build(t, el);  // load at most 3/4
+    } else if ((static_cast<size_t>(t.used) + 1) * 5 > table_size(t) * 4) {
+      build(t, el);  // load at most 4/5
     } else {
       put(t, x);
     }
