@@ -15,12 +15,13 @@ using entry = uintptr_t;
 constexpr int kTagShift = 48;
 constexpr entry kAddressMask = (entry{1} << kTagShift) - 1;
 
+// A list of kLongest effects or more is walked (a table counts its entries
+// in 25 bits).
+constexpr int32_t kLongest = 1 << 23;
+
 // One element's list length, a superset of its faults' bits
 // (sim_fe_fault_bit) and, for a long list, its table: open addressing with
 // linear probing.
-// A list of kLongest effects or more is walked (the table's count of
-// entries has 25 bits).
-constexpr int32_t kLongest = 1 << 23;
 struct el_index {
   int32_t count = 0;
   uint32_t used : 25 = 0;
@@ -69,9 +70,8 @@ void put(el_index& t, fault_effect* x) {
 }
 
 // A table of at least one and a half times the effects on the list,
-// filled from it. An
-// address too wide for an entry turns the tables off: the lists alone are
-// walked from then on.
+// filled from it. An address too wide for an entry turns the tables off:
+// the lists alone are walked from then on.
 void build(el_index& t, const sim_el* el) {
   for (const fault_effect* x = el->effects; x != nullptr; x = x->next)
     if (!fits(x)) {
