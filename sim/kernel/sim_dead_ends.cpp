@@ -1,6 +1,7 @@
 // Convergence, dead ends and garbage collection (see sim_dead_ends.h).
 #include "sim/kernel/sim_dead_ends.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "lib/xpt/sim_alloc.h"
@@ -149,13 +150,16 @@ void check_dead_ends() {
 namespace {
 
 // Removes the effects at el of every fault that is no longer simulated,
-// in list order.
+// in list order; the element's fault bits become those of the rest.
 void collect_element(int e, sim_el* el) {
   fault_effect* prev = nullptr;
+  uint64_t kept = 0;
   for (fault_effect* x = el->effects; x != nullptr;) {
     fault_effect* next = x->next;
+    if (next != nullptr) __builtin_prefetch(next);
     fault_origin* o = sim_get_foa(x->id);
     if (sim_fault_is_simulated(o->status)) {
+      kept |= sim_fe_fault_bit(x->id);
       prev = x;
       x = next;
       continue;
@@ -173,11 +177,14 @@ void collect_element(int e, sim_el* el) {
     if (active_FE_count != 0) --active_FE_count;
     x = next;
   }
+  sim_fe_index_set_fault_bits(el, kept);
 }
 
-// Whether el may hold an effect of one of the faults: a table lookup per
-// fault when that is cheaper than a walk, else true.
-bool may_hold(const sim_el* el, const std::vector<fault_id>& faults) {
+// Whether el may hold an effect of one of the faults (`bits` the union of
+// their fault bits): none when the element's bits miss them all, else a
+// table lookup per fault when that is cheaper than a walk, else true.
+bool may_hold(const sim_el* el, const std::vector<fault_id>& faults, uint64_t bits) {
+  if ((sim_fe_index_fault_bits(el) & bits) == 0) return false;
   if (!sim_fe_index_has_table(el) || faults.size() >= static_cast<size_t>(sim_fe_index_count(el))) return true;
   for (fault_id f : faults)
     if (sim_fe_index_find(el, f, nullptr) != nullptr) return true;
@@ -218,9 +225,11 @@ void vozo_garbage_collection() {
       }
     }
   if (dropped.empty()) return;
+  uint64_t bits = 0;
+  for (fault_id f : dropped) bits |= sim_fe_fault_bit(f);
   for (int e = 1; e <= element_count; ++e) {
     sim_el* el = &el_array[e];
-    if (el->effects != nullptr && may_hold(el, dropped)) collect_element(e, el);
+    if (el->effects != nullptr && may_hold(el, dropped, bits)) collect_element(e, el);
   }
   for (size_t j = 0; j < dropped.size(); ++j)
     swept_fe[static_cast<size_t>(dropped_at[j])] = sim_get_foa(dropped[j])->fe_count;

@@ -1,24 +1,40 @@
 // The index of the fault effects by element and fault (see sim_fe_index.h).
 #include "sim/kernel/sim_fe_index.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// One element's list length and, for a long list, its table: open
-// addressing with linear probing over the effects themselves (a slot is
-// empty when null; the key is the effect's id).
+// A table entry: the effect's address in the low 48 bits and a 16-bit tag
+// of its fault above them (0 is an empty slot), so that a probe compares
+// tags in the table instead of loading every effect it passes.
+using entry = uintptr_t;
+constexpr int kTagShift = 48;
+constexpr entry kAddressMask = (entry{1} << kTagShift) - 1;
+
+// A list of kLongest effects or more is walked (a table counts its entries
+// in 25 bits).
+constexpr int32_t kLongest = 1 << 23;
+
+// One element's list length, a superset of its faults' bits
+// (sim_fe_fault_bit) and, for a long list, its table: open addressing with
+// linear probing.
 struct el_index {
   int32_t count = 0;
-  int32_t used = 0;
-  int shift = 64;  // 64 - log2(table size)
-  std::unique_ptr<fault_effect*[]> table;
+  uint32_t used : 25 = 0;
+  uint32_t shift : 7 = 64;  // 64 - log2(table size)
+  uint64_t faults = 0;
+  std::unique_ptr<entry[]> table;
 };
+static_assert(sizeof(el_index) == 24);
 
 std::vector<el_index> per_el;
 bool tables_on = true;
+int tables_from = kFeIndexFrom;
+int tables_until = kFeIndexUntil;
 
 inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array); }
 
@@ -33,41 +49,60 @@ el_index& index_of(const sim_el* el) {
   return per_el[e];
 }
 
-inline size_t table_size(const el_index& t) { return size_t{1} << (64 - t.shift); }
+inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
+inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 48) << kTagShift; }
+inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>(x & kAddressMask); }
+inline bool fits(const fault_effect* x) { return (reinterpret_cast<entry>(x) & ~kAddressMask) == 0; }
+
+void drop_table(el_index& t) {
+  t.table.reset();
+  t.used = 0;
+  t.shift = 64;
+}
 
 void put(el_index& t, fault_effect* x) {
   const size_t mask = table_size(t) - 1;
   size_t i = home(t, x->id);
-  while (t.table[i] != nullptr) i = (i + 1) & mask;
-  t.table[i] = x;
+  while (t.table[i] != 0) i = (i + 1) & mask;
+  t.table[i] = reinterpret_cast<entry>(x) | tag(x->id);
   ++t.used;
 }
 
-// A table of at least twice the effects on the list, filled from it.
+// A table of at least one and a half times the effects on the list,
+// filled from it. An address too wide for an entry turns the tables off:
+// the lists alone are walked from then on.
 void build(el_index& t, const sim_el* el) {
+  for (const fault_effect* x = el->effects; x != nullptr; x = x->next)
+    if (!fits(x)) {
+      tables_on = false;
+      drop_table(t);
+      return;
+    }
   size_t size = 32;
-  while (size < static_cast<size_t>(t.count) * 2) size *= 2;
-  t.table = std::make_unique<fault_effect*[]>(size);
+  while (size * 2 < static_cast<size_t>(t.count) * 3) size *= 2;
+  t.table = std::make_unique<entry[]>(size);
   t.shift = 64;
   for (size_t s = size; s > 1; s >>= 1) --t.shift;
   t.used = 0;
   for (fault_effect* x = el->effects; x != nullptr; x = x->next) put(t, x);
 }
 
+// The slot holding f's effect, or the empty slot where the probe ended.
 size_t slot_of(const el_index& t, fault_id f) {
   const size_t mask = table_size(t) - 1;
+  const entry want = tag(f);
   for (size_t i = home(t, f);; i = (i + 1) & mask) {
-    const fault_effect* x = t.table[i];
-    if (x == nullptr || x->id == f) return i;
+    const entry x = t.table[i];
+    if (x == 0 || ((x & ~kAddressMask) == want && effect_of(x)->id == f)) return i;
   }
 }
 
 // Empties slot i and moves the probe run after it back.
 void erase_slot(el_index& t, size_t i) {
   const size_t mask = table_size(t) - 1;
-  for (size_t j = (i + 1) & mask; t.table[j] != nullptr; j = (j + 1) & mask) {
-    const size_t k = home(t, t.table[j]->id);
+  for (size_t j = (i + 1) & mask; t.table[j] != 0; j = (j + 1) & mask) {
+    const size_t k = home(t, effect_of(t.table[j])->id);
     // The entry at j may fill i unless its home lies in (i, j] cyclically.
     const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (!between) {
@@ -75,8 +110,23 @@ void erase_slot(el_index& t, size_t i) {
       i = j;
     }
   }
-  t.table[i] = nullptr;
+  t.table[i] = 0;
   --t.used;
+}
+
+// The predecessor of x, which is on the element's list but not its head:
+// the table's effect that links to x. The entries are read in a row (an
+// empty one stands for an effect without successor), so that the loads of
+// their effects overlap instead of following the list one at a time.
+fault_effect* predecessor(const el_index& t, const fault_effect* x) {
+  static const fault_effect none{};
+  const size_t n = table_size(t);
+  for (size_t i = 0; i < n; ++i) {
+    const entry y = t.table[i];
+    const fault_effect* p = y != 0 ? effect_of(y) : &none;
+    if (p->next == x) return effect_of(y);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -84,7 +134,7 @@ void erase_slot(el_index& t, size_t i) {
 fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect** prev) {
   if (prev != nullptr) *prev = nullptr;
   const el_index* t = find_index(el);
-  if (t != nullptr && t->table != nullptr) return t->table[slot_of(*t, fault)];
+  if (t != nullptr && t->table != nullptr) return effect_of(t->table[slot_of(*t, fault)]);
   fault_effect* p = nullptr;
   for (fault_effect* x = el->effects; x != nullptr; p = x, x = x->next)
     if (x->id == fault) {
@@ -99,35 +149,43 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
   el->effects = x;
   el_index& t = index_of(el);
   ++t.count;
+  t.faults |= sim_fe_fault_bit(x->id);
   if (t.table != nullptr) {
-    if ((static_cast<size_t>(t.used) + 1) * 4 > table_size(t) * 3) build(t, el);  // load at most 3/4
-    else put(t, x);
-  } else if (tables_on && t.count >= kFeIndexFrom) {
+    if (!fits(x) || t.count >= kLongest) {
+      if (!fits(x)) tables_on = false;
+      drop_table(t);
+    } else if ((static_cast<size_t>(t.used) + 1) * 5 > table_size(t) * 4) {
+      build(t, el);  // load at most 4/5
+    } else {
+      put(t, x);
+    }
+  } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
     build(t, el);
   }
 }
 
 void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
+  el_index* t = find_index(el);
   if (el->effects == x) {
     el->effects = x->next;
   } else {
-    if (prev == nullptr || prev->next != x)
-      for (prev = el->effects; prev->next != x; prev = prev->next) {
-      }
+    if (prev == nullptr || prev->next != x) {
+      prev = t != nullptr && t->table != nullptr ? predecessor(*t, x) : nullptr;
+      if (prev == nullptr)
+        for (prev = el->effects; prev->next != x; prev = prev->next) {
+        }
+    }
     prev->next = x->next;
   }
-  el_index* t = find_index(el);
   if (t == nullptr) return;  // linked before the index was last cleared
   if (t->count > 0) --t->count;
   if (t->table == nullptr) return;
-  if (t->count < kFeIndexUntil) {
-    t->table.reset();
-    t->used = 0;
-    t->shift = 64;
+  if (t->count < tables_until) {
+    drop_table(*t);
     return;
   }
   const size_t i = slot_of(*t, x->id);
-  if (t->table[i] == x) erase_slot(*t, i);
+  if (effect_of(t->table[i]) == x) erase_slot(*t, i);
   // A table that has emptied to an eighth is rebuilt at half its size or less.
   if (table_size(*t) > 32 && static_cast<size_t>(t->used) * 8 < table_size(*t)) build(*t, el);
 }
@@ -136,9 +194,25 @@ void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
 
 void sim_fe_index_use_tables(bool on) { tables_on = on; }
 
+void sim_fe_index_tables_from(int from) {
+  tables_from = std::max(from, 1);
+  tables_until = std::max(tables_from / 3, 1);
+}
+
+int sim_fe_index_tables_until() { return tables_until; }
+
 int sim_fe_index_count(const sim_el* el) {
   const el_index* t = find_index(el);
   return t != nullptr ? t->count : 0;
+}
+
+uint64_t sim_fe_index_fault_bits(const sim_el* el) {
+  const el_index* t = find_index(el);
+  return t != nullptr ? t->faults : ~uint64_t{0};
+}
+
+void sim_fe_index_set_fault_bits(const sim_el* el, uint64_t bits) {
+  if (el_index* t = find_index(el)) t->faults = bits;
 }
 
 bool sim_fe_index_has_table(const sim_el* el) {

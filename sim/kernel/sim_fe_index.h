@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
@@ -41,6 +42,25 @@ void sim_fe_index_clear();
 // before the index (tests compare the two paths). Set it before a fault
 // run, while the lists are empty.
 void sim_fe_index_use_tables(bool on);
+
+// Tables from `from` effects on, dropped below a third of it (at least 1)
+// instead of kFeIndexFrom and kFeIndexUntil, so that tests can take every
+// list through a table. Set it before a fault run, while the lists are empty.
+void sim_fe_index_tables_from(int from);
+// The length below which a table is dropped.
+int sim_fe_index_tables_until();
+
+// The fault's bit among 64: elements keep the union of the bits of the
+// faults they hold, so that a search for a few faults can pass over
+// elements that hold none of them.
+inline uint64_t sim_fe_fault_bit(fault_id f) { return uint64_t{1} << (((f ^ (f >> 28)) * 0x9E3779B97F4A7C15ull) >> 58); }
+
+// The element's bits: they cover every fault on its list (linking adds the
+// fault's bit; unlinking removes none). All bits for an element never seen.
+uint64_t sim_fe_index_fault_bits(const sim_el* el);
+// Sets the element's bits after a walk of its whole list found exactly
+// these (they must cover every fault still on the list).
+void sim_fe_index_set_fault_bits(const sim_el* el, uint64_t bits);
 
 // The length of the element's list as counted by the index, and whether it
 // has a table (tests check them against the lists).

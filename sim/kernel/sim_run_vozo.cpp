@@ -83,6 +83,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
   for (event_link* e = faults; e != nullptr;) {
     event_link* next = e->next;
+    if (next != nullptr) __builtin_prefetch(next);
     if (!e->cancelled) propagate_fault_fast(e);
     release(e);
     poll_interrupt();
@@ -106,10 +107,11 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
 void process_fault_events_acc(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
   // The fault of each event, noted before anything of the delta can free
-  // its owner.
+  // its owner. Each pass over the events fetches the next one ahead.
   static std::vector<fault_id> carried;
   carried.clear();
   for (event_link* e = faults; e != nullptr; e = e->next) {
+    if (e->next != nullptr) __builtin_prefetch(e->next);
     carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
@@ -127,6 +129,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   size_t k = 0;
   for (event_link* e = faults; e != nullptr; ++k) {
     event_link* next = e->next;
+    if (next != nullptr) __builtin_prefetch(next);
     if (!e->cancelled) solve_fault_of(e, carried[k]);
     release(e);
     poll_interrupt();

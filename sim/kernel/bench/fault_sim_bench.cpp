@@ -10,7 +10,8 @@
 // default thresholds: the final coverage (hard detected faults over the
 // fault list's faults), the vectors at which 90 % and 100 % of the final
 // detections were reached, and the wall time of runs stopped there
-// (-veclimit).
+// (-veclimit), and the same full run in accurate mode. Times are wall and
+// user CPU time (steadier on a loaded machine).
 //
 // The circuits come from $KYP_CIRCUITS_DIR, else ../shared/circuits next to
 // the worktree; vlcc from <build>/kyp/bin, the probe from <build>/tests/bin.
@@ -59,6 +60,7 @@ bool write(const fs::path& p, const std::string& text) {
 struct ChildRun {
   int status = -1;
   double seconds = 0;
+  double user_seconds = 0;  // user CPU time: steadier than the wall on a loaded machine
   double peak_mb = 0;
   std::string out;
 };
@@ -83,6 +85,7 @@ ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv) {
   wait4(pid, &status, 0, &use);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.user_seconds = static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
   r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
   r.out = read(dir / "out.txt");
   return r;
@@ -104,18 +107,26 @@ bool write_fault_fraction(const fs::path& dir, const std::string& model, int k, 
   return write(dir / (out + ".flt"), header.substr(0, tab + 1) + std::to_string(kept) + "\n" + body);
 }
 
-// Nanoseconds of fault simulation per fault evaluation of a probe run.
+// Nanoseconds of user CPU time per fault evaluation of a probe run.
 double ns_per_evaluation(const ChildRun& r) {
   const size_t at = r.out.find("fault-evaluations ");
   const double n = at == std::string::npos ? 0.0 : std::atof(r.out.c_str() + at + 18);
-  return n > 0 ? r.seconds * 1e9 / n : 0.0;
+  return n > 0 ? r.user_seconds * 1e9 / n : 0.0;
+}
+
+// The run of median user CPU time among `runs`.
+ChildRun median_run(std::vector<ChildRun> runs) {
+  std::sort(runs.begin(), runs.end(), [](const ChildRun& a, const ChildRun& b) { return a.user_seconds < b.user_seconds; });
+  return runs[runs.size() / 2];
 }
 
 // With `fractions`: a short run (kFractionVectors) of 1/8, 1/4, 1/2 and all
-// faults in each mode, through the effect index and through list walks
-// alone (--walk, the lookup without the index), printing the nanoseconds
-// per fault evaluation and the ratio: the cost of a fault evaluation should
-// not grow with the number of faults.
+// faults in each mode, through the effect index (the median of 3 runs) and
+// through list walks alone (--walk, the lookup without the index, one run),
+// printing the nanoseconds of user CPU time per fault evaluation and the
+// ratio, then per mode the largest over the smallest of the index's four
+// figures: the cost of a fault evaluation should not grow with the number
+// of faults.
 void FaultSimulation(benchmark::State& state, const char* set, const char* name, bool sequential, bool fractions) {
   const int vectors = fractions ? kFractionVectors : kVectors;
   const fs::path circuits = circuits_dir();
@@ -180,25 +191,36 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
   if (fractions) {
     for (auto _ : state) {
       double total = 0;
-      for (const std::string mode : {"fast", "acc"})
+      for (const std::string mode : {"fast", "acc"}) {
+        double lowest = 0, highest = 0;
         for (const int k : {8, 4, 2, 1}) {
           const std::string flt = "part" + std::to_string(k);
           if (!write_fault_fraction(dir, name, k, flt)) state.SkipWithError("unreadable fault list");
-          const ChildRun indexed = run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", mode, "--flt", flt});
-          const ChildRun walked =
-              run_child(dir, {probe.string(), name, "bench.vec", "--quiet", "--faults", mode, "--flt", flt, "--walk"});
-          if (indexed.status != 0 || walked.status != 0) {
+          const std::vector<std::string> args = {probe.string(), name, "bench.vec", "--quiet", "--faults", mode, "--flt", flt};
+          std::vector<ChildRun> runs;
+          for (int r = 0; r < 3; ++r) runs.push_back(run_child(dir, args));
+          const ChildRun indexed = median_run(runs);
+          std::vector<std::string> walk_args = args;
+          walk_args.push_back("--walk");
+          const ChildRun walked = run_child(dir, walk_args);
+          if (std::any_of(runs.begin(), runs.end(), [](const ChildRun& r) { return r.status != 0; }) || walked.status != 0) {
             state.SkipWithError("a simulation failed");
             break;
           }
           total += indexed.seconds;
           const double a = ns_per_evaluation(indexed), b = ns_per_evaluation(walked);
-          std::printf("%s %s, 1/%d of the faults, %d vectors: %.0f ns per fault evaluation (%.2f s, %.0f MB); "
-                      "list walks only %.0f ns (%.2f s, %.0f MB); walks / index %.2f\n",
-                      name, mode.c_str(), k, vectors, a, indexed.seconds, indexed.peak_mb, b, walked.seconds,
+          lowest = lowest == 0 ? a : std::min(lowest, a);
+          highest = std::max(highest, a);
+          std::printf("%s %s, 1/%d of the faults, %d vectors: %.0f ns per fault evaluation (user %.2f s, %.0f MB); "
+                      "list walks only %.0f ns (user %.2f s, %.0f MB); walks / index %.2f\n",
+                      name, mode.c_str(), k, vectors, a, indexed.user_seconds, indexed.peak_mb, b, walked.user_seconds,
                       walked.peak_mb, a > 0 ? b / a : 0.0);
           std::fflush(stdout);
         }
+        std::printf("%s %s: largest / smallest ns per fault evaluation from 1/8 to all faults %.2f (goal: at most 1.10)\n",
+                    name, mode.c_str(), lowest > 0 ? highest / lowest : 0.0);
+        std::fflush(stdout);  // before the next child, which would write the buffer again
+      }
       state.SetIterationTime(total);
     }
     std::error_code ec;
@@ -261,9 +283,19 @@ void FaultSimulation(benchmark::State& state, const char* set, const char* name,
     state.counters["vozo_s"] = full.seconds;
     state.counters["to90_s"] = at90.seconds;
     state.counters["to100_s"] = at100.seconds;
-    std::printf("%s with detection: coverage %.2f %% (%zu of %d), all vectors %.2f s; 90 %% of it at vector %d (%.2f s), "
-                "100 %% at vector %d (%.2f s)\n",
-                name, coverage, first.size(), total, full.seconds, v90, at90.seconds, v100, at100.seconds);
+    std::printf("%s with detection: coverage %.2f %% (%zu of %d), all vectors %.2f s (user %.2f s, %.0f MB); "
+                "90 %% of it at vector %d (%.2f s), 100 %% at vector %d (%.2f s)\n",
+                name, coverage, first.size(), total, full.seconds, full.user_seconds, full.peak_mb, v90, at90.seconds,
+                v100, at100.seconds);
+    // The same run in accurate mode.
+    const ChildRun accurate = run_child(dir, {vozo.string(), name, "-vector_file", "vozo.vec", "-accelerate", "0"});
+    if (accurate.status != 0) {
+      state.SkipWithError("the accurate simulator run failed");
+      break;
+    }
+    state.counters["vozo_acc_s"] = accurate.seconds;
+    std::printf("%s with detection in accurate mode: all vectors %.2f s (user %.2f s, %.0f MB)\n", name,
+                accurate.seconds, accurate.user_seconds, accurate.peak_mb);
     std::fflush(stdout);
   }
   std::error_code ec;

@@ -62,6 +62,37 @@ int serial(const fs::path& dir, const std::string& model, const std::string& ker
   return status;
 }
 
+// The case's seeded random vectors (`count` of them) over the circuit's
+// inputs: data with the clock low, then the clock raised, where it has
+// flip-flops.
+Vectors case_vectors(const Case& c, const Strobes& ports, int count) {
+  if (c.flop == Flop::none) return random_vectors(ports.inputs, count, 23, 3);
+  std::vector<std::string> data;
+  for (const std::string& n : ports.inputs)
+    if (n != "CK") data.push_back(n);
+  const Vectors d = random_vectors(data, count / 2, 31);
+  Vectors v;
+  v.inputs = data;
+  v.inputs.push_back("CK");
+  for (const std::string& l : d.lines) {
+    v.lines.push_back(l + "0");
+    v.lines.push_back(l + "1");
+  }
+  return v;
+}
+
+// Compiles the case's circuit in dir, writes `count` vectors to kernel.vec
+// and the netlist for the serial oracle to net.txt.
+void prepare_case(const fs::path& dir, const fs::path& circuits, const Case& c, int count) {
+  const std::vector<std::string> vlcc_args = write_top(
+      dir, kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v")), c.name, c.flop != Flop::none);
+  ASSERT_NO_FATAL_FAILURE(compile(dir, vlcc_args));
+  const Strobes ports = run_kernel(dir, c.name, {});
+  ASSERT_FALSE(ports.inputs.empty()) << ports.text;
+  write_vectors(dir / "kernel.vec", case_vectors(c, ports, count));
+  ASSERT_EQ(probe(dir, {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+}
+
 class FaultOracle : public testing::TestWithParam<Case> {};
 
 TEST_P(FaultOracle, AgreesWithSerialInjection) {
@@ -69,31 +100,8 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
   const Case& c = GetParam();
   TempDir dir;
-  const std::vector<std::string> vlcc_args = write_top(
-      dir.path(), kyp::test::read_file(circuits / c.set / (std::string(c.name) + ".v")), c.name, c.flop != Flop::none);
-  ASSERT_NO_FATAL_FAILURE(compile(dir.path(), vlcc_args));
-
-  const Strobes ports = run_kernel(dir.path(), c.name, {});
-  ASSERT_FALSE(ports.inputs.empty()) << ports.text;
   const bool full = std::getenv("KYP_FAULT_ORACLE_FULL") != nullptr;
-  const int count = full ? 200 : c.vectors;
-  Vectors v;
-  if (c.flop == Flop::none) {
-    v = random_vectors(ports.inputs, count, 23, 3);
-  } else {
-    std::vector<std::string> data;
-    for (const std::string& n : ports.inputs)
-      if (n != "CK") data.push_back(n);
-    const Vectors d = random_vectors(data, count / 2, 31);
-    v.inputs = data;
-    v.inputs.push_back("CK");
-    for (const std::string& l : d.lines) {
-      v.lines.push_back(l + "0");
-      v.lines.push_back(l + "1");
-    }
-  }
-  write_vectors(dir / "kernel.vec", v);
-  ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+  ASSERT_NO_FATAL_FAILURE(prepare_case(dir.path(), circuits, c, full ? 200 : c.vectors));
   for (const std::string mode : {"acc", "fast"}) {
     const std::string out = "kernel_" + mode + ".txt";
     ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check"}, out), 0)
@@ -135,6 +143,43 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"iscas89", "s1196", Flop::undefined, 16}, Case{"iscas89", "s1238", Flop::module, 16},
                     Case{"iscas89", "s1423", Flop::module, 16}, Case{"iscas89", "s1488", Flop::module, 16}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Every list of two effects or more through a table (its tagged entries,
+// the predecessor found through it, the elements' fault bits), on a
+// combinational and a sequential circuit in both modes. Without drops every fault's value agrees with
+// serial injection as through the walks; while the hypertrophic limit
+// drops faults (the collections pass over elements by their fault bits)
+// the run prints what the list walks print and the bookkeeping holds.
+TEST(FaultTables, EveryListThroughATableAgreesWithSerialInjectionAndTheWalks) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  for (const Case& c : {Case{"iscas85", "c880", Flop::none, 30}, Case{"iscas89", "s1423", Flop::module, 16}}) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(prepare_case(dir.path(), circuits, c, c.vectors));
+    for (const std::string mode : {"acc", "fast"}) {
+      const std::string out = "tables_" + mode + ".txt";
+      ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check", "--tables-from", "2"}, out), 0);
+      const std::string kernel = kyp::test::read_file(dir / out);
+      EXPECT_EQ(kernel.find("invariant"), std::string::npos) << c.name << " " << mode << ": "
+                                                            << kernel.substr(kernel.find("invariant"), 2000);
+      std::string summary;
+      EXPECT_EQ(serial(dir.path(), c.name, out, mode, summary), 0) << c.name << " " << mode << ":\n" << summary;
+
+      const std::vector<std::string> dropping = {c.name, "kernel.vec", "--faults", mode, "--check", "--limits", "0", "1"};
+      std::vector<std::string> tables = dropping, walks = dropping;
+      tables.insert(tables.end(), {"--tables-from", "2"});
+      walks.push_back("--walk");
+      ASSERT_EQ(probe(dir.path(), tables, "drop_tables.txt"), 0);
+      ASSERT_EQ(probe(dir.path(), walks, "drop_walks.txt"), 0);
+      const std::string dropped = kyp::test::read_file(dir / "drop_tables.txt");
+      EXPECT_NE(dropped.find("Dropped by hypertrophic limit"), std::string::npos) << c.name << " " << mode;
+      EXPECT_EQ(dropped.find("invariant"), std::string::npos) << c.name << " " << mode << ": "
+                                                             << dropped.substr(dropped.find("invariant"), 2000);
+      EXPECT_TRUE(dropped == kyp::test::read_file(dir / "drop_walks.txt"))
+          << c.name << " " << mode << ": the tables change a run that drops faults";
+    }
+  }
+}
 
 }  // namespace
 

@@ -40,6 +40,9 @@
 //                  "invariant <text>" for every violation
 //   --walk         (with --faults) find fault effects by walking the
 //                  elements' lists only, without the per-element tables
+//   --tables-from N (with --faults) give every list of N effects or more a
+//                  table (the default is 24), so that short lists take the
+//                  table paths too
 //   --trace I      (with --faults) after every strobe, fault I's value on
 //                  every net: "trace <vector> <one character per net>"
 //   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
@@ -105,7 +108,7 @@ std::vector<std::string> check_invariants() {
     const sim_el* el = &el_array[e];
     int listed = 0;
     for (const fault_effect* x = el->effects; x != nullptr; x = x->next) ++listed;
-    if (listed != sim_fe_index_count(el) || (sim_fe_index_has_table(el) && listed < kFeIndexUntil))
+    if (listed != sim_fe_index_count(el) || (sim_fe_index_has_table(el) && listed < sim_fe_index_tables_until()))
       bad.push_back("index counts " + std::to_string(sim_fe_index_count(el)) + " effects at element " + std::to_string(e) +
                     ", the list " + std::to_string(listed));
     for (const fault_effect *x = el->effects, *before = nullptr; x != nullptr; before = x, x = x->next) {
@@ -114,6 +117,8 @@ std::vector<std::string> check_invariants() {
       const fault_effect* found = sim_fe_index_find(el, x->id, &prev);
       if (found != x || (prev != before && !(prev == nullptr && sim_fe_index_has_table(el))))
         bad.push_back("index misses the effect of fault " + std::to_string(x->id) + " at element " + std::to_string(e));
+      if ((sim_fe_index_fault_bits(el) & sim_fe_fault_bit(x->id)) == 0)
+        bad.push_back("the fault bits of element " + std::to_string(e) + " miss fault " + std::to_string(x->id));
     }
   }
   for (int e = 1; e <= element_count; ++e)
@@ -187,6 +192,7 @@ int main(int argc, char** argv) {
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
     else if (a == "--walk") sim_fe_index_use_tables(false);
+    else if (a == "--tables-from" && i + 1 < argc) sim_fe_index_tables_from(std::atoi(argv[++i]));
     else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
     else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
