@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -192,8 +193,10 @@ class Implier {
 
 // One level of case splits on the unjustified gates until nothing more is
 // learned or the implier's work passes `limit`; false when every case of
-// some gate conflicts (the proof).
-bool learn(Implier& im, long limit) {
+// some gate conflicts (the proof). A case counts as a conflict too when
+// `open` finds no path left for the effect; `open_work` is what one such
+// check costs.
+bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& open, long open_work) {
   std::vector<int8_t> common(static_cast<std::size_t>(no_gate), X), seen(static_cast<std::size_t>(no_gate), X);
   long scanned = 0;  // gates looked at in the passes, counted as work too
   for (bool changed = true; changed;) {
@@ -211,7 +214,8 @@ bool learn(Implier& im, long limit) {
         if (undecidable || im.value(x) != X) continue;
         if (im.work() + scanned > limit) return true;
         const std::size_t at = im.mark();
-        const bool ok = im.assign(x, c) && im.propagate();
+        scanned += open_work;
+        const bool ok = im.assign(x, c) && im.propagate() && open(im);
         if (ok) {
           const std::vector<int>& tr = im.trail();
           if (!any_case) {
@@ -247,7 +251,7 @@ bool learn(Implier& im, long limit) {
           changed = true;
         }
       }
-      if (!ok || !im.propagate()) return false;
+      if (!ok || !im.propagate() || !open(im)) return false;
     }
   }
   return true;
@@ -321,6 +325,46 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
       ok = im.assign(x, 1 - controlling(r->type));
     }
   }
-  if (!ok || !im.propagate()) return true;
-  return !learn(im, im.work() + kWorkPerGate * no_gate);
+  // The gates the effect may pass, in order, for the path check: a test
+  // needs a path from the site to an output or a flip-flop along gates of
+  // which no input outside the fault's reach holds the controlling value
+  // (that input is the same in both circuits and fixes the output).
+  std::vector<int> cone;
+  for (int g : order)
+    if (live[static_cast<std::size_t>(g)] && (!cut(g) || g == gate)) cone.push_back(g);
+  std::vector<uint8_t> passes(static_cast<std::size_t>(no_gate), 0);
+  auto blocked = [&](const Implier& v, int g) {
+    const atg_gate* r = G(g);
+    if (!and_class(r->type)) return false;
+    const int c = controlling(r->type);
+    for (int i = 0; i < r->no_fanin; ++i) {
+      const int x = r->fanin[i];
+      // At the site (an input fault) every other pin is outside the reach.
+      if (g == gate ? i == input_index : reach[static_cast<std::size_t>(x)] != 0) continue;
+      if (v.value(x) == c) return true;
+    }
+    return false;
+  };
+  auto open = [&](const Implier& v) {
+    if (observed_at_site) return true;
+    bool found = false;
+    for (int g : cone) {
+      const atg_gate* r = G(g);
+      bool p = g == gate;
+      if (p && input_fault) p = !blocked(v, g);
+      if (!p) {
+        for (int i = 0; i < r->no_fanin && !p; ++i) {
+          const int x = r->fanin[i];
+          p = reach[static_cast<std::size_t>(x)] && passes[static_cast<std::size_t>(x)];
+        }
+        p = p && !blocked(v, g);
+      }
+      passes[static_cast<std::size_t>(g)] = p ? 1 : 0;
+      if (p && observed_at(g)) found = true;
+    }
+    for (int g : cone) passes[static_cast<std::size_t>(g)] = 0;
+    return found;
+  };
+  if (!ok || !im.propagate() || !open(im)) return true;
+  return !learn(im, im.work() + kWorkPerGate * no_gate, open, static_cast<long>(cone.size()));
 }

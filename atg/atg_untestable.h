@@ -9,8 +9,11 @@
 // values are implied through the gate model, and each gate whose value
 // still waits for one of several inputs at the controlling value is split
 // case by case (one level deep): a case that conflicts is dropped, the
-// values common to the cases left are learned. A conflict everywhere
-// proves the fault untestable. The proof needs no complete search: a
+// values common to the cases left are learned. A case also fails when no
+// path is left on which the effect could reach an output: every path
+// crosses an AND-class gate with an input outside the fault's reach at
+// the controlling value. A conflict everywhere proves the fault
+// untestable. The proof needs no complete search: a
 // conflict among necessary values is one. Its effort is bounded (200 gate
 // evaluations per gate of the model for the case splits); running out of
 // it simply proves nothing.
