@@ -667,6 +667,25 @@ TEST(DalgUntestable, CaseSplitProvesWhatTheSearchGaveUpOn) {
   EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
 }
 
+// x = p AND q at 1 forces p = q = 1, so a = NOT p and b = NOR(q, d) are 0
+// and block both paths of x (to y1 and to y2): x stuck-at-0 has no test,
+// though no gate dominates x and no necessary value conflicts. The search
+// with no backtracks gives up on it; the proof's path check finds no path
+// left, and the miter proves every fault reported untestable.
+TEST(DalgUntestable, BlockedPathsProveWhatTheSearchGaveUpOn) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(
+      dir, "pth",
+      "module pth (p, q, d, y1, y2);\n  input p, q, d; output y1, y2;\n  wire x, a, b;\n  and g0 (x, p, q);\n"
+      "  not g1 (a, p);\n  nor g2 (b, q, d);\n  and g3 (y1, x, a);\n  and g4 (y2, x, b);\nendmodule\n"));
+  check(dir, "pth", dir / "pth.v", {"--max-backup", "0", "--untestable"}, {"--prove", "100", "--negative", "3"});
+  const std::string judged = kyp::test::read_file(dir / "results.txt");
+  EXPECT_NE(judged.find("fault x 1 - 0 FAIL "), std::string::npos) << judged;
+  const RunResult plain = run_dalg(dir, {"pth", "--tap", "--max-backup", "0"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+}
+
 struct Fixture {
   const char* name;
   const char* verilog;
