@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -31,6 +32,8 @@ bool supported_element(const atg_gate* r) {
     case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
     case INV: case BUF: case BUFF: case DEL:
       return r->no_outputs <= 1 && r->no_fanin > 0;
+    case DFF1:
+      return r->no_outputs <= 1;
     case ATG_X_GATE:
       return true;
     default:
@@ -38,19 +41,37 @@ bool supported_element(const atg_gate* r) {
   }
 }
 
-// Kahn's order of every gate by its fan-in; empty when a loop leaves gates
-// unordered.
+// A flip-flop is cut: its output a free input of the combinational
+// circuit, each of its inputs a place where an effect is observed.
+bool cut(int g) { return G(g)->type == DFF1; }
+
+// Whether an effect on g's output is observed at once: g drives an output
+// or an input of a flip-flop.
+bool observed_at(int g) {
+  if (atg_drives_po(g)) return true;
+  const atg_gate* r = G(g);
+  for (int i = 0; i < r->no_fanout; ++i)
+    if (cut(r->fanout[i])) return true;
+  return false;
+}
+
+// Kahn's order of every gate by its fan-in, the flip-flops first (cut from
+// their inputs); empty when a loop leaves gates unordered. An undriven
+// input (record 0, which lists no readers) does not hold a gate back.
 std::vector<int> topological_order() {
   std::vector<int> waiting(static_cast<std::size_t>(no_gate), 0), order;
   order.reserve(static_cast<std::size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
-    waiting[static_cast<std::size_t>(g)] = G(g)->no_fanin;
-    if (G(g)->no_fanin == 0) order.push_back(g);
+    const atg_gate* r = G(g);
+    int& w = waiting[static_cast<std::size_t>(g)];
+    for (int i = 0; i < r->no_fanin && !cut(g); ++i)
+      if (r->fanin[i] != 0) ++w;
+    if (w == 0) order.push_back(g);
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
     const atg_gate* r = G(order[k]);
     for (int i = 0; i < r->no_fanout; ++i)
-      if (--waiting[static_cast<std::size_t>(r->fanout[i])] == 0) order.push_back(r->fanout[i]);
+      if (!cut(r->fanout[i]) && --waiting[static_cast<std::size_t>(r->fanout[i])] == 0) order.push_back(r->fanout[i]);
   }
   if (order.size() != static_cast<std::size_t>(no_gate)) order.clear();
   return order;
@@ -123,7 +144,7 @@ class Implier {
     const atg_gate* r = G(g);
     const int t = r->type;
     const int n = r->no_fanin;
-    if (g == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || n == 0) return true;
+    if (g == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || t == DFF1 || n == 0) return true;
     const int inv = inverting(t);
     if (and_class(t)) {
       const int c = controlling(t);
@@ -172,8 +193,10 @@ class Implier {
 
 // One level of case splits on the unjustified gates until nothing more is
 // learned or the implier's work passes `limit`; false when every case of
-// some gate conflicts (the proof).
-bool learn(Implier& im, long limit) {
+// some gate conflicts (the proof). A case counts as a conflict too when
+// `open` finds no path left for the effect; `open_work` is what one such
+// check costs.
+bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& open, long open_work) {
   std::vector<int8_t> common(static_cast<std::size_t>(no_gate), X), seen(static_cast<std::size_t>(no_gate), X);
   long scanned = 0;  // gates looked at in the passes, counted as work too
   for (bool changed = true; changed;) {
@@ -191,7 +214,8 @@ bool learn(Implier& im, long limit) {
         if (undecidable || im.value(x) != X) continue;
         if (im.work() + scanned > limit) return true;
         const std::size_t at = im.mark();
-        const bool ok = im.assign(x, c) && im.propagate();
+        scanned += open_work;
+        const bool ok = im.assign(x, c) && im.propagate() && open(im);
         if (ok) {
           const std::vector<int>& tr = im.trail();
           if (!any_case) {
@@ -227,7 +251,7 @@ bool learn(Implier& im, long limit) {
           changed = true;
         }
       }
-      if (!ok || !im.propagate()) return false;
+      if (!ok || !im.propagate() || !open(im)) return false;
     }
   }
   return true;
@@ -247,21 +271,27 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   // The gates the effect can reach from the faulty gate, and among them
   // those with a path on to an output.
   std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0), live(static_cast<std::size_t>(no_gate), 0);
+  // A fault on a flip-flop's input is observed there; the effect of one on
+  // its output starts at the output. No effect passes a flip-flop.
+  const bool observed_at_site = input_fault && cut(gate);
   reach[static_cast<std::size_t>(gate)] = 1;
   for (int g : order) {
-    if (!reach[static_cast<std::size_t>(g)]) continue;
+    if (!reach[static_cast<std::size_t>(g)] || observed_at_site || (cut(g) && g != gate)) continue;
     const atg_gate* r = G(g);
-    for (int i = 0; i < r->no_fanout; ++i) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
+    for (int i = 0; i < r->no_fanout; ++i)
+      if (!cut(r->fanout[i])) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
   }
-  for (auto k = order.rbegin(); k != order.rend(); ++k) {
+  for (auto k = order.rbegin(); k != order.rend() && !observed_at_site; ++k) {
     const int g = *k;
     if (!reach[static_cast<std::size_t>(g)]) continue;
-    bool l = atg_drives_po(g) != 0;
+    bool l = observed_at(g);
     const atg_gate* r = G(g);
     for (int i = 0; i < r->no_fanout && !l; ++i) l = live[static_cast<std::size_t>(r->fanout[i])] != 0;
     live[static_cast<std::size_t>(g)] = l ? 1 : 0;
   }
-  if (!live[static_cast<std::size_t>(gate)]) return false;
+  if (observed_at_site) live[static_cast<std::size_t>(gate)] = 1;
+  // No path to an output or a flip-flop: nothing can observe the fault.
+  if (!live[static_cast<std::size_t>(gate)]) return true;
 
   // Dominators: in topological order, a gate that every edge leaving the
   // gates before it enters lies on every path to an output.
@@ -270,17 +300,17 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   std::vector<int> entering(static_cast<std::size_t>(no_gate), 0);
   long pending = 0;
   for (int g : order) {
-    if (!live[static_cast<std::size_t>(g)]) continue;
+    if (!live[static_cast<std::size_t>(g)] || observed_at_site) continue;
     const std::size_t gi = static_cast<std::size_t>(g);
     if (g != gate && pending == entering[gi]) dominators.push_back(g);
     pending -= entering[gi];
     const atg_gate* r = G(g);
     for (int i = 0; i < r->no_fanout; ++i) {
-      if (!live[static_cast<std::size_t>(r->fanout[i])]) continue;
+      if (cut(r->fanout[i]) || !live[static_cast<std::size_t>(r->fanout[i])]) continue;
       ++pending;
       ++entering[static_cast<std::size_t>(r->fanout[i])];
     }
-    if (atg_drives_po(g)) ++pending;  // the edge to the outputs
+    if (observed_at(g)) ++pending;  // the edge to the outputs
   }
 
   Implier im;
@@ -295,6 +325,46 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
       ok = im.assign(x, 1 - controlling(r->type));
     }
   }
-  if (!ok || !im.propagate()) return true;
-  return !learn(im, im.work() + kWorkPerGate * no_gate);
+  // The gates the effect may pass, in order, for the path check: a test
+  // needs a path from the site to an output or a flip-flop along gates of
+  // which no input outside the fault's reach holds the controlling value
+  // (that input is the same in both circuits and fixes the output).
+  std::vector<int> cone;
+  for (int g : order)
+    if (live[static_cast<std::size_t>(g)] && (!cut(g) || g == gate)) cone.push_back(g);
+  std::vector<uint8_t> passes(static_cast<std::size_t>(no_gate), 0);
+  auto blocked = [&](const Implier& v, int g) {
+    const atg_gate* r = G(g);
+    if (!and_class(r->type)) return false;
+    const int c = controlling(r->type);
+    for (int i = 0; i < r->no_fanin; ++i) {
+      const int x = r->fanin[i];
+      // At the site (an input fault) every other pin is outside the reach.
+      if (g == gate ? i == input_index : reach[static_cast<std::size_t>(x)] != 0) continue;
+      if (v.value(x) == c) return true;
+    }
+    return false;
+  };
+  auto open = [&](const Implier& v) {
+    if (observed_at_site) return true;
+    bool found = false;
+    for (int g : cone) {
+      const atg_gate* r = G(g);
+      bool p = g == gate;
+      if (p && input_fault) p = !blocked(v, g);
+      if (!p) {
+        for (int i = 0; i < r->no_fanin && !p; ++i) {
+          const int x = r->fanin[i];
+          p = reach[static_cast<std::size_t>(x)] && passes[static_cast<std::size_t>(x)];
+        }
+        p = p && !blocked(v, g);
+      }
+      passes[static_cast<std::size_t>(g)] = p ? 1 : 0;
+      if (p && observed_at(g)) found = true;
+    }
+    for (int g : cone) passes[static_cast<std::size_t>(g)] = 0;
+    return found;
+  };
+  if (!ok || !im.propagate() || !open(im)) return true;
+  return !learn(im, im.work() + kWorkPerGate * no_gate, open, static_cast<long>(cone.size()));
 }

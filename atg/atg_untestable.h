@@ -9,17 +9,26 @@
 // values are implied through the gate model, and each gate whose value
 // still waits for one of several inputs at the controlling value is split
 // case by case (one level deep): a case that conflicts is dropped, the
-// values common to the cases left are learned. A conflict everywhere
-// proves the fault untestable. The proof needs no complete search: a
+// values common to the cases left are learned. A case also fails when no
+// path is left on which the effect could reach an output: every path
+// crosses an AND-class gate with an input outside the fault's reach at
+// the controlling value. A conflict everywhere proves the fault
+// untestable. The proof needs no complete search: a
 // conflict among necessary values is one. Its effort is bounded (200 gate
 // evaluations per gate of the model for the case splits); running out of
 // it simply proves nothing.
+//
+// D flip-flops are cut, as the D-algorithm sees them: a flip-flop's output
+// is a free input, shared by good and faulty circuit, and an effect that
+// reaches any of its inputs is observed there, so a proof holds for the
+// circuit with every flip-flop scanned.
 #pragma once
 
 // True when the stuck-at fault (stuck_value 0 or 1) at the output of gate
 // `gate` (input_fault 0) or at its input `input_index` (input_fault 1) is
 // proven to have no test. Declines (false) on a model with anything other
-// than AND, NAND, OR, NOR, exclusive-or, inverter and buffer elements, or
-// with a combinational loop. Reads the gate model only (its values are
-// left as they are). Called by the combinational driver after a give-up.
+// than AND, NAND, OR, NOR, exclusive-or, inverter, buffer and D flip-flop
+// (one output) elements, or with a combinational loop. Reads the gate model
+// only (its values are left as they are). Called by the combinational
+// driver after a give-up.
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value);

@@ -645,26 +645,45 @@ TEST_P(DalgIscas, GivenUpFaultsProvenUntestableHoldUnderTheMiter) {
 INSTANTIATE_TEST_SUITE_P(Iscas85, DalgIscas, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// A fault whose test needs s1 and s2 at 1 together, which no input gives:
-// s1 needs a at 1 and s2 needs a at 0, each only through one of two cases.
-// The search stopped at a backtrack limit of 1 gives up on x stuck-at-0;
-// the proof finds it untestable only by splitting the cases of s1 (direct
-// implication of s1 = s2 = 1 and x = 1 meets no conflict), and the miter
-// proves every fault reported untestable.
-TEST(DalgUntestable, CaseSplitProvesWhatTheSearchGaveUpOn) {
-  TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile(
-      dir, "lrn",
-      "module lrn (a, b, c, d, e, x, y, z);\n  input a, b, c, d, e, x; output y, z;\n"
-      "  wire na, p, q, s1, p2, q2, s2;\n  not g0 (na, a);\n  and g1 (p, a, b);\n  and g2 (q, a, c);\n"
-      "  or g3 (s1, p, q);\n  and g4 (p2, na, d);\n  and g5 (q2, na, e);\n  or g6 (s2, p2, q2);\n"
-      "  and g7 (y, x, s1, s2);\n  or g8 (z, s1, s2);\nendmodule\n"));
-  check(dir, "lrn", dir / "lrn.v", {"--max-backup", "1", "--untestable"}, {"--prove", "100", "--negative", "3"});
-  const std::string judged = kyp::test::read_file(dir / "results.txt");
-  EXPECT_NE(judged.find("fault x 1 - 0 FAIL "), std::string::npos) << judged;
-  const RunResult plain = run_dalg(dir, {"lrn", "--tap", "--max-backup", "1"});
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+// Faults the search stopped at a backtrack limit gives up on and the
+// proof settles; the miter proves every fault reported untestable.
+// - lrn: x stuck-at-0 needs s1 and s2 at 1 together, which no input gives
+//   (s1 needs a at 1, s2 needs a at 0, each only through one of two
+//   cases); only splitting the cases of s1 shows it (direct implication of
+//   s1 = s2 = 1 and x = 1 meets no conflict).
+// - pth: x = p AND q at 1 forces p = q = 1, so a = NOT p and b = NOR(q, d)
+//   are 0 and block both paths of x (to y1 and to y2); no gate dominates x
+//   and no necessary value conflicts, only the path check shows it.
+TEST(DalgUntestable, ProofSettlesWhatTheSearchGaveUpOn) {
+  struct Case {
+    const char* name;
+    const char* verilog;
+    const char* max_backup;
+  };
+  const Case cases[] = {
+      {"lrn",
+       "module lrn (a, b, c, d, e, x, y, z);\n  input a, b, c, d, e, x; output y, z;\n"
+       "  wire na, p, q, s1, p2, q2, s2;\n  not g0 (na, a);\n  and g1 (p, a, b);\n  and g2 (q, a, c);\n"
+       "  or g3 (s1, p, q);\n  and g4 (p2, na, d);\n  and g5 (q2, na, e);\n  or g6 (s2, p2, q2);\n"
+       "  and g7 (y, x, s1, s2);\n  or g8 (z, s1, s2);\nendmodule\n",
+       "1"},
+      {"pth",
+       "module pth (p, q, d, y1, y2);\n  input p, q, d; output y1, y2;\n  wire x, a, b;\n  and g0 (x, p, q);\n"
+       "  not g1 (a, p);\n  nor g2 (b, q, d);\n  and g3 (y1, x, a);\n  and g4 (y2, x, b);\nendmodule\n",
+       "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, c.name, c.verilog));
+    check(dir, c.name, dir / (std::string(c.name) + ".v"), {"--max-backup", c.max_backup, "--untestable"},
+          {"--prove", "100", "--negative", "3"});
+    const std::string judged = kyp::test::read_file(dir / "results.txt");
+    EXPECT_NE(judged.find("fault x 1 - 0 FAIL "), std::string::npos) << judged;
+    const RunResult plain = run_dalg(dir, {c.name, "--tap", "--max-backup", c.max_backup});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+  }
 }
 
 struct Fixture {

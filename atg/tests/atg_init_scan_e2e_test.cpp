@@ -148,6 +148,41 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                               {"s832", 1}, {"s953", 1}})),
                          atg_test::circuit_part_name);
 
+// An inverter beside two flip-flops whose input nothing drives and whose
+// output nothing reads: its four faults have no test with the flip-flops
+// scanned. The search gives up on them (the element is a constant X to it);
+// the untestability proof, which sees each flip-flop's output as a free
+// input and its data line as an output, finds no path from the site to
+// either and proves them, and the miter on the cut circuit agrees.
+TEST_F(AtgInitScanEndToEnd, UnobservedGateBesideFlipFlopsIsProvenRedundant) {
+  TempDir dir;
+  const fs::path src = dir / "src";
+  fs::create_directories(src / "iscas89");
+  kyp::test::write_file(src / "iscas89" / "sfloat.v",
+                        "module dff (CK,Q,D);\ninput CK,D;\noutput Q;\nreg Q;\nalways @ (posedge CK)\n  Q <= D;\n"
+                        "endmodule\n\nmodule sfloat(CK,G0,G1,G9);\ninput CK,G0,G1;\noutput G9;\n"
+                        "  wire G5,G6,G7,G8,G10,G11;\n  dff DFF_0(CK,G5,G7);\n  dff DFF_1(CK,G6,G8);\n"
+                        "  and AND2_0(G7,G0,G6);\n  nor NOR2_0(G8,G1,G5);\n  not NOT_1(G10,G11);\n"
+                        "  or OR2_0(G9,G7,G8);\nendmodule\n");
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, src, "iscas89", "sfloat"));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), "sfloat", "-sf"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  EXPECT_EQ(atg_test::count(r.out, "No test with the flip-flops scanned: redundant."), 2) << r.out;
+  EXPECT_EQ(r.out.find("stopped at the"), std::string::npos) << r.out;
+  const auto statuses = atg_test::fault_statuses(dir / "sfloat.out.flt");
+  for (int pin : {1, 2})
+    for (int v : {0, 1}) {
+      const auto it = statuses.find({3, pin, v});
+      ASSERT_NE(it, statuses.end()) << pin << " " << v;
+      EXPECT_EQ(it->second, 3) << "NOT_1 pin " << pin << " SA" << v;
+    }
+  const RunResult oracle = run_in(dir, {"python3", atg_test::oracle("atg_fullscan_oracle.py"), "sfloat.v",
+                                        "sfloat.out.flt", "atg.out", "--sample", "5", "--settled"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  EXPECT_NE(oracle.out.find("checked undetectable 4 "), std::string::npos) << oracle.out;
+}
+
 // A partial-scan file naming every flip-flop: warning 2007 once, partial
 // scan goes on, and its UNDETECTABLE faults are redundant in the view.
 TEST_F(AtgInitScanEndToEnd, PartialScanOfEveryFlipFlopWarnsOnce) {
