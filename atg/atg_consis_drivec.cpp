@@ -313,13 +313,6 @@ void undo_log() {
   no_setco = 0;
 }
 
-void empty_modin() {
-  for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
-  spool_mod_link_list(modin);
-  modin = brear = frear = nullptr;
-  modin_marks_cleared();
-}
-
 // Backs up into the nearest earlier frame that made a decision of its own;
 // false (FAIL 1) when there is none.
 bool back_up_frame(int* baseline) {

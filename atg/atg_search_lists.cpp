@@ -143,13 +143,6 @@ void queue_forward(int gate, int machine) {
   frear = e;
 }
 
-void empty_modin() {
-  for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
-  spool_mod_link_list(modin);
-  modin = brear = frear = nullptr;
-  modin_marks_cleared();
-}
-
 // The latest fan-out walk of add_to_modin, per gate and machine. Once a
 // gate's readers were walked in a machine, every reader the walk may queue
 // carries its forward mark in that machine (and, for a good-machine walk of
@@ -309,6 +302,13 @@ void add_entry(int gate, int value, bool overwrite) {
 }
 
 }  // namespace
+
+void empty_modin() {
+  for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
+  spool_mod_link_list(modin);
+  modin = brear = frear = nullptr;
+  modin_marks_cleared();
+}
 
 void clear_list() {
   // The D-frontier's records go back to the pool as well.

@@ -132,6 +132,10 @@ void add_to_modin(int gate, int source, int direction, int machine);
 // walks a gate's fan-outs afresh instead of trusting its latest walk.
 void modin_marks_cleared();
 
+// Empties the modified-gate queue: clears each entry's mark, gives its
+// links back to the pool and resets both rears (marks cleared, see above).
+void empty_modin();
+
 // Queues one entry without fan-out expansion (when its mark is clear).
 void insert_modin(int gate, int direction, int machine);
 
