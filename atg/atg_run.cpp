@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "atg/atg_commands.h"
+#include "atg/atg_compaction.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_hooks.h"
@@ -230,6 +231,7 @@ void atg_main(int argc, char** argv) {
   // 20, 21. The fault loop once, the end of run.
   try_hard_to_deactivate = 1;
   scontrol();
+  atg_compact_vectors();
   call_atg_terminate(0);
   std::exit(0);  // not reached: the end of run leaves the process
 }

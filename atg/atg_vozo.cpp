@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "atg/atg_commands.h"
+#include "atg/atg_compaction.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
@@ -130,6 +131,7 @@ void vector_vozo() {
   const int changed = atg_build_sim_vector();
   if (!changed && !atg_target_validation_flag && !reading_vector_file) return;
   if (changed) vector_was_created = 1;
+  atg_compaction_note_vector();
   // 3. Pending scan operations.
   if (scan_flag || save_use_partial_scan_flag) process_waiting_scan_in_outs();
   // 4. Fault simulation.

@@ -4,7 +4,10 @@
 // behind every fault left aborted (status ATG_GAVE_UP), appended to a file:
 //
 //   atg_limits_run [--max-backup N] [--max-forward N] [--causes FILE]
-//                  <kyp_atg arguments>
+//                  [--no-compaction] <kyp_atg arguments>
+//
+// --no-compaction writes the fault loop's vectors as they were generated
+// (the benchmark's count before compaction).
 //
 //   "causes backtrack <n> forward <n> evaluation <n> undo <n> time <n>
 //    other <n>"
@@ -19,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "atg/atg_compaction.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_dirad.h"
 #include "atg/atg_fault_select.h"
@@ -67,6 +71,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--max-backup") == 0 && i + 1 < argc) max_backup = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--max-forward") == 0 && i + 1 < argc) max_forward = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--causes") == 0 && i + 1 < argc) causes_file = argv[++i];
+    else if (std::strcmp(argv[i], "--no-compaction") == 0) atg_compaction_enabled = 0;
     else args.push_back(argv[i]);
   }
   args.push_back(nullptr);

@@ -7,8 +7,8 @@
 ISCAS-85 (every shared circuit): kyp_atg's default run and a run with a
 backtrack limit of 10,000 (through atg_limits_run, built with
 -DKYP_BENCHMARKS=ON), each with faults, detected, redundant, aborted,
-fault efficiency ((detected + redundant) / faults), vectors and CPU
-seconds, beside the reference's efficiency with 10,000 backtracks and the
+fault efficiency ((detected + redundant) / faults), vectors (and, for the
+default run, the vectors before compaction) and CPU seconds, beside the reference's efficiency with 10,000 backtracks and the
 time of its default run, where those figures are known.
 
 ISCAS-89 (every shared circuit up to s1488): full scan (-sf), with the
@@ -58,7 +58,7 @@ def iscas85(build, circuits, names):
     src = os.path.join(circuits, "iscas85")
     names = names or sorted((f[:-2] for f in os.listdir(src) if f.endswith(".v")), key=lambda n: int(n[1:]))
     head = (f"{'circuit':8} {'run':10} {'faults':>6} {'det':>6} {'red':>4} {'abt':>4} {'eff %':>8} {'vec':>5} "
-            f"{'cpu s':>6} | {'ref eff % (-b 10000)':>20} {'ref vec':>7} {'ref s':>6}")
+            f"{'uncmp':>5} {'cpu s':>6} | {'ref eff % (-b 10000)':>20} {'ref vec':>7} {'ref s':>6}")
     print(head)
     print("-" * len(head))
     for name in names:
@@ -66,9 +66,13 @@ def iscas85(build, circuits, names):
         for label, limits in (("default", []), ("-b 10000", ["--max-backup", "10000"])):
             with tempfile.TemporaryDirectory() as work:
                 s = run_one(build, src, name, [], limits, work)
+            uncompacted = None
+            if label == "default":
+                with tempfile.TemporaryDirectory() as work:
+                    uncompacted = run_one(build, src, name, [], ["--no-compaction"], work)["vectors"]
             eff = 100.0 * (s["detected"] + s["redundant"]) / s["faults"] if s["faults"] else 0.0
             print(f"{name:8} {label:10} {s['faults']:6} {s['detected']:6} {s['redundant']:4} {s['aborted']:4} "
-                  f"{eff:8.3f} {s['vectors']:5} {s['cpu']:6.2f} | {fmt(ref[0], '20.3f')} {fmt(ref[2], '7d')} "
+                  f"{eff:8.3f} {s['vectors']:5} {fmt(uncompacted, '5d')} {s['cpu']:6.2f} | {fmt(ref[0], '20.3f')} {fmt(ref[2], '7d')} "
                   f"{fmt(ref[1], '6.2f')}", flush=True)
 
 

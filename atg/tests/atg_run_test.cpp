@@ -177,10 +177,13 @@ TEST_F(AtgRun, DiagnosisReportOfC17) {
   const RunResult r = atg(dir, {"c17", "-time", "40"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // The applied vectors as the run printed them: inputs N1 N2 N3 N6 N7,
-  // outputs N22 N23.
+  // outputs N22 N23. After a compaction the report counts the kept
+  // vectors, printed again from number 1 after the compaction's line.
+  const size_t compacted = r.out.find("\nCompaction: ");
+  ASSERT_NE(compacted, std::string::npos) << r.out;
   Column in[5], out[2];
   int vectors = 0;
-  for (const std::string& line : lines_of(r.out)) {
+  for (const std::string& line : lines_of(r.out.substr(compacted))) {
     const std::vector<std::string> w = words_of(line);
     if (line.empty() || line[0] != ' ' || w.size() < 4 || !all_of(w[0], "0123456789") ||
         !all_of(w[1], "0123456789") || w[2].size() != 5 || !all_of(w[2], "01XZ") || w[3].size() != 2 ||

@@ -29,6 +29,22 @@ std::vector<std::string> tvc_rows(const std::string& text) {
   return rows;
 }
 
+// The input columns of the vector lines a run printed ("   n  time inputs
+// outputs").
+std::vector<std::string> printed_rows(const std::string& text) {
+  std::vector<std::string> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string number, time, inputs;
+    if (!(w >> number >> time >> inputs)) continue;
+    if (number.find_first_not_of("0123456789") == std::string::npos &&
+        time.find_first_not_of("0123456789") == std::string::npos)
+      rows.push_back(inputs);
+  }
+  return rows;
+}
+
 TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
   const auto circuits = kyp::test::circuits_dir();
   if (!circuits) GTEST_SKIP() << "benchmark circuits folder not found (set the CMake cache variable KYP_CIRCUITS_DIR)";
@@ -43,7 +59,9 @@ TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
     ASSERT_NE(begin, std::string::npos) << r.out;
     ASSERT_NE(end, std::string::npos) << r.out;
     EXPECT_LT(begin, end);
-    const std::vector<std::string> rows = tvc_rows(kyp::test::read_file(dir / (std::string(name) + ".tvc")));
+    // The phase's vectors as the run printed them (the pattern file holds
+    // the vectors the compaction kept).
+    const std::vector<std::string> rows = printed_rows(r.out.substr(begin, end - begin));
     ASSERT_FALSE(rows.empty());
     const size_t width = rows.front().size();
     // The phase's vectors: generator bits, one per input, a vector equal to
@@ -63,7 +81,8 @@ TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
     EXPECT_GE(n, 3u) << rows.front();
     EXPECT_LE(n, static_cast<size_t>(budget2) + 1);
     // Only 0 and 1 reach the inputs.
-    for (const std::string& row : rows) EXPECT_EQ(row.find_first_not_of("01"), std::string::npos) << row;
+    for (const std::string& row : tvc_rows(kyp::test::read_file(dir / (std::string(name) + ".tvc"))))
+      EXPECT_EQ(row.find_first_not_of("01"), std::string::npos) << row;
   }
 }
 

@@ -277,6 +277,16 @@ void sim_print_stt_file(int final) {
   std::fflush(stt_file);
 }
 
+void sim_restart_stt_file() {
+  stt_last_detected = stt_last_probable = stt_last_detectable = stt_last_other = 0;
+  if (stt_file == nullptr) return;
+  stt_file = std::freopen(stt_file_name, "w", stt_file);
+  if (stt_file == nullptr) {
+    sim_xpt_err(2, 21401, "Cannot open output file '%s'.", stt_file_name);
+    stt_file_name = make_file_name("null", stt_file_name);
+  }
+}
+
 void print_new_flt_file() {
   if (!sim_new_flt_file_due()) {
     sim_remove_stale_flt_file();

@@ -45,6 +45,11 @@ void print_fault_line(FILE* stream, fault_origin* o, int vector, int net, int go
 // 1 on the last call of a run (always a line, then "EOF").
 void sim_print_stt_file(int final);
 
+// Starts the coverage curve again: an open <outmodel>.stt is emptied and
+// the next call of sim_print_stt_file writes its first line. For the test
+// generator, which applies its kept vectors again after compacting them.
+void sim_restart_stt_file();
+
 // Writes <outmodel>.out.flt: every fault with its settled status. Complete
 // or absent: written under a temporary name and renamed into place. A run
 // without a fault list to write removes an older list instead.

@@ -1,0 +1,60 @@
+// Compaction of a combinational run's vectors by fault simulation.
+//
+// Every vector the generator simulates is recorded. After the fault loop
+// the vectors are fault-simulated again, 64 to a machine word, over the
+// faults the run detected, and a subset of them that still detects every
+// one of those faults is kept. In a circuit without state elements a
+// vector's detections do not depend on the vectors before it, so the kept
+// vectors detect every fault the run detected, in any order. The core's
+// detections are then taken back and the kept vectors applied again in
+// their original order, so the pattern file, the detected-fault list, the
+// coverage curve, the fault list and the reports all describe the kept
+// vectors only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// 1 (the default): the fault loop's vectors are compacted when the run
+// allows it. The tests' probe clears it to obtain the uncompacted run.
+extern int atg_compaction_enabled;
+
+// Records the input vector that vector_vozo is about to simulate (the
+// input positions of incoming_vector_array). Does nothing while the
+// compaction applies its kept vectors.
+void atg_compaction_note_vector();
+
+// The kept vectors: `vectors` one character per primary input ('0' or
+// '1', position g - no_comp - 1 for input gate g), `faults` (element, pin,
+// stuck-at value, net) the faults to cover. Two covers are formed and the
+// smaller kept: passes in reverse order (each fault keeps its last
+// detecting vector) and forward, keeping a vector only when it detects a
+// fault no vector kept before it in the pass detects, repeated until they
+// drop nothing; and a greedy cover (the vector detecting the most faults
+// not yet covered first) without the vectors whose every fault another
+// chosen vector detects. Returns the ascending indices of the vectors
+// kept, or false when the gate model is not one this simulation handles
+// (element types other than AND, NAND, OR, NOR, XOR, XNOR, INV, BUF; more
+// than one output; undriven inputs; supply gates; loops; a vector not
+// binary) or when a fault is detected by no vector.
+struct atg_compaction_fault {
+  int element;
+  int pin;
+  int stuck_at;
+  int net;
+};
+bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
+                         std::vector<int>& kept);
+
+// After the fault loop of a combinational run: keeps the vectors that
+// atg_compaction_keep chooses over the DETECTED faults, takes the
+// detections back and applies the kept vectors again (the fault
+// simulation's activity and fault-effect limits off meanwhile: each fault
+// simulated again is dropped at its detection). Does nothing on a circuit
+// with state elements. Leaves the run as it is, with a line saying why,
+// with combinational loops, frozen or supply-tied inputs, seed vectors, the
+// validation mode, possible detections, vectors applied outside
+// vector_vozo, print, waveform, toggle or IDDQ outputs beside the pattern
+// file, or elements the bit-parallel model does not handle. Prints the
+// counts on standard output.
+void atg_compact_vectors();

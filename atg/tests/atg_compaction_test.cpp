@@ -1,0 +1,113 @@
+// The compaction of kyp_atg's vectors on c432 and c880: the
+// compacted run writes fewer vectors, a subsequence of the uncompacted
+// run's in their order (atg_uncompacted_probe is kyp_atg without the
+// compaction); its fault statuses are those of the uncompacted run;
+// kyp_vozo replaying its .tvc detects exactly the faults it marks DETECTED,
+// each at the vector its .dct names; the coverage curve, the log and the
+// report count the written vectors.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atg/tests/atg_test_util.h"
+
+namespace {
+
+using kyp::test::RunResult;
+using kyp::test::TempDir;
+using atg_test::fault_key;
+using atg_test::run_in;
+
+class AtgCompaction : public atg_test::CircuitsTest {};
+
+// The vector lines of a pattern file (the comment lines start with "--").
+std::vector<std::string> vectors_of(const std::string& tvc) {
+  std::vector<std::string> out;
+  std::istringstream in(tvc);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.rfind("--", 0) != 0) out.push_back(line);
+  return out;
+}
+
+// The detection lines of a .dct file, without its header.
+std::multiset<std::string> detections_of(const std::string& dct) {
+  std::multiset<std::string> out;
+  std::istringstream in(dct);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" v:") != std::string::npos) out.insert(line);
+  return out;
+}
+
+bool is_subsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  size_t k = 0;
+  for (size_t i = 0; i < whole.size() && k < part.size(); ++i)
+    if (whole[i] == part[k]) ++k;
+  return k == part.size();
+}
+
+TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
+  for (const char* name : {"c432", "c880"}) {
+    SCOPED_TRACE(name);
+    const std::string m = name;
+    TempDir plain, dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(plain, circuits, "iscas85", m));
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+    const RunResult uncompacted = run_in(plain, {atg_test::probe("atg_uncompacted_probe"), m, "-time", "1000"});
+    ASSERT_EQ(uncompacted.status, 0) << uncompacted.err;
+    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-time", "1000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<std::string> all = vectors_of(kyp::test::read_file(plain / (m + ".tvc")));
+    const std::vector<std::string> kept = vectors_of(kyp::test::read_file(dir / (m + ".tvc")));
+    EXPECT_LT(kept.size(), all.size());
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_TRUE(is_subsequence(kept, all)) << "the kept vectors are not in their generated order";
+    const std::string k = std::to_string(kept.size());
+    EXPECT_NE(run.out.find("Compaction: " + k + " of " + std::to_string(all.size()) + " vectors kept"),
+              std::string::npos);
+
+    const std::map<fault_key, int> statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
+    EXPECT_EQ(statuses, atg_test::fault_statuses(plain / (m + ".out.flt")));
+
+    const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                        "replay", "-spt", "null"});
+    ASSERT_EQ(vozo.status, 0) << vozo.err;
+    const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
+    int detected = 0;
+    for (const auto& [key, status] : statuses) {
+      const auto it = replay.find(key);
+      ASSERT_TRUE(it != replay.end());
+      EXPECT_EQ(status == 1, it->second == 1)
+          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key) << ": run status "
+          << status << ", replay status " << it->second;
+      detected += status == 1 ? 1 : 0;
+    }
+    EXPECT_GT(detected, 0);
+    // Every detection line (fault, vector, values, output) as the replay
+    // finds it: no line names a vector that was dropped.
+    const std::multiset<std::string> lines = detections_of(kyp::test::read_file(dir / (m + ".dct")));
+    EXPECT_EQ(lines.size(), static_cast<size_t>(detected));
+    EXPECT_EQ(lines, detections_of(kyp::test::read_file(dir / "replay.dct")));
+
+    const std::string log = kyp::test::read_file(dir / (m + ".log"));
+    EXPECT_NE(log.find("NUMBER OF VECTORS             = " + k + "\n"), std::string::npos);
+    const std::string stt = kyp::test::read_file(dir / (m + ".stt"));
+    std::istringstream curve(stt);
+    int last_vector = 0, previous = 0;
+    for (std::string line; std::getline(curve, line) && line != "EOF";) {
+      std::istringstream fields(line);
+      double coverage = 0;
+      fields >> coverage >> last_vector;
+      EXPECT_GE(last_vector, previous) << line;
+      previous = last_vector;
+    }
+    EXPECT_EQ(last_vector, static_cast<int>(kept.size()));
+    const std::string diag = kyp::test::read_file(dir / (m + ".diag"));
+    EXPECT_NE(diag.find("*** Vector Count:               " + std::string(8 - k.size(), ' ') + k), std::string::npos);
+  }
+}
+
+}  // namespace
