@@ -416,6 +416,6 @@ void atg_compact_vectors() {
   hyperactive_limit = saved_activity;
   hyper_FE_count_limit = saved_effects;
   const int after = count_detected();
-  if (after != before)
-    std::printf("\nCompaction: %d faults detected before, %d by the kept vectors.\n", before, after);
+  std::printf("\nCompaction: the %zu kept vectors detect %d faults; the %zu generated ones detected %d.\n",
+              kept.size(), after, total, before);
 }

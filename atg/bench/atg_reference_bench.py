@@ -51,7 +51,10 @@ REFERENCE_89 = {"s298": 100.0, "s5378": 100.0, "s9234": 99.3}
 
 
 def fmt(v, spec):
-    return "-" if v is None else format(v, spec)
+    if v is None:
+        width = re.match(r"\d*", spec).group()
+        return "-".rjust(int(width) if width else 1)
+    return format(v, spec)
 
 
 def iscas85(build, circuits, names):
