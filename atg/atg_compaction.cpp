@@ -218,10 +218,11 @@ const char* not_compactable() {
   return nullptr;
 }
 
-// Takes every detection back: each DETECTED fault is simulated again from
-// the good machine, as a suspended fault is reactivated; the detected-fault
-// list, the pattern file and the coverage curve start again; the vector
-// count and the generator's input and output statistics start again.
+// Takes every detection back: each DETECTED fault is suspended, to be
+// simulated again from the good machine once it is reactivated; the
+// detected-fault list, the pattern file and the coverage curve start
+// again; the vector count and the generator's input and output statistics
+// start again.
 void take_detections_back() {
   vozo_garbage_collection();  // the detected faults' effects are gone before they are simulated again
   for (int e = 1; e <= element_count; ++e)
@@ -235,7 +236,6 @@ void take_detections_back() {
       o.hard_detections = 0;
       o.possible_detections = 0;
       o.activity = 0;
-      sim_activate_fault_origin(o.id);
     }
   sim_reset_garbage_memory();
   if (dct_file != nullptr) {
@@ -338,8 +338,9 @@ std::vector<int> greedy_cover(const std::vector<std::vector<int>>& detected_by, 
 }  // namespace
 
 bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
-                         std::vector<int>& kept) {
+                         std::vector<int>& kept, std::vector<int>& first) {
   kept.clear();
+  first.clear();
   ParallelModel model;
   if (!model.build(vectors)) return false;
   // Per vector, the faults it detects.
@@ -366,6 +367,9 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
   // A greedy cover is usually smaller; neither is always.
   std::vector<int> greedy = greedy_cover(detected_by, faults.size());
   if (greedy.size() < kept.size()) kept = std::move(greedy);
+  first.assign(faults.size(), -1);
+  for (std::size_t j = kept.size(); j-- > 0;)
+    for (int f : detected_by[static_cast<std::size_t>(kept[j])]) first[static_cast<std::size_t>(f)] = static_cast<int>(j);
   return true;
 }
 
@@ -378,13 +382,16 @@ void atg_compact_vectors() {
     return;
   }
   std::vector<atg_compaction_fault> faults;
+  std::vector<fault_id> ids;
   for (int e = 1; e <= element_count; ++e)
     for (int k = 0; k < el_array[e].fault_count; ++k) {
       const fault_origin& o = el_array[e].faults[k];
-      if (o.status == DETECTED) faults.push_back({e, o.pin, o.stuck_at, o.net});
+      if (o.status != DETECTED) continue;
+      faults.push_back({e, o.pin, o.stuck_at, o.net});
+      ids.push_back(o.id);
     }
-  std::vector<int> kept;
-  if (!atg_compaction_keep(applied, faults, kept)) {
+  std::vector<int> kept, first;
+  if (!atg_compaction_keep(applied, faults, kept, first)) {
     std::printf("\nVectors not compacted: the circuit's elements are not all simple gates.\n");
     return;
   }
@@ -406,10 +413,16 @@ void atg_compact_vectors() {
   const uint32_t saved_effects = hyper_FE_count_limit;
   hyperactive_limit = 0;
   hyper_FE_count_limit = UINT32_MAX;
+  // A fault is simulated again from the kept vector that detects it first:
+  // the vectors before it would not detect it, so it is reactivated just
+  // before that vector, and each fault costs one vector's simulation.
+  std::vector<std::vector<fault_id>> starting(kept.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) starting[static_cast<std::size_t>(first[k])].push_back(ids[k]);
   reapplying = true;
-  for (int v : kept) {
-    std::copy(applied[static_cast<std::size_t>(v)].begin(), applied[static_cast<std::size_t>(v)].end(),
-              incoming_vector_array);
+  for (std::size_t j = 0; j < kept.size(); ++j) {
+    for (fault_id f : starting[j]) sim_activate_fault_origin(f);
+    const std::string& v = applied[static_cast<std::size_t>(kept[j])];
+    std::copy(v.begin(), v.end(), incoming_vector_array);
     vector_vozo();
   }
   reapplying = false;

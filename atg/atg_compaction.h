@@ -33,7 +33,8 @@ void atg_compaction_note_vector();
 // drop nothing; and a greedy cover (the vector detecting the most faults
 // not yet covered first) without the vectors whose every fault another
 // chosen vector detects. Returns the ascending indices of the vectors
-// kept, or false when the gate model is not one this simulation handles
+// kept and, per fault, the position in `kept` of the first kept vector
+// that detects it; or false when the gate model is not one this simulation handles
 // (element types other than AND, NAND, OR, NOR, XOR, XNOR, INV, BUF; more
 // than one output; undriven inputs; supply gates; loops; a vector not
 // binary) or when a fault is detected by no vector.
@@ -44,11 +45,12 @@ struct atg_compaction_fault {
   int net;
 };
 bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
-                         std::vector<int>& kept);
+                         std::vector<int>& kept, std::vector<int>& first);
 
 // After the fault loop of a combinational run: keeps the vectors that
 // atg_compaction_keep chooses over the DETECTED faults, takes the
-// detections back and applies the kept vectors again (the fault
+// detections back and applies the kept vectors again, each fault
+// simulated again from the first kept vector that detects it (the fault
 // simulation's activity and fault-effect limits off meanwhile: each fault
 // simulated again is dropped at its detection). Does nothing on a circuit
 // with state elements. Leaves the run as it is, with a line saying why,
