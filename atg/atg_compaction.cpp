@@ -390,6 +390,14 @@ void atg_compact_vectors() {
       faults.push_back({e, o.pin, o.stuck_at, o.net});
       ids.push_back(o.id);
     }
+  // The simulation holds a good value per gate and vector and, per vector,
+  // the faults it detects (at most every fault): beyond these sizes its
+  // memory would outgrow the run's own.
+  const double vectors = static_cast<double>(applied.size());
+  if (static_cast<double>(no_gate) * vectors > 1e9 || static_cast<double>(faults.size()) * vectors > 5e7) {
+    std::printf("\nVectors not compacted: too many faults and vectors for the compaction's simulation.\n");
+    return;
+  }
   std::vector<int> kept, first;
   if (!atg_compaction_keep(applied, faults, kept, first)) {
     std::printf("\nVectors not compacted: the circuit's elements are not all simple gates.\n");

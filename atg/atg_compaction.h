@@ -57,6 +57,7 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
 // with combinational loops, frozen or supply-tied inputs, seed vectors, the
 // validation mode, possible detections, vectors applied outside
 // vector_vozo, print, waveform, toggle or IDDQ outputs beside the pattern
-// file, or elements the bit-parallel model does not handle. Prints the
+// file, elements the bit-parallel model does not handle, or more than
+// 10^9 gate-vector or 5 * 10^7 fault-vector pairs to simulate. Prints the
 // counts on standard output.
 void atg_compact_vectors();
