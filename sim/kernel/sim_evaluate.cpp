@@ -138,15 +138,16 @@ int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr, 
 bool oscillation_watch(sim_el* el, sim_net* out) {
   const int n = static_cast<int>(el - el_array);
   if (n < 1 || n > element_count) return false;
-  ++el->osc_count;
-  if (el->osc_count <= osc_threshold) return false;
+  int16_t& osc_count = el_supp_array[n].osc_count;
+  ++osc_count;
+  if (osc_count <= osc_threshold) return false;
   unstable_flag = 1;
-  if (!trial_lsimg && el->osc_count == osc_threshold + 1) {
+  if (!trial_lsimg && osc_count == osc_threshold + 1) {
     sim_print_log("\nDuring vector %d at time %6.0f. Gate name: %s\n", vector_count, wheel_timestep, sim_get_el_name(n));
     if (oscillation_set_to_x_flag)
-      sim_print_log("Oscillation counter = %d. Gate output set_to_x.\n", el->osc_count);
+      sim_print_log("Oscillation counter = %d. Gate output set_to_x.\n", osc_count);
     else
-      sim_print_log("Oscillation counter = %d\n", el->osc_count);
+      sim_print_log("Oscillation counter = %d\n", osc_count);
     const int pins = el->outputs + el->inputs;
     for (int i = 0; i < pins; ++i) {
       const int net = el->pins[i].net;
@@ -159,7 +160,7 @@ bool oscillation_watch(sim_el* el, sim_net* out) {
     assign_net(out, LS_AX, 0);
     return true;
   }
-  if (!trial_lsimg && max_oscillations != 0 && el->osc_count > max_oscillations) {
+  if (!trial_lsimg && max_oscillations != 0 && osc_count > max_oscillations) {
     sim_print_log("Number of oscillations exceeds oscillation limit = %d\n", max_oscillations);
     sim_links.exit_simulation(18);
   }
@@ -176,7 +177,7 @@ void evaluate(sim_el* el) {
   if (oscillation_flag && osc_threshold != 0 && oscillation_watch(el, out)) return;
   const int c = compute(el, el->pins, out);
   if (c == kNoValue) return;
-  if (c == out->value || el->pp_delays == nullptr) {
+  if (c == out->value || !el->pp_delayed) {
     assign_net(out, c, el->delay[DELAY_TABLE[c]]);
   } else if (out->pending != nullptr && out->pending->value == c) {
     // already on its way
@@ -205,11 +206,11 @@ int get_bid_driven_value(sim_net* net, int v) {
 
 uint32_t pin_to_pin_delay(sim_el* el, sim_net* net, int c) {
   const int k = PP_DELAY_TABLE12[PP_DELAY_STATE_TABLE[c]][PP_DELAY_STATE_TABLE[net->value]];
-  if (k == 12 || el->pp_delays == nullptr) return 0;
+  if (k == 12 || !el->pp_delayed) return 0;
   uint32_t u = SIM_PP_NO_DELAY, a0d = SIM_PP_NO_DELAY, a0t = SIM_PP_NO_DELAY, a1d = SIM_PP_NO_DELAY,
            a1t = SIM_PP_NO_DELAY;
   bool a0_true = false, a0_default = false, a1_true = false, a1_default = false;
-  for (const pp_delay_path* r = el->pp_delays; r != nullptr; r = r->next) {
+  for (const pp_delay_path* r = sim_el_supp_of(el).pp_delays; r != nullptr; r = r->next) {
     if (r->source_net < 0 || r->source_net > net_count) continue;
     if (net_array[r->source_net].change_time != wheel_timestep) continue;
     const uint32_t d = r->delay[k];
