@@ -17,6 +17,7 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
 
 uint64_t evaluation_count = 0;
@@ -71,8 +72,10 @@ int cmos(int s, int ng, int pg, int off) {
 // rule. `p` holds the pin values (p[0] pin 1, the output; p[1] pin 2, ...):
 // the element's own pins, or for a faulty machine (fstate non-null, the
 // fault's state byte) a copy holding the faulty values, evaluated with the
-// faulty twins and without the bidirectional rule.
-int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr, fault_id fault = 0) {
+// faulty twins and without the bidirectional rule. Inlined into each
+// caller, so that the good machine's evaluation carries no faulty branch.
+[[gnu::always_inline]] inline int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr,
+                                          fault_id fault = 0) {
   const int n = el->inputs;
   const int s = el->strength;
   const auto& drive = STRGCD[s];
@@ -135,7 +138,7 @@ int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr, 
 
 // The oscillation watch; returns true when the evaluation is replaced by
 // driving X.
-bool oscillation_watch(sim_el* el, sim_net* out) {
+[[gnu::noinline]] bool oscillation_watch(sim_el* el, sim_net* out) {
   const int n = static_cast<int>(el - el_array);
   if (n < 1 || n > element_count) return false;
   int16_t& osc_count = el_supp_array[n].osc_count;
@@ -167,9 +170,8 @@ bool oscillation_watch(sim_el* el, sim_net* out) {
   return false;
 }
 
-}  // namespace
-
-void evaluate(sim_el* el) {
+// evaluate, inlined into the evaluation of the list.
+[[gnu::always_inline]] inline void evaluate_one(sim_el* el) {
   ++evaluation_count;
   if (el->pins == nullptr) return;  // an element without pins has no output
   sim_net* out = &net_array[el->pins[0].net];
@@ -183,6 +185,32 @@ void evaluate(sim_el* el) {
     // already on its way
   } else {
     assign_net(out, c, pin_to_pin_delay(el, out, c));
+  }
+}
+
+}  // namespace
+
+void evaluate(sim_el* el) { evaluate_one(el); }
+
+void sim_evaluate_list() {
+  sim_el* el = evaluation_list;
+  evaluation_list = nullptr;
+  sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
+  sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
+  // Three elements ahead the element record is asked for, two ahead its pin
+  // array, one ahead its output net.
+  while (el != nullptr) {
+    sim_el* n3 = n2 != nullptr ? n2->next_eval : nullptr;
+    if (n3 != nullptr) __builtin_prefetch(n3);
+    if (n2 != nullptr) __builtin_prefetch(n2->pins);
+    if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
+    evaluate_one(el);
+    el->on_list = 0;
+    el->next_eval = nullptr;
+    el = n1;
+    n1 = n2;
+    n2 = n3;
+    sim_poll_interrupt();
   }
 }
 
