@@ -76,8 +76,10 @@ inline bool counting_fault_inputs() { return fault_sim_flag && !trial_lsimg; }
 }
 
 // One fanout connection: the pin takes the value, a sensitive pin puts its
-// element on the evaluation list headed by `head`.
-inline void fanout(const sim_net_conn& c, uint8_t value, bool count, sim_el*& head) {
+// element on the evaluation list headed by `head` (and with `count` adds a
+// pending fault event to it).
+template <bool count>
+inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head) {
   sim_el* el = &el_array[c.el];
   sim_el_pin& pin = el->pins[c.pin - 1];
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
@@ -87,7 +89,16 @@ inline void fanout(const sim_net_conn& c, uint8_t value, bool count, sim_el*& he
     el->next_eval = head;
     head = el;
   }
-  if (count) ++el->pending_fault_events;
+  if constexpr (count) ++el->pending_fault_events;
+}
+
+// The fanouts of a net of at most kAhead / 2 of them, onto the evaluation
+// list.
+template <bool count>
+inline void few_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+  sim_el* head = evaluation_list;
+  for (int i = 0; i < fanouts; ++i) fanout<count>(conn[i], value, head);
+  evaluation_list = head;
 }
 
 // The fanouts of a net of more than kAhead / 2 of them. The fanout elements
@@ -95,7 +106,8 @@ inline void fanout(const sim_net_conn& c, uint8_t value, bool count, sim_el*& he
 // their turn (the element eight connections ahead, its pin four ahead), so
 // that the misses overlap. A few fanouts overlap their misses without it.
 constexpr int kAhead = 8;
-[[gnu::noinline]] void many_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value, bool count) {
+template <bool count>
+[[gnu::noinline]] void many_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;
   for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
   for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
@@ -106,7 +118,7 @@ constexpr int kAhead = 8;
       const sim_net_conn& c = conn[i + kAhead / 2];
       __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
     }
-    fanout(conn[i], value, count, head);
+    fanout<count>(conn[i], value, head);
   }
   evaluation_list = head;
 }
@@ -148,12 +160,15 @@ constexpr int kAhead = 8;
   }
   const bool count = counting_fault_inputs();
   if (fanouts > kAhead / 2) {
-    many_fanouts(conn, fanouts, value, count);
-    return;
+    if (count)
+      many_fanouts<true>(conn, fanouts, value);
+    else
+      many_fanouts<false>(conn, fanouts, value);
+  } else if (count) {
+    few_fanouts<true>(conn, fanouts, value);
+  } else {
+    few_fanouts<false>(conn, fanouts, value);
   }
-  sim_el* head = evaluation_list;
-  for (int i = 0; i < fanouts; ++i) fanout(conn[i], value, count, head);
-  evaluation_list = head;
 }
 
 }  // namespace
