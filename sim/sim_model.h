@@ -35,11 +35,11 @@ inline constexpr uint8_t SIM_PIN_FROZEN = 0x02;
 inline constexpr int SIM_DIR_INPUT = 0;
 inline constexpr int SIM_DIR_OUTPUT = 2;
 
-// One element.
-struct sim_el {
-  // The fields of event execution and evaluation come first, so that they
-  // share a cache line more often; the fault simulator's and the loader's
-  // follow.
+// One element: a record of one 64-byte cache line. The fields of event
+// execution and evaluation come first, the fault simulator's follow; the
+// fields few runs read (pin-to-pin delays, the oscillation count, the
+// toggle mark) are in the element's sim_el_supp record.
+struct alignas(64) sim_el {
   sim_el* next_eval;        // next element on the evaluation list
   sim_el_pin* pins;         // outputs + inputs entries
   uint8_t on_list;          // 1 while on the good-machine evaluation list
@@ -49,16 +49,15 @@ struct sim_el {
   int16_t type;             // primitive type code (1..127, or 4097 + i for UDP i)
   int16_t inputs;           // pins with direction input
   uint32_t delay[4];        // fall, rise, turn-off, smallest; in time units
-  pp_delay_path* pp_delays; // pin-to-pin delays from a delay file, or null
-  int16_t osc_count;        // evaluations in the current machine cycle
   int16_t pending_fault_events;  // fault events waiting at the inputs
   int16_t fault_count;      // fault origins of this element
   uint8_t saved_state;      // copy of the internal state before a DFF1 or UDP evaluation
-  uint8_t select_mark;      // mark of the toggle and IDDQ analysis
   uint8_t outputs;          // pins with direction output (1 for every valid element)
+  uint8_t pp_delayed;       // 1 while the sim_el_supp record holds pin-to-pin delays
   fault_origin* faults;     // first of the element's consecutive fault origins, or null
   fault_effect* effects;    // head of the fault-effect list
 };
+static_assert(sizeof(sim_el) == 64, "an element record is one cache line");
 
 // One connection of a net: element -1 while the slot is free.
 struct sim_net_conn {
@@ -96,10 +95,14 @@ inline constexpr uint8_t SIM_PORT_INPUT = 1;
 inline constexpr uint8_t SIM_PORT_OUTPUT = 2;
 inline constexpr uint8_t SIM_PORT_NONE = 4;
 
-// Per element: its symbol (instance name) and a memory element's storage.
+// Per element: its symbol (instance name), a memory element's storage and
+// the element's fields that few runs read.
 struct sim_el_supp {
   sim_symbol* symbol;
   ram_mem* storage;
+  pp_delay_path* pp_delays; // pin-to-pin delays from a delay file, or null (see sim_set_el_pp_delays)
+  int16_t osc_count;        // evaluations in the current machine cycle
+  uint8_t select_mark;      // mark of the toggle and IDDQ analysis
 };
 
 // Per net: the net type (index into kyp_net_type_str) and toggle counters.
@@ -138,6 +141,15 @@ struct sim_in_port {
 extern sim_el* el_array;
 extern sim_net* net_array;
 extern sim_el_supp* el_supp_array;
+
+// The sim_el_supp record of an element of el_array.
+inline sim_el_supp& sim_el_supp_of(const sim_el* el) { return el_supp_array[el - el_array]; }
+// Hangs a list of pin-to-pin delays (or null) on an element of el_array and
+// sets its pp_delayed flag to match.
+inline void sim_set_el_pp_delays(sim_el* el, pp_delay_path* delays) {
+  sim_el_supp_of(el).pp_delays = delays;
+  el->pp_delayed = delays != nullptr ? 1 : 0;
+}
 extern sim_net_supp* net_supp_array;
 extern sim_port* port_array;        // in + out + 4 entries
 extern sim_in_port* in_port_list;   // in_pin_count + 1 entries

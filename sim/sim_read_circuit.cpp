@@ -239,7 +239,7 @@ void read_circuit() {
   xpt_set_xpt_env_ckt(modelname, params.vhdl, params.vhdl);
   ckt_file_date = static_cast<int32_t>(xpt_set_ckt_stamp(ckt_file, hdr.version, 0));
 
-  el_array = static_cast<sim_el*>(m_alloc(sizeof(sim_el) * (static_cast<size_t>(element_count) + 1)));
+  el_array = static_cast<sim_el*>(m_alloc_lines(sizeof(sim_el) * (static_cast<size_t>(element_count) + 1)));
   el_supp_array = static_cast<sim_el_supp*>(m_alloc(sizeof(sim_el_supp) * (static_cast<size_t>(element_count) + 1)));
   read_net_names(nnm);
   read_component_names(nnm);

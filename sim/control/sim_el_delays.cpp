@@ -33,7 +33,7 @@ uint32_t truncate_delay(double d) {
 
 void sim_summarize_el_delays(sim_el* el) {
   delay_sums base, added;
-  for (const pp_delay_path* p = el->pp_delays; p != nullptr; p = p->next) {
+  for (const pp_delay_path* p = sim_el_supp_of(el).pp_delays; p != nullptr; p = p->next) {
     if ((p->kind & 0xC0) == 0) base.add(*p);
     else added.add(*p);
   }

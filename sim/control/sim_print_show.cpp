@@ -143,7 +143,7 @@ void show_net(int net) {
 void show_pp_delays(const sim_el& e) {
   std::fprintf(sim_stdout, "pin-to-pin delays (x %u) to net %s from nets:\n", static_cast<unsigned>(ps_precision),
                net_name(e.pins[0].net).c_str());
-  for (const pp_delay_path* p = e.pp_delays; p != nullptr; p = p->next) {
+  for (const pp_delay_path* p = sim_el_supp_of(&e).pp_delays; p != nullptr; p = p->next) {
     display_cond_node(p, p->source_net);
     for (uint32_t d : p->delay) std::fprintf(sim_stdout, "%4u ", d);
     std::fprintf(sim_stdout, "  %s\n", p->source_net >= 1 && p->source_net <= net_count ? net_name(p->source_net).c_str() : "");
@@ -183,7 +183,7 @@ void show_element(int el) {
   const int t = e.type;
   const bool prim = t >= 1 && t <= 127;
   if (prim || (t >= KYP_UDP_FIRST && t <= KYP_UDP_LAST)) {
-    if (e.pp_delays != nullptr) {
+    if (e.pp_delayed) {
       if (debug >= 1) show_pp_delays(e);
     } else {
       const bool three = prim && kyp_prim[t].tristate;

@@ -130,7 +130,7 @@ void oscillations_cmd(char* args) {
     } else {
       osc_threshold = static_cast<int>(n);
       max_oscillations = (atpg_flag || dfta_flag) ? 0 : osc_threshold + 20;
-      for (int el = 1; el <= element_count; ++el) el_array[el].osc_count = 0;
+      for (int el = 1; el <= element_count; ++el) el_supp_array[el].osc_count = 0;
       if (next_token(&cursor, &tok)) {
         if (lower_equal(tok, "set_to_x") || lower_equal(tok, "settox"))
           oscillation_set_to_x_flag = 1;

@@ -193,7 +193,7 @@ void sim_init_model_data() {
     zero_delay_count = 0;
     for (int e = 1; e <= element_count; ++e) {
       sim_el* el = &el_array[e];
-      if (el->pp_delays != nullptr) sim_summarize_el_delays(el);
+      if (el->pp_delayed) sim_summarize_el_delays(el);
       else if (el->delay[0] == 0 || el->delay[1] == 0) ++zero_delay_count;
     }
   }

@@ -2,6 +2,9 @@
 // sim_dff.h).
 #include "sim/kernel/sim_dff.h"
 
+#include <array>
+#include <cstddef>
+
 #include "sim/kernel/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -29,22 +32,21 @@ int dff1_half_known(int want, int E, int CK, int D, int Qnow, int L, int F, int 
   return X;
 }
 
-}  // namespace
-
-// The evaluation on levels; `state` is read and rewritten.
-static int dff1_levels(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state) {
+// The evaluation on levels; `state` is read and rewritten. `first_vector`:
+// the run is at vector 1; `vl`: the Verilog behaviour.
+int dff1_rule(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state, bool first_vector, bool vl) {
   const int st = *state;
   int Dlast = (st >> 6) & 3;
   int CKlast = (st >> 4) & 3;
   int L = (st >> 1) & 7;
   int F = st & 1;
   // At the first vector a fresh state's X levels are no edge and no change.
-  if (vector_count == 1 && (st & 0x0F) == 0) {
+  if (first_vector && (st & 0x0F) == 0) {
     if (CKlast == X) CKlast = CK;
     if (Dlast == X) Dlast = D;
   }
   int E = CLK_EVENT_TABLE[CKlast][CK];
-  if (vl_bhvr_flag && E == 2) E = 4;
+  if (vl && E == 2) E = 4;
 
   int Q = X;
   switch (SETRESET_TABLE[SET][CLR]) {
@@ -66,8 +68,8 @@ static int dff1_levels(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state
       break;
     case 2: Q = 0; break;
     case 3: Q = 1; break;
-    case 4: Q = vl_bhvr_flag ? 1 : X; break;
-    case 5: Q = (vl_bhvr_flag && SET == 0) ? 1 : X; break;
+    case 4: Q = vl ? 1 : X; break;
+    case 5: Q = (vl && SET == 0) ? 1 : X; break;
     case 7: Q = dff1_half_known(0, E, CK, D, Qnow, L, F, Dlast); break;
     case 8: Q = dff1_half_known(1, E, CK, D, Qnow, L, F, Dlast); break;
     default: Q = X; break;
@@ -87,6 +89,34 @@ static int dff1_levels(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state
   return Q;
 }
 
+// dff1_rule with SET and CLR inactive, after the first vector and without
+// the Verilog behaviour, as a table indexed by the state byte x 27 + D x 9
+// + CK x 3 + Qnow: the output level in bits 5-4 and the low four bits of
+// the new state (whose data and clock levels are D and CK).
+using plain_dff1_entries = std::array<uint8_t, 256 * 27>;
+
+[[gnu::noinline]] plain_dff1_entries build_plain_dff1_table() {
+  plain_dff1_entries t{};
+  for (int st = 0; st < 256; ++st)
+    for (int in = 0; in < 27; ++in) {
+      uint8_t state = static_cast<uint8_t>(st);
+      const int q = dff1_rule(in / 9, in / 3 % 3, 1, 1, in % 3, &state, false, false);
+      t[static_cast<size_t>(st * 27 + in)] = static_cast<uint8_t>((q << 4) | (state & 0x0F));
+    }
+  return t;
+}
+
+const plain_dff1_entries& plain_dff1_table() {
+  static const plain_dff1_entries table = build_plain_dff1_table();
+  return table;
+}
+
+}  // namespace
+
+static int dff1_levels(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state) {
+  return dff1_rule(D, CK, SET, CLR, Qnow, state, vector_count == 1, vl_bhvr_flag != 0);
+}
+
 int dff1(const sim_el_pin* pins, sim_el* el) {
   const int D = ACTIVE[pins[1].value];
   const int CK = ACTIVE[pins[2].value];
@@ -94,6 +124,12 @@ int dff1(const sim_el_pin* pins, sim_el* el) {
   const int CLR = el->inputs >= 4 ? ACTIVE[pins[4].value] : 1;
   const int Qnow = ACTIVE[net_array[pins[0].net].pending_value];
   el->saved_state = el->state;
+  if (SET == 1 && CLR == 1 && vector_count != 1 && !vl_bhvr_flag) {
+    // The common case, looked up.
+    const uint8_t e = plain_dff1_table()[static_cast<size_t>(el->state * 27 + D * 9 + CK * 3 + Qnow)];
+    el->state = static_cast<uint8_t>((D << 6) | (CK << 4) | (e & 0x0F));
+    return e >> 4;
+  }
   return dff1_levels(D, CK, SET, CLR, Qnow, &el->state);
 }
 

@@ -40,7 +40,9 @@ uint8_t sim_get_dff1_init_state(int pin, int value);
 // Good-machine evaluation of a DFF1 element: `pins` is its pin array, `el`
 // its record. Reads the input pins' values and the output net's pending
 // value (the present output), copies the state byte into `el->saved_state`
-// and rewrites the state byte. Returns the new output level.
+// and rewrites the state byte. Returns the new output level. With SET and
+// CLR inactive, after vector 1 and without the Verilog behaviour the result
+// comes from a table made once from the same rule.
 int dff1(const sim_el_pin* pins, sim_el* el);
 
 // The same for one faulty machine: the present output and the pins come

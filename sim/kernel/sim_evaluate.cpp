@@ -17,6 +17,7 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
 
 uint64_t evaluation_count = 0;
@@ -71,8 +72,10 @@ int cmos(int s, int ng, int pg, int off) {
 // rule. `p` holds the pin values (p[0] pin 1, the output; p[1] pin 2, ...):
 // the element's own pins, or for a faulty machine (fstate non-null, the
 // fault's state byte) a copy holding the faulty values, evaluated with the
-// faulty twins and without the bidirectional rule.
-int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr, fault_id fault = 0) {
+// faulty twins and without the bidirectional rule. Inlined into each
+// caller, so that the good machine's evaluation carries no faulty branch.
+[[gnu::always_inline]] inline int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr,
+                                          fault_id fault = 0) {
   const int n = el->inputs;
   const int s = el->strength;
   const auto& drive = STRGCD[s];
@@ -135,18 +138,19 @@ int compute(sim_el* el, sim_el_pin* p, sim_net* out, uint8_t* fstate = nullptr, 
 
 // The oscillation watch; returns true when the evaluation is replaced by
 // driving X.
-bool oscillation_watch(sim_el* el, sim_net* out) {
+[[gnu::noinline]] bool oscillation_watch(sim_el* el, sim_net* out) {
   const int n = static_cast<int>(el - el_array);
   if (n < 1 || n > element_count) return false;
-  ++el->osc_count;
-  if (el->osc_count <= osc_threshold) return false;
+  int16_t& osc_count = el_supp_array[n].osc_count;
+  ++osc_count;
+  if (osc_count <= osc_threshold) return false;
   unstable_flag = 1;
-  if (!trial_lsimg && el->osc_count == osc_threshold + 1) {
+  if (!trial_lsimg && osc_count == osc_threshold + 1) {
     sim_print_log("\nDuring vector %d at time %6.0f. Gate name: %s\n", vector_count, wheel_timestep, sim_get_el_name(n));
     if (oscillation_set_to_x_flag)
-      sim_print_log("Oscillation counter = %d. Gate output set_to_x.\n", el->osc_count);
+      sim_print_log("Oscillation counter = %d. Gate output set_to_x.\n", osc_count);
     else
-      sim_print_log("Oscillation counter = %d\n", el->osc_count);
+      sim_print_log("Oscillation counter = %d\n", osc_count);
     const int pins = el->outputs + el->inputs;
     for (int i = 0; i < pins; ++i) {
       const int net = el->pins[i].net;
@@ -159,16 +163,15 @@ bool oscillation_watch(sim_el* el, sim_net* out) {
     assign_net(out, LS_AX, 0);
     return true;
   }
-  if (!trial_lsimg && max_oscillations != 0 && el->osc_count > max_oscillations) {
+  if (!trial_lsimg && max_oscillations != 0 && osc_count > max_oscillations) {
     sim_print_log("Number of oscillations exceeds oscillation limit = %d\n", max_oscillations);
     sim_links.exit_simulation(18);
   }
   return false;
 }
 
-}  // namespace
-
-void evaluate(sim_el* el) {
+// evaluate, inlined into the evaluation of the list.
+[[gnu::always_inline]] inline void evaluate_one(sim_el* el) {
   ++evaluation_count;
   if (el->pins == nullptr) return;  // an element without pins has no output
   sim_net* out = &net_array[el->pins[0].net];
@@ -176,12 +179,38 @@ void evaluate(sim_el* el) {
   if (oscillation_flag && osc_threshold != 0 && oscillation_watch(el, out)) return;
   const int c = compute(el, el->pins, out);
   if (c == kNoValue) return;
-  if (c == out->value || el->pp_delays == nullptr) {
+  if (c == out->value || !el->pp_delayed) {
     assign_net(out, c, el->delay[DELAY_TABLE[c]]);
   } else if (out->pending != nullptr && out->pending->value == c) {
     // already on its way
   } else {
     assign_net(out, c, pin_to_pin_delay(el, out, c));
+  }
+}
+
+}  // namespace
+
+void evaluate(sim_el* el) { evaluate_one(el); }
+
+void sim_evaluate_list() {
+  sim_el* el = evaluation_list;
+  evaluation_list = nullptr;
+  sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
+  sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
+  // Three elements ahead the element record is asked for, two ahead its pin
+  // array, one ahead its output net.
+  while (el != nullptr) {
+    sim_el* n3 = n2 != nullptr ? n2->next_eval : nullptr;
+    if (n3 != nullptr) __builtin_prefetch(n3);
+    if (n2 != nullptr) __builtin_prefetch(n2->pins);
+    if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
+    evaluate_one(el);
+    el->on_list = 0;
+    el->next_eval = nullptr;
+    el = n1;
+    n1 = n2;
+    n2 = n3;
+    sim_poll_interrupt();
   }
 }
 
@@ -205,11 +234,11 @@ int get_bid_driven_value(sim_net* net, int v) {
 
 uint32_t pin_to_pin_delay(sim_el* el, sim_net* net, int c) {
   const int k = PP_DELAY_TABLE12[PP_DELAY_STATE_TABLE[c]][PP_DELAY_STATE_TABLE[net->value]];
-  if (k == 12 || el->pp_delays == nullptr) return 0;
+  if (k == 12 || !el->pp_delayed) return 0;
   uint32_t u = SIM_PP_NO_DELAY, a0d = SIM_PP_NO_DELAY, a0t = SIM_PP_NO_DELAY, a1d = SIM_PP_NO_DELAY,
            a1t = SIM_PP_NO_DELAY;
   bool a0_true = false, a0_default = false, a1_true = false, a1_default = false;
-  for (const pp_delay_path* r = el->pp_delays; r != nullptr; r = r->next) {
+  for (const pp_delay_path* r = sim_el_supp_of(el).pp_delays; r != nullptr; r = r->next) {
     if (r->source_net < 0 || r->source_net > net_count) continue;
     if (net_array[r->source_net].change_time != wheel_timestep) continue;
     const uint32_t d = r->delay[k];

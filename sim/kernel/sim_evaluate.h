@@ -27,6 +27,11 @@ inline constexpr uint32_t SIM_PP_NO_DELAY = 4026531839u;
 // Evaluates the element and schedules its new output. Called by the run
 // loops for every element taken off the evaluation list.
 void evaluate(sim_el* el);
+// Takes the whole evaluation list off and evaluates it from its head, each
+// element then off the list. Evaluations only schedule events or start a
+// new list, so the rest of this one is read ahead as it goes. Polls the
+// interrupt key after each element.
+void sim_evaluate_list();
 
 // The value of sim_compute_output for an element type without a rule.
 inline constexpr int SIM_NO_RULE = -1;

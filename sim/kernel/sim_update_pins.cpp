@@ -10,6 +10,7 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_toggle.h"
 #include "sim/testmode/sim_vcd.h"
 
@@ -17,7 +18,7 @@ const uint8_t toggle_state_table[23] = {0, 1, 2, 0, 1, 2, 8, 8, 8, 0, 1, 0, 1, 0
 
 namespace {
 
-void count_toggle(int n, int value) {
+[[gnu::noinline]] void count_toggle(int n, int value) {
   const uint8_t v = toggle_state_table[value];
   if (v == LS_AX || !net_array[n].toggle_monitored) return;
   if (sim_nv_option_no_togs_strobe.code && sim_nv_option_is_active(&sim_nv_option_no_togs_strobe, 0)) return;
@@ -45,41 +46,100 @@ void count_toggle(int n, int value) {
 // even when the net did not change.
 inline bool counting_fault_inputs() { return fault_sim_flag && !trial_lsimg; }
 
-}  // namespace
+// Takes an event that is not the net's first pending one out of the net's
+// pending list.
+[[gnu::noinline]] void unlink_later_pending(sim_net* net, event_link* event) {
+  for (event_link* p = net->pending; p != nullptr; p = p->next_pending)
+    if (p->next_pending == event) {
+      p->next_pending = event->next_pending;
+      break;
+    }
+}
 
-void update_pins(event_link* event) {
+// An event that leaves the net as it was; in fault simulation its
+// sensitive fanout elements still go on the evaluation list.
+[[gnu::noinline]] void no_change(sim_net* net) {
+  net->pending_value = net->pending != nullptr ? net->pending->value : net->value;
+  net->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
+  if (!fault_sim_flag) return;
+  const bool count = !trial_lsimg;
+  for (int i = 0; i < net->fanouts; ++i) {
+    sim_el* el = &el_array[net->conn[i].el];
+    if (!el->pins[net->conn[i].pin - 1].sensitive) continue;
+    if (!el->on_list) {
+      el->on_list = 1;
+      el->next_eval = evaluation_list;
+      evaluation_list = el;
+    }
+    if (count) ++el->pending_fault_events;
+  }
+}
+
+// One fanout connection: the pin takes the value, a sensitive pin puts its
+// element on the evaluation list headed by `head` (and with `count` adds a
+// pending fault event to it).
+template <bool count>
+inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head) {
+  sim_el* el = &el_array[c.el];
+  sim_el_pin& pin = el->pins[c.pin - 1];
+  if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
+  if (!pin.sensitive) return;
+  if (!el->on_list) {
+    el->on_list = 1;
+    el->next_eval = head;
+    head = el;
+  }
+  if constexpr (count) ++el->pending_fault_events;
+}
+
+// The fanouts of a net of at most kAhead / 2 of them, onto the evaluation
+// list.
+template <bool count>
+inline void few_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+  sim_el* head = evaluation_list;
+  for (int i = 0; i < fanouts; ++i) fanout<count>(conn[i], value, head);
+  evaluation_list = head;
+}
+
+// The fanouts of a net of more than kAhead / 2 of them. The fanout elements
+// and their pin arrays lie anywhere in memory: they are asked for ahead of
+// their turn (the element eight connections ahead, its pin four ahead), so
+// that the misses overlap. A few fanouts overlap their misses without it.
+constexpr int kAhead = 8;
+template <bool count>
+[[gnu::noinline]] void many_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+  const int warm = fanouts < kAhead ? fanouts : kAhead;
+  for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
+  for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
+  sim_el* head = evaluation_list;
+  for (int i = 0; i < fanouts; ++i) {
+    if (i + kAhead < fanouts) __builtin_prefetch(&el_array[conn[i + kAhead].el]);
+    if (i + kAhead / 2 < fanouts) {
+      const sim_net_conn& c = conn[i + kAhead / 2];
+      __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
+    }
+    fanout<count>(conn[i], value, head);
+  }
+  evaluation_list = head;
+}
+
+// The common case (a change, at most kAhead / 2 fanouts, no option
+// watching) stays in this function; everything else is called out of
+// line, so that the common case needs few registers.
+[[gnu::always_inline]] inline void execute_event(event_link* event) {
   ++events_executed;
   const int n = event->net;
   sim_net* net = &net_array[n];
-  if (net->pending == event) {
+  if (net->pending == event)
     net->pending = event->next_pending;
-  } else {
-    for (event_link* p = net->pending; p != nullptr; p = p->next_pending)
-      if (p->next_pending == event) {
-        p->next_pending = event->next_pending;
-        break;
-      }
-  }
+  else
+    unlink_later_pending(net, event);
   event->next_pending = nullptr;
   const uint8_t value = event->value;
   const bool frozen = (net->flags & SIM_NET_FROZEN) != 0;
   const bool change = !frozen && (value != net->value || (net->flags & SIM_NET_FORCED));
   if (!change) {
-    net->pending_value = net->pending != nullptr ? net->pending->value : net->value;
-    net->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
-    if (fault_sim_flag) {
-      const bool count = !trial_lsimg;
-      for (int i = 0; i < net->fanouts; ++i) {
-        sim_el* el = &el_array[net->conn[i].el];
-        if (!el->pins[net->conn[i].pin - 1].sensitive) continue;
-        if (!el->on_list) {
-          el->on_list = 1;
-          el->next_eval = evaluation_list;
-          evaluation_list = el;
-        }
-        if (count) ++el->pending_fault_events;
-      }
-    }
+    no_change(net);
     return;
   }
   net->pending_value = net->pending != nullptr ? net->pending->value : value;
@@ -99,38 +159,50 @@ void update_pins(event_link* event) {
     if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
   }
   const bool count = counting_fault_inputs();
-  // One fanout connection: the pin takes the value, a sensitive pin puts its
-  // element on the evaluation list.
-  const auto fanout = [value, count](const sim_net_conn& c) {
-    sim_el* el = &el_array[c.el];
-    sim_el_pin& pin = el->pins[c.pin - 1];
-    if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
-    if (!pin.sensitive) return;
-    if (!el->on_list) {
-      el->on_list = 1;
-      el->next_eval = evaluation_list;
-      evaluation_list = el;
-    }
-    if (count) ++el->pending_fault_events;
-  };
-  // The fanout elements and their pin arrays lie anywhere in memory: on a
-  // net of more than four fanouts they are asked for ahead of their turn
-  // (the element eight connections ahead, its pin four ahead), so that the
-  // misses overlap. A few fanouts overlap their misses without it.
-  constexpr int kAhead = 8;
-  if (fanouts <= kAhead / 2) {
-    for (int i = 0; i < fanouts; ++i) fanout(conn[i]);
-    return;
+  if (fanouts > kAhead / 2) {
+    if (count)
+      many_fanouts<true>(conn, fanouts, value);
+    else
+      many_fanouts<false>(conn, fanouts, value);
+  } else if (count) {
+    few_fanouts<true>(conn, fanouts, value);
+  } else {
+    few_fanouts<false>(conn, fanouts, value);
   }
-  const int warm = fanouts < kAhead ? fanouts : kAhead;
-  for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
-  for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
-  for (int i = 0; i < fanouts; ++i) {
-    if (i + kAhead < fanouts) __builtin_prefetch(&el_array[conn[i + kAhead].el]);
-    if (i + kAhead / 2 < fanouts) {
-      const sim_net_conn& c = conn[i + kAhead / 2];
-      __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
+}
+
+}  // namespace
+
+void update_pins(event_link* event) { execute_event(event); }
+
+void sim_apply_chain(event_link* chain) {
+  cycle_stable_time = wheel_timestep;
+  event_link* tail = chain;
+  event_link* e1 = chain->next;
+  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
+  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  // Three events ahead the event record is asked for, two ahead its net
+  // record, one ahead the net's connection list, each once the record it is
+  // read from has arrived.
+  for (event_link* e = chain; e != nullptr;) {
+    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
+    if (e3 != nullptr) {
+      __builtin_prefetch(e3);
+      __builtin_prefetch(&net_array[e3->net]);
     }
-    fanout(conn[i]);
+    if (e1 != nullptr) {
+      const sim_net& n1 = net_array[e1->net];
+      __builtin_prefetch(n1.conn);
+      __builtin_prefetch(n1.conn + n1.fanouts);
+    }
+    execute_event(e);
+    ++events_deleted;
+    sim_poll_interrupt();
+    tail = e;
+    e = e1;
+    e1 = e2;
+    e2 = e3;
   }
+  tail->next = event_link_pool;
+  event_link_pool = chain;
 }

@@ -117,16 +117,41 @@ event_link* unlink_from_list(event_link** head, int net, double time) {
   return nullptr;
 }
 
-// A new first pending event of the net, queued after `delay`.
-inline void schedule_first(sim_net* net, int value, double delay) {
+// Queues a good event at the current time, as insert_event_in_tq does with
+// delay 0 (the current time lies in the wheel) once the time is known to be
+// no later than the latest time.
+inline void insert_good_now(event_link* event) {
+  event->time = wheel_timestep;
+  wheel_slot& s = time_wheel[memo_slot_of(wheel_timestep)];
+  event->next = s.good;
+  s.good = event;
+  ++zero_delay_events;
+  ++events_created;
+}
+
+// A new first pending event of the net, not yet queued.
+inline event_link* new_first_pending(sim_net* net, int value) {
   event_link* e = alloc_event_link(net_number(net), value);
   e->next_pending = net->pending;
   net->pending = e;
   net->pending_value = static_cast<uint8_t>(value);
-  insert_event_in_tq(e, delay);
+  return e;
+}
+
+// A new first pending event of the net, queued after `delay`.
+inline void schedule_first(sim_net* net, int value, double delay) {
+  insert_event_in_tq(new_first_pending(net, value), delay);
 }
 
 }  // namespace
+
+void sim_schedule_first(sim_net* net, int value, uint32_t delay) {
+  event_link* e = new_first_pending(net, value);
+  if (delay == 0 && wheel_timestep <= SIM_MAX_TIME)
+    insert_good_now(e);
+  else
+    insert_event_in_tq(e, delay);
+}
 
 upd_link* find_mtq(double time) {
   ++macro_tq_event_count;
@@ -196,7 +221,7 @@ void delete_all_events(int net) {
   }
 }
 
-void assign_net(sim_net* net, int value, uint32_t delay) {
+void sim_assign_net_event(sim_net* net, int value, uint32_t delay) {
   event_link* p = net->pending;
   const double t = wheel_timestep + delay;
   if (p != nullptr) {

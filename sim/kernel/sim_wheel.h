@@ -22,9 +22,7 @@
 #include <cstdint>
 
 #include "lib/xpt/sim_pools.h"
-
-struct sim_net;
-struct sim_el;
+#include "sim/sim_model.h"
 
 // The latest time anything may be scheduled at.
 inline constexpr double SIM_MAX_TIME = 9e15;
@@ -68,8 +66,20 @@ inline bool sim_events_pending() {
 // is kept at 9e15.
 void insert_event_in_tq(event_link* event, double delay);
 
-// Inertial scheduling of a net: at most one pending event.
-void assign_net(sim_net* net, int value, uint32_t delay);
+// assign_net for a net with a pending event.
+void sim_assign_net_event(sim_net* net, int value, uint32_t delay);
+// assign_net for a net with nothing pending that changes or is forced: its
+// new first pending event, queued after `delay`.
+void sim_schedule_first(sim_net* net, int value, uint32_t delay);
+// Inertial scheduling of a net: at most one pending event. A net with
+// nothing pending that holds the value already and is not forced is left
+// alone without a call.
+inline void assign_net(sim_net* net, int value, uint32_t delay) {
+  if (net->pending != nullptr)
+    sim_assign_net_event(net, value, delay);
+  else if (value != net->value || (net->flags & SIM_NET_FORCED))
+    sim_schedule_first(net, value, delay);
+}
 // Scheduling with a time-ordered list of pending events (stimulus and
 // timeplates); keep = 1 keeps later events, keep = 0 replaces them.
 void assign_multi_event_net(sim_net* net, int value, double delay, int keep);
@@ -95,6 +105,11 @@ upd_link* find_mtq(double time);
 // Executes one good event onto its net, the driver's output pin and the
 // fanout pins, putting sensitive fanout elements on the evaluation list.
 void update_pins(event_link* event);
+// Executes a detached chain of good events from its head (update_pins on
+// each, reading ahead along the chain, polling the interrupt key after
+// each), marks the time as the last good activity and returns the whole
+// chain to the event pool.
+void sim_apply_chain(event_link* chain);
 
 // Forces and assigns every supply net (0 or 1, delay 0).
 void force_supply_nets();

@@ -1,5 +1,6 @@
 // The pin-to-pin delay record that the delay-file binding hangs on an
-// element (sim_el::pp_delays) and the kernel chooses delays from.
+// element (sim_el_supp::pp_delays, set by sim_set_el_pp_delays) and the
+// kernel chooses delays from.
 #pragma once
 
 #include <cstdint>

@@ -177,7 +177,7 @@ void add_record_to(int el, int source, const sdf_iopath& path, const pp_cond_nod
   sim_el* e = &el_array[el];
   pp_delay_path* found = nullptr;
   pp_delay_path* last = nullptr;
-  for (pp_delay_path* r = e->pp_delays; r != nullptr; r = r->next) {
+  for (pp_delay_path* r = el_supp_array[el].pp_delays; r != nullptr; r = r->next) {
     last = r;
     if (found != nullptr || r->source_net != source) continue;
     if (r->cond == nullptr && rc == nullptr) found = r;
@@ -196,7 +196,7 @@ void add_record_to(int el, int source, const sdf_iopath& path, const pp_cond_nod
     r->cond = rc;
     r->kind = incr ? PP_KIND_ADDED : 0;
     if (last != nullptr) last->next = r;
-    else e->pp_delays = r;
+    else sim_set_el_pp_delays(e, r);
   }
   register_user(source, kind, inst != nullptr && inst->path != nullptr ? inst->path : "", el);
 }
@@ -318,7 +318,7 @@ void relink_port_paths() {
       for (pp_net_user* s = head; s != nullptr; s = s->next) {
         if (s == e || s->inst != e->inst) continue;
         if (sim_find_net_path(e_out, sim_get_el_out_net_num(s->el), inst.get()) == 0) continue;
-        for (pp_delay_path* r = el_array[s->el].pp_delays; r != nullptr; r = r->next)
+        for (pp_delay_path* r = el_supp_array[s->el].pp_delays; r != nullptr; r = r->next)
           if (r->source_net == n) r->source_net = e_out;
       }
     }

@@ -119,7 +119,7 @@ bool end_vector_cycle() {
   sim_print_ttt_file(0);
   sim_validate_serial_scan_in();
   if (oscillation_flag)
-    for (int n = 1; n <= element_count; ++n) el_array[n].osc_count = 0;
+    for (int n = 1; n <= element_count; ++n) el_supp_array[n].osc_count = 0;
   if (stable_conflict_option && !trial_lsimg) check_stable_conflicts();
   same_stimulus_flag = 0;
   if (!atpg_flag) unstable_flag = 0;

@@ -57,9 +57,6 @@ inline int slot_of(double t) { return static_cast<int>(static_cast<int64_t>(t) %
 
 inline void set_timestep() { timestep = wheel_timestep * static_cast<double>(ps_precision); }
 
-inline void poll_interrupt() {
-  if (sim_interrupt_trapped_flag) sim_interrupt_handler();
-}
 
 bool is_null_name(const char* name) { return name == nullptr || xpt_strcaseeq(name, "null"); }
 
@@ -113,63 +110,6 @@ int advance_time(int idx) {
   return idx;
 }
 
-// Applies a detached chain of good events and returns it to the pool in
-// one splice. The records lie anywhere in memory: three events ahead the
-// event record is asked for, two ahead its net record, one ahead the net's
-// connection list, each once the record it is read from has arrived.
-void apply_chain(event_link* chain) {
-  cycle_stable_time = wheel_timestep;
-  event_link* tail = chain;
-  event_link* e1 = chain->next;
-  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
-  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
-  for (event_link* e = chain; e != nullptr;) {
-    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
-    if (e3 != nullptr) {
-      __builtin_prefetch(e3);
-      __builtin_prefetch(&net_array[e3->net]);
-    }
-    if (e1 != nullptr) {
-      const sim_net& n1 = net_array[e1->net];
-      __builtin_prefetch(n1.conn);
-      __builtin_prefetch(n1.conn + n1.fanouts);
-    }
-    update_pins(e);
-    ++events_deleted;
-    poll_interrupt();
-    tail = e;
-    e = e1;
-    e1 = e2;
-    e2 = e3;
-  }
-  tail->next = event_link_pool;
-  event_link_pool = chain;
-}
-
-// Evaluates the detached evaluation list. Evaluations only schedule events
-// or start a new list, so the rest of this one can be read ahead: three
-// elements ahead the element record, two ahead its pin array, one ahead
-// its output net.
-void evaluate_list() {
-  sim_el* el = evaluation_list;
-  evaluation_list = nullptr;
-  sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
-  sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
-  while (el != nullptr) {
-    sim_el* n3 = n2 != nullptr ? n2->next_eval : nullptr;
-    if (n3 != nullptr) __builtin_prefetch(n3);
-    if (n2 != nullptr) __builtin_prefetch(n2->pins);
-    if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
-    evaluate(el);
-    el->on_list = 0;
-    el->next_eval = nullptr;
-    el = n1;
-    n1 = n2;
-    n2 = n3;
-    poll_interrupt();
-  }
-}
-
 }  // namespace
 
 int sim_same_file(const char* a, const char* b) {
@@ -190,7 +130,7 @@ void run_sim() {
   if (chain != nullptr) ++delta_count;
   do {
     if (chain != nullptr) {
-      apply_chain(chain);
+      sim_apply_chain(chain);
       chain = nullptr;
     } else if (evaluation_list == nullptr) {
       if (time_wheel[idx].good != nullptr) {
@@ -227,10 +167,10 @@ void run_sim() {
         continue;
       }
     }
-    evaluate_list();
+    sim_evaluate_list();
     if (output_change && output_all_changes) sim_print_spt_file(wheel_timestep);
     output_change = 0;
-    poll_interrupt();
+    sim_poll_interrupt();
   } while (sim_stop_flag == SIM_STOP_NONE);
 }
 
@@ -248,8 +188,8 @@ void sim_settle_time_slot() {
     }
     event_link* chain = time_wheel[idx].good;
     time_wheel[idx].good = nullptr;
-    if (chain != nullptr) apply_chain(chain);
-    evaluate_list();
+    if (chain != nullptr) sim_apply_chain(chain);
+    sim_evaluate_list();
   }
 }
 

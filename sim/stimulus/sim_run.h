@@ -47,6 +47,11 @@ extern int sim_num_vecbase_ram_write_messages;
 // Set by the interrupt key (only the signal handler stores into it; the
 // loops poll it and open the menu, sim_interrupt.h).
 extern volatile std::sig_atomic_t sim_interrupt_trapped_flag;
+// Opens the interrupt menu (sim_interrupt_handler) when the key was pressed.
+void sim_interrupt_handler();
+inline void sim_poll_interrupt() {
+  if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+}
 
 // The visible-fault monitor (set by the monitor_faults command): a vector of
 // nets or buses, or null; report 1 totals only, 2 also per gate or bus.

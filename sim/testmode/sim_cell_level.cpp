@@ -189,7 +189,7 @@ int submodule_select_instance(const std::string& word) {
       const char* p = word.c_str();
       sim_symbol* s = parse_exp(&p, SIM_SYM_ELEMENT);
       if (s != nullptr && s->kind == SIM_SYM_ELEMENT && s->value.num >= 1 && s->value.num <= element_count) {
-        sim_el& e = el_array[s->value.num];
+        sim_el_supp& e = el_supp_array[s->value.num];
         if (e.select_mark) return 0;
         e.select_mark = 1;
         return 1;
@@ -210,8 +210,8 @@ int submodule_select_instance(const std::string& word) {
     else
       head = c;
     tail = c;
-    if (g->element >= 1 && g->element <= element_count && !el_array[g->element].select_mark) {
-      el_array[g->element].select_mark = 1;
+    if (g->element >= 1 && g->element <= element_count && !el_supp_array[g->element].select_mark) {
+      el_supp_array[g->element].select_mark = 1;
       ++count;
     }
   }
@@ -234,7 +234,7 @@ void submodule_cmd(char* args) {
       int count = 0;
       if (!iddq_whole_design) {
         if (!iddq_submodule_on)
-          for (int e = 1; e <= element_count; ++e) el_array[e].select_mark = 0;
+          for (int e = 1; e <= element_count; ++e) el_supp_array[e].select_mark = 0;
         p = args;
         while (get_token(&p, word, 1) != 0) {
           if (xpt_is_wild(word.c_str())) {

@@ -8,7 +8,7 @@
 // net on a listed port carries the observed-net flag (`toggle_monitored`).
 //
 // Submodule selection for IDDQ: the commands mark the elements of chosen
-// instances (`select_mark` of each element) and keep them in
+// instances (`select_mark` of each element's sim_el_supp record) and keep them in
 // `submodule_list`; the IDDQ set-up counts faults only on marked elements,
 // or, after iddq_exclude_submodule, only on unmarked ones.
 #pragma once

@@ -437,7 +437,7 @@ void release_model(iddq_fault_model* m) {
 
 void assign_element_model(int el, iddq_fault_model* m, int line_no) {
   if (el < 1 || el >= iddq_struct.element_recs) return;
-  if (iddq_submodule_on && !el_array[el].select_mark) return;
+  if (iddq_submodule_on && !el_supp_array[el].select_mark) return;
   iddq_element_rec& rec = iddq_struct.elements[el];
   const sim_el& e = el_array[el];
   const char* name = sim_get_esc_el_name(el);

@@ -120,7 +120,7 @@ bool default_candidate(int e) {
 void setup_element_iddq_model(int e) {
   iddq_element_rec& rec = iddq_struct.elements[e];
   const sim_el& el = el_array[e];
-  if ((iddq_submodule_on && !el.select_mark) || rec.excluded) {
+  if ((iddq_submodule_on && !el_supp_array[e].select_mark) || rec.excluded) {
     rec.model = nullptr;
     return;
   }
@@ -229,7 +229,7 @@ void sim_setup_iddq_faults() {
   q.cells = static_cast<iddq_cell_rec*>(m_alloc(sizeof(iddq_cell_rec) * static_cast<size_t>(q.cell_recs)));
   // 5-6. The submodule and cell-level selections.
   if (q.exclude_mode)
-    for (int e = 1; e <= element_count; ++e) el_array[e].select_mark = el_array[e].select_mark ? 0 : 1;
+    for (int e = 1; e <= element_count; ++e) el_supp_array[e].select_mark = el_supp_array[e].select_mark ? 0 : 1;
   if (q.reverse_cell_sense) reverse_toggle_cell_sense();
   // 7.
   read_iddq_fault_model_file();

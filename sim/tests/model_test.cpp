@@ -57,7 +57,7 @@ class ModelTest : public ::testing::Test {
   void make(int elements, int nets) {
     element_count = ckt_file_element_count = elements;
     net_count = ckt_file_net_count = nets;
-    el_array = static_cast<sim_el*>(m_alloc(sizeof(sim_el) * (elements + 1)));
+    el_array = static_cast<sim_el*>(m_alloc_lines(sizeof(sim_el) * (elements + 1)));
     el_supp_array = static_cast<sim_el_supp*>(m_alloc(sizeof(sim_el_supp) * (elements + 1)));
     net_array = static_cast<sim_net*>(m_alloc(sizeof(sim_net) * (nets + 1)));
     net_supp_array = static_cast<sim_net_supp*>(m_alloc(sizeof(sim_net_supp) * (nets + 1)));

@@ -30,7 +30,7 @@ void build_model() {
   xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "bench");
   element_count = ckt_file_element_count = kCount;
   net_count = ckt_file_net_count = kCount;
-  el_array = static_cast<sim_el*>(m_alloc(sizeof(sim_el) * (kCount + 1)));
+  el_array = static_cast<sim_el*>(m_alloc_lines(sizeof(sim_el) * (kCount + 1)));
   el_supp_array = static_cast<sim_el_supp*>(m_alloc(sizeof(sim_el_supp) * (kCount + 1)));
   net_array = static_cast<sim_net*>(m_alloc(sizeof(sim_net) * (kCount + 1)));
   net_supp_array = static_cast<sim_net_supp*>(m_alloc(sizeof(sim_net_supp) * (kCount + 1)));

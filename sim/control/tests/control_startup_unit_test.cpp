@@ -127,17 +127,27 @@ TEST(DelaySummary, AveragesTruncationMinimumAndTurnOff) {
       {"added only: no division by zero", {path(0x80, {8, 6, 0, 4, 0, 2})}, two, 4, 6, 0, 4},
       {"user-defined primitive", {path(0, {10, 20, 30, 40, 50, 60})}, 4097, 40, 25, 0, 25},
   };
+  // Element 1 of a two-element model (the delays hang on its supplement).
+  std::vector<sim_el> els(2);
+  std::vector<sim_el_supp> supp(2);
+  sim_el* const saved_els = el_array;
+  sim_el_supp* const saved_supp = el_supp_array;
+  el_array = els.data();
+  el_supp_array = supp.data();
   for (Case& c : cases) {
     for (size_t i = 0; i + 1 < c.list.size(); ++i) c.list[i].next = &c.list[i + 1];
-    sim_el el{};
+    sim_el& el = els[1];
+    el = sim_el{};
     el.type = static_cast<int16_t>(c.type);
-    el.pp_delays = c.list.data();
+    sim_set_el_pp_delays(&el, c.list.data());
     sim_summarize_el_delays(&el);
     EXPECT_EQ(el.delay[0], c.fall) << c.what;
     EXPECT_EQ(el.delay[1], c.rise) << c.what;
     EXPECT_EQ(el.delay[2], c.off) << c.what;
     EXPECT_EQ(el.delay[3], c.min) << c.what;
   }
+  el_array = saved_els;
+  el_supp_array = saved_supp;
 }
 
 // ---- bus formats ----

@@ -156,7 +156,7 @@ TEST_P(PinToPin, Delay) {
     for (uint32_t& d : r.delay) d = 1000;  // every other transition
     r.delay[0] = c.paths[i].d;             // 01
   }
-  m.el(1)->pp_delays = records.empty() ? nullptr : records.data();
+  sim_set_el_pp_delays(m.el(1), records.empty() ? nullptr : records.data());
   EXPECT_EQ(pin_to_pin_delay(m.el(1), m.net(1), LS_A1), c.want);
 }
 
@@ -183,7 +183,7 @@ TEST(PinToPinDelay, NoClassChangeGivesZeroAndEvaluateUsesIt) {
   pp_delay_path r{};
   r.source_net = 3;
   for (uint32_t& d : r.delay) d = 25;
-  m.el(1)->pp_delays = &r;
+  sim_set_el_pp_delays(m.el(1), &r);
   m.el(1)->delay[LS_DELAY_RISE] = 3;
   EXPECT_EQ(pin_to_pin_delay(m.el(1), m.net(1), LS_FX), 0u);  // Z to Z
   m.net(1)->value = m.net(1)->pending_value = LS_A0;

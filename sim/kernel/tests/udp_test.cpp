@@ -153,7 +153,7 @@ class Udp : public ::testing::Test {
     ASSERT_EQ(udpLoad((dir_ / top).c_str(), &lib_), 0);
     kyp_env.udp_lib = lib_;
     element_count = lib_->count;
-    el_array = static_cast<sim_el*>(m_alloc(sizeof(sim_el) * static_cast<size_t>(lib_->count + 1)));
+    el_array = static_cast<sim_el*>(m_alloc_lines(sizeof(sim_el) * static_cast<size_t>(lib_->count + 1)));
     for (int i = 0; i < lib_->count; ++i) {
       sim_el& e = el_array[i + 1];
       e.type = static_cast<int16_t>(KYP_UDP_FIRST + i);

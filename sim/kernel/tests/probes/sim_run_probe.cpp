@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int e = 1; sdf_file_name != nullptr && e <= element_count; ++e)
-    if (el_array[e].pp_delays != nullptr) sim_summarize_el_delays(&el_array[e]);
+    if (el_array[e].pp_delayed) sim_summarize_el_delays(&el_array[e]);
   sim_alloc_time_wheel();
   if (fault_mode >= 0) {
     check_dead_ends();

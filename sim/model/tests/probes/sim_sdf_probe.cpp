@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     net_array[net].value = static_cast<uint8_t>(p - logic_state_chr);
   }
   for (int e = 1; e <= element_count; ++e) {
-    for (const pp_delay_path* r = el_array[e].pp_delays; r != nullptr; r = r->next) {
+    for (const pp_delay_path* r = el_supp_array[e].pp_delays; r != nullptr; r = r->next) {
       std::printf("rec %s %s %d", sim_get_el_name(e), sim_get_net_name(r->source_net), r->kind);
       for (uint32_t d : r->delay) std::printf(" %u", d);
       std::printf("\n");

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     } else if (step == "marks") {
       std::printf("marks:");
       for (int e = 1; e <= element_count; ++e)
-        if (el_array[e].select_mark) std::printf(" %s", sim_get_el_name(e));
+        if (el_supp_array[e].select_mark) std::printf(" %s", sim_get_el_name(e));
       std::printf("\n");
     } else if (step == "suppress") {
       sim_cmd_suppress_unused_selected = 1;
