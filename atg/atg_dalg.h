@@ -44,6 +44,7 @@ extern int no_backup;         // backtracks of the present call
 extern int backup_count;      // backtracks of the present justification
 extern int forward_count;     // failed steps of the present row
 extern int max_forward;       // their limit [12]
+extern int forward_peak;      // the most failed steps any row of the latest search took
 extern int check_point;       // no_backup modulo 100
 extern int time_cpu, handle;  // the search timer's cell and handle
 extern int po_test;           // 1 once the step brought a fault effect to an observation point
