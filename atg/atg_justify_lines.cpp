@@ -26,12 +26,14 @@ bool open_xor(const atg_implier& im, int line) {
   return false;
 }
 
-// One decision: the line, its alternatives as (gate, value) lists to
-// assign, the next alternative and the trail mark before the decision.
+// One decision: its alternatives as (line, value) lists to assign, the
+// next alternative, the trail mark before the decision and the trail
+// position of the line decided.
 struct decision {
   std::vector<std::vector<std::pair<int, int>>> alternatives;
   std::size_t next = 0;
   std::size_t mark = 0;
+  std::size_t at = 0;
 };
 
 // The alternatives for the line; false when one needs an undriven input.
@@ -64,11 +66,15 @@ bool alternatives_of(const atg_implier& im, int line, decision& d) {
   return true;
 }
 
-// The first line on the trail that waits for a decision; -1 when none.
-int next_line(const atg_implier& im) {
-  for (int g : im.trail())
-    if (im.unjustified(g) || open_xor(im, g)) return g;
-  return -1;
+// The trail position of the first line from `from` on that waits for a
+// decision; the trail's length when none. A line that waits for none keeps
+// so while values are only added, so a search resumes where the decision
+// it made was.
+std::size_t next_line(const atg_implier& im, std::size_t from) {
+  const std::vector<int>& trail = im.trail();
+  for (std::size_t k = from; k < trail.size(); ++k)
+    if (im.unjustified(trail[k]) || open_xor(im, trail[k])) return k;
+  return trail.size();
 }
 
 }  // namespace
@@ -77,16 +83,18 @@ atg_lines_result atg_justify_lines(atg_implier& im, long work_limit,
                                    const std::function<bool(const atg_implier&)>& accept) {
   std::vector<decision> stack;
   bool declined = false;
+  std::size_t scan = 0;  // every line on the trail before it waits for nothing
   for (;;) {
     if (im.work() > work_limit) return atg_lines_result::gave_up;
-    const int g = next_line(im);
-    if (g < 0) {
+    const std::size_t k = next_line(im, scan);
+    if (k == im.trail().size()) {
       if (accept(im)) return atg_lines_result::solved;
       declined = true;
     } else {
       decision d;
-      if (!alternatives_of(im, g, d)) return atg_lines_result::gave_up;
+      if (!alternatives_of(im, im.trail()[k], d)) return atg_lines_result::gave_up;
       d.mark = im.mark();
+      d.at = k;
       stack.push_back(std::move(d));
     }
     // Take the next alternative that implies without conflict, stepping
@@ -103,6 +111,7 @@ atg_lines_result atg_justify_lines(atg_implier& im, long work_limit,
       bool ok = true;
       for (const auto& [x, v] : top.alternatives[top.next]) ok = ok && im.assign(x, v);
       ++top.next;
+      scan = top.at;
       if (ok && im.propagate()) break;
       if (im.work() > work_limit) return atg_lines_result::gave_up;
     }
