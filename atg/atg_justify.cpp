@@ -135,11 +135,12 @@ enum class lines_outcome { open, impossible, solved };
 // gates require, in the good circuit and in the faulty one (D is 1 in the
 // good circuit and 0 in the faulty one, D-bar the reverse, 0 and 1 the
 // same in both), on a model the implication supports. impossible: no
-// assignment meets them. solved: an assignment met them that the loop's
-// own check accepts, each listed input in order at its justified value
-// (an input it leaves open at its first value) re-simulated forward
-// without a clash; the trial plane then holds it. open otherwise, the
-// trial plane as it was.
+// assignment meets them. solved: with take_solution, an assignment met
+// them that the loop's own check accepts, each listed input in order at
+// its justified value (an input it leaves open at its first value)
+// re-simulated forward without a clash, and the trial plane holds it;
+// without, a justification was found (the trial plane untouched). open
+// otherwise, the trial plane as it was.
 lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_solution) {
   // The fault site (the fault loop's target) carries the effect.
   if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
@@ -178,7 +179,7 @@ lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
   switch (res) {
     case atg_lines_result::impossible: return lines_outcome::impossible;
-    case atg_lines_result::solved: return take_solution ? lines_outcome::solved : lines_outcome::open;
+    case atg_lines_result::solved: return lines_outcome::solved;
     case atg_lines_result::gave_up: break;
   }
   return lines_outcome::open;
@@ -302,8 +303,11 @@ void consistency(int goal, bool lines) {
   work.reserve(static_cast<size_t>(no_gate));
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
-  // from then on a give-up at a limit asks the line justification first.
+  // when the line justification then found one, a give-up at a limit asks
+  // it again, to take its assignment (one that stopped at its effort bound
+  // would stop there again).
   bool lines_asked = false;
+  bool lines_found = false;
   while (l != nullptr) {
     if (sim_interrupt_trapped_flag) sim_interrupt_handler();
     if (lines && !lines_asked && backup_count >= kLinesAfterBacktracks) {
@@ -311,7 +315,9 @@ void consistency(int goal, bool lines) {
       // proves impossible fails at once, as the loop would once every
       // decision were spent.
       lines_asked = true;
-      if (justify_by_lines(limit, work, false) == lines_outcome::impossible) return (void)(FAIL = 1);
+      const lines_outcome o = justify_by_lines(limit, work, false);
+      if (o == lines_outcome::impossible) return (void)(FAIL = 1);
+      lines_found = o == lines_outcome::solved;
     }
     const int v = l->value;
     if (v == 2) {
@@ -327,7 +333,7 @@ void consistency(int goal, bool lines) {
         compute_backup(l, work);
         if (backup_count > max_backup) {
           // At the limit the line justification may still find the test.
-          if (lines_asked && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
+          if (lines_found && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
           FAIL = 1;
           GAVE_UP_B = 1;
           if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
@@ -349,7 +355,7 @@ void consistency(int goal, bool lines) {
     const bool clash = simulate_from(l->gate, n, limit, work);
     if (evaluation_limit_hit) {
       evaluation_limit_hit = false;
-      if (lines_asked && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
+      if (lines_found && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
       evaluation_limit_hit = true;
       // Given up: the partial assignment must not become the cube's inputs.
       GAVE_UP_B = 1;
