@@ -42,7 +42,7 @@ bool search_cut_circuit() {
   podem_flag = 1;
   run_dirad();
   Dirad_deeper_on_give_up(faulty_gate, faulty_net, stuck_val, target_origin().pin, cpu_limit,
-                          global_pin_freeze_list, false);
+                          global_pin_freeze_list);
   podem_flag = saved_mode;
   return !FAIL;
 }

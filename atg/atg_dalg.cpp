@@ -28,6 +28,7 @@ int no_backup = 0;
 int backup_count = 0;
 int forward_count = 0;
 int max_forward = 12;
+int forward_peak = 0;
 int giveup_cause = GIVEUP_NONE;
 int check_point = 0;
 int time_cpu = 0;
@@ -306,6 +307,7 @@ void dalg(int gate, int stuck_value) {
   no_backup = 0;
   sol_num = 0;
   cpu_bound = 0;
+  forward_peak = 0;
   giveup_cause = GIVEUP_NONE;
   init_timer();
   if (no_pdcf < 1) {
@@ -325,6 +327,11 @@ void dalg(int gate, int stuck_value) {
     FAIL = 1;
     if (give_up_f) GAVE_UP_F = 1, giveup_cause = GIVEUP_FORWARD;
     if (give_up_b) GAVE_UP_B = 1, giveup_cause = GIVEUP_BACKTRACK;
+  };
+  // One more failed step of the row; true past the forward limit.
+  auto failed_step = [] {
+    if (++forward_count > forward_peak) forward_peak = forward_count;
+    return forward_count > max_forward;
   };
   std::vector<uint8_t> visited;
   for (int row = 0; row < no_pdcf; ++row) {
@@ -357,7 +364,7 @@ void dalg(int gate, int stuck_value) {
           if (FAIL) {
             empty_dalg_modin();
             backup_count = 0;
-            if (++forward_count > max_forward) {
+            if (failed_step()) {
               finish(true, false);
               s = S::end;
               break;
@@ -419,7 +426,7 @@ void dalg(int gate, int stuck_value) {
           if (s == S::end) break;
           pop_previous();
           no_tgts = 0;
-          if (++forward_count > max_forward) {
+          if (failed_step()) {
             empty_targets();
             finish(true, false);
             s = S::end;
@@ -433,7 +440,7 @@ void dalg(int gate, int stuck_value) {
           empty_dalg_modin();
           if (tgt_list != nullptr) empty_targets();
           backup_count = 0;
-          if (++forward_count > max_forward) {
+          if (failed_step()) {
             finish(true, false);
             s = S::end;
             break;

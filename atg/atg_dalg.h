@@ -44,6 +44,7 @@ extern int no_backup;         // backtracks of the present call
 extern int backup_count;      // backtracks of the present justification
 extern int forward_count;     // failed steps of the present row
 extern int max_forward;       // their limit [12]
+extern int forward_peak;      // the most failed steps any row of the latest search took
 extern int check_point;       // no_backup modulo 100
 extern int time_cpu, handle;  // the search timer's cell and handle
 extern int po_test;           // 1 once the step brought a fault effect to an observation point
@@ -160,7 +161,15 @@ int fetch_value(int element);
 // decision, so the search goes on until the goal is really justified.
 // An undo that stops at its limit (3 x no_comp evaluations), in a flip or
 // in a step back, ends the loop as a give-up (FAIL 1, GAVE_UP_B 1).
-void consistency(int goal = -1);
+// With `lines` (the combinational justification, no goal), the line
+// justification (atg_justify_lines.h) of the good and faulty values the
+// marked cone requires is asked twice: once the decisions have stepped
+// back 64 times, a proof that no assignment meets them fails the loop at
+// once (FAIL 1 with no give-up, as when every decision is spent); and
+// where the loop would give up at its backtrack or evaluation limit, an
+// assignment it finds that the loop's own re-simulation accepts ends the
+// loop as a success.
+void consistency(int goal = -1, bool lines = false);
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only; `work` is
 // its scratch list.

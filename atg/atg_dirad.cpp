@@ -169,24 +169,41 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
   if (dirad_observer != nullptr) dirad_observer();
 }
 
-void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int limit, pin_cond* freeze,
-                             bool forward_only) {
+namespace {
+
+int times(int l, int k) { return l > INT_MAX / k ? INT_MAX : l * k; }
+
+// A search stopped at a limit proves nothing; the necessary values of a
+// test may still contradict one another. True when they do: the give-up
+// flags are then cleared (FAIL stays 1).
+bool proven_after_give_up(int gate, int stuck_value) {
+  if (!atg_proves_untestable(gate, gate_input_test, fan_no, stuck_value)) return false;
+  GAVE_UP_B = GAVE_UP_F = 0;
+  cpu_bound = 0;
+  giveup_cause = GIVEUP_NONE;
+  return true;
+}
+
+}  // namespace
+
+void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int limit, pin_cond* freeze) {
   if (!FAIL || cpu_bound || !(GAVE_UP_B || GAVE_UP_F)) return;
-  // A search stopped at a limit proves nothing; the necessary values of a
-  // test may still contradict one another, and then no deeper search is
-  // needed.
-  if (atg_proves_untestable(gate, gate_input_test, fan_no, stuck_value)) {
-    GAVE_UP_B = GAVE_UP_F = 0;
-    giveup_cause = GIVEUP_NONE;
-    return;
-  }
-  auto times = [](int l, int k) { return l > INT_MAX / k ? INT_MAX : l * k; };
+  if (proven_after_give_up(gate, stuck_value)) return;
   const int saved_backup = max_backup, saved_forward = max_forward;
-  if (!forward_only || giveup_cause == GIVEUP_FORWARD) {
-    if (!forward_only) max_backup = times(saved_backup, 4);
-    max_forward = times(saved_forward, forward_only ? 8 : 4);
-    Dirad(gate, net, stuck_value, pin, limit, freeze);
-  }
+  max_backup = times(saved_backup, 4);
+  max_forward = times(saved_forward, 4);
+  Dirad(gate, net, stuck_value, pin, limit, freeze);
   max_backup = saved_backup;
   max_forward = saved_forward;
+}
+
+void Dirad_with_forward_retry(int gate, int net, int stuck_value, int pin, int limit, pin_cond* freeze) {
+  const int base = max_forward;
+  max_forward = times(base, 8);
+  Dirad(gate, net, stuck_value, pin, limit, freeze);
+  max_forward = base;
+  if (!FAIL) return;
+  // Past the lower limit the search at that limit had given up there and
+  // been judged by the proof before its second run, this one.
+  if (forward_peak > base || (!cpu_bound && (GAVE_UP_B || GAVE_UP_F))) proven_after_give_up(gate, stuck_value);
 }

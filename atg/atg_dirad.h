@@ -26,13 +26,21 @@ void Dirad(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond*
 // the time limit) without a test: when atg_proves_untestable proves the
 // fault untestable, clears the give-up flags (FAIL stays 1), so the fault
 // is filed untestable. Otherwise runs the search once more with both
-// limits four times as high; with forward_only, only a call whose last
-// give-up was the forward limit runs again, and only that limit is raised,
-// to eight times its value. After a test, a proven failure or a stop at the time
-// limit, does nothing. The other arguments are those of the call just
-// made. Called by the fault loops after each Dirad.
-void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze,
-                             bool forward_only);
+// limits four times as high. After a test, a proven failure or a stop at
+// the time limit, does nothing. The other arguments are those of the call
+// just made. Called by the flip-flop-cut verdict after its Dirad.
+void Dirad_deeper_on_give_up(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
+
+// Dirad with the fault loop's second chance at the forward limit: a search
+// that stops at the forward limit without a test, unless the
+// untestability proof settles the fault, runs once more with eight times
+// that limit; a give-up at another limit (not the time limit) is judged by
+// the proof alone. The search is deterministic, so it runs once, with the
+// higher limit, and counts as having stopped at the lower one when a row
+// took more failed steps than that: the outcome is the same, without
+// repeating the steps below the lower limit. Called by the fault loop in
+// combinational mode.
+void Dirad_with_forward_retry(int gate, int net, int stuck_value, int pin, int cpu_limit, pin_cond* freeze);
 
 // Re-justifies the feedback state that a successful second attempt left on
 // the cut gates; GAVE_UP_LOOP on failure. Called by Dirad only.

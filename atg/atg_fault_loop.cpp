@@ -309,8 +309,7 @@ void call_process_fault() {
     for (int p = 1; p <= nbr_PI; ++p)
       backup_vec[p] = incoming_vector_array != nullptr && incoming_vector_array[p - 1] == '1' ? 0 : 1;
     set_ff_drive_marks();
-    Dirad(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
-    Dirad_deeper_on_give_up(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr, true);
+    Dirad_with_forward_retry(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
     post_process_fault(0, 0);
   } else {
     comp_drivability();

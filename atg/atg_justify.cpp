@@ -8,6 +8,8 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_implier.h"
+#include "atg/atg_justify_lines.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -79,6 +81,11 @@ int first_frozen(const pin_cond* list, int gate) {
   return -1;
 }
 
+// Backtracks of an assignment loop after which the line justification is
+// asked once, and the implier's work it may spend per gate of the model.
+constexpr int kLinesAfterBacktracks = 64;
+constexpr long kLinesWorkPerGate = 50;
+
 bool evaluation_limit_hit = false;
 // Set when an undo stops at its evaluation limit: the far end of the cone
 // keeps the values of the undone trial, so later conflicts are not sound.
@@ -119,6 +126,63 @@ bool simulate_from(int gate, int64_t& n, int64_t limit, std::vector<int>& work) 
     if (evaluation_limit_hit) return false;
   }
   return false;
+}
+
+// What the line justification made of the target's cone.
+enum class lines_outcome { open, impossible, solved };
+
+// The line justification (atg_justify_lines.h) of the values the marked
+// gates require, in the good circuit and in the faulty one (D is 1 in the
+// good circuit and 0 in the faulty one, D-bar the reverse, 0 and 1 the
+// same in both), on a model the implication supports. impossible: no
+// assignment meets them. solved: with take_solution, an assignment met
+// them that the loop's own check accepts, each listed input in order at
+// its justified value (an input it leaves open at its first value)
+// re-simulated forward without a clash, and the trial plane holds it;
+// without, a justification was found (the trial plane untouched). open
+// otherwise, the trial plane as it was.
+lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_solution) {
+  // The fault site (the fault loop's target) carries the effect.
+  if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
+      !atg_is_effect(G(faulty_gate)->values[0]) || !atg_implier_supports_model())
+    return lines_outcome::open;
+  atg_implier im(faulty_gate, gate_input_test, fan_no, fault);
+  for (int g = 1; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    if (r->jmarks == 0) continue;
+    const int v = r->values[0];
+    if (v != 0 && v != 1 && v != D && v != B) continue;
+    const int good = v == 0 || v == B ? 0 : 1;
+    const int bad = v == 0 || v == D ? 0 : 1;
+    if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
+  }
+  if (!im.propagate()) return lines_outcome::impossible;
+  std::vector<int8_t> saved(static_cast<size_t>(no_gate));
+  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  const auto accepted = [&](const atg_implier& j) {
+    if (!take_solution) return true;
+    for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
+    int64_t n = 0;
+    bool clash = false;
+    for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
+      if (l->value == 2) continue;
+      atg_gate* r = G(l->gate);
+      const int v = j.value(l->gate);
+      r->values[1] = r->values[0] != X ? r->values[0] : static_cast<int8_t>(v != X ? v : l->value);
+      clash = simulate_from(l->gate, n, limit, work) || evaluation_limit_hit;
+    }
+    if (!clash) return true;
+    evaluation_limit_hit = false;
+    for (int g = 0; g < no_gate; ++g) G(g)->values[1] = saved[static_cast<size_t>(g)];
+    return false;
+  };
+  const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
+  switch (res) {
+    case atg_lines_result::impossible: return lines_outcome::impossible;
+    case atg_lines_result::solved: return lines_outcome::solved;
+    case atg_lines_result::gave_up: break;
+  }
+  return lines_outcome::open;
 }
 
 }  // namespace
@@ -202,13 +266,13 @@ void justify() {
       l->value = 0;
     }
   }
-  consistency();
+  consistency(-1, true);
   if (FAIL == 0) save_solution();
   spool_PI_list(PI_link);
   PI_link = nullptr;
 }
 
-void consistency(int goal) {
+void consistency(int goal, bool lines) {
   FAIL = 0;
   backup_count = 0;
   const int64_t limit = std::max<int64_t>(20000, 50LL * max_backup);
@@ -238,8 +302,23 @@ void consistency(int goal) {
   std::vector<int> work;
   work.reserve(static_cast<size_t>(no_gate));
   double_link* l = PI_link;
+  // Set once the decisions have stepped back kLinesAfterBacktracks times;
+  // when the line justification then found one, a give-up at a limit asks
+  // it again, to take its assignment (one that stopped at its effort bound
+  // would stop there again).
+  bool lines_asked = false;
+  bool lines_found = false;
   while (l != nullptr) {
     if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+    if (lines && !lines_asked && backup_count >= kLinesAfterBacktracks) {
+      // The decisions keep stepping back: a target the line justification
+      // proves impossible fails at once, as the loop would once every
+      // decision were spent.
+      lines_asked = true;
+      const lines_outcome o = justify_by_lines(limit, work, false);
+      if (o == lines_outcome::impossible) return (void)(FAIL = 1);
+      lines_found = o == lines_outcome::solved;
+    }
     const int v = l->value;
     if (v == 2) {
       l = l->next;
@@ -253,6 +332,8 @@ void consistency(int goal) {
         r->values[1] = X;
         compute_backup(l, work);
         if (backup_count > max_backup) {
+          // At the limit the line justification may still find the test.
+          if (lines_found && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
           FAIL = 1;
           GAVE_UP_B = 1;
           if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
@@ -273,6 +354,9 @@ void consistency(int goal) {
     }
     const bool clash = simulate_from(l->gate, n, limit, work);
     if (evaluation_limit_hit) {
+      evaluation_limit_hit = false;
+      if (lines_found && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
+      evaluation_limit_hit = true;
       // Given up: the partial assignment must not become the cube's inputs.
       GAVE_UP_B = 1;
       giveup_cause = GIVEUP_EVALUATION;

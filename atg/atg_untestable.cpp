@@ -8,6 +8,7 @@
 
 #include "atg/atg_dalg.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_implier.h"
 #include "lib/xpt/xpt_prim.h"
 
 namespace {
@@ -20,26 +21,8 @@ constexpr long kWorkPerGate = 200;
 
 const atg_gate* G(int g) { return gate_buf[g]; }
 
-bool and_class(int t) { return t == AND_GATE || t == NAND_GATE || t == OR_GATE || t == NOR_GATE; }
-
-// The input value that decides an AND-class gate's output alone.
-int controlling(int t) { return t == AND_GATE || t == NAND_GATE ? 0 : 1; }
-
-int inverting(int t) { return t == NAND_GATE || t == NOR_GATE || t == INV || t == XNOR_GATE ? 1 : 0; }
-
-bool supported_element(const atg_gate* r) {
-  switch (r->type) {
-    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
-    case INV: case BUF: case BUFF: case DEL:
-      return r->no_outputs <= 1 && r->no_fanin > 0;
-    case DFF1:
-      return r->no_outputs <= 1;
-    case ATG_X_GATE:
-      return true;
-    default:
-      return false;
-  }
-}
+bool and_class(int t) { return atg_and_class(t); }
+int controlling(int t) { return atg_controlling(t); }
 
 // A flip-flop is cut: its output a free input of the combinational
 // circuit, each of its inputs a place where an effect is observed.
@@ -55,141 +38,7 @@ bool observed_at(int g) {
   return false;
 }
 
-// Kahn's order of every gate by its fan-in, the flip-flops first (cut from
-// their inputs); empty when a loop leaves gates unordered. An undriven
-// input (record 0, which lists no readers) does not hold a gate back.
-std::vector<int> topological_order() {
-  std::vector<int> waiting(static_cast<std::size_t>(no_gate), 0), order;
-  order.reserve(static_cast<std::size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    int& w = waiting[static_cast<std::size_t>(g)];
-    for (int i = 0; i < r->no_fanin && !cut(g); ++i)
-      if (r->fanin[i] != 0) ++w;
-    if (w == 0) order.push_back(g);
-  }
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const atg_gate* r = G(order[k]);
-    for (int i = 0; i < r->no_fanout; ++i)
-      if (!cut(r->fanout[i]) && --waiting[static_cast<std::size_t>(r->fanout[i])] == 0) order.push_back(r->fanout[i]);
-  }
-  if (order.size() != static_cast<std::size_t>(no_gate)) order.clear();
-  return order;
-}
-
-// Good-circuit values with a trail to undo trial assignments.
-class Implier {
- public:
-  Implier() : val_(static_cast<std::size_t>(no_gate), X) {}
-
-  int value(int g) const { return val_[static_cast<std::size_t>(g)]; }
-  std::size_t mark() const { return trail_.size(); }
-  const std::vector<int>& trail() const { return trail_; }
-  long work() const { return work_; }
-
-  // Gives g the value v and queues it; false on a contradiction. The
-  // undriven-input record 0 never takes a value.
-  bool assign(int g, int v) {
-    if (g == 0) return true;
-    int8_t& cell = val_[static_cast<std::size_t>(g)];
-    if (cell == v) return true;
-    if (cell != X) return false;
-    cell = static_cast<int8_t>(v);
-    trail_.push_back(g);
-    queue_.push_back(g);
-    return true;
-  }
-
-  // Implies every queued value to its fixpoint; false on a conflict.
-  bool propagate() {
-    while (!queue_.empty()) {
-      const int g = queue_.back();
-      queue_.pop_back();
-      bool ok = examine(g);
-      const atg_gate* r = G(g);
-      for (int i = 0; ok && i < r->no_fanout; ++i)
-        if (i == 0 || r->fanout[i] != r->fanout[i - 1]) ok = examine(r->fanout[i]);
-      if (!ok) {
-        queue_.clear();
-        return false;
-      }
-    }
-    return true;
-  }
-
-  void undo(std::size_t to) {
-    while (trail_.size() > to) {
-      val_[static_cast<std::size_t>(trail_.back())] = X;
-      trail_.pop_back();
-    }
-    queue_.clear();
-  }
-
-  // An AND-class gate whose value needs one input at the controlling
-  // value, none of them having it yet.
-  bool unjustified(int g) const {
-    const atg_gate* r = G(g);
-    if (!and_class(r->type) || value(g) == X) return false;
-    const int c = controlling(r->type);
-    if ((value(g) ^ inverting(r->type)) != c) return false;
-    for (int i = 0; i < r->no_fanin; ++i)
-      if (value(r->fanin[i]) == c) return false;
-    return true;
-  }
-
- private:
-  // Forward and backward implication at one gate; false on a conflict.
-  bool examine(int g) {
-    ++work_;
-    const atg_gate* r = G(g);
-    const int t = r->type;
-    const int n = r->no_fanin;
-    if (g == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || t == DFF1 || n == 0) return true;
-    const int inv = inverting(t);
-    if (and_class(t)) {
-      const int c = controlling(t);
-      int unknown = 0, last_unknown = 0;
-      bool has_c = false;
-      for (int i = 0; i < n; ++i) {
-        const int v = value(r->fanin[i]);
-        if (v == c) has_c = true;
-        else if (v == X) ++unknown, last_unknown = r->fanin[i];
-      }
-      if (has_c && !assign(g, c ^ inv)) return false;
-      if (!has_c && unknown == 0 && !assign(g, (1 - c) ^ inv)) return false;
-      if (value(g) == X) return true;
-      if ((value(g) ^ inv) == 1 - c) {
-        for (int i = 0; i < n; ++i)
-          if (!assign(r->fanin[i], 1 - c)) return false;
-      } else if (!has_c) {
-        if (unknown == 0) return false;
-        if (unknown == 1 && !assign(last_unknown, c)) return false;
-      }
-      return true;
-    }
-    if (t == XOR_GATE || t == XNOR_GATE) {
-      int unknown = 0, last_unknown = 0, parity = inv;
-      for (int i = 0; i < n; ++i) {
-        const int v = value(r->fanin[i]);
-        if (v == X) ++unknown, last_unknown = r->fanin[i];
-        else parity ^= v;
-      }
-      if (unknown == 0) return assign(g, parity);
-      if (unknown == 1 && value(g) != X) return assign(last_unknown, parity ^ value(g));
-      return true;
-    }
-    // Inverters and buffers.
-    const int a = r->fanin[0];
-    if (value(a) != X && !assign(g, value(a) ^ inv)) return false;
-    if (value(g) != X && !assign(a, value(g) ^ inv)) return false;
-    return true;
-  }
-
-  std::vector<int8_t> val_;
-  std::vector<int> trail_;
-  std::vector<int> queue_;
-  long work_ = 0;
-};
+using Implier = atg_implier;
 
 // One level of case splits on the unjustified gates until nothing more is
 // learned or the implier's work passes `limit`; false when every case of
@@ -260,10 +109,8 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
 }  // namespace
 
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
-  for (int g = 1; g <= no_comp; ++g)
-    if (!supported_element(G(g))) return false;
-  const std::vector<int> order = topological_order();
-  if (order.empty()) return false;
+  if (!atg_implier_supports_model()) return false;
+  const std::vector<int> order = atg_implier_order();
   const atg_gate* site = G(gate);
   const int driver = input_fault ? site->fanin[input_index] : gate;
   if (driver == 0) return false;

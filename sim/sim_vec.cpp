@@ -1,7 +1,9 @@
 // Vectors, buses and number lists (see sim_vec.h).
 #include "sim/sim_vec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
@@ -31,39 +33,51 @@ int net_number(const sim_net* n) { return static_cast<int>(n - net_array); }
 bool is_supply(const sim_net* n) { return (n->flags & (SIM_NET_SUPPLY0 | SIM_NET_SUPPLY1)) != 0; }
 bool bidir_format(const sim_bus* b) { return b->format == SIM_BUS_BIDIR || b->format == SIM_BUS_JEDEC; }
 
-// The vector holds `net` as a net entry or as a member of any bus.
-bool holds(const sim_vec* vec, const sim_net* net) {
-  return vec != nullptr && sim_count_net_in_vector(vec, net) > 0;
-}
-
-// The vector holds `net` as a member of a bidir or jedec bus.
-bool holds_in_bidir_bus(const sim_vec* vec, const sim_net* net) {
-  for (const sim_vec_entry* e = vec ? vec->first : nullptr; e; e = e->next) {
-    if (e->kind != SIM_VEC_BUS || !e->bus || !bidir_format(e->bus)) continue;
-    for (const sim_bus_member* m = e->bus->first; m; m = m->next)
-      if (m->net == net) return true;
+// The nets of one vector, counted once per call instead of once per net
+// looked up (the checks below run before every applied vector, and a
+// count per lookup made them quadratic in the number of inputs).
+class vec_tally {
+ public:
+  explicit vec_tally(const sim_vec* vec) {
+    for (const sim_vec_entry* e = vec ? vec->first : nullptr; e; e = e->next) {
+      if (e->kind == SIM_VEC_NET) {
+        if (e->net) all_.push_back(e->net);
+        continue;
+      }
+      const bool bidir = e->bus && bidir_format(e->bus);
+      for (const sim_bus_member* m = e->bus ? e->bus->first : nullptr; m; m = m->next) {
+        if (!m->net) continue;
+        all_.push_back(m->net);
+        if (bidir) bidir_.push_back(m->net);
+      }
+    }
+    std::sort(all_.begin(), all_.end());
+    std::sort(bidir_.begin(), bidir_.end());
   }
-  return false;
-}
 
-// Occurrences of `net` among the members of bidir and jedec buses.
-int count_in_bidir_buses(const sim_vec* vec, const sim_net* net) {
-  int count = 0;
-  for (const sim_vec_entry* e = vec ? vec->first : nullptr; e; e = e->next) {
-    if (e->kind != SIM_VEC_BUS || !e->bus || !bidir_format(e->bus)) continue;
-    for (const sim_bus_member* m = e->bus->first; m; m = m->next)
-      if (m->net == net) ++count;
+  // Occurrences of `net` as a net entry or a member of any bus
+  // (sim_count_net_in_vector).
+  int count(const sim_net* net) const { return occurrences(all_, net); }
+  // Occurrences of `net` among the members of bidir and jedec buses.
+  int in_bidir_buses(const sim_net* net) const { return occurrences(bidir_, net); }
+
+ private:
+  static int occurrences(const std::vector<const sim_net*>& v, const sim_net* net) {
+    const auto [lo, hi] = std::equal_range(v.begin(), v.end(), net);
+    return static_cast<int>(hi - lo);
   }
-  return count;
-}
+
+  std::vector<const sim_net*> all_, bidir_;
+};
 
 // The duplicate check of one vector's entries (warnings net_msg, member_msg).
-void check_duplicates(const sim_vec* vec, const char* vec_name, int net_msg, int member_msg) {
+void check_duplicates(const sim_vec* vec, const vec_tally& tally, const char* vec_name, int net_msg,
+                      int member_msg) {
   auto report = [&](const sim_net* x, int msg) {
-    int total = sim_count_net_in_vector(vec, x);
+    int total = tally.count(x);
     if (x->port_kind == SIM_PORT_INPUT && (x->flags & SIM_NET_SPLIT_BIDIR)) {
       int out = sim_get_bid_output_net_num(net_number(x));
-      if (out != net_number(x)) total += count_in_bidir_buses(vec, &net_array[out]);
+      if (out != net_number(x)) total += tally.in_bidir_buses(&net_array[out]);
     }
     if (total > 1)
       sim_xpt_err(2, msg, "The %s vector contains %d entries of %s.\nThe last value in the vector data will be used.",
@@ -219,17 +233,18 @@ void sim_verify_in_vec_entries(int flag) {
     }
     return;
   }
+  const vec_tally in(in_vec), testvec(testvec_vec);
   for (const sim_vec_entry* e = allinput_vec ? allinput_vec->first : nullptr; e; e = e->next) {
     if (e->kind != SIM_VEC_NET || !e->net || is_supply(e->net)) continue;
     int c = sim_get_bid_input_net_num(net_number(e->net));
     const sim_net* cn = &net_array[c];
-    if (!holds(in_vec, cn) && !holds_in_bidir_bus(in_vec, e->net))
+    if (in.count(cn) == 0 && in.in_bidir_buses(e->net) == 0)
       sim_xpt_err(2, 22802, "Vector %s does not contain input pin %s.", "IN", sim_get_net_name(c));
-    if (!holds(testvec_vec, cn) && !holds_in_bidir_bus(testvec_vec, e->net))
+    if (testvec.count(cn) == 0 && testvec.in_bidir_buses(e->net) == 0)
       sim_xpt_err(2, 22803, "Vector %s does not contain input pin %s.", "TESTVEC", sim_get_net_name(c));
   }
-  check_duplicates(in_vec, "IN", 22804, 22805);
-  check_duplicates(testvec_vec, "TESTVEC", 22806, 22807);
+  check_duplicates(in_vec, in, "IN", 22804, 22805);
+  check_duplicates(testvec_vec, testvec, "TESTVEC", 22806, 22807);
 }
 
 int sim_count_net_in_vector(const sim_vec* vec, const sim_net* net) {

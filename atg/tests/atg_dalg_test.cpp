@@ -168,6 +168,21 @@ class DalgModel : public testing::Test {
     gate_buf = nullptr;
     no_gate = 0;
   }
+  // The search for gate 1's output stuck at 0 (one cube), every first
+  // value 0, with the given backtrack limit.
+  void search_output_sa0_of_1(int backtrack_limit) {
+    faulty_gate = 1;
+    fault = 0;
+    gate_input_test = 0;
+    fan_no = 0;
+    min_changes = 0;
+    gen_pdcf_m(1, D);
+    ASSERT_EQ(no_pdcf, 1);
+    const int saved_max_backup = max_backup;
+    max_backup = backtrack_limit;
+    dalg(1, 0);
+    max_backup = saved_max_backup;
+  }
   std::vector<int> row(int r, int n) const {
     return std::vector<int>(cells_.begin() + r * (n + 1), cells_.begin() + (r + 1) * (n + 1));
   }
@@ -458,15 +473,7 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheOtherChoicesOpen) {
            {OR_GATE, {9, 10}}, {OR_GATE, {11, 12}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}},
            {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
           7);
-    fault = 0;
-    gate_input_test = 0;
-    min_changes = 0;
-    gen_pdcf_m(1, D);
-    ASSERT_EQ(no_pdcf, 1);
-    const int saved_max_backup = max_backup;
-    max_backup = 1;
-    dalg(1, 0);
-    max_backup = saved_max_backup;
+    search_output_sa0_of_1(1);
     EXPECT_EQ(FAIL, c.fail);
     EXPECT_EQ(GAVE_UP_B, c.gave_up_b);
     if (c.fail == 0) {
@@ -476,6 +483,48 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheOtherChoicesOpen) {
       EXPECT_EQ(gate_buf[3]->values[0], D);
       EXPECT_EQ(gate_buf[13]->values[0], 0);
       EXPECT_EQ(gate_buf[14]->values[0], 0);
+    }
+    clear_list();
+    empty_dalg_modin();
+  }
+}
+
+// A target whose input decisions keep stepping back is settled by the
+// line justification. The fault is 1 = BUF(a) stuck-at-0, seen at 2 =
+// AND(1, 3) with 3 = OR(4, 5) required at 1. 4 reads p1 through a chain of
+// ten buffers, so p1 is found last and decided first; 5 = AND(x, INV x),
+// with x the parity of q1..q8, is 0 only once every q is decided. With
+// every first value 0 the loop so tries all 256 values of the q before
+// p1's second value, past a backtrack limit of 200: the old loop gave up
+// (FAIL 1, GAVE_UP_B 1). With 4 = BUF(chain) the line justification finds
+// p1 = 1 at the limit; with 4 = AND(chain, INV chain) it proves after 64
+// steps back that 3 can never be 1, a failure with no give-up (the fault
+// is untestable).
+TEST_F(DalgModel, StalledJustificationIsSettledByTheLines) {
+  const int a = 25, p1 = 26, q1 = 27;
+  struct Case {
+    Gate t;
+    int fail;
+  };
+  for (const Case& c : {Case{{BUF, {15}}, 0}, Case{{AND_GATE, {15, 14}}, 1}}) {
+    SCOPED_TRACE(c.fail);
+    std::vector<Gate> gates = {{BUF, {a}},         {AND_GATE, {1, 3}, true}, {OR_GATE, {4, 5}},
+                               c.t,                {AND_GATE, {6, 7}},      {XOR_GATE, {8, q1}},
+                               {INV, {6}},         {XOR_GATE, {9, q1 + 1}}, {XOR_GATE, {10, q1 + 2}},
+                               {XOR_GATE, {11, q1 + 3}}, {XOR_GATE, {12, q1 + 4}}, {XOR_GATE, {13, q1 + 5}},
+                               {XOR_GATE, {q1 + 6, q1 + 7}}, {INV, {15}}};
+    for (int g = 15; g < 24; ++g) gates.push_back({BUF, {g + 1}});
+    gates.push_back({BUF, {p1}});
+    for (int i = 0; i < 10; ++i) gates.push_back({ATG_PI_GATE, {}});
+    build(gates, 24);
+    search_output_sa0_of_1(200);
+    EXPECT_EQ(FAIL, c.fail);
+    EXPECT_EQ(GAVE_UP_B, 0);
+    EXPECT_EQ(sol_num, 1 - c.fail);
+    if (c.fail == 0) {
+      EXPECT_EQ(gate_buf[a]->values[0], 1);
+      EXPECT_EQ(gate_buf[p1]->values[0], 1);
+      EXPECT_EQ(gate_buf[2]->values[0], D);
     }
     clear_list();
     empty_dalg_modin();

@@ -1,0 +1,92 @@
+// Implication of two-valued line values through the gate model: each value
+// given to a line is carried forward to its readers and backward to its
+// inputs (an AND-class gate at its non-controlling output value needs every
+// input there; at the controlling one with a single input left open, that
+// input; exclusive-or gates by parity; inverters and buffers both ways)
+// until nothing more follows or two values meet on one line. A trail of
+// the values given lets a caller take back everything after a mark.
+//
+// The lines are the good circuit's gates (line g is gate g) and, for a
+// stuck-at fault when asked, the faulty circuit's copies of the gates the
+// fault reaches: a copy reads the faulty lines of its inputs inside that
+// reach and the good ones outside, and the faulty site is a constant at
+// the stuck value. The rules are those of AND, NAND, OR, NOR, exclusive-or,
+// inverter and buffer elements; a D flip-flop's output is a free line
+// shared by both circuits (the flip-flop is cut, no effect passes it) and
+// the undriven-input record 0 never takes a value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// True when every element of the model is one the implication has rules
+// for and the model has no combinational loop.
+bool atg_implier_supports_model();
+
+// The gates of the model in the order of their fan-in, flip-flops first
+// (cut from their inputs); empty when a loop leaves gates unordered.
+std::vector<int> atg_implier_order();
+
+// Whether the type is AND, NAND, OR or NOR.
+bool atg_and_class(int type);
+// The input value that decides an AND-class gate's output alone.
+int atg_controlling(int type);
+// 1 for the inverting types (NAND, NOR, INV, XNOR), else 0.
+int atg_inverting(int type);
+
+// Line values, X until given or implied.
+class atg_implier {
+ public:
+  // The good circuit alone.
+  atg_implier();
+  // The good circuit and the faulty one of the stuck-at fault (stuck_value
+  // 0 or 1) at the output of gate `gate` (input_fault 0) or at its input
+  // `input_index` (input_fault 1); the faulty site already holds the stuck
+  // value (call propagate).
+  atg_implier(int gate, int input_fault, int input_index, int stuck_value);
+
+  int value(int line) const { return val_[static_cast<std::size_t>(line)]; }
+  // The faulty circuit's line of gate g (g itself outside the fault's reach).
+  int faulty_line(int g) const { return faulty_[static_cast<std::size_t>(g)]; }
+  // The gate a line copies.
+  int gate_of(int line) const { return gate_[static_cast<std::size_t>(line)]; }
+  // The line's element type and its input lines.
+  int type(int line) const { return type_[static_cast<std::size_t>(line)]; }
+  std::span<const int> inputs(int line) const { return span_of(in_start_, in_, line); }
+  // The trail position to undo to later.
+  std::size_t mark() const { return trail_.size(); }
+  // The lines given or implied values, in order.
+  const std::vector<int>& trail() const { return trail_; }
+  // Line examinations made so far (the effort).
+  long work() const { return work_; }
+
+  // Gives the line the value v (0 or 1) and queues it; false on a
+  // contradiction.
+  bool assign(int line, int v);
+  // Implies every queued value to its fixpoint; false on a conflict.
+  bool propagate();
+  // Takes back every value given after the mark.
+  void undo(std::size_t to);
+  // An AND-class line whose value needs one input at the controlling
+  // value, none of them having it yet.
+  bool unjustified(int line) const;
+
+ private:
+  static std::span<const int> span_of(const std::vector<int>& start, const std::vector<int>& v, int line) {
+    const std::size_t b = static_cast<std::size_t>(start[static_cast<std::size_t>(line)]);
+    const std::size_t e = static_cast<std::size_t>(start[static_cast<std::size_t>(line) + 1]);
+    return std::span<const int>(v.data() + b, e - b);
+  }
+  void build_readers();
+  bool examine(int line);
+
+  std::vector<int16_t> type_;
+  std::vector<int> gate_, faulty_;
+  std::vector<int> in_start_, in_, out_start_, out_;
+  std::vector<int8_t> val_;
+  std::vector<int> trail_;
+  std::vector<int> queue_;
+  long work_ = 0;
+};
