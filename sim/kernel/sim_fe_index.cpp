@@ -144,6 +144,17 @@ fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect**
   return nullptr;
 }
 
+void sim_fe_index_prefetch(const sim_el* el) {
+  const int e = el_number(el);
+  if (e >= 0 && static_cast<size_t>(e) < per_el.size()) __builtin_prefetch(&per_el[static_cast<size_t>(e)]);
+}
+
+void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault) {
+  const el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) __builtin_prefetch(&t->table[home(*t, fault)]);
+  else __builtin_prefetch(el->effects);
+}
+
 void sim_fe_link(sim_el* el, fault_effect* x) {
   x->next = el->effects;
   el->effects = x;
