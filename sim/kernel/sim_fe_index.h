@@ -73,3 +73,7 @@ void sim_fe_index_set_fault_bits(const sim_el* el, uint64_t bits);
 // has a table (tests check them against the lists).
 int sim_fe_index_count(const sim_el* el);
 bool sim_fe_index_has_table(const sim_el* el);
+// Whether the table's note of each effect's predecessor names the effect
+// before it on the list (true without a table, or for a table too large
+// to keep the notes); tests check it against the lists.
+bool sim_fe_index_links_agree(const sim_el* el);
