@@ -195,6 +195,22 @@ void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault) {
   else __builtin_prefetch(el->effects);
 }
 
+void sim_fe_index_prefetch_effect(const sim_el* el, fault_id fault) {
+  const el_index* t = find_index(el);
+  if (t == nullptr || t->table == nullptr) return;
+  const size_t mask = table_size(*t) - 1;
+  const entry want = tag(fault);
+  // The first entry of the probe run with the fault's tag, among a few.
+  for (size_t i = home(*t, fault), k = 0; k < 4; ++k, i = (i + 1) & mask) {
+    const entry x = t->table[i];
+    if (x == 0) return;
+    if ((x & kTagMask) == want) {
+      __builtin_prefetch(effect_of(x));
+      return;
+    }
+  }
+}
+
 void sim_fe_link(sim_el* el, fault_effect* x) {
   x->next = el->effects;
   el->effects = x;

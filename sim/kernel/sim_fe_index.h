@@ -29,10 +29,11 @@ fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect**
 
 // Fetches ahead what a later sim_fe_index_find at the element reads:
 // first its index record, then (once that has arrived) the table slot
-// where `fault` is looked for, or the head of a short list. Reads
-// nothing it needs and changes nothing.
+// where `fault` is looked for, or the head of a short list, and then
+// (once the slot has arrived) the effect its entry names. Changes nothing.
 void sim_fe_index_prefetch(const sim_el* el);
 void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault);
+void sim_fe_index_prefetch_effect(const sim_el* el, fault_id fault);
 
 // Links effect x (its id set) at the head of the element's list.
 void sim_fe_link(sim_el* el, fault_effect* x);

@@ -68,12 +68,13 @@ void skip_dead(const sim_net& net) {
 
 // Fetches ahead along a delta's fault-event list, so that what an event's
 // execution reads is on its way while the events before it execute: the
-// event record five events ahead, its net four ahead, the net's fanout
-// entries and the event's owner three ahead, the fanout elements, their
-// index records and the fault's element two ahead, and the fault's origin,
-// the fanouts' pins and the index slots of the fault one ahead. Each stage
-// reads only what an earlier stage fetched. Nothing is changed: the
-// events are executed exactly as before.
+// event record six events ahead, its net five ahead, the net's fanout
+// entries and the event's owner four ahead, the fanout elements, their
+// index records and the fault's element three ahead, the fault's origin,
+// the fanouts' pins and the index slots of the fault two ahead, and the
+// effects those slots name one ahead. Each stage reads only what an
+// earlier stage fetched. Nothing is changed: the events are executed
+// exactly as before.
 class fault_event_lookahead {
  public:
   explicit fault_event_lookahead(event_link* first) {
@@ -83,31 +84,31 @@ class fault_event_lookahead {
 
   // Issues the fetches for the events after the current one (ahead_[0]).
   void fetch() const {
-    if (ahead_[5] != nullptr) __builtin_prefetch(ahead_[5]);
-    if (ahead_[4] != nullptr) __builtin_prefetch(&net_array[ahead_[4]->net]);
-    if (const event_link* e = ahead_[3]; e != nullptr && !e->cancelled) {
+    if (ahead_[6] != nullptr) __builtin_prefetch(ahead_[6]);
+    if (ahead_[5] != nullptr) __builtin_prefetch(&net_array[ahead_[5]->net]);
+    if (const event_link* e = ahead_[4]; e != nullptr && !e->cancelled) {
       __builtin_prefetch(net_array[e->net].conn);
       __builtin_prefetch(e->owner);
     }
-    if (const event_link* e = ahead_[2]; e != nullptr && !e->cancelled) {
+    if (const event_link* e = ahead_[3]; e != nullptr && !e->cancelled) {
       if (const int at = fault_element(e); at != 0) __builtin_prefetch(&el_array[at]);
-      const sim_net& n = net_array[e->net];
-      for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) {
-        const sim_el* el = &el_array[n.conn[i].el];
+      for_fanouts(e, [](const sim_el* el) {
         __builtin_prefetch(el);
         sim_fe_index_prefetch(el);
-      }
+      });
     }
-    if (const event_link* e = ahead_[1]; e != nullptr && !e->cancelled) {
+    if (const event_link* e = ahead_[2]; e != nullptr && !e->cancelled) {
       const fault_id f = fault_element(e) != 0 ? sim_fault_event_fault(e) : 0;
       if (const int at = fault_id_element(f); f != 0 && el_array[at].faults != nullptr && fault_id_origin_index(f) >= 0)
         __builtin_prefetch(el_array[at].faults + fault_id_origin_index(f));
-      const sim_net& n = net_array[e->net];
-      for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) {
-        const sim_el* el = &el_array[n.conn[i].el];
+      for_fanouts(e, [f](const sim_el* el) {
         __builtin_prefetch(el->pins);
         sim_fe_index_prefetch_slot(el, f);
-      }
+      });
+    }
+    if (const event_link* e = ahead_[1]; e != nullptr && !e->cancelled && fault_element(e) != 0) {
+      const fault_id f = sim_fault_event_fault(e);
+      for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
     }
   }
 
@@ -115,11 +116,18 @@ class fault_event_lookahead {
   // (the events after it are still on the list, unreleased).
   void advance() {
     std::copy(ahead_.begin() + 1, ahead_.end(), ahead_.begin());
-    ahead_[5] = ahead_[4] != nullptr ? ahead_[4]->next : nullptr;
+    ahead_[6] = ahead_[5] != nullptr ? ahead_[5]->next : nullptr;
   }
 
  private:
   static constexpr int kFanouts = 8;  // fanouts fetched per event
+
+  // Calls f on each of the first kFanouts fanout elements of e's net.
+  template <class F>
+  static void for_fanouts(const event_link* e, F f) {
+    const sim_net& n = net_array[e->net];
+    for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
+  }
 
   // The element of the event's fault, or 0 when its owner's record no
   // longer names one (an owner freed since the event was scheduled).
@@ -129,7 +137,7 @@ class fault_event_lookahead {
     return at >= 1 && at <= element_count ? at : 0;
   }
 
-  std::array<event_link*, 6> ahead_{};
+  std::array<event_link*, 7> ahead_{};
 };
 
 // Jumps to the next breakpoint, or to the earlier first overflow time.
