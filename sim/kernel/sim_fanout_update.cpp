@@ -48,9 +48,12 @@ void unindex_driver(sim_el* D) {
   }
 }
 
-void mark_all(sim_el* el, uint8_t origins, uint8_t effects) {
-  for (int k = 0; k < el->fault_count; ++k) el->faults[k].step_mark = origins;
-  for (fault_effect* x = el->effects; x != nullptr; x = x->next) x->first.step_mark = effects;
+void mark_origins(sim_el* el, uint8_t mark) {
+  for (int k = 0; k < el->fault_count; ++k) el->faults[k].step_mark = mark;
+}
+
+void mark_effects(sim_el* el, uint8_t mark) {
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) x->first.step_mark = mark;
 }
 
 // A new fault effect of F at E for value v arriving on pin P: from F's
@@ -83,8 +86,16 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
     d_num = N.conn[N.fanouts].el;
     D = &el_array[d_num];
   }
-  if (D != nullptr) mark_all(D, kDriverOpen, kDriverOpen);
-  mark_all(E, kFanoutOpen, kFanoutOpen);
+  if (D != nullptr) {
+    mark_origins(D, kDriverOpen);
+    mark_effects(D, kDriverOpen);
+  }
+  // E's effects take their open mark as step 4 reaches them, in the walk
+  // it makes anyway; all at once when E drives its own input (step 4 then
+  // marks effects of E ahead of its walk).
+  const bool self = D == E;
+  mark_origins(E, kFanoutOpen);
+  if (self) mark_effects(E, kFanoutOpen);
   const bool indexed = D != nullptr && D != E && D->effects != nullptr && index_driver(D);
   const int good = N.value;
   const auto rule = sim_fault_out_rule::fast;
@@ -92,6 +103,8 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
   // Step 4: E's fault effects.
   fault_effect* prev = nullptr;
   for (fault_effect* x = E->effects; x != nullptr;) {
+    if (x->next != nullptr) __builtin_prefetch(x->next);
+    if (!self) x->first.step_mark = kFanoutOpen;
     const fault_id f = x->id;
     fault_origin* fo = sim_get_foa(f);
     fault_origin* o = fault_id_element(f) == e ? fo : nullptr;

@@ -8,12 +8,22 @@
 
 namespace {
 
-// A table entry: the effect's address in the low 48 bits and a 16-bit tag
-// of its fault above them (0 is an empty slot), so that a probe compares
-// tags in the table instead of loading every effect it passes.
-using entry = uintptr_t;
-constexpr int kTagShift = 48;
+// A table entry: the effect's address divided by 8 in the low 44 bits, a
+// 6-bit tag of its fault above them and, at the top, the slot of its
+// predecessor on the list (kNoPrev for the head, or when the table is too
+// large to say). 0 is an empty slot (an effect's address is never 0). A
+// probe compares fault tags in the table instead of loading every effect
+// it passes; unlinking an effect finds its predecessor through its entry
+// (checked against the predecessor's link) instead of reading the table.
+using entry = uint64_t;
+constexpr int kTagShift = 44;
+constexpr int kPrevShift = 50;
 constexpr entry kAddressMask = (entry{1} << kTagShift) - 1;
+constexpr entry kTagMask = entry{0x3F} << kTagShift;
+constexpr entry kPrevMask = ~entry{0} << kPrevShift;
+constexpr size_t kNoPrev = 0x3FFF;
+// Tables up to this size keep their predecessor slots.
+constexpr size_t kTrackedSlots = 8192;
 
 // A list of kLongest effects or more is walked (a table counts its entries
 // in 25 bits).
@@ -51,9 +61,17 @@ el_index& index_of(const sim_el* el) {
 
 inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
-inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 48) << kTagShift; }
-inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>(x & kAddressMask); }
-inline bool fits(const fault_effect* x) { return (reinterpret_cast<entry>(x) & ~kAddressMask) == 0; }
+inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 58) << kTagShift; }
+inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>((x & kAddressMask) << 3); }
+inline bool fits(const fault_effect* x) {
+  const auto a = reinterpret_cast<uintptr_t>(x);
+  return (a & 7) == 0 && (a >> 3) <= kAddressMask;
+}
+inline size_t prev_of(entry x) { return static_cast<size_t>(x >> kPrevShift); }
+inline void set_prev(el_index& t, size_t i, size_t p) {
+  if (table_size(t) > kTrackedSlots) p = kNoPrev;
+  t.table[i] = (t.table[i] & ~kPrevMask) | (static_cast<entry>(p) << kPrevShift);
+}
 
 void drop_table(el_index& t) {
   t.table.reset();
@@ -61,12 +79,15 @@ void drop_table(el_index& t) {
   t.shift = 64;
 }
 
-void put(el_index& t, fault_effect* x) {
+// Enters x with predecessor slot p; returns its slot.
+size_t put(el_index& t, fault_effect* x, size_t p) {
   const size_t mask = table_size(t) - 1;
   size_t i = home(t, x->id);
   while (t.table[i] != 0) i = (i + 1) & mask;
-  t.table[i] = reinterpret_cast<entry>(x) | tag(x->id);
+  t.table[i] = (reinterpret_cast<uintptr_t>(x) >> 3) | tag(x->id);
+  set_prev(t, i, p);
   ++t.used;
+  return i;
 }
 
 // A table of at least one and a half times the effects on the list,
@@ -85,7 +106,8 @@ void build(el_index& t, const sim_el* el) {
   t.shift = 64;
   for (size_t s = size; s > 1; s >>= 1) --t.shift;
   t.used = 0;
-  for (fault_effect* x = el->effects; x != nullptr; x = x->next) put(t, x);
+  size_t p = kNoPrev;
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) p = put(t, x, p);
 }
 
 // The slot holding f's effect, or the empty slot where the probe ended.
@@ -94,11 +116,27 @@ size_t slot_of(const el_index& t, fault_id f) {
   const entry want = tag(f);
   for (size_t i = home(t, f);; i = (i + 1) & mask) {
     const entry x = t.table[i];
-    if (x == 0 || ((x & ~kAddressMask) == want && effect_of(x)->id == f)) return i;
+    if (x == 0 || ((x & kTagMask) == want && effect_of(x)->id == f)) return i;
   }
 }
 
-// Empties slot i and moves the probe run after it back.
+// The slot of the effect y of the table (null: none).
+inline size_t slot_of_effect(const el_index& t, const fault_effect* y) {
+  if (y == nullptr) return table_size(t);
+  const size_t i = slot_of(t, y->id);
+  return t.table[i] != 0 && effect_of(t.table[i]) == y ? i : table_size(t);
+}
+
+// The effect y of the table, if any, takes predecessor slot p.
+inline void repoint(el_index& t, const fault_effect* y, size_t p) {
+  const size_t i = slot_of_effect(t, y);
+  if (i < table_size(t)) set_prev(t, i, p);
+}
+
+// Empties slot i and moves the probe run after it back; the successor of
+// each moved effect learns the moved effect's new slot. (Until the end the
+// run holds no empty slot, only the copy of a moved entry at its old place
+// behind the new one, so that every lookup meanwhile finds its entry.)
 void erase_slot(el_index& t, size_t i) {
   const size_t mask = table_size(t) - 1;
   for (size_t j = (i + 1) & mask; t.table[j] != 0; j = (j + 1) & mask) {
@@ -107,6 +145,7 @@ void erase_slot(el_index& t, size_t i) {
     const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (!between) {
       t.table[i] = t.table[j];
+      repoint(t, effect_of(t.table[i])->next, i);
       i = j;
     }
   }
@@ -114,19 +153,20 @@ void erase_slot(el_index& t, size_t i) {
   --t.used;
 }
 
-// The predecessor of x, which is on the element's list but not its head:
-// the table's effect that links to x. The entries are read in a row (an
-// empty one stands for an effect without successor), so that the loads of
-// their effects overlap instead of following the list one at a time.
-fault_effect* predecessor(const el_index& t, const fault_effect* x) {
+// The predecessor of x, which is on the element's list but not its head,
+// found by reading the table: the table's effect that links to x. The
+// entries are read in a row (an empty one stands for an effect without
+// successor), so that the loads of their effects overlap instead of
+// following the list one at a time.
+size_t predecessor_by_scan(const el_index& t, const fault_effect* x) {
   static const fault_effect none{};
   const size_t n = table_size(t);
   for (size_t i = 0; i < n; ++i) {
     const entry y = t.table[i];
     const fault_effect* p = y != 0 ? effect_of(y) : &none;
-    if (p->next == x) return effect_of(y);
+    if (p->next == x) return i;
   }
-  return nullptr;
+  return n;
 }
 
 }  // namespace
@@ -144,6 +184,33 @@ fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect**
   return nullptr;
 }
 
+void sim_fe_index_prefetch(const sim_el* el) {
+  const int e = el_number(el);
+  if (e >= 0 && static_cast<size_t>(e) < per_el.size()) __builtin_prefetch(&per_el[static_cast<size_t>(e)]);
+}
+
+void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault) {
+  const el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) __builtin_prefetch(&t->table[home(*t, fault)]);
+  else __builtin_prefetch(el->effects);
+}
+
+void sim_fe_index_prefetch_effect(const sim_el* el, fault_id fault) {
+  const el_index* t = find_index(el);
+  if (t == nullptr || t->table == nullptr) return;
+  const size_t mask = table_size(*t) - 1;
+  const entry want = tag(fault);
+  // The first entry of the probe run with the fault's tag, among a few.
+  for (size_t i = home(*t, fault), k = 0; k < 4; ++k, i = (i + 1) & mask) {
+    const entry x = t->table[i];
+    if (x == 0) return;
+    if ((x & kTagMask) == want) {
+      __builtin_prefetch(effect_of(x));
+      return;
+    }
+  }
+}
+
 void sim_fe_link(sim_el* el, fault_effect* x) {
   x->next = el->effects;
   el->effects = x;
@@ -157,7 +224,8 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
     } else if ((static_cast<size_t>(t.used) + 1) * 5 > table_size(t) * 4) {
       build(t, el);  // load at most 4/5
     } else {
-      put(t, x);
+      const size_t i = put(t, x, kNoPrev);
+      repoint(t, x->next, i);  // the former head's predecessor is x
     }
   } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
     build(t, el);
@@ -166,16 +234,37 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
 
 void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   el_index* t = find_index(el);
+  const bool tabled = t != nullptr && t->table != nullptr;
+  const size_t none = tabled ? table_size(*t) : 0;
+  const size_t xi = tabled ? slot_of_effect(*t, x) : none;  // x's slot
+  size_t pi = none;                                         // its predecessor's, when known
   if (el->effects == x) {
     el->effects = x->next;
   } else {
     if (prev == nullptr || prev->next != x) {
-      prev = t != nullptr && t->table != nullptr ? predecessor(*t, x) : nullptr;
+      prev = nullptr;
+      if (tabled) {
+        if (xi < none) {
+          const size_t p = prev_of(t->table[xi]);
+          if (p != kNoPrev && p < none && t->table[p] != 0 && effect_of(t->table[p])->next == x) pi = p;
+        }
+        if (pi == none) pi = predecessor_by_scan(*t, x);
+        if (pi < none) prev = effect_of(t->table[pi]);
+      }
       if (prev == nullptr)
         for (prev = el->effects; prev->next != x; prev = prev->next) {
         }
     }
     prev->next = x->next;
+  }
+  if (tabled && x->next != nullptr) {
+    // x's successor takes x's predecessor (none when it is the new head).
+    size_t p = kNoPrev;
+    if (el->effects != x->next) {
+      if (pi == none) pi = slot_of_effect(*t, prev);
+      if (pi < none) p = pi;
+    }
+    repoint(*t, x->next, p);
   }
   if (t == nullptr) return;  // linked before the index was last cleared
   if (t->count > 0) --t->count;
@@ -184,8 +273,7 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
     drop_table(*t);
     return;
   }
-  const size_t i = slot_of(*t, x->id);
-  if (effect_of(t->table[i]) == x) erase_slot(*t, i);
+  if (xi < none) erase_slot(*t, xi);
   // A table that has emptied to an eighth is rebuilt at half its size or less.
   if (table_size(*t) > 32 && static_cast<size_t>(t->used) * 8 < table_size(*t)) build(*t, el);
 }
@@ -218,4 +306,16 @@ void sim_fe_index_set_fault_bits(const sim_el* el, uint64_t bits) {
 bool sim_fe_index_has_table(const sim_el* el) {
   const el_index* t = find_index(el);
   return t != nullptr && t->table != nullptr;
+}
+
+bool sim_fe_index_links_agree(const sim_el* el) {
+  const el_index* t = find_index(el);
+  if (t == nullptr || t->table == nullptr || table_size(*t) > kTrackedSlots) return true;
+  size_t p = kNoPrev;
+  for (const fault_effect* x = el->effects; x != nullptr; x = x->next) {
+    const size_t i = slot_of_effect(*t, x);
+    if (i == table_size(*t) || prev_of(t->table[i]) != p) return false;
+    p = i;
+  }
+  return true;
 }

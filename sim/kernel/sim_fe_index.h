@@ -27,6 +27,14 @@ inline constexpr int kFeIndexUntil = 8;
 // table (sim_fe_unlink then finds the predecessor itself).
 fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect** prev);
 
+// Fetches ahead what a later sim_fe_index_find at the element reads:
+// first its index record, then (once that has arrived) the table slot
+// where `fault` is looked for, or the head of a short list, and then
+// (once the slot has arrived) the effect its entry names. Changes nothing.
+void sim_fe_index_prefetch(const sim_el* el);
+void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault);
+void sim_fe_index_prefetch_effect(const sim_el* el, fault_id fault);
+
 // Links effect x (its id set) at the head of the element's list.
 void sim_fe_link(sim_el* el, fault_effect* x);
 
@@ -66,3 +74,7 @@ void sim_fe_index_set_fault_bits(const sim_el* el, uint64_t bits);
 // has a table (tests check them against the lists).
 int sim_fe_index_count(const sim_el* el);
 bool sim_fe_index_has_table(const sim_el* el);
+// Whether the table's note of each effect's predecessor names the effect
+// before it on the list (true without a table, or for a table too large
+// to keep the notes); tests check it against the lists.
+bool sim_fe_index_links_agree(const sim_el* el);

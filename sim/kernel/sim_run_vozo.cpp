@@ -1,6 +1,8 @@
 // The fault simulation run loop (see sim_run_vozo.h).
 #include "sim/kernel/sim_run_vozo.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "sim/kernel/sim_fanout_update.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
@@ -63,6 +66,80 @@ void skip_dead(const sim_net& net) {
   }
 }
 
+// Fetches ahead along a delta's fault-event list, so that what an event's
+// execution reads is on its way while the events before it execute: the
+// event record six events ahead, its net five ahead, the net's fanout
+// entries and the event's owner four ahead, the fanout elements, their
+// index records and the fault's element three ahead, the fault's origin,
+// the fanouts' pins and the index slots of the fault two ahead, and the
+// effects those slots name one ahead. Each stage reads only what an
+// earlier stage fetched. Nothing is changed: the events are executed
+// exactly as before.
+class fault_event_lookahead {
+ public:
+  explicit fault_event_lookahead(event_link* first) {
+    ahead_[0] = first;
+    for (size_t k = 1; k < ahead_.size(); ++k) ahead_[k] = ahead_[k - 1] != nullptr ? ahead_[k - 1]->next : nullptr;
+  }
+
+  // Issues the fetches for the events after the current one (ahead_[0]).
+  void fetch() const {
+    if (ahead_[6] != nullptr) __builtin_prefetch(ahead_[6]);
+    if (ahead_[5] != nullptr) __builtin_prefetch(&net_array[ahead_[5]->net]);
+    if (const event_link* e = ahead_[4]; e != nullptr && !e->cancelled) {
+      __builtin_prefetch(net_array[e->net].conn);
+      __builtin_prefetch(e->owner);
+    }
+    if (const event_link* e = ahead_[3]; e != nullptr && !e->cancelled) {
+      if (const int at = fault_element(e); at != 0) __builtin_prefetch(&el_array[at]);
+      for_fanouts(e, [](const sim_el* el) {
+        __builtin_prefetch(el);
+        sim_fe_index_prefetch(el);
+      });
+    }
+    if (const event_link* e = ahead_[2]; e != nullptr && !e->cancelled) {
+      const fault_id f = fault_element(e) != 0 ? sim_fault_event_fault(e) : 0;
+      if (const int at = fault_id_element(f); f != 0 && el_array[at].faults != nullptr && fault_id_origin_index(f) >= 0)
+        __builtin_prefetch(el_array[at].faults + fault_id_origin_index(f));
+      for_fanouts(e, [f](const sim_el* el) {
+        __builtin_prefetch(el->pins);
+        sim_fe_index_prefetch_slot(el, f);
+      });
+    }
+    if (const event_link* e = ahead_[1]; e != nullptr && !e->cancelled && fault_element(e) != 0) {
+      const fault_id f = sim_fault_event_fault(e);
+      for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
+    }
+  }
+
+  // Moves on to the next event; call once the current one is executed
+  // (the events after it are still on the list, unreleased).
+  void advance() {
+    std::copy(ahead_.begin() + 1, ahead_.end(), ahead_.begin());
+    ahead_[6] = ahead_[5] != nullptr ? ahead_[5]->next : nullptr;
+  }
+
+ private:
+  static constexpr int kFanouts = 8;  // fanouts fetched per event
+
+  // Calls f on each of the first kFanouts fanout elements of e's net.
+  template <class F>
+  static void for_fanouts(const event_link* e, F f) {
+    const sim_net& n = net_array[e->net];
+    for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
+  }
+
+  // The element of the event's fault, or 0 when its owner's record no
+  // longer names one (an owner freed since the event was scheduled).
+  static int fault_element(const event_link* e) {
+    if (e->owner_kind == 2 && is_free_fe(e->owner)) return 0;
+    const int at = fault_id_element(sim_fault_event_fault(e));
+    return at >= 1 && at <= element_count ? at : 0;
+  }
+
+  std::array<event_link*, 7> ahead_{};
+};
+
 // Jumps to the next breakpoint, or to the earlier first overflow time.
 int jump() {
   wheel_timestep = next_breakpnt_timestep;
@@ -81,12 +158,14 @@ int jump() {
 
 void process_fault_events_fast(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
+  fault_event_lookahead ahead(faults);
   for (event_link* e = faults; e != nullptr;) {
     event_link* next = e->next;
-    if (next != nullptr) __builtin_prefetch(next);
+    ahead.fetch();
     if (!e->cancelled) propagate_fault_fast(e);
     release(e);
     poll_interrupt();
+    ahead.advance();
     e = next;
   }
   for (event_link* e = goods; e != nullptr;) {
@@ -110,11 +189,13 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   // its owner. Each pass over the events fetches the next one ahead.
   static std::vector<fault_id> carried;
   carried.clear();
+  fault_event_lookahead placing(faults);
   for (event_link* e = faults; e != nullptr; e = e->next) {
-    if (e->next != nullptr) __builtin_prefetch(e->next);
+    placing.fetch();
     carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
+    placing.advance();
   }
   for (event_link* e = goods; e != nullptr; e = e->next) {
     const sim_net& net = net_array[e->net];
@@ -127,12 +208,14 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     poll_interrupt();
   }
   size_t k = 0;
+  fault_event_lookahead solving(faults);
   for (event_link* e = faults; e != nullptr; ++k) {
     event_link* next = e->next;
-    if (next != nullptr) __builtin_prefetch(next);
+    solving.fetch();
     if (!e->cancelled) solve_fault_of(e, carried[k]);
     release(e);
     poll_interrupt();
+    solving.advance();
     e = next;
   }
   for (event_link* e = goods; e != nullptr;) {

@@ -181,6 +181,7 @@ TEST(FaultRecords, IndexFollowsTheListAcrossItsTable) {
     for (fault_effect* x = el->effects; x != nullptr; x = x->next) walk.push_back(x);
     EXPECT_EQ(walk, listed) << when;
     EXPECT_EQ(sim_fe_index_count(el), static_cast<int>(listed.size())) << when;
+    EXPECT_TRUE(sim_fe_index_links_agree(el)) << when;
     for (fault_effect* x : listed) EXPECT_EQ(sim_find_fe(el, x->id), x) << when;
   };
   for (int k = 0; k < 3 * kFeIndexFrom; ++k) {
@@ -199,6 +200,7 @@ TEST(FaultRecords, IndexFollowsTheListAcrossItsTable) {
     sim_fe_unlink(el, x, prev);
     listed.erase(listed.begin() + static_cast<long>(at));
     EXPECT_EQ(sim_find_fe(el, x->id), nullptr);
+    EXPECT_TRUE(sim_fe_index_links_agree(el));
     free_fe(x);
   };
   remove(0, false);                     // head

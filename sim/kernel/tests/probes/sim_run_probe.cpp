@@ -111,6 +111,8 @@ std::vector<std::string> check_invariants() {
     if (listed != sim_fe_index_count(el) || (sim_fe_index_has_table(el) && listed < sim_fe_index_tables_until()))
       bad.push_back("index counts " + std::to_string(sim_fe_index_count(el)) + " effects at element " + std::to_string(e) +
                     ", the list " + std::to_string(listed));
+    if (!sim_fe_index_links_agree(el))
+      bad.push_back("the table of element " + std::to_string(e) + " misnames a predecessor");
     for (const fault_effect *x = el->effects, *before = nullptr; x != nullptr; before = x, x = x->next) {
       // The index finds every listed effect (a walk also its predecessor).
       fault_effect* prev = nullptr;
