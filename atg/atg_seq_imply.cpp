@@ -266,8 +266,8 @@ void imply_check() {
     if (e == brear) brear = nullptr;
     if (e == frear) frear = nullptr;
     modin = e->next;
-    e->next = nullptr;
-    spool_mod_link_list(e);
+    e->next = mod_link_pool;  // back to the pool, as spool_mod_link_list would
+    mod_link_pool = e;
     atg_gate* r = G(g);
     const uint8_t bit = dir == 1 ? (m == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY)
                                  : (m == 0 ? MODIN_FWD_GOOD : MODIN_FWD_FAULTY);
