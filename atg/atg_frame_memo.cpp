@@ -38,6 +38,16 @@ constexpr std::size_t MAX_BYTES = std::size_t{64} << 20;
 
 std::string key;  // reused for every starting state
 
+// Lookups and replays within the target. Where the search rarely comes back
+// to a state, building and keeping the starting states costs more than the
+// replays save: after TRIAL lookups with fewer than one replay in
+// MIN_SHARE, the target's frames are implied without remembering.
+constexpr long TRIAL = 128;
+constexpr long MIN_SHARE = 8;
+long lookups = 0;
+long replays = 0;
+bool remembering = true;
+
 void build_key() {
   std::size_t queued = 0;
   for (const mod_link* e = modin; e != nullptr; e = e->next) ++queued;
@@ -83,16 +93,30 @@ void replay(const std::vector<gate_change>& changes) {
 void frame_memo_clear() {
   remembered.clear();
   remembered_bytes = 0;
+  lookups = replays = 0;
+  remembering = true;
 }
 
 void imply_restored_frame() {
+  if (!remembering) {
+    imply_check();
+    return;
+  }
   build_key();
+  ++lookups;
   if (const auto found = remembered.find(key); found != remembered.end()) {
+    ++replays;
     replay(found->second);
     no_inc = no_dec = no_setco = 0;
     return;
   }
+  if (lookups >= TRIAL && replays * MIN_SHARE < lookups) {
+    remembering = false;
+    remembered.clear();
+    remembered_bytes = 0;
+  }
   imply_check();
+  if (!remembering) return;
   if (FAIL || modin != nullptr) return;
   std::vector<gate_change> changes;
   for (int g = 0; g < no_gate; ++g) {

@@ -10,6 +10,9 @@
 // gates it changed, with their two values and effect mark) and replayed when
 // the same starting state, queue included, comes back. A start whose
 // implication ends in a conflict is never remembered: it is implied again.
+// A target whose search rarely comes back to a state (fewer than one replay
+// in eight of its first 128 lookups) stops remembering: its frames are
+// implied each time, which leaves the same state.
 //
 // A replay leaves the gates' values, effect marks and queue marks, the
 // queue and FAIL exactly as the implication would. It does not rebuild what
