@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_seq_imply.h"
@@ -51,7 +52,7 @@ bool remembering = true;
 void build_key() {
   std::size_t queued = 0;
   for (const mod_link* e = modin; e != nullptr; e = e->next) ++queued;
-  key.resize(GATE_BYTES * static_cast<std::size_t>(no_gate) + 6 * queued + 8);
+  key.resize(GATE_BYTES * static_cast<std::size_t>(no_gate) + 6 * queued + 24);
   char* k = key.data();
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = gate_buf[g];
@@ -75,6 +76,11 @@ void build_key() {
   }
   put(brear != nullptr ? brear->gate : -1);
   put(frear != nullptr ? frear->gate : -1);
+  // The fault, which the implication's site rules read.
+  put(faulty_gate);
+  put(stuck_val);
+  put(gate_input_test);
+  put(fan_no);
 }
 
 void replay(const std::vector<gate_change>& changes) {

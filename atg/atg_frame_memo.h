@@ -8,7 +8,8 @@
 // effect marks, the queued entries, the target fault and its drivability.
 // The first implication of a starting state is therefore remembered (the
 // gates it changed, with their two values and effect mark) and replayed when
-// the same starting state, queue included, comes back. A start whose
+// the same starting state, queue and fault included, comes back; the
+// drivability numbers change only between targets, where all is forgotten. A start whose
 // implication ends in a conflict is never remembered: it is implied again.
 // A target whose search rarely comes back to a state (fewer than one replay
 // in eight of its first 128 lookups) stops remembering: its frames are
