@@ -4,6 +4,7 @@
 
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
+#include "atg/atg_frame_memo.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -336,7 +337,9 @@ bool back_up_frame(int* baseline) {
     G(faulty_gate)->values[1] = static_cast<int8_t>(stuck_val & 0xff);
     add_to_modin(faulty_gate, -1, 0, 1);
   }
-  imply_check();
+  // Every caller pops a decision next, unless there is none.
+  if (num_backup >= 1 && !quick_xor) imply_restored_frame();
+  else imply_check();
   return true;
 }
 

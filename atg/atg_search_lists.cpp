@@ -160,6 +160,9 @@ struct fanout_walk {
   uint64_t epoch = 0;
 };
 std::vector<fanout_walk> walks;  // 2 per gate
+// Only the walks of gates with at least this many readers are remembered:
+// a short walk costs less than its bookkeeping.
+constexpr int REMEMBERED_WALK = 8;
 uint64_t mark_epoch = 1;
 
 bool walk_skips(int t) { return t == RNMOS || t == RPMOS || t == RCMOS || t == PULLUP || t == PULLDOWN; }
@@ -382,6 +385,17 @@ void add_to_modin(int gate, int source, int direction, int machine) {
     queue_backward(gate, machine);
     if (r->no_fanout == 0) return;
   }
+  const bool outside = machine == 0 && unreachable(r);
+  if (r->no_fanout < REMEMBERED_WALK) {
+    for (int k = 0; k < r->no_fanout; ++k) {
+      const int f = r->fanout[k];
+      const atg_gate* reader = G(f);
+      if (walk_skips(reader->type)) continue;
+      if (f != source) queue_forward(f, machine);
+      if (outside && !unreachable(reader)) queue_forward(f, 1);
+    }
+    return;
+  }
   if (walks.size() < 2 * static_cast<std::size_t>(no_gate)) walks.resize(2 * static_cast<std::size_t>(no_gate));
   fanout_walk& last = walks[2 * static_cast<std::size_t>(gate) + static_cast<std::size_t>(machine)];
   if (last.epoch == mark_epoch && last.fanout == r->fanout) {
@@ -391,7 +405,6 @@ void add_to_modin(int gate, int source, int direction, int machine) {
     }
     return;
   }
-  const bool outside = machine == 0 && unreachable(r);
   int unqueued = -1;
   for (int k = 0; k < r->no_fanout; ++k) {
     const int f = r->fanout[k];

@@ -7,6 +7,7 @@
 #include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
+#include "atg/atg_frame_memo.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
@@ -90,6 +91,7 @@ void process_fault() {
   fault_reached = 0;
   scan_in_values = 0;
   back_frames = 0;
+  frame_memo_clear();
   if (tgt_list == nullptr) return;
   seq_search_targets();
 }

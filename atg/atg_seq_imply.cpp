@@ -56,12 +56,16 @@ void forw_and_or(int g, int m) {
   const int t = r->type;
   const int c = (t == OR_GATE || t == NOR_GATE || t == WIRED_OR) ? 1 : 0;
   const int f = (t == AND_GATE || t == WIRED_AND || t == NOR_GATE) ? 0 : 1;
+  // A controlling input decides the output whatever the others hold.
   bool controlled = false;
   int xs = 0, last_x = -1;
   for (int i = r->no_fanin - 1; i >= 0; --i) {
     const int v = seq_input_value(g, i, m);
-    if (v == c) controlled = true;
-    else if (v == X) ++xs, last_x = i;
+    if (v == c) {
+      controlled = true;
+      break;
+    }
+    if (v == X) ++xs, last_x = i;
   }
   if (controlled) {
     expect_output(g, m, f, false);
@@ -165,22 +169,6 @@ void forw_pull(int g, int m) {
 
 }  // namespace
 
-bool seq_in_reach(int g) {
-  const atg_gate* r = G(g);
-  return r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE;
-}
-
-int seq_value(int g, int m) {
-  const atg_gate* r = G(g);
-  if (m == 1 && r->values[1] == X && !seq_in_reach(g)) return r->values[0];
-  return r->values[m];
-}
-
-int seq_input_value(int g, int pin, int m) {
-  if (input_fault_site(g, m) && pin == fan_no) return stuck();
-  return seq_value(G(g)->fanin[pin], m);
-}
-
 bool seq_tri_type(int t) {
   return t == TSB || t == TSI || (t >= BUFIF0 && t <= NOTIF1) || (t >= NMOS && t <= RPMOS) || t == CMOS ||
          t == RCMOS;
@@ -278,8 +266,8 @@ void imply_check() {
     if (e == brear) brear = nullptr;
     if (e == frear) frear = nullptr;
     modin = e->next;
-    e->next = nullptr;
-    spool_mod_link_list(e);
+    e->next = mod_link_pool;  // back to the pool, as spool_mod_link_list would
+    mod_link_pool = e;
     atg_gate* r = G(g);
     const uint8_t bit = dir == 1 ? (m == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY)
                                  : (m == 0 ? MODIN_FWD_GOOD : MODIN_FWD_FAULTY);

@@ -16,17 +16,32 @@
 // from its output side.
 #pragma once
 
+#include "atg/atg_fault_loop.h"
+#include "atg/atg_gate.h"
+
 // ---- values (shared with the justification search) ----
+// Inline: every rule of the implication reads them for each input.
 
 // 1 when either drivability number of the gate is finite.
-bool seq_in_reach(int gate);
+inline bool seq_in_reach(int gate) {
+  const atg_gate* r = gate_buf[gate];
+  return r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE;
+}
 // The gate's value in the machine (0 good, 1 faulty), the faulty value
 // read as the effective value.
-int seq_value(int gate, int machine);
+inline int seq_value(int gate, int machine) {
+  const atg_gate* r = gate_buf[gate];
+  if (machine == 1 && r->values[1] == ATG_VX && r->drive_d >= ATG_IMPOSSIBLE && r->drive_dbar >= ATG_IMPOSSIBLE)
+    return r->values[0];
+  return r->values[machine];
+}
 // Value of input `pin` of `gate` in the machine: the stuck value for the
 // faulted input of an input fault in the faulty machine, else the input
 // gate's (effective) value.
-int seq_input_value(int gate, int pin, int machine);
+inline int seq_input_value(int gate, int pin, int machine) {
+  if (machine == 1 && gate == faulty_gate && gate_input_test != 0 && pin == fan_no) return stuck_val & 0xff;
+  return seq_value(gate_buf[gate]->fanin[pin], machine);
+}
 // 1 for the tri-state, bus-driver and switch types whose conflicts are
 // doubtful (31, 32, 42..45, 90..93, 98, 99).
 bool seq_doubtful_type(int type);
