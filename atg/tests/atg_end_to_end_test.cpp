@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "atg/tests/atg_test_util.h"
+#include "lib/xpt/xpt_fltio.h"
 
 namespace {
 
@@ -89,6 +90,33 @@ TEST_P(AtgEndToEndIscas85, Iscas85CircuitsAgainstReplayAndProofs) {
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          atg_test::circuit_name);
+
+// c432 from the lowest element up: the equivalence classes of NAND2_113.Z
+// and NAND2_134.Z stuck-at-1 (each with its NAND2 inputs stuck-at-0 and
+// NAND4_143.C or .D stuck-at-1) are targeted through the NAND2 outputs
+// (from the top down, through NAND4_143), and the search for NAND2_113.Z
+// reaches the justification's backtrack limit. Without the line
+// justification's assignment at that limit both classes, all testable,
+// ended aborted at the forward limit: eight faults. Every fault must be
+// DETECTED or UNDETECTABLE, and the oracle confirms both.
+TEST_F(AtgEndToEnd, C432FromTheLowestElementLeavesNoFaultAborted) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c432"));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), "c432", "-time", "1000", "-reverse_fault_list"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const std::map<fault_key, int> got = atg_test::fault_statuses(dir / "c432.out.flt");
+  ASSERT_FALSE(got.empty());
+  std::map<int, int> by_status;
+  for (const auto& [key, status] : got) ++by_status[status];
+  EXPECT_EQ(by_status[DETECTED] + by_status[UNDETECTABLE], static_cast<int>(got.size()))
+      << "aborted " << by_status[ATG_GAVE_UP] << ", other "
+      << static_cast<int>(got.size()) - by_status[DETECTED] - by_status[UNDETECTABLE] - by_status[ATG_GAVE_UP];
+
+  const RunResult oracle = run_in(dir, {"python3", atg_test::oracle("atg_run_oracle.py"), "c432.v", "c432.tvc",
+                                        "c432.out.flt", "atg.out", "--negative", "3"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+}
 
 struct Fixture {
   const char* name;
