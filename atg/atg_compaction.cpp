@@ -11,6 +11,7 @@
 #include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_implier.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
@@ -76,7 +77,7 @@ word evaluate(int type, const word* in, int n) {
     default:
       break;
   }
-  return type == NAND_GATE || type == NOR_GATE || type == XNOR_GATE || type == INV ? ~v : v;
+  return atg_inverting(type) ? ~v : v;
 }
 
 // The bit-parallel model: gates in topological order, each gate's good
@@ -88,16 +89,10 @@ class ParallelModel {
     const std::size_t gates = static_cast<std::size_t>(no_gate);
     for (int g = 1; g <= no_comp; ++g)
       if (!supported(gate_buf[g])) return false;
-    // Kahn's order; a loop leaves gates out.
-    std::vector<int> waiting(gates, 0);
-    for (int g = 1; g <= no_comp; ++g) waiting[static_cast<std::size_t>(g)] = gate_buf[g]->no_fanin;
-    for (int g = no_comp + 1; g < no_gate; ++g) order_.push_back(g);
-    for (std::size_t k = 0; k < order_.size(); ++k) {
-      const atg_gate* r = gate_buf[order_[k]];
-      for (int i = 0; i < r->no_fanout; ++i)
-        if (--waiting[static_cast<std::size_t>(r->fanout[i])] == 0) order_.push_back(r->fanout[i]);
-    }
-    if (order_.size() != gates - 1) return false;
+    // The implication's topological order (empty with a loop); every gate
+    // here has its inputs driven, so any such order evaluates it after them.
+    order_ = atg_implier_order();
+    if (order_.empty()) return false;
     rank_.assign(gates, 0);
     for (std::size_t k = 0; k < order_.size(); ++k) rank_[static_cast<std::size_t>(order_[k])] = static_cast<int>(k);
     drives_output_.assign(gates, 0);
@@ -121,7 +116,7 @@ class ParallelModel {
     }
     std::vector<word> in;
     for (int g : order_) {
-      if (g > no_comp) continue;
+      if (g < 1 || g > no_comp) continue;
       const atg_gate* r = gate_buf[g];
       in.resize(static_cast<std::size_t>(r->no_fanin));
       for (std::size_t w = 0; w < words_; ++w) {
