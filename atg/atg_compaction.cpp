@@ -11,7 +11,7 @@
 #include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
-#include "atg/atg_implier.h"
+#include "atg/atg_parallel_model.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
@@ -45,162 +45,11 @@ namespace {
 std::vector<std::string> applied;  // every vector vector_vozo simulated, in order
 bool reapplying = false;
 
-using word = uint64_t;
+using word = atg_parallel_model::word;
 
-bool supported(const atg_gate* r) {
-  switch (r->type) {
-    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
-    case INV: case BUF: case BUFF: case DEL:
-      break;
-    default:
-      return false;
-  }
-  if (r->no_outputs != 1 || r->no_fanin < 1 || r->out_nets == nullptr) return false;
-  for (int i = 0; i < r->no_fanin; ++i)
-    if (r->fanin[i] == 0) return false;
-  return true;
-}
-
-// The gate's output word from its input words.
-word evaluate(int type, const word* in, int n) {
-  word v = in[0];
-  switch (type) {
-    case AND_GATE: case NAND_GATE:
-      for (int i = 1; i < n; ++i) v &= in[i];
-      break;
-    case OR_GATE: case NOR_GATE:
-      for (int i = 1; i < n; ++i) v |= in[i];
-      break;
-    case XOR_GATE: case XNOR_GATE:
-      for (int i = 1; i < n; ++i) v ^= in[i];
-      break;
-    default:
-      break;
-  }
-  return atg_inverting(type) ? ~v : v;
-}
-
-// The bit-parallel model: gates in topological order, each gate's good
-// value per word of 64 vectors, the gates that drive an output.
-class ParallelModel {
- public:
-  bool build(const std::vector<std::string>& vectors) {
-    if (no_gate != no_comp + nbr_PI + 1 || gate_buf == nullptr) return false;  // supply gates
-    const std::size_t gates = static_cast<std::size_t>(no_gate);
-    for (int g = 1; g <= no_comp; ++g)
-      if (!supported(gate_buf[g])) return false;
-    // The implication's topological order (empty with a loop); every gate
-    // here has its inputs driven, so any such order evaluates it after them.
-    order_ = atg_implier_order();
-    if (order_.empty()) return false;
-    rank_.assign(gates, 0);
-    for (std::size_t k = 0; k < order_.size(); ++k) rank_[static_cast<std::size_t>(order_[k])] = static_cast<int>(k);
-    drives_output_.assign(gates, 0);
-    for (int k = 0; k < nbr_PO; ++k) {
-      const int g = out_fans[k].gate;
-      if (g < 1 || g > no_comp) continue;  // an input wired to an output holds no fault effect
-      if (gate_buf[g]->out_nets[0] != out_fans[k].net) return false;
-      drives_output_[static_cast<std::size_t>(g)] = 1;
-    }
-    // Good values.
-    n_ = vectors.size();
-    words_ = (n_ + 63) / 64;
-    good_.assign(gates * words_, 0);
-    for (std::size_t v = 0; v < n_; ++v) {
-      if (vectors[v].size() < static_cast<std::size_t>(nbr_PI)) return false;
-      for (int i = 0; i < nbr_PI; ++i) {
-        const char c = vectors[v][static_cast<std::size_t>(i)];
-        if (c != '0' && c != '1') return false;
-        if (c == '1') good(no_comp + 1 + i, v / 64) |= word{1} << (v % 64);
-      }
-    }
-    std::vector<word> in;
-    for (int g : order_) {
-      if (g < 1 || g > no_comp) continue;
-      const atg_gate* r = gate_buf[g];
-      in.resize(static_cast<std::size_t>(r->no_fanin));
-      for (std::size_t w = 0; w < words_; ++w) {
-        for (int i = 0; i < r->no_fanin; ++i) in[static_cast<std::size_t>(i)] = good(r->fanin[i], w);
-        good(g, w) = evaluate(r->type, in.data(), r->no_fanin);
-      }
-    }
-    faulty_.assign(gates, 0);
-    stamp_.assign(gates, 0);
-    return true;
-  }
-
-  // The vectors that detect the fault, one bit each (vector v is bit v % 64
-  // of word v / 64); false when the fault does not fit the model.
-  bool detections(const atg_compaction_fault& f, std::vector<word>& mask) {
-    mask.assign(words_, 0);
-    if (f.element < 1 || f.element > no_comp || (f.stuck_at != 0 && f.stuck_at != 1)) return false;
-    const atg_gate* site = gate_buf[f.element];
-    const int input = f.pin - 2;
-    if (f.pin == 1 ? site->out_nets[0] != f.net : input < 0 || input >= site->no_fanin || site->in_nets[input] != f.net)
-      return false;
-    if (cone_gate_ != f.element) make_cone(f.element);
-    const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
-    for (std::size_t w = 0; w < words_; ++w) {
-      ++now_;
-      word diff = 0;
-      for (int g : cone_) {
-        const atg_gate* r = gate_buf[g];
-        word v;
-        if (g == f.element && f.pin == 1) {
-          v = stuck;
-        } else {
-          in_.resize(static_cast<std::size_t>(r->no_fanin));
-          for (int i = 0; i < r->no_fanin; ++i) {
-            const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
-            in_[static_cast<std::size_t>(i)] = stamp_[d] == now_ ? faulty_[d] : good(r->fanin[i], w);
-          }
-          if (g == f.element) in_[static_cast<std::size_t>(input)] = stuck;
-          v = evaluate(r->type, in_.data(), r->no_fanin);
-        }
-        faulty_[static_cast<std::size_t>(g)] = v;
-        stamp_[static_cast<std::size_t>(g)] = now_;
-        if (drives_output_[static_cast<std::size_t>(g)]) diff |= v ^ good(g, w);
-      }
-      if (w == words_ - 1 && n_ % 64 != 0) diff &= (word{1} << (n_ % 64)) - 1;
-      mask[w] = diff;
-    }
-    return true;
-  }
-
- private:
-  word& good(int g, std::size_t w) { return good_[static_cast<std::size_t>(g) * words_ + w]; }
-
-  // The gate and every gate it reaches, in topological order.
-  void make_cone(int g) {
-    cone_gate_ = g;
-    cone_.clear();
-    ++now_;
-    cone_.push_back(g);
-    stamp_[static_cast<std::size_t>(g)] = now_;
-    for (std::size_t k = 0; k < cone_.size(); ++k) {
-      const atg_gate* r = gate_buf[cone_[k]];
-      for (int i = 0; i < r->no_fanout; ++i) {
-        const int h = r->fanout[i];
-        if (stamp_[static_cast<std::size_t>(h)] == now_) continue;
-        stamp_[static_cast<std::size_t>(h)] = now_;
-        cone_.push_back(h);
-      }
-    }
-    std::sort(cone_.begin(), cone_.end(),
-              [this](int a, int b) { return rank_[static_cast<std::size_t>(a)] < rank_[static_cast<std::size_t>(b)]; });
-  }
-
-  std::vector<int> order_, rank_, cone_;
-  std::vector<char> drives_output_;
-  std::vector<word> good_, faulty_, in_;
-  std::vector<long> stamp_;
-  long now_ = 0;
-  int cone_gate_ = -1;
-  std::size_t n_ = 0, words_ = 0;
-};
-
-// Why the run's vectors cannot be compacted, or null.
-const char* not_compactable() {
+// Why the run's vectors cannot be compacted, or null; `applied_all` also
+// requires every vector the fault simulation counted to be one recorded.
+const char* not_compactable(bool applied_all = true) {
   if (comb_loops_flag) return "combinational loops";
   if (atg_target_validation_flag || init_vectors) return "validation mode or seed vectors";
   if (global_pin_freeze_list != nullptr || VCC_vec_index_list != nullptr || GND_vec_index_list != nullptr)
@@ -209,7 +58,7 @@ const char* not_compactable() {
       toggle_count_option || toggle_strobe_set_option)
     return "print, waveform, toggle or IDDQ outputs";
   if (probable_detected != 0) return "possible detections";
-  if (static_cast<long>(applied.size()) != vector_count - 1) return "vectors applied outside the generator";
+  if (applied_all && static_cast<long>(applied.size()) != vector_count - 1) return "vectors applied outside the generator";
   return nullptr;
 }
 
@@ -260,9 +109,85 @@ int count_detected() {
 
 }  // namespace
 
+namespace {
+
+// The fault loop's own fault simulation on the gate model, once decided.
+struct parallel_drops {
+  bool decided = false;
+  bool active = false;
+  atg_parallel_model model;
+  std::vector<std::string> one;              // the vector being simulated
+  std::vector<atg_parallel_fault> faults;    // the faults still simulated, this vector
+  std::vector<fault_origin*> origins;        // and their origins
+};
+parallel_drops drops;
+
+// At the first vector: the fault loop's vectors are simulated on the gate
+// model when the compaction will apply the kept ones through the fault
+// simulation anyway (a combinational run of simple gates whose vectors the
+// compaction takes), no fault is dropped yet, a fault is dropped at its
+// first detection, and every fault sits on a pin of the model.
+void decide_parallel_drops() {
+  drops.decided = true;
+  // The fault simulation has counted no vector yet (0 before its first).
+  if (!atg_compaction_enabled || !podem_flag || ff_count > 0 || vector_count > 1 || not_compactable(false) != nullptr)
+    return;
+  if (detection_threshold != 1 || total_faults_detected != 0 || tri_state_POs != nullptr) return;
+  if (!drops.model.build()) return;
+  for (int e = 1; e <= element_count; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k) {
+      const fault_origin& o = el_array[e].faults[k];
+      if (o.status == DETECTED || o.status == PROBABLE) return;
+      if (sim_fault_is_simulated(o.status) && !drops.model.fits({e, o.pin, o.stuck_at, o.net})) return;
+    }
+  drops.active = true;
+}
+
+}  // namespace
+
 void atg_compaction_note_vector() {
   if (reapplying || incoming_vector_array == nullptr || trial_lsimg) return;
+  if (!drops.decided) decide_parallel_drops();
   applied.emplace_back(incoming_vector_array, static_cast<std::size_t>(nbr_PI));
+}
+
+bool atg_parallel_drops() { return drops.active; }
+
+bool atg_compaction_reapplying() { return reapplying; }
+
+int atg_parallel_net_value(int net) { return drops.active ? drops.model.net_value(net) : 2; }
+
+void atg_parallel_drop_vector() {
+  if (vector_count < 1) vector_count = 1;  // the first vector, as the fault simulation's first run counts it
+  drops.one.assign(1, applied.back());
+  // A vector that is not binary detects nothing here: the kept vectors'
+  // simulation at the end judges it.
+  if (drops.model.set_vectors(drops.one)) {
+    drops.faults.clear();
+    drops.origins.clear();
+    for (int e = 1; e <= element_count; ++e)
+      for (int k = 0; k < el_array[e].fault_count; ++k) {
+        fault_origin& o = el_array[e].faults[k];
+        if (!sim_fault_is_simulated(o.status)) continue;
+        drops.faults.push_back({e, o.pin, o.stuck_at, o.net});
+        drops.origins.push_back(&o);
+      }
+    for (std::size_t b = 0; b < drops.faults.size(); b += 64) {
+      const std::size_t n = std::min<std::size_t>(64, drops.faults.size() - b);
+      for (word m = drops.model.detect_group(drops.faults.data() + b, n); m != 0; m &= m - 1) {
+        // Dropped as the fault simulation drops a fault at its first hard
+        // detection.
+        fault_origin& o = *drops.origins[b + static_cast<std::size_t>(std::countr_zero(m))];
+        o.status = DETECTED;
+        o.detect_mark = 1;
+        o.hard_detections = 1;
+        o.vector = vector_count;
+        ++total_faults_detected;
+        ++total_faults_detdrop;
+      }
+    }
+  }
+  ++vector_count;  // the next vector's number, as the fault simulation counts
 }
 
 namespace {
@@ -336,8 +261,8 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
                          std::vector<int>& kept, std::vector<int>& first) {
   kept.clear();
   first.clear();
-  ParallelModel model;
-  if (!model.build(vectors)) return false;
+  atg_parallel_model model;
+  if (!model.build() || !model.set_vectors(vectors)) return false;
   // Per vector, the faults it detects.
   std::vector<std::vector<int>> detected_by(vectors.size());
   std::vector<word> mask;
@@ -368,43 +293,13 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
   return true;
 }
 
-void atg_compact_vectors() {
-  // Only the combinational generator's runs on circuits without state
-  // elements are compacted.
-  if (!atg_compaction_enabled || applied.empty() || !podem_flag || ff_count > 0) return;
-  if (const char* why = not_compactable()) {
-    std::printf("\nVectors not compacted: %s.\n", why);
-    return;
-  }
-  std::vector<atg_compaction_fault> faults;
-  std::vector<fault_id> ids;
-  for (int e = 1; e <= element_count; ++e)
-    for (int k = 0; k < el_array[e].fault_count; ++k) {
-      const fault_origin& o = el_array[e].faults[k];
-      if (o.status != DETECTED) continue;
-      faults.push_back({e, o.pin, o.stuck_at, o.net});
-      ids.push_back(o.id);
-    }
-  // The simulation holds a good value per gate and vector and, per vector,
-  // the faults it detects (at most every fault): beyond these sizes its
-  // memory would outgrow the run's own.
-  const double vectors = static_cast<double>(applied.size());
-  if (static_cast<double>(no_gate) * vectors > 1e9 || static_cast<double>(faults.size()) * vectors > 5e7) {
-    std::printf("\nVectors not compacted: too many faults and vectors for the compaction's simulation.\n");
-    return;
-  }
-  std::vector<int> kept, first;
-  if (!atg_compaction_keep(applied, faults, kept, first)) {
-    std::printf("\nVectors not compacted: the circuit's elements are not all simple gates.\n");
-    return;
-  }
-  const std::size_t total = applied.size();
-  if (kept.size() == total) {
-    std::printf("\nCompaction: every one of the %zu vectors is needed.\n", total);
-    return;
-  }
-  std::printf("\nCompaction: %zu of %zu vectors kept (by fault simulation of every vector); applied again:\n",
-              kept.size(), total);
+namespace {
+
+// Takes the detections back and applies the kept vectors again through the
+// fault simulation, each fault of `ids` reactivated just before the kept
+// vector `first` names; prints the closing comparison.
+void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, const std::vector<fault_id>& ids,
+                std::size_t total) {
   const int before = count_detected();
   take_detections_back();
   // Every fault simulated again was detected before and is dropped at its
@@ -434,4 +329,108 @@ void atg_compact_vectors() {
   const int after = count_detected();
   std::printf("\nCompaction: the %zu kept vectors detect %d faults; the %zu generated ones detected %d.\n",
               kept.size(), after, total, before);
+  if (after < before)
+    std::printf("Compaction: %d faults the generator's own simulation dropped are not detected by the fault "
+                "simulation: they stay undetected.\n", before - after);
+}
+
+// The DETECTED faults: their places and ids.
+void detected_faults(std::vector<atg_compaction_fault>& faults, std::vector<fault_id>& ids) {
+  for (int e = 1; e <= element_count; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k) {
+      const fault_origin& o = el_array[e].faults[k];
+      if (o.status != DETECTED) continue;
+      faults.push_back({e, o.pin, o.stuck_at, o.net});
+      ids.push_back(o.id);
+    }
+}
+
+// The simulation holds a good value per gate and vector and, per vector,
+// the faults it detects (at most every fault): beyond these sizes its
+// memory would outgrow the run's own.
+bool too_large(std::size_t faults) {
+  const double vectors = static_cast<double>(applied.size());
+  return static_cast<double>(no_gate) * vectors > 1e9 || static_cast<double>(faults) * vectors > 5e7;
+}
+
+// The end of a run whose fault loop dropped faults by its own simulation:
+// the fault simulation has seen no vector yet, so the kept vectors (every
+// vector when they cannot be compacted or, without `compact`, when the run
+// ended before the fault loop did) are applied through it, which writes
+// the run's files and decides every status.
+void settle_parallel_drops(bool compact) {
+  drops.active = false;
+  std::vector<atg_compaction_fault> faults;
+  std::vector<fault_id> ids;
+  detected_faults(faults, ids);
+  const std::size_t total = applied.size();
+  std::vector<int> kept, first;
+  const char* why = compact ? not_compactable() : "the run ended early";
+  if (why == nullptr && too_large(faults.size())) why = "too many faults and vectors for the compaction's simulation";
+  if (why == nullptr && !atg_compaction_keep(applied, faults, kept, first)) why = "the generated vectors are not all binary";
+  if (why != nullptr) {
+    kept.clear();
+    for (std::size_t v = 0; v < total; ++v) kept.push_back(static_cast<int>(v));
+    // Each fault from the first vector that detects it, where the gate
+    // model can tell; else from the first vector.
+    first.assign(faults.size(), 0);
+    atg_parallel_model model;
+    std::vector<word> mask;
+    if (!too_large(faults.size()) && model.build() && model.set_vectors(applied))
+      for (std::size_t k = 0; k < faults.size(); ++k) {
+        if (!model.detections(faults[k], mask)) continue;
+        for (std::size_t w = 0; w < mask.size(); ++w)
+          if (mask[w] != 0) {
+            first[k] = static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w])));
+            break;
+          }
+      }
+    std::printf("\nVectors not compacted: %s; every vector applied again:\n", why);
+  } else if (kept.size() == total) {
+    std::printf("\nCompaction: every one of the %zu vectors is needed; applied again:\n", total);
+  } else {
+    std::printf("\nCompaction: %zu of %zu vectors kept (by fault simulation of every vector); applied again:\n",
+                kept.size(), total);
+  }
+  apply_kept(kept, first, ids, total);
+}
+
+}  // namespace
+
+void atg_settle_parallel_drops() {
+  if (drops.active) settle_parallel_drops(false);
+}
+
+void atg_compact_vectors() {
+  if (drops.active) {
+    settle_parallel_drops(true);
+    return;
+  }
+  // Only the combinational generator's runs on circuits without state
+  // elements are compacted.
+  if (!atg_compaction_enabled || applied.empty() || !podem_flag || ff_count > 0) return;
+  if (const char* why = not_compactable()) {
+    std::printf("\nVectors not compacted: %s.\n", why);
+    return;
+  }
+  std::vector<atg_compaction_fault> faults;
+  std::vector<fault_id> ids;
+  detected_faults(faults, ids);
+  if (too_large(faults.size())) {
+    std::printf("\nVectors not compacted: too many faults and vectors for the compaction's simulation.\n");
+    return;
+  }
+  std::vector<int> kept, first;
+  if (!atg_compaction_keep(applied, faults, kept, first)) {
+    std::printf("\nVectors not compacted: the circuit's elements are not all simple gates.\n");
+    return;
+  }
+  const std::size_t total = applied.size();
+  if (kept.size() == total) {
+    std::printf("\nCompaction: every one of the %zu vectors is needed.\n", total);
+    return;
+  }
+  std::printf("\nCompaction: %zu of %zu vectors kept (by fault simulation of every vector); applied again:\n",
+              kept.size(), total);
+  apply_kept(kept, first, ids, total);
 }

@@ -15,14 +15,48 @@
 #include <string>
 #include <vector>
 
+#include "atg/atg_parallel_model.h"
+
 // 1 (the default): the fault loop's vectors are compacted when the run
-// allows it. The tests' probe clears it to obtain the uncompacted run.
+// allows it (and then dropped faults by the loop's own simulation, see
+// atg_parallel_drops). The tests' probe clears it to obtain the
+// uncompacted run, every vector fault-simulated as it is applied.
 extern int atg_compaction_enabled;
 
 // Records the input vector that vector_vozo is about to simulate (the
 // input positions of incoming_vector_array). Does nothing while the
-// compaction applies its kept vectors.
+// compaction applies its kept vectors. At the first vector it decides
+// whether the fault loop's vectors are fault-simulated on the gate model
+// (atg_parallel_drops).
 void atg_compaction_note_vector();
+
+// Whether the run's vectors are fault-simulated on the gate model instead
+// of by the fault simulation: in a run the compaction will compact (and a
+// fault dropped at its first detection, none dropped before the first
+// vector, no tri-state output, every fault on a pin of the model), until
+// atg_compact_vectors or the end of run applies the kept vectors through
+// the fault simulation, which then judges every fault again.
+bool atg_parallel_drops();
+
+// With atg_parallel_drops: simulates the vector just recorded on the gate
+// model, 64 faults to a word, and drops every fault it detects
+// (DETECTED, counted as the fault simulation counts a hard detection);
+// counts the vector in vector_count.
+void atg_parallel_drop_vector();
+
+// With atg_parallel_drops: the value (0 or 1) of a gate's or primary
+// input's net in the vector last simulated on the gate model; 2 for any
+// other net or a vector that is not binary.
+int atg_parallel_net_value(int net);
+
+// Whether the compaction is applying its kept vectors.
+bool atg_compaction_reapplying();
+
+// The end of run's call: with atg_parallel_drops still on (a run stopped
+// before the fault loop ended, e.g. at the vector limit), applies every
+// vector through the fault simulation, each fault from the first vector
+// that detects it.
+void atg_settle_parallel_drops();
 
 // The kept vectors: `vectors` one character per primary input ('0' or
 // '1', position g - no_comp - 1 for input gate g), `faults` (element, pin,
@@ -38,12 +72,7 @@ void atg_compaction_note_vector();
 // (element types other than AND, NAND, OR, NOR, XOR, XNOR, INV, BUF; more
 // than one output; undriven inputs; supply gates; loops; a vector not
 // binary) or when a fault is detected by no vector.
-struct atg_compaction_fault {
-  int element;
-  int pin;
-  int stuck_at;
-  int net;
-};
+using atg_compaction_fault = atg_parallel_fault;
 bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
                          std::vector<int>& kept, std::vector<int>& first);
 
@@ -59,5 +88,7 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
 // vector_vozo, print, waveform, toggle or IDDQ outputs beside the pattern
 // file, elements the bit-parallel model does not handle, or more than
 // 10^9 gate-vector or 5 * 10^7 fault-vector pairs to simulate. Prints the
-// counts on standard output.
+// counts on standard output. With atg_parallel_drops the kept vectors are
+// always applied (every vector when they cannot be compacted), and a
+// fault the fault simulation does not detect there stays undetected.
 void atg_compact_vectors();

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "atg/atg_compaction.h"
 #include "atg/atg_gate.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/kernel/sim_fault_counts.h"
@@ -165,7 +166,8 @@ void atg_fault_controller() {
     gen_init_pending = false;
     GenInit();
   }
-  fault_controller();
+  if (atg_parallel_drops()) atg_parallel_drop_vector();
+  else fault_controller();
   GenBreedStep();
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "atg/atg_compaction.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pscan.h"
@@ -163,6 +164,7 @@ void print_dropped_by_limits(FILE* stream) {
 int atg_end_of_run_active = 0;
 
 int call_atg_terminate(int code) {
+  atg_settle_parallel_drops();  // the fault simulation judges the vectors before anything is written
   atg_end_of_run_active = 1;
   if (code == 0) process_waiting_scan_in_outs();
   else std::fputs("\nStopping because of ERRORS.\n", stdout);

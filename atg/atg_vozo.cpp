@@ -134,8 +134,9 @@ void vector_vozo() {
   atg_compaction_note_vector();
   // 3. Pending scan operations.
   if (scan_flag || save_use_partial_scan_flag) process_waiting_scan_in_outs();
-  // 4. Fault simulation.
-  vector_assign();
+  // 4. Fault simulation (on the gate model while the fault loop drops
+  // faults by its own simulation).
+  if (!atg_parallel_drops()) vector_assign();
   atg_fault_controller();
   // 5. Tri-state outputs.
   for (tri_state_po_rec* t = tri_state_POs; t != nullptr; t = t->next) {
@@ -159,7 +160,7 @@ void vector_vozo() {
   count_flip_flops();
   // 8. Outputs.
   for (po_transition_rec* p = PO_transition_count_list; p != nullptr; p = p->next) {
-    const int v = sim_get_net_active_state(p->net);
+    const int v = atg_parallel_drops() ? atg_parallel_net_value(p->net) : sim_get_net_active_state(p->net);
     if (v == 1) {
       ++p->vectors1;
       if (p->last == 0) ++p->to1;
@@ -183,7 +184,8 @@ void vector_vozo() {
   // The end of run's own pending scan-in may apply a vector past the limit
   // (a repair of its conflict check): that must not start a second end of
   // run, which would exit before the scan-in observes the held faults.
-  if (vector_count - 1 > vector_limit && !atg_end_of_run_active) {
+  // The compaction's kept vectors are never more than the run applied.
+  if (vector_count - 1 > vector_limit && !atg_end_of_run_active && !atg_compaction_reapplying()) {
     sim_xpt_err(3, 15, "Vector Count Limit Exceeded.  ATG Terminated \n");
     call_atg_terminate(0);
   }

@@ -36,7 +36,8 @@ int atg_is_supply_position(int p);
 int atg_build_sim_vector();
 
 // Applies and fault-simulates the input vector (skipped when unchanged,
-// unless -dirad_vozo_test or a seed file is read); updates the input, flip-
+// unless -dirad_vozo_test or a seed file is read; on the gate model while
+// atg_parallel_drops, see atg_compaction.h); updates the input, flip-
 // flop, tri-state and output statistics; idles the timeplate clocks; ends
 // the run with message 15 after the vector limit.
 void vector_vozo();

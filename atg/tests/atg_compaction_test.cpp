@@ -48,6 +48,22 @@ bool is_subsequence(const std::vector<std::string>& part, const std::vector<std:
   return k == part.size();
 }
 
+// The replay's statuses against the run's: a fault is DETECTED in both or
+// in neither. Returns how many the run marks DETECTED.
+int expect_replay_agrees(const std::map<fault_key, int>& statuses, const std::map<fault_key, int>& replay) {
+  int detected = 0;
+  for (const auto& [key, status] : statuses) {
+    const auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end());
+    if (it == replay.end()) continue;
+    EXPECT_EQ(status == 1, it->second == 1)
+        << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key) << ": run status "
+        << status << ", replay status " << it->second;
+    detected += status == 1 ? 1 : 0;
+  }
+  return detected;
+}
+
 TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
   for (const char* name : {"c432", "c880"}) {
     SCOPED_TRACE(name);
@@ -76,15 +92,7 @@ TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
                                         "replay", "-spt", "null"});
     ASSERT_EQ(vozo.status, 0) << vozo.err;
     const std::map<fault_key, int> replay = atg_test::fault_statuses(dir / "replay.out.flt");
-    int detected = 0;
-    for (const auto& [key, status] : statuses) {
-      const auto it = replay.find(key);
-      ASSERT_TRUE(it != replay.end());
-      EXPECT_EQ(status == 1, it->second == 1)
-          << "fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key) << ": run status "
-          << status << ", replay status " << it->second;
-      detected += status == 1 ? 1 : 0;
-    }
+    const int detected = expect_replay_agrees(statuses, replay);
     EXPECT_GT(detected, 0);
     // Every detection line (fault, vector, values, output) as the replay
     // finds it: no line names a vector that was dropped.
@@ -108,6 +116,49 @@ TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
     const std::string diag = kyp::test::read_file(dir / (m + ".diag"));
     EXPECT_NE(diag.find("*** Vector Count:               " + std::string(8 - k.size(), ' ') + k), std::string::npos);
   }
+}
+
+// With a low activity limit the uncompacted run, whose faults the fault
+// simulation drops vector by vector, drops faults its vectors detect as
+// hyperactive. The run whose fault loop simulates the vectors itself
+// detects them, and its claims stand: the closing comparison agrees, and
+// every fault it marks DETECTED, and no other, is detected by a replay of
+// its pattern file without the limits.
+TEST_F(AtgCompaction, FaultsTheActivityLimitWouldDropAreDetectedAndReplay) {
+  const std::string m = "c432";
+  TempDir plain, dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(plain, circuits, "iscas85", m));
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  const RunResult uncompacted =
+      run_in(plain, {atg_test::probe("atg_uncompacted_probe"), m, "-time", "1000", "-hyperactive", "5"});
+  ASSERT_EQ(uncompacted.status, 0) << uncompacted.err;
+  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-time", "1000", "-hyperactive", "5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const std::map<fault_key, int> before = atg_test::fault_statuses(plain / (m + ".out.flt"));
+  const std::map<fault_key, int> statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  ASSERT_EQ(before.size(), statuses.size());
+  int dropped = 0, detected = 0;
+  for (const auto& [key, status] : before) {
+    const int now = statuses.at(key);
+    if (status == 5) {
+      ++dropped;
+      EXPECT_EQ(now, 1) << "a fault the limit dropped is not detected";
+    } else if (status == 1) {
+      EXPECT_EQ(now, 1);
+    }
+    EXPECT_NE(now, 5);
+    detected += now == 1 ? 1 : 0;
+  }
+  EXPECT_GT(dropped, 0) << "the limit drops no fault: the case shows nothing";
+  const std::string d = std::to_string(detected);
+  EXPECT_NE(run.out.find(" vectors detect " + d + " faults; the "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" generated ones detected " + d + "."), std::string::npos);
+
+  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                      "replay", "-spt", "null", "-hyperactive", "0", "-hypertrophic", "0"});
+  ASSERT_EQ(vozo.status, 0) << vozo.err;
+  EXPECT_EQ(expect_replay_agrees(statuses, atg_test::fault_statuses(dir / "replay.out.flt")), detected);
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ using kyp::test::RunResult;
 using kyp::test::TempDir;
 namespace fs = std::filesystem;
 
-RunResult atg(const TempDir& dir, const std::vector<std::string>& args, bool old_fill = true) {
-  std::vector<std::string> argv = {kyp::test::bin("kyp_atg")};
+RunResult atg(const TempDir& dir, const std::vector<std::string>& args, bool old_fill = true,
+              const std::string& program = kyp::test::bin("kyp_atg")) {
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions opt;
   opt.cwd = dir.path();
@@ -357,13 +358,16 @@ TEST_F(AtgRun, VectorLimitEndsTheRunWithItsReport) {
 }
 
 // Faults dropped by the fault simulation's limits are counted in the run's
-// log and its report (a tiny -hypertrophic limit drops many on c432); a run
-// without drops says nothing.
+// log and its report (a tiny -hypertrophic limit drops many on c432 when
+// the fault simulation simulates every vector, as without the compaction:
+// with it the generator's own simulation drops faults and the fault
+// simulation judges the kept vectors without the limits); a run without
+// drops says nothing.
 TEST_F(AtgRun, FaultsDroppedByTheSimulationLimitsAreCounted) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c432"));
   const std::string line = " faults dropped by the hyperactive or hypertrophic limit were not judged";
-  RunResult r = atg(dir, {"c432", "-hypertrophic", "1"});
+  RunResult r = atg(dir, {"c432", "-hypertrophic", "1"}, true, atg_test::probe("atg_uncompacted_probe"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   int dropped = 0;
   for (const auto& [key, status] : atg_test::fault_statuses(dir / "c432.out.flt")) dropped += status == 5 ? 1 : 0;

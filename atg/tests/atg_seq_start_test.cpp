@@ -52,15 +52,16 @@ TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
     SCOPED_TRACE(name);
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, *circuits, "iscas85", name));
-    const RunResult r = atg_test::run_atg(dir, {name});
+    // Without the compaction, so that the fault simulation prints every
+    // vector the phase applies.
+    const RunResult r = atg_test::run_in(dir, {atg_test::probe("atg_uncompacted_probe"), name});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const size_t begin = r.out.find("\nGenerating random combinational vectors...\n\n");
     const size_t end = r.out.find("\n...finished with random combinational vectors.\n\n");
     ASSERT_NE(begin, std::string::npos) << r.out;
     ASSERT_NE(end, std::string::npos) << r.out;
     EXPECT_LT(begin, end);
-    // The phase's vectors as the run printed them (the pattern file holds
-    // the vectors the compaction kept).
+    // The phase's vectors as the run printed them.
     const std::vector<std::string> rows = printed_rows(r.out.substr(begin, end - begin));
     ASSERT_FALSE(rows.empty());
     const size_t width = rows.front().size();

@@ -1,5 +1,7 @@
 // kyp_atg without the compaction of its vectors: the same run, the fault
-// loop's vectors written as they were generated. The tests compare a run
+// loop's vectors fault-simulated as they are applied (the fault loop's own
+// simulation is off with the compaction) and written as they were
+// generated. The tests compare a run
 // of kyp_atg against it.
 //
 //   atg_uncompacted_probe <kyp_atg arguments>

@@ -1,0 +1,78 @@
+// The bit-parallel two-valued model of a circuit of simple one-output gates
+// (AND, NAND, OR, NOR, XOR, XNOR, INV, BUF) that the test generator's own
+// fault simulations run on: the compaction's, 64 vectors to a machine word
+// per fault, and the fault loop's, one vector with 64 faulty machines to a
+// word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A stuck-at fault on the gate model: element, pin (1 the output, k >= 2
+// the input k - 2), stuck-at value (0 or 1) and the pin's net.
+struct atg_parallel_fault {
+  int element;
+  int pin;
+  int stuck_at;
+  int net;
+};
+
+class atg_parallel_model {
+ public:
+  using word = uint64_t;
+
+  // Takes the circuit's structure from gate_buf: false when an element is
+  // not a simple one-output gate with every input driven, when supply
+  // gates or a loop exist, or when a primary output is driven by a gate's
+  // net other than its output.
+  bool build();
+
+  // Whether the fault sits on a pin of the model (element a gate, pin and
+  // net agreeing, stuck-at 0 or 1).
+  bool fits(const atg_parallel_fault& f) const;
+
+  // The good values of the vectors (one character per primary input, '0'
+  // or '1'; vector v is bit v % 64 of word v / 64); false for a vector
+  // that is short or not binary.
+  bool set_vectors(const std::vector<std::string>& vectors);
+
+  // With one vector set: the value (0 or 1) of the net a gate or primary
+  // input drives; 2 for any other net or when no vector is set.
+  int net_value(int net) const;
+
+  // The vectors set that detect the fault, one bit each, and, when
+  // `changed` is given, per vector the number of gates whose value the
+  // fault changes; false when the fault does not fit the model.
+  bool detections(const atg_parallel_fault& f, std::vector<word>& mask, std::vector<int>* changed = nullptr);
+
+  // With one vector set: the faults of `faults` (at most 64, each fitting
+  // the model) the vector detects, bit k for faults[k]. Only the gates the
+  // faults' effects reach are evaluated.
+  word detect_group(const atg_parallel_fault* faults, std::size_t n);
+
+ private:
+  word& good(int g, std::size_t w) { return good_[static_cast<std::size_t>(g) * words_ + w]; }
+  // Every bit the good value of the gate in the one vector set.
+  word good_all(int g) const { return word{0} - (good_[static_cast<std::size_t>(g) * words_] & 1); }
+  void make_cone(int g);
+
+  struct injection {
+    int input;  // -1: the output
+    word mask;  // the faulty machines it acts in
+    word stuck;
+  };
+
+  std::vector<int> order_, rank_, level_, cone_;
+  std::vector<int> net_gate_;  // per net, the gate or input driving it (0: none)
+  std::vector<char> drives_output_;
+  std::vector<word> good_, faulty_, in_;
+  std::vector<long> stamp_, queued_;
+  std::vector<std::vector<int>> buckets_;     // per level, the gates to evaluate in the group
+  std::vector<std::vector<injection>> injected_;  // per gate, the group's faults on it
+  std::vector<int> touched_;                   // the gates with injections
+  long now_ = 0;
+  int cone_gate_ = -1;
+  std::size_t n_ = 0, words_ = 0;
+};
