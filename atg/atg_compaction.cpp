@@ -365,6 +365,8 @@ void settle_parallel_drops(bool compact) {
   detected_faults(faults, ids);
   const std::size_t total = applied.size();
   std::vector<int> kept, first;
+  std::printf("\nThe fault loop dropped faults by the generator's own simulation of each vector; the fault "
+              "simulation judges the vectors applied again without its activity and fault-effect limits.\n");
   const char* why = compact ? not_compactable() : "the run ended early";
   if (why == nullptr && too_large(faults.size())) why = "too many faults and vectors for the compaction's simulation";
   if (why == nullptr && !atg_compaction_keep(applied, faults, kept, first)) why = "the generated vectors are not all binary";
