@@ -31,6 +31,7 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/sim_model.h"
+#include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/testmode/sim_qvtl.h"
@@ -137,8 +138,7 @@ void decide_parallel_drops() {
   for (int e = 1; e <= element_count; ++e)
     for (int k = 0; k < el_array[e].fault_count; ++k) {
       const fault_origin& o = el_array[e].faults[k];
-      if (o.status == DETECTED || o.status == PROBABLE) return;
-      if (sim_fault_is_simulated(o.status) && !drops.model.fits({e, o.pin, o.stuck_at, o.net})) return;
+      if (o.status == DETECTED || o.status == PROBABLE || !drops.model.fits({e, o.pin, o.stuck_at, o.net})) return;
     }
   drops.active = true;
 }
@@ -158,6 +158,7 @@ bool atg_compaction_reapplying() { return reapplying; }
 int atg_parallel_net_value(int net) { return drops.active ? drops.model.net_value(net) : 2; }
 
 void atg_parallel_drop_vector() {
+  if (sim_interrupt_trapped_flag) sim_interrupt_handler();  // polled where the fault simulation polls it
   if (vector_count < 1) vector_count = 1;  // the first vector, as the fault simulation's first run counts it
   drops.one.assign(1, applied.back());
   // A vector that is not binary detects nothing here: the kept vectors'

@@ -9,7 +9,10 @@
 // detections are then taken back and the kept vectors applied again in
 // their original order, so the pattern file, the detected-fault list, the
 // coverage curve, the fault list and the reports all describe the kept
-// vectors only.
+// vectors only. Where the compaction applies, the fault loop's vectors are
+// not given to the fault simulation at all: each is simulated on the gate
+// model, which drops the faults it detects, and the fault simulation
+// simulates only the kept vectors.
 #pragma once
 
 #include <string>
