@@ -161,4 +161,32 @@ TEST_F(AtgCompaction, FaultsTheActivityLimitWouldDropAreDetectedAndReplay) {
   EXPECT_EQ(expect_replay_agrees(statuses, atg_test::fault_statuses(dir / "replay.out.flt")), detected);
 }
 
+// A run the vector limit ends inside the fault loop, whose faults the
+// loop's own simulation dropped: every vector is applied through the fault
+// simulation, so the pattern file and the statuses are those of the run
+// that fault-simulated each vector as it was applied, and the replay
+// detects exactly the faults marked DETECTED.
+TEST_F(AtgCompaction, RunEndedByTheVectorLimitAppliesEveryVector) {
+  const std::string m = "c880";
+  TempDir plain, dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(plain, circuits, "iscas85", m));
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  const RunResult uncompacted =
+      run_in(plain, {atg_test::probe("atg_uncompacted_probe"), m, "-time", "1000", "-max_vectors", "60"});
+  ASSERT_EQ(uncompacted.status, 0) << uncompacted.err;
+  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-time", "1000", "-max_vectors", "60"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Vectors not compacted: the run ended early; every vector applied again:"), std::string::npos)
+      << run.out;
+  const std::vector<std::string> all = vectors_of(kyp::test::read_file(plain / (m + ".tvc")));
+  EXPECT_EQ(all.size(), 61u);
+  EXPECT_EQ(vectors_of(kyp::test::read_file(dir / (m + ".tvc"))), all);
+  const std::map<fault_key, int> statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  EXPECT_EQ(statuses, atg_test::fault_statuses(plain / (m + ".out.flt")));
+  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-outmodel",
+                                      "replay", "-spt", "null"});
+  ASSERT_EQ(vozo.status, 0) << vozo.err;
+  EXPECT_GT(expect_replay_agrees(statuses, atg_test::fault_statuses(dir / "replay.out.flt")), 0);
+}
+
 }  // namespace
