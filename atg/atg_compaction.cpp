@@ -160,7 +160,7 @@ int atg_parallel_net_value(int net) { return drops.active ? drops.model.net_valu
 void atg_parallel_drop_vector() {
   if (sim_interrupt_trapped_flag) sim_interrupt_handler();  // polled where the fault simulation polls it
   if (vector_count < 1) vector_count = 1;  // the first vector, as the fault simulation's first run counts it
-  drops.one.assign(1, applied.back());
+  drops.one.assign(1, std::string(incoming_vector_array, static_cast<std::size_t>(nbr_PI)));
   // A vector that is not binary detects nothing here: the kept vectors'
   // simulation at the end judges it.
   if (drops.model.set_vectors(drops.one)) {

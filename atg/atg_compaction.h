@@ -41,8 +41,8 @@ void atg_compaction_note_vector();
 // the fault simulation, which then judges every fault again.
 bool atg_parallel_drops();
 
-// With atg_parallel_drops: simulates the vector just recorded on the gate
-// model, 64 faults to a word, and drops every fault it detects
+// With atg_parallel_drops: simulates the input vector (the input positions
+// of incoming_vector_array) on the gate model, 64 faults to a word, and drops every fault it detects
 // (DETECTED, counted as the fault simulation counts a hard detection);
 // counts the vector in vector_count.
 void atg_parallel_drop_vector();
