@@ -7,6 +7,7 @@
 // report count the written vectors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -118,6 +119,23 @@ TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
   }
 }
 
+// The circuit compiled into `plain` and `dir`; the uncompacted run (the
+// probe) in `plain` and kyp_atg in `dir`, both with `-time 1000` and the
+// arguments, each ending with status 0.
+void run_both(const std::filesystem::path& circuits, const std::string& m, const std::vector<std::string>& args,
+              const TempDir& plain, const TempDir& dir, RunResult& uncompacted, RunResult& run) {
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(plain, circuits, "iscas85", m));
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  std::vector<std::string> probe = {atg_test::probe("atg_uncompacted_probe"), m, "-time", "1000"};
+  std::vector<std::string> atg = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
+  probe.insert(probe.end(), args.begin(), args.end());
+  atg.insert(atg.end(), args.begin(), args.end());
+  uncompacted = run_in(plain, probe);
+  ASSERT_EQ(uncompacted.status, 0) << uncompacted.err;
+  run = run_in(dir, atg);
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
 // With a low activity limit the uncompacted run, whose faults the fault
 // simulation drops vector by vector, drops faults its vectors detect as
 // hyperactive. The run whose fault loop simulates the vectors itself
@@ -127,13 +145,8 @@ TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
 TEST_F(AtgCompaction, FaultsTheActivityLimitWouldDropAreDetectedAndReplay) {
   const std::string m = "c432";
   TempDir plain, dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(plain, circuits, "iscas85", m));
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-  const RunResult uncompacted =
-      run_in(plain, {atg_test::probe("atg_uncompacted_probe"), m, "-time", "1000", "-hyperactive", "5"});
-  ASSERT_EQ(uncompacted.status, 0) << uncompacted.err;
-  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-time", "1000", "-hyperactive", "5"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  RunResult uncompacted, run;
+  ASSERT_NO_FATAL_FAILURE(run_both(circuits, m, {"-hyperactive", "5"}, plain, dir, uncompacted, run));
 
   const std::map<fault_key, int> before = atg_test::fault_statuses(plain / (m + ".out.flt"));
   const std::map<fault_key, int> statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
@@ -169,13 +182,8 @@ TEST_F(AtgCompaction, FaultsTheActivityLimitWouldDropAreDetectedAndReplay) {
 TEST_F(AtgCompaction, RunEndedByTheVectorLimitAppliesEveryVector) {
   const std::string m = "c880";
   TempDir plain, dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(plain, circuits, "iscas85", m));
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-  const RunResult uncompacted =
-      run_in(plain, {atg_test::probe("atg_uncompacted_probe"), m, "-time", "1000", "-max_vectors", "60"});
-  ASSERT_EQ(uncompacted.status, 0) << uncompacted.err;
-  const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-time", "1000", "-max_vectors", "60"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  RunResult uncompacted, run;
+  ASSERT_NO_FATAL_FAILURE(run_both(circuits, m, {"-max_vectors", "60"}, plain, dir, uncompacted, run));
   EXPECT_NE(run.out.find("Vectors not compacted: the run ended early; every vector applied again:"), std::string::npos)
       << run.out;
   const std::vector<std::string> all = vectors_of(kyp::test::read_file(plain / (m + ".tvc")));
