@@ -144,9 +144,11 @@ enum class lines_outcome { open, impossible, solved };
 lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_solution) {
   // The fault site (the fault loop's target) carries the effect.
   if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
-      !atg_is_effect(G(faulty_gate)->values[0]) || !atg_implier_supports_model())
+      !atg_is_effect(G(faulty_gate)->values[0]))
     return lines_outcome::open;
-  atg_implier im(faulty_gate, gate_input_test, fan_no, fault);
+  const std::vector<int> order = atg_implier_supported_order();
+  if (order.empty()) return lines_outcome::open;
+  atg_implier im(faulty_gate, gate_input_test, fan_no, fault, order);
   for (int g = 1; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     if (r->jmarks == 0) continue;
@@ -157,8 +159,11 @@ lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  std::vector<int8_t> saved(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  std::vector<int8_t> saved;  // the trial plane, restored when a solution is declined
+  if (take_solution) {
+    saved.resize(static_cast<size_t>(no_gate));
+    for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  }
   const auto accepted = [&](const atg_implier& j) {
     if (!take_solution) return true;
     for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
