@@ -170,14 +170,22 @@ int fetch_value(int element);
 // assignment it finds that the loop's own re-simulation accepts ends the
 // loop as a success.
 void consistency(int goal = -1, bool lines = false);
+// The scratch of consistency's assignment loop: the list its
+// re-simulations and undos reuse, and each gate's input value (values[1]
+// where known, else values[0]) kept in step with the records, so that the
+// evaluations read one flat array instead of every input's record.
+struct atg_trial_plane {
+  std::vector<int> work;
+  std::vector<int8_t> in;
+};
 // Steps back to the latest decision with an untried value and sets it;
-// null when every decision is spent. Called by consistency only; `work` is
-// its scratch list.
-double_link* backup(double_link* link, std::vector<int>& work);
+// null when every decision is spent. Called by consistency only, with its
+// scratch.
+double_link* backup(double_link* link, atg_trial_plane& p);
 // Counts a backtrack and re-simulates the link's cone in the trial plane;
 // past 3 x no_comp evaluations it stops and forces the backtrack limit.
-// `work` is the caller's scratch list.
-void compute_backup(double_link* link, std::vector<int>& work);
+// `p` is the caller's scratch.
+void compute_backup(double_link* link, atg_trial_plane& p);
 // The gate's output from its inputs (values[1] where known, else values[0]).
 int consis_eval(int gate);
 void save_solution();

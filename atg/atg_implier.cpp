@@ -34,10 +34,12 @@ int atg_controlling(int t) { return t == AND_GATE || t == NAND_GATE ? 0 : 1; }
 
 int atg_inverting(int t) { return t == NAND_GATE || t == NOR_GATE || t == INV || t == XNOR_GATE ? 1 : 0; }
 
-bool atg_implier_supports_model() {
+bool atg_implier_supports_model() { return !atg_implier_supported_order().empty(); }
+
+std::vector<int> atg_implier_supported_order() {
   for (int g = 1; g <= no_comp; ++g)
-    if (!supported_element(G(g))) return false;
-  return !atg_implier_order().empty();
+    if (!supported_element(G(g))) return {};
+  return atg_implier_order();
 }
 
 // Kahn's order by fan-in. An undriven input (record 0, which lists no
@@ -62,6 +64,17 @@ std::vector<int> atg_implier_order() {
 }
 
 atg_implier::atg_implier() {
+  add_good_lines();
+  build_readers();
+}
+
+// Line g of the good circuit for every gate g, reading its fan-in.
+void atg_implier::add_good_lines() {
+  const std::size_t n = static_cast<std::size_t>(no_gate);
+  type_.reserve(n);
+  gate_.reserve(n);
+  faulty_.reserve(n);
+  in_start_.reserve(n + 1);
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     type_.push_back(r->type);
@@ -70,12 +83,11 @@ atg_implier::atg_implier() {
     in_start_.push_back(static_cast<int>(in_.size()));
     for (int i = 0; i < r->no_fanin; ++i) in_.push_back(r->fanin[i]);
   }
-  build_readers();
 }
 
-atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_value) : atg_implier() {
+atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order) {
+  add_good_lines();
   // The gates the fault reaches, flip-flops cut.
-  const std::vector<int> order = atg_implier_order();
   std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0);
   reach[static_cast<std::size_t>(gate)] = 1;
   for (int g : order) {
@@ -84,7 +96,6 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
     for (int i = 0; i < r->no_fanout; ++i)
       if (!cut(r->fanout[i])) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
   }
-  in_start_.pop_back();  // reopened: the faulty lines follow
   auto add_line = [this](int type, int g) {
     type_.push_back(static_cast<int16_t>(type));
     gate_.push_back(g);

@@ -29,6 +29,11 @@ bool atg_implier_supports_model();
 // (cut from their inputs); empty when a loop leaves gates unordered.
 std::vector<int> atg_implier_order();
 
+// atg_implier_order() when the model is one the implication supports
+// (atg_implier_supports_model), else empty: one pass for a caller that
+// needs both.
+std::vector<int> atg_implier_supported_order();
+
 // Whether the type is AND, NAND, OR or NOR.
 bool atg_and_class(int type);
 // The input value that decides an AND-class gate's output alone.
@@ -43,9 +48,10 @@ class atg_implier {
   atg_implier();
   // The good circuit and the faulty one of the stuck-at fault (stuck_value
   // 0 or 1) at the output of gate `gate` (input_fault 0) or at its input
-  // `input_index` (input_fault 1); the faulty site already holds the stuck
-  // value (call propagate).
-  atg_implier(int gate, int input_fault, int input_index, int stuck_value);
+  // `input_index` (input_fault 1), given the model's order
+  // (atg_implier_order()); the faulty site already holds the stuck value
+  // (call propagate).
+  atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
 
   int value(int line) const { return val_[static_cast<std::size_t>(line)]; }
   // The faulty circuit's line of gate g (g itself outside the fault's reach).
@@ -79,6 +85,7 @@ class atg_implier {
     const std::size_t e = static_cast<std::size_t>(start[static_cast<std::size_t>(line) + 1]);
     return std::span<const int>(v.data() + b, e - b);
   }
+  void add_good_lines();
   void build_readers();
   bool examine(int line);
 

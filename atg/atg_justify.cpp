@@ -61,6 +61,22 @@ int input_value(int g) {
   return r->values[1] != X ? r->values[1] : r->values[0];
 }
 
+// Every gate's input value into the plane, from the records.
+void load_plane(atg_trial_plane& p) {
+  p.in.resize(static_cast<size_t>(no_gate));
+  for (int g = 0; g < no_gate; ++g) p.in[static_cast<size_t>(g)] = static_cast<int8_t>(input_value(g));
+}
+
+// The gate's trial value, in its record and in the plane.
+void set_trial(atg_trial_plane& p, int g, int v) {
+  atg_gate* r = G(g);
+  r->values[1] = static_cast<int8_t>(v);
+  p.in[static_cast<size_t>(g)] = v != X ? static_cast<int8_t>(v) : r->values[0];
+}
+
+template <class Input>
+int evaluate(const atg_gate* r, Input input);
+
 void insert_link(int gate, int64_t cost) {
   double_link* l = alloc_double_link();
   l->gate = gate;
@@ -103,8 +119,10 @@ bool gave_up_in_undo() {
 
 // Forward re-simulation from the gate in the trial plane over the marked
 // cone; returns true on a conflict with a required value.
-// `work` is the caller's scratch list, reused from call to call.
-bool simulate_from(int gate, int64_t& n, int64_t limit, std::vector<int>& work) {
+// `p` is the caller's scratch, reused from call to call.
+bool simulate_from(int gate, int64_t& n, int64_t limit, atg_trial_plane& p) {
+  std::vector<int>& work = p.work;
+  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
   work.assign(1, gate);
   for (size_t k = 0; k < work.size(); ++k) {
     const atg_gate* r = G(work[k]);
@@ -113,13 +131,13 @@ bool simulate_from(int gate, int64_t& n, int64_t limit, std::vector<int>& work) 
       atg_gate* er = G(e);
       if (atg_is_state_gate(e) || er->jmarks == 0) continue;
       ++n;
-      const int v = consis_eval(e);
+      const int v = evaluate(er, input);
       if (n > limit) evaluation_limit_hit = true;
       if (er->values[0] != X) {
-        er->values[1] = static_cast<int8_t>(v);
+        set_trial(p, e, v);
         if (v != X && v != er->values[0]) return true;
       } else if (v != X && v != er->values[1]) {
-        er->values[1] = static_cast<int8_t>(v);
+        set_trial(p, e, v);
         work.push_back(e);
       }
     }
@@ -141,12 +159,14 @@ enum class lines_outcome { open, impossible, solved };
 // re-simulated forward without a clash, and the trial plane holds it;
 // without, a justification was found (the trial plane untouched). open
 // otherwise, the trial plane as it was.
-lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_solution) {
+lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p, bool take_solution) {
   // The fault site (the fault loop's target) carries the effect.
   if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
-      !atg_is_effect(G(faulty_gate)->values[0]) || !atg_implier_supports_model())
+      !atg_is_effect(G(faulty_gate)->values[0]))
     return lines_outcome::open;
-  atg_implier im(faulty_gate, gate_input_test, fan_no, fault);
+  const std::vector<int> order = atg_implier_supported_order();
+  if (order.empty()) return lines_outcome::open;
+  atg_implier im(faulty_gate, gate_input_test, fan_no, fault, order);
   for (int g = 1; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     if (r->jmarks == 0) continue;
@@ -157,23 +177,28 @@ lines_outcome justify_by_lines(int64_t limit, std::vector<int>& work, bool take_
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  std::vector<int8_t> saved(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  std::vector<int8_t> saved;  // the trial plane, restored when a solution is declined
+  if (take_solution) {
+    saved.resize(static_cast<size_t>(no_gate));
+    for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  }
   const auto accepted = [&](const atg_implier& j) {
     if (!take_solution) return true;
     for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
+    load_plane(p);
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
       if (l->value == 2) continue;
-      atg_gate* r = G(l->gate);
+      const atg_gate* r = G(l->gate);
       const int v = j.value(l->gate);
-      r->values[1] = r->values[0] != X ? r->values[0] : static_cast<int8_t>(v != X ? v : l->value);
-      clash = simulate_from(l->gate, n, limit, work) || evaluation_limit_hit;
+      set_trial(p, l->gate, r->values[0] != X ? r->values[0] : v != X ? v : l->value);
+      clash = simulate_from(l->gate, n, limit, p) || evaluation_limit_hit;
     }
     if (!clash) return true;
     evaluation_limit_hit = false;
     for (int g = 0; g < no_gate; ++g) G(g)->values[1] = saved[static_cast<size_t>(g)];
+    load_plane(p);
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -299,8 +324,9 @@ void consistency(int goal, bool lines) {
     }
   }
   int64_t n = 0;
-  std::vector<int> work;
-  work.reserve(static_cast<size_t>(no_gate));
+  atg_trial_plane p;
+  p.work.reserve(static_cast<size_t>(no_gate));
+  load_plane(p);
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
   // when the line justification then found one, a give-up at a limit asks
@@ -315,7 +341,7 @@ void consistency(int goal, bool lines) {
       // proves impossible fails at once, as the loop would once every
       // decision were spent.
       lines_asked = true;
-      const lines_outcome o = justify_by_lines(limit, work, false);
+      const lines_outcome o = justify_by_lines(limit, p, false);
       if (o == lines_outcome::impossible) return (void)(FAIL = 1);
       lines_found = o == lines_outcome::solved;
     }
@@ -324,38 +350,38 @@ void consistency(int goal, bool lines) {
       l = l->next;
       continue;
     }
-    atg_gate* r = G(l->gate);
+    const atg_gate* r = G(l->gate);
     if (r->values[0] == X) {
       if (r->values[1] == X) {
-        r->values[1] = static_cast<int8_t>(v);
+        set_trial(p, l->gate, v);
       } else if (r->values[1] == v) {
-        r->values[1] = X;
-        compute_backup(l, work);
+        set_trial(p, l->gate, X);
+        compute_backup(l, p);
         if (backup_count > max_backup) {
           // At the limit the line justification may still find the test.
-          if (lines_found && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
+          if (lines_found && justify_by_lines(limit, p, true) == lines_outcome::solved) break;
           FAIL = 1;
           GAVE_UP_B = 1;
           if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
           return;
         }
-        r->values[1] = static_cast<int8_t>(1 - v);
+        set_trial(p, l->gate, 1 - v);
       } else {
-        l = backup(l, work);
+        l = backup(l, p);
         if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
     } else if (r->values[1] == X) {
-      r->values[1] = r->values[0];
+      set_trial(p, l->gate, r->values[0]);
     } else {
-      l = backup(l, work);
+      l = backup(l, p);
       if (gave_up_in_undo()) return;
       if (l == nullptr) return (void)(FAIL = 1);
     }
-    const bool clash = simulate_from(l->gate, n, limit, work);
+    const bool clash = simulate_from(l->gate, n, limit, p);
     if (evaluation_limit_hit) {
       evaluation_limit_hit = false;
-      if (lines_found && justify_by_lines(limit, work, true) == lines_outcome::solved) break;
+      if (lines_found && justify_by_lines(limit, p, true) == lines_outcome::solved) break;
       evaluation_limit_hit = true;
       // Given up: the partial assignment must not become the cube's inputs.
       GAVE_UP_B = 1;
@@ -375,7 +401,7 @@ void consistency(int goal, bool lines) {
   for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = G(k->gate)->values[1];
 }
 
-double_link* backup(double_link* link, std::vector<int>& work) {
+double_link* backup(double_link* link, atg_trial_plane& p) {
   double_link* l = link;
   while (l != nullptr) {
     const int v = l->value;
@@ -383,36 +409,38 @@ double_link* backup(double_link* link, std::vector<int>& work) {
       l = l->next;
       continue;
     }
-    atg_gate* r = G(l->gate);
+    const atg_gate* r = G(l->gate);
     if (r->values[0] == X) {
       if (r->values[1] == v) {
-        r->values[1] = X;
-        compute_backup(l, work);
-        r->values[1] = static_cast<int8_t>(1 - v);
+        set_trial(p, l->gate, X);
+        compute_backup(l, p);
+        set_trial(p, l->gate, 1 - v);
         return l;
       }
       if (r->values[1] == 1 - v) {
-        r->values[1] = X;
-        compute_backup(l, work);
+        set_trial(p, l->gate, X);
+        compute_backup(l, p);
         l = l->previous;
         continue;
       }
-      r->values[1] = static_cast<int8_t>(v);
+      set_trial(p, l->gate, v);
       return l;
     }
     if (r->values[1] == r->values[0]) {
-      r->values[1] = X;
-      compute_backup(l, work);
+      set_trial(p, l->gate, X);
+      compute_backup(l, p);
       l = l->previous;
       continue;
     }
-    r->values[1] = r->values[0];
+    set_trial(p, l->gate, r->values[0]);
     return l;
   }
   return nullptr;
 }
 
-void compute_backup(double_link* link, std::vector<int>& work) {
+void compute_backup(double_link* link, atg_trial_plane& p) {
+  std::vector<int>& work = p.work;
+  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
   ++backup_count;
   work.assign(1, link->gate);
   int64_t m = 0;
@@ -427,19 +455,24 @@ void compute_backup(double_link* link, std::vector<int>& work) {
         undo_limit_hit = true;
         return;
       }
-      atg_gate* er = G(e);
-      const int v = consis_eval(e);
+      const atg_gate* er = G(e);
+      const int v = evaluate(er, input);
       if (v == er->values[1]) continue;
-      er->values[1] = static_cast<int8_t>(v);
+      set_trial(p, e, v);
       if (er->values[0] == X) work.push_back(e);
     }
   }
 }
 
-int consis_eval(int gate) {
-  const atg_gate* r = G(gate);
+int consis_eval(int gate) { return evaluate(G(gate), input_value); }
+
+namespace {
+
+// The gate's output from the input values `input` gives for its fan-in.
+template <class Input>
+int evaluate(const atg_gate* r, Input input) {
   const int t = r->type;
-  auto value = [r](int i) { return input_value(r->fanin[i]); };
+  auto value = [r, &input](int i) { return input(r->fanin[i]); };
   switch (t) {
     case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: {
       // A controlling input decides the output at once; the D-calculus
@@ -519,5 +552,7 @@ int consis_eval(int gate) {
   }
   return X;
 }
+
+}  // namespace
 
 void save_solution() { ++sol_num; }

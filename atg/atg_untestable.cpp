@@ -109,8 +109,8 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
 }  // namespace
 
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
-  if (!atg_implier_supports_model()) return false;
-  const std::vector<int> order = atg_implier_order();
+  const std::vector<int> order = atg_implier_supported_order();
+  if (order.empty()) return false;
   const atg_gate* site = G(gate);
   const int driver = input_fault ? site->fanin[input_index] : gate;
   if (driver == 0) return false;

@@ -37,8 +37,10 @@ void sim_alloc_time_wheel() {
   if (ps_precision > 0 && ps_precision < 100) size = static_cast<int>(100000LL * 100 / ps_precision);
   if (time_wheel != nullptr) m_free(time_wheel, sizeof(wheel_slot) * static_cast<size_t>(SIM_TIME_WHEEL_SIZE));
   SIM_TIME_WHEEL_SIZE = size;
+  // m_alloc's memory is zero-filled: every slot starts empty, and a page
+  // of slots is touched only once the run reaches it (a program that loads
+  // the model without simulating, such as the testability numbers, never).
   time_wheel = static_cast<wheel_slot*>(m_alloc(sizeof(wheel_slot) * static_cast<size_t>(size)));
-  for (int i = 0; i < size; ++i) time_wheel[i] = {nullptr, nullptr};
   wheel_timestep = 0;
   timestep = 0;
 }
