@@ -67,6 +67,16 @@ class SeqReach : public testing::TestWithParam<loop_case> {
     VCC_gate_num_list = saved_vcc_;
     ff_count = 0;
   }
+  // A fresh frame with gate 2 required at 1, implied.
+  void require_gate2_at_1() {
+    clear_ms_lists();
+    initial_circuit_and_imply_VCCGND();
+    set_initial_relation();
+    FAIL = DOUBTFUL = 0;
+    m_[2].values[0] = 1;
+    add_to_modin(2, -1, 1, 0);
+    imply_check();
+  }
   seq_test::model m_;
   num_descr* saved_vcc_ = nullptr;
   num_descr supply_{};
@@ -91,13 +101,7 @@ TEST_P(SeqReach, RequirementTheTableRulesOutFailsTheImplication) {
   // implication decides inputs when the value can occur and fails at
   // once when it cannot.
   seq_reach_prepare();
-  clear_ms_lists();
-  initial_circuit_and_imply_VCCGND();
-  set_initial_relation();
-  FAIL = DOUBTFUL = 0;
-  m_[2].values[0] = 1;
-  add_to_modin(2, -1, 1, 0);
-  imply_check();
+  require_gate2_at_1();
   const bool possible = !seq_reach_rules_out(2, 1);
   EXPECT_EQ(FAIL != 0, !possible);
   if (possible) {
@@ -105,13 +109,7 @@ TEST_P(SeqReach, RequirementTheTableRulesOutFailsTheImplication) {
   }
   // Without the table the same requirement is only implied.
   seq_reach_release();
-  clear_ms_lists();
-  initial_circuit_and_imply_VCCGND();
-  set_initial_relation();
-  FAIL = DOUBTFUL = 0;
-  m_[2].values[0] = 1;
-  add_to_modin(2, -1, 1, 0);
-  imply_check();
+  require_gate2_at_1();
   EXPECT_EQ(FAIL, 0);
 }
 
