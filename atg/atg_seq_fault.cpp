@@ -13,6 +13,7 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_reach.h"
 #include "atg/atg_seq_targets.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_this_vector.h"
@@ -93,7 +94,9 @@ void process_fault() {
   back_frames = 0;
   frame_memo_clear();
   if (tgt_list == nullptr) return;
+  seq_reach_prepare();
   seq_search_targets();
+  seq_reach_release();
 }
 
 void post_process_fault(int frames_exceeded, int target_frames_exceeded_flag) {

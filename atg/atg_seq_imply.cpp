@@ -9,6 +9,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_reach.h"
 #include "atg/atg_settings.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/sim_logic.h"
@@ -274,6 +275,11 @@ void imply_check() {
     r->modin_mark = static_cast<int8_t>(r->modin_mark & ~bit);
     modin_marks_cleared();
     const int t = r->type;
+    // A good value the circuit can never reach from the present state.
+    if (dir == 1 && m == 0 && seq_reach_rules_out(g, r->values[0])) {
+      FAIL = 1;
+      continue;
+    }
 
     if (dir == 1 && (t == XOR_GATE || t == XNOR_GATE) && sens_xor_test(g)) {
       check_back_sensit(g);

@@ -13,6 +13,8 @@
 //     without scan may rest on;
 //   - the limits: faults stopped at the per-fault time limit are given up,
 //     and a run stopped at -max_vectors leaves complete, replayable files;
+//   - a state no input sequence reaches fails the search at once (s510,
+//     s953): no fault runs to a limit;
 //   - s27 decided exactly: atg_seq_exact_oracle.py searches the reachable
 //     (good, faulty) state pairs from all X; no DETECTED fault may be
 //     undetectable there and no UNDETECTABLE fault detectable.
@@ -144,6 +146,34 @@ fault_key origin_key(const std::string& name, int element, int value) {
   return {element, n, value};
 }
 
+// A required state no input sequence can reach from the present one (s510:
+// no flip-flop ever takes a known value from X; s953: most of them keep
+// one value out of reach) fails the search at the requirement instead of
+// after every earlier frame and choice: no fault runs to the frame limit or
+// to a per-fault limit of one second, none is given up at a limit, and
+// every detection replays.
+TEST_F(AtgSeqEndToEnd, UnreachableStatesFailTheSearchAtOnce) {
+  for (const char* m : {"s510", "s953"}) {
+    SCOPED_TRACE(m);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-time", "100"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_EQ(run.out.find("Sequential frames exceeded:"), std::string::npos) << run.out;
+    ASSERT_EQ(run.out.find("Cpu time limit exceeded:"), std::string::npos) << run.out;
+    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / (std::string(m) + ".out.flt"));
+    int gave_up = 0;
+    for (const auto& [k, status] : got) gave_up += status == 4;
+    ASSERT_EQ(gave_up, 0);
+    int detected = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        atg_test::expect_replay_detects(dir, m, got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
+    if (std::string(m) == "s953") {
+      EXPECT_GT(detected, 0);
+    }
+  }
+}
+
 // The per-fault time limit (-time, hundredths of a second) ends a fault's
 // search wherever it stands, in frames that never backtrack too: every
 // fault the log gives up at the limit is ATG_GAVE_UP in the fault list
@@ -152,12 +182,11 @@ fault_key origin_key(const std::string& name, int element, int value) {
 // the fault list and patterns it leaves are complete and replay.
 TEST_F(AtgSeqEndToEnd, TimeAndVectorLimitsEndTheSearchCleanly) {
   {
-    // Most of s953's flip-flops never take a known value from X, so many of
-    // its faults search until the limit; every sixth fault of vlcc's list
-    // keeps the run short.
+    // A few of s420's faults search until the limit (at 1 s as at 10 ms);
+    // every sixth fault of vlcc's list keeps the run short.
     TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s953"));
-    std::istringstream list(kyp::test::read_file(dir / "s953.flt"));
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s420"));
+    std::istringstream list(kyp::test::read_file(dir / "s420.flt"));
     std::string header, line, kept;
     std::getline(list, header);
     int records = 0;
@@ -165,9 +194,9 @@ TEST_F(AtgSeqEndToEnd, TimeAndVectorLimitsEndTheSearchCleanly) {
       if (i % 6 == 0) kept += line + "\n", ++records;
     header = header.substr(0, header.rfind('\t') + 1) + std::to_string(records);
     kyp::test::write_file(dir / "part.flt", header + "\n" + kept);
-    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), "s953", "-time", "1", "-fault_file", "part.flt"});
+    const RunResult run = run_in(dir, {kyp::test::bin("kyp_atg"), "s420", "-time", "1", "-fault_file", "part.flt"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / "s953.out.flt");
+    const std::map<fault_key, int> got = atg_test::fault_statuses(dir / "s420.out.flt");
     ASSERT_EQ(got.size(), static_cast<std::size_t>(records));
     const std::regex origin(R"(^(\S+)\s+SA([01])\s+\(Element number\s+(\d+)\))");
     const std::string start = "\nFault origin: ";
@@ -192,7 +221,7 @@ TEST_F(AtgSeqEndToEnd, TimeAndVectorLimitsEndTheSearchCleanly) {
         << run.out;
     int detected = 0;
     ASSERT_NO_FATAL_FAILURE(
-        atg_test::expect_replay_detects(dir, "s953", got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
+        atg_test::expect_replay_detects(dir, "s420", got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
     EXPECT_GT(detected, 0);
   }
   TempDir dir;
