@@ -170,8 +170,9 @@ int cmos(int s, int ng, int pg, int off) {
   return false;
 }
 
-// evaluate, inlined into the evaluation of the list.
-[[gnu::always_inline]] inline void evaluate_one(sim_el* el) {
+// evaluate, inlined into the evaluation of the list; `now` is the current
+// time's slot (sim_current_slot).
+[[gnu::always_inline]] inline void evaluate_one(sim_el* el, wheel_slot* now) {
   ++evaluation_count;
   if (el->pins == nullptr) return;  // an element without pins has no output
   sim_net* out = &net_array[el->pins[0].net];
@@ -180,21 +181,22 @@ int cmos(int s, int ng, int pg, int off) {
   const int c = compute(el, el->pins, out);
   if (c == kNoValue) return;
   if (c == out->value || !el->pp_delayed) {
-    assign_net(out, c, el->delay[DELAY_TABLE[c]]);
+    sim_assign_net_at(out, c, el->delay[DELAY_TABLE[c]], now);
   } else if (out->pending != nullptr && out->pending->value == c) {
     // already on its way
   } else {
-    assign_net(out, c, pin_to_pin_delay(el, out, c));
+    sim_assign_net_at(out, c, pin_to_pin_delay(el, out, c), now);
   }
 }
 
 }  // namespace
 
-void evaluate(sim_el* el) { evaluate_one(el); }
+void evaluate(sim_el* el) { evaluate_one(el, sim_current_slot()); }
 
 void sim_evaluate_list() {
   sim_el* el = evaluation_list;
   evaluation_list = nullptr;
+  wheel_slot* now = sim_current_slot();
   sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
   sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
   // Three elements ahead the element record is asked for, two ahead its pin
@@ -204,13 +206,16 @@ void sim_evaluate_list() {
     if (n3 != nullptr) __builtin_prefetch(n3);
     if (n2 != nullptr) __builtin_prefetch(n2->pins);
     if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
-    evaluate_one(el);
+    evaluate_one(el, now);
     el->on_list = 0;
     el->next_eval = nullptr;
     el = n1;
     n1 = n2;
     n2 = n3;
-    sim_poll_interrupt();
+    if (sim_interrupt_trapped_flag) {
+      sim_interrupt_handler();
+      now = sim_current_slot();
+    }
   }
 }
 
