@@ -163,7 +163,8 @@ template <bool watched>
     net->pending = event->next_pending;
   else
     unlink_later_pending(net, event);
-  event->next_pending = nullptr;
+  // The executed event goes back to the pool, whose allocation clears its
+  // links: its next_pending is read no more.
   const uint8_t value = event->value;
   const uint8_t flags = net->flags;
   const bool frozen = (flags & SIM_NET_FROZEN) != 0;
