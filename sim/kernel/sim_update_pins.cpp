@@ -75,20 +75,35 @@ inline bool counting_fault_inputs() { return fault_sim_flag && !trial_lsimg; }
   }
 }
 
+// Selects a when the mask is all ones, b when it is zero, without a branch.
+inline sim_el* select_by_mask(sim_el* a, sim_el* b, uintptr_t mask) {
+  return reinterpret_cast<sim_el*>((reinterpret_cast<uintptr_t>(a) & mask) | (reinterpret_cast<uintptr_t>(b) & ~mask));
+}
+
+// An all-ones mask when `b`, else zero. The empty asm hides the mask's
+// origin, so that the compiler does not turn the selections made with it
+// back into branches.
+inline uintptr_t mask_of(bool b) {
+  uintptr_t m = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(b);
+  asm("" : "+r"(m));
+  return m;
+}
+
 // One fanout connection: the pin takes the value, a sensitive pin puts its
 // element on the evaluation list headed by `head` (and with `count` adds a
-// pending fault event to it).
+// pending fault event to it). Whether the element is listed already follows
+// no pattern a branch predictor could learn, so it goes on without a
+// branch: a listed element keeps its link and the head stays.
 template <bool count>
 inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head) {
   sim_el* el = &el_array[c.el];
   sim_el_pin& pin = el->pins[c.pin - 1];
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
   if (!pin.sensitive) return;
-  if (!el->on_list) {
-    el->on_list = 1;
-    el->next_eval = head;
-    head = el;
-  }
+  const uintptr_t keep = mask_of(el->on_list != 0);
+  el->on_list = 1;
+  el->next_eval = select_by_mask(el->next_eval, head, keep);
+  head = select_by_mask(head, el, keep);
   if constexpr (count) ++el->pending_fault_events;
 }
 
