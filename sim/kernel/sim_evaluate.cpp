@@ -141,11 +141,13 @@ int cmos(int s, int ng, int pg, int off) {
 inline bool two_input_gate(const sim_el* el) {
   return el->inputs == 2 && el->type >= AND_GATE && el->type <= NOR_GATE;
 }
+// The tables take the inputs' levels, so AND and OR need not take pin 2's
+// level first as compute does; table and drive are selected without a
+// branch, since the gate types of a netlist come in no order.
 inline int two_input_output(const sim_el* el, const sim_el_pin* p) {
-  const int s = el->strength;
-  const logic_table& table = el->type <= NAND_GATE ? AND_TABLE : OR_TABLE;
-  if ((el->type & 1) == (NAND_GATE & 1)) return INV_STRGCD[s][table[p[1].value][p[2].value]];
-  return STRGCD[s][table[ACTIVE[p[1].value]][p[2].value]];
+  const logic_table& table = *(el->type <= NAND_GATE ? &AND_TABLE : &OR_TABLE);
+  const logic_strength_table& drive = *((el->type & 1) == (NAND_GATE & 1) ? &INV_STRGCD : &STRGCD);
+  return drive[el->strength][table[p[1].value][p[2].value]];
 }
 static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE + 1 == NOR_GATE &&
               (NAND_GATE & 1) == (NOR_GATE & 1) && (AND_GATE & 1) != (NAND_GATE & 1));
