@@ -136,6 +136,22 @@ int cmos(int s, int ng, int pg, int off) {
   }
 }
 
+// AND, NAND, OR and NOR gates of two inputs, the bulk of gate-level
+// netlists, are evaluated without the type switch (by compute's rules).
+inline bool two_input_gate(const sim_el* el) {
+  return el->inputs == 2 && el->type >= AND_GATE && el->type <= NOR_GATE;
+}
+// The tables take the inputs' levels, so AND and OR need not take pin 2's
+// level first as compute does; table and drive are selected without a
+// branch, since the gate types of a netlist come in no order.
+inline int two_input_output(const sim_el* el, const sim_el_pin* p) {
+  const logic_table& table = *(el->type <= NAND_GATE ? &AND_TABLE : &OR_TABLE);
+  const logic_strength_table& drive = *((el->type & 1) == (NAND_GATE & 1) ? &INV_STRGCD : &STRGCD);
+  return drive[el->strength][table[p[1].value][p[2].value]];
+}
+static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE + 1 == NOR_GATE &&
+              (NAND_GATE & 1) == (NOR_GATE & 1) && (AND_GATE & 1) != (NAND_GATE & 1));
+
 // The oscillation watch; returns true when the evaluation is replaced by
 // driving X.
 [[gnu::noinline]] bool oscillation_watch(sim_el* el, sim_net* out) {
@@ -170,31 +186,37 @@ int cmos(int s, int ng, int pg, int off) {
   return false;
 }
 
-// evaluate, inlined into the evaluation of the list.
-[[gnu::always_inline]] inline void evaluate_one(sim_el* el) {
+// Whether the oscillation watch counts evaluations.
+inline bool watching_oscillations() { return oscillation_flag && osc_threshold != 0; }
+
+// evaluate, inlined into the evaluation of the list; `now` is the current
+// time's slot (sim_current_slot), `osc` watching_oscillations().
+[[gnu::always_inline]] inline void evaluate_one(sim_el* el, wheel_slot* now, bool osc) {
   ++evaluation_count;
   if (el->pins == nullptr) return;  // an element without pins has no output
   sim_net* out = &net_array[el->pins[0].net];
   el->pending_output = out->pending_value;
-  if (oscillation_flag && osc_threshold != 0 && oscillation_watch(el, out)) return;
-  const int c = compute(el, el->pins, out);
+  if (osc && oscillation_watch(el, out)) return;
+  const int c = two_input_gate(el) ? two_input_output(el, el->pins) : compute(el, el->pins, out);
   if (c == kNoValue) return;
   if (c == out->value || !el->pp_delayed) {
-    assign_net(out, c, el->delay[DELAY_TABLE[c]]);
+    sim_assign_net_at(out, c, el->delay[DELAY_TABLE[c]], now);
   } else if (out->pending != nullptr && out->pending->value == c) {
     // already on its way
   } else {
-    assign_net(out, c, pin_to_pin_delay(el, out, c));
+    sim_assign_net_at(out, c, pin_to_pin_delay(el, out, c), now);
   }
 }
 
 }  // namespace
 
-void evaluate(sim_el* el) { evaluate_one(el); }
+void evaluate(sim_el* el) { evaluate_one(el, sim_current_slot(), watching_oscillations()); }
 
 void sim_evaluate_list() {
   sim_el* el = evaluation_list;
   evaluation_list = nullptr;
+  wheel_slot* now = sim_current_slot();
+  bool osc = watching_oscillations();
   sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
   sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
   // Three elements ahead the element record is asked for, two ahead its pin
@@ -204,13 +226,16 @@ void sim_evaluate_list() {
     if (n3 != nullptr) __builtin_prefetch(n3);
     if (n2 != nullptr) __builtin_prefetch(n2->pins);
     if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
-    evaluate_one(el);
-    el->on_list = 0;
-    el->next_eval = nullptr;
+    evaluate_one(el, now, osc);
+    el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;
     n1 = n2;
     n2 = n3;
-    sim_poll_interrupt();
+    if (sim_interrupt_trapped_flag) {
+      sim_interrupt_handler();
+      now = sim_current_slot();
+      osc = watching_oscillations();
+    }
   }
 }
 

@@ -75,20 +75,35 @@ inline bool counting_fault_inputs() { return fault_sim_flag && !trial_lsimg; }
   }
 }
 
+// Selects a when the mask is all ones, b when it is zero, without a branch.
+inline sim_el* select_by_mask(sim_el* a, sim_el* b, uintptr_t mask) {
+  return reinterpret_cast<sim_el*>((reinterpret_cast<uintptr_t>(a) & mask) | (reinterpret_cast<uintptr_t>(b) & ~mask));
+}
+
+// An all-ones mask when `b`, else zero. The empty asm hides the mask's
+// origin, so that the compiler does not turn the selections made with it
+// back into branches.
+inline uintptr_t mask_of(bool b) {
+  uintptr_t m = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(b);
+  asm("" : "+r"(m));
+  return m;
+}
+
 // One fanout connection: the pin takes the value, a sensitive pin puts its
 // element on the evaluation list headed by `head` (and with `count` adds a
-// pending fault event to it).
+// pending fault event to it). Whether the element is listed already follows
+// no pattern a branch predictor could learn, so it goes on without a
+// branch: a listed element keeps its link and the head stays.
 template <bool count>
 inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head) {
   sim_el* el = &el_array[c.el];
   sim_el_pin& pin = el->pins[c.pin - 1];
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
   if (!pin.sensitive) return;
-  if (!el->on_list) {
-    el->on_list = 1;
-    el->next_eval = head;
-    head = el;
-  }
+  const uintptr_t keep = mask_of(el->on_list != 0);
+  el->on_list = 1;
+  el->next_eval = select_by_mask(el->next_eval, head, keep);
+  head = select_by_mask(head, el, keep);
   if constexpr (count) ++el->pending_fault_events;
 }
 
@@ -123,27 +138,25 @@ template <bool count>
   evaluation_list = head;
 }
 
-// The common case (a change, at most kAhead / 2 fanouts, no option
-// watching) stays in this function; everything else is called out of
-// line, so that the common case needs few registers.
-[[gnu::always_inline]] inline void execute_event(event_link* event) {
-  ++events_executed;
-  const int n = event->net;
-  sim_net* net = &net_array[n];
-  if (net->pending == event)
-    net->pending = event->next_pending;
-  else
-    unlink_later_pending(net, event);
-  event->next_pending = nullptr;
-  const uint8_t value = event->value;
-  const bool frozen = (net->flags & SIM_NET_FROZEN) != 0;
-  const bool change = !frozen && (value != net->value || (net->flags & SIM_NET_FORCED));
-  if (!change) {
-    no_change(net);
-    return;
-  }
-  net->pending_value = net->pending != nullptr ? net->pending->value : value;
-  net->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
+// What the run watches beyond the nets' changes: a printed change, a
+// change to unknown, toggles, the VCD; and whether sensitive fanouts count
+// pending fault events. Read once per chain and again after anything out
+// of line that may change it, so that an event the run does not watch
+// tests one register instead of a global per option.
+struct event_watch {
+  bool options;
+  bool count;
+};
+
+inline event_watch current_watch() {
+  return {output_all_changes != 0 || break_on_to_unknown != 0 || toggle_count_option != 0 || vcd_file != nullptr,
+          counting_fault_inputs()};
+}
+
+// The change of a net the run watches, in the order the options see it:
+// the printed change, the change to unknown, the toggle, the new value,
+// the VCD.
+[[gnu::noinline]] void watched_change(event_link* event, int n, sim_net* net, uint8_t value) {
   if (output_all_changes && (net->flags & SIM_NET_PRINTED)) output_change = 1;
   if (break_on_to_unknown) test_break_on_to_unknown(event);
   if (toggle_count_option) count_toggle(n, value);
@@ -151,6 +164,39 @@ template <bool count>
   net->value = value;
   net->change_time = wheel_timestep;
   if (vcd_file != nullptr && (net->flags & SIM_NET_VCD)) sim_print_vcd_event(n, value);
+}
+
+// The common case (a change, at most kAhead / 2 fanouts, nothing watched)
+// stays in this function; everything else is called out of line, so that
+// the common case needs few registers.
+template <bool watched>
+[[gnu::always_inline]] inline void execute_event(event_link* event, bool count) {
+  ++events_executed;
+  const int n = event->net;
+  sim_net* net = &net_array[n];
+  if (net->pending == event)
+    net->pending = event->next_pending;
+  else
+    unlink_later_pending(net, event);
+  // The executed event goes back to the pool, whose allocation clears its
+  // links: its next_pending is read no more.
+  const uint8_t value = event->value;
+  const uint8_t flags = net->flags;
+  const bool frozen = (flags & SIM_NET_FROZEN) != 0;
+  const bool change = !frozen && (value != net->value || (flags & SIM_NET_FORCED));
+  if (!change) {
+    no_change(net);
+    return;
+  }
+  net->pending_value = net->pending != nullptr ? net->pending->value : value;
+  net->flags = static_cast<uint8_t>(flags & ~SIM_NET_FORCED);
+  if constexpr (watched) {
+    watched_change(event, n, net, value);
+  } else {
+    net->prev_value = net->value;
+    net->value = value;
+    net->change_time = wheel_timestep;
+  }
 
   const sim_net_conn* conn = net->conn;
   const int fanouts = net->fanouts;
@@ -158,7 +204,6 @@ template <bool count>
     const sim_net_conn& d = conn[fanouts];
     if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
   }
-  const bool count = counting_fault_inputs();
   if (fanouts > kAhead / 2) {
     if (count)
       many_fanouts<true>(conn, fanouts, value);
@@ -173,10 +218,17 @@ template <bool count>
 
 }  // namespace
 
-void update_pins(event_link* event) { execute_event(event); }
+void update_pins(event_link* event) {
+  const event_watch w = current_watch();
+  if (w.options)
+    execute_event<true>(event, w.count);
+  else
+    execute_event<false>(event, w.count);
+}
 
 void sim_apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
+  event_watch watch = current_watch();
   event_link* tail = chain;
   event_link* e1 = chain->next;
   event_link* e2 = e1 != nullptr ? e1->next : nullptr;
@@ -195,9 +247,17 @@ void sim_apply_chain(event_link* chain) {
       __builtin_prefetch(n1.conn);
       __builtin_prefetch(n1.conn + n1.fanouts);
     }
-    execute_event(e);
+    if (watch.options) {
+      execute_event<true>(e, watch.count);
+      watch = current_watch();
+    } else {
+      execute_event<false>(e, watch.count);
+    }
     ++events_deleted;
-    sim_poll_interrupt();
+    if (sim_interrupt_trapped_flag) {
+      sim_interrupt_handler();
+      watch = current_watch();
+    }
     tail = e;
     e = e1;
     e1 = e2;

@@ -119,18 +119,6 @@ event_link* unlink_from_list(event_link** head, int net, double time) {
   return nullptr;
 }
 
-// Queues a good event at the current time, as insert_event_in_tq does with
-// delay 0 (the current time lies in the wheel) once the time is known to be
-// no later than the latest time.
-inline void insert_good_now(event_link* event) {
-  event->time = wheel_timestep;
-  wheel_slot& s = time_wheel[memo_slot_of(wheel_timestep)];
-  event->next = s.good;
-  s.good = event;
-  ++zero_delay_events;
-  ++events_created;
-}
-
 // A new first pending event of the net, not yet queued.
 inline event_link* new_first_pending(sim_net* net, int value) {
   event_link* e = alloc_event_link(net_number(net), value);
@@ -147,12 +135,15 @@ inline void schedule_first(sim_net* net, int value, double delay) {
 
 }  // namespace
 
+wheel_slot* sim_current_slot() {
+  return wheel_timestep <= SIM_MAX_TIME ? &time_wheel[memo_slot_of(wheel_timestep)] : nullptr;
+}
+
 void sim_schedule_first(sim_net* net, int value, uint32_t delay) {
-  event_link* e = new_first_pending(net, value);
   if (delay == 0 && wheel_timestep <= SIM_MAX_TIME)
-    insert_good_now(e);
+    sim_schedule_now(net, value, &time_wheel[memo_slot_of(wheel_timestep)]);
   else
-    insert_event_in_tq(e, delay);
+    schedule_first(net, value, delay);
 }
 
 upd_link* find_mtq(double time) {

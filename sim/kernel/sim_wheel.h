@@ -71,6 +71,36 @@ void sim_assign_net_event(sim_net* net, int value, uint32_t delay);
 // assign_net for a net with nothing pending that changes or is forced: its
 // new first pending event, queued after `delay`.
 void sim_schedule_first(sim_net* net, int value, uint32_t delay);
+// The slot of the current time, where zero-delay events go; null when the
+// current time lies beyond the latest time (such events go through
+// insert_event_in_tq). Valid while the time and the wheel stay as they are.
+wheel_slot* sim_current_slot();
+// sim_schedule_first with delay 0 when the current time's slot `now`
+// (sim_current_slot, not null) is known: the net's new first pending event,
+// queued last in, first out in that slot.
+inline void sim_schedule_now(sim_net* net, int value, wheel_slot* now) {
+  event_link* e = alloc_event_link(static_cast<int>(net - net_array), value);
+  e->next_pending = net->pending;
+  net->pending = e;
+  net->pending_value = static_cast<uint8_t>(value);
+  e->time = wheel_timestep;
+  e->next = now->good;
+  now->good = e;
+  ++zero_delay_events;
+  ++events_created;
+}
+// assign_net with the current time's slot `now` known (see
+// sim_current_slot; null sends zero-delay events the long way).
+inline void sim_assign_net_at(sim_net* net, int value, uint32_t delay, wheel_slot* now) {
+  if (net->pending != nullptr)
+    sim_assign_net_event(net, value, delay);
+  else if (value != net->value || (net->flags & SIM_NET_FORCED)) {
+    if (delay == 0 && now != nullptr)
+      sim_schedule_now(net, value, now);
+    else
+      sim_schedule_first(net, value, delay);
+  }
+}
 // Inertial scheduling of a net: at most one pending event. A net with
 // nothing pending that holds the value already and is not forced is left
 // alone without a call.

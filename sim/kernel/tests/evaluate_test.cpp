@@ -115,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"x_gate_nothing", X_GATE, 0, "1", 'Z', false, '-'}),
     [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
 
+// Two-input AND, NAND, OR and NOR gates take a path of their own in the
+// evaluation; whatever it schedules must be what the type rule computes,
+// for every pair of input states and every drive strength.
+TEST(TypeTable, TwoInputGatesScheduleWhatTheTypeRuleComputes) {
+  for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE}) {
+    for (int strength = 0; strength < 9; ++strength) {
+      KernelModel m(3);
+      m.add(type, {1, 2, 3}, strength);
+      m.connect();
+      sim_el* el = m.el(1);
+      for (int a = 0; a < LOGIC_STATE_COUNT; ++a) {
+        for (int b = 0; b < LOGIC_STATE_COUNT; ++b) {
+          el->pins[1].value = static_cast<uint8_t>(a);
+          el->pins[2].value = static_cast<uint8_t>(b);
+          m.net(1)->value = m.net(1)->pending_value = LS_U;  // every result differs from it
+          const int rule = sim_compute_output(el);
+          evaluate(el);
+          ASSERT_NE(m.net(1)->pending, nullptr) << type << " " << strength << " " << a << " " << b;
+          ASSERT_EQ(m.net(1)->pending_value, rule) << type << " " << strength << " " << a << " " << b;
+          delete_all_events(1);
+        }
+      }
+    }
+  }
+}
+
 // ---- pin-to-pin delays ----
 
 struct Path {

@@ -282,6 +282,32 @@ TEST(Scheduling, UpdatePinsExecutesOntoFanoutPins) {
   EXPECT_EQ(events_executed, 1u);
 }
 
+TEST(Scheduling, AChainListsAnElementReachedTwiceOnceInFirstReachedOrder) {
+  // nets 1 and 2 feed el a; net 2 also feeds el c. The chain executes net
+  // 2's event, then net 1's (last in, first out): a and c are listed by the
+  // first, and a, listed already, stays where it is.
+  KernelModel m(4);
+  const int a = m.add(AND_GATE, {3, 1, 2});
+  const int c = m.add(BUF, {4, 2});
+  m.connect();
+  for (int n : {1, 2}) m.net(n)->value = m.net(n)->pending_value = LS_A0;
+  assign_net(m.net(1), LS_A1, 0);
+  assign_net(m.net(2), LS_A1, 0);
+  wheel_slot* now = sim_current_slot();
+  ASSERT_NE(now, nullptr);
+  event_link* chain = now->good;
+  now->good = nullptr;
+  ASSERT_EQ(chain->net, 2);
+  sim_apply_chain(chain);
+  std::vector<int> listed;
+  for (sim_el* el = evaluation_list; el != nullptr && listed.size() < 4; el = el->next_eval)
+    listed.push_back(static_cast<int>(el - el_array));
+  EXPECT_EQ(listed, (std::vector<int>{c, a}));
+  EXPECT_EQ(events_executed, 2u);
+  EXPECT_EQ(m.el(a)->pins[1].value, LS_A1);
+  EXPECT_EQ(m.el(a)->pins[2].value, LS_A1);
+}
+
 TEST(Scheduling, FrozenNetNeverChangesAndNoChangeEventsStillListFanoutsInFaultSimulation) {
   KernelModel m(2);
   const int a = m.add(BUF, {2, 1});
