@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 
 namespace {
@@ -15,37 +16,70 @@ constexpr uint8_t kDriverOpen = 1;   // a record of the driver not yet matched
 constexpr uint8_t kFanoutOpen = 2;   // a record of the fanout element not yet handled
 constexpr uint8_t kHandled = 3;
 
-// The driver's fault effects by fault, for the update of one fanout: an
-// index into fault_origin_array per fault, so that finding the driver's
-// effect of a fault costs no walk of its list.
-std::vector<fault_effect*> driver_effect;
+// The driver's fault effects by fault, for the update of one fanout: a
+// small hash table keyed by fault id (open addressing, at most half full),
+// filled from the driver's list in the walk that marks it, so that finding
+// the driver's effect of a fault costs neither a walk of its list nor a
+// read of the fault's origin. A fault on the list twice keeps its last
+// effect, as an array indexed by fault would.
+struct driver_slot {
+  fault_id fault;
+  fault_effect* effect;  // null: empty
+};
+std::vector<driver_slot> driver_table(64);
+int driver_shift = 58;               // 64 - log2(driver_table.size())
+std::vector<uint32_t> driver_filled;  // the slots in use
 
-inline int64_t fault_index(fault_id f) {
-  if (fault_origin_array == nullptr) return -1;
-  const int64_t i = sim_get_foa(f) - fault_origin_array;
-  return i >= 0 && i < fault_total ? i : -1;
+inline size_t driver_home(fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> driver_shift); }
+
+// Makes driver_table twice as large and enters the filled slots again.
+void grow_driver_table() {
+  std::vector<driver_slot> old(driver_table.size() * 2, driver_slot{0, nullptr});
+  old.swap(driver_table);
+  --driver_shift;
+  const size_t mask = driver_table.size() - 1;
+  for (uint32_t& k : driver_filled) {
+    size_t i = driver_home(old[k].fault);
+    while (driver_table[i].effect != nullptr) i = (i + 1) & mask;
+    driver_table[i] = old[k];
+    k = static_cast<uint32_t>(i);
+  }
 }
 
-// Fills driver_effect from D's list; false when some fault lies outside
-// the loaded array (the lookup then walks D's list).
-bool index_driver(sim_el* D) {
-  if (driver_effect.size() < static_cast<size_t>(fault_total)) driver_effect.assign(static_cast<size_t>(fault_total), nullptr);
+// Marks D's effects open and enters them in driver_table.
+void index_driver(sim_el* D) {
+  size_t mask = driver_table.size() - 1;
   for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
-    const int64_t i = fault_index(y->id);
-    if (i < 0) {
-      for (fault_effect* z = D->effects; z != y; z = z->next) driver_effect[static_cast<size_t>(fault_index(z->id))] = nullptr;
-      return false;
+    if (y->next != nullptr) __builtin_prefetch(y->next);
+    y->first.step_mark = kDriverOpen;
+    size_t i = driver_home(y->id);
+    while (driver_table[i].effect != nullptr && driver_table[i].fault != y->id) i = (i + 1) & mask;
+    if (driver_table[i].effect == nullptr) {
+      driver_filled.push_back(static_cast<uint32_t>(i));
+      if (driver_filled.size() * 2 > driver_table.size()) {
+        driver_table[i] = driver_slot{y->id, y};
+        grow_driver_table();
+        mask = driver_table.size() - 1;
+        continue;
+      }
     }
-    driver_effect[static_cast<size_t>(i)] = y;
+    driver_table[i] = driver_slot{y->id, y};
   }
-  return true;
 }
 
-void unindex_driver(sim_el* D) {
-  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
-    const int64_t i = fault_index(y->id);
-    if (i >= 0) driver_effect[static_cast<size_t>(i)] = nullptr;
+// D's effect of f entered by index_driver, or null.
+inline fault_effect* driver_effect_of(fault_id f) {
+  const size_t mask = driver_table.size() - 1;
+  for (size_t i = driver_home(f);; i = (i + 1) & mask) {
+    const driver_slot& s = driver_table[i];
+    if (s.effect == nullptr || s.fault == f) return s.effect;
   }
+}
+
+// Empties the slots index_driver filled.
+void unindex_driver() {
+  for (const uint32_t i : driver_filled) driver_table[i] = driver_slot{0, nullptr};
+  driver_filled.clear();
 }
 
 void mark_origins(sim_el* el, uint8_t mark) {
@@ -80,15 +114,20 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
 // Steps 2 to 8 of the fast update (accurate: `last` false, no evaluation).
 void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
   const int e = sim_el_number(E);
+  sim_fe_index_prefetch_list(E);
   sim_el* D = nullptr;
   int d_num = 0;
   if (N.drivers && N.conn[N.fanouts].el > 0) {
     d_num = N.conn[N.fanouts].el;
     D = &el_array[d_num];
   }
+  // The driver's effects take their open mark here (in the walk that
+  // indexes them when the driver is not E itself).
+  const bool indexed = D != nullptr && D != E && D->effects != nullptr;
   if (D != nullptr) {
     mark_origins(D, kDriverOpen);
-    mark_effects(D, kDriverOpen);
+    if (indexed) index_driver(D);
+    else mark_effects(D, kDriverOpen);
   }
   // E's effects take their open mark as step 4 reaches them, in the walk
   // it makes anyway; all at once when E drives its own input (step 4 then
@@ -96,7 +135,6 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
   const bool self = D == E;
   mark_origins(E, kFanoutOpen);
   if (self) mark_effects(E, kFanoutOpen);
-  const bool indexed = D != nullptr && D != E && D->effects != nullptr && index_driver(D);
   const int good = N.value;
   const auto rule = sim_fault_out_rule::fast;
 
@@ -106,11 +144,13 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
     if (x->next != nullptr) __builtin_prefetch(x->next);
     if (!self) x->first.step_mark = kFanoutOpen;
     const fault_id f = x->id;
-    fault_origin* fo = sim_get_foa(f);
-    fault_origin* o = fault_id_element(f) == e ? fo : nullptr;
+    const int at = fault_id_element(f);
+    // The fault's origin is read only when the fault sits at E or at D.
+    fault_origin* o = at == e ? sim_get_foa(f) : nullptr;
     if (o != nullptr) o->step_mark = kHandled;
     bool handled = false, diverged = false;
-    if (D != nullptr && fault_id_element(f) == d_num) {
+    if (D != nullptr && at == d_num) {
+      fault_origin* fo = sim_get_foa(f);
       handled = true;
       x->first.step_mark = kHandled;
       fo->step_mark = kHandled;
@@ -124,8 +164,7 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
     } else if (D != nullptr) {
       fault_effect* y = nullptr;
       if (indexed) {
-        const int64_t i = fault_index(f);
-        y = i >= 0 ? driver_effect[static_cast<size_t>(i)] : nullptr;
+        y = driver_effect_of(f);
       } else if (D->effects != nullptr) {
         y = sim_find_fe(D, f);
       }
@@ -151,17 +190,17 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
     }
   }
 
-  if (indexed) unindex_driver(D);
+  if (indexed) unindex_driver();
   // Step 5: D's effects of faults without an effect at E.
   if (D != nullptr) {
     for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
       if (y->first.step_mark != kDriverOpen) continue;
       y->first.step_mark = kHandled;
       const fault_id f = y->id;
-      fault_origin* fo = sim_get_foa(f);
-      if (!sim_fault_is_simulated(fo->status)) continue;
       const int v = y->first.faulty_output;
       if (!sim_fault_counts_on(good, v)) continue;
+      fault_origin* fo = sim_get_foa(f);
+      if (!sim_fault_is_simulated(fo->status)) continue;
       const int at = fault_id_element(f);
       if (at == e) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
@@ -235,6 +274,7 @@ void solve_net(int element) {
   sim_el* E = &el_array[element];
   E->pending_fault_events = 0;
   if (sim_el_out_net(E).dead) return;
+  sim_fe_index_prefetch_list(E);
   for (int k = 0; k < E->fault_count; ++k) E->faults[k].step_mark = kFanoutOpen;
   const int e = sim_el_number(E);
   fault_effect* prev = nullptr;

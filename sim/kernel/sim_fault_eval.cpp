@@ -199,6 +199,8 @@ int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
 
 event_link* schedule_fault(int value, int net, sim_el* el, int kind, void* record) {
   event_link* e = alloc_event_link(net, value);
+  // The pool's next record, so that the next event taken finds its link.
+  if (event_link_pool != nullptr) __builtin_prefetch(event_link_pool, 1);
   e->owner = record;
   e->owner_kind = static_cast<uint8_t>(kind);
   e->cancelled = 0;

@@ -50,12 +50,27 @@ void bring_driver_up_to_date(const sim_net& net) {
   const int d = net.conn[net.fanouts].el;
   if (d <= 0) return;
   sim_el& el = el_array[d];
+  sim_fe_index_prefetch_list(&el);
   for (int k = 0; k < el.fault_count; ++k) {
     fault_origin& o = el.faults[k];
     if (o.pending == nullptr) o.faulty_output = o.new_faulty_output;
   }
   for (fault_effect* x = el.effects; x != nullptr; x = x->next)
     if (x->pending == nullptr) PropogateNewOutVal(x);
+}
+
+// The fault stage of a good event on net n: the driver's faults take the
+// new output, then each fanout connection gets its update. The fanouts'
+// index records are fetched first, and each fanout's effects one fanout
+// before its update.
+template <void (*update)(int element, int pin, int net)>
+void update_fanouts(const sim_net& net, int n) {
+  for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
+  bring_driver_up_to_date(net);
+  for (int i = 0; i < net.fanouts; ++i) {
+    if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
+    update(net.conn[i].el, net.conn[i].pin, n);
+  }
 }
 
 // A dead net: its fanout elements' pending fault input counts still fall.
@@ -174,8 +189,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
     if (net.dead) {
       skip_dead(net);
     } else {
-      bring_driver_up_to_date(net);
-      for (int i = 0; i < net.fanouts; ++i) internal_net_fast(net.conn[i].el, net.conn[i].pin, e->net);
+      update_fanouts<internal_net_fast>(net, e->net);
     }
     release(e);
     poll_interrupt();
@@ -202,8 +216,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     if (net.dead) {
       skip_dead(net);
     } else {
-      bring_driver_up_to_date(net);
-      for (int i = 0; i < net.fanouts; ++i) internal_net_acc(net.conn[i].el, net.conn[i].pin, e->net);
+      update_fanouts<internal_net_acc>(net, e->net);
     }
     poll_interrupt();
   }
