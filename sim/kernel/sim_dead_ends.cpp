@@ -149,6 +149,23 @@ void check_dead_ends() {
 
 namespace {
 
+// Removes effect x (of a fault no longer simulated) from el; prev is its
+// predecessor on the list, or null when unknown.
+void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev) {
+  fault_origin* o = sim_get_foa(x->id);
+  if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
+  sim_cancel_fault_event(o->pending);
+  sim_fe_unlink(el, x, prev);
+  sim_cancel_fault_event(x->pending);
+  free_fe_secondary_pins(x);
+  ++FE_pool_activity_count;
+  x->first.next = nullptr;
+  x->pending = nullptr;
+  free_fe(x);
+  if (o->fe_count > 0) --o->fe_count;
+  if (active_FE_count != 0) --active_FE_count;
+}
+
 // Removes the effects at el of every fault that is no longer simulated,
 // in list order; the element's fault bits become those of the rest.
 void collect_element(int e, sim_el* el) {
@@ -157,38 +174,23 @@ void collect_element(int e, sim_el* el) {
   for (fault_effect* x = el->effects; x != nullptr;) {
     fault_effect* next = x->next;
     if (next != nullptr) __builtin_prefetch(next);
-    fault_origin* o = sim_get_foa(x->id);
-    if (sim_fault_is_simulated(o->status)) {
+    if (sim_fault_is_simulated(sim_get_foa(x->id)->status)) {
       kept |= sim_fe_fault_bit(x->id);
       prev = x;
-      x = next;
-      continue;
+    } else {
+      remove_effect(e, el, x, prev);
     }
-    if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
-    sim_cancel_fault_event(o->pending);
-    sim_fe_unlink(el, x, prev);
-    sim_cancel_fault_event(x->pending);
-    free_fe_secondary_pins(x);
-    ++FE_pool_activity_count;
-    x->first.next = nullptr;
-    x->pending = nullptr;
-    free_fe(x);
-    if (o->fe_count > 0) --o->fe_count;
-    if (active_FE_count != 0) --active_FE_count;
     x = next;
   }
   sim_fe_index_set_fault_bits(el, kept);
 }
 
-// Whether el may hold an effect of one of the faults (`bits` the union of
-// their fault bits): none when the element's bits miss them all, else a
-// table lookup per fault when that is cheaper than a walk, else true.
-bool may_hold(const sim_el* el, const std::vector<fault_id>& faults, uint64_t bits) {
-  if ((sim_fe_index_fault_bits(el) & bits) == 0) return false;
-  if (!sim_fe_index_has_table(el) || faults.size() >= static_cast<size_t>(sim_fe_index_count(el))) return true;
+// Removes the effects at el of the given faults (all no longer simulated),
+// each found through the element's table: a long list holding a few of
+// them is not walked. The element's fault bits stay a superset.
+void collect_faults(int e, sim_el* el, const std::vector<fault_id>& faults) {
   for (fault_id f : faults)
-    if (sim_fe_index_find(el, f, nullptr) != nullptr) return true;
-  return false;
+    if (fault_effect* x = sim_fe_index_find(el, f, nullptr)) remove_effect(e, el, x, nullptr);
 }
 
 }  // namespace
@@ -229,7 +231,12 @@ void vozo_garbage_collection() {
   for (fault_id f : dropped) bits |= sim_fe_fault_bit(f);
   for (int e = 1; e <= element_count; ++e) {
     sim_el* el = &el_array[e];
-    if (el->effects != nullptr && may_hold(el, dropped, bits)) collect_element(e, el);
+    if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
+    // A table lookup per fault when that is cheaper than a walk.
+    if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el)))
+      collect_faults(e, el, dropped);
+    else
+      collect_element(e, el);
   }
   for (size_t j = 0; j < dropped.size(); ++j)
     swept_fe[static_cast<size_t>(dropped_at[j])] = sim_get_foa(dropped[j])->fe_count;

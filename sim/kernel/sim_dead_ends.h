@@ -34,7 +34,8 @@ void check_dead_ends();
 // when the dropped-fault counters changed since the previous collection;
 // clears collect_vozo_garbage_flag. Each dropped fault is looked for until
 // a collection has swept it (and again if it gains an effect afterwards);
-// elements whose table holds none of those faults are not walked.
+// an element with a table and more effects than there are such faults has
+// each of them looked up in its table instead of a walk of its list.
 void vozo_garbage_collection();
 
 // Forgets which dropped faults were swept; call whenever the fault list or

@@ -332,6 +332,18 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
   vozo_garbage_collection();
   EXPECT_EQ(listed(1), at1);
   EXPECT_EQ(static_cast<int>(at1.size()), kFaults - 2);
+
+  // Several faults dropped at once: each found through the tables.
+  for (int k : {11, 30, 12}) {
+    drop(k);
+    forget(at1, k);
+    forget(at2, k);
+  }
+  vozo_garbage_collection();
+  EXPECT_EQ(listed(1), at1);
+  EXPECT_EQ(listed(2), at2);
+  for (int k : {11, 30, 12}) EXPECT_EQ(origins[k].fe_count, 0) << k;
+  EXPECT_EQ(active_FE_count, static_cast<uint64_t>(at1.size() + at2.size()));
   m.el(1)->faults = nullptr;
   m.el(1)->fault_count = 0;
   sim_reset_fe_pool();
