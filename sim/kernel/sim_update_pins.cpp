@@ -89,30 +89,75 @@ inline uintptr_t mask_of(bool b) {
   return m;
 }
 
+// Unless `listed`, puts `el` on the list headed by `head`: its link
+// `next` becomes the old head and the head becomes `el`; a listed element
+// keeps its link and the head stays. Without a branch: whether an element
+// is listed follows no pattern a branch predictor could learn.
+inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim_el* el) {
+#if defined(__x86_64__)
+  // Two conditional moves on one test: the shortest form of the selection,
+  // which the compiler does not produce from the C++ below.
+  asm("test %[listed], %[listed]\n\t"
+      "cmovz %[head], %[next]\n\t"
+      "cmovz %[el], %[head]"
+      : [next] "+r"(next), [head] "+r"(head)
+      : [el] "r"(el), [listed] "r"(listed)
+      : "cc");
+#else
+  const uintptr_t keep = mask_of(listed != 0);
+  next = select_by_mask(next, head, keep);
+  head = select_by_mask(head, el, keep);
+#endif
+}
+
 // One fanout connection: the pin takes the value, a sensitive pin puts its
-// element on the evaluation list headed by `head` (and with `count` adds a
-// pending fault event to it). Whether the element is listed already follows
-// no pattern a branch predictor could learn, so it goes on without a
-// branch: a listed element keeps its link and the head stays.
+// element on the evaluation list headed by `head` unless it is listed
+// already (and with `count` adds `events` pending fault events to it). The
+// same step taken twice in a row changes nothing the second time but what
+// `events` adds.
 template <bool count>
-inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head) {
+inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head, int events = 1) {
   sim_el* el = &el_array[c.el];
   sim_el_pin& pin = el->pins[c.pin - 1];
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
   if (!pin.sensitive) return;
-  const uintptr_t keep = mask_of(el->on_list != 0);
+  sim_el* next = el->next_eval;
+  list_unless_listed(el->on_list, next, head, el);
   el->on_list = 1;
-  el->next_eval = select_by_mask(el->next_eval, head, keep);
-  head = select_by_mask(head, el, keep);
-  if constexpr (count) ++el->pending_fault_events;
+  el->next_eval = next;
+  if constexpr (count) el->pending_fault_events = static_cast<int16_t>(el->pending_fault_events + events);
 }
 
-// The fanouts of a net of at most kAhead / 2 of them, onto the evaluation
-// list.
+// The second step of a pair: conn[1] when `present`, else conn[0] once
+// more, which the step just before took, adding no pending fault event.
+// The connection is picked by its index, without a branch, so that nets of
+// an odd and an even fanout count take the same path.
 template <bool count>
-inline void few_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+inline void second_of_pair(const sim_net_conn* conn, bool present, uint8_t value, sim_el*& head) {
+  const int i = present;
+  fanout<count>(conn[i], value, head, i);
+}
+
+// Nets of more than kAhead / 2 fanouts ask for their fanouts' records
+// ahead; fewer take the paired steps below.
+constexpr int kAhead = 8;
+static_assert(kAhead / 2 == 4, "few_fanouts takes at most two pairs");
+
+// The fanouts of a net of at most kAhead / 2 of them, onto the evaluation
+// list, in their listed order. They go in pairs, the second step of a pair
+// repeating the first when the count is odd: the only branch on the count
+// is whether a second pair follows, where a loop would leave after one,
+// two or three steps as the nets come, which no predictor learns.
+template <bool count>
+[[gnu::always_inline]] inline void few_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+  if (fanouts == 0) return;
   sim_el* head = evaluation_list;
-  for (int i = 0; i < fanouts; ++i) fanout<count>(conn[i], value, head);
+  fanout<count>(conn[0], value, head);
+  second_of_pair<count>(conn, fanouts > 1, value, head);
+  if (fanouts > 2) {
+    fanout<count>(conn[2], value, head);
+    second_of_pair<count>(conn + 2, fanouts > 3, value, head);
+  }
   evaluation_list = head;
 }
 
@@ -120,7 +165,6 @@ inline void few_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
 // and their pin arrays lie anywhere in memory: they are asked for ahead of
 // their turn (the element eight connections ahead, its pin four ahead), so
 // that the misses overlap. A few fanouts overlap their misses without it.
-constexpr int kAhead = 8;
 template <bool count>
 [[gnu::noinline]] void many_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;

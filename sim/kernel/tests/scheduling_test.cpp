@@ -308,6 +308,39 @@ TEST(Scheduling, AChainListsAnElementReachedTwiceOnceInFirstReachedOrder) {
   EXPECT_EQ(m.el(a)->pins[2].value, LS_A1);
 }
 
+TEST(Scheduling, AChangeListsEachFanoutOnceAndCountsOneFaultEventEachForEveryFanoutCount) {
+  // Net 1 feeds `k` buffers. Up to four fanouts go in pairs (an odd count
+  // repeats a step), more take the look-ahead loop: either way every
+  // fanout pin takes the value, each element is listed once, the last
+  // connection first, and in fault simulation gets exactly one pending
+  // fault event.
+  for (int k = 1; k <= 6; ++k) {
+    for (int fault_sim : {0, 1}) {
+      KernelModel m(k + 1);
+      std::vector<int> els;
+      for (int i = 0; i < k; ++i) els.push_back(m.add(BUF, {i + 2, 1}));
+      m.connect();
+      sim_net* n = m.net(1);
+      ASSERT_EQ(n->fanouts, k);
+      n->value = n->pending_value = LS_A0;
+      assign_net(n, LS_A1, 0);
+      fault_sim_flag = fault_sim;
+      update_pins(n->pending);
+      fault_sim_flag = 0;
+      std::vector<int> expected;
+      for (int i = k - 1; i >= 0; --i) expected.push_back(n->conn[i].el);
+      std::vector<int> listed;
+      for (sim_el* el = evaluation_list; el != nullptr && listed.size() <= static_cast<size_t>(k); el = el->next_eval)
+        listed.push_back(static_cast<int>(el - el_array));
+      EXPECT_EQ(listed, expected) << k << " fanouts, fault simulation " << fault_sim;
+      for (int e : els) {
+        EXPECT_EQ(m.el(e)->pins[1].value, LS_A1) << k;
+        EXPECT_EQ(m.el(e)->pending_fault_events, fault_sim) << k;
+      }
+    }
+  }
+}
+
 TEST(Scheduling, FrozenNetNeverChangesAndNoChangeEventsStillListFanoutsInFaultSimulation) {
   KernelModel m(2);
   const int a = m.add(BUF, {2, 1});
