@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -366,12 +367,18 @@ TEST(FaultRecords, LimitsAndFaultNames) {
   EXPECT_EQ(sim_compute_hyper_eval_count_limit(10000), 4294967040u);
   EXPECT_EQ(sim_compute_hyper_eval_count_limit(20000), 100000u);
   EXPECT_EQ(std::string(sim_make_foa_name(0)), "(null).    SA2");
+  // The working table is process state: put back the mode and table found.
+  const int saved_mode = sim_accelerate_vozo_mode;
+  logic_int_table saved_table;
+  std::memcpy(&saved_table, &FAULT_TABLE, sizeof FAULT_TABLE);
   sim_accelerate_vozo_mode = 0;
   sim_set_vozo_accelerate_mode();
   EXPECT_EQ(FAULT_TABLE[LS_A0][LS_AX], FAULT_TABLE_ACC[LS_A0][LS_AX]);
   sim_accelerate_vozo_mode = 1;
   sim_set_vozo_accelerate_mode();
   EXPECT_EQ(FAULT_TABLE[LS_AX][LS_A0], FAULT_TABLE_FAST[LS_AX][LS_A0]);
+  sim_accelerate_vozo_mode = saved_mode;
+  std::memcpy(&FAULT_TABLE, &saved_table, sizeof FAULT_TABLE);
 }
 
 // The toggle list: comments and dash lines passed over, the long text of

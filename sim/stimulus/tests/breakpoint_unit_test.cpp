@@ -51,7 +51,8 @@ TEST(BreakpointList, NextTimeRules) {
   vector_count = 0;
   sim_add_user_breakpnt(1, 0, 0, 1, SIM_BREAK_VECTOR);
   EXPECT_EQ(next_breakpnt_timestep, 0);
-  sim_add_user_breakpnt(1, 0, 0, 7, SIM_BREAK_VECTOR);
+  const sim_breakpnt* seventh = sim_add_user_breakpnt(1, 0, 0, 7, SIM_BREAK_VECTOR);
+  ASSERT_NE(seventh, nullptr);
   sim_add_user_breakpnt(0, 0, 50, 0, SIM_BREAK_STROBE);
   wheel_timestep = 10;
   sim_update_next_breakpnt();
@@ -61,7 +62,8 @@ TEST(BreakpointList, NextTimeRules) {
   EXPECT_EQ(next_breakpnt_timestep, SIM_MAX_TIME);
   // Numbers are never reused; number 0 names the first internal one.
   EXPECT_EQ(sim_locate_breakpnt(0, SIM_BREAK_TIME)->kind, SIM_BREAK_STROBE);
-  EXPECT_EQ(sim_locate_breakpnt(2, SIM_BREAK_TIME)->vector, 7);
+  // User numbers only grow over the process, so take the one given.
+  EXPECT_EQ(sim_locate_breakpnt(static_cast<int>(seventh->number), SIM_BREAK_TIME)->vector, 7);
   wheel_timestep = 0;
   vector_count = saved;
   clear_breakpoints();
