@@ -147,6 +147,18 @@ void mark_reach(learned_table& t, int site) {
   t.reach_site = site;
 }
 
+// Whether the value v on line g leaves no choice to the justification: a
+// primary input, or a value the backward implication carries to every
+// input (an AND-class gate at its non-controlled output value, an
+// inverter or a buffer).
+bool settled_by_its_inputs(int g, int v) {
+  const int t = G(g)->type;
+  if (t == ATG_PI_GATE) return true;
+  if (t == INV || t == BUF || t == BUFF || t == DEL) return true;
+  if (!atg_and_class(t)) return false;
+  return v != (atg_controlling(t) ^ atg_inverting(t));
+}
+
 }  // namespace
 
 void atg_learn_prepare() {
@@ -169,6 +181,10 @@ bool atg_learned_imply(int site, int* seen) {
   int i = 0;
   for (; i < *seen && n != nullptr; ++i) n = n->next;
   // Appended entries are walked too, so chains of learned values follow.
+  // A line takes an implied value only where that leaves the
+  // justification no choice (settled_by_its_inputs); any other value would
+  // be one more line for it to produce, which costs more than the
+  // contradictions it shows (the multiplier gives up more often).
   for (; i < no_setco && n != nullptr; ++i, n = n->next) {
     const int h = n->gate;
     if (h <= 0 || h >= no_gate || t.reach[static_cast<std::size_t>(h)]) continue;
@@ -181,7 +197,7 @@ bool atg_learned_imply(int site, int* seen) {
       const int g = line_of(b);
       if (t.reach[static_cast<std::size_t>(g)]) continue;
       const int w = val(g);
-      if (w == ATG_VX) {
+      if (w == ATG_VX && settled_by_its_inputs(g, b & 1)) {
         atg_rules::setv(g, b & 1);
         add_to_setco(g, 0);
         if (G(g)->no_fanout > 0) aug_modin(g, -1);
