@@ -75,7 +75,7 @@ void build(learned_table& t) {
   t.reach.clear();
   t.reach_site = -1;
   t.count = t.impossible_count = 0;
-  if (!combinational_supported()) return;
+  if (no_gate < 2 || !combinational_supported()) return;
   const std::size_t nl = 2 * static_cast<std::size_t>(no_gate);
   // What each literal implies directly, sorted per literal.
   std::vector<int> dstart(nl + 1, 0), direct;

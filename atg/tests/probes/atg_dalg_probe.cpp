@@ -7,7 +7,8 @@
 //                  [--only <out net> <pin> <stuck>] [--consis] [--untestable]
 //                  [--no-learning] [--max-forward N]
 //
-// With --no-learning the search runs without the learned implications.
+// With --no-learning the search runs without the learned implications;
+// --max-forward sets the forward limit (the fault loop searches at 96).
 //
 // With --consis it instead requires each element's output net at 0 and at
 // 1 and justifies it with the line justification by consistency drive (as
