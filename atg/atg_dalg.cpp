@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_dirad_learn.h"
 #include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
@@ -304,6 +305,7 @@ void D_drive(int e) {
 }
 
 void dalg(int gate, int stuck_value) {
+  atg_learn_prepare();
   no_backup = 0;
   sol_num = 0;
   cpu_bound = 0;
@@ -373,6 +375,19 @@ void dalg(int gate, int stuck_value) {
             break;
           }
           D_forward_imply(gate);
+          // The learned implications' values, implied in turn, until none
+          // is new or they conflict.
+          for (int seen = 0; !FAIL;) {
+            const int before = no_setco;
+            if (atg_learned_imply(gate, &seen)) {
+              FAIL = 1;
+              break;
+            }
+            if (no_setco == before) break;
+            jint = before - 1;
+            D_back_imply();
+            if (!FAIL) D_forward_imply(gate);
+          }
           s = FAIL ? S::conflict : po_test ? S::observed : S::choose;
           break;
         }

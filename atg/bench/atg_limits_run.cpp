@@ -4,13 +4,16 @@
 // behind every fault left aborted (status ATG_GAVE_UP), appended to a file:
 //
 //   atg_limits_run [--max-backup N] [--max-forward N] [--causes FILE]
-//                  [--no-compaction] <kyp_atg arguments>
+//                  [--no-compaction] [--no-learning] <kyp_atg arguments>
 //
 // --no-compaction writes the fault loop's vectors as they were generated
-// (the benchmark's count before compaction).
+// (the benchmark's count before compaction); --no-learning runs the
+// search without its learned implications.
 //
 //   "causes backtrack <n> forward <n> evaluation <n> undo <n> time <n>
-//    other <n>"
+//    other <n> searches <n> backtracks <n>"
+//
+// (searches: the D-algorithm calls; backtracks: their backtracks in all).
 //
 // A fault's cause is that of the last search on it; a fault whose last
 // search found a test but ran past the per-fault time is counted as time.
@@ -25,6 +28,7 @@
 #include "atg/atg_compaction.h"
 #include "atg/atg_dalg.h"
 #include "atg/atg_dirad.h"
+#include "atg/atg_dirad_learn.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
@@ -36,11 +40,14 @@ namespace {
 
 std::map<std::pair<int, int>, int> last_cause;
 std::string causes_file;
+long searches = 0, backtracks = 0;
 
 void record() {
   int cause = GIVEUP_NONE;
   if (FAIL) cause = cpu_bound ? GIVEUP_TIME : giveup_cause;
   last_cause[{cur_flt_el_num, cur_flt_origin_num}] = cause;
+  ++searches;
+  backtracks += no_backup;
 }
 
 void report() {
@@ -57,9 +64,9 @@ void report() {
   }
   std::FILE* f = std::fopen(causes_file.c_str(), "a");
   if (f == nullptr) return;
-  std::fprintf(f, "causes backtrack %d forward %d evaluation %d undo %d time %d other %d\n", count[GIVEUP_BACKTRACK],
+  std::fprintf(f, "causes backtrack %d forward %d evaluation %d undo %d time %d other %d searches %ld backtracks %ld\n", count[GIVEUP_BACKTRACK],
                count[GIVEUP_FORWARD], count[GIVEUP_EVALUATION], count[GIVEUP_UNDO], count[GIVEUP_TIME],
-               count[GIVEUP_OTHER]);
+               count[GIVEUP_OTHER], searches, backtracks);
   std::fclose(f);
 }
 
@@ -72,6 +79,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--max-forward") == 0 && i + 1 < argc) max_forward = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--causes") == 0 && i + 1 < argc) causes_file = argv[++i];
     else if (std::strcmp(argv[i], "--no-compaction") == 0) atg_compaction_enabled = 0;
+    else if (std::strcmp(argv[i], "--no-learning") == 0) atg_learn_set_enabled(false);
     else args.push_back(argv[i]);
   }
   args.push_back(nullptr);

@@ -729,9 +729,61 @@ TEST(DalgUntestable, ProofSettlesWhatTheSearchGaveUpOn) {
           {"--prove", "100", "--negative", "3"});
     const std::string judged = kyp::test::read_file(dir / "results.txt");
     EXPECT_NE(judged.find("fault x 1 - 0 FAIL "), std::string::npos) << judged;
-    const RunResult plain = run_dalg(dir, {c.name, "--tap", "--max-backup", c.max_backup});
+    // The learned implications settle lrn in the search itself; without
+    // them the search gives up and only the proof decides.
+    const RunResult plain = run_dalg(dir, {c.name, "--tap", "--max-backup", c.max_backup, "--no-learning"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+  }
+}
+
+// The learned implications (s1 = 1 needs a = 1 although neither input of
+// the OR gives it directly) settle at a low backtrack limit what the
+// search without them gives up on: every cube found detects its fault and
+// every fault without a test is proven by the miter; the faults of the
+// lines the fault reaches are among them, where nothing learned is read.
+// - lrt: y needs s1 = s2 = 1, both only with a = 1; every fault gets a
+//   test at a limit of 2 (without learning 7 give up).
+// - lrn: s1 = 1 needs a = 1, s2 = 1 needs a = 0, so x stuck-at-0 fails
+//   outright at a limit of 1 (without learning it gives up).
+TEST(DalgLearning, LearnedValuesSettleWhatThePlainSearchGivesUpOn) {
+  struct Case {
+    const char* name;
+    const char* verilog;
+    const char* max_backup;
+    const char* settled;  // a line of the learning run; null: no give-up at all
+  };
+  const Case cases[] = {
+      {"lrt",
+       "module lrt (a, b, c, d, e, x, y, z);\n  input a, b, c, d, e, x; output y, z;\n"
+       "  wire p, q, s1, p2, q2, s2;\n  and g1 (p, a, b);\n  and g2 (q, a, c);\n  or g3 (s1, p, q);\n"
+       "  and g4 (p2, a, d);\n  and g5 (q2, a, e);\n  or g6 (s2, p2, q2);\n  and g7 (y, x, s1, s2);\n"
+       "  or g8 (z, s1, s2);\nendmodule\n",
+       "2", nullptr},
+      {"lrn",
+       "module lrn (a, b, c, d, e, x, y, z);\n  input a, b, c, d, e, x; output y, z;\n"
+       "  wire na, p, q, s1, p2, q2, s2;\n  not g0 (na, a);\n  and g1 (p, a, b);\n  and g2 (q, a, c);\n"
+       "  or g3 (s1, p, q);\n  and g4 (p2, na, d);\n  and g5 (q2, na, e);\n  or g6 (s2, p2, q2);\n"
+       "  and g7 (y, x, s1, s2);\n  or g8 (z, s1, s2);\nendmodule\n",
+       "1", "fault x 1 - 0 FAIL "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, c.name, c.verilog));
+    check(dir, c.name, dir / (std::string(c.name) + ".v"), {"--max-backup", c.max_backup},
+          {"--prove", "100", "--negative", "3"});
+    const std::string learned = kyp::test::read_file(dir / "results.txt");
+    const RunResult plain = run_dalg(dir, {c.name, "--tap", "--max-backup", c.max_backup, "--no-learning"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    if (c.settled == nullptr) {
+      EXPECT_EQ(learned.find(" GAVE_UP"), std::string::npos) << learned;
+      EXPECT_NE(plain.out.find(" GAVE_UP_B "), std::string::npos) << plain.out;
+    } else {
+      EXPECT_NE(learned.find(c.settled), std::string::npos) << learned;
+      EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+    }
+    EXPECT_LT(count_results(learned, "GAVE_UP_B"), count_results(plain.out, "GAVE_UP_B"));
   }
 }
 

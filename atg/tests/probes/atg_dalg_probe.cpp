@@ -5,6 +5,10 @@
 //
 //   atg_dalg_probe <model> [--tap] [--nousetap] [--max-backup N]
 //                  [--only <out net> <pin> <stuck>] [--consis] [--untestable]
+//                  [--no-learning] [--max-forward N]
+//
+// With --no-learning the search runs without the learned implications;
+// --max-forward sets the forward limit (the fault loop searches at 96).
 //
 // With --consis it instead requires each element's output net at 0 and at
 // 1 and justifies it with the line justification by consistency drive (as
@@ -42,6 +46,7 @@
 #include <vector>
 
 #include "atg/atg_dalg.h"
+#include "atg/atg_dirad_learn.h"
 #include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
@@ -191,6 +196,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--tap") == 0) want_tap = true;
     if (std::strcmp(argv[i], "--nousetap") == 0) nousetap = 1;
     if (std::strcmp(argv[i], "--untestable") == 0) judge_untestable = true;
+    if (std::strcmp(argv[i], "--no-learning") == 0) atg_learn_set_enabled(false);
+    if (std::strcmp(argv[i], "--max-forward") == 0 && i + 1 < argc) max_forward = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--max-backup") == 0 && i + 1 < argc) max_backup = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--only") == 0 && i + 3 < argc)
       only_net = argv[i + 1], only_pin = std::atoi(argv[i + 2]), only_stuck = std::atoi(argv[i + 3]), i += 3;
