@@ -58,12 +58,10 @@ bool atg_parallel_model::build() {
   // here has its inputs driven, so any such order evaluates it after them.
   order_ = atg_implier_order();
   if (order_.empty()) return false;
-  rank_.assign(gates, 0);
   level_.assign(gates, 0);
   int levels = 1;
   for (std::size_t k = 0; k < order_.size(); ++k) {
     const int g = order_[k];
-    rank_[static_cast<std::size_t>(g)] = static_cast<int>(k);
     if (g < 1 || g > no_comp) continue;
     int l = 0;
     for (int i = 0; i < gate_buf[g]->no_fanin; ++i) l = std::max(l, level_[static_cast<std::size_t>(gate_buf[g]->fanin[i])] + 1);
@@ -90,8 +88,9 @@ bool atg_parallel_model::build() {
   stamp_.assign(gates, 0);
   queued_.assign(gates, 0);
   buckets_.assign(static_cast<std::size_t>(levels), {});
+  lowest_ = buckets_.size();
+  highest_ = 0;
   injected_.assign(gates, {});
-  cone_gate_ = -1;
   return true;
 }
 
@@ -138,55 +137,72 @@ int atg_parallel_model::net_value(int net) const {
   return static_cast<int>(good_[static_cast<std::size_t>(net_gate_[static_cast<std::size_t>(net)])] & 1);
 }
 
-bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<word>& mask, std::vector<int>* changed) {
+void atg_parallel_model::queue(int g) {
+  const std::size_t ug = static_cast<std::size_t>(g);
+  if (queued_[ug] == now_) return;
+  queued_[ug] = now_;
+  const std::size_t l = static_cast<std::size_t>(level_[ug]);
+  buckets_[l].push_back(g);
+  lowest_ = std::min(lowest_, l);
+  highest_ = std::max(highest_, l);
+}
+
+template <class Value, class Good>
+atg_parallel_model::word atg_parallel_model::spread(Value value, Good good_of, word live) {
+  word detected = 0;
+  // Level by level: a gate's inputs are final when it is evaluated, and a
+  // gate is queued only when an input differs from the good machine in a
+  // live bit or a fault sits on it.
+  for (std::size_t l = lowest_; l <= highest_ && l < buckets_.size(); ++l) {
+    std::vector<int>& bucket = buckets_[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const int g = bucket[b];
+      const std::size_t ug = static_cast<std::size_t>(g);
+      const word v = value(g);
+      const word diff = (v ^ good_of(g)) & live;
+      if (diff == 0) continue;
+      faulty_[ug] = v;
+      stamp_[ug] = now_;
+      if (drives_output_[ug]) detected |= diff;
+      const atg_gate* r = gate_buf[g];
+      for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
+    }
+    bucket.clear();
+  }
+  lowest_ = buckets_.size();
+  highest_ = 0;
+  return detected;
+}
+
+bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<word>& mask) {
   mask.assign(words_, 0);
-  if (changed != nullptr) changed->assign(n_, 0);
   if (!fits(f)) return false;
   const int input = f.pin - 2;
-  if (cone_gate_ != f.element) make_cone(f.element);
   const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
+  // Per word of vectors, the gates the fault's effect reaches: a gate no
+  // effect reaches keeps its good value in every vector of the word.
   for (std::size_t w = 0; w < words_; ++w) {
     ++now_;
-    word diff = 0;
     const word valid = w == words_ - 1 && n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
-    for (int g : cone_) {
+    auto value = [&](int g) {
+      if (g == f.element && f.pin == 1) return stuck;
       const atg_gate* r = gate_buf[g];
-      word v;
-      if (g == f.element && f.pin == 1) {
-        v = stuck;
-      } else {
-        in_.resize(static_cast<std::size_t>(r->no_fanin));
-        for (int i = 0; i < r->no_fanin; ++i) {
-          const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
-          in_[static_cast<std::size_t>(i)] = stamp_[d] == now_ ? faulty_[d] : good(r->fanin[i], w);
-        }
-        if (g == f.element) in_[static_cast<std::size_t>(input)] = stuck;
-        v = evaluate(r->type, in_.data(), r->no_fanin);
+      in_.resize(static_cast<std::size_t>(r->no_fanin));
+      for (int i = 0; i < r->no_fanin; ++i) {
+        const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
+        in_[static_cast<std::size_t>(i)] = stamp_[d] == now_ ? faulty_[d] : good(r->fanin[i], w);
       }
-      faulty_[static_cast<std::size_t>(g)] = v;
-      stamp_[static_cast<std::size_t>(g)] = now_;
-      if (drives_output_[static_cast<std::size_t>(g)]) diff |= v ^ good(g, w);
-      if (changed != nullptr)
-        for (word c = (v ^ good(g, w)) & valid; c != 0; c &= c - 1) ++(*changed)[w * 64 + static_cast<std::size_t>(std::countr_zero(c))];
-    }
-    mask[w] = diff & valid;
+      if (g == f.element) in_[static_cast<std::size_t>(input)] = stuck;
+      return evaluate(r->type, in_.data(), r->no_fanin);
+    };
+    queue(f.element);
+    mask[w] = spread(value, [&](int g) { return good(g, w); }, valid);
   }
   return true;
 }
 
 word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {
   ++now_;
-  const long now = now_;
-  std::size_t lowest = buckets_.size(), highest = 0;
-  auto queue = [&](int g) {
-    const std::size_t ug = static_cast<std::size_t>(g);
-    if (queued_[ug] == now) return;
-    queued_[ug] = now;
-    const std::size_t l = static_cast<std::size_t>(level_[ug]);
-    buckets_[l].push_back(g);
-    lowest = std::min(lowest, l);
-    highest = std::max(highest, l);
-  };
   for (std::size_t k = 0; k < n; ++k) {
     const atg_parallel_fault& f = faults[k];
     std::vector<injection>& at = injected_[static_cast<std::size_t>(f.element)];
@@ -195,60 +211,26 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
     at.push_back({f.pin == 1 ? -1 : f.pin - 2, bit, f.stuck_at == 1 ? bit : word{0}});
     queue(f.element);
   }
-  word detected = 0;
-  // Level by level: a gate's inputs are final when it is evaluated, and a
-  // gate is queued only when an input differs from the good machine in
-  // some faulty machine or a fault sits on it.
-  for (std::size_t l = lowest; l <= highest && l < buckets_.size(); ++l) {
-    std::vector<int>& bucket = buckets_[l];
-    for (std::size_t b = 0; b < bucket.size(); ++b) {
-      const int g = bucket[b];
-      const std::size_t ug = static_cast<std::size_t>(g);
-      const atg_gate* r = gate_buf[g];
-      in_.resize(static_cast<std::size_t>(r->no_fanin));
-      for (int i = 0; i < r->no_fanin; ++i) {
-        const int d = r->fanin[i];
-        in_[static_cast<std::size_t>(i)] = stamp_[static_cast<std::size_t>(d)] == now ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
-      }
-      const std::vector<injection>& at = injected_[ug];
-      for (const injection& j : at)
-        if (j.input >= 0) {
-          word& x = in_[static_cast<std::size_t>(j.input)];
-          x = (x & ~j.mask) | j.stuck;
-        }
-      word v = evaluate(r->type, in_.data(), r->no_fanin);
-      for (const injection& j : at)
-        if (j.input < 0) v = (v & ~j.mask) | j.stuck;
-      const word diff = v ^ good_all(g);
-      if (diff == 0) continue;
-      faulty_[ug] = v;
-      stamp_[ug] = now;
-      if (drives_output_[ug]) detected |= diff;
-      for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
+  auto value = [&](int g) {
+    const atg_gate* r = gate_buf[g];
+    in_.resize(static_cast<std::size_t>(r->no_fanin));
+    for (int i = 0; i < r->no_fanin; ++i) {
+      const int d = r->fanin[i];
+      in_[static_cast<std::size_t>(i)] = stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
     }
-    bucket.clear();
-  }
+    const std::vector<injection>& at = injected_[static_cast<std::size_t>(g)];
+    for (const injection& j : at)
+      if (j.input >= 0) {
+        word& x = in_[static_cast<std::size_t>(j.input)];
+        x = (x & ~j.mask) | j.stuck;
+      }
+    word v = evaluate(r->type, in_.data(), r->no_fanin);
+    for (const injection& j : at)
+      if (j.input < 0) v = (v & ~j.mask) | j.stuck;
+    return v;
+  };
+  const word detected = spread(value, [&](int g) { return good_all(g); }, ~word{0});
   for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
   touched_.clear();
   return detected;
-}
-
-// The gate and every gate it reaches, in topological order.
-void atg_parallel_model::make_cone(int g) {
-  cone_gate_ = g;
-  cone_.clear();
-  ++now_;
-  cone_.push_back(g);
-  stamp_[static_cast<std::size_t>(g)] = now_;
-  for (std::size_t k = 0; k < cone_.size(); ++k) {
-    const atg_gate* r = gate_buf[cone_[k]];
-    for (int i = 0; i < r->no_fanout; ++i) {
-      const int h = r->fanout[i];
-      if (stamp_[static_cast<std::size_t>(h)] == now_) continue;
-      stamp_[static_cast<std::size_t>(h)] = now_;
-      cone_.push_back(h);
-    }
-  }
-  std::sort(cone_.begin(), cone_.end(),
-            [this](int a, int b) { return rank_[static_cast<std::size_t>(a)] < rank_[static_cast<std::size_t>(b)]; });
 }

@@ -42,10 +42,10 @@ class atg_parallel_model {
   // input drives; 2 for any other net or when no vector is set.
   int net_value(int net) const;
 
-  // The vectors set that detect the fault, one bit each, and, when
-  // `changed` is given, per vector the number of gates whose value the
-  // fault changes; false when the fault does not fit the model.
-  bool detections(const atg_parallel_fault& f, std::vector<word>& mask, std::vector<int>* changed = nullptr);
+  // The vectors set that detect the fault, one bit each; false when the
+  // fault does not fit the model. Only the gates the fault's effect
+  // reaches are evaluated.
+  bool detections(const atg_parallel_fault& f, std::vector<word>& mask);
 
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
@@ -56,7 +56,14 @@ class atg_parallel_model {
   word& good(int g, std::size_t w) { return good_[static_cast<std::size_t>(g) * words_ + w]; }
   // Every bit the good value of the gate in the one vector set.
   word good_all(int g) const { return word{0} - (good_[static_cast<std::size_t>(g) * words_] & 1); }
-  void make_cone(int g);
+  // Queues gate g for evaluation at its level in the present pass.
+  void queue(int g);
+  // Evaluates the queued gates level by level (`value(g)` the gate's value
+  // in the faulty machines, `good_of(g)` the good machine's); a gate whose
+  // value differs in a `live` bit is kept and its fanout queued. Returns
+  // the live bits in which a primary output differs.
+  template <class Value, class Good>
+  word spread(Value value, Good good_of, word live);
 
   struct injection {
     int input;  // -1: the output
@@ -64,7 +71,7 @@ class atg_parallel_model {
     word stuck;
   };
 
-  std::vector<int> order_, rank_, level_, cone_;
+  std::vector<int> order_, level_;
   std::vector<int> net_gate_;  // per net, the gate or input driving it (0: none)
   std::vector<char> drives_output_;
   std::vector<word> good_, faulty_, in_;
@@ -73,6 +80,6 @@ class atg_parallel_model {
   std::vector<std::vector<injection>> injected_;  // per gate, the group's faults on it
   std::vector<int> touched_;                   // the gates with injections
   long now_ = 0;
-  int cone_gate_ = -1;
+  std::size_t lowest_ = 0, highest_ = 0;  // the levels holding queued gates
   std::size_t n_ = 0, words_ = 0;
 };
