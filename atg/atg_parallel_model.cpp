@@ -28,23 +28,28 @@ bool supported(const atg_gate* r) {
   return true;
 }
 
-// The gate's output word from its input words.
-word evaluate(int type, const word* in, int n) {
-  word v = in[0];
+// The gate's output word from its input words, `in(i)` the word of input i.
+template <class In>
+word evaluate_with(int type, int n, In in) {
+  word v = in(0);
   switch (type) {
     case AND_GATE: case NAND_GATE:
-      for (int i = 1; i < n; ++i) v &= in[i];
+      for (int i = 1; i < n; ++i) v &= in(i);
       break;
     case OR_GATE: case NOR_GATE:
-      for (int i = 1; i < n; ++i) v |= in[i];
+      for (int i = 1; i < n; ++i) v |= in(i);
       break;
     case XOR_GATE: case XNOR_GATE:
-      for (int i = 1; i < n; ++i) v ^= in[i];
+      for (int i = 1; i < n; ++i) v ^= in(i);
       break;
     default:
       break;
   }
   return atg_inverting(type) ? ~v : v;
+}
+
+word evaluate(int type, const word* in, int n) {
+  return evaluate_with(type, n, [in](int i) { return in[i]; });
 }
 
 }  // namespace
@@ -90,6 +95,7 @@ bool atg_parallel_model::build() {
   buckets_.assign(static_cast<std::size_t>(levels), {});
   lowest_ = buckets_.size();
   highest_ = 0;
+  observed_gate_ = -1;
   injected_.assign(gates, {});
   return true;
 }
@@ -104,6 +110,7 @@ bool atg_parallel_model::fits(const atg_parallel_fault& f) const {
 bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   n_ = vectors.size();
   words_ = (n_ + 63) / 64;
+  observed_gate_ = -1;
   good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
   for (std::size_t v = 0; v < n_; ++v) {
     if (vectors[v].size() < static_cast<std::size_t>(nbr_PI)) {
@@ -137,7 +144,7 @@ int atg_parallel_model::net_value(int net) const {
   return static_cast<int>(good_[static_cast<std::size_t>(net_gate_[static_cast<std::size_t>(net)])] & 1);
 }
 
-void atg_parallel_model::queue(int g) {
+[[gnu::always_inline]] inline void atg_parallel_model::queue(int g) {
   const std::size_t ug = static_cast<std::size_t>(g);
   if (queued_[ug] == now_) return;
   queued_[ug] = now_;
@@ -147,23 +154,17 @@ void atg_parallel_model::queue(int g) {
   highest_ = std::max(highest_, l);
 }
 
-template <class Value, class Good>
-atg_parallel_model::word atg_parallel_model::spread(Value value, Good good_of, word live) {
-  word detected = 0;
+template <class Differs>
+void atg_parallel_model::spread(Differs differs) {
   // Level by level: a gate's inputs are final when it is evaluated, and a
-  // gate is queued only when an input differs from the good machine in a
-  // live bit or a fault sits on it.
+  // gate is queued only when an input differs from the good machine or a
+  // fault sits on it.
   for (std::size_t l = lowest_; l <= highest_ && l < buckets_.size(); ++l) {
     std::vector<int>& bucket = buckets_[l];
     for (std::size_t b = 0; b < bucket.size(); ++b) {
       const int g = bucket[b];
-      const std::size_t ug = static_cast<std::size_t>(g);
-      const word v = value(g);
-      const word diff = (v ^ good_of(g)) & live;
-      if (diff == 0) continue;
-      faulty_[ug] = v;
-      stamp_[ug] = now_;
-      if (drives_output_[ug]) detected |= diff;
+      if (!differs(g)) continue;
+      stamp_[static_cast<std::size_t>(g)] = now_;
       const atg_gate* r = gate_buf[g];
       for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
     }
@@ -171,34 +172,62 @@ atg_parallel_model::word atg_parallel_model::spread(Value value, Good good_of, w
   }
   lowest_ = buckets_.size();
   highest_ = 0;
-  return detected;
+}
+
+void atg_parallel_model::observe(int g) {
+  observed_gate_ = g;
+  observed_.assign(words_, 0);
+  // Per word of vectors, the output of g flipped in every vector: only the
+  // gates the flip reaches are evaluated (a gate it does not reach keeps
+  // its good value).
+  for (std::size_t w = 0; w < words_; ++w) {
+    ++now_;
+    word detected = 0;
+    queue(g);
+    spread([&](int h) {
+      const std::size_t uh = static_cast<std::size_t>(h);
+      word v = ~good(h, w);
+      if (h != g) {
+        const atg_gate* r = gate_buf[h];
+        v = evaluate_with(r->type, r->no_fanin, [&](int i) {
+          const int d = r->fanin[i];
+          return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good(d, w);
+        });
+      }
+      const word diff = v ^ good(h, w);
+      if (diff == 0) return false;
+      faulty_[uh] = v;
+      if (drives_output_[uh]) detected |= diff;
+      return true;
+    });
+    observed_[w] = detected;
+  }
 }
 
 bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<word>& mask) {
   mask.assign(words_, 0);
   if (!fits(f)) return false;
-  const int input = f.pin - 2;
-  const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
-  // Per word of vectors, the gates the fault's effect reaches: a gate no
-  // effect reaches keeps its good value in every vector of the word.
+  // A fault on a pin of gate g changes the faulty machine only at g's
+  // output, where its good and faulty values differ: it is detected
+  // exactly in the vectors where it flips that output and the flip reaches
+  // a primary output, which every fault on g shares.
+  const int g = f.element;
+  if (observed_gate_ != g) observe(g);
   for (std::size_t w = 0; w < words_; ++w) {
-    ++now_;
     const word valid = w == words_ - 1 && n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
-    auto value = [&](int g) {
-      if (g == f.element && f.pin == 1) return stuck;
-      const atg_gate* r = gate_buf[g];
-      in_.resize(static_cast<std::size_t>(r->no_fanin));
-      for (int i = 0; i < r->no_fanin; ++i) {
-        const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
-        in_[static_cast<std::size_t>(i)] = stamp_[d] == now_ ? faulty_[d] : good(r->fanin[i], w);
-      }
-      if (g == f.element) in_[static_cast<std::size_t>(input)] = stuck;
-      return evaluate(r->type, in_.data(), r->no_fanin);
-    };
-    queue(f.element);
-    mask[w] = spread(value, [&](int g) { return good(g, w); }, valid);
+    mask[w] = flips(f, w) & observed_[w] & valid;
   }
   return true;
+}
+
+atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, std::size_t w) {
+  const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
+  const int input = f.pin - 2;
+  const atg_gate* r = gate_buf[f.element];
+  const word v = f.pin == 1 ? stuck : evaluate_with(r->type, r->no_fanin, [&](int i) {
+    return i == input ? stuck : good(r->fanin[i], w);
+  });
+  return v ^ good(f.element, w);
 }
 
 word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {
@@ -213,12 +242,14 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
   }
   auto value = [&](int g) {
     const atg_gate* r = gate_buf[g];
-    in_.resize(static_cast<std::size_t>(r->no_fanin));
-    for (int i = 0; i < r->no_fanin; ++i) {
+    auto in = [&](int i) {
       const int d = r->fanin[i];
-      in_[static_cast<std::size_t>(i)] = stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
-    }
+      return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
+    };
     const std::vector<injection>& at = injected_[static_cast<std::size_t>(g)];
+    if (at.empty()) return evaluate_with(r->type, r->no_fanin, in);
+    in_.resize(static_cast<std::size_t>(r->no_fanin));
+    for (int i = 0; i < r->no_fanin; ++i) in_[static_cast<std::size_t>(i)] = in(i);
     for (const injection& j : at)
       if (j.input >= 0) {
         word& x = in_[static_cast<std::size_t>(j.input)];
@@ -229,7 +260,16 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
       if (j.input < 0) v = (v & ~j.mask) | j.stuck;
     return v;
   };
-  const word detected = spread(value, [&](int g) { return good_all(g); }, ~word{0});
+  word detected = 0;
+  spread([&](int g) {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    const word v = value(g);
+    const word diff = v ^ good_all(g);
+    if (diff == 0) return false;
+    faulty_[ug] = v;
+    if (drives_output_[ug]) detected |= diff;
+    return true;
+  });
   for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
   touched_.clear();
   return detected;

@@ -43,8 +43,8 @@ class atg_parallel_model {
   int net_value(int net) const;
 
   // The vectors set that detect the fault, one bit each; false when the
-  // fault does not fit the model. Only the gates the fault's effect
-  // reaches are evaluated.
+  // fault does not fit the model. The gates a flip of the fault's gate
+  // reaches are evaluated once for all the faults of that gate in a row.
   bool detections(const atg_parallel_fault& f, std::vector<word>& mask);
 
   // With one vector set: the faults of `faults` (at most 64, each fitting
@@ -56,14 +56,20 @@ class atg_parallel_model {
   word& good(int g, std::size_t w) { return good_[static_cast<std::size_t>(g) * words_ + w]; }
   // Every bit the good value of the gate in the one vector set.
   word good_all(int g) const { return word{0} - (good_[static_cast<std::size_t>(g) * words_] & 1); }
+  // The bits of word w of the vectors set in which the fault gives its
+  // gate's output the value opposite to the good one.
+  word flips(const atg_parallel_fault& f, std::size_t w);
+  // The vectors set in which flipping gate g's output changes a primary
+  // output (`observed_`).
+  void observe(int g);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);
-  // Evaluates the queued gates level by level (`value(g)` the gate's value
-  // in the faulty machines, `good_of(g)` the good machine's); a gate whose
-  // value differs in a `live` bit is kept and its fanout queued. Returns
-  // the live bits in which a primary output differs.
-  template <class Value, class Good>
-  word spread(Value value, Good good_of, word live);
+  // Evaluates the queued gates level by level: `differs(g)` evaluates gate
+  // g in the faulty machines, keeps its values and notes a detection, and
+  // says whether it differs from the good machine; such a gate is stamped
+  // and its fanout queued.
+  template <class Differs>
+  void spread(Differs differs);
 
   struct injection {
     int input;  // -1: the output
@@ -79,6 +85,8 @@ class atg_parallel_model {
   std::vector<std::vector<int>> buckets_;     // per level, the gates to evaluate in the group
   std::vector<std::vector<injection>> injected_;  // per gate, the group's faults on it
   std::vector<int> touched_;                   // the gates with injections
+  std::vector<word> observed_;  // per word of vectors, for observed_gate_
+  int observed_gate_ = -1;
   long now_ = 0;
   std::size_t lowest_ = 0, highest_ = 0;  // the levels holding queued gates
   std::size_t n_ = 0, words_ = 0;
