@@ -47,6 +47,11 @@ class atg_parallel_model {
   // reaches are evaluated once for all the faults of that gate in a row.
   bool detections(const atg_parallel_fault& f, std::vector<word>& mask);
 
+  // With one vector set: whether the fault (fitting the model) gives its
+  // gate's output the value opposite to the good one; a fault that does
+  // not is not detected by the vector.
+  bool excited(const atg_parallel_fault& f) { return (flips(f, 0) & 1) != 0; }
+
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
   // faults' effects reach are evaluated.
