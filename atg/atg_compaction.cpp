@@ -118,7 +118,7 @@ struct parallel_drops {
   bool active = false;
   atg_parallel_model model;
   std::vector<std::string> one;              // the vector being simulated
-  std::vector<atg_parallel_fault> faults;    // the faults still simulated, this vector
+  std::vector<atg_parallel_fault> faults;    // the faults still simulated that this vector excites
   std::vector<fault_origin*> origins;        // and their origins
 };
 parallel_drops drops;
@@ -170,7 +170,9 @@ void atg_parallel_drop_vector() {
       for (int k = 0; k < el_array[e].fault_count; ++k) {
         fault_origin& o = el_array[e].faults[k];
         if (!sim_fault_is_simulated(o.status)) continue;
-        drops.faults.push_back({e, o.pin, o.stuck_at, o.net});
+        const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
+        if (!drops.model.excited(f)) continue;  // its machine is the good one: not detected
+        drops.faults.push_back(f);
         drops.origins.push_back(&o);
       }
     for (std::size_t b = 0; b < drops.faults.size(); b += 64) {

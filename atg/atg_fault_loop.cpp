@@ -275,7 +275,7 @@ void scontrol() {
     print_origin_line();
     ++ntotal;
     call_process_fault();
-    const int used = xpt_cpu_time() - begin_cpu_time;
+    const int used = xpt_cpu_time_coarse() - begin_cpu_time;
     ++cpu_time_histogram[atg_histogram_bin(used, cpu_limit)];
     atg_file_outcome(element, index);
     print_fault_coverage();
@@ -293,7 +293,7 @@ void call_process_fault() {
   fan_no = output_fault ? 0 : fo.pin - 2;
   spool_mod_link_list(tgt_list);
   tgt_list = nullptr;
-  begin_cpu_time = xpt_cpu_time();
+  begin_cpu_time = xpt_cpu_time_coarse();
   DOUBTFUL = 0;
   FAIL = 0;
   GAVE_UP_B = 0;
@@ -314,7 +314,7 @@ void call_process_fault() {
   } else {
     comp_drivability();
   }
-  if (xpt_cpu_time() - begin_cpu_time > cpu_limit) {
+  if (xpt_cpu_time_coarse() - begin_cpu_time > cpu_limit) {
     termination_code = 'T';
     return;
   }

@@ -28,23 +28,28 @@ bool supported(const atg_gate* r) {
   return true;
 }
 
-// The gate's output word from its input words.
-word evaluate(int type, const word* in, int n) {
-  word v = in[0];
+// The gate's output word from its input words, `in(i)` the word of input i.
+template <class In>
+word evaluate_with(int type, int n, In in) {
+  word v = in(0);
   switch (type) {
     case AND_GATE: case NAND_GATE:
-      for (int i = 1; i < n; ++i) v &= in[i];
+      for (int i = 1; i < n; ++i) v &= in(i);
       break;
     case OR_GATE: case NOR_GATE:
-      for (int i = 1; i < n; ++i) v |= in[i];
+      for (int i = 1; i < n; ++i) v |= in(i);
       break;
     case XOR_GATE: case XNOR_GATE:
-      for (int i = 1; i < n; ++i) v ^= in[i];
+      for (int i = 1; i < n; ++i) v ^= in(i);
       break;
     default:
       break;
   }
   return atg_inverting(type) ? ~v : v;
+}
+
+word evaluate(int type, const word* in, int n) {
+  return evaluate_with(type, n, [in](int i) { return in[i]; });
 }
 
 }  // namespace
@@ -58,12 +63,10 @@ bool atg_parallel_model::build() {
   // here has its inputs driven, so any such order evaluates it after them.
   order_ = atg_implier_order();
   if (order_.empty()) return false;
-  rank_.assign(gates, 0);
   level_.assign(gates, 0);
   int levels = 1;
   for (std::size_t k = 0; k < order_.size(); ++k) {
     const int g = order_[k];
-    rank_[static_cast<std::size_t>(g)] = static_cast<int>(k);
     if (g < 1 || g > no_comp) continue;
     int l = 0;
     for (int i = 0; i < gate_buf[g]->no_fanin; ++i) l = std::max(l, level_[static_cast<std::size_t>(gate_buf[g]->fanin[i])] + 1);
@@ -90,8 +93,10 @@ bool atg_parallel_model::build() {
   stamp_.assign(gates, 0);
   queued_.assign(gates, 0);
   buckets_.assign(static_cast<std::size_t>(levels), {});
+  lowest_ = buckets_.size();
+  highest_ = 0;
+  observed_gate_ = -1;
   injected_.assign(gates, {});
-  cone_gate_ = -1;
   return true;
 }
 
@@ -105,6 +110,7 @@ bool atg_parallel_model::fits(const atg_parallel_fault& f) const {
 bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   n_ = vectors.size();
   words_ = (n_ + 63) / 64;
+  observed_gate_ = -1;
   good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
   for (std::size_t v = 0; v < n_; ++v) {
     if (vectors[v].size() < static_cast<std::size_t>(nbr_PI)) {
@@ -138,55 +144,94 @@ int atg_parallel_model::net_value(int net) const {
   return static_cast<int>(good_[static_cast<std::size_t>(net_gate_[static_cast<std::size_t>(net)])] & 1);
 }
 
-bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<word>& mask, std::vector<int>* changed) {
-  mask.assign(words_, 0);
-  if (changed != nullptr) changed->assign(n_, 0);
-  if (!fits(f)) return false;
-  const int input = f.pin - 2;
-  if (cone_gate_ != f.element) make_cone(f.element);
-  const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
+[[gnu::always_inline]] inline void atg_parallel_model::queue(int g) {
+  const std::size_t ug = static_cast<std::size_t>(g);
+  if (queued_[ug] == now_) return;
+  queued_[ug] = now_;
+  const std::size_t l = static_cast<std::size_t>(level_[ug]);
+  buckets_[l].push_back(g);
+  lowest_ = std::min(lowest_, l);
+  highest_ = std::max(highest_, l);
+}
+
+template <class Differs>
+void atg_parallel_model::spread(Differs differs) {
+  // Level by level: a gate's inputs are final when it is evaluated, and a
+  // gate is queued only when an input differs from the good machine or a
+  // fault sits on it.
+  for (std::size_t l = lowest_; l <= highest_ && l < buckets_.size(); ++l) {
+    std::vector<int>& bucket = buckets_[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const int g = bucket[b];
+      if (!differs(g)) continue;
+      stamp_[static_cast<std::size_t>(g)] = now_;
+      const atg_gate* r = gate_buf[g];
+      for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
+    }
+    bucket.clear();
+  }
+  lowest_ = buckets_.size();
+  highest_ = 0;
+}
+
+void atg_parallel_model::observe(int g) {
+  observed_gate_ = g;
+  observed_.assign(words_, 0);
+  // Per word of vectors, the output of g flipped in every vector: only the
+  // gates the flip reaches are evaluated (a gate it does not reach keeps
+  // its good value).
   for (std::size_t w = 0; w < words_; ++w) {
     ++now_;
-    word diff = 0;
-    const word valid = w == words_ - 1 && n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
-    for (int g : cone_) {
-      const atg_gate* r = gate_buf[g];
-      word v;
-      if (g == f.element && f.pin == 1) {
-        v = stuck;
-      } else {
-        in_.resize(static_cast<std::size_t>(r->no_fanin));
-        for (int i = 0; i < r->no_fanin; ++i) {
-          const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
-          in_[static_cast<std::size_t>(i)] = stamp_[d] == now_ ? faulty_[d] : good(r->fanin[i], w);
-        }
-        if (g == f.element) in_[static_cast<std::size_t>(input)] = stuck;
-        v = evaluate(r->type, in_.data(), r->no_fanin);
+    word detected = 0;
+    queue(g);
+    spread([&](int h) {
+      const std::size_t uh = static_cast<std::size_t>(h);
+      word v = ~good(h, w);
+      if (h != g) {
+        const atg_gate* r = gate_buf[h];
+        v = evaluate_with(r->type, r->no_fanin, [&](int i) {
+          const int d = r->fanin[i];
+          return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good(d, w);
+        });
       }
-      faulty_[static_cast<std::size_t>(g)] = v;
-      stamp_[static_cast<std::size_t>(g)] = now_;
-      if (drives_output_[static_cast<std::size_t>(g)]) diff |= v ^ good(g, w);
-      if (changed != nullptr)
-        for (word c = (v ^ good(g, w)) & valid; c != 0; c &= c - 1) ++(*changed)[w * 64 + static_cast<std::size_t>(std::countr_zero(c))];
-    }
-    mask[w] = diff & valid;
+      const word diff = v ^ good(h, w);
+      if (diff == 0) return false;
+      faulty_[uh] = v;
+      if (drives_output_[uh]) detected |= diff;
+      return true;
+    });
+    observed_[w] = detected;
+  }
+}
+
+bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<word>& mask) {
+  mask.assign(words_, 0);
+  if (!fits(f)) return false;
+  // A fault on a pin of gate g changes the faulty machine only at g's
+  // output, where its good and faulty values differ: it is detected
+  // exactly in the vectors where it flips that output and the flip reaches
+  // a primary output, which every fault on g shares.
+  const int g = f.element;
+  if (observed_gate_ != g) observe(g);
+  for (std::size_t w = 0; w < words_; ++w) {
+    const word valid = w == words_ - 1 && n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
+    mask[w] = flips(f, w) & observed_[w] & valid;
   }
   return true;
 }
 
+atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, std::size_t w) {
+  const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
+  const int input = f.pin - 2;
+  const atg_gate* r = gate_buf[f.element];
+  const word v = f.pin == 1 ? stuck : evaluate_with(r->type, r->no_fanin, [&](int i) {
+    return i == input ? stuck : good(r->fanin[i], w);
+  });
+  return v ^ good(f.element, w);
+}
+
 word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {
   ++now_;
-  const long now = now_;
-  std::size_t lowest = buckets_.size(), highest = 0;
-  auto queue = [&](int g) {
-    const std::size_t ug = static_cast<std::size_t>(g);
-    if (queued_[ug] == now) return;
-    queued_[ug] = now;
-    const std::size_t l = static_cast<std::size_t>(level_[ug]);
-    buckets_[l].push_back(g);
-    lowest = std::min(lowest, l);
-    highest = std::max(highest, l);
-  };
   for (std::size_t k = 0; k < n; ++k) {
     const atg_parallel_fault& f = faults[k];
     std::vector<injection>& at = injected_[static_cast<std::size_t>(f.element)];
@@ -195,60 +240,37 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
     at.push_back({f.pin == 1 ? -1 : f.pin - 2, bit, f.stuck_at == 1 ? bit : word{0}});
     queue(f.element);
   }
-  word detected = 0;
-  // Level by level: a gate's inputs are final when it is evaluated, and a
-  // gate is queued only when an input differs from the good machine in
-  // some faulty machine or a fault sits on it.
-  for (std::size_t l = lowest; l <= highest && l < buckets_.size(); ++l) {
-    std::vector<int>& bucket = buckets_[l];
-    for (std::size_t b = 0; b < bucket.size(); ++b) {
-      const int g = bucket[b];
-      const std::size_t ug = static_cast<std::size_t>(g);
-      const atg_gate* r = gate_buf[g];
-      in_.resize(static_cast<std::size_t>(r->no_fanin));
-      for (int i = 0; i < r->no_fanin; ++i) {
-        const int d = r->fanin[i];
-        in_[static_cast<std::size_t>(i)] = stamp_[static_cast<std::size_t>(d)] == now ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
+  auto value = [&](int g) {
+    const atg_gate* r = gate_buf[g];
+    auto in = [&](int i) {
+      const int d = r->fanin[i];
+      return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
+    };
+    const std::vector<injection>& at = injected_[static_cast<std::size_t>(g)];
+    if (at.empty()) return evaluate_with(r->type, r->no_fanin, in);
+    in_.resize(static_cast<std::size_t>(r->no_fanin));
+    for (int i = 0; i < r->no_fanin; ++i) in_[static_cast<std::size_t>(i)] = in(i);
+    for (const injection& j : at)
+      if (j.input >= 0) {
+        word& x = in_[static_cast<std::size_t>(j.input)];
+        x = (x & ~j.mask) | j.stuck;
       }
-      const std::vector<injection>& at = injected_[ug];
-      for (const injection& j : at)
-        if (j.input >= 0) {
-          word& x = in_[static_cast<std::size_t>(j.input)];
-          x = (x & ~j.mask) | j.stuck;
-        }
-      word v = evaluate(r->type, in_.data(), r->no_fanin);
-      for (const injection& j : at)
-        if (j.input < 0) v = (v & ~j.mask) | j.stuck;
-      const word diff = v ^ good_all(g);
-      if (diff == 0) continue;
-      faulty_[ug] = v;
-      stamp_[ug] = now;
-      if (drives_output_[ug]) detected |= diff;
-      for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
-    }
-    bucket.clear();
-  }
+    word v = evaluate(r->type, in_.data(), r->no_fanin);
+    for (const injection& j : at)
+      if (j.input < 0) v = (v & ~j.mask) | j.stuck;
+    return v;
+  };
+  word detected = 0;
+  spread([&](int g) {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    const word v = value(g);
+    const word diff = v ^ good_all(g);
+    if (diff == 0) return false;
+    faulty_[ug] = v;
+    if (drives_output_[ug]) detected |= diff;
+    return true;
+  });
   for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
   touched_.clear();
   return detected;
-}
-
-// The gate and every gate it reaches, in topological order.
-void atg_parallel_model::make_cone(int g) {
-  cone_gate_ = g;
-  cone_.clear();
-  ++now_;
-  cone_.push_back(g);
-  stamp_[static_cast<std::size_t>(g)] = now_;
-  for (std::size_t k = 0; k < cone_.size(); ++k) {
-    const atg_gate* r = gate_buf[cone_[k]];
-    for (int i = 0; i < r->no_fanout; ++i) {
-      const int h = r->fanout[i];
-      if (stamp_[static_cast<std::size_t>(h)] == now_) continue;
-      stamp_[static_cast<std::size_t>(h)] = now_;
-      cone_.push_back(h);
-    }
-  }
-  std::sort(cone_.begin(), cone_.end(),
-            [this](int a, int b) { return rank_[static_cast<std::size_t>(a)] < rank_[static_cast<std::size_t>(b)]; });
 }

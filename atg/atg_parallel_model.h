@@ -42,10 +42,15 @@ class atg_parallel_model {
   // input drives; 2 for any other net or when no vector is set.
   int net_value(int net) const;
 
-  // The vectors set that detect the fault, one bit each, and, when
-  // `changed` is given, per vector the number of gates whose value the
-  // fault changes; false when the fault does not fit the model.
-  bool detections(const atg_parallel_fault& f, std::vector<word>& mask, std::vector<int>* changed = nullptr);
+  // The vectors set that detect the fault, one bit each; false when the
+  // fault does not fit the model. The gates a flip of the fault's gate
+  // reaches are evaluated once for all the faults of that gate in a row.
+  bool detections(const atg_parallel_fault& f, std::vector<word>& mask);
+
+  // With one vector set: whether the fault (fitting the model) gives its
+  // gate's output the value opposite to the good one; a fault that does
+  // not is not detected by the vector.
+  bool excited(const atg_parallel_fault& f) { return (flips(f, 0) & 1) != 0; }
 
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
@@ -56,7 +61,20 @@ class atg_parallel_model {
   word& good(int g, std::size_t w) { return good_[static_cast<std::size_t>(g) * words_ + w]; }
   // Every bit the good value of the gate in the one vector set.
   word good_all(int g) const { return word{0} - (good_[static_cast<std::size_t>(g) * words_] & 1); }
-  void make_cone(int g);
+  // The bits of word w of the vectors set in which the fault gives its
+  // gate's output the value opposite to the good one.
+  word flips(const atg_parallel_fault& f, std::size_t w);
+  // The vectors set in which flipping gate g's output changes a primary
+  // output (`observed_`).
+  void observe(int g);
+  // Queues gate g for evaluation at its level in the present pass.
+  void queue(int g);
+  // Evaluates the queued gates level by level: `differs(g)` evaluates gate
+  // g in the faulty machines, keeps its values and notes a detection, and
+  // says whether it differs from the good machine; such a gate is stamped
+  // and its fanout queued.
+  template <class Differs>
+  void spread(Differs differs);
 
   struct injection {
     int input;  // -1: the output
@@ -64,7 +82,7 @@ class atg_parallel_model {
     word stuck;
   };
 
-  std::vector<int> order_, rank_, level_, cone_;
+  std::vector<int> order_, level_;
   std::vector<int> net_gate_;  // per net, the gate or input driving it (0: none)
   std::vector<char> drives_output_;
   std::vector<word> good_, faulty_, in_;
@@ -72,7 +90,9 @@ class atg_parallel_model {
   std::vector<std::vector<int>> buckets_;     // per level, the gates to evaluate in the group
   std::vector<std::vector<injection>> injected_;  // per gate, the group's faults on it
   std::vector<int> touched_;                   // the gates with injections
+  std::vector<word> observed_;  // per word of vectors, for observed_gate_
+  int observed_gate_ = -1;
   long now_ = 0;
-  int cone_gate_ = -1;
+  std::size_t lowest_ = 0, highest_ = 0;  // the levels holding queued gates
   std::size_t n_ = 0, words_ = 0;
 };

@@ -1,6 +1,7 @@
 // Testability numbers of the test generator (see atg_tap.h).
 #include "atg/atg_tap.h"
 
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,37 +38,35 @@ void write_raw(int fd, const char* text) {
   }
 }
 
-// Child side: replaces itself by the installation's `scoap` (never one
-// found through PATH); on failure reports unbuffered and leaves without
-// flushing the stdio buffers inherited from the parent.
-[[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args) {
+// Starts the child and waits for it; true when it ended with status 0.
+// The child is spawned without copying the parent's page tables (the
+// loaded model), so neither process pays for pages the parent shares
+// with a child that replaces itself at once.
+bool run_child() {
+  const std::vector<std::string> args = tap_child_arguments();
+  const std::string program = xpt_kyp_bin_dir() + "/scoap";  // never one found through PATH
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
-  const int err = errno;
-  write_raw(STDOUT_FILENO, " Can't execute SCOAP program\n");
-  std::string text = "Can't execute 'scoap': ";
-  text += std::strerror(err);
-  text += "\n";
-  write_raw(STDERR_FILENO, text.c_str());
-  ::_exit(7);
-}
-
-// Starts the child and waits for it; true when it ended with status 0.
-bool run_child() {
-  const std::vector<std::string> args = tap_child_arguments();
-  const std::string program = xpt_kyp_bin_dir() + "/scoap";
   std::fflush(stdout);
   std::fflush(stderr);
   if (log_file != nullptr) std::fflush(log_file);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (err == EAGAIN) {
     std::fputs(" Can't open a new process to run SCOAP program\n", stdout);
     std::fflush(stdout);
     std::exit(7);
   }
-  if (pid == 0) exec_child(program, args);
+  if (err != 0) {
+    // Reported unbuffered, as a child that could not replace itself would.
+    write_raw(STDOUT_FILENO, " Can't execute SCOAP program\n");
+    std::string text = "Can't execute 'scoap': ";
+    text += std::strerror(err);
+    text += "\n";
+    write_raw(STDERR_FILENO, text.c_str());
+    return false;
+  }
   int status = 0;
   pid_t got;
   do {

@@ -31,15 +31,22 @@ size_t index_slot(uint32_t hash) {
   return index_bits == 0 ? 0 : (hash * 0x9E3779B1u) >> (32 - index_bits);
 }
 
-// Rebuilds the index with 2^bits heads. Each bucket chain is entered oldest
-// first at the heads, so symbols of equal hash keep their newest-first order.
+// The smallest index: 2^10 heads. A run with a small circuit touches only
+// those; the index doubles as symbols are added.
+constexpr int kMinIndexBits = 10;
+
+// Rebuilds the index with 2^bits heads from the present one. Every symbol
+// of one full name hash sits on one chain, newest first; each chain is
+// entered again oldest first at the new heads, so symbols of equal hash
+// keep their newest-first order.
 void rebuild_index(int bits) {
+  std::vector<sim_symbol*> old(size_t{1} << bits, nullptr);
+  old.swap(index_heads);
   index_bits = bits;
-  index_heads.assign(size_t{1} << index_bits, nullptr);
   std::vector<sim_symbol*> chain;
-  for (int b = 0; b < SIM_HASH_BUCKETS; ++b) {
+  for (sim_symbol* first : old) {
     chain.clear();
-    for (sim_symbol* s = hashtab[b]; s != nullptr; s = s->next) chain.push_back(s);
+    for (sim_symbol* s = first; s != nullptr; s = s->next_in_index) chain.push_back(s);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       sim_symbol*& head = index_heads[index_slot((*it)->hash)];
       (*it)->next_in_index = head;
@@ -48,9 +55,10 @@ void rebuild_index(int bits) {
   }
 }
 
-// The index size for `count` symbols: at least 2^16 heads, one per symbol.
+// The index size for `count` symbols: at least the smallest, one head per
+// symbol.
 int index_bits_for(size_t count) {
-  int bits = 16;
+  int bits = kMinIndexBits;
   while ((size_t{1} << bits) < count) ++bits;
   return bits;
 }
@@ -168,10 +176,7 @@ void sim_symtab_link_head(sim_symbol* symbol) {
   sim_symbol*& head = hashtab[sim_hash_bucket(symbol->hash)];
   symbol->next = head;
   head = symbol;
-  if (++index_count > index_heads.size()) {
-    rebuild_index(index_bits == 0 ? 16 : index_bits + 1);  // the new symbol is entered with the rest
-    return;
-  }
+  if (++index_count > index_heads.size()) rebuild_index(index_bits == 0 ? kMinIndexBits : index_bits + 1);
   sim_symbol*& index_head = index_heads[index_slot(symbol->hash)];
   symbol->next_in_index = index_head;
   index_head = symbol;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -58,6 +59,17 @@ int xpt_cpu_time() {
   times(&t);
   if (ticks_per_second == 100 || ticks_per_second <= 0) return static_cast<int>(t.tms_utime);
   return static_cast<int>(static_cast<double>(t.tms_utime) * 100.0 / static_cast<double>(ticks_per_second));
+}
+
+int xpt_cpu_time_coarse() {
+  static std::chrono::steady_clock::time_point read_at{};
+  static int value = 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - read_at >= std::chrono::milliseconds(1) || now < read_at) {
+    value = xpt_cpu_time();
+    read_at = now;
+  }
+  return value;
 }
 
 int xpt_read_access(const char* path) { return path && access(path, R_OK) == 0 ? 1 : 0; }

@@ -46,6 +46,13 @@ const char* xpt_ctime(time_t value);
 // The user CPU time of the process in hundredths of a second.
 int xpt_cpu_time();
 
+// xpt_cpu_time() read again only once the steady clock (no system call)
+// shows a millisecond gone since the last reading: for time limits and
+// statistics read per fault or per vector. A single-threaded process's
+// CPU time grows no faster than elapsed time, so the value is at most a
+// millisecond behind, well under the CPU clock's own 10 ms resolution.
+int xpt_cpu_time_coarse();
+
 // 1 when `path` is not null and the process may read it, else 0.
 int xpt_read_access(const char* path);
 
