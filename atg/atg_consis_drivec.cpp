@@ -127,7 +127,7 @@ bool quick_xor_input(int g, int m, int x) {
     if (seq_doubtful_type(r->type)) DOUBTFUL = 1;
     return false;
   }
-  if (changed) cdec(g, 1 - m);
+  if (changed) seq_cdec(g, 1 - m);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "atg/atg_dalg.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_pin_lists.h"
@@ -430,6 +431,28 @@ void add_to_inc(int gate, int machine) {
 }
 
 void add_to_dec(int gate, int machine) { sorted_insert(dec, rear_dec, no_dec, gate, machine); }
+
+void seq_cdec(int gate, int machine) {
+  if ((G(gate)->jmarks & (machine + 1)) != 0) {
+    cdec(gate, machine);
+    return;
+  }
+  // No frontier record: only this step's addition, if any, is taken back
+  // (the links behind it move up one place).
+  if (no_inc == 0 || rear_inc->gate < gate) return;
+  mod_link* n = inc;
+  int i = 0;
+  while (i < no_inc && !(n->gate == gate && n->value == machine)) ++i, n = n->next;
+  if (i == no_inc) return;
+  for (; i + 1 < no_inc; ++i, n = n->next) {
+    n->gate = n->next->gate;
+    n->second = n->next->second;
+    n->value = n->next->value;
+  }
+  --no_inc;
+  rear_inc = inc;
+  for (int k = 1; k < no_inc; ++k) rear_inc = rear_inc->next;
+}
 
 void add_to_setco(int gate, int machine) {
   ensure_spare(setco, rear_setco);

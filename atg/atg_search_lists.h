@@ -145,6 +145,12 @@ void insert_modin(int gate, int direction, int machine);
 void add_to_inc(int gate, int machine);
 void add_to_dec(int gate, int machine);
 
+// cdec of the sequential search (machine 0 or 1): there a justification
+// frontier record (gate, machine) always has its jmarks bit (machine + 1)
+// set, so a clear bit spares the walk of jfront; otherwise the same as
+// cdec.
+void seq_cdec(int gate, int machine);
+
 // Appends to the assignment log; sets the effect mark to 1 when the gate's
 // two machines now differ.
 void add_to_setco(int gate, int machine);
