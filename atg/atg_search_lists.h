@@ -119,8 +119,9 @@ void clear_ms_lists();
 
 // A new time frame: every gate's values X and marks 0, modin emptied; the
 // supply nets' gates, frozen inputs and (with loop processing) the
-// feedback gates take their values and queue forward implication.
-void initial_circuit_and_imply_VCCGND();
+// feedback gates take their values and queue forward implication
+// (`sequential`: as seq_add_to_modin queues it).
+void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
 // Queues implication of `gate` in `machine` (2: both): direction 1 queues
 // the gate backward and then its fan-outs forward, direction 0 its fan-outs
@@ -128,6 +129,11 @@ void initial_circuit_and_imply_VCCGND();
 // outside the fault's reach also queues reachable fan-outs in the faulty
 // machine.
 void add_to_modin(int gate, int source, int direction, int machine);
+// add_to_modin for the sequential implication (imply_check): readers of a
+// state type (latch, flip-flop, memory) are not queued forward, as
+// imply_check passes their forward entries over, except the fault site in
+// the faulty machine.
+void seq_add_to_modin(int gate, int source, int direction, int machine);
 // To be called whenever modin_mark bits are cleared: add_to_modin then
 // walks a gate's fan-outs afresh instead of trusting its latest walk.
 void modin_marks_cleared();

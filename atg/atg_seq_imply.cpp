@@ -35,7 +35,7 @@ void set_forward(int g, int m, int v) {
   }
   G(g)->values[m] = static_cast<int8_t>(v);
   add_to_setco(g, m);
-  add_to_modin(g, -1, 0, m);
+  seq_add_to_modin(g, -1, 0, m);
 }
 
 // The output rule shared by every forward rule: X output takes v, an equal
@@ -209,7 +209,7 @@ void seq_conflict(int g) {
 void seq_set_backward(int g, int m, int v, int source) {
   G(g)->values[m] = static_cast<int8_t>(v);
   add_to_setco(g, m);
-  add_to_modin(g, source, 1, m);
+  seq_add_to_modin(g, source, 1, m);
   if (m == 1 && !seq_in_reach(g)) force_eqv_machine(g, 1, v);
 }
 
@@ -220,7 +220,7 @@ void force_eqv_machine(int g, int m, int v) {
   if (w == X) {
     G(g)->values[o] = static_cast<int8_t>(v);
     add_to_setco(g, o);
-    add_to_modin(g, -1, 1, o);
+    seq_add_to_modin(g, -1, 1, o);
     return;
   }
   seq_conflict(g);
@@ -308,7 +308,7 @@ void imply_check() {
         const int f = seq_value(g, 1);
         if (f == X) {
           r->values[1] = static_cast<int8_t>(stuck());
-          add_to_modin(g, -1, 0, 1);
+          seq_add_to_modin(g, -1, 0, 1);
         } else if (f != stuck()) {
           seq_conflict(g);
         }
@@ -321,7 +321,7 @@ void imply_check() {
       if (r->values[0] == X) {
         if (f != X) {
           r->values[0] = static_cast<int8_t>(f);
-          add_to_modin(g, -1, 0, 0);
+          seq_add_to_modin(g, -1, 0, 0);
           add_to_setco(g, 0);
         }
         r->relation = 2;
