@@ -219,7 +219,7 @@ void set_flags(int el, int flags) {
 void impose(int gate, int machine, int value, int origin) {
   G(gate)->values[machine] = static_cast<int8_t>(value);
   add_to_setco(gate, machine);
-  add_to_modin(gate, origin, 1, machine);
+  seq_add_to_modin(gate, origin, 1, machine);
 }
 
 }  // namespace
@@ -277,11 +277,11 @@ void set_another_back_frame() {
 
   const int kept = no_nodes_prev_frame;
   clear_ms_lists();
-  initial_circuit_and_imply_VCCGND();
+  initial_circuit_and_imply_VCCGND(true);
   set_initial_relation();
   if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     G(faulty_gate)->values[1] = static_cast<int8_t>(stuck_val & 0xff);
-    add_to_modin(faulty_gate, -1, 0, 1);
+    seq_add_to_modin(faulty_gate, -1, 0, 1);
   }
   no_nodes_prev_frame = kept;
   if (kept > 0) {

@@ -38,7 +38,7 @@ bool assign(int c, int m, int v, int origin) {
   G(c)->values[m] = static_cast<int8_t>(v);
   G(c)->set_depth[m] = num_backup;
   add_to_setco(c, m);
-  add_to_modin(c, origin, 1, m);
+  seq_add_to_modin(c, origin, 1, m);
   if (m == 1 && !seq_in_reach(c)) force_eqv_machine(c, 1, v);
   return FAIL == 0;
 }
@@ -107,7 +107,7 @@ bool quick_xor_input(int g, int m, int x) {
   auto set = [&](int machine, int v) {
     r->values[machine] = static_cast<int8_t>(v);
     add_to_setco(x, machine);
-    add_to_modin(x, g, 1, machine);
+    seq_add_to_modin(x, g, 1, machine);
   };
   const int good = r->values[0], faulty = r->values[1];
   bool ok = true, changed = false;
@@ -127,7 +127,7 @@ bool quick_xor_input(int g, int m, int x) {
     if (seq_doubtful_type(r->type)) DOUBTFUL = 1;
     return false;
   }
-  if (changed) cdec(g, 1 - m);
+  if (changed) seq_cdec(g, 1 - m);
   return true;
 }
 
@@ -145,7 +145,7 @@ step_result xor_step(int g, int m) {
           const int pin = r->fanin[fan_no];
           G(pin)->values[0] = static_cast<int8_t>(1 - (stuck_val & 0xff));
           add_to_setco(pin, 0);
-          add_to_modin(pin, g, 1, 0);
+          seq_add_to_modin(pin, g, 1, 0);
         }
         return step_result::decision;
       }
@@ -193,7 +193,7 @@ step_result xor_step(int g, int m) {
 bool drive(int d, int m, int v, int origin) {
   G(d)->values[m] = static_cast<int8_t>(v);
   add_to_setco(d, m);
-  add_to_modin(d, origin, 1, m);
+  seq_add_to_modin(d, origin, 1, m);
   if (m == 1 && !seq_in_reach(d)) force_eqv_machine(d, 1, v);
   return FAIL == 0;
 }
@@ -260,7 +260,7 @@ step_result run_step(int g, int m) {
   if (no_prex == 1 && tag == 0) {
     // The gate itself goes to backward implication; its required value is
     // not logged, so that undoing this step cannot lose it.
-    add_to_modin(g, g, 1, m);
+    seq_add_to_modin(g, g, 1, m);
     imply_check();
     no_prex = 0;
     return FAIL ? step_result::failed : step_result::settled;
@@ -319,7 +319,7 @@ void undo_log() {
 bool back_up_frame(int* baseline) {
   for (;;) {
     clear_ms_lists();
-    initial_circuit_and_imply_VCCGND();
+    initial_circuit_and_imply_VCCGND(true);
     set_initial_relation();
     if (frame_backup == nullptr) {
       FAIL = 1;
@@ -335,7 +335,7 @@ bool back_up_frame(int* baseline) {
   FAIL = DOUBTFUL = 0;
   if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     G(faulty_gate)->values[1] = static_cast<int8_t>(stuck_val & 0xff);
-    add_to_modin(faulty_gate, -1, 0, 1);
+    seq_add_to_modin(faulty_gate, -1, 0, 1);
   }
   // Every caller pops a decision next, unless there is none.
   if (num_backup >= 1 && !quick_xor) imply_restored_frame();

@@ -20,7 +20,7 @@ namespace {
 void impose(int gate, int machine, int value) {
   gate_buf[gate]->values[machine] = static_cast<int8_t>(value);
   add_to_setco(gate, machine);
-  add_to_modin(gate, gate, 1, machine);
+  seq_add_to_modin(gate, gate, 1, machine);
 }
 
 }  // namespace
@@ -32,11 +32,11 @@ void impose_close_latch_reqs() {
 void xform_prev_to_current_frame() {
   const int count = no_nodes_prev_frame;
   clear_ms_lists();
-  initial_circuit_and_imply_VCCGND();
+  initial_circuit_and_imply_VCCGND(true);
   set_initial_relation();
   if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     gate_buf[faulty_gate]->values[1] = static_cast<int8_t>(stuck_val & 0xff);
-    add_to_modin(faulty_gate, -1, 0, 1);
+    seq_add_to_modin(faulty_gate, -1, 0, 1);
   }
   const mod_link* n = prev_frame;
   for (int i = 0; i < count && n != nullptr; ++i, n = n->next) impose(n->gate, n->second, n->value);

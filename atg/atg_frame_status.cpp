@@ -70,14 +70,14 @@ int restore_previous_frame(int relink) {
     r->values[0] = static_cast<int8_t>(*p++);
     r->values[1] = static_cast<int8_t>(*p++);
     r->relation = static_cast<int8_t>(*p++);
-    if (r->values[0] != ATG_VX) add_to_modin(g, -1, 0, 0);
-    if (seq_in_reach(g) && r->values[1] != ATG_VX) add_to_modin(g, -1, 0, 1);
+    if (r->values[0] != ATG_VX) seq_add_to_modin(g, -1, 0, 0);
+    if (seq_in_reach(g) && r->values[1] != ATG_VX) seq_add_to_modin(g, -1, 0, 1);
   }
   for (int i = 1; i <= nbr_PI; ++i) {
     atg_gate* r = gate_buf[no_comp + i];
     r->values[0] = r->values[1] = static_cast<int8_t>(*p++);
     r->relation = 2;
-    if (r->values[0] != ATG_VX) add_to_modin(no_comp + i, -1, 0, 0);
+    if (r->values[0] != ATG_VX) seq_add_to_modin(no_comp + i, -1, 0, 0);
   }
   const int depth = static_cast<int>(f->depth);
   m_free(f, record_size());

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "atg/atg_dalg.h"
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_pin_lists.h"
@@ -96,7 +98,15 @@ uint8_t forward_bit(int machine) { return machine == 0 ? MODIN_FWD_GOOD : MODIN_
 uint8_t backward_bit(int machine) { return machine == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY; }
 
 mod_link* new_entry(int gate, int direction, int machine) {
-  mod_link* e = alloc_mod_link();
+  // The pool's first record, as alloc_mod_link takes it (inline: one per
+  // queued entry).
+  mod_link* e = mod_link_pool;
+  if (e != nullptr) {
+    mod_link_pool = e->next;
+    e->next = nullptr;
+  } else {
+    e = alloc_mod_link();
+  }
   e->gate = gate;
   e->second = direction;
   e->value = machine;
@@ -121,8 +131,8 @@ void queue_backward(int gate, int machine) {
   brear = e;
 }
 
-void queue_forward(int gate, int machine) {
-  atg_gate* r = G(gate);
+// Queues gate (record r) forward in the machine.
+inline void queue_forward(int gate, atg_gate* r, int machine) {
   if (r->modin_mark & forward_bit(machine)) return;
   r->modin_mark = static_cast<int8_t>(r->modin_mark | forward_bit(machine));
   mod_link* e = new_entry(gate, 0, machine);
@@ -142,6 +152,7 @@ void queue_forward(int gate, int machine) {
   }
   frear = e;
 }
+void queue_forward(int gate, int machine) { queue_forward(gate, G(gate), machine); }
 
 // The latest fan-out walk of add_to_modin, per gate and machine. Once a
 // gate's readers were walked in a machine, every reader the walk may queue
@@ -158,12 +169,15 @@ struct fanout_walk {
   const int32_t* fanout = nullptr;  // the gate's reader list when walked
   int unqueued = -1;
   uint64_t epoch = 0;
+  bool sequential = false;  // walked by seq_add_to_modin
 };
 std::vector<fanout_walk> walks;  // 2 per gate
 // Only the walks of gates with at least this many readers are remembered:
 // a short walk costs less than its bookkeeping.
 constexpr int REMEMBERED_WALK = 8;
 uint64_t mark_epoch = 1;
+
+void queue_readers(int gate, int source, int direction, int machine, bool sequential);
 
 bool walk_skips(int t) { return t == RNMOS || t == RPMOS || t == RCMOS || t == PULLUP || t == PULLDOWN; }
 
@@ -287,7 +301,7 @@ void require(int gate, int machine, int value, bool queue = true) {
   if (machine == 0 || machine == 2) r->values[0] = static_cast<int8_t>(value);
   if (machine == 1 || machine == 2) r->values[1] = static_cast<int8_t>(value);
   add_to_setco(gate, machine);
-  if (queue) add_to_modin(gate, -1, 1, machine);
+  if (queue) seq_add_to_modin(gate, -1, 1, machine);
   add_to_prev_frame(gate, machine, value);
 }
 
@@ -340,7 +354,7 @@ void clear_ms_lists() {
   no_inc = no_dec = no_setco = no_nodes_prev_frame = 0;
 }
 
-void initial_circuit_and_imply_VCCGND() {
+void initial_circuit_and_imply_VCCGND(bool sequential) {
   for (int g = no_gate - 1; g >= 0; --g) {
     atg_gate* r = G(g);
     r->values[0] = r->values[1] = X;
@@ -351,12 +365,12 @@ void initial_circuit_and_imply_VCCGND() {
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
   modin_marks_cleared();
-  auto impose = [](int gate, int value) {
+  auto impose = [sequential](int gate, int value) {
     if (gate < 0 || gate >= no_gate) return;
     atg_gate* r = G(gate);
     r->values[0] = r->values[1] = static_cast<int8_t>(value);
     r->relation = 2;
-    add_to_modin(gate, -1, 0, 2);
+    queue_readers(gate, -1, 0, 2, sequential);
   };
   if (VCC_net_num != 0)
     for (const num_descr* n = VCC_net_num_list; n != nullptr; n = n->next)
@@ -369,15 +383,24 @@ void initial_circuit_and_imply_VCCGND() {
   if (comb_loops_flag && try_present_state) {
     for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
       G(f->gate)->values[0] = static_cast<int8_t>(f->value);
-      add_to_modin(f->gate, -1, 0, 0);
+      queue_readers(f->gate, -1, 0, 0, sequential);
     }
   }
 }
 
-void add_to_modin(int gate, int source, int direction, int machine) {
+namespace {
+
+// The gate types whose forward entries imply_check passes over: state
+// elements carry their values through the frame mechanism.
+bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
+
+// add_to_modin; with `sequential` a reader of a state type is not queued
+// forward, except the fault site in the faulty machine (the only such
+// entry imply_check acts on).
+void queue_readers(int gate, int source, int direction, int machine, bool sequential) {
   if (machine == 2) {
-    add_to_modin(gate, source, direction, 0);
-    add_to_modin(gate, source, direction, 1);
+    queue_readers(gate, source, direction, 0, sequential);
+    queue_readers(gate, source, direction, 1, sequential);
     return;
   }
   const atg_gate* r = G(gate);
@@ -386,19 +409,22 @@ void add_to_modin(int gate, int source, int direction, int machine) {
     if (r->no_fanout == 0) return;
   }
   const bool outside = machine == 0 && unreachable(r);
+  auto passed_over = [sequential](int f, const atg_gate* reader, int m) {
+    return sequential && state_gate(reader->type) && !(f == faulty_gate && m == 1);
+  };
   if (r->no_fanout < REMEMBERED_WALK) {
     for (int k = 0; k < r->no_fanout; ++k) {
       const int f = r->fanout[k];
-      const atg_gate* reader = G(f);
+      atg_gate* reader = G(f);
       if (walk_skips(reader->type)) continue;
-      if (f != source) queue_forward(f, machine);
-      if (outside && !unreachable(reader)) queue_forward(f, 1);
+      if (f != source && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
+      if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
     return;
   }
   if (walks.size() < 2 * static_cast<std::size_t>(no_gate)) walks.resize(2 * static_cast<std::size_t>(no_gate));
   fanout_walk& last = walks[2 * static_cast<std::size_t>(gate) + static_cast<std::size_t>(machine)];
-  if (last.epoch == mark_epoch && last.fanout == r->fanout) {
+  if (last.epoch == mark_epoch && last.fanout == r->fanout && last.sequential == sequential) {
     if (last.unqueued >= 0 && last.unqueued != source) {
       queue_forward(last.unqueued, machine);
       last.unqueued = -1;
@@ -408,12 +434,25 @@ void add_to_modin(int gate, int source, int direction, int machine) {
   int unqueued = -1;
   for (int k = 0; k < r->no_fanout; ++k) {
     const int f = r->fanout[k];
-    if (walk_skips(G(f)->type)) continue;
-    if (f != source) queue_forward(f, machine);
-    else unqueued = f;
-    if (outside && !unreachable(G(f))) queue_forward(f, 1);
+    atg_gate* reader = G(f);
+    if (walk_skips(reader->type)) continue;
+    if (!passed_over(f, reader, machine)) {
+      if (f != source) queue_forward(f, reader, machine);
+      else unqueued = f;
+    }
+    if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
   }
-  last = {r->fanout, unqueued, mark_epoch};
+  last = {r->fanout, unqueued, mark_epoch, sequential};
+}
+
+}  // namespace
+
+void add_to_modin(int gate, int source, int direction, int machine) {
+  queue_readers(gate, source, direction, machine, false);
+}
+
+void seq_add_to_modin(int gate, int source, int direction, int machine) {
+  queue_readers(gate, source, direction, machine, true);
 }
 
 void modin_marks_cleared() { ++mark_epoch; }
@@ -430,6 +469,28 @@ void add_to_inc(int gate, int machine) {
 }
 
 void add_to_dec(int gate, int machine) { sorted_insert(dec, rear_dec, no_dec, gate, machine); }
+
+void seq_cdec(int gate, int machine) {
+  if ((G(gate)->jmarks & (machine + 1)) != 0) {
+    cdec(gate, machine);
+    return;
+  }
+  // No frontier record: only this step's addition, if any, is taken back
+  // (the links behind it move up one place).
+  if (no_inc == 0 || rear_inc->gate < gate) return;
+  mod_link* n = inc;
+  int i = 0;
+  while (i < no_inc && !(n->gate == gate && n->value == machine)) ++i, n = n->next;
+  if (i == no_inc) return;
+  for (; i + 1 < no_inc; ++i, n = n->next) {
+    n->gate = n->next->gate;
+    n->second = n->next->second;
+    n->value = n->next->value;
+  }
+  --no_inc;
+  rear_inc = inc;
+  for (int k = 1; k < no_inc; ++k) rear_inc = rear_inc->next;
+}
 
 void add_to_setco(int gate, int machine) {
   ensure_spare(setco, rear_setco);

@@ -119,8 +119,9 @@ void clear_ms_lists();
 
 // A new time frame: every gate's values X and marks 0, modin emptied; the
 // supply nets' gates, frozen inputs and (with loop processing) the
-// feedback gates take their values and queue forward implication.
-void initial_circuit_and_imply_VCCGND();
+// feedback gates take their values and queue forward implication
+// (`sequential`: as seq_add_to_modin queues it).
+void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
 // Queues implication of `gate` in `machine` (2: both): direction 1 queues
 // the gate backward and then its fan-outs forward, direction 0 its fan-outs
@@ -128,6 +129,11 @@ void initial_circuit_and_imply_VCCGND();
 // outside the fault's reach also queues reachable fan-outs in the faulty
 // machine.
 void add_to_modin(int gate, int source, int direction, int machine);
+// add_to_modin for the sequential implication (imply_check): readers of a
+// state type (latch, flip-flop, memory) are not queued forward, as
+// imply_check passes their forward entries over, except the fault site in
+// the faulty machine.
+void seq_add_to_modin(int gate, int source, int direction, int machine);
 // To be called whenever modin_mark bits are cleared: add_to_modin then
 // walks a gate's fan-outs afresh instead of trusting its latest walk.
 void modin_marks_cleared();
@@ -144,6 +150,12 @@ void insert_modin(int gate, int direction, int machine);
 // machine.
 void add_to_inc(int gate, int machine);
 void add_to_dec(int gate, int machine);
+
+// cdec of the sequential search (machine 0 or 1): there a justification
+// frontier record (gate, machine) always has its jmarks bit (machine + 1)
+// set, so a clear bit spares the walk of jfront; otherwise the same as
+// cdec.
+void seq_cdec(int gate, int machine);
 
 // Appends to the assignment log; sets the effect mark to 1 when the gate's
 // two machines now differ.

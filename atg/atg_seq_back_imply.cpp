@@ -435,7 +435,7 @@ void imply_xor(int g, int m) {
     if (!FAIL) seq_set_backward(x, 1, 1 - v, g);
     set = true;
   }
-  if (set && !FAIL) cdec(g, 1 - m);
+  if (set && !FAIL) seq_cdec(g, 1 - m);
 }
 
 namespace {

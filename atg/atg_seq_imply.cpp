@@ -35,7 +35,7 @@ void set_forward(int g, int m, int v) {
   }
   G(g)->values[m] = static_cast<int8_t>(v);
   add_to_setco(g, m);
-  add_to_modin(g, -1, 0, m);
+  seq_add_to_modin(g, -1, 0, m);
 }
 
 // The output rule shared by every forward rule: X output takes v, an equal
@@ -45,7 +45,7 @@ void expect_output(int g, int m, int v, bool doubtful) {
   if (o == X) {
     set_forward(g, m, v);
   } else if (o == v) {
-    cdec(g, m);
+    seq_cdec(g, m);
   } else {
     FAIL = 1;
     if (doubtful) DOUBTFUL = 1;
@@ -57,16 +57,27 @@ void forw_and_or(int g, int m) {
   const int t = r->type;
   const int c = (t == OR_GATE || t == NOR_GATE || t == WIRED_OR) ? 1 : 0;
   const int f = (t == AND_GATE || t == WIRED_AND || t == NOR_GATE) ? 0 : 1;
-  // A controlling input decides the output whatever the others hold.
+  // A controlling input decides the output whatever the others hold. The
+  // inputs are read as seq_input_value does, each input's record once, and
+  // all of them: the counts only matter without a controlling input, and a
+  // loop without an early exit keeps its loads independent.
   bool controlled = false;
   int xs = 0, last_x = -1;
+  const int faulted = input_fault_site(g, m) ? fan_no : -1;
+  const int32_t* in = r->fanin;
+  atg_gate* const* buf = gate_buf;
   for (int i = r->no_fanin - 1; i >= 0; --i) {
-    const int v = seq_input_value(g, i, m);
-    if (v == c) {
-      controlled = true;
-      break;
+    int v;
+    if (i == faulted) {
+      v = stuck();
+    } else {
+      const atg_gate* d = buf[in[i]];
+      v = d->values[m];
+      if (m == 1 && v == X && d->drive_d >= ATG_IMPOSSIBLE && d->drive_dbar >= ATG_IMPOSSIBLE) v = d->values[0];
     }
-    if (v == X) ++xs, last_x = i;
+    controlled |= v == c;
+    xs += v == X;
+    last_x = v == X ? i : last_x;
   }
   if (controlled) {
     expect_output(g, m, f, false);
@@ -78,7 +89,7 @@ void forw_and_or(int g, int m) {
     if (o != 0 && o != 1) return;
     const bool inverting = t == NAND_GATE || t == NOR_GATE;
     const int v = inverting ? 1 - o : o;
-    cdec(g, m);
+    seq_cdec(g, m);
     seq_set_backward(r->fanin[last_x], m, v, g);
     return;
   }
@@ -118,7 +129,7 @@ void forw_xor(int g, int m) {
   }
   const int pin = a == X ? 0 : 1;
   const int other = a == X ? b : a;
-  cdec(g, m);
+  seq_cdec(g, m);
   seq_set_backward(r->fanin[pin], m, o ^ other, g);
 }
 
@@ -158,7 +169,7 @@ void forw_bus(int g, int m) {
   if (xs == 1 && o != X) {
     if (input_fault_site(g, m) && last_x == fan_no) return;
     seq_set_backward(r->fanin[last_x], m, o, g);
-    if (!FAIL) cdec(g, m);
+    if (!FAIL) seq_cdec(g, m);
   }
 }
 
@@ -198,7 +209,7 @@ void seq_conflict(int g) {
 void seq_set_backward(int g, int m, int v, int source) {
   G(g)->values[m] = static_cast<int8_t>(v);
   add_to_setco(g, m);
-  add_to_modin(g, source, 1, m);
+  seq_add_to_modin(g, source, 1, m);
   if (m == 1 && !seq_in_reach(g)) force_eqv_machine(g, 1, v);
 }
 
@@ -209,7 +220,7 @@ void force_eqv_machine(int g, int m, int v) {
   if (w == X) {
     G(g)->values[o] = static_cast<int8_t>(v);
     add_to_setco(g, o);
-    add_to_modin(g, -1, 1, o);
+    seq_add_to_modin(g, -1, 1, o);
     return;
   }
   seq_conflict(g);
@@ -297,7 +308,7 @@ void imply_check() {
         const int f = seq_value(g, 1);
         if (f == X) {
           r->values[1] = static_cast<int8_t>(stuck());
-          add_to_modin(g, -1, 0, 1);
+          seq_add_to_modin(g, -1, 0, 1);
         } else if (f != stuck()) {
           seq_conflict(g);
         }
@@ -310,7 +321,7 @@ void imply_check() {
       if (r->values[0] == X) {
         if (f != X) {
           r->values[0] = static_cast<int8_t>(f);
-          add_to_modin(g, -1, 0, 0);
+          seq_add_to_modin(g, -1, 0, 0);
           add_to_setco(g, 0);
         }
         r->relation = 2;

@@ -45,7 +45,7 @@ void effect_marks() {
 void apply_output_fault() {
   if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     G(faulty_gate)->values[1] = static_cast<int8_t>(stuck_val & 0xff);
-    add_to_modin(faulty_gate, -1, 0, 1);
+    seq_add_to_modin(faulty_gate, -1, 0, 1);
   }
 }
 
@@ -136,7 +136,7 @@ void seq_search_targets() {
     create_vector_forward_link();
     FAIL = DOUBTFUL = 0;
     clear_list();
-    initial_circuit_and_imply_VCCGND();
+    initial_circuit_and_imply_VCCGND(true);
     effect_marks();
     target = cursor->gate;
     not_at_output = cursor->value;
@@ -150,7 +150,7 @@ void seq_search_targets() {
     t->relation = 1;
     t->values[0] = static_cast<int8_t>(cursor->second == ATG_VD ? 1 : 0);
     t->values[1] = static_cast<int8_t>(cursor->second == ATG_VD ? 0 : 1);
-    if (t->type != DLATCH && t->type != DFF1) add_to_modin(target, -1, 1, machine);
+    if (t->type != DLATCH && t->type != DFF1) seq_add_to_modin(target, -1, 1, machine);
 
     // The fault frame.
     bool complete = false, failed = false;

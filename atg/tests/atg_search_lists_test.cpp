@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_search_lists.h"
 #include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_prim.h"
 
 namespace {
 
@@ -73,6 +75,31 @@ TEST_F(SearchLists, GoodChangeOutsideTheReachQueuesTheFaultyMachine) {
   records_[2].type = 92;  // RNMOS fan-outs are not queued
   add_to_modin(1, 3, 0, 0);
   EXPECT_EQ(modin_entries(), (std::vector<Entry>{{3, 0, 1}, {4, 0, 0}}));
+}
+
+// The sequential implication's queue leaves out flip-flop readers, which
+// imply_check passes over, but not the fault site in the faulty machine;
+// the general queue keeps them, also right after a remembered walk of the
+// sequential form over the same gate.
+TEST_F(SearchLists, SequentialQueueLeavesOutStateReadersButTheFaultSite) {
+  const int saved_fault = faulty_gate;
+  records_[2].type = records_[4].type = DFF1;
+  faulty_gate = 4;
+  seq_add_to_modin(1, -1, 0, 2);
+  EXPECT_EQ(modin_entries(), (std::vector<Entry>{{3, 0, 0}, {3, 0, 1}, {4, 0, 1}}));
+  clear_ms_lists();
+  add_to_modin(1, -1, 0, 0);
+  EXPECT_EQ(modin_entries(), (std::vector<Entry>{{2, 0, 0}, {3, 0, 0}, {4, 0, 0}}));
+  clear_ms_lists();
+  std::vector<int32_t> wide = {0, 2, 3, 4, 5, 6, 8, 9};  // eight readers: the walk is remembered
+  records_[7].fanout = wide.data();
+  records_[7].no_fanout = 8;
+  seq_add_to_modin(7, -1, 0, 0);
+  EXPECT_EQ(modin_entries().size(), 6U);
+  add_to_modin(7, -1, 0, 0);
+  EXPECT_EQ(modin_entries().size(), 8U);
+  EXPECT_EQ(std::get<0>(modin_entries().back()), 4);
+  faulty_gate = saved_fault;
 }
 
 TEST_F(SearchLists, IncMergesAndSorts) {
