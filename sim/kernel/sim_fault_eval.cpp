@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_vals.h"
@@ -14,11 +15,27 @@ namespace {
 
 std::vector<sim_el_pin> scratch_pins;
 
+// A two-input AND, NAND, OR or NOR gate's faulty output from the values in
+// fault_val_array, by the rules the gate evaluation applies to a copy of
+// the pins holding them (the bulk of gate-level netlists, evaluated here
+// without that copy); -1 for any other element.
+inline int two_input_fault_output(const sim_el* el) {
+  if (el->inputs != 2) return -1;
+  const uint8_t* v = fault_val_array.data();
+  switch (el->type) {
+    case AND_GATE: return STRGCD[el->strength][AND_TABLE[ACTIVE[v[1]]][v[2]]];
+    case OR_GATE: return STRGCD[el->strength][OR_TABLE[ACTIVE[v[1]]][v[2]]];
+    case NAND_GATE: return INV_STRGCD[el->strength][AND_TABLE[v[1]][v[2]]];
+    case NOR_GATE: return INV_STRGCD[el->strength][OR_TABLE[v[1]][v[2]]];
+    default: return -1;
+  }
+}
+
 // fault_val_array := the good pin values, x's records over them, o's stuck
 // value at its pin, `new_out` in slot 0.
 void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o, int new_out) {
   const int n = el->outputs + el->inputs;
-  sim_size_fault_val_array(n);
+  if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
   for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
   if (x != nullptr) AssignDivergedPinValues(x, v);
@@ -188,6 +205,7 @@ int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
     drop_hyperactive_fault(fault);
     return sim_el_out_net(el).pending_value;
   }
+  if (const int w = two_input_fault_output(el); w >= 0) return w;
   const int n = el->outputs + el->inputs;
   if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {
