@@ -43,7 +43,8 @@ inline int simple_gate_fault_output(const sim_el* el) {
 
 // fault_val_array := the good pin values, x's records over them, o's stuck
 // value at its pin, `new_out` in slot 0.
-[[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o, int new_out) {
+[[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o,
+                                               int new_out) {
   const int n = el->outputs + el->inputs;
   if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
@@ -82,8 +83,8 @@ bool at_good_event_time(const sim_el* el, const sim_net& out, int v) {
 
 // Stores output v of a faulty machine (effect x, or origin o for a fault
 // at the element) by the output rule; `created`: x was made in this update.
-[[gnu::always_inline]] inline void output_rule(sim_el* el, fault_effect* x, fault_origin* o, int v, int prev_new, bool created,
-                 sim_fault_out_rule rule) {
+[[gnu::always_inline]] inline void output_rule(sim_el* el, fault_effect* x, fault_origin* o, int v, int prev_new,
+                                               bool created, sim_fault_out_rule rule) {
   const sim_net& out = sim_el_out_net(el);
   const int cur = cur_out(x, o);
   if (out.pending == nullptr || rule == sim_fault_out_rule::fast) {
@@ -194,7 +195,8 @@ fault_id start_event(event_link* e) {
 
 // Evaluates x (or o) at el from the filled values; returns the output and
 // stores the state; clears the new-effect marker.
-[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output, uint8_t& s) {
+[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output,
+                                               uint8_t& s) {
   fill_values(el, x, o, new_output);
   const int w = eval_fault(el, &s, F);
   if (x != nullptr) {
