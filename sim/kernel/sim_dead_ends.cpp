@@ -36,6 +36,20 @@ constexpr int32_t kNotSwept = -1;
 std::vector<int32_t> swept_fe;
 const fault_origin* swept_base = nullptr;
 
+// Per element, a bit for each of its first kDroppedBits origins that is no
+// longer simulated, taken in the collection's pass over the origins, so
+// that the walk of a list learns whether an effect's fault is simulated
+// without reading the fault's element record and origin (statuses do not
+// change while effects are removed).
+constexpr int kDroppedBits = 16;
+std::vector<uint16_t> dropped_bits;
+
+bool simulated_now(fault_id f) {
+  const int k = fault_id_origin_index(f);
+  if (k < kDroppedBits) return ((dropped_bits[static_cast<size_t>(fault_id_element(f))] >> k) & 1u) == 0;
+  return sim_fault_is_simulated(sim_get_foa(f)->status);
+}
+
 bool is_memory_type(int t) { return t >= 1 && t < KYP_PRIM_TABLE_SIZE && kyp_prim[t].valid && kyp_prim[t].memory; }
 
 // Work list of check_dead_ends: cells from m_alloc, freed as they are popped.
@@ -174,7 +188,7 @@ void collect_element(int e, sim_el* el) {
   for (fault_effect* x = el->effects; x != nullptr;) {
     fault_effect* next = x->next;
     if (next != nullptr) __builtin_prefetch(next);
-    if (sim_fault_is_simulated(sim_get_foa(x->id)->status)) {
+    if (simulated_now(x->id)) {
       kept |= sim_fe_fault_bit(x->id);
       prev = x;
     } else {
@@ -215,13 +229,17 @@ void vozo_garbage_collection() {
   }
   std::vector<fault_id> dropped;
   std::vector<int> dropped_at;
+  dropped_bits.assign(static_cast<size_t>(element_count) + 1, 0);
   int i = 0;
   for (int e = 1; e <= element_count; ++e)
     for (int k = 0; k < el_array[e].fault_count; ++k, ++i) {
       const fault_origin& o = el_array[e].faults[k];
       if (sim_fault_is_simulated(o.status)) {
         swept_fe[static_cast<size_t>(i)] = kNotSwept;
-      } else if (swept_fe[static_cast<size_t>(i)] != o.fe_count) {
+        continue;
+      }
+      if (k < kDroppedBits) dropped_bits[static_cast<size_t>(e)] |= static_cast<uint16_t>(1u << k);
+      if (swept_fe[static_cast<size_t>(i)] != o.fe_count) {
         dropped.push_back(o.id);
         dropped_at.push_back(i);
       }

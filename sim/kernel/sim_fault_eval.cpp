@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_vals.h"
@@ -14,11 +15,38 @@ namespace {
 
 std::vector<sim_el_pin> scratch_pins;
 
+// The faulty output of an AND, NAND, OR, NOR, BUF or INV element from the
+// values in fault_val_array, by the rules the gate evaluation applies to a
+// copy of the pins holding them (the bulk of gate-level netlists, evaluated
+// here without that copy); -1 for any other element.
+inline int simple_gate_fault_output(const sim_el* el) {
+  const int n = el->inputs;
+  if (n < 1) return -1;
+  const uint8_t* v = fault_val_array.data();
+  const auto fold = [v, n](const logic_table& table, int start) {
+    int l = start;
+    for (int i = 2; i <= n; ++i) l = table[l][v[i]];
+    return l;
+  };
+  const auto& drive = STRGCD[el->strength];
+  const auto& idrive = INV_STRGCD[el->strength];
+  switch (el->type) {
+    case AND_GATE: return drive[fold(AND_TABLE, ACTIVE[v[1]])];
+    case OR_GATE: return drive[fold(OR_TABLE, ACTIVE[v[1]])];
+    case NAND_GATE: return idrive[fold(AND_TABLE, v[1])];
+    case NOR_GATE: return idrive[fold(OR_TABLE, v[1])];
+    case BUF: return drive[v[1]];
+    case INV: return idrive[v[1]];
+    default: return -1;
+  }
+}
+
 // fault_val_array := the good pin values, x's records over them, o's stuck
 // value at its pin, `new_out` in slot 0.
-void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o, int new_out) {
+[[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o,
+                                               int new_out) {
   const int n = el->outputs + el->inputs;
-  sim_size_fault_val_array(n);
+  if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
   for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
   if (x != nullptr) AssignDivergedPinValues(x, v);
@@ -55,8 +83,8 @@ bool at_good_event_time(const sim_el* el, const sim_net& out, int v) {
 
 // Stores output v of a faulty machine (effect x, or origin o for a fault
 // at the element) by the output rule; `created`: x was made in this update.
-void output_rule(sim_el* el, fault_effect* x, fault_origin* o, int v, int prev_new, bool created,
-                 sim_fault_out_rule rule) {
+[[gnu::always_inline]] inline void output_rule(sim_el* el, fault_effect* x, fault_origin* o, int v, int prev_new,
+                                               bool created, sim_fault_out_rule rule) {
   const sim_net& out = sim_el_out_net(el);
   const int cur = cur_out(x, o);
   if (out.pending == nullptr || rule == sim_fault_out_rule::fast) {
@@ -167,7 +195,8 @@ fault_id start_event(event_link* e) {
 
 // Evaluates x (or o) at el from the filled values; returns the output and
 // stores the state; clears the new-effect marker.
-int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output, uint8_t& s) {
+[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output,
+                                               uint8_t& s) {
   fill_values(el, x, o, new_output);
   const int w = eval_fault(el, &s, F);
   if (x != nullptr) {
@@ -188,6 +217,7 @@ int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
     drop_hyperactive_fault(fault);
     return sim_el_out_net(el).pending_value;
   }
+  if (const int w = simple_gate_fault_output(el); w >= 0) return w;
   const int n = el->outputs + el->inputs;
   if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {

@@ -274,6 +274,11 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
     // x's successor takes x's predecessor (none when it is the new head).
     size_t p = kNoPrev;
     if (el->effects != x->next) {
+      // The predecessor's slot: x's note of it when that names prev, else a lookup.
+      if (pi == none && xi < none) {
+        const size_t q = prev_of(t->table[xi]);
+        if (q != kNoPrev && q < none && t->table[q] != 0 && effect_of(t->table[q]) == prev) pi = q;
+      }
       if (pi == none) pi = slot_of_effect(*t, prev);
       if (pi < none) p = pi;
     }

@@ -206,38 +206,6 @@ void free_fe_pin(fault_effect* effect, fault_effect_pin* record) {
   release_half(second);
 }
 
-int AssignPinValue(fault_effect* effect, int pin, int value) {
-  int found = 0;
-  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next)
-    if (r->pin == pin) {
-      r->faulty_value = static_cast<uint8_t>(value);
-      found = 1;
-    }
-  return found;
-}
-
-void AssignState(fault_effect* effect, int state) {
-  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->state = static_cast<uint8_t>(state);
-}
-
-void AssignNewOutVal(fault_effect* effect, int value) {
-  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->new_output = static_cast<uint8_t>(value);
-}
-
-void PropogateNewOutVal(fault_effect* effect) {
-  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->faulty_output = r->new_output;
-}
-
-int FaultEffectHasPin(const fault_effect* effect, int pin) {
-  for (const fault_effect_pin* r = &effect->first; r != nullptr; r = r->next)
-    if (r->pin == pin) return 1;
-  return 0;
-}
-
-void AssignDivergedPinValues(const fault_effect* effect, uint8_t* values) {
-  for (const fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) values[r->pin - 1] = r->faulty_value;
-}
-
 int32_t activeFaultEffects() { return fe_items_allocated - fe_items_freed; }
 
 void makeMemoryIntoLinkedList(void* block, int size, int count) {

@@ -52,17 +52,40 @@ void free_fe_secondary_pins(fault_effect* effect);
 // caller has taken it off its list).
 void free_fe_pin(fault_effect* effect, fault_effect_pin* record);
 
+// The per-record operations below are inline: the fault stages call them
+// for every effect they pass.
+
 // Sets the faulty value of the effect's records of that pin; 1 when it had one.
-int AssignPinValue(fault_effect* effect, int pin, int value);
+inline int AssignPinValue(fault_effect* effect, int pin, int value) {
+  int found = 0;
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next)
+    if (r->pin == pin) {
+      r->faulty_value = static_cast<uint8_t>(value);
+      found = 1;
+    }
+  return found;
+}
 // Set the state, the new output, or the faulty output from the new output,
 // in every pin record of the effect.
-void AssignState(fault_effect* effect, int state);
-void AssignNewOutVal(fault_effect* effect, int value);
-void PropogateNewOutVal(fault_effect* effect);
+inline void AssignState(fault_effect* effect, int state) {
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->state = static_cast<uint8_t>(state);
+}
+inline void AssignNewOutVal(fault_effect* effect, int value) {
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->new_output = static_cast<uint8_t>(value);
+}
+inline void PropogateNewOutVal(fault_effect* effect) {
+  for (fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) r->faulty_output = r->new_output;
+}
 // 1 when the effect has a record of that pin.
-int FaultEffectHasPin(const fault_effect* effect, int pin);
+inline int FaultEffectHasPin(const fault_effect* effect, int pin) {
+  for (const fault_effect_pin* r = &effect->first; r != nullptr; r = r->next)
+    if (r->pin == pin) return 1;
+  return 0;
+}
 // values[pin - 1] := each record's faulty pin value (values[0] is pin 1).
-void AssignDivergedPinValues(const fault_effect* effect, uint8_t* values);
+inline void AssignDivergedPinValues(const fault_effect* effect, uint8_t* values) {
+  for (const fault_effect_pin* r = &effect->first; r != nullptr; r = r->next) values[r->pin - 1] = r->faulty_value;
+}
 // Slots held by fault effects and pin-record pairs.
 int32_t activeFaultEffects();
 // Chains `count` records of `size` bytes in `block` through their first

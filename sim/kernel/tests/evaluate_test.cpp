@@ -8,6 +8,10 @@
 
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/model/sim_pp_delay.h"
 #include "sim/sim_logic.h"
@@ -139,6 +143,49 @@ TEST(TypeTable, TwoInputGatesScheduleWhatTheTypeRuleComputes) {
       }
     }
   }
+}
+
+// A faulty machine's output from eval_fault (which takes the simple gates
+// straight from the value array) against the type rule on a copy of the
+// pins holding the same values, for every input combination, strength and
+// input count; XOR goes the general way and checks the comparison itself.
+TEST(TypeTable, FaultyOutputsFollowTheTypeRule) {
+  const struct {
+    int type, most_inputs;
+  } kinds[] = {{AND_GATE, 3}, {NAND_GATE, 3}, {OR_GATE, 3}, {NOR_GATE, 3}, {BUF, 1}, {INV, 1}, {XOR_GATE, 2}};
+  for (const auto& kind : kinds)
+    for (int inputs = 1; inputs <= kind.most_inputs; ++inputs)
+      for (int strength = 0; strength < 9; ++strength) {
+        KernelModel m(inputs + 1);
+        std::vector<int> pins;
+        for (int p = 1; p <= inputs + 1; ++p) pins.push_back(p);
+        m.add(kind.type, pins, strength);
+        m.connect();
+        sim_el* el = m.el(1);
+        fault_origin origin{};
+        origin.id = make_fault_id(1, 0);
+        el->faults = &origin;
+        el->fault_count = 1;
+        sim_size_fault_val_array(inputs + 1);
+        std::vector<sim_el_pin> copy(el->pins, el->pins + inputs + 1);
+        int combinations = 1;
+        for (int i = 0; i < inputs; ++i) combinations *= LOGIC_STATE_COUNT;
+        for (int c = 0; c < combinations; ++c) {
+          fault_val_array[0] = LS_U;
+          copy[0].value = LS_U;
+          for (int i = 1, rest = c; i <= inputs; ++i, rest /= LOGIC_STATE_COUNT) {
+            fault_val_array[i] = static_cast<uint8_t>(rest % LOGIC_STATE_COUNT);
+            copy[i].value = fault_val_array[i];
+          }
+          uint8_t s1 = 0, s2 = 0;
+          const int rule = sim_compute_fault_output(el, copy.data(), &s1, origin.id);
+          ASSERT_EQ(eval_fault(el, &s2, origin.id), rule) << kind.type << " " << inputs << " " << strength << " " << c;
+          ASSERT_EQ(s2, s1);
+        }
+        EXPECT_EQ(origin.activity, static_cast<uint32_t>(combinations));
+        el->faults = nullptr;
+        el->fault_count = 0;
+      }
 }
 
 // ---- pin-to-pin delays ----

@@ -266,6 +266,20 @@ TEST(FaultRecords, GarbageCollectionOnlyWhenFaultsWereDropped) {
   EXPECT_EQ(f.m.el(1)->effects->id, f.id(2));
 }
 
+// Fresh counts, pool and collection memory, and `count` faults on gate 1
+// (the caller detaches them before the origins go).
+std::vector<fault_origin> collection_faults(KernelModel& m, int count) {
+  sim_reset_fault_counts();
+  sim_reset_fe_pool();
+  sim_reset_garbage_memory();
+  hyper_FE_count_limit = 2147483647u;
+  std::vector<fault_origin> origins(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) origins[static_cast<size_t>(k)].id = make_fault_id(1, k);
+  m.el(1)->faults = origins.data();
+  m.el(1)->fault_count = static_cast<int16_t>(count);
+  return origins;
+}
+
 // A collection looks only for the faults dropped since their last sweep and
 // skips elements whose table holds none of them. Gate 1 carries 40 faults;
 // gate 2 holds an effect of each but fault 7. A fault swept once that gains an effect
@@ -276,15 +290,8 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
   m.add(AND_GATE, {1, 2, 3});
   m.add(AND_GATE, {4, 2, 5});
   m.connect();
-  sim_reset_fault_counts();
-  sim_reset_fe_pool();
-  sim_reset_garbage_memory();
-  hyper_FE_count_limit = 2147483647u;
   constexpr int kFaults = 40;
-  std::vector<fault_origin> origins(kFaults);
-  for (int k = 0; k < kFaults; ++k) origins[k].id = make_fault_id(1, k);
-  m.el(1)->faults = origins.data();
-  m.el(1)->fault_count = kFaults;
+  std::vector<fault_origin> origins = collection_faults(m, kFaults);
   auto add = [&](int el, int k) {
     fault_effect* x = sim_get_fe_rec(origins[k].id, m.el(el));
     x->first.pin = 2;
@@ -345,6 +352,34 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
   EXPECT_EQ(listed(2), at2);
   for (int k : {11, 30, 12}) EXPECT_EQ(origins[k].fe_count, 0) << k;
   EXPECT_EQ(active_FE_count, static_cast<uint64_t>(at1.size() + at2.size()));
+  m.el(1)->faults = nullptr;
+  m.el(1)->fault_count = 0;
+  sim_reset_fe_pool();
+}
+
+// A short list (no table) is walked: each effect's fault is judged as
+// simulated or not, for faults among an element's first origins and beyond.
+TEST(FaultRecords, GarbageCollectionWalksAShortList) {
+  KernelModel m{3};
+  m.add(AND_GATE, {1, 2, 3});
+  m.connect();
+  std::vector<fault_origin> origins = collection_faults(m, 20);
+  for (int k : {19, 18, 17, 16, 15, 3, 2, 0}) {
+    fault_effect* x = sim_get_fe_rec(origins[k].id, m.el(1));
+    x->first.pin = 2;
+    sim_fe_link(m.el(1), x);
+  }
+  ASSERT_FALSE(sim_fe_index_has_table(m.el(1)));
+  for (int k : {3, 15, 16, 18}) {
+    origins[k].status = DETECTED;
+    ++total_faults_detdrop;
+  }
+  vozo_garbage_collection();
+  std::vector<int> listed;
+  for (const fault_effect* x = m.el(1)->effects; x != nullptr; x = x->next) listed.push_back(fault_id_origin_index(x->id));
+  EXPECT_EQ(listed, (std::vector<int>{0, 2, 17, 19}));
+  for (int k : {3, 15, 16, 18}) EXPECT_EQ(origins[k].fe_count, 0) << k;
+  EXPECT_EQ(active_FE_count, 4u);
   m.el(1)->faults = nullptr;
   m.el(1)->fault_count = 0;
   sim_reset_fe_pool();
