@@ -155,6 +155,57 @@ class fault_event_lookahead {
   std::array<event_link*, 7> ahead_{};
 };
 
+// The solving pass's fetches ahead over the delta's fault events, held in
+// an array with the fault each carried (both followed by kPadding nulls):
+// the stages of fault_event_lookahead, with no list link waited for and
+// the fault taken from the array instead of the event's owner.
+class fault_solve_lookahead {
+ public:
+  static constexpr size_t kPadding = 7;
+
+  fault_solve_lookahead(const std::vector<event_link*>& events, const std::vector<fault_id>& faults)
+      : events_(events), faults_(faults) {}
+
+  // Issues the fetches for the events after event k.
+  void fetch(size_t k) const {
+    if (const event_link* e = events_[k + 6]; e != nullptr) __builtin_prefetch(e);
+    if (const event_link* e = events_[k + 5]; e != nullptr) __builtin_prefetch(&net_array[e->net]);
+    if (const event_link* e = events_[k + 4]; e != nullptr) __builtin_prefetch(net_array[e->net].conn);
+    if (const event_link* e = events_[k + 3]; e != nullptr && faults_[k + 3] != 0) {
+      __builtin_prefetch(&el_array[fault_id_element(faults_[k + 3])]);
+      for_fanouts(e, [](const sim_el* el) {
+        __builtin_prefetch(el);
+        sim_fe_index_prefetch(el);
+      });
+    }
+    if (const event_link* e = events_[k + 2]; e != nullptr && faults_[k + 2] != 0) {
+      const fault_id f = faults_[k + 2];
+      if (const sim_el& at = el_array[fault_id_element(f)]; at.faults != nullptr && fault_id_origin_index(f) >= 0)
+        __builtin_prefetch(at.faults + fault_id_origin_index(f));
+      for_fanouts(e, [f](const sim_el* el) {
+        __builtin_prefetch(el->pins);
+        sim_fe_index_prefetch_slot(el, f);
+      });
+    }
+    if (const event_link* e = events_[k + 1]; e != nullptr && faults_[k + 1] != 0) {
+      const fault_id f = faults_[k + 1];
+      for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
+    }
+  }
+
+ private:
+  static constexpr int kFanouts = 8;  // fanouts fetched per event
+
+  template <class F>
+  static void for_fanouts(const event_link* e, F f) {
+    const sim_net& n = net_array[e->net];
+    for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
+  }
+
+  const std::vector<event_link*>& events_;
+  const std::vector<fault_id>& faults_;
+};
+
 // Jumps to the next breakpoint, or to the earlier first overflow time.
 int jump() {
   wheel_timestep = next_breakpnt_timestep;
@@ -202,10 +253,13 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   // The fault of each event, noted before anything of the delta can free
   // its owner. Each pass over the events fetches the next one ahead.
   static std::vector<fault_id> carried;
+  static std::vector<event_link*> events;
   carried.clear();
+  events.clear();
   fault_event_lookahead placing(faults);
   for (event_link* e = faults; e != nullptr; e = e->next) {
     placing.fetch();
+    events.push_back(e);
     carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
@@ -220,16 +274,16 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     }
     poll_interrupt();
   }
-  size_t k = 0;
-  fault_event_lookahead solving(faults);
-  for (event_link* e = faults; e != nullptr; ++k) {
-    event_link* next = e->next;
-    solving.fetch();
+  const size_t count = events.size();
+  events.resize(count + fault_solve_lookahead::kPadding, nullptr);
+  carried.resize(count + fault_solve_lookahead::kPadding, 0);
+  const fault_solve_lookahead solving(events, carried);
+  for (size_t k = 0; k < count; ++k) {
+    event_link* e = events[k];
+    solving.fetch(k);
     if (!e->cancelled) solve_fault_of(e, carried[k]);
     release(e);
     poll_interrupt();
-    solving.advance();
-    e = next;
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
