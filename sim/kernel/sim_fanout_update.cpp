@@ -286,7 +286,11 @@ void solve_net(int element) {
   constexpr size_t kElementAhead = 8, kOriginAhead = 4;
   static std::vector<fault_id> ahead;
   ahead.clear();
-  for (const fault_effect* x = E->effects; x != nullptr; x = x->next) ahead.push_back(x->id);
+  for (const fault_effect* x = E->effects; x != nullptr; x = x->next) {
+    ahead.push_back(x->id);
+    // The effect's pin record may lie on the next cache line.
+    __builtin_prefetch(&x->first.pin);
+  }
   ahead.resize(ahead.size() + kElementAhead, 0);
   for (size_t k = 0; k < kElementAhead; ++k) __builtin_prefetch(&el_array[fault_id_element(ahead[k])]);
   size_t step = 0;

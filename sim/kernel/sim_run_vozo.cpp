@@ -161,25 +161,28 @@ class fault_event_lookahead {
 // the fault taken from the array instead of the event's owner.
 class fault_solve_lookahead {
  public:
-  static constexpr size_t kPadding = 7;
+  // How far ahead each stage works: the records are named by the array,
+  // so the first stages reach further than a list walk could.
+  static constexpr size_t kRecord = 16, kNet = 10, kFanoutList = 6, kFanouts = 4, kSlots = 2, kEffects = 1;
+  static constexpr size_t kPadding = kRecord + 1;
 
   fault_solve_lookahead(const std::vector<event_link*>& events, const std::vector<fault_id>& faults)
       : events_(events), faults_(faults) {}
 
   // Issues the fetches for the events after event k.
   void fetch(size_t k) const {
-    if (const event_link* e = events_[k + 6]; e != nullptr) __builtin_prefetch(e);
-    if (const event_link* e = events_[k + 5]; e != nullptr) __builtin_prefetch(&net_array[e->net]);
-    if (const event_link* e = events_[k + 4]; e != nullptr) __builtin_prefetch(net_array[e->net].conn);
-    if (const event_link* e = events_[k + 3]; e != nullptr && faults_[k + 3] != 0) {
-      __builtin_prefetch(&el_array[fault_id_element(faults_[k + 3])]);
+    if (const event_link* e = events_[k + kRecord]; e != nullptr) __builtin_prefetch(e);
+    if (const event_link* e = events_[k + kNet]; e != nullptr) __builtin_prefetch(&net_array[e->net]);
+    if (const event_link* e = events_[k + kFanoutList]; e != nullptr) __builtin_prefetch(net_array[e->net].conn);
+    if (const event_link* e = events_[k + kFanouts]; e != nullptr && faults_[k + kFanouts] != 0) {
+      __builtin_prefetch(&el_array[fault_id_element(faults_[k + kFanouts])]);
       for_fanouts(e, [](const sim_el* el) {
         __builtin_prefetch(el);
         sim_fe_index_prefetch(el);
       });
     }
-    if (const event_link* e = events_[k + 2]; e != nullptr && faults_[k + 2] != 0) {
-      const fault_id f = faults_[k + 2];
+    if (const event_link* e = events_[k + kSlots]; e != nullptr && faults_[k + kSlots] != 0) {
+      const fault_id f = faults_[k + kSlots];
       if (const sim_el& at = el_array[fault_id_element(f)]; at.faults != nullptr && fault_id_origin_index(f) >= 0)
         __builtin_prefetch(at.faults + fault_id_origin_index(f));
       for_fanouts(e, [f](const sim_el* el) {
@@ -187,19 +190,19 @@ class fault_solve_lookahead {
         sim_fe_index_prefetch_slot(el, f);
       });
     }
-    if (const event_link* e = events_[k + 1]; e != nullptr && faults_[k + 1] != 0) {
-      const fault_id f = faults_[k + 1];
+    if (const event_link* e = events_[k + kEffects]; e != nullptr && faults_[k + kEffects] != 0) {
+      const fault_id f = faults_[k + kEffects];
       for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
     }
   }
 
  private:
-  static constexpr int kFanouts = 8;  // fanouts fetched per event
+  static constexpr int kMostFanouts = 8;  // fanouts fetched per event
 
   template <class F>
   static void for_fanouts(const event_link* e, F f) {
     const sim_net& n = net_array[e->net];
-    for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
+    for (int i = std::min(n.fanouts, kMostFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
   }
 
   const std::vector<event_link*>& events_;
