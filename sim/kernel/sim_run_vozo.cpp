@@ -81,6 +81,15 @@ void skip_dead(const sim_net& net) {
   }
 }
 
+// Calls f on each of the first eight fanout elements of e's net (the
+// fanouts a fault event's look-ahead fetches).
+template <class F>
+void for_fanouts(const event_link* e, F f) {
+  constexpr int kFanouts = 8;
+  const sim_net& n = net_array[e->net];
+  for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
+}
+
 // Fetches ahead along a delta's fault-event list, so that what an event's
 // execution reads is on its way while the events before it execute: the
 // event record six events ahead, its net five ahead, the net's fanout
@@ -135,15 +144,6 @@ class fault_event_lookahead {
   }
 
  private:
-  static constexpr int kFanouts = 8;  // fanouts fetched per event
-
-  // Calls f on each of the first kFanouts fanout elements of e's net.
-  template <class F>
-  static void for_fanouts(const event_link* e, F f) {
-    const sim_net& n = net_array[e->net];
-    for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
-  }
-
   // The element of the event's fault, or 0 when its owner's record no
   // longer names one (an owner freed since the event was scheduled).
   static int fault_element(const event_link* e) {
@@ -197,14 +197,6 @@ class fault_solve_lookahead {
   }
 
  private:
-  static constexpr int kMostFanouts = 8;  // fanouts fetched per event
-
-  template <class F>
-  static void for_fanouts(const event_link* e, F f) {
-    const sim_net& n = net_array[e->net];
-    for (int i = std::min(n.fanouts, kMostFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
-  }
-
   const std::vector<event_link*>& events_;
   const std::vector<fault_id>& faults_;
 };
