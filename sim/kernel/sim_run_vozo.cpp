@@ -246,7 +246,11 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
 void process_fault_events_acc(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
   // The fault of each event, noted before anything of the delta can free
-  // its owner. Each pass over the events fetches the next one ahead.
+  // its owner, and the events themselves for the solving pass's fetches
+  // ahead, while the delta has at most kMostInArray of them (the few that
+  // have more, such as the first delta of a run, walk the list instead, so
+  // that the array adds no peak memory).
+  constexpr size_t kMostInArray = size_t{1} << 14;
   static std::vector<fault_id> carried;
   static std::vector<event_link*> events;
   carried.clear();
@@ -254,7 +258,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   fault_event_lookahead placing(faults);
   for (event_link* e = faults; e != nullptr; e = e->next) {
     placing.fetch();
-    events.push_back(e);
+    if (events.size() <= kMostInArray) events.push_back(e);
     carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
@@ -269,16 +273,30 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     }
     poll_interrupt();
   }
-  const size_t count = events.size();
-  events.resize(count + fault_solve_lookahead::kPadding, nullptr);
-  carried.resize(count + fault_solve_lookahead::kPadding, 0);
-  const fault_solve_lookahead solving(events, carried);
-  for (size_t k = 0; k < count; ++k) {
-    event_link* e = events[k];
-    solving.fetch(k);
-    if (!e->cancelled) solve_fault_of(e, carried[k]);
-    release(e);
-    poll_interrupt();
+  const size_t count = carried.size();
+  if (count <= kMostInArray) {
+    events.resize(count + fault_solve_lookahead::kPadding, nullptr);
+    carried.resize(count + fault_solve_lookahead::kPadding, 0);
+    const fault_solve_lookahead solving(events, carried);
+    for (size_t k = 0; k < count; ++k) {
+      event_link* e = events[k];
+      solving.fetch(k);
+      if (!e->cancelled) solve_fault_of(e, carried[k]);
+      release(e);
+      poll_interrupt();
+    }
+  } else {
+    size_t k = 0;
+    fault_event_lookahead solving(faults);
+    for (event_link* e = faults; e != nullptr; ++k) {
+      event_link* next = e->next;
+      solving.fetch();
+      if (!e->cancelled) solve_fault_of(e, carried[k]);
+      release(e);
+      poll_interrupt();
+      solving.advance();
+      e = next;
+    }
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
