@@ -277,8 +277,30 @@ void solve_net(int element) {
   sim_fe_index_prefetch_list(E);
   for (int k = 0; k < E->fault_count; ++k) E->faults[k].step_mark = kFanoutOpen;
   const int e = sim_el_number(E);
+  // Each evaluation reads its fault's status through two dependent misses
+  // (the fault's element, then its origin): the faults of the effects
+  // ahead, noted before the walk (an evaluation removes at most the effect
+  // it evaluates, so the k-th step of the walk meets the k-th of them),
+  // have their element fetched kElementAhead steps ahead and their origin
+  // kOriginAhead steps ahead.
+  constexpr size_t kElementAhead = 8, kOriginAhead = 4;
+  static std::vector<fault_id> ahead;
+  ahead.clear();
+  for (const fault_effect* x = E->effects; x != nullptr; x = x->next) {
+    ahead.push_back(x->id);
+    // The effect's pin record may lie on the next cache line.
+    __builtin_prefetch(&x->first.pin);
+  }
+  ahead.resize(ahead.size() + kElementAhead, 0);
+  for (size_t k = 0; k < kElementAhead; ++k) __builtin_prefetch(&el_array[fault_id_element(ahead[k])]);
+  size_t step = 0;
   fault_effect* prev = nullptr;
-  for (fault_effect* x = E->effects; x != nullptr;) {
+  for (fault_effect* x = E->effects; x != nullptr; ++step) {
+    __builtin_prefetch(&el_array[fault_id_element(ahead[step + kElementAhead])]);
+    if (const fault_id f = ahead[step + kOriginAhead]; f != 0) {
+      const sim_el& at = el_array[fault_id_element(f)];
+      if (at.faults != nullptr) __builtin_prefetch(at.faults + fault_id_origin_index(f));
+    }
     if (fault_id_element(x->id) == e) sim_get_foa(x->id)->step_mark = kHandled;
     fault_effect* next = sim_evaluate_fe(E, x, prev, false, sim_fault_out_rule::accurate);
     if (next == x) {

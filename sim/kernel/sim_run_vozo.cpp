@@ -81,6 +81,15 @@ void skip_dead(const sim_net& net) {
   }
 }
 
+// Calls f on each of the first eight fanout elements of e's net (the
+// fanouts a fault event's look-ahead fetches).
+template <class F>
+void for_fanouts(const event_link* e, F f) {
+  constexpr int kFanouts = 8;
+  const sim_net& n = net_array[e->net];
+  for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
+}
+
 // Fetches ahead along a delta's fault-event list, so that what an event's
 // execution reads is on its way while the events before it execute: the
 // event record six events ahead, its net five ahead, the net's fanout
@@ -135,15 +144,6 @@ class fault_event_lookahead {
   }
 
  private:
-  static constexpr int kFanouts = 8;  // fanouts fetched per event
-
-  // Calls f on each of the first kFanouts fanout elements of e's net.
-  template <class F>
-  static void for_fanouts(const event_link* e, F f) {
-    const sim_net& n = net_array[e->net];
-    for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
-  }
-
   // The element of the event's fault, or 0 when its owner's record no
   // longer names one (an owner freed since the event was scheduled).
   static int fault_element(const event_link* e) {
@@ -153,6 +153,52 @@ class fault_event_lookahead {
   }
 
   std::array<event_link*, 7> ahead_{};
+};
+
+// The solving pass's fetches ahead over the delta's fault events, held in
+// an array with the fault each carried (both followed by kPadding nulls):
+// the stages of fault_event_lookahead, with no list link waited for and
+// the fault taken from the array instead of the event's owner.
+class fault_solve_lookahead {
+ public:
+  // How far ahead each stage works: the records are named by the array,
+  // so the first stages reach further than a list walk could.
+  static constexpr size_t kRecord = 16, kNet = 10, kFanoutList = 6, kFanouts = 4, kSlots = 2, kEffects = 1;
+  static constexpr size_t kPadding = kRecord + 1;
+
+  fault_solve_lookahead(const std::vector<event_link*>& events, const std::vector<fault_id>& faults)
+      : events_(events), faults_(faults) {}
+
+  // Issues the fetches for the events after event k.
+  void fetch(size_t k) const {
+    if (const event_link* e = events_[k + kRecord]; e != nullptr) __builtin_prefetch(e);
+    if (const event_link* e = events_[k + kNet]; e != nullptr) __builtin_prefetch(&net_array[e->net]);
+    if (const event_link* e = events_[k + kFanoutList]; e != nullptr) __builtin_prefetch(net_array[e->net].conn);
+    if (const event_link* e = events_[k + kFanouts]; e != nullptr && faults_[k + kFanouts] != 0) {
+      __builtin_prefetch(&el_array[fault_id_element(faults_[k + kFanouts])]);
+      for_fanouts(e, [](const sim_el* el) {
+        __builtin_prefetch(el);
+        sim_fe_index_prefetch(el);
+      });
+    }
+    if (const event_link* e = events_[k + kSlots]; e != nullptr && faults_[k + kSlots] != 0) {
+      const fault_id f = faults_[k + kSlots];
+      if (const sim_el& at = el_array[fault_id_element(f)]; at.faults != nullptr && fault_id_origin_index(f) >= 0)
+        __builtin_prefetch(at.faults + fault_id_origin_index(f));
+      for_fanouts(e, [f](const sim_el* el) {
+        __builtin_prefetch(el->pins);
+        sim_fe_index_prefetch_slot(el, f);
+      });
+    }
+    if (const event_link* e = events_[k + kEffects]; e != nullptr && faults_[k + kEffects] != 0) {
+      const fault_id f = faults_[k + kEffects];
+      for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
+    }
+  }
+
+ private:
+  const std::vector<event_link*>& events_;
+  const std::vector<fault_id>& faults_;
 };
 
 // Jumps to the next breakpoint, or to the earlier first overflow time.
@@ -200,12 +246,19 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
 void process_fault_events_acc(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
   // The fault of each event, noted before anything of the delta can free
-  // its owner. Each pass over the events fetches the next one ahead.
+  // its owner, and the events themselves for the solving pass's fetches
+  // ahead, while the delta has at most kMostInArray of them (the few that
+  // have more, such as the first delta of a run, walk the list instead, so
+  // that the array adds no peak memory).
+  constexpr size_t kMostInArray = size_t{1} << 14;
   static std::vector<fault_id> carried;
+  static std::vector<event_link*> events;
   carried.clear();
+  events.clear();
   fault_event_lookahead placing(faults);
   for (event_link* e = faults; e != nullptr; e = e->next) {
     placing.fetch();
+    if (events.size() <= kMostInArray) events.push_back(e);
     carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
     if (!e->cancelled) propagate_fault_acc(e);
     poll_interrupt();
@@ -220,16 +273,30 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     }
     poll_interrupt();
   }
-  size_t k = 0;
-  fault_event_lookahead solving(faults);
-  for (event_link* e = faults; e != nullptr; ++k) {
-    event_link* next = e->next;
-    solving.fetch();
-    if (!e->cancelled) solve_fault_of(e, carried[k]);
-    release(e);
-    poll_interrupt();
-    solving.advance();
-    e = next;
+  const size_t count = carried.size();
+  if (count <= kMostInArray) {
+    events.resize(count + fault_solve_lookahead::kPadding, nullptr);
+    carried.resize(count + fault_solve_lookahead::kPadding, 0);
+    const fault_solve_lookahead solving(events, carried);
+    for (size_t k = 0; k < count; ++k) {
+      event_link* e = events[k];
+      solving.fetch(k);
+      if (!e->cancelled) solve_fault_of(e, carried[k]);
+      release(e);
+      poll_interrupt();
+    }
+  } else {
+    size_t k = 0;
+    fault_event_lookahead solving(faults);
+    for (event_link* e = faults; e != nullptr; ++k) {
+      event_link* next = e->next;
+      solving.fetch();
+      if (!e->cancelled) solve_fault_of(e, carried[k]);
+      release(e);
+      poll_interrupt();
+      solving.advance();
+      e = next;
+    }
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
