@@ -306,6 +306,7 @@ void D_drive(int e) {
 
 void dalg(int gate, int stuck_value) {
   atg_learn_prepare();
+  justify_new_search();
   no_backup = 0;
   sol_num = 0;
   cpu_bound = 0;

@@ -150,7 +150,15 @@ double_link* spool_dl(double_link* chain);
 extern double_link* PI_link;  // the decision list, head first
 
 // One justification of the present target; success is FAIL 0 and sol_num+1.
+// An assignment loop that gives up at a limit with inputs first at the
+// complement of their present values runs again with every input first at
+// 0 and a quarter of the backtrack limit, unless the untestability proof
+// (run at most once per search) shows the fault has no test; GAVE_UP_B
+// stays set only when the second loop gives up too.
 void justify();
+// Forgets the untestability proof's answer; called at the start of each
+// search.
+void justify_new_search();
 void create_PI_list();
 void insert_into_PI_list(int gate, int cost);
 void sort_DIRAD_PIs();

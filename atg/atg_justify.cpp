@@ -15,6 +15,7 @@
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_terminate.h"
+#include "atg/atg_untestable.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/sim_query.h"
@@ -265,18 +266,24 @@ void sort_DIRAD_PIs() {
     if (l->gate <= no_comp) l->value = static_cast<int16_t>(fetch_value(l->gate));
 }
 
-void justify() {
-  generate_consis_s();
-  if (jfront == nullptr) {
-    save_solution();
-    return;
+namespace {
+
+// One run of the assignment loop over a fresh decision list. With
+// `keep_inputs` each input first tries the value backup_vec gives it (the
+// complement of the input's present value), else 0.
+void assign_inputs(bool keep_inputs) {
+  // The list's walk marks the cone it visits (jmarks bit 2, which also
+  // bounds the re-simulation); a second walk starts from unmarked gates.
+  for (int g = 0; g < no_gate; ++g) {
+    atg_gate* r = G(g);
+    r->values[1] = X;
+    r->jmarks = static_cast<int8_t>(r->jmarks & ~2);
   }
-  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
   create_PI_list();
   if (ff_count != 0) sort_DIRAD_PIs();
   for (double_link* l = PI_link; l != nullptr; l = l->next) {
     if (l->gate > no_comp) {
-      if (min_changes) {
+      if (min_changes && keep_inputs) {
         const int pos = l->gate - no_comp;
         l->value = static_cast<int16_t>(backup_vec != nullptr && pos >= 1 && pos <= nbr_PI ? backup_vec[pos] & 1 : 0);
       } else {
@@ -292,9 +299,60 @@ void justify() {
     }
   }
   consistency(-1, true);
-  if (FAIL == 0) save_solution();
   spool_PI_list(PI_link);
   PI_link = nullptr;
+}
+
+// True when some input's first value under backup_vec is not 0, so that
+// the loop with every input first at 0 takes another path.
+bool inputs_start_apart() {
+  if (!min_changes || backup_vec == nullptr) return false;
+  for (int p = 1; p <= nbr_PI; ++p)
+    if (backup_vec[p] & 1) return true;
+  return false;
+}
+
+// The untestability proof of the present search's fault: -1 not run yet,
+// else its answer (the proof depends on the fault and the model only).
+int fault_proof = -1;
+
+bool fault_proven_untestable() {
+  if (fault_proof < 0) fault_proof = atg_proves_untestable(faulty_gate, gate_input_test, fan_no, fault) ? 1 : 0;
+  return fault_proof == 1;
+}
+
+}  // namespace
+
+void justify_new_search() { fault_proof = -1; }
+
+void justify() {
+  generate_consis_s();
+  if (jfront == nullptr) {
+    save_solution();
+    return;
+  }
+  // The loop decides the inputs in a fixed order and steps back over the
+  // latest decisions first: first values that lead it into a large part of
+  // the space without a solution keep it there up to its backtrack limit,
+  // where the same requirements with other first values may be met at
+  // once. A loop that gave up runs once more with every input first at 0
+  // and a quarter of the backtrack limit, unless the fault is proven to
+  // have no test; only a loop that finished (a solution, or every decision
+  // spent) stands as it was. The decision list is built again for it.
+  const int gave_up_before = GAVE_UP_B;
+  const int cause_before = giveup_cause;
+  GAVE_UP_B = 0;
+  assign_inputs(true);
+  if (FAIL && GAVE_UP_B && inputs_start_apart() && !fault_proven_untestable()) {
+    GAVE_UP_B = 0;
+    giveup_cause = cause_before;
+    const int saved = max_backup;
+    max_backup = std::max(1, max_backup / 4);
+    assign_inputs(false);
+    max_backup = saved;
+  }
+  GAVE_UP_B |= gave_up_before;
+  if (FAIL == 0) save_solution();
 }
 
 void consistency(int goal, bool lines) {

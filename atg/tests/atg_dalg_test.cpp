@@ -694,6 +694,35 @@ TEST_P(DalgIscas, GivenUpFaultsProvenUntestableHoldUnderTheMiter) {
 INSTANTIATE_TEST_SUITE_P(Iscas85, DalgIscas, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Inside a run each input first tries the complement of its value in the
+// vector before. On c1355 the vectors before AND2_3.B and AND2_7.B
+// stuck-at-1 leave first values that kept every justification of the
+// first fault stepping back to its limit (the test came only from the line
+// justification there, after eight targets spent their limit). With those
+// first values each fault still gets a test the oracle confirms, and no
+// justification on the way stops at a limit.
+TEST(DalgContext, FirstValuesOfTheVectorBeforeCostNoGiveUp) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c1355"));
+  const struct {
+    const char* net;
+    const char* first;
+  } cases[] = {
+      {"N251", "11001110100100000111100101100101000100001"},  // AND2_3.B
+      {"N263", "10110001000011011000010010011010111011100"},  // AND2_7.B
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.net);
+    const std::string line = check(dir, "c1355", circuits / "iscas85" / "c1355.v",
+                                   {"--max-forward", "768", "--only", c.net, "3", "1", "--first", c.first}, {});
+    const std::string out = kyp::test::read_file(dir / "results.txt");
+    EXPECT_EQ(count_results(out, "TEST"), 1) << out;
+    EXPECT_NE(out.find("gave_up_on_the_way 0"), std::string::npos) << out;
+    EXPECT_NE(line.find("results"), std::string::npos) << line;
+  }
+}
+
 // Faults the search stopped at a backtrack limit gives up on and the
 // proof settles; the miter proves every fault reported untestable.
 // - lrn: x stuck-at-0 needs s1 and s2 at 1 together, which no input gives

@@ -5,7 +5,15 @@
 //
 //   atg_dalg_probe <model> [--tap] [--nousetap] [--max-backup N]
 //                  [--only <out net> <pin> <stuck>] [--consis] [--untestable]
-//                  [--no-learning] [--max-forward N]
+//                  [--no-learning] [--max-forward N] [--first BITS]
+//
+// --first gives each primary input (in the order of the "inputs" line) the
+// value the justification tries first, as the fault loop does from the
+// vector before (one character 0 or 1 per input); without it every input
+// tries 0 first. With it each fault line is followed by
+//   "gave_up_on_the_way <0|1>"
+// (1 when some justification of the search stopped at a limit, whatever
+// the result).
 //
 // With --no-learning the search runs without the learned implications;
 // --max-forward sets the forward limit (the fault loop searches at 96).
@@ -140,6 +148,7 @@ void run_fault(int gate, int pin, int stuck) {
   }
   std::printf("\n");
   if (tested && proven) std::printf("unsound %s %d %d\n", sim_get_net_name(out_net), pin, stuck);
+  if (backup_vec != nullptr) std::printf("gave_up_on_the_way %d\n", GAVE_UP_B ? 1 : 0);
 }
 
 // Requires the gate's output at v and justifies it by consistency drive.
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
   modelname = argv[1];
   out_modelname = argv[1];
   bool want_tap = false;
+  std::string first_bits;
   const char* only_net = nullptr;
   int only_pin = 0, only_stuck = 0;
   for (int i = 2; i < argc; ++i) {
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--no-learning") == 0) atg_learn_set_enabled(false);
     if (std::strcmp(argv[i], "--max-forward") == 0 && i + 1 < argc) max_forward = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--max-backup") == 0 && i + 1 < argc) max_backup = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc) first_bits = argv[++i];
     if (std::strcmp(argv[i], "--only") == 0 && i + 3 < argc)
       only_net = argv[i + 1], only_pin = std::atoi(argv[i + 2]), only_stuck = std::atoi(argv[i + 3]), i += 3;
   }
@@ -214,6 +225,15 @@ int main(int argc, char** argv) {
     load_scoap_numbers();
   }
   cpu_limit = 1000000;
+  std::vector<uint8_t> first(static_cast<size_t>(nbr_PI) + 1, 0);
+  if (!first_bits.empty()) {
+    if (first_bits.size() != static_cast<size_t>(nbr_PI)) {
+      std::fprintf(stderr, "--first needs %d values\n", nbr_PI);
+      return 2;
+    }
+    for (int p = 1; p <= nbr_PI; ++p) first[static_cast<size_t>(p)] = first_bits[static_cast<size_t>(p - 1)] == '1' ? 1 : 0;
+    backup_vec = first.data();
+  }
   std::printf("inputs");
   for (int i = 1; i <= nbr_PI; ++i) {
     const atg_gate* p = gate_buf[no_comp + i];
