@@ -159,6 +159,9 @@ void justify();
 // Forgets the untestability proof's answer; called at the start of each
 // search.
 void justify_new_search();
+// atg_proves_untestable for the fault, its answer kept until the next
+// search starts (a second call for the same fault does not run it again).
+bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value);
 void create_PI_list();
 void insert_into_PI_list(int gate, int cost);
 void sort_DIRAD_PIs();

@@ -17,7 +17,6 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
-#include "atg/atg_untestable.h"
 #include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
 
@@ -177,7 +176,7 @@ int times(int l, int k) { return l > INT_MAX / k ? INT_MAX : l * k; }
 // test may still contradict one another. True when they do: the give-up
 // flags are then cleared (FAIL stays 1).
 bool proven_after_give_up(int gate, int stuck_value) {
-  if (!atg_proves_untestable(gate, gate_input_test, fan_no, stuck_value)) return false;
+  if (!justify_proves_untestable(gate, gate_input_test, fan_no, stuck_value)) return false;
   GAVE_UP_B = GAVE_UP_F = 0;
   cpu_bound = 0;
   giveup_cause = GIVEUP_NONE;

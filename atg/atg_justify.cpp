@@ -312,18 +312,24 @@ bool inputs_start_apart() {
   return false;
 }
 
-// The untestability proof of the present search's fault: -1 not run yet,
-// else its answer (the proof depends on the fault and the model only).
-int fault_proof = -1;
-
-bool fault_proven_untestable() {
-  if (fault_proof < 0) fault_proof = atg_proves_untestable(faulty_gate, gate_input_test, fan_no, fault) ? 1 : 0;
-  return fault_proof == 1;
-}
+// The untestability proof's last answer within the present search: the
+// fault it judged and whether it was proven (the proof depends on the
+// fault and the model only).
+int proof_key[4] = {-1, -1, -1, -1};
+bool proof_answer = false;
 
 }  // namespace
 
-void justify_new_search() { fault_proof = -1; }
+void justify_new_search() { proof_key[0] = -1; }
+
+bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
+  const int key[4] = {gate, input_fault, input_index, stuck_value};
+  if (!std::equal(key, key + 4, proof_key)) {
+    proof_answer = atg_proves_untestable(gate, input_fault, input_index, stuck_value);
+    std::copy(key, key + 4, proof_key);
+  }
+  return proof_answer;
+}
 
 void justify() {
   generate_consis_s();
@@ -343,7 +349,8 @@ void justify() {
   const int cause_before = giveup_cause;
   GAVE_UP_B = 0;
   assign_inputs(true);
-  if (FAIL && GAVE_UP_B && inputs_start_apart() && !fault_proven_untestable()) {
+  if (FAIL && GAVE_UP_B && inputs_start_apart() &&
+      !justify_proves_untestable(faulty_gate, gate_input_test, fan_no, fault)) {
     GAVE_UP_B = 0;
     giveup_cause = cause_before;
     const int saved = max_backup;
