@@ -187,6 +187,8 @@ struct seq_reader_list {
   const int32_t* fanout = nullptr;  // the reader list it was made from
   int32_t no_fanout = 0;
   uint32_t begin = 0, count = 0;  // in seq_reader_pool
+  int32_t fault_checked = -1;  // the fault site fault_reader was found for
+  bool fault_reader = false;   // the fault site is a state reader of the gate
   uint64_t epoch = 0;
 };
 std::vector<seq_reader_list> seq_readers;
@@ -433,24 +435,26 @@ namespace {
 // elements carry their values through the frame mechanism.
 bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
 
-
 // The gate's sequential readers; nullptr when the fault site is a state
 // reader of the gate (then the faulty machine queues it and the full
 // fan-out is walked).
 const int32_t* sequential_readers(int gate, const atg_gate* r, int& count) {
-  if (faulty_gate > 0 && faulty_gate < no_gate && state_gate(G(faulty_gate)->type) &&
-      std::binary_search(r->fanout, r->fanout + r->no_fanout, faulty_gate))
-    return nullptr;
   if (seq_readers.size() < static_cast<std::size_t>(no_gate)) seq_readers.resize(static_cast<std::size_t>(no_gate));
   seq_reader_list& l = seq_readers[static_cast<std::size_t>(gate)];
   if (l.epoch != seq_reader_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {
-    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, seq_reader_epoch};
+    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, -1, false, seq_reader_epoch};
     for (int k = 0; k < r->no_fanout; ++k) {
       const int t = G(r->fanout[k])->type;
       if (!walk_skips(t) && !state_gate(t)) seq_reader_pool.push_back(r->fanout[k]);
     }
     l.count = static_cast<uint32_t>(seq_reader_pool.size()) - l.begin;
   }
+  if (l.fault_checked != faulty_gate) {
+    l.fault_checked = faulty_gate;
+    l.fault_reader = faulty_gate >= 0 && faulty_gate < no_gate && state_gate(G(faulty_gate)->type) &&
+                     std::find(r->fanout, r->fanout + r->no_fanout, faulty_gate) != r->fanout + r->no_fanout;
+  }
+  if (l.fault_reader) return nullptr;
   count = static_cast<int>(l.count);
   return seq_reader_pool.data() + l.begin;
 }
