@@ -319,8 +319,7 @@ void undo_log() {
 bool back_up_frame(int* baseline) {
   for (;;) {
     clear_ms_lists();
-    initial_circuit_and_imply_VCCGND(true);
-    set_initial_relation();
+    reset_frame();
     if (frame_backup == nullptr) {
       FAIL = 1;
       return false;

@@ -61,11 +61,9 @@ frontier_rec* unlink_first(frontier_rec*& head, frontier_rec*& tail, Pred pred) 
   return nullptr;
 }
 
-// Removes the index-th link of a kept list (inc): the links behind it move
-// up one place.
-void remove_kept(mod_link* head, mod_link*& rear_link, int& count, int index) {
-  mod_link* n = head;
-  for (int i = 0; i < index; ++i) n = n->next;
+// Removes link n, the index-th of a kept list (inc): the links behind it
+// move up one place.
+void remove_kept(mod_link* head, mod_link*& rear_link, int& count, mod_link* n, int index) {
   for (int i = index; i + 1 < count; ++i, n = n->next) {
     n->gate = n->next->gate;
     n->second = n->next->second;
@@ -221,20 +219,22 @@ void remove_from_modin(int g) {
   }
 }
 
+void remove_from_inc(int gate, int machine) {
+  if (no_inc == 0 || rear_inc->gate < gate) return;
+  mod_link* n = inc;
+  for (int i = 0; i < no_inc; ++i, n = n->next)
+    if (n->gate == gate && n->value == machine) {
+      remove_kept(inc, rear_inc, no_inc, n, i);
+      return;
+    }
+}
+
 int cdec(int gate, int value) {
   if (has_jrecord(gate, value)) {
     add_to_dec(gate, value);
     return gate;
   }
-  if (no_inc > 0 && rear_inc->gate >= gate) {
-    mod_link* n = inc;
-    for (int i = 0; i < no_inc; ++i, n = n->next) {
-      if (n->gate == gate && n->value == value) {
-        remove_kept(inc, rear_inc, no_inc, i);
-        break;
-      }
-    }
-  }
+  remove_from_inc(gate, value);
   return gate;
 }
 
@@ -246,7 +246,7 @@ int adec(int gate) {
     mod_link* n = inc;
     for (int i = 0; i < no_inc; ++i, n = n->next) {
       if (n->gate == gate) {
-        remove_kept(inc, rear_inc, no_inc, i);
+        remove_kept(inc, rear_inc, no_inc, n, i);
         return 1;
       }
     }

@@ -32,8 +32,7 @@ void impose_close_latch_reqs() {
 void xform_prev_to_current_frame() {
   const int count = no_nodes_prev_frame;
   clear_ms_lists();
-  initial_circuit_and_imply_VCCGND(true);
-  set_initial_relation();
+  reset_frame();
   if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     gate_buf[faulty_gate]->values[1] = static_cast<int8_t>(stuck_val & 0xff);
     seq_add_to_modin(faulty_gate, -1, 0, 1);

@@ -1,6 +1,7 @@
 // Search lists and decision stack (see atg_search_lists.h).
 #include "atg/atg_search_lists.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -177,6 +178,23 @@ std::vector<fanout_walk> walks;  // 2 per gate
 constexpr int REMEMBERED_WALK = 8;
 uint64_t mark_epoch = 1;
 
+// The readers of a gate the sequential walk can queue: its fan-out without
+// the readers walk_skips passes and those of a state type, in fan-out
+// order (a reader once per input it reads the gate on). Made on a gate's
+// first sequential walk after clear_list; types are fixed while a target
+// is searched.
+struct seq_reader_list {
+  const int32_t* fanout = nullptr;  // the reader list it was made from
+  int32_t no_fanout = 0;
+  uint32_t begin = 0, count = 0;  // in seq_reader_pool
+  int32_t fault_checked = -1;  // the fault site fault_reader was found for
+  bool fault_reader = false;   // the fault site is a state reader of the gate
+  uint64_t epoch = 0;
+};
+std::vector<seq_reader_list> seq_readers;
+std::vector<int32_t> seq_reader_pool;
+uint64_t seq_reader_epoch = 1;
+
 void queue_readers(int gate, int source, int direction, int machine, bool sequential);
 
 bool walk_skips(int t) { return t == RNMOS || t == RPMOS || t == RCMOS || t == PULLUP || t == PULLDOWN; }
@@ -328,6 +346,8 @@ void empty_modin() {
 }
 
 void clear_list() {
+  ++seq_reader_epoch;
+  seq_reader_pool.clear();
   // The D-frontier's records go back to the pool as well.
   empty_frontier(front, rear);
   empty_frontier(jfront, jrear);
@@ -354,22 +374,37 @@ void clear_ms_lists() {
   no_inc = no_dec = no_setco = no_nodes_prev_frame = 0;
 }
 
-void initial_circuit_and_imply_VCCGND(bool sequential) {
+namespace {
+
+// The effect mark set_initial_relation gives a gate: 2 on a primary
+// input, on an element 0 when one of its drivability numbers is finite,
+// else 2; -1 for any other gate (left alone).
+int initial_relation(int g, const atg_gate* r) {
+  if (g >= 1 && g <= no_comp) return r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2;
+  if (g > no_comp && g <= no_comp + nbr_PI) return 2;
+  return -1;
+}
+
+// initial_circuit_and_imply_VCCGND; with `relation` followed by
+// set_initial_relation, both in one pass over the gates.
+void reset_gates(bool sequential, bool relation) {
   for (int g = no_gate - 1; g >= 0; --g) {
     atg_gate* r = G(g);
     r->values[0] = r->values[1] = X;
     r->jmarks = 0;
-    r->relation = 0;
     r->modin_mark = 0;
+    const int rel = relation ? initial_relation(g, r) : 0;
+    r->relation = static_cast<int8_t>(rel > 0 ? rel : 0);
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
   modin_marks_cleared();
-  auto impose = [sequential](int gate, int value) {
+  auto impose = [sequential, relation](int gate, int value) {
     if (gate < 0 || gate >= no_gate) return;
     atg_gate* r = G(gate);
     r->values[0] = r->values[1] = static_cast<int8_t>(value);
-    r->relation = 2;
+    const int rel = relation ? initial_relation(gate, r) : -1;
+    r->relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
     queue_readers(gate, -1, 0, 2, sequential);
   };
   if (VCC_net_num != 0)
@@ -388,11 +423,41 @@ void initial_circuit_and_imply_VCCGND(bool sequential) {
   }
 }
 
+}  // namespace
+
+void initial_circuit_and_imply_VCCGND(bool sequential) { reset_gates(sequential, false); }
+
+void reset_frame() { reset_gates(true, true); }
+
 namespace {
 
 // The gate types whose forward entries imply_check passes over: state
 // elements carry their values through the frame mechanism.
 bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
+
+// The gate's sequential readers; nullptr when the fault site is a state
+// reader of the gate (then the faulty machine queues it and the full
+// fan-out is walked).
+const int32_t* sequential_readers(int gate, const atg_gate* r, int& count) {
+  if (seq_readers.size() < static_cast<std::size_t>(no_gate)) seq_readers.resize(static_cast<std::size_t>(no_gate));
+  seq_reader_list& l = seq_readers[static_cast<std::size_t>(gate)];
+  if (l.epoch != seq_reader_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {
+    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, -1, false, seq_reader_epoch};
+    for (int k = 0; k < r->no_fanout; ++k) {
+      const int t = G(r->fanout[k])->type;
+      if (!walk_skips(t) && !state_gate(t)) seq_reader_pool.push_back(r->fanout[k]);
+    }
+    l.count = static_cast<uint32_t>(seq_reader_pool.size()) - l.begin;
+  }
+  if (l.fault_checked != faulty_gate) {
+    l.fault_checked = faulty_gate;
+    l.fault_reader = faulty_gate >= 0 && faulty_gate < no_gate && state_gate(G(faulty_gate)->type) &&
+                     std::find(r->fanout, r->fanout + r->no_fanout, faulty_gate) != r->fanout + r->no_fanout;
+  }
+  if (l.fault_reader) return nullptr;
+  count = static_cast<int>(l.count);
+  return seq_reader_pool.data() + l.begin;
+}
 
 // add_to_modin; with `sequential` a reader of a state type is not queued
 // forward, except the fault site in the faulty machine (the only such
@@ -409,14 +474,21 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
     if (r->no_fanout == 0) return;
   }
   const bool outside = machine == 0 && unreachable(r);
-  auto passed_over = [sequential](int f, const atg_gate* reader, int m) {
-    return sequential && state_gate(reader->type) && !(f == faulty_gate && m == 1);
+  // With a filtered reader list every reader is queued; otherwise the
+  // full fan-out with its tests.
+  int count = r->no_fanout;
+  const int32_t* readers = sequential ? sequential_readers(gate, r, count) : nullptr;
+  const bool filtered = readers != nullptr;
+  if (!filtered) readers = r->fanout, count = r->no_fanout;
+  auto passed_over = [sequential, filtered](int f, const atg_gate* reader, int m) {
+    return !filtered && sequential && state_gate(reader->type) && !(f == faulty_gate && m == 1);
   };
+  auto skipped = [filtered](const atg_gate* reader) { return !filtered && walk_skips(reader->type); };
   if (r->no_fanout < REMEMBERED_WALK) {
-    for (int k = 0; k < r->no_fanout; ++k) {
-      const int f = r->fanout[k];
+    for (int k = 0; k < count; ++k) {
+      const int f = readers[k];
       atg_gate* reader = G(f);
-      if (walk_skips(reader->type)) continue;
+      if (skipped(reader)) continue;
       if (f != source && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
@@ -432,10 +504,10 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
     return;
   }
   int unqueued = -1;
-  for (int k = 0; k < r->no_fanout; ++k) {
-    const int f = r->fanout[k];
+  for (int k = 0; k < count; ++k) {
+    const int f = readers[k];
     atg_gate* reader = G(f);
-    if (walk_skips(reader->type)) continue;
+    if (skipped(reader)) continue;
     if (!passed_over(f, reader, machine)) {
       if (f != source) queue_forward(f, reader, machine);
       else unqueued = f;
@@ -475,21 +547,8 @@ void seq_cdec(int gate, int machine) {
     cdec(gate, machine);
     return;
   }
-  // No frontier record: only this step's addition, if any, is taken back
-  // (the links behind it move up one place).
-  if (no_inc == 0 || rear_inc->gate < gate) return;
-  mod_link* n = inc;
-  int i = 0;
-  while (i < no_inc && !(n->gate == gate && n->value == machine)) ++i, n = n->next;
-  if (i == no_inc) return;
-  for (; i + 1 < no_inc; ++i, n = n->next) {
-    n->gate = n->next->gate;
-    n->second = n->next->second;
-    n->value = n->next->value;
-  }
-  --no_inc;
-  rear_inc = inc;
-  for (int k = 1; k < no_inc; ++k) rear_inc = rear_inc->next;
+  // No frontier record: only this step's addition, if any, is taken back.
+  remove_from_inc(gate, machine);
 }
 
 void add_to_setco(int gate, int machine) {

@@ -123,6 +123,10 @@ void clear_ms_lists();
 // (`sequential`: as seq_add_to_modin queues it).
 void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
+// initial_circuit_and_imply_VCCGND(true) followed by set_initial_relation,
+// in one pass over the gates: the reset before each sequential frame.
+void reset_frame();
+
 // Queues implication of `gate` in `machine` (2: both): direction 1 queues
 // the gate backward and then its fan-outs forward, direction 0 its fan-outs
 // forward (except `source`; -1 excludes nothing). A good-machine change
@@ -150,6 +154,10 @@ void insert_modin(int gate, int direction, int machine);
 // machine.
 void add_to_inc(int gate, int machine);
 void add_to_dec(int gate, int machine);
+
+// Takes the (gate, machine) addition of this step back out of inc, if
+// there is one (the links behind it move up one place).
+void remove_from_inc(int gate, int machine);
 
 // cdec of the sequential search (machine 0 or 1): there a justification
 // frontier record (gate, machine) always has its jmarks bit (machine + 1)

@@ -12,6 +12,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_vecseq.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
 
@@ -100,6 +101,48 @@ TEST_F(SearchLists, SequentialQueueLeavesOutStateReadersButTheFaultSite) {
   EXPECT_EQ(modin_entries().size(), 8U);
   EXPECT_EQ(std::get<0>(modin_entries().back()), 4);
   faulty_gate = saved_fault;
+}
+
+// The one-pass frame reset leaves the gates as the reset and the effect
+// marks one after the other do: a frozen element keeps the effect mark of
+// its drivability (the separate pass overwrote the imposed 2), a frozen
+// gate past the inputs keeps 2; the imposed values queue their readers.
+TEST_F(SearchLists, FrameResetMatchesTheResetAndTheEffectMarks) {
+  const int saved_comp = no_comp, saved_pi = nbr_PI;
+  pin_cond* const saved_freeze = global_pin_freeze_list;
+  no_comp = 6, nbr_PI = 2;  // elements 1..6, inputs 7 and 8, gate 9 beyond
+  records_[2].drive_d = records_[2].drive_dbar = ATG_IMPOSSIBLE;
+  pin_cond f9{8, '0', 0, 0, 0, nullptr, nullptr};
+  pin_cond f5{4, '1', 0, 0, 0, &f9, nullptr};
+  pin_cond f1{0, '1', 0, 0, 0, &f5, nullptr};
+  global_pin_freeze_list = &f1;
+  auto dirty = [this] {
+    for (atg_gate& r : records_) r.values[0] = r.values[1] = 1, r.relation = 1, r.jmarks = 3, r.modin_mark = 0;
+  };
+  using Gate = std::tuple<int, int, int, int, int>;
+  auto state = [this] {
+    std::vector<Gate> v;
+    for (const atg_gate& r : records_) v.emplace_back(r.values[0], r.values[1], r.relation, r.jmarks, r.modin_mark);
+    return v;
+  };
+  dirty();
+  initial_circuit_and_imply_VCCGND(true);
+  set_initial_relation();
+  const std::vector<Gate> two_passes = state();
+  const std::vector<Entry> queued = modin_entries();
+  dirty();
+  reset_frame();
+  EXPECT_EQ(state(), two_passes);
+  EXPECT_EQ(modin_entries(), queued);
+  std::vector<int> relation;
+  for (const atg_gate& r : records_) relation.push_back(r.relation);
+  EXPECT_EQ(relation, (std::vector<int>{0, 0, 2, 0, 0, 0, 0, 2, 2, 2}));
+  EXPECT_EQ(records_[5].values[0], 1);
+  EXPECT_EQ(records_[9].values[1], 0);
+  EXPECT_EQ(queued, (std::vector<Entry>{{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1},
+                                        {6, 0, 0}, {6, 0, 1}}));
+  global_pin_freeze_list = saved_freeze;
+  no_comp = saved_comp, nbr_PI = saved_pi;
 }
 
 TEST_F(SearchLists, IncMergesAndSorts) {
