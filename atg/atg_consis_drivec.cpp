@@ -1,5 +1,4 @@
 // The justification search of the sequential search (see atg_seq_justify.h).
-#include <chrono>
 #include <utility>
 
 #include "atg/atg_dalg.h"
@@ -359,23 +358,6 @@ bool frame_is_new(int baseline) {
   return true;
 }
 
-// The CPU clock is a system call, and the time limit is read on every
-// backtracking step. The program is single-threaded, so its CPU time grows
-// no faster than elapsed time: the CPU clock is read again only once the
-// (cheap) steady clock shows a millisecond gone since the last reading,
-// well under the CPU clock's own resolution of 10 ms.
-std::chrono::steady_clock::time_point cpu_read_at{};
-int cpu_read = 0;
-
-int fault_cpu_time() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - cpu_read_at >= std::chrono::milliseconds(1) || now < cpu_read_at) {
-    cpu_read = xpt_cpu_time();
-    cpu_read_at = now;
-  }
-  return cpu_read;
-}
-
 }  // namespace
 
 void advance_jfront(int g, int m) {
@@ -394,8 +376,10 @@ void advance_jfront(int g, int m) {
   add_to_dec(g, m);
 }
 
+// The time limit is read on every backtracking step: through the clock that
+// takes the CPU time again only once a millisecond has gone.
 bool seq_time_limit_reached() {
-  if (fault_cpu_time() - begin_cpu_time <= cpu_limit) return false;
+  if (xpt_cpu_time_coarse() - begin_cpu_time <= cpu_limit) return false;
   FAIL = 1;
   cpu_bound = 1;
   termination_code = 'T';
