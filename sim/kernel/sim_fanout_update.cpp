@@ -111,10 +111,13 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
   return x;
 }
 
-// Steps 2 to 8 of the fast update (accurate: `last` false, no evaluation).
-void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
+// Steps 2 to 8 of the fast update; `evaluate` at E's last input change of
+// the delta in fast mode, else (accurate mode, or an earlier change) the
+// values are only placed. The caller has fetched E's effects ahead
+// (update_fanouts does, one fanout before).
+template <bool evaluate>
+void update(sim_el* E, int P, sim_net& N) {
   const int e = sim_el_number(E);
-  sim_fe_index_prefetch_list(E);
   sim_el* D = nullptr;
   int d_num = 0;
   if (N.drivers && N.conn[N.fanouts].el > 0) {
@@ -137,6 +140,11 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
   if (self) mark_effects(E, kFanoutOpen);
   const int good = N.value;
   const auto rule = sim_fault_out_rule::fast;
+  // Without evaluation the effects step 4 leaves unhandled take the new
+  // good value at P in its walk (step 7): steps 5 and 6 only add effects of
+  // their own, marked handled, at the head of E's list, and read neither
+  // those effects nor the good value at P.
+  const int pin_value = E->pins[P - 1].value;
 
   // Step 4: E's fault effects.
   fault_effect* prev = nullptr;
@@ -180,8 +188,13 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
         }
       }
     }
+    if constexpr (!evaluate) {
+      if (!handled) AssignPinValue(x, P, pin_value);
+      x = x->next;
+      continue;
+    }
     fault_effect* next = x;
-    if (handled && last && evaluate) next = sim_evaluate_fe(E, x, prev, diverged, rule);
+    if (handled) next = sim_evaluate_fe(E, x, prev, diverged, rule);
     if (next == x) {
       prev = x;
       x = x->next;
@@ -206,10 +219,10 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
         fo->step_mark = kHandled;
         fault_effect* x = create_at(E, f, P, v, fo);
-        if (last && evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+        if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
       } else if (at != d_num) {
         fault_effect* x = create_at(E, f, P, v, nullptr);
-        if (last && evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+        if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
       }
     }
     // Step 6: D's own faults without an effect at E.
@@ -220,17 +233,11 @@ void update(sim_el* E, int P, sim_net& N, bool last, bool evaluate) {
       if (d->pin != 1) d->step_mark = kHandled;
       if (!sim_fault_counts_on(good, v)) continue;
       fault_effect* x = create_at(E, d->id, P, v, nullptr);
-      if (last && evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+      if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
     }
   }
 
-  const int pin_value = E->pins[P - 1].value;
-  if (!last || !evaluate) {
-    // Step 7: unhandled effects take the new good value at P.
-    for (fault_effect* x = E->effects; x != nullptr; x = x->next)
-      if (x->first.step_mark == kFanoutOpen) AssignPinValue(x, P, pin_value);
-    return;
-  }
+  if constexpr (!evaluate) return;  // step 7 was done in step 4's walk
   // Step 8: evaluate the unhandled effects with the new good value at P.
   prev = nullptr;
   for (fault_effect* x = E->effects; x != nullptr;) {
@@ -261,13 +268,14 @@ void internal_net_fast(int element, int pin, int net) {
   if (E->pending_fault_events > 0) --E->pending_fault_events;
   const bool last = E->pending_fault_events == 0;
   if (sim_el_out_net(E).dead) return;
-  update(E, pin, net_array[net], last, true);
+  if (last) update<true>(E, pin, net_array[net]);
+  else update<false>(E, pin, net_array[net]);
 }
 
 void internal_net_acc(int element, int pin, int net) {
   sim_el* E = &el_array[element];
   if (sim_el_out_net(E).dead) return;
-  update(E, pin, net_array[net], false, false);
+  update<false>(E, pin, net_array[net]);
 }
 
 void solve_net(int element) {

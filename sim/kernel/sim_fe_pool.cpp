@@ -1,6 +1,8 @@
 // The fault-effect pool (see sim_fe_pool.h).
 #include "sim/kernel/sim_fe_pool.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -18,23 +20,93 @@ int64_t FE_memory = 0;
 
 namespace {
 
-constexpr int32_t kFreeMark = -2;
 constexpr size_t kSlot = SIM_FAULT_EFFECT_BYTES;
 static_assert(sizeof(fault_effect) == kSlot, "a fault effect fills one slot");
 static_assert(2 * sizeof(fault_effect_pin) <= kSlot, "two pin records fit in one slot");
 
-// A free slot: the mark, then the links of the free list.
+// A free slot: the mark kFreeMark (no live record's first 32-bit word is
+// -2: a record starts with a pointer to an 8-byte record, null, or all
+// ones), 1 when the slot was never handed out (it is not on the list of
+// given-back slots) or 0 when it was given back, then the links of that
+// list.
+constexpr int32_t kFreeMark = -2;
 struct free_slot {
   int32_t mark;
-  int32_t unused;
+  int32_t fresh;
   free_slot* prev;
   free_slot* next;
 };
 static_assert(sizeof(free_slot) <= kSlot);
 
+// The list of given-back slots, oldest first. In the order slots are
+// handed out, they follow every slot of the blocks not yet handed out.
 free_slot* fe_free_head = nullptr;
 free_slot* fe_free_tail = nullptr;
 std::vector<char*> blocks;
+
+// A new block's slots are not linked into the list of free slots, which
+// would write every page of the block at once: the cursor hands them out
+// in the block's order as they are needed. new_fe's look-ahead may take one
+// first, so a slot not yet handed out is marked free and fresh from
+// the moment a slot up to five before it is handed out (the look-ahead
+// tells it by its mark, as it tells a given-back slot), and the
+// cursor passes a slot that no longer carries it. Only the cursor's block
+// has such slots: the blocks before it are all handed out, those after it
+// (after a reset) untouched.
+constexpr int kHanded = FE_BLOCK_SLOTS - FE_GUARD_SLOTS;  // slots of a block handed out
+constexpr int kMarkAhead = 96;  // slots marked beyond the five needed, at once
+
+// The block being handed out (null: every block is), the index in `blocks`
+// of the next one, and the next slot of its order 0, 3, 6, ..., then 1, 4,
+// ..., then 2, 5, .... The slots before `marked` are marked (each slot
+// handed out has its five successors before it), those from it on
+// untouched (all zero).
+struct block_cursor {
+  char* base = nullptr;
+  size_t next_block = 0;
+  int slot = 0;
+  char* marked = nullptr;
+} cursor;
+
+inline char* cursor_slot(int i) { return cursor.base + i * kSlot; }
+
+// Marks the slots of the cursor's block up to five after slot s, which is
+// being handed out.
+inline void mark_after(char* s) {
+  char* need = s + (FE_GUARD_SLOTS + 1) * kSlot;
+  if (need <= cursor.marked) return;
+  char* until = std::min(need + kMarkAhead * kSlot, cursor_slot(kHanded));
+  for (; cursor.marked < until; cursor.marked += kSlot) {
+    auto* f = reinterpret_cast<free_slot*>(cursor.marked);
+    f->mark = kFreeMark;
+    f->fresh = 1;
+  }
+}
+
+// Starts the cursor on the next block, if any.
+void next_block() {
+  cursor.base = cursor.next_block < blocks.size() ? blocks[cursor.next_block++] : nullptr;
+  cursor.slot = 0;
+  cursor.marked = cursor.base;
+}
+
+// The next slot of the blocks' order that the look-ahead did not take, or
+// null.
+free_slot* next_fresh() {
+  while (cursor.base != nullptr) {
+    char* p = cursor_slot(cursor.slot);
+    auto* s = reinterpret_cast<free_slot*>(p);
+    const bool fresh = p >= cursor.marked || (s->mark == kFreeMark && s->fresh != 0);
+    if (fresh) mark_after(p);
+    cursor.slot += 3;
+    if (cursor.slot >= kHanded) {
+      cursor.slot = cursor.slot % 3 + 1;
+      if (cursor.slot == 3) next_block();
+    }
+    if (fresh) return s;
+  }
+  return nullptr;
+}
 
 // The memory-limit check's state.
 bool limit_flag = false;
@@ -43,30 +115,13 @@ int64_t limit_low = 0;
 
 fault_effect_pin* const kUnused = reinterpret_cast<fault_effect_pin*>(~uintptr_t{0});
 
-inline free_slot* slot_at(char* block, int i) { return reinterpret_cast<free_slot*>(block + i * kSlot); }
-
-void link_block(char* block) {
-  free_slot* prev = fe_free_tail;
-  for (int start = 0; start < 3; ++start)
-    for (int i = start; i < FE_BLOCK_SLOTS - FE_GUARD_SLOTS; i += 3) {
-      free_slot* s = slot_at(block, i);
-      s->mark = kFreeMark;
-      s->prev = prev;
-      s->next = nullptr;
-      if (prev != nullptr) prev->next = s; else fe_free_head = s;
-      prev = s;
-    }
-  fe_free_tail = prev;
-  fe_free_count += FE_BLOCK_SLOTS - FE_GUARD_SLOTS;
-}
-
 void new_block() {
   const size_t bytes = FE_BLOCK_SLOTS * kSlot;
   auto* block = static_cast<char*>(m_alloc(bytes));  // zero-filled: the guard slots are clear
   blocks.push_back(block);
   FE_count += FE_BLOCK_SLOTS;
   FE_memory += static_cast<int64_t>(bytes);
-  link_block(block);
+  fe_free_count += kHanded;
 }
 
 void unlink_free(free_slot* s) {
@@ -79,6 +134,7 @@ void give_back(void* p) {
   auto* s = static_cast<free_slot*>(p);
   ++fe_items_freed;
   s->mark = kFreeMark;
+  s->fresh = 0;
   s->next = nullptr;
   s->prev = fe_free_tail;
   if (fe_free_tail != nullptr) fe_free_tail->next = s; else fe_free_head = s;
@@ -119,10 +175,18 @@ void release_half(fault_effect_pin* r) {
 }  // namespace
 
 void* alloc_fe() {
-  if (fe_free_head == nullptr) new_block();
-  free_slot* s = fe_free_head;
-  fe_free_head = s->next;
-  if (fe_free_head != nullptr) fe_free_head->prev = nullptr; else fe_free_tail = nullptr;
+  free_slot* s = cursor.base != nullptr ? next_fresh() : nullptr;
+  if (s == nullptr && fe_free_head == nullptr) {
+    new_block();
+    if (cursor.base == nullptr) next_block();
+    s = next_fresh();
+  }
+  if (s == nullptr) {
+    s = fe_free_head;
+    fe_free_head = s->next;
+    if (fe_free_head != nullptr) fe_free_head->prev = nullptr; else fe_free_tail = nullptr;
+  }
+  s->mark = 0;  // no longer free, whatever the caller writes
   --fe_free_count;
   ++fe_items_allocated;
   return s;
@@ -135,7 +199,12 @@ fault_effect* new_fe(fault_effect** hint) {
     for (int k = 1; k <= FE_GUARD_SLOTS; ++k) {
       auto* s = reinterpret_cast<free_slot*>(base + k * kSlot);
       if (s->mark != kFreeMark) continue;
-      unlink_free(s);
+      if (s->fresh != 0) {
+        mark_after(reinterpret_cast<char*>(s));  // s lies in the cursor's block
+        --fe_free_count;
+      } else {
+        unlink_free(s);
+      }
       std::memset(s, 0, kSlot);
       ++fe_items_allocated;
       return reinterpret_cast<fault_effect*>(s);
@@ -220,11 +289,10 @@ void sim_reset_fe_pool() {
   sim_fe_index_clear();
   sim_forget_swept_faults();
   fe_free_head = fe_free_tail = nullptr;
-  fe_free_count = 0;
-  for (char* b : blocks) {
-    std::memset(b, 0, FE_BLOCK_SLOTS * kSlot);
-    link_block(b);
-  }
+  for (char* b : blocks) std::memset(b, 0, FE_BLOCK_SLOTS * kSlot);
+  cursor = block_cursor{};
+  next_block();
+  fe_free_count = static_cast<int64_t>(blocks.size()) * kHanded;
   fe_items_allocated = fe_items_freed = 0;
   limit_flag = false;
 }

@@ -3,14 +3,18 @@
 //
 // Fault effects and their further pin records share one pool of equal
 // slots, each the size of a fault effect (SIM_FAULT_EFFECT_BYTES). A slot
-// is free (first 32-bit word -2, linked to the previous and next free
-// slot), a fault effect, or a pair of further pin records of one fault
-// effect (halves 0 and 1; a half whose next field is all ones is unused).
-// The pool grows in blocks of FE_BLOCK_SLOTS slots; a new block hands its
-// slots out three apart (0, 3, 6, ..., then 1, 4, ..., then 2, 5, ...) so
-// that neighbours stay free for new_fe's look-ahead, and its last five
-// slots are never handed out, so that the look-ahead stays in the block.
-// Freed slots join the tail of the free list; nothing returns to the system.
+// is not yet handed out, given back (first 32-bit word -2, linked to the
+// previous and next given-back slot), a fault effect, or a pair of further
+// pin records of one fault effect (halves 0 and 1; a half whose next field
+// is all ones is unused). The pool grows in blocks of FE_BLOCK_SLOTS slots;
+// a new block hands its slots out three apart (0, 3, 6, ..., then 1, 4,
+// ..., then 2, 5, ...) so that neighbours stay free for new_fe's
+// look-ahead, and its last five slots are never handed out, so that the
+// look-ahead stays in the block. A block's slots are handed out in that
+// order as they are needed (skipping those new_fe's look-ahead took first),
+// so that its pages are written only as it fills; given-back slots come
+// after every slot of the blocks not yet handed out, oldest first. Nothing
+// returns to the system.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +26,11 @@ inline constexpr int FE_GUARD_SLOTS = 5;
 
 extern int32_t fe_items_allocated;  // slots handed out
 extern int32_t fe_items_freed;      // slots given back
-extern int64_t fe_free_count;       // slots on the free list
+extern int64_t fe_free_count;       // slots free: not yet handed out or given back
 extern int64_t FE_memory;           // bytes in pool blocks
 
-// A slot from the head of the free list (a new block when it is empty);
-// its contents are not cleared.
+// The next slot of the blocks not yet handed out, else the oldest given-
+// back slot, else the first of a new block; its contents are not cleared.
 void* alloc_fe();
 // A cleared fault effect, near the first fault effect of the list whose
 // head `hint` points to when a free slot lies among the five after it.
@@ -37,7 +41,8 @@ fault_effect* new_fe(fault_effect** hint);
 // the free half of a slot the effect already uses, else a new slot. The
 // caller fills it and links it in.
 fault_effect_pin* new_fe_pin(fault_effect* effect);
-// 1 when the slot is free.
+// 1 when the slot is free (given back, or not yet handed out and marked
+// for the look-ahead).
 int is_free_fe(const void* slot);
 // Gives a fault effect's slot back (the effect must be off its list and
 // hold no further pin records).
@@ -92,6 +97,6 @@ int32_t activeFaultEffects();
 // word; the last holds null.
 void makeMemoryIntoLinkedList(void* block, int size, int count);
 
-// Forgets the pool's blocks' contents: every block's slots become free
-// again (tests and a new fault list only).
+// Forgets the pool's blocks' contents: every block's slots are handed out
+// again from the first block's start (tests and a new fault list only).
 void sim_reset_fe_pool();

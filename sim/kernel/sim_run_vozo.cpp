@@ -67,6 +67,7 @@ template <void (*update)(int element, int pin, int net)>
 void update_fanouts(const sim_net& net, int n) {
   for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
   bring_driver_up_to_date(net);
+  if (net.fanouts > 0) sim_fe_index_prefetch_list(&el_array[net.conn[0].el]);
   for (int i = 0; i < net.fanouts; ++i) {
     if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
     update(net.conn[i].el, net.conn[i].pin, n);

@@ -94,6 +94,41 @@ TEST(FaultRecords, NewBlockHandsOutSlotsThreeApartAndNewFeLooksNearItsHint) {
   EXPECT_EQ(activeFaultEffects(), 4);
 }
 
+// A block hands its slots out in its order 0, 3, 6, ..., 1, 4, ..., 2, 5,
+// ... to the end, passing those the look-ahead took (also across the runs'
+// ends) and never a guard slot; a slot given back waits for the whole
+// block; the free count follows each step.
+TEST(FaultRecords, ABlockHandsOutItsWholeOrderPassingTheSlotsTheLookAheadTook) {
+  Fixture f;
+  auto* base = static_cast<char*>(alloc_fe());
+  const int64_t free_after_first = fe_free_count;
+  auto slot = [&](int i) { return base + static_cast<size_t>(i) * kSlot; };
+  fault_effect* head = reinterpret_cast<fault_effect*>(base);
+  ASSERT_EQ(reinterpret_cast<char*>(new_fe(&head)), slot(1));  // the start of the second run
+  head = reinterpret_cast<fault_effect*>(slot(1));
+  ASSERT_EQ(reinterpret_cast<char*>(new_fe(&head)), slot(2));  // the start of the third
+  head = reinterpret_cast<fault_effect*>(slot(2));
+  ASSERT_EQ(reinterpret_cast<char*>(new_fe(&head)), slot(3));  // ahead of the order
+  auto* given_back = static_cast<char*>(alloc_fe());
+  ASSERT_EQ(given_back, slot(6));  // the order passes slot 3
+  free_fe(reinterpret_cast<fault_effect*>(given_back));
+  EXPECT_EQ(fe_free_count, free_after_first - 3);
+  const int handed = FE_BLOCK_SLOTS - FE_GUARD_SLOTS;
+  int count = 5;
+  for (int run = 0; run < 3; ++run)
+    for (int i = run; i < handed; i += 3) {
+      if (i <= 3 || i == 6) continue;
+      ASSERT_EQ(static_cast<char*>(alloc_fe()), slot(i)) << "slot " << i;
+      ++count;
+    }
+  EXPECT_EQ(count, handed);
+  EXPECT_EQ(is_free_fe(given_back), 1);
+  EXPECT_EQ(fe_free_count, free_after_first - (handed - 1) + 1);
+  // What follows is another block's slot or the given-back one, never a guard slot.
+  auto* next = static_cast<char*>(alloc_fe());
+  EXPECT_TRUE(next < base || next >= slot(FE_BLOCK_SLOTS) || next == given_back);
+}
+
 TEST(FaultRecords, PinRecordsShareSlotsAndFreeingMovesTheSecondIntoThePlaceOfTheFirst) {
   Fixture f;
   fault_effect* x = f.effect(0, 2, LS_A1);
