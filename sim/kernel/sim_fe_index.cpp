@@ -31,15 +31,17 @@ constexpr int32_t kLongest = 1 << 23;
 
 // One element's list length, a superset of its faults' bits
 // (sim_fe_fault_bit) and, for a long list, its table: open addressing with
-// linear probing.
+// linear probing, and the slot of the list's head (a hint, checked before
+// use), so that linking a new head finds the former one without a probe.
 struct el_index {
   int32_t count = 0;
   uint32_t used : 25 = 0;
   uint32_t shift : 7 = 64;  // 64 - log2(table size)
   uint64_t faults = 0;
   std::unique_ptr<entry[]> table;
+  size_t head = 0;
 };
-static_assert(sizeof(el_index) == 24);
+static_assert(sizeof(el_index) == 32);
 
 std::vector<el_index> per_el;
 bool tables_on = true;
@@ -107,7 +109,10 @@ void build(el_index& t, const sim_el* el) {
   for (size_t s = size; s > 1; s >>= 1) --t.shift;
   t.used = 0;
   size_t p = kNoPrev;
-  for (fault_effect* x = el->effects; x != nullptr; x = x->next) p = put(t, x, p);
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) {
+    p = put(t, x, p);
+    if (x == el->effects) t.head = p;
+  }
 }
 
 // The slot holding f's effect, or the empty slot where the probe ended.
@@ -127,10 +132,18 @@ inline size_t slot_of_effect(const el_index& t, const fault_effect* y) {
   return t.table[i] != 0 && effect_of(t.table[i]) == y ? i : table_size(t);
 }
 
-// The effect y of the table, if any, takes predecessor slot p.
-inline void repoint(el_index& t, const fault_effect* y, size_t p) {
+// The effect y of the table, if any, takes predecessor slot p; returns
+// y's slot (table_size: none).
+inline size_t repoint(el_index& t, const fault_effect* y, size_t p) {
   const size_t i = slot_of_effect(t, y);
   if (i < table_size(t)) set_prev(t, i, p);
+  return i;
+}
+
+// The slot of the list's head y, from the hint when it names y.
+inline size_t slot_of_head(const el_index& t, const fault_effect* y) {
+  if (t.head < table_size(t) && t.table[t.head] != 0 && effect_of(t.table[t.head]) == y) return t.head;
+  return slot_of_effect(t, y);
 }
 
 // Empties slot i and moves the probe run after it back; the successor of
@@ -145,6 +158,7 @@ void erase_slot(el_index& t, size_t i) {
     const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (!between) {
       t.table[i] = t.table[j];
+      if (t.head == j) t.head = i;
       repoint(t, effect_of(t.table[i])->next, i);
       i = j;
     }
@@ -238,7 +252,12 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
       build(t, el);  // load at most 4/5
     } else {
       const size_t i = put(t, x, kNoPrev);
-      repoint(t, x->next, i);  // the former head's predecessor is x
+      // The former head's predecessor is x.
+      if (x->next != nullptr) {
+        const size_t h = slot_of_head(t, x->next);
+        if (h < table_size(t)) set_prev(t, h, i);
+      }
+      t.head = i;
     }
   } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
     build(t, el);
@@ -249,9 +268,10 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   el_index* t = find_index(el);
   const bool tabled = t != nullptr && t->table != nullptr;
   const size_t none = tabled ? table_size(*t) : 0;
-  const size_t xi = tabled ? slot_of_effect(*t, x) : none;  // x's slot
+  const bool was_head = el->effects == x;
+  const size_t xi = !tabled ? none : was_head ? slot_of_head(*t, x) : slot_of_effect(*t, x);  // x's slot
   size_t pi = none;                                         // its predecessor's, when known
-  if (el->effects == x) {
+  if (was_head) {
     el->effects = x->next;
   } else {
     if (prev == nullptr || prev->next != x) {
@@ -282,7 +302,8 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
       if (pi == none) pi = slot_of_effect(*t, prev);
       if (pi < none) p = pi;
     }
-    repoint(*t, x->next, p);
+    const size_t next = repoint(*t, x->next, p);
+    if (was_head) t->head = next;
   }
   if (t == nullptr) return;  // linked before the index was last cleared
   if (t->count > 0) --t->count;
