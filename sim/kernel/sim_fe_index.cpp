@@ -96,6 +96,12 @@ size_t put(el_index& t, fault_effect* x, size_t p) {
 // filled from it. An address too wide for an entry turns the tables off:
 // the lists alone are walked from then on.
 void build(el_index& t, const sim_el* el) {
+  // A table that grows or shrinks names the list's effects: they are
+  // fetched all at once, so that the walks below do not wait for each link
+  // in turn.
+  if (t.table != nullptr)
+    for (size_t i = 0, n = table_size(t); i < n; ++i)
+      if (const entry x = t.table[i]; x != 0) __builtin_prefetch(effect_of(x));
   for (const fault_effect* x = el->effects; x != nullptr; x = x->next)
     if (!fits(x)) {
       tables_on = false;
