@@ -31,17 +31,17 @@ constexpr int32_t kLongest = 1 << 23;
 
 // One element's list length, a superset of its faults' bits
 // (sim_fe_fault_bit) and, for a long list, its table: open addressing with
-// linear probing, and the slot of the list's head (a hint, checked before
-// use), so that linking a new head finds the former one without a probe.
+// linear probing. The word after the table's last slot holds the slot of
+// the list's head (a hint, checked before use), so that linking a new head
+// finds the former one without a probe.
 struct el_index {
   int32_t count = 0;
   uint32_t used : 25 = 0;
   uint32_t shift : 7 = 64;  // 64 - log2(table size)
   uint64_t faults = 0;
   std::unique_ptr<entry[]> table;
-  size_t head = 0;
 };
-static_assert(sizeof(el_index) == 32);
+static_assert(sizeof(el_index) == 24);
 
 std::vector<el_index> per_el;
 bool tables_on = true;
@@ -62,6 +62,7 @@ el_index& index_of(const sim_el* el) {
 }
 
 inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
+inline entry& head_hint(const el_index& t) { return t.table[table_size(t)]; }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
 inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 58) << kTagShift; }
 inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>((x & kAddressMask) << 3); }
@@ -110,14 +111,14 @@ void build(el_index& t, const sim_el* el) {
     }
   size_t size = 32;
   while (size * 2 < static_cast<size_t>(t.count) * 3) size *= 2;
-  t.table = std::make_unique<entry[]>(size);
+  t.table = std::make_unique<entry[]>(size + 1);
   t.shift = 64;
   for (size_t s = size; s > 1; s >>= 1) --t.shift;
   t.used = 0;
   size_t p = kNoPrev;
   for (fault_effect* x = el->effects; x != nullptr; x = x->next) {
     p = put(t, x, p);
-    if (x == el->effects) t.head = p;
+    if (x == el->effects) head_hint(t) = p;
   }
 }
 
@@ -148,7 +149,8 @@ inline size_t repoint(el_index& t, const fault_effect* y, size_t p) {
 
 // The slot of the list's head y, from the hint when it names y.
 inline size_t slot_of_head(const el_index& t, const fault_effect* y) {
-  if (t.head < table_size(t) && t.table[t.head] != 0 && effect_of(t.table[t.head]) == y) return t.head;
+  const auto h = static_cast<size_t>(head_hint(t));
+  if (h < table_size(t) && t.table[h] != 0 && effect_of(t.table[h]) == y) return h;
   return slot_of_effect(t, y);
 }
 
@@ -164,7 +166,7 @@ void erase_slot(el_index& t, size_t i) {
     const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (!between) {
       t.table[i] = t.table[j];
-      if (t.head == j) t.head = i;
+      if (head_hint(t) == j) head_hint(t) = i;
       repoint(t, effect_of(t.table[i])->next, i);
       i = j;
     }
@@ -263,7 +265,7 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
         const size_t h = slot_of_head(t, x->next);
         if (h < table_size(t)) set_prev(t, h, i);
       }
-      t.head = i;
+      head_hint(t) = i;
     }
   } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
     build(t, el);
@@ -309,7 +311,7 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
       if (pi < none) p = pi;
     }
     const size_t next = repoint(*t, x->next, p);
-    if (was_head) t->head = next;
+    if (was_head) head_hint(*t) = next;
   }
   if (t == nullptr) return;  // linked before the index was last cleared
   if (t->count > 0) --t->count;
