@@ -1,6 +1,7 @@
 // Convergence, dead ends and garbage collection (see sim_dead_ends.h).
 #include "sim/kernel/sim_dead_ends.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -180,24 +181,74 @@ void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev) {
   if (active_FE_count != 0) --active_FE_count;
 }
 
-// Removes the effects at el of every fault that is no longer simulated,
-// in list order; the element's fault bits become those of the rest.
-void collect_element(int e, sim_el* el) {
-  fault_effect* prev = nullptr;
-  uint64_t kept = 0;
-  for (fault_effect* x = el->effects; x != nullptr;) {
-    fault_effect* next = x->next;
-    if (next != nullptr) __builtin_prefetch(next);
-    if (simulated_now(x->id)) {
-      kept |= sim_fe_fault_bit(x->id);
-      prev = x;
-    } else {
-      remove_effect(e, el, x, prev);
-    }
-    x = next;
+// Removes the effects of every fault that is no longer simulated from the
+// lists of up to kLanes elements, walked side by side: each step takes the
+// next effect of every list not yet at its end, so that the loads of their
+// links overlap instead of waiting for one link at a time. The walks only
+// read; the removals follow, element by element and in list order, so the
+// same effects go in the same order as in walks of one list at a time.
+// Each element's fault bits become those of the effects it keeps.
+class side_by_side {
+ public:
+  bool full() const { return n_ == kLanes; }
+
+  // Adds an element with a non-empty list.
+  void add(int e, sim_el* el) {
+    lane& l = lanes_[static_cast<size_t>(n_++)];
+    l.e = e;
+    l.el = el;
+    l.at = el->effects;
+    l.prev = nullptr;
+    l.kept = 0;
   }
-  sim_fe_index_set_fault_bits(el, kept);
-}
+
+  // Walks the lists added since the last flush and removes what they hold
+  // of the faults no longer simulated.
+  void flush() {
+    std::array<int, kLanes> walking{};
+    for (int j = 0; j < n_; ++j) walking[static_cast<size_t>(j)] = j;
+    for (int active = n_; active > 0;)
+      for (int j = 0; j < active;) {
+        const auto k = static_cast<size_t>(walking[static_cast<size_t>(j)]);
+        lane& l = lanes_[k];
+        fault_effect* x = l.at;
+        if (simulated_now(x->id)) {
+          l.kept |= sim_fe_fault_bit(x->id);
+          l.prev = x;
+        } else {
+          gone_[k].push_back({x, l.prev});
+        }
+        l.at = x->next;
+        if (l.at == nullptr) walking[static_cast<size_t>(j)] = walking[static_cast<size_t>(--active)];
+        else ++j;
+      }
+    for (size_t k = 0; k < static_cast<size_t>(n_); ++k) {
+      const lane& l = lanes_[k];
+      for (const removal& r : gone_[k]) remove_effect(l.e, l.el, r.x, r.prev);
+      gone_[k].clear();
+      sim_fe_index_set_fault_bits(l.el, l.kept);
+    }
+    n_ = 0;
+  }
+
+ private:
+  static constexpr int kLanes = 16;
+  struct lane {
+    int e = 0;
+    sim_el* el = nullptr;
+    fault_effect* at = nullptr;    // the next effect to look at
+    fault_effect* prev = nullptr;  // the last effect kept before it
+    uint64_t kept = 0;
+  };
+  // An effect to remove and the last effect kept before it (null: none).
+  struct removal {
+    fault_effect* x;
+    fault_effect* prev;
+  };
+  std::array<lane, kLanes> lanes_{};
+  std::array<std::vector<removal>, kLanes> gone_{};
+  int n_ = 0;
+};
 
 // Removes the effects at el of the given faults (all no longer simulated),
 // each found through the element's table: a long list holding a few of
@@ -247,15 +298,27 @@ void vozo_garbage_collection() {
   if (dropped.empty()) return;
   uint64_t bits = 0;
   for (fault_id f : dropped) bits |= sim_fe_fault_bit(f);
+  // Elements are collected in their order: the walks side by side are
+  // flushed before any element collected otherwise.
+  side_by_side walks;
   for (int e = 1; e <= element_count; ++e) {
     sim_el* el = &el_array[e];
     if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
     // A table lookup per fault when that is cheaper than a walk.
-    if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el)))
+    if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el))) {
+      walks.flush();
       collect_faults(e, el, dropped);
-    else
-      collect_element(e, el);
+    } else if (is_memory_type(el->type)) {
+      // A memory's removals also clear the faults' memory words: walked alone.
+      walks.flush();
+      walks.add(e, el);
+      walks.flush();
+    } else {
+      walks.add(e, el);
+      if (walks.full()) walks.flush();
+    }
   }
+  walks.flush();
   for (size_t j = 0; j < dropped.size(); ++j)
     swept_fe[static_cast<size_t>(dropped_at[j])] = sim_get_foa(dropped[j])->fe_count;
 }

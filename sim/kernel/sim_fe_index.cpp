@@ -31,7 +31,9 @@ constexpr int32_t kLongest = 1 << 23;
 
 // One element's list length, a superset of its faults' bits
 // (sim_fe_fault_bit) and, for a long list, its table: open addressing with
-// linear probing.
+// linear probing. The word after the table's last slot holds the slot of
+// the list's head (a hint, checked before use), so that linking a new head
+// finds the former one without a probe.
 struct el_index {
   int32_t count = 0;
   uint32_t used : 25 = 0;
@@ -60,6 +62,7 @@ el_index& index_of(const sim_el* el) {
 }
 
 inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
+inline entry& head_hint(const el_index& t) { return t.table[table_size(t)]; }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
 inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 58) << kTagShift; }
 inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>((x & kAddressMask) << 3); }
@@ -94,6 +97,12 @@ size_t put(el_index& t, fault_effect* x, size_t p) {
 // filled from it. An address too wide for an entry turns the tables off:
 // the lists alone are walked from then on.
 void build(el_index& t, const sim_el* el) {
+  // A table that grows or shrinks names the list's effects: they are
+  // fetched all at once, so that the walks below do not wait for each link
+  // in turn.
+  if (t.table != nullptr)
+    for (size_t i = 0, n = table_size(t); i < n; ++i)
+      if (const entry x = t.table[i]; x != 0) __builtin_prefetch(effect_of(x));
   for (const fault_effect* x = el->effects; x != nullptr; x = x->next)
     if (!fits(x)) {
       tables_on = false;
@@ -102,12 +111,15 @@ void build(el_index& t, const sim_el* el) {
     }
   size_t size = 32;
   while (size * 2 < static_cast<size_t>(t.count) * 3) size *= 2;
-  t.table = std::make_unique<entry[]>(size);
+  t.table = std::make_unique<entry[]>(size + 1);
   t.shift = 64;
   for (size_t s = size; s > 1; s >>= 1) --t.shift;
   t.used = 0;
   size_t p = kNoPrev;
-  for (fault_effect* x = el->effects; x != nullptr; x = x->next) p = put(t, x, p);
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) {
+    p = put(t, x, p);
+    if (x == el->effects) head_hint(t) = p;
+  }
 }
 
 // The slot holding f's effect, or the empty slot where the probe ended.
@@ -127,10 +139,19 @@ inline size_t slot_of_effect(const el_index& t, const fault_effect* y) {
   return t.table[i] != 0 && effect_of(t.table[i]) == y ? i : table_size(t);
 }
 
-// The effect y of the table, if any, takes predecessor slot p.
-inline void repoint(el_index& t, const fault_effect* y, size_t p) {
+// The effect y of the table, if any, takes predecessor slot p; returns
+// y's slot (table_size: none).
+inline size_t repoint(el_index& t, const fault_effect* y, size_t p) {
   const size_t i = slot_of_effect(t, y);
   if (i < table_size(t)) set_prev(t, i, p);
+  return i;
+}
+
+// The slot of the list's head y, from the hint when it names y.
+inline size_t slot_of_head(const el_index& t, const fault_effect* y) {
+  const auto h = static_cast<size_t>(head_hint(t));
+  if (h < table_size(t) && t.table[h] != 0 && effect_of(t.table[h]) == y) return h;
+  return slot_of_effect(t, y);
 }
 
 // Empties slot i and moves the probe run after it back; the successor of
@@ -145,6 +166,7 @@ void erase_slot(el_index& t, size_t i) {
     const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (!between) {
       t.table[i] = t.table[j];
+      if (head_hint(t) == j) head_hint(t) = i;
       repoint(t, effect_of(t.table[i])->next, i);
       i = j;
     }
@@ -238,7 +260,12 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
       build(t, el);  // load at most 4/5
     } else {
       const size_t i = put(t, x, kNoPrev);
-      repoint(t, x->next, i);  // the former head's predecessor is x
+      // The former head's predecessor is x.
+      if (x->next != nullptr) {
+        const size_t h = slot_of_head(t, x->next);
+        if (h < table_size(t)) set_prev(t, h, i);
+      }
+      head_hint(t) = i;
     }
   } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
     build(t, el);
@@ -249,9 +276,10 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   el_index* t = find_index(el);
   const bool tabled = t != nullptr && t->table != nullptr;
   const size_t none = tabled ? table_size(*t) : 0;
-  const size_t xi = tabled ? slot_of_effect(*t, x) : none;  // x's slot
+  const bool was_head = el->effects == x;
+  const size_t xi = !tabled ? none : was_head ? slot_of_head(*t, x) : slot_of_effect(*t, x);  // x's slot
   size_t pi = none;                                         // its predecessor's, when known
-  if (el->effects == x) {
+  if (was_head) {
     el->effects = x->next;
   } else {
     if (prev == nullptr || prev->next != x) {
@@ -282,7 +310,8 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
       if (pi == none) pi = slot_of_effect(*t, prev);
       if (pi < none) p = pi;
     }
-    repoint(*t, x->next, p);
+    const size_t next = repoint(*t, x->next, p);
+    if (was_head) head_hint(*t) = next;
   }
   if (t == nullptr) return;  // linked before the index was last cleared
   if (t->count > 0) --t->count;
