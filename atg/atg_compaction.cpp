@@ -23,13 +23,16 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_tvc_pair.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_fault_marking.h"
+#include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
@@ -40,6 +43,7 @@
 #include "sim/testmode/sim_wgl.h"
 
 int atg_compaction_enabled = 1;
+int atg_compaction_model_detections = 1;
 
 namespace {
 
@@ -298,11 +302,85 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
 
 namespace {
 
+// The kept vectors' detections taken from the gate model: per net, the
+// faults the vector being applied detects there, recorded at the net's
+// strobes as the fault simulation records a hard detection.
+struct model_detections {
+  std::vector<std::vector<fault_origin*>> at_net;
+  std::vector<int> nets;                      // the nets with faults in at_net
+  std::vector<std::pair<int, int>> outputs;   // the gates driving primary outputs, with their nets
+};
+model_detections judged;
+
+// Whether the fault simulation of the kept vectors would detect each fault
+// exactly where the gate model does, so that its detections can be taken
+// from the model: each fault dropped at its first hard detection, binary
+// good and faulty values detected as hard under the detection options
+// (strength, tester sees Z), every fault detected regardless of the
+// generator's target, no supply current detection, no fault-effect counts
+// in the detected-fault lines, and every element without delay (each
+// machine settled when the outputs are strobed).
+bool model_judges() {
+  if (!atg_compaction_model_detections || detection_threshold != 1 || debug >= 2 ||
+      sim_atg_rtest_detect_only_fault_ID != 0 || sim_iddq_sa01_detect || sim_iddq_bus_conflict_detect)
+    return false;
+  if (sim_detect_result(LS_A0, LS_A1) != 1 || sim_detect_result(LS_A1, LS_A0) != 1) return false;
+  for (int e = 1; e <= element_count; ++e) {
+    const sim_el& el = el_array[e];
+    if (el.delay[0] != 0 || el.delay[1] != 0 || el.delay[2] != 0 || el.pp_delayed) return false;
+  }
+  return true;
+}
+
+// Before the kept vector `v` is applied: the gate model's detections of
+// `faults` (their origins `origins`) by it, at each primary output.
+void judge_vector(const std::string& v, const std::vector<atg_parallel_fault>& faults,
+                  const std::vector<fault_origin*>& origins) {
+  drops.one.assign(1, v);
+  if (!drops.model.set_vectors(drops.one)) return;  // not binary: nothing detected here
+  for (std::size_t b = 0; b < faults.size(); b += 64) {
+    const std::size_t n = std::min<std::size_t>(64, faults.size() - b);
+    if (drops.model.detect_group(faults.data() + b, n) == 0) continue;
+    for (auto [g, net] : judged.outputs)
+      for (word m = drops.model.group_differs(g); m != 0; m &= m - 1) {
+        std::vector<fault_origin*>& at = judged.at_net[static_cast<std::size_t>(net)];
+        if (at.empty()) judged.nets.push_back(net);
+        at.push_back(origins[b + static_cast<std::size_t>(std::countr_zero(m))]);
+      }
+  }
+}
+
+// The strobe of `net` in a kept vector: records, as the fault simulation
+// records a hard detection there, each fault the gate model says differs
+// at the net and no earlier strobe of the vector recorded; the faulty value
+// is the good one's opposite. Nothing where the good machine is not the
+// gate model's or its value may still change.
+void record_at_strobe(int net) {
+  if (net < 0 || static_cast<std::size_t>(net) >= judged.at_net.size()) return;
+  const sim_net& n = net_array[net];
+  if (n.pending != nullptr && (n.pending_value != n.value || n.pending->next_pending != nullptr)) return;
+  const int good = n.value;
+  if (good != (drops.model.net_value(net) == 1 ? LS_A1 : LS_A0)) return;
+  const int faulty = good == LS_A1 ? LS_A0 : LS_A1;
+  // The faults of the net's driver first, as the fault simulation visits
+  // them; then the others in the fault list's order.
+  const std::vector<fault_origin*>& at = judged.at_net[static_cast<std::size_t>(net)];
+  const int driver = at.empty() ? 0 : net_array[net].conn[net_array[net].fanouts].el;
+  for (int own = 1; own >= 0; --own)
+    for (fault_origin* o : at)
+      if ((fault_id_element(o->id) == driver) == (own == 1) && o->status != DETECTED)
+        sim_record_fault_detection(o, net, 1, faulty, SIM_DETECT_STROBE);
+}
+
 // Takes the detections back and applies the kept vectors again through the
-// fault simulation, each fault of `ids` reactivated just before the kept
-// vector `first` names; prints the closing comparison.
-void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, const std::vector<fault_id>& ids,
-                std::size_t total) {
+// fault simulation. With `by_model` no fault is simulated: the faults of
+// `ids` (places `faults`) the gate model says the kept vector `first`
+// names detects are recorded at its strobes (the vector's other strobes
+// see only the good machine). Else each fault is reactivated just before
+// that vector and the fault simulation judges it. Prints the closing
+// comparison.
+void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, const std::vector<atg_parallel_fault>& faults,
+                const std::vector<fault_id>& ids, std::size_t total, bool by_model) {
   const int before = count_detected();
   take_detections_back();
   // Every fault simulated again was detected before and is dropped at its
@@ -317,22 +395,51 @@ void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, con
   // A fault is simulated again from the kept vector that detects it first:
   // the vectors before it would not detect it, so it is reactivated just
   // before that vector, and each fault costs one vector's simulation.
-  std::vector<std::vector<fault_id>> starting(kept.size());
-  for (std::size_t k = 0; k < ids.size(); ++k) starting[static_cast<std::size_t>(first[k])].push_back(ids[k]);
+  std::vector<std::vector<std::size_t>> starting(kept.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) starting[static_cast<std::size_t>(first[k])].push_back(k);
+  std::vector<atg_parallel_fault> vector_faults;
+  std::vector<fault_origin*> vector_origins;
+  if (by_model) {
+    judged.at_net.assign(static_cast<std::size_t>(net_count) + 1, {});
+    judged.outputs.clear();
+    for (int k = 0; k < nbr_PO; ++k)
+      if (out_fans[k].gate >= 1 && out_fans[k].gate <= no_comp) judged.outputs.emplace_back(out_fans[k].gate, out_fans[k].net);
+    std::sort(judged.outputs.begin(), judged.outputs.end());
+    judged.outputs.erase(std::unique(judged.outputs.begin(), judged.outputs.end()), judged.outputs.end());
+    sim_fault_detect_strobe_hook = record_at_strobe;
+  }
   reapplying = true;
   for (std::size_t j = 0; j < kept.size(); ++j) {
-    for (fault_id f : starting[j]) sim_activate_fault_origin(f);
     const std::string& v = applied[static_cast<std::size_t>(kept[j])];
+    if (by_model) {
+      vector_faults.clear();
+      vector_origins.clear();
+      for (std::size_t k : starting[j]) {
+        vector_faults.push_back(faults[k]);
+        vector_origins.push_back(sim_get_foa(ids[k]));
+      }
+      judge_vector(v, vector_faults, vector_origins);
+    } else {
+      for (std::size_t k : starting[j]) sim_activate_fault_origin(ids[k]);
+    }
     std::copy(v.begin(), v.end(), incoming_vector_array);
     vector_vozo();
+    for (int net : judged.nets) judged.at_net[static_cast<std::size_t>(net)].clear();
+    judged.nets.clear();
   }
   reapplying = false;
+  sim_fault_detect_strobe_hook = nullptr;
+  judged = {};
   hyperactive_limit = saved_activity;
   hyper_FE_count_limit = saved_effects;
   const int after = count_detected();
   std::printf("\nCompaction: the %zu kept vectors detect %d faults; the %zu generated ones detected %d.\n",
               kept.size(), after, total, before);
-  if (after < before)
+  if (after < before && by_model)
+    std::printf("Compaction: %d faults the generator's own simulation dropped are not recorded at the kept "
+                "vectors' strobes (a strobe skipped or a good value not the gate model's): they stay suspended.\n",
+                before - after);
+  else if (after < before)
     std::printf("Compaction: %d faults the generator's own simulation dropped are not detected by the fault "
                 "simulation: they stay undetected.\n", before - after);
 }
@@ -368,11 +475,20 @@ void settle_parallel_drops(bool compact) {
   detected_faults(faults, ids);
   const std::size_t total = applied.size();
   std::vector<int> kept, first;
-  std::printf("\nThe fault loop dropped faults by the generator's own simulation of each vector; the fault "
-              "simulation judges the vectors applied again without its activity and fault-effect limits.\n");
   const char* why = compact ? not_compactable() : "the run ended early";
   if (why == nullptr && too_large(faults.size())) why = "too many faults and vectors for the compaction's simulation";
   if (why == nullptr && !atg_compaction_keep(applied, faults, kept, first)) why = "the generated vectors are not all binary";
+  // Where the kept vectors and each fault's first detecting one come from
+  // the gate model, it also judges them when the fault simulation would
+  // judge them alike.
+  const bool by_model = why == nullptr && model_judges();
+  if (by_model)
+    std::printf("\nThe fault loop dropped faults by the generator's own simulation of each vector; that "
+                "simulation judges the kept vectors too, which the fault simulation applies again for the good "
+                "machine.\n");
+  else
+    std::printf("\nThe fault loop dropped faults by the generator's own simulation of each vector; the fault "
+                "simulation judges the vectors applied again without its activity and fault-effect limits.\n");
   if (why != nullptr) {
     kept.clear();
     for (std::size_t v = 0; v < total; ++v) kept.push_back(static_cast<int>(v));
@@ -397,7 +513,7 @@ void settle_parallel_drops(bool compact) {
     std::printf("\nCompaction: %zu of %zu vectors kept (by fault simulation of every vector); applied again:\n",
                 kept.size(), total);
   }
-  apply_kept(kept, first, ids, total);
+  apply_kept(kept, first, faults, ids, total, by_model);
 }
 
 }  // namespace
@@ -437,5 +553,5 @@ void atg_compact_vectors() {
   }
   std::printf("\nCompaction: %zu of %zu vectors kept (by fault simulation of every vector); applied again:\n",
               kept.size(), total);
-  apply_kept(kept, first, ids, total);
+  apply_kept(kept, first, faults, ids, total, false);
 }

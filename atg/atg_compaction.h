@@ -26,6 +26,13 @@
 // uncompacted run, every vector fault-simulated as it is applied.
 extern int atg_compaction_enabled;
 
+// 1 (the default): where the fault loop's own simulation dropped the
+// faults and its gate model judges the kept vectors exactly as the fault
+// simulation would, the kept vectors' detections are taken from the gate
+// model and the fault simulation applies them for the good machine only.
+// A tests' probe clears it to have the fault simulation judge them.
+extern int atg_compaction_model_detections;
+
 // Records the input vector that vector_vozo is about to simulate (the
 // input positions of incoming_vector_array). Does nothing while the
 // compaction applies its kept vectors. At the first vector it decides
@@ -93,5 +100,8 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
 // 10^9 gate-vector or 5 * 10^7 fault-vector pairs to simulate. Prints the
 // counts on standard output. With atg_parallel_drops the kept vectors are
 // always applied (every vector when they cannot be compacted), and a
-// fault the fault simulation does not detect there stays undetected.
+// fault the fault simulation does not detect there stays undetected;
+// where they are compacted and atg_compaction_model_detections holds, the
+// gate model's detections of each kept vector are recorded at its strobes
+// instead, no fault simulated.
 void atg_compact_vectors();

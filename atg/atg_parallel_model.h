@@ -57,6 +57,13 @@ class atg_parallel_model {
   // faults' effects reach are evaluated.
   word detect_group(const atg_parallel_fault* faults, std::size_t n);
 
+  // After detect_group: the faults of that group whose machine gives gate
+  // g's output the value opposite to the good one, bit k for faults[k].
+  word group_differs(int g) const {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    return stamp_[ug] == now_ ? faulty_[ug] ^ good_all(g) : word{0};
+  }
+
  private:
   word& good(int g, std::size_t w) { return good_[static_cast<std::size_t>(g) * words_ + w]; }
   // Every bit the good value of the gate in the one vector set.

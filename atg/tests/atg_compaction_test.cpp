@@ -197,4 +197,76 @@ TEST_F(AtgCompaction, RunEndedByTheVectorLimitAppliesEveryVector) {
   EXPECT_GT(expect_replay_agrees(statuses, atg_test::fault_statuses(dir / "replay.out.flt")), 0);
 }
 
+// The circuit's files of `from` copied into `to`: both runs read the same
+// compiled model, so their fault lists carry the same date.
+void copy_model(const TempDir& from, const TempDir& to) {
+  for (const auto& e : std::filesystem::directory_iterator(from.path()))
+    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), to / e.path().filename());
+}
+
+// Where the fault loop's own simulation dropped the faults, kyp_atg takes
+// the kept vectors' detections from its gate model, while the probe has the
+// fault simulation judge them. Both must write the same pattern file,
+// coverage curve and fault list and, vector by vector, the same detection
+// lines (each fault at the same vector, output net and values); only the
+// order of the lines of one vector may differ. A three-bit adder shows
+// faults seen at several outputs at once (each named at the output strobed
+// first), the ISCAS circuits the orders of the fault list.
+TEST_F(AtgCompaction, GateModelJudgesTheKeptVectorsAsTheFaultSimulationDoes) {
+  const std::string adder =
+      "module add3 (a0, a1, a2, b0, b1, b2, ci, s0, s1, s2, co);\n"
+      "  input a0, a1, a2, b0, b1, b2, ci; output s0, s1, s2, co;\n"
+      "  wire x0, x1, x2, g0, g1, g2, p0, p1, p2, c1, c2, n0, n1, n2;\n"
+      "  xor u0 (x0, a0, b0); xor u1 (x1, a1, b1); xor u2 (x2, a2, b2);\n"
+      "  xnor v0 (s0, x0, ci); xor v1 (s1, x1, c1); xor v2 (s2, x2, c2);\n"
+      "  nand w0 (g0, a0, b0); nand w1 (g1, a1, b1); nand w2 (g2, a2, b2);\n"
+      "  nand q0 (p0, x0, ci); nand q1 (p1, x1, c1); nand q2 (p2, x2, c2);\n"
+      "  nand r0 (n0, g0, p0); nand r1 (c2, g1, p1); nand r2 (co, g2, p2);\n"
+      "  not t0 (c1, n1); not t1 (n1, n0);\n"
+      "endmodule\n";
+  struct run_case {
+    const char* circuit;
+    std::vector<std::string> args;
+  };
+  for (const run_case& c : {run_case{"add3", {}}, run_case{"c432", {}}, run_case{"c880", {"-reverse_fault_list"}},
+                            run_case{"c880", {"-randomize_fault_list"}}}) {
+    const std::string m = c.circuit;
+    SCOPED_TRACE(m);
+    TempDir model_judged, kernel_judged;
+    if (m == "add3")
+      ASSERT_NO_FATAL_FAILURE(atg_test::compile(model_judged, m, adder));
+    else
+      ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(model_judged, circuits, "iscas85", m));
+    copy_model(model_judged, kernel_judged);
+    std::vector<std::string> atg = {kyp::test::bin("kyp_atg"), m, "-time", "1000"};
+    std::vector<std::string> probe = {atg_test::probe("atg_kernel_judged_probe"), m, "-time", "1000"};
+    atg.insert(atg.end(), c.args.begin(), c.args.end());
+    probe.insert(probe.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_in(model_judged, atg);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const RunResult judged = run_in(kernel_judged, probe);
+    ASSERT_EQ(judged.status, 0) << judged.err;
+    // Each run took the path it is meant to show.
+    EXPECT_NE(run.out.find("that simulation judges the kept vectors too"), std::string::npos) << run.out;
+    EXPECT_NE(judged.out.find("the fault simulation judges the vectors applied again"), std::string::npos)
+        << judged.out;
+
+    for (const char* ext : {".tvc", ".stt"})
+      EXPECT_EQ(kyp::test::read_file(model_judged / (m + ext)), kyp::test::read_file(kernel_judged / (m + ext)))
+          << ext;
+    // The fault list after its first line, the date of the run.
+    const std::string flt = kyp::test::read_file(model_judged / (m + ".out.flt"));
+    const std::string kernel_flt = kyp::test::read_file(kernel_judged / (m + ".out.flt"));
+    ASSERT_NE(flt.find('\n'), std::string::npos);
+    EXPECT_EQ(flt.substr(flt.find('\n')), kernel_flt.substr(kernel_flt.find('\n')));
+    const std::multiset<std::string> lines = detections_of(kyp::test::read_file(model_judged / (m + ".dct")));
+    EXPECT_EQ(lines, detections_of(kyp::test::read_file(kernel_judged / (m + ".dct"))));
+    const std::map<fault_key, int> statuses = atg_test::fault_statuses(model_judged / (m + ".out.flt"));
+    int detected = 0;
+    for (const auto& [key, status] : statuses) detected += status == 1 ? 1 : 0;
+    EXPECT_GT(detected, 0);
+    EXPECT_EQ(lines.size(), static_cast<size_t>(detected));
+  }
+}
+
 }  // namespace

@@ -80,9 +80,12 @@ int sim_detect_result(int good, int faulty) {
   return tester_detects_z ? Z_DETECT_TABLE[good][faulty] : DETECT_TABLE[good][faulty];
 }
 
+void (*sim_fault_detect_strobe_hook)(int net) = nullptr;
+
 void sim_fault_detect_strobe(int net) {
   if (trial_lsimg) return;
   sim_detect_faults_on_net(net, SIM_DETECT_STROBE);
+  if (sim_fault_detect_strobe_hook != nullptr) sim_fault_detect_strobe_hook(net);
 }
 
 void sim_detect_faults_on_net(int n, int kind) {

@@ -44,6 +44,10 @@ int& sim_scan_out_probable_count();
 // Detects at one strobed net (kind 1); nothing during a trial good-machine
 // simulation. Called by the timeplate and event-file strobes.
 void sim_fault_detect_strobe(int net);
+// Called by sim_fault_detect_strobe after its detection at the net (null:
+// nothing): the test generator records there detections its own
+// simulation decided, in the strobes' order.
+extern void (*sim_fault_detect_strobe_hook)(int net);
 
 // Detects at the output nets of a list of storage elements (kind 2), then
 // flushes dct_file and collects garbage. A node whose skip flag is set only
