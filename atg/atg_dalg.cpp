@@ -194,9 +194,11 @@ void drop_blocked_frontier() {
 
 void atg_xpath_set_enabled(bool on) { xpath_enabled = on; }
 
-void init_timer() { timer_start = xpt_cpu_time(); }
+// The shared coarse clock: a search starts every few microseconds on small
+// circuits, and the CPU clock's system call would be read each time.
+void init_timer() { timer_start = xpt_cpu_time_coarse(); }
 
-void stat_timer(int* cell, int /*handle*/) { *cell = xpt_cpu_time() - timer_start; }
+void stat_timer(int* cell, int /*handle*/) { *cell = xpt_cpu_time_coarse() - timer_start; }
 
 void show_timer() {}
 

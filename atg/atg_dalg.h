@@ -215,7 +215,9 @@ int netlist_check(int gate, int row);
 // and the benchmark runner turn it off to compare).
 void atg_xpath_set_enabled(bool on);
 
-// The search timer: CPU time in 1/100 s since init_timer (the target).
+// The search timer: CPU time in 1/100 s since init_timer (the target), read
+// from the shared coarse clock (xpt_cpu_time_coarse, at most a millisecond
+// behind).
 void init_timer();
 void stat_timer(int* cell, int handle);
 void show_timer();
