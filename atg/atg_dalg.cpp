@@ -1,4 +1,6 @@
 // The D-algorithm search.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -113,11 +115,90 @@ void drive_latch(int e) {
   if (val(e) != X) G(e)->ff_drive_mark = 2;
 }
 
+// The X-path check: a D-frontier gate from which no path of lines that
+// can still carry the effect (X or an effect, not 0 or 1) reaches an
+// output is left out of the frontier, since driving it can never observe
+// the effect it carries. A path ends as reached at a primary output
+// driver that can still carry the effect and, whatever their values, at
+// state elements and at elements other than the simple logic gates, so
+// the check only leaves out gates whose effect is blocked for certain.
+bool xpath_enabled = true;
+std::vector<uint32_t> xpath_seen;  // stamp of the gate search that reached the gate
+std::vector<uint32_t> xpath_dead;  // stamp of the check that found no path from it
+uint32_t xpath_search = 0, xpath_check = 0;
+std::vector<int> xpath_stack, xpath_reached;
+
+bool simple_logic(int g) {
+  if (atg_is_state_gate(g)) return false;
+  switch (G(g)->type) {
+    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
+    case BUF: case DEL: case BUFF: case INV:
+      return true;
+    default: return false;
+  }
+}
+
+// Whether a path of X or effect lines leads from the frontier gate's output
+// to an output; the gates a search proves without one are marked dead for
+// the present check.
+bool has_x_path(int start) {
+  if (!simple_logic(start) || atg_drives_po(start)) return true;
+  if (++xpath_search == 0) {
+    std::fill(xpath_seen.begin(), xpath_seen.end(), 0U);
+    xpath_search = 1;
+  }
+  xpath_stack.assign(1, start);
+  xpath_reached.assign(1, start);
+  xpath_seen[static_cast<size_t>(start)] = xpath_search;
+  while (!xpath_stack.empty()) {
+    const atg_gate* r = G(xpath_stack.back());
+    xpath_stack.pop_back();
+    for (int k = 0; k < r->no_fanout; ++k) {
+      const int f = r->fanout[k];
+      const size_t fi = static_cast<size_t>(f);
+      if (xpath_seen[fi] == xpath_search || xpath_dead[fi] == xpath_check) continue;
+      if (!simple_logic(f)) return true;
+      const int v = val(f);
+      if (v == 0 || v == 1) continue;
+      if (atg_drives_po(f)) return true;
+      xpath_seen[fi] = xpath_search;
+      xpath_reached.push_back(f);
+      xpath_stack.push_back(f);
+    }
+  }
+  for (const int g : xpath_reached) xpath_dead[static_cast<size_t>(g)] = xpath_check;
+  return false;
+}
+
+// Takes the D-frontier gates without an X-path off the frontier (logged
+// on this step's changes, so stepping back restores them).
+void drop_blocked_frontier() {
+  if (!xpath_enabled || front == nullptr) return;
+  if (xpath_seen.size() != static_cast<size_t>(no_gate)) {
+    xpath_seen.assign(static_cast<size_t>(no_gate), 0U);
+    xpath_dead.assign(static_cast<size_t>(no_gate), 0U);
+    xpath_search = xpath_check = 0;
+  }
+  if (++xpath_check == 0) {
+    std::fill(xpath_dead.begin(), xpath_dead.end(), 0U);
+    xpath_check = 1;
+  }
+  for (frontier_rec* f = front; f != nullptr;) {
+    const int g = f->gate;
+    f = f->next;
+    if (!has_x_path(g)) adec(g);
+  }
+}
+
 }  // namespace
 
-void init_timer() { timer_start = xpt_cpu_time(); }
+void atg_xpath_set_enabled(bool on) { xpath_enabled = on; }
 
-void stat_timer(int* cell, int /*handle*/) { *cell = xpt_cpu_time() - timer_start; }
+// The shared coarse clock: a search starts every few microseconds on small
+// circuits, and the CPU clock's system call would be read each time.
+void init_timer() { timer_start = xpt_cpu_time_coarse(); }
+
+void stat_timer(int* cell, int /*handle*/) { *cell = xpt_cpu_time_coarse() - timer_start; }
 
 void show_timer() {}
 
@@ -464,6 +545,7 @@ void dalg(int gate, int stuck_value) {
           s = S::backtrack;
           break;
         case S::choose: {
+          drop_blocked_frontier();
           if (front == nullptr) {
             s = S::backtrack;
             break;

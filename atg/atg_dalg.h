@@ -210,7 +210,14 @@ void construct_init_d_frontier(int gate);
 void D_drive(int gate);
 void add_target(int gate);
 int netlist_check(int gate, int row);
-// The search timer: CPU time in 1/100 s since init_timer (the target).
+// Whether the search leaves out of the D-frontier the gates from which no
+// path of X or effect lines reaches an output (on by default; the probe
+// and the benchmark runner turn it off to compare).
+void atg_xpath_set_enabled(bool on);
+
+// The search timer: CPU time in 1/100 s since init_timer (the target), read
+// from the shared coarse clock (xpt_cpu_time_coarse, at most a millisecond
+// behind).
 void init_timer();
 void stat_timer(int* cell, int handle);
 void show_timer();

@@ -4,11 +4,13 @@
 // behind every fault left aborted (status ATG_GAVE_UP), appended to a file:
 //
 //   atg_limits_run [--max-backup N] [--max-forward N] [--causes FILE]
-//                  [--no-compaction] [--no-learning] <kyp_atg arguments>
+//                  [--no-compaction] [--no-learning] [--no-xpath]
+//                  <kyp_atg arguments>
 //
 // --no-compaction writes the fault loop's vectors as they were generated
 // (the benchmark's count before compaction); --no-learning runs the
-// search without its learned implications.
+// search without its learned implications, --no-xpath without the
+// X-path check of its D-frontier.
 //
 //   "causes backtrack <n> forward <n> evaluation <n> undo <n> time <n>
 //    other <n> searches <n> backtracks <n>"
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--causes") == 0 && i + 1 < argc) causes_file = argv[++i];
     else if (std::strcmp(argv[i], "--no-compaction") == 0) atg_compaction_enabled = 0;
     else if (std::strcmp(argv[i], "--no-learning") == 0) atg_learn_set_enabled(false);
+    else if (std::strcmp(argv[i], "--no-xpath") == 0) atg_xpath_set_enabled(false);
     else args.push_back(argv[i]);
   }
   args.push_back(nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -766,6 +767,18 @@ TEST(DalgUntestable, ProofSettlesWhatTheSearchGaveUpOn) {
   }
 }
 
+// Compiles the fixture and runs the probe at the backtrack limit with the
+// oracle (every cube simulated, every failure proven by the miter), its
+// output in `on`, then once more with the rule turned off by `off`.
+void with_and_without(const TempDir& dir, const char* name, const char* verilog, const char* max_backup,
+                      const char* off, std::string& on, RunResult& plain) {
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, name, verilog));
+  check(dir, name, dir / (std::string(name) + ".v"), {"--max-backup", max_backup}, {"--prove", "100", "--negative", "3"});
+  on = kyp::test::read_file(dir / "results.txt");
+  plain = run_dalg(dir, {name, "--tap", "--max-backup", max_backup, off});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+}
+
 // The learned implications (s1 = 1 needs a = 1 although neither input of
 // the OR gives it directly) settle at a low backtrack limit what the
 // search without them gives up on: every cube found detects its fault and
@@ -799,12 +812,9 @@ TEST(DalgLearning, LearnedValuesSettleWhatThePlainSearchGivesUpOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, c.name, c.verilog));
-    check(dir, c.name, dir / (std::string(c.name) + ".v"), {"--max-backup", c.max_backup},
-          {"--prove", "100", "--negative", "3"});
-    const std::string learned = kyp::test::read_file(dir / "results.txt");
-    const RunResult plain = run_dalg(dir, {c.name, "--tap", "--max-backup", c.max_backup, "--no-learning"});
-    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string learned;
+    RunResult plain;
+    ASSERT_NO_FATAL_FAILURE(with_and_without(dir, c.name, c.verilog, c.max_backup, "--no-learning", learned, plain));
     if (c.settled == nullptr) {
       EXPECT_EQ(learned.find(" GAVE_UP"), std::string::npos) << learned;
       EXPECT_NE(plain.out.find(" GAVE_UP_B "), std::string::npos) << plain.out;
@@ -813,6 +823,58 @@ TEST(DalgLearning, LearnedValuesSettleWhatThePlainSearchGivesUpOn) {
       EXPECT_NE(plain.out.find("fault x 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
     }
     EXPECT_LT(count_results(learned, "GAVE_UP_B"), count_results(plain.out, "GAVE_UP_B"));
+  }
+}
+
+// The X-path check leaves out of the D-frontier a gate from which every
+// path to an output is blocked by a 0 or 1 already on it. In both circuits
+// g0 = a AND b at 1 needs b = 1, so nb = NOT b is 0 and blocks the two
+// OR gates g1 and g1b (both lead only into an AND with nb); the frontier
+// after g0's effect lists them first (lower observability numbers).
+// - xpt: the effect reaches y3 only through g2 = g0 AND c, and driving g1
+//   first sets c to 0, which blocks g2: without the check the search steps
+//   back and gives up at a limit of 0; with it g2 is driven at once.
+// - xpu: no g2, so g0 stuck-at-0 has no test: the check empties the
+//   frontier at once (one step back per row instead of two), and the
+//   miter proves the failure.
+TEST(DalgXPath, BlockedFrontierGatesAreLeftOut) {
+  struct Case {
+    const char* name;
+    const char* verilog;
+    const char* max_backup;
+    const char* settled;  // g0 stuck-at-0's line with the check
+  };
+  const Case cases[] = {
+      {"xpt",
+       "module xpt (a, b, c, d, f, k, m, n, y1, y2, y3);\n  input a, b, c, d, f, k, m, n; output y1, y2, y3;\n"
+       "  wire g0, nb, g1, g1b, g2, g4;\n  and u0 (g0, a, b);\n  not u1 (nb, b);\n  or u2 (g1, g0, c);\n"
+       "  and u3 (y1, g1, nb);\n  or u4 (g1b, g0, d);\n  and u5 (y2, g1b, nb);\n  and u6 (g2, g0, c);\n"
+       "  and u7 (g4, g2, f, k);\n  and u8 (y3, g4, m, n);\nendmodule\n",
+       "0", "fault g0 1 - 0 TEST 1 1 1 "},
+      {"xpu",
+       "module xpu (a, b, c, d, y1, y2);\n  input a, b, c, d; output y1, y2;\n  wire g0, nb, g1, g1b;\n"
+       "  and u0 (g0, a, b);\n  not u1 (nb, b);\n  or u2 (g1, g0, c);\n  and u3 (y1, g1, nb);\n"
+       "  or u4 (g1b, g0, d);\n  and u5 (y2, g1b, nb);\nendmodule\n",
+       "1", "fault g0 1 - 0 FAIL "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string checked;
+    RunResult plain;
+    ASSERT_NO_FATAL_FAILURE(with_and_without(dir, c.name, c.verilog, c.max_backup, "--no-xpath", checked, plain));
+    EXPECT_NE(checked.find(c.settled), std::string::npos) << checked;
+    EXPECT_NE(plain.out.find("fault g0 1 - 0 GAVE_UP_B "), std::string::npos) << plain.out;
+    // At the default limit the check takes fewer steps back.
+    const RunResult counted = run_dalg(dir, {c.name, "--tap", "--only", "g0", "1", "0", "--backtracks"});
+    const RunResult counted_plain =
+        run_dalg(dir, {c.name, "--tap", "--only", "g0", "1", "0", "--backtracks", "--no-xpath"});
+    const auto backtracks = [](const std::string& out) {
+      const size_t at = out.find("backtracks ");
+      return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 11);
+    };
+    EXPECT_GE(backtracks(counted.out), 0) << counted.out;
+    EXPECT_LT(backtracks(counted.out), backtracks(counted_plain.out)) << counted.out << counted_plain.out;
   }
 }
 

@@ -5,7 +5,8 @@
 //
 //   atg_dalg_probe <model> [--tap] [--nousetap] [--max-backup N]
 //                  [--only <out net> <pin> <stuck>] [--consis] [--untestable]
-//                  [--no-learning] [--max-forward N] [--first BITS]
+//                  [--no-learning] [--no-xpath] [--backtracks]
+//                  [--max-forward N] [--first BITS]
 //
 // --first gives each primary input (in the order of the "inputs" line) the
 // value the justification tries first, as the fault loop does from the
@@ -15,7 +16,10 @@
 // (1 when some justification of the search stopped at a limit, whatever
 // the result).
 //
-// With --no-learning the search runs without the learned implications;
+// With --no-learning the search runs without the learned implications,
+// with --no-xpath without the X-path check of the D-frontier; with
+// --backtracks each fault line is followed by "backtracks <n>" (the
+// search's backtracks);
 // --max-forward sets the forward limit (the fault loop searches at 96).
 //
 // With --consis it instead requires each element's output net at 0 and at
@@ -80,6 +84,7 @@
 namespace {
 
 bool judge_untestable = false;
+bool print_backtracks = false;
 
 const char* vname(int v) {
   switch (v) {
@@ -149,6 +154,7 @@ void run_fault(int gate, int pin, int stuck) {
   std::printf("\n");
   if (tested && proven) std::printf("unsound %s %d %d\n", sim_get_net_name(out_net), pin, stuck);
   if (backup_vec != nullptr) std::printf("gave_up_on_the_way %d\n", GAVE_UP_B ? 1 : 0);
+  if (print_backtracks) std::printf("backtracks %d\n", no_backup);
 }
 
 // Requires the gate's output at v and justifies it by consistency drive.
@@ -207,6 +213,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--nousetap") == 0) nousetap = 1;
     if (std::strcmp(argv[i], "--untestable") == 0) judge_untestable = true;
     if (std::strcmp(argv[i], "--no-learning") == 0) atg_learn_set_enabled(false);
+    if (std::strcmp(argv[i], "--no-xpath") == 0) atg_xpath_set_enabled(false);
+    if (std::strcmp(argv[i], "--backtracks") == 0) print_backtracks = true;
     if (std::strcmp(argv[i], "--max-forward") == 0 && i + 1 < argc) max_forward = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--max-backup") == 0 && i + 1 < argc) max_backup = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc) first_bits = argv[++i];
