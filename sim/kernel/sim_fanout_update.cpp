@@ -240,26 +240,28 @@ void update(sim_el* E, int P, sim_net& N) {
   if constexpr (!evaluate) return;  // step 7 was done in step 4's walk
   // Step 8: evaluate the unhandled effects with the new good value at P.
   // Each evaluation reads its fault's status through two dependent misses
-  // (the fault's element, then its origin): the faults of the effects to
-  // be evaluated, noted before the walk (an evaluation removes at most the
-  // effect it evaluates, so the k-th step meets the k-th of them), have
-  // their element fetched kElementAhead steps ahead and their origin
-  // kOriginAhead steps ahead.
-  constexpr size_t kElementAhead = 8, kOriginAhead = 4;
-  static std::vector<fault_id> ahead;
-  ahead.clear();
-  for (const fault_effect* x = E->effects; x != nullptr; x = x->next)
-    ahead.push_back(x->first.step_mark == kFanoutOpen ? x->id : 0);
-  ahead.resize(ahead.size() + kElementAhead, 0);
-  for (size_t k = 0; k < kElementAhead; ++k)
-    if (ahead[k] != 0) __builtin_prefetch(&el_array[fault_id_element(ahead[k])]);
-  size_t step = 0;
+  // (the fault's element, then its origin): the effects kElementAhead and
+  // kOriginAhead places ahead of the walk's have their fault's element and
+  // then its origin fetched. An evaluation removes at most the effect it
+  // evaluates, so both stay ahead of the walk on the list.
+  constexpr int kElementAhead = 8, kOriginAhead = 4;
+  const fault_effect* near = E->effects;
+  const fault_effect* far = E->effects;
+  for (int k = 0; k < kOriginAhead && near != nullptr; ++k) near = near->next;
+  for (int k = 0; k < kElementAhead && far != nullptr; ++k, far = far->next)
+    if (far->first.step_mark == kFanoutOpen) __builtin_prefetch(&el_array[fault_id_element(far->id)]);
   prev = nullptr;
-  for (fault_effect* x = E->effects; x != nullptr; ++step) {
-    if (const fault_id f = ahead[step + kElementAhead]; f != 0) __builtin_prefetch(&el_array[fault_id_element(f)]);
-    if (const fault_id f = ahead[step + kOriginAhead]; f != 0) {
-      const sim_el& at = el_array[fault_id_element(f)];
-      if (at.faults != nullptr) __builtin_prefetch(at.faults + fault_id_origin_index(f));
+  for (fault_effect* x = E->effects; x != nullptr;) {
+    if (far != nullptr) {
+      if (far->first.step_mark == kFanoutOpen) __builtin_prefetch(&el_array[fault_id_element(far->id)]);
+      far = far->next;
+    }
+    if (near != nullptr) {
+      if (near->first.step_mark == kFanoutOpen) {
+        const sim_el& at = el_array[fault_id_element(near->id)];
+        if (at.faults != nullptr) __builtin_prefetch(at.faults + fault_id_origin_index(near->id));
+      }
+      near = near->next;
     }
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
