@@ -15,13 +15,21 @@
 struct event_link {
   event_link* next;          // next event of the same wheel slot or queue node
   void* owner;               // null: good machine; else the fault origin or fault effect
-  event_link* next_pending;  // next pending good event of the same net, in time order
+  union {
+    event_link* next_pending;  // good event: next pending event of the same net, in time order
+    event_link* ahead;         // fault event: the event SIM_FAULT_EVENT_AHEAD places later
+                               // on its list, or null when the list was shorter then
+  };
   uint8_t value;             // logic_state the net takes
   uint8_t cancelled;         // 1: a cancelled fault event, skipped by the run loop
   uint8_t owner_kind;        // 1 fault origin, 2 fault effect
   double time;               // absolute time in time units
   int32_t net;               // net number
 };
+
+// How far along its list a fault event's `ahead` link reaches: a walk over a
+// list can fetch that far ahead without waiting on each link in turn.
+constexpr int SIM_FAULT_EVENT_AHEAD = 4;
 
 // One node of the sorted overflow time queue.
 struct upd_link {

@@ -239,8 +239,30 @@ void update(sim_el* E, int P, sim_net& N) {
 
   if constexpr (!evaluate) return;  // step 7 was done in step 4's walk
   // Step 8: evaluate the unhandled effects with the new good value at P.
+  // Each evaluation reads its fault's status through two dependent misses
+  // (the fault's element, then its origin): the effects kElementAhead and
+  // kOriginAhead places ahead of the walk's have their fault's element and
+  // then its origin fetched. An evaluation removes at most the effect it
+  // evaluates, so both stay ahead of the walk on the list.
+  constexpr int kElementAhead = 8, kOriginAhead = 4;
+  const fault_effect* near = E->effects;
+  const fault_effect* far = E->effects;
+  for (int k = 0; k < kOriginAhead && near != nullptr; ++k) near = near->next;
+  for (int k = 0; k < kElementAhead && far != nullptr; ++k, far = far->next)
+    if (far->first.step_mark == kFanoutOpen) __builtin_prefetch(&el_array[fault_id_element(far->id)]);
   prev = nullptr;
   for (fault_effect* x = E->effects; x != nullptr;) {
+    if (far != nullptr) {
+      if (far->first.step_mark == kFanoutOpen) __builtin_prefetch(&el_array[fault_id_element(far->id)]);
+      far = far->next;
+    }
+    if (near != nullptr) {
+      if (near->first.step_mark == kFanoutOpen) {
+        const sim_el& at = el_array[fault_id_element(near->id)];
+        if (at.faults != nullptr) __builtin_prefetch(at.faults + fault_id_origin_index(near->id));
+      }
+      near = near->next;
+    }
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);

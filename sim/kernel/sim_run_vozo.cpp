@@ -91,47 +91,56 @@ void for_fanouts(const event_link* e, F f) {
   for (int i = std::min(n.fanouts, kFanouts) - 1; i >= 0; --i) f(&el_array[n.conn[i].el]);
 }
 
+// Fetches both cache lines an event record may lie across (its net and
+// time may sit on the line after its links).
+inline void fetch_record(const event_link* e) {
+  __builtin_prefetch(e);
+  __builtin_prefetch(reinterpret_cast<const char*>(e + 1) - 1);
+}
+
 // Fetches ahead along a delta's fault-event list, so that what an event's
 // execution reads is on its way while the events before it execute: the
-// event record six events ahead, its net five ahead, the net's fanout
+// event record nine events ahead, its net five ahead, the net's fanout
 // entries and the event's owner four ahead, the fanout elements, their
 // index records and the fault's element three ahead, the fault's origin,
 // the fanouts' pins and the index slots of the fault two ahead, and the
 // effects those slots name one ahead. Each stage reads only what an
-// earlier stage fetched. Nothing is changed: the events are executed
-// exactly as before.
+// earlier stage fetched; the record nine ahead is named by the `ahead`
+// link of the one five ahead (fetched four events before), so no link is
+// waited for. Nothing is changed: the events are executed exactly as
+// before.
 class fault_event_lookahead {
  public:
   explicit fault_event_lookahead(event_link* first) {
-    ahead_[0] = first;
-    for (size_t k = 1; k < ahead_.size(); ++k) ahead_[k] = ahead_[k - 1] != nullptr ? ahead_[k - 1]->next : nullptr;
+    ring_[0] = first;
+    for (size_t k = 1; k <= kRecord; ++k) ring_[k] = ring_[k - 1] != nullptr ? ring_[k - 1]->next : nullptr;
   }
 
-  // Issues the fetches for the events after the current one (ahead_[0]).
+  // Issues the fetches for the events after the current one (at(0)).
   void fetch() const {
-    if (ahead_[6] != nullptr) __builtin_prefetch(ahead_[6]);
-    if (ahead_[5] != nullptr) __builtin_prefetch(&net_array[ahead_[5]->net]);
-    if (const event_link* e = ahead_[4]; e != nullptr && !e->cancelled) {
+    if (const event_link* e = at(kRecord); e != nullptr) fetch_record(e);
+    if (const event_link* e = at(9); e != nullptr) __builtin_prefetch(&net_array[e->net]);
+    if (const event_link* e = at(6); e != nullptr && !e->cancelled) {
       __builtin_prefetch(net_array[e->net].conn);
       __builtin_prefetch(e->owner);
     }
-    if (const event_link* e = ahead_[3]; e != nullptr && !e->cancelled) {
-      if (const int at = fault_element(e); at != 0) __builtin_prefetch(&el_array[at]);
+    if (const event_link* e = at(4); e != nullptr && !e->cancelled) {
+      if (const int el = fault_element(e); el != 0) __builtin_prefetch(&el_array[el]);
       for_fanouts(e, [](const sim_el* el) {
         __builtin_prefetch(el);
         sim_fe_index_prefetch(el);
       });
     }
-    if (const event_link* e = ahead_[2]; e != nullptr && !e->cancelled) {
+    if (const event_link* e = at(2); e != nullptr && !e->cancelled) {
       const fault_id f = fault_element(e) != 0 ? sim_fault_event_fault(e) : 0;
-      if (const int at = fault_id_element(f); f != 0 && el_array[at].faults != nullptr && fault_id_origin_index(f) >= 0)
-        __builtin_prefetch(el_array[at].faults + fault_id_origin_index(f));
+      if (const int el = fault_id_element(f); f != 0 && el_array[el].faults != nullptr && fault_id_origin_index(f) >= 0)
+        __builtin_prefetch(el_array[el].faults + fault_id_origin_index(f));
       for_fanouts(e, [f](const sim_el* el) {
         __builtin_prefetch(el->pins);
         sim_fe_index_prefetch_slot(el, f);
       });
     }
-    if (const event_link* e = ahead_[1]; e != nullptr && !e->cancelled && fault_element(e) != 0) {
+    if (const event_link* e = at(1); e != nullptr && !e->cancelled && fault_element(e) != 0) {
       const fault_id f = sim_fault_event_fault(e);
       for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
     }
@@ -140,11 +149,22 @@ class fault_event_lookahead {
   // Moves on to the next event; call once the current one is executed
   // (the events after it are still on the list, unreleased).
   void advance() {
-    std::copy(ahead_.begin() + 1, ahead_.end(), ahead_.begin());
-    ahead_[6] = ahead_[5] != nullptr ? ahead_[5]->next : nullptr;
+    first_ = (first_ + 1) & kMask;
+    const event_link* from = at(kRecord - SIM_FAULT_EVENT_AHEAD);
+    event_link* e = nullptr;
+    if (from != nullptr && from->ahead != nullptr) e = from->ahead;
+    else if (const event_link* last = at(kRecord - 1); last != nullptr) e = last->next;
+    ring_[(first_ + kRecord) & kMask] = e;
   }
 
  private:
+  // The position of the record fetch, and the ring that holds the current
+  // event and the ones after it up to there.
+  static constexpr size_t kRecord = 13, kMask = 15;
+  static_assert(kRecord - SIM_FAULT_EVENT_AHEAD >= 9 && kRecord <= kMask);
+
+  const event_link* at(size_t k) const { return ring_[(first_ + k) & kMask]; }
+
   // The element of the event's fault, or 0 when its owner's record no
   // longer names one (an owner freed since the event was scheduled).
   static int fault_element(const event_link* e) {
@@ -153,7 +173,8 @@ class fault_event_lookahead {
     return at >= 1 && at <= element_count ? at : 0;
   }
 
-  std::array<event_link*, 7> ahead_{};
+  std::array<event_link*, kMask + 1> ring_{};
+  size_t first_ = 0;
 };
 
 // The solving pass's fetches ahead over the delta's fault events, held in
@@ -172,7 +193,7 @@ class fault_solve_lookahead {
 
   // Issues the fetches for the events after event k.
   void fetch(size_t k) const {
-    if (const event_link* e = events_[k + kRecord]; e != nullptr) __builtin_prefetch(e);
+    if (const event_link* e = events_[k + kRecord]; e != nullptr) fetch_record(e);
     if (const event_link* e = events_[k + kNet]; e != nullptr) __builtin_prefetch(&net_array[e->net]);
     if (const event_link* e = events_[k + kFanoutList]; e != nullptr) __builtin_prefetch(net_array[e->net].conn);
     if (const event_link* e = events_[k + kFanouts]; e != nullptr && faults_[k + kFanouts] != 0) {

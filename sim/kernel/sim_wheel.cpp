@@ -168,8 +168,14 @@ void insert_event_in_tq(event_link* event, double delay) {
   event_link** fault;
   target_lists(t, good, fault);
   if (event->owner != nullptr) {
-    if (*fault == nullptr) ++fault_lists_created;
-    event->next = *fault;
+    event_link* head = *fault;
+    if (head == nullptr) ++fault_lists_created;
+    // The events just before it on the list were the last ones queued
+    // there, so the walk to its `ahead` event reads records still cached.
+    event_link* far = head;
+    for (int k = 1; k < SIM_FAULT_EVENT_AHEAD && far != nullptr; ++k) far = far->next;
+    event->ahead = far;
+    event->next = head;
     *fault = event;
     ++fault_events_created;
     return;

@@ -7,7 +7,10 @@
 // of time t is (int) fmod(t, size). Every event in the wheel lies before
 // floor(wheel_timestep) + size, so a slot never holds two different times.
 // Each slot (and each overflow node) keeps two last-in first-out lists: the
-// good-machine events and the fault events. The overflow queue holds one
+// good-machine events and the fault events; each fault event queued names
+// in its `ahead` link the event SIM_FAULT_EVENT_AHEAD places after it on
+// the list it joins (null when the list was shorter), which stays true
+// as later events go before it and lists are appended. The overflow queue holds one
 // node per distinct time in increasing order and always ends with a closing
 // node at 9e15; no queued time exceeds 9e15.
 //
