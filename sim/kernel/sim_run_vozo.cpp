@@ -277,12 +277,14 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     poll_interrupt();
   }
   // The solving pass, a stretch of kStretch events at a time: the
-  // look-ahead takes a stretch's events with their faults (and the
-  // kPadding events after it) from two small arrays filled from the
-  // events before the stretch is solved. The events are released as they
-  // are solved, so only the events of the stretch and after it are read.
+  // look-ahead takes a stretch's events (and the kPadding events after it)
+  // from a small array, and their faults from a second one, each filled
+  // kFaultAhead events ahead of the solving (the furthest the look-ahead
+  // reads a fault), from an event record the look-ahead has fetched. The
+  // events are released as they are solved; only later events are read.
   constexpr size_t kStretch = 4096;
   constexpr size_t kPadding = fault_solve_lookahead::kPadding;
+  constexpr size_t kFaultAhead = fault_solve_lookahead::kFanouts;
   static std::vector<event_link*> stretch;
   static std::vector<fault_id> stretch_faults;
   const size_t count = events.size();
@@ -293,11 +295,14 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
                    events.begin() + static_cast<std::ptrdiff_t>(base + filled));
     stretch.resize(n + kPadding, nullptr);
     stretch_faults.assign(n + kPadding, 0);
-    for (size_t k = 0; k < filled; ++k)
-      if (!stretch[k]->cancelled) stretch_faults[k] = reinterpret_cast<uintptr_t>(stretch[k]->owner);
+    const auto note = [filled](size_t k) {
+      if (k < filled && !stretch[k]->cancelled) stretch_faults[k] = reinterpret_cast<uintptr_t>(stretch[k]->owner);
+    };
+    for (size_t k = 0; k < kFaultAhead; ++k) note(k);
     const fault_solve_lookahead solving(stretch, stretch_faults);
     for (size_t k = 0; k < n; ++k) {
       event_link* e = stretch[k];
+      note(k + kFaultAhead);
       solving.fetch(k);
       if (!e->cancelled) solve_fault_of(e, stretch_faults[k]);
       release(e);
