@@ -297,6 +297,7 @@ void internal_net_fast(int element, int pin, int net) {
 void internal_net_acc(int element, int pin, int net) {
   sim_el* E = &el_array[element];
   if (sim_el_out_net(E).dead) return;
+  sim_fe_index_prefetch_list(E, 1 << 14);
   update<false>(E, pin, net_array[net]);
 }
 
@@ -304,7 +305,7 @@ void solve_net(int element) {
   sim_el* E = &el_array[element];
   E->pending_fault_events = 0;
   if (sim_el_out_net(E).dead) return;
-  sim_fe_index_prefetch_list(E);
+  sim_fe_index_prefetch_list(E, 1 << 14);
   for (int k = 0; k < E->fault_count; ++k) E->faults[k].step_mark = kFanoutOpen;
   const int e = sim_el_number(E);
   // Each evaluation reads its fault's status through two dependent misses

@@ -386,21 +386,7 @@ uint8_t solve_one(sim_el* el, fault_effect* x, fault_origin* o, fault_id F) {
   return s;
 }
 
-// The fault of a fault event still to be solved, or 0.
-fault_id solved_fault(const event_link* e) {
-  fault_id f;
-  if (e->owner_kind == 2) {
-    if (is_free_fe(e->owner)) return 0;
-    f = static_cast<const fault_effect*>(e->owner)->id;
-  } else {
-    f = static_cast<const fault_origin*>(e->owner)->id;
-  }
-  return sim_fault_is_simulated(sim_get_foa(f)->status) ? f : 0;
-}
-
 }  // namespace
-
-void solve_fault(event_link* event) { solve_fault_of(event, solved_fault(event)); }
 
 void solve_fault_of(event_link* event, fault_id F) {
   if (F == 0 || !sim_fault_is_simulated(sim_get_foa(F)->status)) return;

@@ -38,10 +38,10 @@ void diverge_mult(fault_id fault, int value, int pin, int faulty_output, int new
 // Execute one fault event that is not cancelled.
 void propagate_fault_fast(event_link* event);
 void propagate_fault_acc(event_link* event);
-void solve_fault(event_link* event);
-// solve_fault for the fault `fault` the event carried when it was
-// propagated: the owner of the event may have converged away since, yet
-// the fanouts still need the evaluation.
+// The second step of an accurate-mode fault event, for the fault `fault`
+// the event carried when it was propagated: the fanouts' evaluation (the
+// owner of the event may have converged away since, yet the fanouts still
+// need it).
 void solve_fault_of(event_link* event, fault_id fault);
 // The fault of a fault event's owner (the event not yet executed).
 fault_id sim_fault_event_fault(const event_link* event);

@@ -233,13 +233,12 @@ void sim_fe_index_prefetch_effect(const sim_el* el, fault_id fault) {
   }
 }
 
-void sim_fe_index_prefetch_list(const sim_el* el) {
-  constexpr int kMost = 128;  // effects fetched per call
+void sim_fe_index_prefetch_list(const sim_el* el, int most) {
   const el_index* t = find_index(el);
   if (t == nullptr || t->table == nullptr) return;
   const size_t n = table_size(*t);
   int k = 0;
-  for (size_t i = 0; i < n && k < kMost; ++i)
+  for (size_t i = 0; i < n && k < most; ++i)
     if (const entry x = t->table[i]; x != 0) {
       __builtin_prefetch(effect_of(x));
       ++k;

@@ -35,9 +35,10 @@ void sim_fe_index_prefetch(const sim_el* el);
 void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault);
 void sim_fe_index_prefetch_effect(const sim_el* el, fault_id fault);
 // Fetches ahead the element's effects that its table names (a long list),
-// up to a bound, so that a walk of its list which follows finds them on
-// their way instead of waiting for each link in turn. Changes nothing.
-void sim_fe_index_prefetch_list(const sim_el* el);
+// up to `most` of them, so that a walk of its list which follows finds
+// them on their way instead of waiting for each link in turn. Changes
+// nothing.
+void sim_fe_index_prefetch_list(const sim_el* el, int most = 128);
 
 // Links effect x (its id set) at the head of the element's list.
 void sim_fe_link(sim_el* el, fault_effect* x);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -267,22 +268,23 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
 
 void process_fault_events_acc(event_link* faults, event_link* goods) {
   if (faults != nullptr) ++fault_lists_deleted;
-  // The fault of each event, noted before anything of the delta can free
-  // its owner, and the events themselves for the solving pass's fetches
-  // ahead, while the delta has at most kMostInArray of them (the few that
-  // have more, such as the first delta of a run, walk the list instead, so
-  // that the array adds no peak memory).
-  constexpr size_t kMostInArray = size_t{1} << 14;
-  static std::vector<fault_id> carried;
+  // The delta's fault events, in order, for the solving pass. An event's
+  // fault is noted before anything of the delta can free its owner: once
+  // the event has started, nothing refers to it any more (its owner's
+  // pending link was cleared when it started or was cancelled), so its
+  // owner field holds its fault from then on, and the array costs no more
+  // than a list of the faults would.
   static std::vector<event_link*> events;
-  carried.clear();
   events.clear();
   fault_event_lookahead placing(faults);
   for (event_link* e = faults; e != nullptr; e = e->next) {
     placing.fetch();
-    if (events.size() <= kMostInArray) events.push_back(e);
-    carried.push_back(e->cancelled ? 0 : sim_fault_event_fault(e));
-    if (!e->cancelled) propagate_fault_acc(e);
+    events.push_back(e);
+    if (!e->cancelled) {
+      const fault_id f = sim_fault_event_fault(e);
+      propagate_fault_acc(e);
+      e->owner = reinterpret_cast<void*>(static_cast<uintptr_t>(f));
+    }
     poll_interrupt();
     placing.advance();
   }
@@ -295,29 +297,37 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     }
     poll_interrupt();
   }
-  const size_t count = carried.size();
-  if (count <= kMostInArray) {
-    events.resize(count + fault_solve_lookahead::kPadding, nullptr);
-    carried.resize(count + fault_solve_lookahead::kPadding, 0);
-    const fault_solve_lookahead solving(events, carried);
-    for (size_t k = 0; k < count; ++k) {
-      event_link* e = events[k];
+  // The solving pass, a stretch of kStretch events at a time: the
+  // look-ahead takes a stretch's events (and the kPadding events after it)
+  // from a small array, and their faults from a second one, each filled
+  // kFaultAhead events ahead of the solving (the furthest the look-ahead
+  // reads a fault), from an event record the look-ahead has fetched. The
+  // events are released as they are solved; only later events are read.
+  constexpr size_t kStretch = 4096;
+  constexpr size_t kPadding = fault_solve_lookahead::kPadding;
+  constexpr size_t kFaultAhead = fault_solve_lookahead::kFanouts;
+  static std::vector<event_link*> stretch;
+  static std::vector<fault_id> stretch_faults;
+  const size_t count = events.size();
+  for (size_t base = 0; base < count; base += kStretch) {
+    const size_t n = std::min(kStretch, count - base);
+    const size_t filled = std::min(n + kPadding, count - base);
+    stretch.assign(events.begin() + static_cast<std::ptrdiff_t>(base),
+                   events.begin() + static_cast<std::ptrdiff_t>(base + filled));
+    stretch.resize(n + kPadding, nullptr);
+    stretch_faults.assign(n + kPadding, 0);
+    const auto note = [filled](size_t k) {
+      if (k < filled && !stretch[k]->cancelled) stretch_faults[k] = reinterpret_cast<uintptr_t>(stretch[k]->owner);
+    };
+    for (size_t k = 0; k < kFaultAhead; ++k) note(k);
+    const fault_solve_lookahead solving(stretch, stretch_faults);
+    for (size_t k = 0; k < n; ++k) {
+      event_link* e = stretch[k];
+      note(k + kFaultAhead);
       solving.fetch(k);
-      if (!e->cancelled) solve_fault_of(e, carried[k]);
+      if (!e->cancelled) solve_fault_of(e, stretch_faults[k]);
       release(e);
       poll_interrupt();
-    }
-  } else {
-    size_t k = 0;
-    fault_event_lookahead solving(faults);
-    for (event_link* e = faults; e != nullptr; ++k) {
-      event_link* next = e->next;
-      solving.fetch();
-      if (!e->cancelled) solve_fault_of(e, carried[k]);
-      release(e);
-      poll_interrupt();
-      solving.advance();
-      e = next;
     }
   }
   for (event_link* e = goods; e != nullptr;) {
