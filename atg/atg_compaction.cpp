@@ -49,6 +49,9 @@ namespace {
 
 std::vector<std::string> applied;  // every vector vector_vozo simulated, in order
 bool reapplying = false;
+// While reapplying: the gate model judges the kept vectors, the fault
+// simulation applies them for the good machine only.
+bool good_machine_only = false;
 
 using word = atg_parallel_model::word;
 
@@ -158,6 +161,8 @@ void atg_compaction_note_vector() {
 bool atg_parallel_drops() { return drops.active; }
 
 bool atg_compaction_reapplying() { return reapplying; }
+
+bool atg_compaction_good_machine_only() { return reapplying && good_machine_only; }
 
 int atg_parallel_net_value(int net) { return drops.active ? drops.model.net_value(net) : 2; }
 
@@ -373,12 +378,12 @@ void record_at_strobe(int net) {
 }
 
 // Takes the detections back and applies the kept vectors again through the
-// fault simulation. With `by_model` no fault is simulated: the faults of
-// `ids` (places `faults`) the gate model says the kept vector `first`
-// names detects are recorded at its strobes (the vector's other strobes
-// see only the good machine). Else each fault is reactivated just before
-// that vector and the fault simulation judges it. Prints the closing
-// comparison.
+// fault simulation. With `by_model` the kept vectors are simulated for
+// the good machine only, no fault simulated: the faults of `ids` (places
+// `faults`) the gate model says the kept vector `first` names detects are
+// recorded at its strobes (the vector's other strobes see only the good
+// machine). Else each fault is reactivated just before that vector and the
+// fault simulation judges it. Prints the closing comparison.
 void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, const std::vector<atg_parallel_fault>& faults,
                 const std::vector<fault_id>& ids, std::size_t total, bool by_model) {
   const int before = count_detected();
@@ -409,6 +414,7 @@ void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, con
     sim_fault_detect_strobe_hook = record_at_strobe;
   }
   reapplying = true;
+  good_machine_only = by_model;
   for (std::size_t j = 0; j < kept.size(); ++j) {
     const std::string& v = applied[static_cast<std::size_t>(kept[j])];
     if (by_model) {
@@ -428,6 +434,7 @@ void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, con
     judged.nets.clear();
   }
   reapplying = false;
+  good_machine_only = false;
   sim_fault_detect_strobe_hook = nullptr;
   judged = {};
   hyperactive_limit = saved_activity;

@@ -62,6 +62,13 @@ int atg_parallel_net_value(int net);
 // Whether the compaction is applying its kept vectors.
 bool atg_compaction_reapplying();
 
+// Whether the kept vector being applied is judged by the gate model, so
+// that the fault simulation applies it for the good machine only: no
+// fault is simulated, the strobes record the model's detections. The
+// faulty machines then lag the good one; this application is the run's
+// last simulation.
+bool atg_compaction_good_machine_only();
+
 // The end of run's call: with atg_parallel_drops still on (a run stopped
 // before the fault loop ended, e.g. at the vector limit), applies every
 // vector through the fault simulation, each fault from the first vector

@@ -167,7 +167,7 @@ void atg_fault_controller() {
     GenInit();
   }
   if (atg_parallel_drops()) atg_parallel_drop_vector();
-  else fault_controller();
+  else fault_controller(atg_compaction_good_machine_only());
   GenBreedStep();
 }
 

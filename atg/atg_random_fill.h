@@ -35,7 +35,8 @@ int GenGetOneBitValue();
 // the first atg_fault_controller.
 void GenInit();
 
-// Fault-simulates the applied vector (the core's fault_controller, or
+// Fault-simulates the applied vector (the core's fault_controller, for the
+// good machine only while atg_compaction_good_machine_only, or
 // atg_parallel_drop_vector while atg_parallel_drops) and,
 // with the fill on, runs one breeding step. Every fault simulation of the
 // test generator calls it.

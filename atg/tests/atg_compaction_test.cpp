@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,11 @@ TEST_F(AtgCompaction, GateModelJudgesTheKeptVectorsAsTheFaultSimulationDoes) {
     EXPECT_NE(run.out.find("that simulation judges the kept vectors too"), std::string::npos) << run.out;
     EXPECT_NE(judged.out.find("the fault simulation judges the vectors applied again"), std::string::npos)
         << judged.out;
+    // Where the gate model judges, no faulty machine is simulated: the kept
+    // vectors are applied for the good machine only.
+    const std::string log = kyp::test::read_file(model_judged / (m + ".log"));
+    EXPECT_TRUE(std::regex_search(log, std::regex("fault evaluations *= 0 *\n"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("fault events scheduled *= 0 *\n"))) << log;
 
     for (const char* ext : {".tvc", ".stt"})
       EXPECT_EQ(kyp::test::read_file(model_judged / (m + ext)), kyp::test::read_file(kernel_judged / (m + ext)))

@@ -459,11 +459,11 @@ void run_vozo() {
   vozo_garbage_collection();
 }
 
-void fault_controller() {
+void fault_controller(bool good_machine_only) {
   if (sim_interrupt_trapped_flag) sim_interrupt_handler();
   sim_stop_flag = 0;
   unstable_flag = 0;
-  if (trial_lsimg) run_sim();
+  if (trial_lsimg || good_machine_only) run_sim();
   else run_vozo();
   switch (sim_stop_flag) {
     case SIM_STOP_NONE: case SIM_STOP_NO_MORE_VECTORS: case SIM_STOP_NO_VECTORS: case SIM_STOP_VECTOR_DONE:

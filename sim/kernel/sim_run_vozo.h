@@ -17,5 +17,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods);
 void process_fault_events_acc(event_link* faults, event_link* goods);
 // The test generator's run: a trial good-machine run or a fault
 // simulation; reasons 0, 2, 6 and 11 stay, 7, 8 and 10 end the test
-// generator's run, any other is reported and cleared.
-void fault_controller();
+// generator's run, any other is reported and cleared. With
+// `good_machine_only` the good machine alone is simulated outside a trial
+// too: the strobes and the run's files see it, no fault moves.
+void fault_controller(bool good_machine_only = false);
