@@ -385,16 +385,42 @@ int initial_relation(int g, const atg_gate* r) {
   return -1;
 }
 
+// Every gate's effect mark after a frame reset (initial_relation, 0 for
+// the gates it leaves alone), made on the first reset after clear_list:
+// drivabilities are fixed while a target is searched, and reading them in
+// every reset took a second cache line of each element's record.
+struct relation_table {
+  std::vector<int8_t> marks;
+  uint64_t epoch = 0;
+  atg_gate** model = nullptr;
+  int elements = 0, inputs = 0;
+};
+relation_table reset_relations;
+
+const int8_t* frame_relations() {
+  relation_table& t = reset_relations;
+  if (t.epoch != seq_reader_epoch || t.model != gate_buf || t.marks.size() != static_cast<std::size_t>(no_gate) ||
+      t.elements != no_comp || t.inputs != nbr_PI) {
+    t.marks.resize(static_cast<std::size_t>(no_gate));
+    for (int g = 0; g < no_gate; ++g) {
+      const int rel = initial_relation(g, G(g));
+      t.marks[static_cast<std::size_t>(g)] = static_cast<int8_t>(rel > 0 ? rel : 0);
+    }
+    t.epoch = seq_reader_epoch, t.model = gate_buf, t.elements = no_comp, t.inputs = nbr_PI;
+  }
+  return t.marks.data();
+}
+
 // initial_circuit_and_imply_VCCGND; with `relation` followed by
 // set_initial_relation, both in one pass over the gates.
 void reset_gates(bool sequential, bool relation) {
+  const int8_t* relations = relation ? frame_relations() : nullptr;
   for (int g = no_gate - 1; g >= 0; --g) {
     atg_gate* r = G(g);
     r->values[0] = r->values[1] = X;
     r->jmarks = 0;
     r->modin_mark = 0;
-    const int rel = relation ? initial_relation(g, r) : 0;
-    r->relation = static_cast<int8_t>(rel > 0 ? rel : 0);
+    r->relation = relations != nullptr ? relations[g] : 0;
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;

@@ -145,6 +145,28 @@ TEST_F(SearchLists, FrameResetMatchesTheResetAndTheEffectMarks) {
   no_comp = saved_comp, nbr_PI = saved_pi;
 }
 
+// The frame reset's effect marks follow the drivabilities of each new
+// target (clear_list), not those of the target before.
+TEST_F(SearchLists, FrameResetMarksFollowEachTargetsDrivabilities) {
+  const int saved_comp = no_comp, saved_pi = nbr_PI;
+  no_comp = 6, nbr_PI = 2;
+  auto marks = [this] {
+    std::vector<int> v;
+    for (const atg_gate& r : records_) v.push_back(r.relation);
+    return v;
+  };
+  records_[3].drive_d = records_[3].drive_dbar = ATG_IMPOSSIBLE;
+  reset_frame();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 2, 0, 0, 0, 2, 2, 0}));
+  // The next fault's drivabilities: gate 3 reachable, gate 4 not.
+  records_[3].drive_d = 5;
+  records_[4].drive_dbar = records_[4].drive_d = ATG_IMPOSSIBLE;
+  clear_list();
+  reset_frame();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 2, 0, 0, 2, 2, 0}));
+  no_comp = saved_comp, nbr_PI = saved_pi;
+}
+
 TEST_F(SearchLists, IncMergesAndSorts) {
   add_to_inc(5, 0);
   add_to_inc(3, 1);
