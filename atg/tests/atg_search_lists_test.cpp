@@ -167,6 +167,29 @@ TEST_F(SearchLists, FrameResetMarksFollowEachTargetsDrivabilities) {
   no_comp = saved_comp, nbr_PI = saved_pi;
 }
 
+// A frozen gate read only by a flip-flop queues nothing in the frame reset,
+// unless the flip-flop is the fault site, which the faulty machine queues:
+// the reset follows the fault site of each target.
+TEST_F(SearchLists, FrameResetQueuesAFrozenGatesFlipFlopOnlyAsTheFaultSite) {
+  const int saved_fault = faulty_gate, saved_comp = no_comp, saved_pi = nbr_PI;
+  pin_cond* const saved_freeze = global_pin_freeze_list;
+  no_comp = 6, nbr_PI = 2;
+  records_[6].type = DFF1;
+  pin_cond f5{4, '1', 0, 0, 0, nullptr, nullptr};  // gate 5, read by gate 6 only
+  global_pin_freeze_list = &f5;
+  faulty_gate = 3;
+  reset_frame();
+  EXPECT_EQ(modin_entries(), std::vector<Entry>{});
+  EXPECT_EQ(records_[5].values[0], 1);
+  faulty_gate = 6;
+  clear_list();
+  reset_frame();
+  EXPECT_EQ(modin_entries(), (std::vector<Entry>{{6, 0, 1}}));
+  EXPECT_EQ(records_[5].values[1], 1);
+  global_pin_freeze_list = saved_freeze;
+  faulty_gate = saved_fault, no_comp = saved_comp, nbr_PI = saved_pi;
+}
+
 TEST_F(SearchLists, IncMergesAndSorts) {
   add_to_inc(5, 0);
   add_to_inc(3, 1);
