@@ -400,7 +400,9 @@ void prop_drive(int g0) {
   for (int g = 1; g < no_gate; ++g) G(g)->mark = 0;
 
   while (head < tail) {
-    if (xpt_cpu_time() - begin_cpu_time > cpu_limit) return;  // no targets
+    // The limit is read on every 64th queued gate, from the coarse clock:
+    // a system call per gate cost more than the propagation itself.
+    if ((head & 63) == 0 && xpt_cpu_time_coarse() - begin_cpu_time > cpu_limit) return;  // no targets
     const int g = drive_queue[head++];
     atg_gate* r = G(g);
     r->mark = 0;

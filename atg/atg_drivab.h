@@ -29,7 +29,8 @@ void comp_drivability();
 // Propagates the drivabilities forward from gate g0 and enters the
 // observation points reached into tgt_list; stops without targets when
 // more than cpu_limit hundredths of a second have passed since
-// begin_cpu_time. Called by comp_drivability.
+// begin_cpu_time (the coarse CPU clock, read on every 64th gate taken from
+// the queue). Called by comp_drivability.
 void prop_drive(int g0);
 
 // Inserts (or moves) the target (gate, value 23/24) into tgt_list before

@@ -385,36 +385,107 @@ int initial_relation(int g, const atg_gate* r) {
   return -1;
 }
 
-// initial_circuit_and_imply_VCCGND; with `relation` followed by
-// set_initial_relation, both in one pass over the gates.
+// What every frame reset of a target writes, made on its first reset after
+// clear_list (drivabilities, types, fan-outs and the fault site are fixed
+// while a target is searched): each gate's effect mark (initial_relation,
+// 0 for the gates it leaves alone), and the gates the supply nets and the
+// frozen inputs impose, in the order the lists give them, with the value,
+// the effect mark and whether the sequential walk from the gate queues a
+// reader at all (a supply net read only by flip-flops queues none). Reading
+// the drivabilities took a second cache line of each element's record in
+// every reset; walking the supply lists cost a reader walk per flip-flop.
+struct imposed_gate {
+  int32_t gate;
+  int8_t value, relation;
+  bool queues;
+};
+struct frame_reset_table {
+  std::vector<int8_t> marks;
+  std::vector<imposed_gate> imposed;
+  uint64_t epoch = 0;
+  atg_gate** model = nullptr;
+  int elements = 0, inputs = 0, site = -1;
+  const void* lists[4] = {};
+  int supplies[2] = {};
+};
+frame_reset_table reset_table;
+
+[[gnu::always_inline]] inline const int32_t* sequential_readers(int gate, const atg_gate* r, int& count);
+
+// Calls `impose(gate, value)` for the supply nets' gates and the frozen
+// inputs, in the reset's order.
+template <typename F>
+void for_imposed(F impose) {
+  auto in_range = [&impose](int gate, int value) {
+    if (gate >= 0 && gate < no_gate) impose(gate, value);
+  };
+  if (VCC_net_num != 0)
+    for (const num_descr* n = VCC_net_num_list; n != nullptr; n = n->next)
+      if (n->number >= 0 && n->number <= no_net) in_range(net_gate_map[n->number], 1);
+  if (GND_net_num != 0)
+    for (const num_descr* n = GND_net_num_list; n != nullptr; n = n->next)
+      if (n->number >= 0 && n->number <= no_net) in_range(net_gate_map[n->number], 0);
+  for (const pin_cond* list : {global_pin_freeze_list, funct_frozen_inps})
+    for (const pin_cond* p = list; p != nullptr; p = p->next) in_range(p->object + 1, p->value - '0');
+}
+
+const frame_reset_table& frame_table() {
+  frame_reset_table& t = reset_table;
+  const void* lists[4] = {VCC_net_num_list, GND_net_num_list, global_pin_freeze_list, funct_frozen_inps};
+  if (t.epoch == seq_reader_epoch && t.model == gate_buf && t.marks.size() == static_cast<std::size_t>(no_gate) &&
+      t.elements == no_comp && t.inputs == nbr_PI && t.site == faulty_gate && std::equal(lists, lists + 4, t.lists) &&
+      t.supplies[0] == VCC_net_num && t.supplies[1] == GND_net_num)
+    return t;
+  t.marks.resize(static_cast<std::size_t>(no_gate));
+  for (int g = 0; g < no_gate; ++g) {
+    const int rel = initial_relation(g, G(g));
+    t.marks[static_cast<std::size_t>(g)] = static_cast<int8_t>(rel > 0 ? rel : 0);
+  }
+  t.imposed.clear();
+  for_imposed([&t](int gate, int value) {
+    const atg_gate* r = G(gate);
+    const int rel = initial_relation(gate, r);
+    int count = 0;
+    const bool queues = sequential_readers(gate, r, count) == nullptr || count > 0;
+    t.imposed.push_back({gate, static_cast<int8_t>(value), static_cast<int8_t>(rel >= 0 ? rel : 2), queues});
+  });
+  t.epoch = seq_reader_epoch, t.model = gate_buf, t.elements = no_comp, t.inputs = nbr_PI, t.site = faulty_gate;
+  std::copy(lists, lists + 4, t.lists);
+  t.supplies[0] = VCC_net_num, t.supplies[1] = GND_net_num;
+  return t;
+}
+
+// initial_circuit_and_imply_VCCGND; with `relation` (the frame reset,
+// always sequential) followed by set_initial_relation, both in one pass
+// over the gates.
 void reset_gates(bool sequential, bool relation) {
+  const frame_reset_table* table = relation ? &frame_table() : nullptr;
+  const int8_t* relations = table != nullptr ? table->marks.data() : nullptr;
   for (int g = no_gate - 1; g >= 0; --g) {
     atg_gate* r = G(g);
     r->values[0] = r->values[1] = X;
     r->jmarks = 0;
     r->modin_mark = 0;
-    const int rel = relation ? initial_relation(g, r) : 0;
-    r->relation = static_cast<int8_t>(rel > 0 ? rel : 0);
+    r->relation = relations != nullptr ? relations[g] : 0;
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
   modin_marks_cleared();
-  auto impose = [sequential, relation](int gate, int value) {
-    if (gate < 0 || gate >= no_gate) return;
-    atg_gate* r = G(gate);
-    r->values[0] = r->values[1] = static_cast<int8_t>(value);
-    const int rel = relation ? initial_relation(gate, r) : -1;
-    r->relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
-    queue_readers(gate, -1, 0, 2, sequential);
-  };
-  if (VCC_net_num != 0)
-    for (const num_descr* n = VCC_net_num_list; n != nullptr; n = n->next)
-      if (n->number >= 0 && n->number <= no_net) impose(net_gate_map[n->number], 1);
-  if (GND_net_num != 0)
-    for (const num_descr* n = GND_net_num_list; n != nullptr; n = n->next)
-      if (n->number >= 0 && n->number <= no_net) impose(net_gate_map[n->number], 0);
-  for (const pin_cond* list : {global_pin_freeze_list, funct_frozen_inps})
-    for (const pin_cond* p = list; p != nullptr; p = p->next) impose(p->object + 1, p->value - '0');
+  if (table != nullptr) {
+    for (const imposed_gate& e : table->imposed) {
+      atg_gate* r = G(e.gate);
+      r->values[0] = r->values[1] = e.value;
+      r->relation = e.relation;
+      if (e.queues) queue_readers(e.gate, -1, 0, 2, sequential);
+    }
+  } else {
+    for_imposed([sequential](int gate, int value) {
+      atg_gate* r = G(gate);
+      r->values[0] = r->values[1] = static_cast<int8_t>(value);
+      r->relation = 2;
+      queue_readers(gate, -1, 0, 2, sequential);
+    });
+  }
   if (comb_loops_flag && try_present_state) {
     for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
       G(f->gate)->values[0] = static_cast<int8_t>(f->value);
@@ -438,7 +509,8 @@ bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t ==
 // The gate's sequential readers; nullptr when the fault site is a state
 // reader of the gate (then the faulty machine queues it and the full
 // fan-out is walked).
-const int32_t* sequential_readers(int gate, const atg_gate* r, int& count) {
+// Inlined into queue_readers, its hot caller (frame_table calls it too).
+[[gnu::always_inline]] inline const int32_t* sequential_readers(int gate, const atg_gate* r, int& count) {
   if (seq_readers.size() < static_cast<std::size_t>(no_gate)) seq_readers.resize(static_cast<std::size_t>(no_gate));
   seq_reader_list& l = seq_readers[static_cast<std::size_t>(gate)];
   if (l.epoch != seq_reader_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {

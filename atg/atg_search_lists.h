@@ -124,7 +124,10 @@ void clear_ms_lists();
 void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
 // initial_circuit_and_imply_VCCGND(true) followed by set_initial_relation,
-// in one pass over the gates: the reset before each sequential frame.
+// in one pass over the gates: the reset before each sequential frame. The
+// effect marks and the imposed gates (supply nets, frozen inputs) come
+// from the first reset after clear_list: drivabilities, fan-outs, the fault
+// site and those lists are fixed while a target is searched.
 void reset_frame();
 
 // Queues implication of `gate` in `machine` (2: both): direction 1 queues

@@ -166,13 +166,17 @@ void check_just_completion() {
     if (el < 1 || el >= no_gate) continue;
     int g, f;
     required(el, g, f);
-    const int pg = natg_get_el_out_active_state(el);
-    const int pf = natg_get_el_out_fault_state(el, id);
+    // The simulated good and faulty states are pure queries (the faulty
+    // one walks the element's effects): read only where a rule needs them;
+    // an element whose required values are both X needs neither.
+    int pg_read = -1, pf_read = -1;
+    auto pg = [&] { return pg_read >= 0 ? pg_read : (pg_read = natg_get_el_out_active_state(el)); };
+    auto pf = [&] { return pf_read >= 0 ? pf_read : (pf_read = natg_get_el_out_fault_state(el, id)); };
     const bool scan = (gate_buf[el]->scan_mark & 1) != 0;
     const bool output_site = el == faulty_gate && gate_input_test == 0;
     if (reached) {
       // 3.
-      if (g != ATG_VX && g != pg) {
+      if (g != ATG_VX && g != pg()) {
         if (!scan) {
           incomplete = true;
           break;
@@ -180,8 +184,8 @@ void check_just_completion() {
         scan_in_values = 1;
       }
       if (f == ATG_VX || f == g) continue;
-      if (f != pf) {
-        if (g != ATG_VX || f != pg) {
+      if (f != pf()) {
+        if (g != ATG_VX || f != pg()) {
           if (g == ATG_VX && scan) {
             scan_in_values = 1;
             continue;
@@ -199,11 +203,11 @@ void check_just_completion() {
     }
     // 4.
     if (g == ATG_VX) {
-      if (f == ATG_VX || f == pf || f == pg) continue;
+      if (f == ATG_VX || f == pf() || f == pg()) continue;
     } else if (f == ATG_VX || f == g) {
-      if (g == pg) continue;
+      if (g == pg()) continue;
     } else {
-      if (g != pg || f != pf) {
+      if (g != pg() || f != pf()) {
         incomplete = true;
         break;
       }

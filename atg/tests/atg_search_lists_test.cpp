@@ -145,6 +145,51 @@ TEST_F(SearchLists, FrameResetMatchesTheResetAndTheEffectMarks) {
   no_comp = saved_comp, nbr_PI = saved_pi;
 }
 
+// The frame reset's effect marks follow the drivabilities of each new
+// target (clear_list), not those of the target before.
+TEST_F(SearchLists, FrameResetMarksFollowEachTargetsDrivabilities) {
+  const int saved_comp = no_comp, saved_pi = nbr_PI;
+  no_comp = 6, nbr_PI = 2;
+  auto marks = [this] {
+    std::vector<int> v;
+    for (const atg_gate& r : records_) v.push_back(r.relation);
+    return v;
+  };
+  records_[3].drive_d = records_[3].drive_dbar = ATG_IMPOSSIBLE;
+  reset_frame();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 2, 0, 0, 0, 2, 2, 0}));
+  // The next fault's drivabilities: gate 3 reachable, gate 4 not.
+  records_[3].drive_d = 5;
+  records_[4].drive_dbar = records_[4].drive_d = ATG_IMPOSSIBLE;
+  clear_list();
+  reset_frame();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 2, 0, 0, 2, 2, 0}));
+  no_comp = saved_comp, nbr_PI = saved_pi;
+}
+
+// A frozen gate read only by a flip-flop queues nothing in the frame reset,
+// unless the flip-flop is the fault site, which the faulty machine queues:
+// the reset follows the fault site of each target.
+TEST_F(SearchLists, FrameResetQueuesAFrozenGatesFlipFlopOnlyAsTheFaultSite) {
+  const int saved_fault = faulty_gate, saved_comp = no_comp, saved_pi = nbr_PI;
+  pin_cond* const saved_freeze = global_pin_freeze_list;
+  no_comp = 6, nbr_PI = 2;
+  records_[6].type = DFF1;
+  pin_cond f5{4, '1', 0, 0, 0, nullptr, nullptr};  // gate 5, read by gate 6 only
+  global_pin_freeze_list = &f5;
+  faulty_gate = 3;
+  reset_frame();
+  EXPECT_EQ(modin_entries(), std::vector<Entry>{});
+  EXPECT_EQ(records_[5].values[0], 1);
+  faulty_gate = 6;
+  clear_list();
+  reset_frame();
+  EXPECT_EQ(modin_entries(), (std::vector<Entry>{{6, 0, 1}}));
+  EXPECT_EQ(records_[5].values[1], 1);
+  global_pin_freeze_list = saved_freeze;
+  faulty_gate = saved_fault, no_comp = saved_comp, nbr_PI = saved_pi;
+}
+
 TEST_F(SearchLists, IncMergesAndSorts) {
   add_to_inc(5, 0);
   add_to_inc(3, 1);
