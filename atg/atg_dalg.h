@@ -181,13 +181,41 @@ int fetch_value(int element);
 // assignment it finds that the loop's own re-simulation accepts ends the
 // loop as a success.
 void consistency(int goal = -1, bool lines = false);
+// One gate as the assignment loop's walks read it: the record's lists,
+// type and values in one small entry, so that a walk reads one flat array
+// instead of each reader's record.
+struct atg_trial_node {
+  const int32_t* fanin = nullptr;
+  const int32_t* fanout = nullptr;
+  int32_t no_fanout = 0;
+  int32_t first = 0;   // fanin[0] and fanin[1] where the gate has them
+  int32_t second = 0;
+  int16_t type = 0;
+  int16_t no_fanin = 0;
+  int8_t good = 0;     // values[0], fixed while the loop runs
+  int8_t trial = 0;    // values[1], kept in step with the record
+  uint8_t walk = 0;    // kTrialState / kTrialCone bits
+  uint8_t op = 0;      // row of atg_trial_plane::table, 0: evaluated in full
+};
+// atg_trial_node::walk: a state element; a gate of the marked cone
+// (jmarks not 0).
+constexpr uint8_t kTrialState = 1, kTrialCone = 2;
+// Value classes of the table evaluation (0, 1, X, D, D-bar, any other
+// code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
+// inverter (column 0 only).
+constexpr int kTrialClasses = 6, kTrialOps = 8;
 // The scratch of consistency's assignment loop: the list its
-// re-simulations and undos reuse, and each gate's input value (values[1]
-// where known, else values[0]) kept in step with the records, so that the
-// evaluations read one flat array instead of every input's record.
+// re-simulations and undos reuse, each gate's input value (values[1]
+// where known, else values[0]) and its class, and its walk entry, kept
+// in step with the records, so that the evaluations read flat arrays.
 struct atg_trial_plane {
   std::vector<int> work;
   std::vector<int8_t> in;
+  std::vector<uint8_t> cls;
+  std::vector<atg_trial_node> node;
+  // Per op, the output for (class of input 1) x kTrialClasses + class of
+  // input 0, made by the full evaluation itself.
+  int8_t table[kTrialOps][kTrialClasses * kTrialClasses] = {};
 };
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only, with its

@@ -62,21 +62,99 @@ int input_value(int g) {
   return r->values[1] != X ? r->values[1] : r->values[0];
 }
 
-// Every gate's input value into the plane, from the records.
+template <class Input>
+int evaluate(int t, int no_fanin, const int32_t* fanin, Input input);
+
+// The value's class for the table evaluation: the gates it covers treat
+// every code but 0, 1, X, D and D-bar alike.
+uint8_t value_class(int v) {
+  switch (v) {
+    case 0: return 0;
+    case 1: return 1;
+    case X: return 2;
+    case D: return 3;
+    case B: return 4;
+    default: return 5;
+  }
+}
+
+// The table row of a gate whose output depends on its input classes only
+// (0: none).
+uint8_t table_op(int t, int no_fanin) {
+  if ((t == INV || t == INVF) && no_fanin >= 1) return 7;
+  if ((t == XOR_GATE || t == XNOR_GATE) && no_fanin >= 2) return t == XOR_GATE ? 5 : 6;
+  if (no_fanin != 2) return 0;
+  switch (t) {
+    case AND_GATE: return 1;
+    case NAND_GATE: return 2;
+    case OR_GATE: return 3;
+    case NOR_GATE: return 4;
+    default: return 0;
+  }
+}
+
+// Every op's outputs from the full evaluation of one code per class.
+void fill_table(atg_trial_plane& p) {
+  constexpr int kCode[kTrialClasses] = {0, 1, X, D, B, Z};
+  constexpr int kType[kTrialOps] = {0, AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE, INV};
+  const int32_t pins[2] = {0, 1};
+  for (int op = 1; op < kTrialOps; ++op)
+    for (int b = 0; b < kTrialClasses; ++b)
+      for (int a = 0; a < kTrialClasses; ++a) {
+        const auto input = [a, b, &kCode](int i) { return i == 0 ? kCode[a] : kCode[b]; };
+        p.table[op][b * kTrialClasses + a] = static_cast<int8_t>(evaluate(kType[op], 2, pins, input));
+      }
+}
+
+// Every gate's input value and walk entry into the plane, from the records.
 void load_plane(atg_trial_plane& p) {
+  fill_table(p);
   p.in.resize(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) p.in[static_cast<size_t>(g)] = static_cast<int8_t>(input_value(g));
+  p.cls.resize(static_cast<size_t>(no_gate));
+  p.node.resize(static_cast<size_t>(no_gate));
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    const int in = input_value(g);
+    p.in[static_cast<size_t>(g)] = static_cast<int8_t>(in);
+    p.cls[static_cast<size_t>(g)] = value_class(in);
+    atg_trial_node& t = p.node[static_cast<size_t>(g)];
+    t.fanin = r->fanin;
+    t.fanout = r->fanout;
+    t.no_fanout = r->no_fanout;
+    t.first = r->no_fanin >= 1 ? r->fanin[0] : 0;
+    t.second = r->no_fanin >= 2 ? r->fanin[1] : 0;
+    t.type = r->type;
+    t.no_fanin = r->no_fanin;
+    t.good = r->values[0];
+    t.trial = r->values[1];
+    t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
+    t.op = table_op(r->type, r->no_fanin);
+  }
 }
 
 // The gate's trial value, in its record and in the plane.
-void set_trial(atg_trial_plane& p, int g, int v) {
-  atg_gate* r = G(g);
-  r->values[1] = static_cast<int8_t>(v);
-  p.in[static_cast<size_t>(g)] = v != X ? static_cast<int8_t>(v) : r->values[0];
+inline void set_trial(atg_trial_plane& p, int g, int v) {
+  atg_trial_node& t = p.node[static_cast<size_t>(g)];
+  t.trial = static_cast<int8_t>(v);
+  G(g)->values[1] = static_cast<int8_t>(v);
+  const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
+  p.in[static_cast<size_t>(g)] = in;
+  p.cls[static_cast<size_t>(g)] = value_class(in);
 }
 
-template <class Input>
-int evaluate(const atg_gate* r, Input input);
+// The full evaluation of a gate the table does not cover.
+int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
+  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
+  return evaluate(t.type, t.no_fanin, t.fanin, input);
+}
+
+// The gate's output from the plane's input values.
+inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
+  if (t.op == 0) return plane_eval_full(p, t);
+  const int a = p.cls[static_cast<size_t>(t.first)];
+  const int b = t.op == 7 ? 0 : p.cls[static_cast<size_t>(t.second)];
+  return p.table[t.op][b * kTrialClasses + a];
+}
 
 void insert_link(int gate, int64_t cost) {
   double_link* l = alloc_double_link();
@@ -123,21 +201,20 @@ bool gave_up_in_undo() {
 // `p` is the caller's scratch, reused from call to call.
 bool simulate_from(int gate, int64_t& n, int64_t limit, atg_trial_plane& p) {
   std::vector<int>& work = p.work;
-  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
   work.assign(1, gate);
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_gate* r = G(work[k]);
-    for (int i = r->no_fanout - 1; i >= 0; --i) {
-      const int e = r->fanout[i];
-      atg_gate* er = G(e);
-      if (atg_is_state_gate(e) || er->jmarks == 0) continue;
+    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
+    for (int i = r.no_fanout - 1; i >= 0; --i) {
+      const int e = r.fanout[i];
+      const atg_trial_node& er = p.node[static_cast<size_t>(e)];
+      if (er.walk != kTrialCone) continue;
       ++n;
-      const int v = evaluate(er, input);
+      const int v = plane_eval(p, er);
       if (n > limit) evaluation_limit_hit = true;
-      if (er->values[0] != X) {
+      if (er.good != X) {
         set_trial(p, e, v);
-        if (v != X && v != er->values[0]) return true;
-      } else if (v != X && v != er->values[1]) {
+        if (v != X && v != er.good) return true;
+      } else if (v != X && v != er.trial) {
         set_trial(p, e, v);
         work.push_back(e);
       }
@@ -505,39 +582,41 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
 
 void compute_backup(double_link* link, atg_trial_plane& p) {
   std::vector<int>& work = p.work;
-  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
   ++backup_count;
   work.assign(1, link->gate);
   int64_t m = 0;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_gate* r = G(work[k]);
-    for (int i = r->no_fanout - 1; i >= 0; --i) {
-      const int e = r->fanout[i];
-      if (atg_is_state_gate(e)) continue;
+    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
+    for (int i = r.no_fanout - 1; i >= 0; --i) {
+      const int e = r.fanout[i];
+      const atg_trial_node& er = p.node[static_cast<size_t>(e)];
+      if (er.walk & kTrialState) continue;
       if (++m > 3LL * no_comp) {
         backup_count = max_backup + 2;
         giveup_cause = GIVEUP_UNDO;
         undo_limit_hit = true;
         return;
       }
-      const atg_gate* er = G(e);
-      const int v = evaluate(er, input);
-      if (v == er->values[1]) continue;
+      const int v = plane_eval(p, er);
+      if (v == er.trial) continue;
       set_trial(p, e, v);
-      if (er->values[0] == X) work.push_back(e);
+      if (er.good == X) work.push_back(e);
     }
   }
 }
 
-int consis_eval(int gate) { return evaluate(G(gate), input_value); }
+int consis_eval(int gate) {
+  const atg_gate* r = G(gate);
+  return evaluate(r->type, r->no_fanin, r->fanin, input_value);
+}
 
 namespace {
 
-// The gate's output from the input values `input` gives for its fan-in.
+// The output of a gate of type `t` with the `no_fanin` inputs driven by
+// the gates `fanin` lists, from the input values `input` gives for them.
 template <class Input>
-int evaluate(const atg_gate* r, Input input) {
-  const int t = r->type;
-  auto value = [r, &input](int i) { return input(r->fanin[i]); };
+int evaluate(int t, int no_fanin, const int32_t* fanin, Input input) {
+  auto value = [fanin, &input](int i) { return input(fanin[i]); };
   switch (t) {
     case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: {
       // A controlling input decides the output at once; the D-calculus
@@ -545,7 +624,7 @@ int evaluate(const atg_gate* r, Input input) {
       const bool and_kind = t == AND_GATE || t == NAND_GATE;
       const int ctrl = and_kind ? 0 : 1;
       int acc = 1 - ctrl;
-      for (int i = r->no_fanin - 1; i >= 0; --i) {
+      for (int i = no_fanin - 1; i >= 0; --i) {
         const int v = value(i);
         if (v == ctrl) {
           acc = ctrl;
@@ -558,7 +637,7 @@ int evaluate(const atg_gate* r, Input input) {
     case WIRED_AND: case WIRED_OR: {
       const bool and_kind = t == AND_GATE || t == NAND_GATE || t == WIRED_AND;
       int acc = and_kind ? 1 : 0;
-      for (int i = r->no_fanin - 1; i >= 0; --i) {
+      for (int i = no_fanin - 1; i >= 0; --i) {
         const int v = value(i);
         if (v == (and_kind ? 0 : 1)) {
           acc = and_kind ? 0 : 1;
@@ -589,7 +668,7 @@ int evaluate(const atg_gate* r, Input input) {
     }
     case WIRED_BUS: case WIRED_REG: case WIRED_F0: case WIRED_F1: case WIRED_TRI0: case WIRED_TRI1: {
       int acc = 8;
-      for (int i = r->no_fanin - 1; i >= 0; --i) {
+      for (int i = no_fanin - 1; i >= 0; --i) {
         const int v = value(i);
         const int idx = table_index(v);
         if (acc == 2 && idx == 6) continue;  // X with an off driver stays X
