@@ -46,11 +46,18 @@ void grow_driver_table() {
   }
 }
 
-// Marks D's effects open and enters them in driver_table.
-void index_driver(sim_el* D) {
+// Marks D's effects open and enters them in driver_table. The walk also
+// marks the fanout element's effects from `scout` on open, as many as D has:
+// the two lists' links are then loaded side by side, and step 4's walk of
+// the fanout's list finds them on their way.
+void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
   size_t mask = driver_table.size() - 1;
   for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
     if (y->next != nullptr) __builtin_prefetch(y->next);
+    if (scout != nullptr) {
+      scout->first.step_mark = scout_mark;
+      scout = scout->next;
+    }
     y->first.step_mark = kDriverOpen;
     size_t i = driver_home(y->id);
     while (driver_table[i].effect != nullptr && driver_table[i].fault != y->id) i = (i + 1) & mask;
@@ -81,6 +88,43 @@ void unindex_driver() {
   for (const uint32_t i : driver_filled) driver_table[i] = driver_slot{0, nullptr};
   driver_filled.clear();
 }
+
+// Fetches ahead, along a list of effects that a walk follows, what reading
+// each wanted effect's fault status waits for: two dependent misses (the
+// fault's element, then its origin). The effects kElementAhead places ahead
+// of the walk's have their fault's element fetched, those kOriginAhead
+// ahead then their origin. The walk may remove at most the effect it is
+// at, so both stay ahead of it on the list.
+template <class Wanted>
+class status_ahead {
+ public:
+  status_ahead(const fault_effect* head, Wanted wanted) : wanted_(wanted), near_(head), far_(head) {
+    for (int k = 0; k < kOriginAhead && near_ != nullptr; ++k) near_ = near_->next;
+    for (int k = 0; k < kElementAhead; ++k) step_far();
+  }
+  // One step of the walk.
+  void step() {
+    step_far();
+    if (near_ != nullptr) {
+      if (wanted_(near_)) {
+        const sim_el& at = el_array[fault_id_element(near_->id)];
+        if (at.faults != nullptr) __builtin_prefetch(at.faults + fault_id_origin_index(near_->id));
+      }
+      near_ = near_->next;
+    }
+  }
+
+ private:
+  static constexpr int kElementAhead = 8, kOriginAhead = 4;
+  void step_far() {
+    if (far_ == nullptr) return;
+    if (wanted_(far_)) __builtin_prefetch(&el_array[fault_id_element(far_->id)]);
+    far_ = far_->next;
+  }
+  Wanted wanted_;
+  const fault_effect* near_;
+  const fault_effect* far_;
+};
 
 void mark_origins(sim_el* el, uint8_t mark) {
   for (int k = 0; k < el->fault_count; ++k) el->faults[k].step_mark = mark;
@@ -127,15 +171,16 @@ void update(sim_el* E, int P, sim_net& N) {
   // The driver's effects take their open mark here (in the walk that
   // indexes them when the driver is not E itself).
   const bool indexed = D != nullptr && D != E && D->effects != nullptr;
+  const bool self = D == E;
   if (D != nullptr) {
     mark_origins(D, kDriverOpen);
-    if (indexed) index_driver(D);
+    if (indexed) index_driver(D, E->effects, kFanoutOpen);
     else mark_effects(D, kDriverOpen);
   }
   // E's effects take their open mark as step 4 reaches them, in the walk
-  // it makes anyway; all at once when E drives its own input (step 4 then
-  // marks effects of E ahead of its walk).
-  const bool self = D == E;
+  // it makes anyway (the first of them in index_driver's walk); all at once
+  // when E drives its own input (step 4 then marks effects of E ahead of
+  // its walk).
   mark_origins(E, kFanoutOpen);
   if (self) mark_effects(E, kFanoutOpen);
   const int good = N.value;
@@ -206,7 +251,12 @@ void update(sim_el* E, int P, sim_net& N) {
   if (indexed) unindex_driver();
   // Step 5: D's effects of faults without an effect at E.
   if (D != nullptr) {
+    // The effects whose fault status the walk reads.
+    status_ahead ahead(D->effects, [good](const fault_effect* y) {
+      return y->first.step_mark == kDriverOpen && sim_fault_counts_on(good, y->first.faulty_output);
+    });
     for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
+      ahead.step();
       if (y->first.step_mark != kDriverOpen) continue;
       y->first.step_mark = kHandled;
       const fault_id f = y->id;
@@ -238,31 +288,12 @@ void update(sim_el* E, int P, sim_net& N) {
   }
 
   if constexpr (!evaluate) return;  // step 7 was done in step 4's walk
-  // Step 8: evaluate the unhandled effects with the new good value at P.
-  // Each evaluation reads its fault's status through two dependent misses
-  // (the fault's element, then its origin): the effects kElementAhead and
-  // kOriginAhead places ahead of the walk's have their fault's element and
-  // then its origin fetched. An evaluation removes at most the effect it
-  // evaluates, so both stay ahead of the walk on the list.
-  constexpr int kElementAhead = 8, kOriginAhead = 4;
-  const fault_effect* near = E->effects;
-  const fault_effect* far = E->effects;
-  for (int k = 0; k < kOriginAhead && near != nullptr; ++k) near = near->next;
-  for (int k = 0; k < kElementAhead && far != nullptr; ++k, far = far->next)
-    if (far->first.step_mark == kFanoutOpen) __builtin_prefetch(&el_array[fault_id_element(far->id)]);
+  // Step 8: evaluate the unhandled effects with the new good value at P;
+  // each evaluation reads its fault's status.
+  status_ahead ahead(E->effects, [](const fault_effect* x) { return x->first.step_mark == kFanoutOpen; });
   prev = nullptr;
   for (fault_effect* x = E->effects; x != nullptr;) {
-    if (far != nullptr) {
-      if (far->first.step_mark == kFanoutOpen) __builtin_prefetch(&el_array[fault_id_element(far->id)]);
-      far = far->next;
-    }
-    if (near != nullptr) {
-      if (near->first.step_mark == kFanoutOpen) {
-        const sim_el& at = el_array[fault_id_element(near->id)];
-        if (at.faults != nullptr) __builtin_prefetch(at.faults + fault_id_origin_index(near->id));
-      }
-      near = near->next;
-    }
+    ahead.step();
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);
