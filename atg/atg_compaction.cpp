@@ -127,6 +127,12 @@ struct parallel_drops {
   std::vector<std::string> one;              // the vector being simulated
   std::vector<atg_parallel_fault> faults;    // the faults still simulated that this vector excites
   std::vector<fault_origin*> origins;        // and their origins
+  std::vector<std::size_t> where;            // and their places in the lists below
+  // Every fault of the list in its order, but those dropped here (a
+  // dropped fault is simulated no more while the fault loop drops faults).
+  bool listed = false;
+  std::vector<atg_parallel_fault> listed_faults;
+  std::vector<fault_origin*> listed_origins;
 };
 parallel_drops drops;
 
@@ -172,31 +178,55 @@ void atg_parallel_drop_vector() {
   drops.one.assign(1, std::string(incoming_vector_array, static_cast<std::size_t>(nbr_PI)));
   // A vector that is not binary detects nothing here: the kept vectors'
   // simulation at the end judges it.
-  if (drops.model.set_vectors(drops.one)) {
-    drops.faults.clear();
-    drops.origins.clear();
+  if (!drops.listed) {
+    drops.listed = true;
     for (int e = 1; e <= element_count; ++e)
       for (int k = 0; k < el_array[e].fault_count; ++k) {
         fault_origin& o = el_array[e].faults[k];
-        if (!sim_fault_is_simulated(o.status)) continue;
-        const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
-        if (!drops.model.excited(f)) continue;  // its machine is the good one: not detected
-        drops.faults.push_back(f);
-        drops.origins.push_back(&o);
+        drops.listed_faults.push_back({e, o.pin, o.stuck_at, o.net});
+        drops.listed_origins.push_back(&o);
       }
+  }
+  if (drops.model.set_vectors(drops.one)) {
+    drops.faults.clear();
+    drops.origins.clear();
+    drops.where.clear();
+    for (std::size_t i = 0; i < drops.listed_faults.size(); ++i) {
+      fault_origin* o = drops.listed_origins[i];
+      if (!sim_fault_is_simulated(o->status)) continue;
+      const atg_parallel_fault& f = drops.listed_faults[i];
+      if (!drops.model.excited(f)) continue;  // its machine is the good one: not detected
+      drops.faults.push_back(f);
+      drops.origins.push_back(o);
+      drops.where.push_back(i);
+    }
+    bool dropped = false;
     for (std::size_t b = 0; b < drops.faults.size(); b += 64) {
       const std::size_t n = std::min<std::size_t>(64, drops.faults.size() - b);
       for (word m = drops.model.detect_group(drops.faults.data() + b, n); m != 0; m &= m - 1) {
         // Dropped as the fault simulation drops a fault at its first hard
         // detection.
-        fault_origin& o = *drops.origins[b + static_cast<std::size_t>(std::countr_zero(m))];
+        const std::size_t j = b + static_cast<std::size_t>(std::countr_zero(m));
+        fault_origin& o = *drops.origins[j];
         o.status = DETECTED;
         o.detect_mark = 1;
         o.hard_detections = 1;
         o.vector = vector_count;
         ++total_faults_detected;
         ++total_faults_detdrop;
+        drops.listed_origins[drops.where[j]] = nullptr;
+        dropped = true;
       }
+    }
+    if (dropped) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < drops.listed_faults.size(); ++i) {
+        if (drops.listed_origins[i] == nullptr) continue;
+        drops.listed_faults[kept] = drops.listed_faults[i];
+        drops.listed_origins[kept++] = drops.listed_origins[i];
+      }
+      drops.listed_faults.resize(kept);
+      drops.listed_origins.resize(kept);
     }
   }
   ++vector_count;  // the next vector's number, as the fault simulation counts

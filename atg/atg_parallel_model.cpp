@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 
 #include "atg/atg_gate.h"
 #include "atg/atg_implier.h"
@@ -28,24 +29,26 @@ bool supported(const atg_gate* r) {
   return true;
 }
 
-// The gate's output word from its input words, `in(i)` the word of input i.
+// The gate's output word from its input words, `in(i)` the word of input i
+// (NAND, NOR, XNOR and INV invert).
 template <class In>
 word evaluate_with(int type, int n, In in) {
   word v = in(0);
   switch (type) {
     case AND_GATE: case NAND_GATE:
       for (int i = 1; i < n; ++i) v &= in(i);
-      break;
+      return type == NAND_GATE ? ~v : v;
     case OR_GATE: case NOR_GATE:
       for (int i = 1; i < n; ++i) v |= in(i);
-      break;
+      return type == NOR_GATE ? ~v : v;
     case XOR_GATE: case XNOR_GATE:
       for (int i = 1; i < n; ++i) v ^= in(i);
-      break;
+      return type == XNOR_GATE ? ~v : v;
+    case INV:
+      return ~v;
     default:
-      break;
+      return v;
   }
-  return atg_inverting(type) ? ~v : v;
 }
 
 word evaluate(int type, const word* in, int n) {
@@ -80,6 +83,34 @@ bool atg_parallel_model::build() {
     if (gate_buf[g]->out_nets[0] != out_fans[k].net) return false;
     drives_output_[static_cast<std::size_t>(g)] = 1;
   }
+  // Per gate, the gate nearest to it that every path from it to a
+  // primary output passes (kOutputs when the paths meet only there,
+  // kNowhere when none reaches a primary output), from the outputs back:
+  // two candidates meet at the first gate on both chains of dominators,
+  // which lies later in the order than either.
+  std::vector<std::size_t> position(gates, 0);
+  for (std::size_t k = 0; k < order_.size(); ++k) position[static_cast<std::size_t>(order_[k])] = k;
+  auto later = [&](int a) { return a == kOutputs ? order_.size() : position[static_cast<std::size_t>(a)]; };
+  dominator_.assign(gates, kNowhere);
+  for (std::size_t k = order_.size(); k-- > 0;) {
+    const int g = order_[k];
+    if (g < 1 || g > no_comp) continue;
+    int d = drives_output_[static_cast<std::size_t>(g)] ? kOutputs : kNowhere;
+    const atg_gate* r = gate_buf[g];
+    for (int i = 0; i < r->no_fanout; ++i) {
+      int f = r->fanout[i];
+      if (dominator_[static_cast<std::size_t>(f)] == kNowhere) continue;
+      if (d == kNowhere) {
+        d = f;
+        continue;
+      }
+      while (d != f) {
+        if (later(d) < later(f)) d = dominator_[static_cast<std::size_t>(d)];
+        else f = dominator_[static_cast<std::size_t>(f)];
+      }
+    }
+    dominator_[static_cast<std::size_t>(g)] = d;
+  }
   net_gate_.clear();
   for (int g = 1; g < no_gate; ++g) {
     const atg_gate* r = gate_buf[g];
@@ -95,7 +126,7 @@ bool atg_parallel_model::build() {
   buckets_.assign(static_cast<std::size_t>(levels), {});
   lowest_ = buckets_.size();
   highest_ = 0;
-  observed_gate_ = -1;
+  ++vectors_set_;
   injected_.assign(gates, {});
   return true;
 }
@@ -110,7 +141,7 @@ bool atg_parallel_model::fits(const atg_parallel_fault& f) const {
 bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   n_ = vectors.size();
   words_ = (n_ + 63) / 64;
-  observed_gate_ = -1;
+  ++vectors_set_;
   good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
   for (std::size_t v = 0; v < n_; ++v) {
     if (vectors[v].size() < static_cast<std::size_t>(nbr_PI)) {
@@ -129,11 +160,8 @@ bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   for (int g : order_) {
     if (g < 1 || g > no_comp) continue;
     const atg_gate* r = gate_buf[g];
-    in_.resize(static_cast<std::size_t>(r->no_fanin));
-    for (std::size_t w = 0; w < words_; ++w) {
-      for (int i = 0; i < r->no_fanin; ++i) in_[static_cast<std::size_t>(i)] = good(r->fanin[i], w);
-      good(g, w) = evaluate(r->type, in_.data(), r->no_fanin);
-    }
+    for (std::size_t w = 0; w < words_; ++w)
+      good(g, w) = evaluate_with(r->type, r->no_fanin, [&](int i) { return good(r->fanin[i], w); });
   }
   return true;
 }
@@ -174,33 +202,93 @@ void atg_parallel_model::spread(Differs differs) {
   highest_ = 0;
 }
 
-void atg_parallel_model::observe(int g) {
-  observed_gate_ = g;
-  observed_.assign(words_, 0);
-  // Per word of vectors, the output of g flipped in every vector: only the
-  // gates the flip reaches are evaluated (a gate it does not reach keeps
-  // its good value).
-  for (std::size_t w = 0; w < words_; ++w) {
-    ++now_;
-    word detected = 0;
-    queue(g);
-    spread([&](int h) {
-      const std::size_t uh = static_cast<std::size_t>(h);
-      word v = ~good(h, w);
-      if (h != g) {
-        const atg_gate* r = gate_buf[h];
-        v = evaluate_with(r->type, r->no_fanin, [&](int i) {
-          const int d = r->fanin[i];
-          return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good(d, w);
+void atg_parallel_model::flip_cone(int g, int stop) {
+  word* observed = observed_.data() + static_cast<std::size_t>(g) * words_;
+  std::fill(observed, observed + words_, word{0});
+  const int top = stop >= 0 ? level_[static_cast<std::size_t>(stop)] : INT_MAX;
+  // The output of g flipped in every vector, all words of vectors in one
+  // pass: only the gates the flip reaches in some vector are evaluated (a
+  // gate it reaches in no vector keeps its good values; one it reaches
+  // keeps them in the words it does not reach). With a stop gate, where
+  // the flip changes it is kept and nothing past it is evaluated.
+  ++now_;
+  queue(g);
+  spread([&](int h) {
+    const std::size_t uh = static_cast<std::size_t>(h);
+    if (level_[uh] > top) return false;
+    word* out = flipped_.data() + uh * words_;
+    const word* goods = good_.data() + uh * words_;
+    word any = 0;
+    if (h == g) {
+      for (std::size_t w = 0; w < words_; ++w) out[w] = ~goods[w];
+      any = ~word{0};
+    } else {
+      const atg_gate* r = gate_buf[h];
+      for (std::size_t w = 0; w < words_; ++w) {
+        out[w] = evaluate_with(r->type, r->no_fanin, [&](int i) {
+          const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
+          return stamp_[d] == now_ ? flipped_[d * words_ + w] : good_[d * words_ + w];
         });
+        any |= out[w] ^ goods[w];
       }
-      const word diff = v ^ good(h, w);
-      if (diff == 0) return false;
-      faulty_[uh] = v;
-      if (drives_output_[uh]) detected |= diff;
-      return true;
-    });
-    observed_[w] = detected;
+    }
+    if (any == 0) return false;
+    if (h == stop) {
+      for (std::size_t w = 0; w < words_; ++w) observed[w] = out[w] ^ goods[w];
+      return false;
+    }
+    if (drives_output_[uh])
+      for (std::size_t w = 0; w < words_; ++w) observed[w] |= out[w] ^ goods[w];
+    return true;
+  });
+}
+
+void atg_parallel_model::observe(int g) {
+  if (observed_stamp_.size() != static_cast<std::size_t>(no_gate)) observed_stamp_.assign(static_cast<std::size_t>(no_gate), 0);
+  if (observed_stamp_[static_cast<std::size_t>(g)] == vectors_set_) return;
+  observed_.resize(good_.size());
+  flipped_.resize(good_.size());
+  // Every path from a gate to a primary output passes its dominator d
+  // (dominator_): the flip of the gate changes a primary output exactly
+  // where it changes d and d's own flip changes one, since every changed
+  // gate a primary output reads through no d is one d reads. The chain of
+  // dominators is followed to a gate whose flip is spread through its
+  // whole cone (one whose paths meet only at the outputs) or that reaches
+  // no primary output.
+  chain_.clear();
+  int h = g;
+  while (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_ && dominator_[static_cast<std::size_t>(h)] >= 0) {
+    chain_.push_back(h);
+    h = dominator_[static_cast<std::size_t>(h)];
+  }
+  if (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_) {
+    if (dominator_[static_cast<std::size_t>(h)] == kOutputs) {
+      flip_cone(h, -1);
+    } else {
+      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words_),
+                observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words_), word{0});
+    }
+    observed_stamp_[static_cast<std::size_t>(h)] = vectors_set_;
+  }
+  for (std::size_t k = chain_.size(); k-- > 0;) {
+    const int c = chain_[k];
+    const int d = dominator_[static_cast<std::size_t>(c)];
+    const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
+    if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
+      // Read by d alone: d is evaluated with c flipped.
+      const atg_gate* r = gate_buf[d];
+      for (std::size_t w = 0; w < words_; ++w) {
+        const word v = evaluate_with(r->type, r->no_fanin, [&](int i) {
+          const std::size_t x = static_cast<std::size_t>(r->fanin[i]);
+          return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
+        });
+        observed_[uc * words_ + w] = (v ^ good_[ud * words_ + w]) & observed_[ud * words_ + w];
+      }
+    } else {
+      flip_cone(c, d);
+      for (std::size_t w = 0; w < words_; ++w) observed_[uc * words_ + w] &= observed_[ud * words_ + w];
+    }
+    observed_stamp_[uc] = vectors_set_;
   }
 }
 
@@ -212,10 +300,11 @@ bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<wor
   // exactly in the vectors where it flips that output and the flip reaches
   // a primary output, which every fault on g shares.
   const int g = f.element;
-  if (observed_gate_ != g) observe(g);
+  observe(g);
+  const word* observed = observed_.data() + static_cast<std::size_t>(g) * words_;
   for (std::size_t w = 0; w < words_; ++w) {
     const word valid = w == words_ - 1 && n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
-    mask[w] = flips(f, w) & observed_[w] & valid;
+    mask[w] = flips(f, w) & observed[w] & valid;
   }
   return true;
 }

@@ -43,8 +43,8 @@ class atg_parallel_model {
   int net_value(int net) const;
 
   // The vectors set that detect the fault, one bit each; false when the
-  // fault does not fit the model. The gates a flip of the fault's gate
-  // reaches are evaluated once for all the faults of that gate in a row.
+  // fault does not fit the model. Where a flip of the fault's gate reaches
+  // a primary output is found once per gate and set of vectors.
   bool detections(const atg_parallel_fault& f, std::vector<word>& mask);
 
   // With one vector set: whether the fault (fitting the model) gives its
@@ -72,8 +72,12 @@ class atg_parallel_model {
   // gate's output the value opposite to the good one.
   word flips(const atg_parallel_fault& f, std::size_t w);
   // The vectors set in which flipping gate g's output changes a primary
-  // output (`observed_`).
+  // output: row g of `observed_`, found once per set of vectors.
   void observe(int g);
+  // Row g of `observed_` by spreading the flip of g's output through the
+  // gates it reaches; with a gate `stop` (>= 0) instead the vectors in
+  // which the flip changes that gate, nothing past it evaluated.
+  void flip_cone(int g, int stop);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
@@ -93,12 +97,20 @@ class atg_parallel_model {
   std::vector<int> net_gate_;  // per net, the gate or input driving it (0: none)
   std::vector<char> drives_output_;
   std::vector<word> good_, faulty_, in_;
+  std::vector<word> flipped_;  // observe's machine: per gate and word of vectors, like good_
   std::vector<long> stamp_, queued_;
   std::vector<std::vector<int>> buckets_;     // per level, the gates to evaluate in the group
   std::vector<std::vector<injection>> injected_;  // per gate, the group's faults on it
   std::vector<int> touched_;                   // the gates with injections
-  std::vector<word> observed_;  // per word of vectors, for observed_gate_
-  int observed_gate_ = -1;
+  std::vector<word> observed_;     // per gate and word of vectors, like good_: see observe
+  std::vector<long> observed_stamp_;  // per gate: the vectors_set_ its row of observed_ holds
+  std::vector<int> chain_;         // observe's chain of dominators
+  // Per gate, its dominator: the nearest gate every path from it to a
+  // primary output passes; kOutputs when they meet only at the outputs,
+  // kNowhere when no path reaches one.
+  static constexpr int kOutputs = -1, kNowhere = -2;
+  std::vector<int> dominator_;
+  long vectors_set_ = 1;           // counts the builds and sets of vectors
   long now_ = 0;
   std::size_t lowest_ = 0, highest_ = 0;  // the levels holding queued gates
   std::size_t n_ = 0, words_ = 0;

@@ -1,0 +1,191 @@
+// The bit-parallel gate model's fault detections against a serial
+// simulation of each faulty circuit, on random circuits with reconvergent
+// fanout, fanout-free chains, inputs read twice by one gate, gates that
+// reach no output and output drivers that also feed other gates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "atg/atg_gate.h"
+#include "atg/atg_parallel_model.h"
+#include "lib/xpt/xpt_prim.h"
+
+namespace {
+
+using word = atg_parallel_model::word;
+
+// A random combinational circuit in the gate model's tables: gates 1..n
+// (each reading inputs and lower gates only), inputs n+1..n+m; the net of
+// gate or input g is g.
+class random_circuit {
+ public:
+  random_circuit(unsigned seed, int gates, int inputs) : n_(gates), m_(inputs) {
+    std::mt19937 rng(seed);
+    const int types[] = {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE, INV, BUF};
+    const int total = n_ + m_ + 1;
+    recs_.assign(static_cast<std::size_t>(total), atg_gate{});
+    fanin_.resize(static_cast<std::size_t>(total));
+    fanout_.resize(static_cast<std::size_t>(total));
+    out_net_.resize(static_cast<std::size_t>(total));
+    for (int g = 1; g <= n_; ++g) {
+      const int type = types[rng() % 8];
+      const int k = type == INV || type == BUF ? 1 : 2 + static_cast<int>(rng() % 2);
+      auto& in = fanin_[static_cast<std::size_t>(g)];
+      for (int i = 0; i < k; ++i) {
+        // Mostly a recent gate, for deep reconvergence; sometimes an input;
+        // now and then the previous input again.
+        int d = 0;
+        if (i > 0 && rng() % 8 == 0) d = in.back();
+        else if (g > 1 && rng() % 4 != 0) d = g - 1 - static_cast<int>(rng() % std::min(g - 1, 6));
+        else d = n_ + 1 + static_cast<int>(rng() % static_cast<unsigned>(m_));
+        in.push_back(d);
+      }
+      recs_[static_cast<std::size_t>(g)].type = static_cast<int16_t>(type);
+    }
+    for (int g = 1; g <= n_; ++g)
+      for (int d : fanin_[static_cast<std::size_t>(g)]) fanout_[static_cast<std::size_t>(d)].push_back(g);
+    for (int g = n_ + 1; g < total; ++g) recs_[static_cast<std::size_t>(g)].type = ATG_PI_GATE;
+    recs_[0].type = ATG_CONST_GATE;
+    for (int g = 0; g < total; ++g) {
+      atg_gate& r = recs_[static_cast<std::size_t>(g)];
+      out_net_[static_cast<std::size_t>(g)] = g;
+      r.no_fanin = static_cast<int16_t>(fanin_[static_cast<std::size_t>(g)].size());
+      r.fanin = fanin_[static_cast<std::size_t>(g)].data();
+      r.in_nets = fanin_[static_cast<std::size_t>(g)].data();
+      r.no_fanout = static_cast<int32_t>(fanout_[static_cast<std::size_t>(g)].size());
+      r.fanout = fanout_[static_cast<std::size_t>(g)].data();
+      r.no_outputs = g == 0 ? 0 : 1;
+      r.out_nets = &out_net_[static_cast<std::size_t>(g)];
+      ptrs_.push_back(&r);
+    }
+    // The last gate, a few others (some with readers) and one input drive
+    // the outputs.
+    outputs_ = {n_, n_ - 3, n_ / 2, n_ / 3, n_ + 1};
+    for (int g : outputs_) fans_.push_back({0, g, g <= n_ ? g : 0});
+    saved_ = {gate_buf, no_gate, no_comp, nbr_PI, nbr_PO, out_fans};
+    gate_buf = ptrs_.data();
+    no_gate = total;
+    no_comp = n_;
+    nbr_PI = m_;
+    nbr_PO = static_cast<int>(fans_.size());
+    out_fans = fans_.data();
+  }
+  ~random_circuit() {
+    gate_buf = saved_.buf;
+    no_gate = saved_.gates;
+    no_comp = saved_.comps;
+    nbr_PI = saved_.pis;
+    nbr_PO = saved_.pos;
+    out_fans = saved_.fans;
+  }
+  random_circuit(const random_circuit&) = delete;
+  random_circuit& operator=(const random_circuit&) = delete;
+
+  // Every stuck-at fault on a pin of a gate.
+  std::vector<atg_parallel_fault> faults() const {
+    std::vector<atg_parallel_fault> out;
+    for (int g = 1; g <= n_; ++g)
+      for (int pin = 1; pin <= 1 + static_cast<int>(fanin_[static_cast<std::size_t>(g)].size()); ++pin)
+        for (int s = 0; s <= 1; ++s)
+          out.push_back({g, pin, s, pin == 1 ? g : fanin_[static_cast<std::size_t>(g)][static_cast<std::size_t>(pin - 2)]});
+    return out;
+  }
+
+  // The output values of the circuit with fault f (null: none).
+  std::vector<int> outputs_of(const std::string& v, const atg_parallel_fault* f) const {
+    std::vector<int> val(static_cast<std::size_t>(n_ + m_ + 1), 0);
+    for (int i = 0; i < m_; ++i) val[static_cast<std::size_t>(n_ + 1 + i)] = v[static_cast<std::size_t>(i)] - '0';
+    for (int g = 1; g <= n_; ++g) {
+      const auto& in = fanin_[static_cast<std::size_t>(g)];
+      auto x = [&](std::size_t i) {
+        return f != nullptr && f->element == g && f->pin == static_cast<int>(i) + 2 ? f->stuck_at
+                                                                                    : val[static_cast<std::size_t>(in[i])];
+      };
+      const int type = recs_[static_cast<std::size_t>(g)].type;
+      int y = x(0);
+      for (std::size_t i = 1; i < in.size(); ++i) {
+        if (type == AND_GATE || type == NAND_GATE) y &= x(i);
+        else if (type == OR_GATE || type == NOR_GATE) y |= x(i);
+        else y ^= x(i);
+      }
+      if (type == NAND_GATE || type == NOR_GATE || type == XNOR_GATE || type == INV) y ^= 1;
+      val[static_cast<std::size_t>(g)] = f != nullptr && f->element == g && f->pin == 1 ? f->stuck_at : y;
+    }
+    std::vector<int> out;
+    for (int g : outputs_) out.push_back(val[static_cast<std::size_t>(g)]);
+    return out;
+  }
+
+ private:
+  struct globals {
+    atg_gate** buf;
+    int gates, comps, pis, pos;
+    atg_out_fan* fans;
+  };
+  int n_, m_;
+  std::vector<atg_gate> recs_;
+  std::vector<atg_gate*> ptrs_;
+  std::vector<std::vector<int32_t>> fanin_, fanout_;
+  std::vector<int32_t> out_net_;
+  std::vector<int> outputs_;
+  std::vector<atg_out_fan> fans_;
+  globals saved_;
+};
+
+std::vector<std::string> random_vectors(unsigned seed, int count, int inputs) {
+  std::mt19937 rng(seed);
+  std::vector<std::string> out(static_cast<std::size_t>(count));
+  for (auto& v : out)
+    for (int i = 0; i < inputs; ++i) v.push_back(rng() % 2 == 0 ? '0' : '1');
+  return out;
+}
+
+TEST(AtgParallelModel, DetectionsOfEveryFaultMatchASerialSimulation) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const int inputs = 7;
+    random_circuit c(seed, 45, inputs);
+    atg_parallel_model model;
+    ASSERT_TRUE(model.build());
+    // Three words of vectors, the last one part full.
+    const std::vector<std::string> vectors = random_vectors(seed + 100, 150, inputs);
+    ASSERT_TRUE(model.set_vectors(vectors));
+    std::vector<atg_parallel_fault> faults = c.faults();
+    // Gates in a scrambled order, so that a gate's observability is asked
+    // for before and after the gates it leads to.
+    std::shuffle(faults.begin(), faults.end(), std::mt19937(seed));
+    std::vector<std::vector<int>> good;
+    for (const std::string& v : vectors) good.push_back(c.outputs_of(v, nullptr));
+    int detected = 0;
+    std::vector<word> mask;
+    for (const atg_parallel_fault& f : faults) {
+      ASSERT_TRUE(model.detections(f, mask));
+      ASSERT_EQ(mask.size(), 3u);
+      for (std::size_t v = 0; v < vectors.size(); ++v) {
+        const bool bit = ((mask[v / 64] >> (v % 64)) & 1) != 0;
+        ASSERT_EQ(bit, c.outputs_of(vectors[v], &f) != good[v])
+            << "gate " << f.element << " pin " << f.pin << " stuck-at " << f.stuck_at << " vector " << v;
+        detected += bit ? 1 : 0;
+      }
+      for (std::size_t v = vectors.size(); v < 3 * 64; ++v) EXPECT_EQ((mask[v / 64] >> (v % 64)) & 1, 0u);
+    }
+    EXPECT_GT(detected, 0);
+    // One vector at a time, 64 faults to a word.
+    for (std::size_t v = 0; v < 4; ++v) {
+      ASSERT_TRUE(model.set_vectors({vectors[v]}));
+      for (std::size_t b = 0; b < faults.size(); b += 64) {
+        const std::size_t n = std::min<std::size_t>(64, faults.size() - b);
+        const word got = model.detect_group(faults.data() + b, n);
+        for (std::size_t k = 0; k < n; ++k)
+          ASSERT_EQ(((got >> k) & 1) != 0, c.outputs_of(vectors[v], &faults[b + k]) != good[v])
+              << "vector " << v << " fault " << b + k;
+      }
+    }
+  }
+}
+
+}  // namespace
