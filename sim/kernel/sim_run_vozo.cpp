@@ -101,14 +101,14 @@ inline void fetch_record(const event_link* e) {
 
 // Fetches ahead along a delta's fault-event list, so that what an event's
 // execution reads is on its way while the events before it execute: the
-// event record nine events ahead, its net five ahead, the net's fanout
-// entries and the event's owner four ahead, the fanout elements, their
-// index records and the fault's element three ahead, the fault's origin,
-// the fanouts' pins and the index slots of the fault two ahead, and the
-// effects those slots name one ahead. Each stage reads only what an
-// earlier stage fetched; the record nine ahead is named by the `ahead`
-// link of the one five ahead (fetched four events before), so no link is
-// waited for. Nothing is changed: the events are executed exactly as
+// event record (both its lines) thirteen events ahead, its net nine ahead,
+// the net's fanout entries and the event's owner six ahead, the fanout
+// elements, their index records and the fault's element four ahead, the
+// fault's origin, the fanouts' pins and the index slots of the fault two
+// ahead, and the effects those slots name one ahead. Each stage reads only
+// what an earlier stage fetched; the record thirteen ahead is named by the
+// `ahead` link of the one nine ahead (fetched four events before), so no
+// link is waited for. Nothing is changed: the events are executed exactly as
 // before.
 class fault_event_lookahead {
  public:
