@@ -200,6 +200,8 @@ class side_by_side {
     l.at = el->effects;
     l.prev = nullptr;
     l.kept = 0;
+    // A long list's effects are fetched all at once through its table.
+    sim_fe_index_prefetch_list(el, sim_fe_index_count(el));
   }
 
   // Walks the lists added since the last flush and removes what they hold
@@ -253,9 +255,21 @@ class side_by_side {
 // Removes the effects at el of the given faults (all no longer simulated),
 // each found through the element's table: a long list holding a few of
 // them is not walked. The element's fault bits stay a superset.
-void collect_faults(int e, sim_el* el, const std::vector<fault_id>& faults) {
+void collect_faults(int e, sim_el* el, const std::vector<fault_id>& faults, std::vector<fault_id>& candidates) {
+  // Only faults among the element's bits can be on its list; the table
+  // slots where they are looked for are fetched a few lookups ahead, so
+  // that the probes do not wait for each in turn.
+  const uint64_t bits = sim_fe_index_fault_bits(el);
+  candidates.clear();
   for (fault_id f : faults)
-    if (fault_effect* x = sim_fe_index_find(el, f, nullptr)) remove_effect(e, el, x, nullptr);
+    if ((bits & sim_fe_fault_bit(f)) != 0) candidates.push_back(f);
+  constexpr size_t kAhead = 16;
+  const size_t n = candidates.size();
+  for (size_t j = 0; j < n && j < kAhead; ++j) sim_fe_index_prefetch_slot(el, candidates[j]);
+  for (size_t j = 0; j < n; ++j) {
+    if (j + kAhead < n) sim_fe_index_prefetch_slot(el, candidates[j + kAhead]);
+    if (fault_effect* x = sim_fe_index_find(el, candidates[j], nullptr)) remove_effect(e, el, x, nullptr);
+  }
 }
 
 }  // namespace
@@ -301,13 +315,18 @@ void vozo_garbage_collection() {
   // Elements are collected in their order: the walks side by side are
   // flushed before any element collected otherwise.
   side_by_side walks;
-  for (int e = 1; e <= element_count; ++e) {
+  std::vector<fault_id> candidates;
+  // No slot of the pool in use: every list is empty (an effect on a list
+  // holds its slot until it is taken off), so the walk over the elements
+  // would find nothing.
+  const int last = activeFaultEffects() > 0 ? element_count : 0;
+  for (int e = 1; e <= last; ++e) {
     sim_el* el = &el_array[e];
     if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
     // A table lookup per fault when that is cheaper than a walk.
     if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el))) {
       walks.flush();
-      collect_faults(e, el, dropped);
+      collect_faults(e, el, dropped, candidates);
     } else if (is_memory_type(el->type)) {
       // A memory's removals also clear the faults' memory words: walked alone.
       walks.flush();
