@@ -255,20 +255,24 @@ class side_by_side {
 // Removes the effects at el of the given faults (all no longer simulated),
 // each found through the element's table: a long list holding a few of
 // them is not walked. The element's fault bits stay a superset.
-void collect_faults(int e, sim_el* el, const std::vector<fault_id>& faults, std::vector<fault_id>& candidates) {
+void collect_faults(int e, sim_el* el, const std::vector<fault_id>& faults) {
   // Only faults among the element's bits can be on its list; the table
-  // slots where they are looked for are fetched a few lookups ahead, so
-  // that the probes do not wait for each in turn.
+  // slots where they are looked for are fetched kAhead such faults ahead,
+  // so that the probes do not wait for each in turn.
+  constexpr int kAhead = 16;
   const uint64_t bits = sim_fe_index_fault_bits(el);
-  candidates.clear();
-  for (fault_id f : faults)
-    if ((bits & sim_fe_fault_bit(f)) != 0) candidates.push_back(f);
-  constexpr size_t kAhead = 16;
-  const size_t n = candidates.size();
-  for (size_t j = 0; j < n && j < kAhead; ++j) sim_fe_index_prefetch_slot(el, candidates[j]);
+  auto on_list = [bits](fault_id f) { return (bits & sim_fe_fault_bit(f)) != 0; };
+  const size_t n = faults.size();
+  size_t ahead = 0;  // the next fault whose slot is to be fetched
+  auto fetch_next = [&] {
+    while (ahead < n && !on_list(faults[ahead])) ++ahead;
+    if (ahead < n) sim_fe_index_prefetch_slot(el, faults[ahead++]);
+  };
+  for (int k = 0; k < kAhead; ++k) fetch_next();
   for (size_t j = 0; j < n; ++j) {
-    if (j + kAhead < n) sim_fe_index_prefetch_slot(el, candidates[j + kAhead]);
-    if (fault_effect* x = sim_fe_index_find(el, candidates[j], nullptr)) remove_effect(e, el, x, nullptr);
+    if (!on_list(faults[j])) continue;
+    fetch_next();
+    if (fault_effect* x = sim_fe_index_find(el, faults[j], nullptr)) remove_effect(e, el, x, nullptr);
   }
 }
 
@@ -315,7 +319,6 @@ void vozo_garbage_collection() {
   // Elements are collected in their order: the walks side by side are
   // flushed before any element collected otherwise.
   side_by_side walks;
-  std::vector<fault_id> candidates;
   // No slot of the pool in use: every list is empty (an effect on a list
   // holds its slot until it is taken off), so the walk over the elements
   // would find nothing.
@@ -326,7 +329,7 @@ void vozo_garbage_collection() {
     // A table lookup per fault when that is cheaper than a walk.
     if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el))) {
       walks.flush();
-      collect_faults(e, el, dropped, candidates);
+      collect_faults(e, el, dropped);
     } else if (is_memory_type(el->type)) {
       // A memory's removals also clear the faults' memory words: walked alone.
       walks.flush();
