@@ -200,6 +200,8 @@ class side_by_side {
     l.at = el->effects;
     l.prev = nullptr;
     l.kept = 0;
+    // A long list's effects are fetched all at once through its table.
+    sim_fe_index_prefetch_list(el, sim_fe_index_count(el));
   }
 
   // Walks the lists added since the last flush and removes what they hold
@@ -254,8 +256,24 @@ class side_by_side {
 // each found through the element's table: a long list holding a few of
 // them is not walked. The element's fault bits stay a superset.
 void collect_faults(int e, sim_el* el, const std::vector<fault_id>& faults) {
-  for (fault_id f : faults)
-    if (fault_effect* x = sim_fe_index_find(el, f, nullptr)) remove_effect(e, el, x, nullptr);
+  // Only faults among the element's bits can be on its list; the table
+  // slots where they are looked for are fetched kAhead such faults ahead,
+  // so that the probes do not wait for each in turn.
+  constexpr int kAhead = 16;
+  const uint64_t bits = sim_fe_index_fault_bits(el);
+  auto on_list = [bits](fault_id f) { return (bits & sim_fe_fault_bit(f)) != 0; };
+  const size_t n = faults.size();
+  size_t ahead = 0;  // the next fault whose slot is to be fetched
+  auto fetch_next = [&] {
+    while (ahead < n && !on_list(faults[ahead])) ++ahead;
+    if (ahead < n) sim_fe_index_prefetch_slot(el, faults[ahead++]);
+  };
+  for (int k = 0; k < kAhead; ++k) fetch_next();
+  for (size_t j = 0; j < n; ++j) {
+    if (!on_list(faults[j])) continue;
+    fetch_next();
+    if (fault_effect* x = sim_fe_index_find(el, faults[j], nullptr)) remove_effect(e, el, x, nullptr);
+  }
 }
 
 }  // namespace
@@ -301,7 +319,11 @@ void vozo_garbage_collection() {
   // Elements are collected in their order: the walks side by side are
   // flushed before any element collected otherwise.
   side_by_side walks;
-  for (int e = 1; e <= element_count; ++e) {
+  // No slot of the pool in use: every list is empty (an effect on a list
+  // holds its slot until it is taken off), so the walk over the elements
+  // would find nothing.
+  const int last = activeFaultEffects() > 0 ? element_count : 0;
+  for (int e = 1; e <= last; ++e) {
     sim_el* el = &el_array[e];
     if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
     // A table lookup per fault when that is cheaper than a walk.

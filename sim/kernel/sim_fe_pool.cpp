@@ -13,8 +13,8 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
 
-int32_t fe_items_allocated = 0;
-int32_t fe_items_freed = 0;
+int64_t fe_items_allocated = 0;
+int64_t fe_items_freed = 0;
 int64_t fe_free_count = 0;
 int64_t FE_memory = 0;
 
@@ -275,7 +275,7 @@ void free_fe_pin(fault_effect* effect, fault_effect_pin* record) {
   release_half(second);
 }
 
-int32_t activeFaultEffects() { return fe_items_allocated - fe_items_freed; }
+int32_t activeFaultEffects() { return static_cast<int32_t>(fe_items_allocated - fe_items_freed); }
 
 void makeMemoryIntoLinkedList(void* block, int size, int count) {
   char* b = static_cast<char*>(block);

@@ -24,8 +24,8 @@
 inline constexpr int FE_BLOCK_SLOTS = 52400;
 inline constexpr int FE_GUARD_SLOTS = 5;
 
-extern int32_t fe_items_allocated;  // slots handed out
-extern int32_t fe_items_freed;      // slots given back
+extern int64_t fe_items_allocated;  // slots handed out
+extern int64_t fe_items_freed;      // slots given back
 extern int64_t fe_free_count;       // slots free: not yet handed out or given back
 extern int64_t FE_memory;           // bytes in pool blocks
 
