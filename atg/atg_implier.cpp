@@ -8,7 +8,7 @@ namespace {
 
 constexpr int8_t X = ATG_VX;
 
-// The parts of a line's rule byte (atg_implier::rule_).
+// The parts of a line's rule byte (atg_implier::line_rec::rule).
 constexpr uint8_t kInert = 0;      // no implication at the line
 constexpr uint8_t kAndClass = 1;   // AND, NAND, OR, NOR
 constexpr uint8_t kXor = 2;        // XOR, XNOR
