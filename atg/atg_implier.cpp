@@ -8,6 +8,15 @@ namespace {
 
 constexpr int8_t X = ATG_VX;
 
+// The parts of a line's rule byte (atg_implier::line_rec::rule).
+constexpr uint8_t kInert = 0;      // no implication at the line
+constexpr uint8_t kAndClass = 1;   // AND, NAND, OR, NOR
+constexpr uint8_t kXor = 2;        // XOR, XNOR
+constexpr uint8_t kOneInput = 3;   // inverters, buffers and the rest
+constexpr uint8_t kShape = 3;
+constexpr int kInvertingBit = 2;
+constexpr int kControllingBit = 3;
+
 const atg_gate* G(int g) { return gate_buf[g]; }
 
 bool supported_element(const atg_gate* r) {
@@ -131,29 +140,34 @@ void atg_implier::build_readers() {
   for (std::size_t l = 0; l < lines; ++l)
     for (int x : inputs(static_cast<int>(l))) out_[static_cast<std::size_t>(fill[static_cast<std::size_t>(x)]++)] = static_cast<int>(l);
   val_.assign(lines, X);
-}
-
-bool atg_implier::assign(int g, int v) {
-  if (g == 0) return true;
-  int8_t& cell = val_[static_cast<std::size_t>(g)];
-  if (cell == v) return true;
-  if (cell != X) return false;
-  cell = static_cast<int8_t>(v);
-  trail_.push_back(g);
-  queue_.push_back(g);
-  return true;
+  static_assert(kOpen == X);
+  rec_.assign(lines, line_rec{});
+  for (std::size_t l = 0; l < lines; ++l) {
+    line_rec& r = rec_[l];
+    r.first_in = in_start_[l];
+    r.n_in = in_start_[l + 1] - in_start_[l];
+    r.first_out = out_start_[l];
+    r.n_out = out_start_[l + 1] - out_start_[l];
+    r.rule = kInert;
+    const int t = type_[l];
+    if (l == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || t == ATG_CONST_GATE || t == DFF1 || r.n_in == 0) continue;
+    const uint8_t shape = atg_and_class(t) ? kAndClass : (t == XOR_GATE || t == XNOR_GATE) ? kXor : kOneInput;
+    r.rule = static_cast<uint8_t>(shape | atg_inverting(t) << kInvertingBit | atg_controlling(t) << kControllingBit);
+  }
+  trail_.assign(lines, 0);
+  queue_.assign(lines, 0);
 }
 
 bool atg_implier::propagate() {
-  while (!queue_.empty()) {
-    const int g = queue_.back();
-    queue_.pop_back();
+  while (queue_size_ != 0) {
+    const int g = queue_[--queue_size_];
     bool ok = examine(g);
-    const std::span<const int> readers = span_of(out_start_, out_, g);
-    for (std::size_t i = 0; ok && i < readers.size(); ++i)
+    const line_rec& r = rec_[static_cast<std::size_t>(g)];
+    const int* readers = out_.data() + r.first_out;
+    for (int i = 0; ok && i < r.n_out; ++i)
       if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
     if (!ok) {
-      queue_.clear();
+      queue_size_ = 0;
       return false;
     }
   }
@@ -161,11 +175,8 @@ bool atg_implier::propagate() {
 }
 
 void atg_implier::undo(std::size_t to) {
-  while (trail_.size() > to) {
-    val_[static_cast<std::size_t>(trail_.back())] = X;
-    trail_.pop_back();
-  }
-  queue_.clear();
+  while (trail_size_ > to) val_[static_cast<std::size_t>(trail_[--trail_size_])] = X;
+  queue_size_ = 0;
 }
 
 bool atg_implier::unjustified(int line) const {
@@ -179,48 +190,71 @@ bool atg_implier::unjustified(int line) const {
 }
 
 // Forward and backward implication at one gate; false on a conflict.
-bool atg_implier::examine(int g) {
+// Inlined into propagate, its only caller.
+[[gnu::always_inline]] inline bool atg_implier::examine(int g) {
   ++work_;
-  const int t = type(g);
-  const std::span<const int> in = inputs(g);
-  const int n = static_cast<int>(in.size());
-  if (g == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || t == ATG_CONST_GATE || t == DFF1 || n == 0) return true;
-  const int inv = atg_inverting(t);
-  if (atg_and_class(t)) {
-    const int c = atg_controlling(t);
+  const line_rec& r = rec_[static_cast<std::size_t>(g)];
+  const uint8_t rule = r.rule;
+  const uint8_t shape = rule & kShape;
+  if (shape == kInert) return true;
+  const int* in = in_.data() + r.first_in;
+  const int n = r.n_in;
+  const int8_t* val = val_.data();
+  const int inv = (rule >> kInvertingBit) & 1;
+  if (shape == kAndClass) {
+    const int c = (rule >> kControllingBit) & 1;
+    if (n == 2) {
+      // The two-input gate, the bulk of netlists, by the rules below.
+      const int a = in[0], b = in[1];
+      const int va = val[a], vb = val[b];
+      const bool has_c = va == c || vb == c;
+      if (has_c) {
+        if (!assign(g, c ^ inv)) return false;
+      } else if (va != X && vb != X) {
+        if (!assign(g, (1 - c) ^ inv)) return false;
+      }
+      const int out = val[g];
+      if (out == X) return true;
+      if ((out ^ inv) == 1 - c) return assign(a, 1 - c) && assign(b, 1 - c);
+      if (has_c) return true;
+      if (va == X && vb == X) return true;
+      if (va != X && vb != X) return false;
+      return assign(va == X ? a : b, c);
+    }
     int unknown = 0, last_unknown = 0;
     bool has_c = false;
     for (int i = 0; i < n; ++i) {
-      const int v = value(in[static_cast<std::size_t>(i)]);
+      const int v = val[in[i]];
       if (v == c) has_c = true;
-      else if (v == X) ++unknown, last_unknown = in[static_cast<std::size_t>(i)];
+      else if (v == X) ++unknown, last_unknown = in[i];
     }
     if (has_c && !assign(g, c ^ inv)) return false;
     if (!has_c && unknown == 0 && !assign(g, (1 - c) ^ inv)) return false;
-    if (value(g) == X) return true;
-    if ((value(g) ^ inv) == 1 - c) {
+    const int out = val[g];
+    if (out == X) return true;
+    if ((out ^ inv) == 1 - c) {
       for (int i = 0; i < n; ++i)
-        if (!assign(in[static_cast<std::size_t>(i)], 1 - c)) return false;
+        if (!assign(in[i], 1 - c)) return false;
     } else if (!has_c) {
       if (unknown == 0) return false;
       if (unknown == 1 && !assign(last_unknown, c)) return false;
     }
     return true;
   }
-  if (t == XOR_GATE || t == XNOR_GATE) {
+  if (shape == kXor) {
     int unknown = 0, last_unknown = 0, parity = inv;
     for (int i = 0; i < n; ++i) {
-      const int v = value(in[static_cast<std::size_t>(i)]);
-      if (v == X) ++unknown, last_unknown = in[static_cast<std::size_t>(i)];
+      const int v = val[in[i]];
+      if (v == X) ++unknown, last_unknown = in[i];
       else parity ^= v;
     }
     if (unknown == 0) return assign(g, parity);
-    if (unknown == 1 && value(g) != X) return assign(last_unknown, parity ^ value(g));
+    if (unknown == 1 && val[g] != X) return assign(last_unknown, parity ^ val[g]);
     return true;
   }
   // Inverters and buffers.
   const int a = in[0];
-  if (value(a) != X && !assign(g, value(a) ^ inv)) return false;
-  if (value(g) != X && !assign(a, value(g) ^ inv)) return false;
+  if (val[a] != X && !assign(g, val[a] ^ inv)) return false;
+  if (val[g] != X && !assign(a, val[g] ^ inv)) return false;
   return true;
 }

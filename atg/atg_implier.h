@@ -62,15 +62,24 @@ class atg_implier {
   int type(int line) const { return type_[static_cast<std::size_t>(line)]; }
   std::span<const int> inputs(int line) const { return span_of(in_start_, in_, line); }
   // The trail position to undo to later.
-  std::size_t mark() const { return trail_.size(); }
+  std::size_t mark() const { return trail_size_; }
   // The lines given or implied values, in order.
-  const std::vector<int>& trail() const { return trail_; }
+  std::span<const int> trail() const { return std::span<const int>(trail_.data(), trail_size_); }
   // Line examinations made so far (the effort).
   long work() const { return work_; }
 
   // Gives the line the value v (0 or 1) and queues it; false on a
   // contradiction.
-  bool assign(int line, int v);
+  bool assign(int line, int v) {
+    if (line == 0) return true;
+    int8_t& cell = val_[static_cast<std::size_t>(line)];
+    if (cell == v) return true;
+    if (cell != kOpen) return false;
+    cell = static_cast<int8_t>(v);
+    trail_[trail_size_++] = line;
+    queue_[queue_size_++] = line;
+    return true;
+  }
   // Implies every queued value to its fixpoint; false on a conflict.
   bool propagate();
   // Takes back every value given after the mark.
@@ -85,15 +94,30 @@ class atg_implier {
     const std::size_t e = static_cast<std::size_t>(start[static_cast<std::size_t>(line) + 1]);
     return std::span<const int>(v.data() + b, e - b);
   }
+  static constexpr int8_t kOpen = 2;  // the X value code
   void add_good_lines();
   void build_readers();
   bool examine(int line);
 
+  // What examine and propagate read of a line, in one record: where its
+  // inputs and readers start in in_ and out_ and how many there are, and
+  // its rule: the shape (kInert, kAndClass, kXor, kOneInput) in the low
+  // bits, the inverting and controlling-value bits above, taken from the
+  // type once.
+  struct line_rec {
+    int32_t first_in, n_in, first_out, n_out;
+    uint8_t rule;
+  };
+  std::vector<line_rec> rec_;
   std::vector<int16_t> type_;
   std::vector<int> gate_, faulty_;
   std::vector<int> in_start_, in_, out_start_, out_;
   std::vector<int8_t> val_;
+  // The trail and the queue, each of one entry per line: a line gets a
+  // value at most once until taken back, and is queued when it gets one.
   std::vector<int> trail_;
   std::vector<int> queue_;
+  std::size_t trail_size_ = 0;
+  std::size_t queue_size_ = 0;
   long work_ = 0;
 };

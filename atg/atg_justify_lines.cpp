@@ -71,7 +71,7 @@ bool alternatives_of(const atg_implier& im, int line, decision& d) {
 // so while values are only added, so a search resumes where the decision
 // it made was.
 std::size_t next_line(const atg_implier& im, std::size_t from) {
-  const std::vector<int>& trail = im.trail();
+  const std::span<const int> trail = im.trail();
   for (std::size_t k = from; k < trail.size(); ++k)
     if (im.unjustified(trail[k]) || open_xor(im, trail[k])) return k;
   return trail.size();

@@ -66,7 +66,7 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
         scanned += open_work;
         const bool ok = im.assign(x, c) && im.propagate() && open(im);
         if (ok) {
-          const std::vector<int>& tr = im.trail();
+          const auto tr = im.trail();
           if (!any_case) {
             for (std::size_t k = at; k < tr.size(); ++k) {
               common[static_cast<std::size_t>(tr[k])] = static_cast<int8_t>(im.value(tr[k]));

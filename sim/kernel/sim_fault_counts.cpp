@@ -1,8 +1,11 @@
 // Fault counts, drops and limits (see sim_fault_counts.h).
 #include "sim/kernel/sim_fault_counts.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
@@ -145,8 +148,32 @@ void drop_oscillating_fault(fault_id f, int zero_delay) {
 
 void drop_hyperactive_fault(fault_id f) { drop(f, verdict::hyperactive); }
 
+namespace {
+
+// Text appended to a buffer up to a bound, the rest cut off as snprintf
+// cuts it: the fault names are made for every detection line.
+struct bounded_text {
+  char* buffer;
+  std::size_t bound;  // the most characters the buffer takes
+  std::size_t size = 0;
+  void put(std::string_view s) {
+    const std::size_t k = std::min(s.size(), bound - size);
+    std::memcpy(buffer + size, s.data(), k);
+    size += k;
+  }
+  void pad(std::size_t count) {
+    const std::size_t k = std::min(count, bound - size);
+    std::memset(buffer + size, ' ', k);
+    size += k;
+  }
+};
+
+// A name printf would print for %s: a null pointer prints as "(null)".
+std::string_view printed(const char* s) { return s != nullptr ? std::string_view(s) : std::string_view("(null)"); }
+
+}  // namespace
+
 const char* sim_make_foa_name(fault_id f) {
-  static char pin_part[4200];
   static char name[4300];
   const int el = fault_id_element(f);
   const int k = fault_id_origin_index(f);
@@ -159,8 +186,20 @@ const char* sim_make_foa_name(fault_id f) {
     if (pin > el_array[el].outputs + el_array[el].inputs) pin = 0;
   }
   const char* pin_name = pin > 0 ? xpt_name_of_pin(type, pin) : "";
-  std::snprintf(pin_part, sizeof pin_part, "%s%c%-3s", sim_get_el_name(el), '.', pin_name ? pin_name : "");
-  std::snprintf(name, sizeof name, "%s SA%d", pin_part, value);
+  // "<element>.<pin, at least 3 wide>", itself cut at 4,199 characters,
+  // then " SA<value>", the whole cut at 4,299.
+  bounded_text text{name, 4199};
+  text.put(printed(sim_get_el_name(el)));
+  text.put(".");
+  const std::string_view pin_text = pin_name != nullptr ? std::string_view(pin_name) : std::string_view();
+  text.put(pin_text);
+  if (pin_text.size() < 3) text.pad(3 - pin_text.size());
+  text.bound = sizeof name - 1;
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.put(" SA");
+  text.put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  name[text.size] = '\0';
   return name;
 }
 

@@ -1,6 +1,11 @@
 // Fault detection at strobes, the detected-fault lines and the IDDQ checks.
 #include "sim/kernel/sim_fault_detect.h"
 
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
@@ -158,12 +163,45 @@ void sim_record_fault_detection(fault_origin* o, int n, int r, int v, int kind) 
   }
 }
 
+namespace {
+
+// Appends the text in a field of `width` characters, padded with spaces
+// on the right when `left`, else on the left (printf's %-Ns and %Ns).
+void append_aligned(std::string& line, std::string_view text, std::size_t width, bool left) {
+  const std::size_t fill = text.size() < width ? width - text.size() : 0;
+  if (!left) line.append(fill, ' ');
+  line += text;
+  if (left) line.append(fill, ' ');
+}
+
+}  // namespace
+
 void sim_write_detected_fault_line(std::FILE* out, fault_origin* o, int n, int v, int kind) {
   if (out == nullptr) return;
   const fault_id f = o->id;
-  if (!sim_dct_compact) std::fprintf(out, "%27s ", sim_make_foa_name(f));
-  std::fprintf(out, "v:%-6d g:%s f:%s", vector_count, logic_state_str[net_array[n].value], logic_state_str[v]);
-  if (!sim_dct_compact) std::fprintf(out, " d:%-8s", sim_get_net_name(n));
+  // The line's common part, "%27s v:%-6d g:%s f:%s d:%-8s" without the
+  // compact option, formatted here rather than by fprintf: a run writes a
+  // line per detected fault.
+  std::string line;
+  line.reserve(96);
+  if (!sim_dct_compact) {
+    append_aligned(line, sim_make_foa_name(f), 27, false);
+    line += ' ';
+  }
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, vector_count).ptr;
+  line += "v:";
+  append_aligned(line, std::string_view(digits, static_cast<std::size_t>(end - digits)), 6, true);
+  line += " g:";
+  line += logic_state_str[net_array[n].value];
+  line += " f:";
+  line += logic_state_str[v];
+  if (!sim_dct_compact) {
+    line += " d:";
+    const char* name = sim_get_net_name(n);
+    append_aligned(line, name != nullptr ? std::string_view(name) : std::string_view("(null)"), 8, true);
+  }
+  std::fwrite(line.data(), 1, line.size(), out);
   if (debug >= 2 || sim_dct_compact) {
     const int el = fault_id_element(f);
     const bool known = el >= 1 && el <= element_count;

@@ -12,6 +12,8 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_prim_names.h"
+#include "lib/xpt/sim_symtab.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_startup.h"
@@ -221,6 +223,40 @@ TEST(FaultDetect, LineForms) {
     std::fclose(out);
     EXPECT_EQ(s, c.tail);
   }
+}
+
+// The fault name and the detected-fault line against printf's own fields
+// and cuts: names from 1 to 5,000 characters (the name's pin part is cut
+// at 4,199, the whole at 4,299) and vector numbers wider than their field.
+TEST(FaultDetect, NamesAndLinesOfAnyLengthAsPrintfMakesThem) {
+  sim_symbol el_symbol{}, net_symbol{};
+  Fixture f;
+  fault_origin& o = f.o(3);  // pin 2 stuck-at 1
+  el_supp_array[1].symbol = &el_symbol;
+  f.m.net(1)->symbol = &net_symbol;
+  for (std::size_t length : {1u, 27u, 40u, 4195u, 4196u, 4199u, 4300u, 5000u}) {
+    std::string el_name(length, 'e'), net_name(length / 3 + 1, 'n');
+    el_symbol.name = el_name.data();
+    net_symbol.name = net_name.data();
+    char pin_part[4200], name[4300];
+    std::snprintf(pin_part, sizeof pin_part, "%s%c%-3s", el_name.c_str(), '.', xpt_name_of_pin(AND_GATE, o.pin));
+    std::snprintf(name, sizeof name, "%s SA%d", pin_part, o.stuck_at);
+    EXPECT_EQ(std::string(sim_make_foa_name(o.id)), name) << length;
+    for (int v : {7, 123456, 1234567, -3}) {
+      vector_count = v;
+      std::vector<char> want(length + net_name.size() + 100);
+      std::snprintf(want.data(), want.size(), "%27s v:%-6d g:A1 f:A0 d:%-8s\n", name, v, net_name.c_str());
+      std::FILE* out = std::tmpfile();
+      sim_write_detected_fault_line(out, &o, 1, LS_A0, 1);
+      std::rewind(out);
+      std::string got;
+      for (int ch; (ch = std::fgetc(out)) != EOF;) got += static_cast<char>(ch);
+      std::fclose(out);
+      EXPECT_EQ(got, std::string(want.data())) << length << " " << v;
+    }
+  }
+  el_supp_array[1].symbol = nullptr;
+  f.m.net(1)->symbol = nullptr;
 }
 
 // The marking rule: DETECTED when hard detected, the probable branch, else
