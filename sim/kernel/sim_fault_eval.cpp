@@ -342,14 +342,14 @@ void propagate_fault_fast_converge(int net, fault_id F, int v) {
   }
 }
 
-void propagate_fault_acc(event_link* event) {
+void propagate_fault_acc(event_link* event, fault_effect** placed, int room) {
   const fault_id F = start_event(event);
   if (F == 0) return;
   const int n = event->net;
   sim_net& N = net_array[n];
   const int v = event->value;
   if (!sim_fault_counts_on(N.value, v)) {
-    propagate_fault_acc_converge(n, F, v);
+    propagate_fault_acc_converge(n, F, v, placed, room);
     return;
   }
   for (int i = N.fanouts - 1; i >= 0; --i) {
@@ -357,16 +357,20 @@ void propagate_fault_acc(event_link* event) {
     if (sim_el_out_net(el).dead) continue;
     fault_origin* o;
     uint8_t g, m, s;
-    place_value(el, N.conn[i].pin, F, v, o, g, m, s);
+    // Null where the fault's origin at el decides (the solving skips it).
+    fault_effect* x = place_value(el, N.conn[i].pin, F, v, o, g, m, s);
+    if (i < room) placed[i] = x;
   }
 }
 
-void propagate_fault_acc_converge(int net, fault_id F, int v) {
+void propagate_fault_acc_converge(int net, fault_id F, int v, fault_effect** placed, int room) {
   sim_net& N = net_array[net];
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     if (sim_el_out_net(el).dead) continue;
-    if (fault_effect* x = sim_find_fe(el, F)) AssignPinValue(x, N.conn[i].pin, v);
+    fault_effect* x = sim_find_fe(el, F);
+    if (x != nullptr) AssignPinValue(x, N.conn[i].pin, v);
+    if (i < room) placed[i] = x != nullptr ? x : sim_noted_none(el);
   }
 }
 
@@ -386,21 +390,41 @@ uint8_t solve_one(sim_el* el, fault_effect* x, fault_origin* o, fault_id F) {
   return s;
 }
 
+// F's effect at fanout i (element el) for the solving step, from the
+// entry noted when the event was placed (see solve_fault_of): a noted
+// effect while it is live (freed: none); none while the list's head is the
+// one noted with "none"; else the element's effect of F by lookup, with its
+// predecessor through prev when asked (null for a noted one).
+inline fault_effect* placed_effect(fault_effect* const* placed, int noted, int i, sim_el* el, fault_id F,
+                                   fault_effect** prev = nullptr) {
+  if (i < noted && placed[i] != nullptr) {
+    fault_effect* const x = placed[i];
+    if (prev != nullptr) *prev = nullptr;
+    if (!sim_noted_is_none(x)) {
+      return is_free_fe(x) ? nullptr : x;
+    }
+    if (sim_noted_none(el) == x) {
+      return nullptr;
+    }
+  }
+  return sim_find_fe(el, F, prev);
+}
+
 }  // namespace
 
-void solve_fault_of(event_link* event, fault_id F) {
+void solve_fault_of(event_link* event, fault_id F, fault_effect* const* placed, int noted) {
   if (F == 0 || !sim_fault_is_simulated(sim_get_foa(F)->status)) return;
   const int n = event->net;
   sim_net& N = net_array[n];
   if (!sim_fault_counts_on(N.value, event->value)) {
-    solve_fault_converge(n, F);
+    solve_fault_converge(n, F, placed, noted);
     return;
   }
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
     if (sim_el_out_net(el).dead || el->pending_fault_events != 0) continue;
-    fault_effect* x = sim_find_fe(el, F);
+    fault_effect* x = placed_effect(placed, noted, i, el, F);
     if (x == nullptr) continue;
     fault_origin* o = origin_here(el, F);
     if (o != nullptr && (P == o->pin || o->pin == 1)) continue;
@@ -408,7 +432,7 @@ void solve_fault_of(event_link* event, fault_id F) {
   }
 }
 
-void solve_fault_converge(int net, fault_id F) {
+void solve_fault_converge(int net, fault_id F, fault_effect* const* placed, int noted) {
   sim_net& N = net_array[net];
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
@@ -416,7 +440,7 @@ void solve_fault_converge(int net, fault_id F) {
     sim_net& out = sim_el_out_net(el);
     if (out.dead || el->pending_fault_events != 0) continue;
     fault_effect* prev = nullptr;
-    fault_effect* x = sim_find_fe(el, F, &prev);
+    fault_effect* x = placed_effect(placed, noted, i, el, F, &prev);
     if (x == nullptr) continue;
     const int t = FaultEffectHasPin(x, P);
     fault_origin* o = origin_here(el, F);

@@ -6,7 +6,7 @@
 // Fast mode (sim_accelerate_vozo_mode non-zero) evaluates each fanout
 // element at once (propagate_fault_fast); accurate mode first places the
 // faulty values of every event of the delta (propagate_fault_acc) and
-// evaluates afterwards (solve_fault), once the good events are in place.
+// evaluates afterwards (solve_fault_of), once the good events are in place.
 #pragma once
 
 #include <cstdint>
@@ -37,18 +37,38 @@ void diverge_mult(fault_id fault, int value, int pin, int faulty_output, int new
 
 // Execute one fault event that is not cancelled.
 void propagate_fault_fast(event_link* event);
-void propagate_fault_acc(event_link* event);
+// Accurate mode's first step: places the event's value at its fanouts and
+// notes in placed[i], for each fanout i < room of the event's net (the
+// entries null on entry), the fault's effect there that it placed or
+// found, or where a fault's value stops counting and no effect is there,
+// sim_noted_none of the fanout element; entries stay null where the
+// fanout's output is dead or the fault's origin at the fanout decides.
+void propagate_fault_acc(event_link* event, fault_effect** placed, int room);
 // The second step of an accurate-mode fault event, for the fault `fault`
 // the event carried when it was propagated: the fanouts' evaluation (the
 // owner of the event may have converged away since, yet the fanouts still
-// need it).
-void solve_fault_of(event_link* event, fault_id fault);
+// need it). placed[i] for fanout i < noted: what the first step noted
+// there. Between the two steps of a delta effects are only added, at the
+// heads of the lists, never moved; the only ones freed are those this
+// step's convergences free, and this step makes none. So a noted effect
+// is the fault's effect there while it is live (freed, none is), and a
+// noted "none" holds while the element's list has the head it had then
+// (every effect added since has gone again). A null entry, a changed
+// head, or a fanout from `noted` on is looked up.
+void solve_fault_of(event_link* event, fault_id fault, fault_effect* const* placed, int noted);
+// The note "no effect of the fault here" for element el: its list's head
+// with the low bit set (an effect's address is a multiple of 8).
+inline fault_effect* sim_noted_none(const sim_el* el) {
+  return reinterpret_cast<fault_effect*>(reinterpret_cast<uintptr_t>(el->effects) | 1);
+}
+inline bool sim_noted_is_none(const fault_effect* x) { return (reinterpret_cast<uintptr_t>(x) & 1) != 0; }
 // The fault of a fault event's owner (the event not yet executed).
 fault_id sim_fault_event_fault(const event_link* event);
-// The walks over a net's fanouts when a fault's value there stops counting.
+// The walks over a net's fanouts when a fault's value there stops counting
+// (placed, room and noted as for propagate_fault_acc and solve_fault_of).
 void propagate_fault_fast_converge(int net, fault_id fault, int value);
-void propagate_fault_acc_converge(int net, fault_id fault, int value);
-void solve_fault_converge(int net, fault_id fault);
+void propagate_fault_acc_converge(int net, fault_id fault, int value, fault_effect** placed, int room);
+void solve_fault_converge(int net, fault_id fault, fault_effect* const* placed, int noted);
 
 // ---- Shared by the propagation and the fanout updates ----
 

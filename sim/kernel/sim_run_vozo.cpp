@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "sim/control/sim_print_file.h"
@@ -178,15 +179,43 @@ class fault_event_lookahead {
   size_t first_ = 0;
 };
 
+// Off: accurate mode's solving looks up every effect (see
+// sim_acc_use_noted_effects).
+bool use_noted = true;
+
+// A started fault event of accurate mode keeps in its record, until it is
+// solved, the effects its placing noted at its first kNotedFanouts
+// fanouts: once it has started, its `next` link (the delta's passes walk
+// the array of its events, and release() sets the link again), its
+// `ahead` link and its time are read no more, and each is set anew when
+// the record is taken for another event.
+constexpr int kNotedFanouts = 3;
+
+void keep_noted(event_link* e, fault_effect* const (&x)[kNotedFanouts]) {
+  static_assert(sizeof e->time == sizeof x[2]);
+  e->next = reinterpret_cast<event_link*>(x[0]);
+  e->ahead = reinterpret_cast<event_link*>(x[1]);
+  std::memcpy(&e->time, &x[2], sizeof x[2]);
+}
+
+void take_noted(const event_link* e, fault_effect* (&x)[kNotedFanouts]) {
+  x[0] = reinterpret_cast<fault_effect*>(e->next);
+  x[1] = reinterpret_cast<fault_effect*>(e->ahead);
+  std::memcpy(&x[2], &e->time, sizeof x[2]);
+}
+
 // The solving pass's fetches ahead over the delta's fault events, held in
 // an array with the fault each carried (both followed by kPadding nulls):
-// the stages of fault_event_lookahead, with no list link waited for and
-// the fault taken from the array instead of the event's owner.
+// the record, its net and fanout entries as fault_event_lookahead fetches
+// them, with no list link waited for; then the fault's element, the
+// fanout elements and their index records, the effects the placing noted
+// (named by the record: no lookup), the fault's origin and the fanouts'
+// pins.
 class fault_solve_lookahead {
  public:
   // How far ahead each stage works: the records are named by the array,
   // so the first stages reach further than a list walk could.
-  static constexpr size_t kRecord = 16, kNet = 10, kFanoutList = 6, kFanouts = 4, kSlots = 2, kEffects = 1;
+  static constexpr size_t kRecord = 16, kNet = 10, kFanoutList = 6, kFanouts = 4, kSlots = 2;
   static constexpr size_t kPadding = kRecord + 1;
 
   fault_solve_lookahead(const std::vector<event_link*>& events, const std::vector<fault_id>& faults)
@@ -203,19 +232,16 @@ class fault_solve_lookahead {
         __builtin_prefetch(el);
         sim_fe_index_prefetch(el);
       });
+      fault_effect* x[kNotedFanouts];
+      take_noted(e, x);
+      for (const fault_effect* y : x)
+        if (y != nullptr && !sim_noted_is_none(y)) __builtin_prefetch(y);
     }
     if (const event_link* e = events_[k + kSlots]; e != nullptr && faults_[k + kSlots] != 0) {
       const fault_id f = faults_[k + kSlots];
       if (const sim_el& at = el_array[fault_id_element(f)]; at.faults != nullptr && fault_id_origin_index(f) >= 0)
         __builtin_prefetch(at.faults + fault_id_origin_index(f));
-      for_fanouts(e, [f](const sim_el* el) {
-        __builtin_prefetch(el->pins);
-        sim_fe_index_prefetch_slot(el, f);
-      });
-    }
-    if (const event_link* e = events_[k + kEffects]; e != nullptr && faults_[k + kEffects] != 0) {
-      const fault_id f = faults_[k + kEffects];
-      for_fanouts(e, [f](const sim_el* el) { sim_fe_index_prefetch_effect(el, f); });
+      for_fanouts(e, [](const sim_el* el) { __builtin_prefetch(el->pins); });
     }
   }
 
@@ -273,20 +299,35 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   // the event has started, nothing refers to it any more (its owner's
   // pending link was cleared when it started or was cancelled), so its
   // owner field holds its fault from then on, and the array costs no more
-  // than a list of the faults would.
+  // than a list of the faults would. Each event that is not cancelled
+  // (and stays so: nothing refers to it) keeps the effects its placing
+  // noted (keep_noted).
   static std::vector<event_link*> events;
   events.clear();
+  // An interrupt's handler may run any command: after one, the noted
+  // effects are not trusted and the solving pass looks each one up.
+  bool trusted = use_noted;
+  const auto poll = [&trusted] {
+    if (sim_interrupt_trapped_flag) {
+      trusted = false;
+      sim_interrupt_handler();
+    }
+  };
   fault_event_lookahead placing(faults);
-  for (event_link* e = faults; e != nullptr; e = e->next) {
+  for (event_link* e = faults; e != nullptr;) {
+    event_link* next = e->next;
     placing.fetch();
     events.push_back(e);
     if (!e->cancelled) {
       const fault_id f = sim_fault_event_fault(e);
-      propagate_fault_acc(e);
+      fault_effect* noted[kNotedFanouts] = {};
+      propagate_fault_acc(e, noted, kNotedFanouts);
       e->owner = reinterpret_cast<void*>(static_cast<uintptr_t>(f));
+      keep_noted(e, noted);
     }
-    poll_interrupt();
+    poll();
     placing.advance();
+    e = next;
   }
   for (event_link* e = goods; e != nullptr; e = e->next) {
     const sim_net& net = net_array[e->net];
@@ -295,7 +336,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     } else {
       update_fanouts<internal_net_acc>(net, e->net);
     }
-    poll_interrupt();
+    poll();
   }
   // The solving pass, a stretch of kStretch events at a time: the
   // look-ahead takes a stretch's events (and the kPadding events after it)
@@ -325,9 +366,13 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
       event_link* e = stretch[k];
       note(k + kFaultAhead);
       solving.fetch(k);
-      if (!e->cancelled) solve_fault_of(e, stretch_faults[k]);
+      if (!e->cancelled) {
+        fault_effect* noted[kNotedFanouts];
+        take_noted(e, noted);
+        solve_fault_of(e, stretch_faults[k], noted, trusted ? kNotedFanouts : 0);
+      }
       release(e);
-      poll_interrupt();
+      poll();
     }
   }
   for (event_link* e = goods; e != nullptr;) {
@@ -341,6 +386,8 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     e = next;
   }
 }
+
+void sim_acc_use_noted_effects(bool on) { use_noted = on; }
 
 void run_vozo() {
   sim_interrupt_trapped_flag = 0;

@@ -15,6 +15,10 @@ void run_vozo();
 // both lists to event_link_pool.
 void process_fault_events_fast(event_link* faults, event_link* goods);
 void process_fault_events_acc(event_link* faults, event_link* goods);
+// Whether accurate mode's solving takes the effects its placing noted
+// (the default) or looks each one up, as it did before the notes (tests
+// compare the two paths).
+void sim_acc_use_noted_effects(bool on);
 // The test generator's run: a trial good-machine run or a fault
 // simulation; reasons 0, 2, 6 and 11 stay, 7, 8 and 10 end the test
 // generator's run, any other is reported and cleared. With

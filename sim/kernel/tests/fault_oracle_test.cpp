@@ -113,6 +113,12 @@ TEST_P(FaultOracle, AgreesWithSerialInjection) {
     const std::string walk = "walk_" + mode + ".txt";
     ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check", "--walk"}, walk), 0);
     EXPECT_TRUE(kyp::test::read_file(dir / walk) == kernel) << mode << ": the tables change the run";
+    // Accurate mode's solving looking up every effect instead of taking
+    // the ones its placing noted: the same run to the byte.
+    if (mode == "acc") {
+      ASSERT_EQ(probe(dir.path(), {c.name, "kernel.vec", "--faults", mode, "--check", "--lookup"}, "lookup.txt"), 0);
+      EXPECT_TRUE(kyp::test::read_file(dir / "lookup.txt") == kernel) << "the noted effects change the run";
+    }
     std::string summary;
     const int status = serial(dir.path(), c.name, out, mode, summary);
     // Accurate mode must agree everywhere, fast mode never show another

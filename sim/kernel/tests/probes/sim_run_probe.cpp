@@ -40,6 +40,8 @@
 //                  "invariant <text>" for every violation
 //   --walk         (with --faults) find fault effects by walking the
 //                  elements' lists only, without the per-element tables
+//   --lookup       (with --faults acc) the solving looks up every fault
+//                  effect instead of taking those the placing noted
 //   --tables-from N (with --faults) give every list of N effects or more a
 //                  table (the default is 24), so that short lists take the
 //                  table paths too
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
     else if (a == "--dump") dump = true;
     else if (a == "--check") check = true;
     else if (a == "--walk") sim_fe_index_use_tables(false);
+    else if (a == "--lookup") sim_acc_use_noted_effects(false);
     else if (a == "--tables-from" && i + 1 < argc) sim_fe_index_tables_from(std::atoi(argv[++i]));
     else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
