@@ -57,10 +57,10 @@ void forw_and_or(int g, int m) {
   const int t = r->type;
   const int c = (t == OR_GATE || t == NOR_GATE || t == WIRED_OR) ? 1 : 0;
   const int f = (t == AND_GATE || t == WIRED_AND || t == NOR_GATE) ? 0 : 1;
-  // A controlling input decides the output whatever the others hold. The
-  // inputs are read as seq_input_value does, each input's record once, and
-  // all of them: the counts only matter without a controlling input, and a
-  // loop without an early exit keeps its loads independent.
+  // A controlling input decides the output whatever the others hold, so the
+  // walk stops at the first one (about two entries in three have one): the
+  // X count and the last X input only matter without a controlling input.
+  // The inputs are read as seq_input_value does, each input's record once.
   bool controlled = false;
   int xs = 0, last_x = -1;
   const int faulted = input_fault_site(g, m) ? fan_no : -1;
@@ -75,7 +75,10 @@ void forw_and_or(int g, int m) {
       v = d->values[m];
       if (m == 1 && v == X && d->drive_d >= ATG_IMPOSSIBLE && d->drive_dbar >= ATG_IMPOSSIBLE) v = d->values[0];
     }
-    controlled |= v == c;
+    if (v == c) {
+      controlled = true;
+      break;
+    }
     xs += v == X;
     last_x = v == X ? i : last_x;
   }
