@@ -14,6 +14,7 @@
 // direction 0 and machine 0.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -204,6 +205,9 @@ constexpr uint8_t kTrialState = 1, kTrialCone = 2;
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
 constexpr int kTrialClasses = 6, kTrialOps = 8;
+// Per op, the output for (class of input 1) x kTrialClasses + class of
+// input 0.
+using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClasses>, kTrialOps>;
 // The scratch of consistency's assignment loop: the list its
 // re-simulations and undos reuse, each gate's input value (values[1]
 // where known, else values[0]) and its class, and its walk entry, kept
@@ -213,9 +217,7 @@ struct atg_trial_plane {
   std::vector<int8_t> in;
   std::vector<uint8_t> cls;
   std::vector<atg_trial_node> node;
-  // Per op, the output for (class of input 1) x kTrialClasses + class of
-  // input 0, made by the full evaluation itself.
-  int8_t table[kTrialOps][kTrialClasses * kTrialClasses] = {};
+  const atg_trial_table* table = nullptr;  // the evaluation's, made once
 };
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only, with its

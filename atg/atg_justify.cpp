@@ -1,6 +1,7 @@
 // Input justification: the ordered input decision list, the assignment loop
 // with its trial-plane re-simulation, backtracking and undo.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -93,22 +94,32 @@ uint8_t table_op(int t, int no_fanin) {
   }
 }
 
-// Every op's outputs from the full evaluation of one code per class.
-void fill_table(atg_trial_plane& p) {
+// The table of every op, made by the full evaluation of one code per
+// class.
+atg_trial_table make_table() {
   constexpr int kCode[kTrialClasses] = {0, 1, X, D, B, Z};
   constexpr int kType[kTrialOps] = {0, AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE, INV};
   const int32_t pins[2] = {0, 1};
+  atg_trial_table table{};
   for (int op = 1; op < kTrialOps; ++op)
     for (int b = 0; b < kTrialClasses; ++b)
       for (int a = 0; a < kTrialClasses; ++a) {
         const auto input = [a, b, &kCode](int i) { return i == 0 ? kCode[a] : kCode[b]; };
-        p.table[op][b * kTrialClasses + a] = static_cast<int8_t>(evaluate(kType[op], 2, pins, input));
+        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialClasses + a)] =
+            static_cast<int8_t>(evaluate(kType[op], 2, pins, input));
       }
+  return table;
+}
+
+// The evaluation depends on nothing but the codes: made once.
+const atg_trial_table& plane_table() {
+  static const atg_trial_table table = make_table();
+  return table;
 }
 
 // Every gate's input value and walk entry into the plane, from the records.
 void load_plane(atg_trial_plane& p) {
-  fill_table(p);
+  p.table = &plane_table();
   p.in.resize(static_cast<size_t>(no_gate));
   p.cls.resize(static_cast<size_t>(no_gate));
   p.node.resize(static_cast<size_t>(no_gate));
@@ -153,7 +164,7 @@ inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
   if (t.op == 0) return plane_eval_full(p, t);
   const int a = p.cls[static_cast<size_t>(t.first)];
   const int b = t.op == 7 ? 0 : p.cls[static_cast<size_t>(t.second)];
-  return p.table[t.op][b * kTrialClasses + a];
+  return (*p.table)[t.op][static_cast<size_t>(b * kTrialClasses + a)];
 }
 
 void insert_link(int gate, int64_t cost) {

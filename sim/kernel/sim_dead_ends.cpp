@@ -285,6 +285,14 @@ void vozo_garbage_collection() {
                       suspended_faults + oscillating_faults;
   if (sum == last_dropped_sum) return;
   last_dropped_sum = sum;
+  // No slot of the pool in use: no list holds an effect, so there is
+  // nothing to remove. The sweeps are forgotten (every dropped fault is
+  // looked for again by the next collection) rather than taken in a pass
+  // over every origin at each strobe of a run without effects.
+  if (activeFaultEffects() == 0) {
+    sim_forget_swept_faults();
+    return;
+  }
   // The dropped faults that may still have effects: those not swept since
   // they were dropped, and swept ones whose effect count has moved since
   // (every new effect or pin record counts up, so a fault that gained an
@@ -319,11 +327,7 @@ void vozo_garbage_collection() {
   // Elements are collected in their order: the walks side by side are
   // flushed before any element collected otherwise.
   side_by_side walks;
-  // No slot of the pool in use: every list is empty (an effect on a list
-  // holds its slot until it is taken off), so the walk over the elements
-  // would find nothing.
-  const int last = activeFaultEffects() > 0 ? element_count : 0;
-  for (int e = 1; e <= last; ++e) {
+  for (int e = 1; e <= element_count; ++e) {
     sim_el* el = &el_array[e];
     if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
     // A table lookup per fault when that is cheaper than a walk.
