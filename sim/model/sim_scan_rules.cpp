@@ -60,16 +60,33 @@ int16_t pin_rule(int code) {
   return code == 1 ? SCAN_RULE_CLK : code == 2 ? SCAN_RULE_SET : code == 3 ? SCAN_RULE_CLR : 0;
 }
 
-// An undriven net is a good clock source when the tester controls it: a
-// primary input, a scan clock of the clock list, or a clock pin of a scan
-// chain of the scan file.
-bool is_scan_clock_source(int net) {
-  if (net <= 0 || net > net_count) return false;
-  if (net_array[net].port_kind == SIM_PORT_INPUT || is_valid_scan_clock_net(net)) return true;
+// The clock pins of the scan file's chains name this net.
+bool is_chain_clock(int net) {
   for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
     for (const pin_cond* p = c->clocks; p != nullptr; p = p->next)
       if (p->object == net) return true;
   return false;
+}
+
+// Some net is declared a scan clock: the scan clock list or a chain's
+// clock pin names one.
+bool scan_clocks_declared() {
+  if (iDefaultClock > 0) return true;
+  for (const scan_clock* c = scan_clock_list; c != nullptr; c = c->next)
+    if (c->net > 0) return true;
+  for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
+    for (const pin_cond* p = c->clocks; p != nullptr; p = p->next)
+      if (p->object > 0) return true;
+  return false;
+}
+
+// An undriven net is a good clock source when the tester controls it as a
+// scan clock: a net of the scan clock list or a clock pin of a chain of the
+// scan file; when neither declares any clock, every primary input.
+bool is_scan_clock_source(int net) {
+  if (net <= 0 || net > net_count) return false;
+  if (is_valid_scan_clock_net(net) || is_chain_clock(net)) return true;
+  return net_array[net].port_kind == SIM_PORT_INPUT && !scan_clocks_declared();
 }
 
 // A list of one walk, newest finding first.
