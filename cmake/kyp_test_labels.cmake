@@ -22,6 +22,7 @@
 set(kyp_slow_tests
   # Per circuit: the large or hard circuits of the generator's oracles.
   "Iscas89/AtgFullScanEndToEnd\\..*/(s1196|s1238|s1423|s713)(_[0-9]+)?"
+  "Parts/AtgScanReplayPicorv32\\..*"
   "Iscas89/AtgSeqEndToEndIscas89\\..*/(s298|s344|s386|s820|s1238)(_[0-9]+)?"
   "Iscas85/AtgSeqEndToEndIscas85\\..*/(c499|c1355)(_[0-9]+)?"
   "Iscas85/AtgEndToEndIscas85\\..*/(c880|c1355)"
@@ -53,6 +54,7 @@ set(kyp_sweep_tests
   # run of the program on the circuit, the first under the sanitizers.
   "Iscas89/AtgFullScanEndToEnd\\..*_[1-9][0-9]*"
   "Iscas89/AtgSeqEndToEndIscas89\\..*_[1-9][0-9]*"
+  "Parts/AtgScanReplayPicorv32\\..*/[1-9][0-9]*"
 )
 
 foreach(kyp_test IN LISTS kyp_discovered_tests)
