@@ -89,6 +89,8 @@ void begin_process(yystype_record* label, yystype_record* keyword, yystype_recor
   pofscope = currentscope;
   if (!keyword->id && as_cons(keyword->head)) keyword->id = as_id(as_cons(keyword->head)->car);
   add_process_property(label, keyword);
+  // The process's first line, for the messages that name the statement.
+  if (keyword->id) putprop(keyword->id, make_integer(yylineno), pkey_line_number);
   // A process in an entity's statement part (refused there) keeps its
   // hands off the entity's pin lists.
   if (architecture_entity_id) init_entity_declaration();
@@ -130,6 +132,7 @@ void single_waveform(yystype_record* value, yystype_record* target, yystype_reco
   }
   if (!option[2]) {
     // The structural form reads the first waveform element's value.
+    warn_unmodelled_delay(waveform);
     yystype_record first = *waveform;
     cons_cell* items = as_cons(first.head);
     cons_cell* item = items ? as_cons(items->car) : nullptr;
@@ -476,6 +479,32 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       one_statement(value, top[-1].list);
       return true;
     }
+    case 525:  // architecture_statement : error XSEMICOLON
+      // A statement that could not be read (a generate statement, an
+      // `entity work.x` instantiation): its error is reported, the
+      // statement is dropped and the next one is read. Nothing of the
+      // half-read statement stays open.
+      binding_instance = 0;
+      part_scope = nullptr;
+      in_port_map_aspect = 0;
+      in_generic_map_aspect = 0;
+      expression_level = 0;
+      no_list(value);
+      return true;
+    // Statements the compiler does not build (refused by gram_error at the
+    // token after the keyword): their text is skipped, a generate statement
+    // up to its first "end ...;", an entity instantiation up to its ";", and
+    // the next statement is read.
+    case 526:
+    case 527:
+    case 528:
+      binding_instance = 0;
+      part_scope = nullptr;
+      in_port_map_aspect = 0;
+      in_generic_map_aspect = 0;
+      expression_level = 0;
+      no_list(value);
+      return true;
     default:
       return false;
   }

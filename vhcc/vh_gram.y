@@ -611,6 +611,10 @@ generic_part              : start_label XIDENT { ACT(519, 0); } generic_map_aspe
 component_instantiation_statement: generic_part port_map_aspect XSEMICOLON  { ACT(521, 3); }  ;
 component_instantiation_statement: start_label XIDENT { ACT(522, 0); } port_map_aspect XSEMICOLON  { ACT(523, 5); }  ;
 component_instantiation_statement: generic_part XSEMICOLON  { ACT(524, 2); }  ;
+architecture_statement    : error XSEMICOLON  { ACT(525, 2); }  ;
+architecture_statement    : start_label XFOR error XEND XIDENT XSEMICOLON  { ACT(526, 6); }  ;
+architecture_statement    : start_label XIF error XEND XIDENT XSEMICOLON  { ACT(527, 6); }  ;
+architecture_statement    : start_label XENTITY error XSEMICOLON  { ACT(528, 4); }  ;
 %%
 
 // byacc's own parse function above is not used: vh::yyparse runs the loop

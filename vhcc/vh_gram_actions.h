@@ -24,7 +24,8 @@ int gram_lex(yystype_record* lval);
 // standard output when `trace` is not 0. Called by yyparse.
 int gram_parse(int trace);
 
-// The parser's error hook: the message layer's yyerror.
+// The parser's error hook: the message layer's yyerror; a syntax error in a
+// generate statement or an entity instantiation is error 101 naming it.
 void gram_error(const char* text);
 
 // The parser: parses the current source (the driver sets in_yyparse around
