@@ -484,6 +484,7 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       // `entity work.x` instantiation): its error is reported, the
       // statement is dropped and the next one is read. Nothing of the
       // half-read statement stays open.
+      recovered_statement();
       binding_instance = 0;
       part_scope = nullptr;
       in_port_map_aspect = 0;
@@ -498,6 +499,7 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     case 526:
     case 527:
     case 528:
+      recovered_statement();
       binding_instance = 0;
       part_scope = nullptr;
       in_port_map_aspect = 0;

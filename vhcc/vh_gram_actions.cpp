@@ -530,6 +530,18 @@ const char* refused_statement() {
 
 }  // namespace
 
+namespace {
+bool statement_recovered = false;  // set by recovered_statement, read once
+}  // namespace
+
+void recovered_statement() { statement_recovered = true; }
+
+bool take_recovered_statement() {
+  const bool was = statement_recovered;
+  statement_recovered = false;
+  return was;
+}
+
 void gram_error(const char* text) {
   if (text && std::strcmp(text, "syntax error") == 0) {
     if (const char* what = refused_statement()) {

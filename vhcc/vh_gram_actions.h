@@ -28,6 +28,13 @@ int gram_parse(int trace);
 // generate statement or an entity instantiation is error 101 naming it.
 void gram_error(const char* text);
 
+// Called by the action of a statement the parser's error recovery has
+// skipped to its end: the recovery is over (the parse loop reads it back
+// with take_recovered_statement and reports the next syntax error at once).
+void recovered_statement();
+// True, once, after recovered_statement was called.
+bool take_recovered_statement();
+
 // The parser: parses the current source (the driver sets in_yyparse around
 // the call); 0 when accepted, 1 when abandoned (unrecoverable syntax error,
 // stack overflow). The trace level is read from YYDEBUG at each call.

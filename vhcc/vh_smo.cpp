@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "lib/xpt/xpt_endian.h"
 #include "lib/xpt/xpt_outfile.h"
@@ -579,11 +579,22 @@ void generate_sms_file(std::string& sms) {
     }
   // A label repeated in the architecture (warning 6) is written with "_2",
   // "_3" ... so that every element keeps a name of its own.
-  std::set<std::string> labels;
+  // The smallest free suffix of a label only grows, so each label's search
+  // goes on from where its last one stopped: n copies of one label cost n
+  // look-ups, not n*n/2.
+  std::unordered_set<std::string> labels;
+  std::unordered_map<std::string, int> next_suffix;
   for (const smo_component& comp : W.comps) {
     const std::string label = name_of(comp.label);
     std::string name = label;
-    for (int k = 2; !labels.insert(lower(name.c_str())).second; ++k) name = label + "_" + std::to_string(k);
+    if (!labels.insert(lower(name.c_str())).second) {
+      int& k = next_suffix.try_emplace(lower(label.c_str()), 2).first->second;
+      for (;; ++k) {
+        name = label + "_" + std::to_string(k);
+        if (labels.insert(lower(name.c_str())).second) break;
+      }
+      ++k;
+    }
     put_upper_name(sms, name.c_str());
   }
   print_nets_and_check_connectivity(sms);
