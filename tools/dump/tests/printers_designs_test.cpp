@@ -178,6 +178,37 @@ TEST(PrintersDesigns, VhdlCircuitPrintsWithTheInstalledModels) {
   }
 }
 
+// vhdump prints the delay element as DEL_GATE: GHDL analyses the print with
+// the components declared in a package (DEL would be STD.STANDARD's
+// character literal there), and vhcc reads it back as the delay element.
+TEST(PrintersDesigns, DelayElementPrintsUnderANameOfItsOwn) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "dl.vhd",
+                        "entity dl is\n  port (a, b : in std_logic; y, w : out std_logic);\nend dl;\n"
+                        "architecture s of dl is\nbegin\n  g : AND_GATE port map (y, a, b);\n  w <= a;\nend s;\n");
+  auto r = dumptest::vhcc(dir.path(), "dl.vhd");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directory(dir / "vhdl");
+  r = dumptest::print_to(dir.path(), "vhdump", {"dl"}, dir / "vhdl" / "dl.vhd");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" : DEL_GATE "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" : DEL "), std::string::npos) << r.out;
+  if (std::system("command -v ghdl >/dev/null 2>&1") == 0) {
+    for (const char* std : {"93c", "08"}) {
+      const fs::path work = dir / (std::string("ghdl") + std);
+      fs::create_directory(work);
+      const auto a = dumptest::python(work, "equiv.py", {"analyse", work.string(), std,
+                                                         (dir / "vhdl" / "dl.vhd").string()});
+      EXPECT_EQ(a.status, 0) << "GHDL --std=" << std << ":\n" << a.out << a.err;
+    }
+  }
+  r = dumptest::vhcc(dir / "vhdl", "dl.vhd");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = dumptest::tool(dir / "vhdl", "vlogdump", {"dl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("KYP_DEL "), std::string::npos) << r.out;
+}
+
 // The whole text of c17 from both printers (time lines masked).
 TEST(PrintersDesigns, C17Texts) {
   KYP_REQUIRE_CIRCUITS(circuits);
