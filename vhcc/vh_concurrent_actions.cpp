@@ -479,23 +479,13 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       one_statement(value, top[-1].list);
       return true;
     }
+    // A statement the parser could not read (a syntax error, recovered at
+    // its ";"), and the statements the compiler does not build (refused by
+    // gram_error at the token after the keyword: a generate statement
+    // skipped up to its first "end ...;", an entity instantiation up to its
+    // ";"): the statement is dropped, nothing of it stays open, and the
+    // next one is read.
     case 525:  // architecture_statement : error XSEMICOLON
-      // A statement that could not be read (a generate statement, an
-      // `entity work.x` instantiation): its error is reported, the
-      // statement is dropped and the next one is read. Nothing of the
-      // half-read statement stays open.
-      recovered_statement();
-      binding_instance = 0;
-      part_scope = nullptr;
-      in_port_map_aspect = 0;
-      in_generic_map_aspect = 0;
-      expression_level = 0;
-      no_list(value);
-      return true;
-    // Statements the compiler does not build (refused by gram_error at the
-    // token after the keyword): their text is skipped, a generate statement
-    // up to its first "end ...;", an entity instantiation up to its ";", and
-    // the next statement is read.
     case 526:
     case 527:
     case 528:

@@ -92,74 +92,25 @@ module KYP_DEL (Z, A);
   buf (Z, A);
 endmodule
 
-module WIRED_BUS (Z, A);
-  output Z;
-  inout [255:0] A;
-  tri Z;
-  genvar i;
-  generate
-    for (i = 0; i < 256; i = i + 1) begin : driver
-      assign Z = A[i];
-    end
-  endgenerate
+// A wired net of net kind KIND under the name NAME.
+`define KYP_WIRED_NET(NAME, KIND) \
+module NAME (Z, A); \
+  output Z; \
+  inout [255:0] A; \
+  KIND Z; \
+  genvar i; \
+  generate \
+    for (i = 0; i < 256; i = i + 1) begin : driver \
+      assign Z = A[i]; \
+    end \
+  endgenerate \
 endmodule
 
-module WIRED_AND (Z, A);
-  output Z;
-  inout [255:0] A;
-  wand Z;
-  genvar i;
-  generate
-    for (i = 0; i < 256; i = i + 1) begin : driver
-      assign Z = A[i];
-    end
-  endgenerate
-endmodule
+`KYP_WIRED_NET(WIRED_BUS, tri)
+`KYP_WIRED_NET(WIRED_AND, wand)
+`KYP_WIRED_NET(WIRED_OR, wor)
+`KYP_WIRED_NET(WIRED_REG, tri)
+`KYP_WIRED_NET(WIRED_TRI0, tri0)
+`KYP_WIRED_NET(WIRED_TRI1, tri1)
 
-module WIRED_OR (Z, A);
-  output Z;
-  inout [255:0] A;
-  wor Z;
-  genvar i;
-  generate
-    for (i = 0; i < 256; i = i + 1) begin : driver
-      assign Z = A[i];
-    end
-  endgenerate
-endmodule
-
-module WIRED_REG (Z, A);
-  output Z;
-  inout [255:0] A;
-  tri Z;
-  genvar i;
-  generate
-    for (i = 0; i < 256; i = i + 1) begin : driver
-      assign Z = A[i];
-    end
-  endgenerate
-endmodule
-
-module WIRED_TRI0 (Z, A);
-  output Z;
-  inout [255:0] A;
-  tri0 Z;
-  genvar i;
-  generate
-    for (i = 0; i < 256; i = i + 1) begin : driver
-      assign Z = A[i];
-    end
-  endgenerate
-endmodule
-
-module WIRED_TRI1 (Z, A);
-  output Z;
-  inout [255:0] A;
-  tri1 Z;
-  genvar i;
-  generate
-    for (i = 0; i < 256; i = i + 1) begin : driver
-      assign Z = A[i];
-    end
-  endgenerate
-endmodule
+`undef KYP_WIRED_NET

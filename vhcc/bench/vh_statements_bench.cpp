@@ -52,6 +52,21 @@ Run run_vhcc(const fs::path& dir, const std::string& source) {
   return r;
 }
 
+// Runs vhcc on dir/big.vhd for each iteration of the benchmark; the last
+// run's figures (seconds < 0 when vhcc did not end by itself).
+Run time_vhcc(benchmark::State& state, const fs::path& dir) {
+  Run r;
+  for (auto _ : state) {
+    r = run_vhcc(dir, "big.vhd");
+    if (r.seconds < 0) {
+      state.SkipWithError("vhcc did not end by itself");
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+  }
+  return r;
+}
+
 void signals_and_processes(std::ofstream& out) {
   out << "entity big is port (y : out bit); end big;\narchitecture s of big is\n";
   for (int i = 0; i < 100000; ++i) out << "  signal s" << i << " : bit_vector(7 downto 0);\n";
@@ -91,15 +106,7 @@ void BM_VhccStatements(benchmark::State& state) {
     else if (which == 1) many_variables(out);
     else wide_aggregates(out);
   }
-  Run r;
-  for (auto _ : state) {
-    r = run_vhcc(dir, "big.vhd");
-    if (r.seconds < 0) {
-      state.SkipWithError("vhcc did not end by itself");
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-  }
+  const Run r = time_vhcc(state, dir);
   state.counters["seconds"] = r.seconds;
   state.counters["peak_MB"] = r.peak_MB;
   state.SetLabel(which == 0 ? "1e5 signals, 1e3 processes" : which == 1 ? "1e3 x 1e3 variables" : "1e3 8192-bit aggregates");
@@ -124,15 +131,7 @@ void BM_VhccRepeatedLabels(benchmark::State& state) {
     std::ofstream out(dir / "big.vhd");
     repeated_labels(out, kind, n);
   }
-  Run r;
-  for (auto _ : state) {
-    r = run_vhcc(dir, "big.vhd");
-    if (r.seconds < 0) {
-      state.SkipWithError("vhcc did not end by itself");
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-  }
+  const Run r = time_vhcc(state, dir);
   state.counters["seconds"] = r.seconds;
   state.counters["us_per_copy"] = r.seconds * 1e6 / n;
   state.counters["peak_MB"] = r.peak_MB;
