@@ -8,6 +8,7 @@
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_elements.h"
+#include "vhcc/vh_expr_actions.h"
 #include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_interface_actions.h"
@@ -251,6 +252,7 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     case 410:  // $$34
       expression_level = 0;
       in_port_map_aspect = binding_instance;
+      forget_indexed_formal();
       return true;
     case 411:
       in_port_map_aspect = 0;

@@ -559,6 +559,8 @@ void choice_range(yystype_record* value) {
 
 }  // namespace
 
+void forget_indexed_formal() { last_indexed_formal = {}; }
+
 bool expr_action(int production, yystype_record* value, yystype_record* top, int length) {
   (void)length;
   switch (production) {

@@ -517,7 +517,9 @@ namespace {
 // instantiation). The parser's value stack holds the keyword on top and
 // the label's value below it.
 const char* refused_statement() {
-  if (!architecture_entity_id || in_process || !yyvs_top || yyvs_top <= yyvs_base) return nullptr;
+  if (!architecture_entity_id || in_architecture_declarations || in_process || !yyvs_top ||
+      yyvs_top <= yyvs_base)
+    return nullptr;
   const token_record* keyword = yyvs_top->token;
   if (!keyword || (yyvs_top - 1)->token != colon_tok) return nullptr;
   switch (keyword->code) {
