@@ -123,11 +123,11 @@ std::vector<Case> cases() {
        2,
        {"`n.vhd', line 15, error: Generate statement (label : for ... generate) is not implemented yet",
         "`n.vhd', line 18, error: Entity instantiation (label : entity ...) is not implemented yet",
-        "`n.vhd', line 19, error: Syntax error at \"(\".",
+        "`n.vhd', line 19, error: Aggregate target ((a, b) <= ...) is not implemented yet",
         "`n.vhd', line 20, error: Generate statement (label : if ... generate) is not implemented yet",
         "`n.vhd', line 30, warning: The delay (after) of a signal assignment in an architecture is not "
         "implemented yet - ignored"},
-       {"Incomplete program structure", "does not match"}},
+       {"Incomplete program structure", "does not match", "Syntax error"}},
       {"delay_warning",
        "entity t2 is\n  port (a : in bit; y, z : out bit);\nend t2;\n"
        "architecture s of t2 is\nbegin\n  y <= a after 5 ns;\n  z <= a after 0 ns;\nend s;\n",
