@@ -59,7 +59,7 @@ def parse(path):
     order = [p.strip() for p in m.group(1).split(",") if p.strip()]
     body = m.group(2)
     ports = {}
-    for kind, rng, names in re.findall(r"^\s*(input|output)\s*(\[\d+:\d+\])?\s*([^;]*);", body, re.M):
+    for kind, rng, names in re.findall(r"\b(input|output)\s*(\[\d+:\d+\])?\s*([^;]*);", body):
         for n in names.split(","):
             ports[n.strip()] = (kind, rng)
     inputs = [b for p in order if ports[p][0] == "input" for b in bits_of(ports[p][1], p)]
@@ -196,6 +196,8 @@ def simulate(netlist, nnm, flt, vec_path):
     evaluate = scope["evaluate"]
 
     strobed = [ref(o) for o in outputs]
+    for name in inputs:
+        ref(name)
     size = len(index)
     v0, v1 = [ALL] * size, [ALL] * size
     for k, (a, b) in const.items():
@@ -228,14 +230,12 @@ def simulate(netlist, nnm, flt, vec_path):
             taken[name] = ((q0 & stuck) | (d0 & ~stuck), (q1 & stuck) | (d1 & ~stuck))
         q.update(taken)
 
-    clock = index.get(inputs[0])
+    clock = index[inputs[0]]
     detected = {}
     number = 0
     for vector in (l.split()[0] for l in open(vec_path) if l.strip() and not l.startswith("--")):
         number += 1
         for name, ch in zip(inputs, vector):
-            if name not in index:
-                continue
             i = index[name]
             v0[i], v1[i] = const["1" if ch == "1" else "0" if ch == "0" else "x"]
         v0[clock], v1[clock] = const["0"]
