@@ -51,16 +51,34 @@ std::map<fault_key, int> statuses(const std::string& text) {
   return out;
 }
 
-// The vector of each "Dropped by ..." line of a run's output, by fault
-// name.
-std::map<std::string, int> drops(const std::string& text) {
-  std::map<std::string, int> out;
+// The vector of each "Dropped by ..." line of a run's output, by fault;
+// the names ("<element>.<pin> SA<v>") are turned into numbers through the
+// name file's elements and the cells' pin names.
+std::map<fault_key, int> drops(const std::string& text, const std::string& nnm) {
+  std::map<std::string, int> element;
+  std::istringstream names(nnm);
+  for (std::string line; std::getline(names, line);) {
+    std::istringstream w(line);
+    std::string a, b, rest;
+    if (w >> a >> b && !(w >> rest) && a.find_first_not_of("0123456789") == std::string::npos) element[b] = std::stoi(a);
+  }
+  const std::vector<std::string> gate_pins = {"Z", "A", "B"}, flop_pins = {"Q", "D", "CK", "SET", "CLR"};
+  std::map<fault_key, int> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     const size_t at = line.find(" v:");
     if (line.find("Dropped by") == std::string::npos || at == std::string::npos) continue;
-    size_t b = line.find_first_not_of(' ');
-    out[line.substr(b, at - b)] = std::stoi(line.substr(at + 3));
+    std::istringstream w(line.substr(0, at));
+    std::string name, sa;
+    w >> name >> sa;
+    const size_t dot = name.rfind('.');
+    const std::string el = name.substr(0, dot), pin = name.substr(dot + 1);
+    const auto& pins = el.size() > 2 && el.substr(el.size() - 2) == ".u" ? flop_pins : gate_pins;
+    int number = 0;
+    for (size_t k = 0; k < pins.size(); ++k)
+      if (pins[k] == pin) number = static_cast<int>(k) + 1;
+    EXPECT_TRUE(element.count(el) && number > 0) << line;
+    out[{element[el], number, sa == "SA1" ? 1 : 0}] = std::stoi(line.substr(at + 3));
   }
   return out;
 }
@@ -139,17 +157,17 @@ TEST_P(PicoOracle, VozoAgreesWithTheCellSimulation) {
   auto r = p.vozo({"-init_file", "clock.init"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto status = statuses(p.read("picorv32.out.flt"));
-  const std::map<std::string, int> dropped = drops(r.out);
+  const std::map<fault_key, int> dropped = drops(r.out, p.read("picorv32.nnm"));
   for (const auto& [k, s] : status) {
     const bool seen = p.oracle.count(k) != 0;
     if (s == 1) {
       EXPECT_TRUE(seen) << "extra " << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k);
     }
     if (!seen) continue;
-    if (s == 3) {  // HYPERACTIVE: dropped before the detecting vector
-      bool earlier = false;
-      for (const auto& [name, v] : dropped) earlier = earlier || v < p.oracle[k];
-      EXPECT_TRUE(earlier) << "dropped at its detecting vector: " << std::get<0>(k) << " " << std::get<1>(k);
+    if (s == 3) {  // HYPERACTIVE: dropped after a vector before the detecting one
+      ASSERT_TRUE(dropped.count(k)) << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k);
+      EXPECT_LT(dropped.at(k), p.oracle[k]) << "dropped at or after its detecting vector: " << std::get<0>(k) << " "
+                                            << std::get<1>(k) << " " << std::get<2>(k);
     } else {
       EXPECT_TRUE(s == 1 || s == 2) << "status " << s << " for " << std::get<0>(k) << " " << std::get<1>(k) << " "
                                     << std::get<2>(k);
