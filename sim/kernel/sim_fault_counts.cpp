@@ -174,7 +174,19 @@ void drop_oscillating_fault(fault_id f, int zero_delay) {
   drop(f, zero_delay ? verdict::zero_delay_oscillation : verdict::oscillation);
 }
 
-void drop_hyperactive_fault(fault_id f) { defer_limit_drop(f, verdict::hyperactive); }
+bool drop_hyperactive_fault(fault_id f) {
+  fault_origin* o = checked_foa(f);
+  if (o == nullptr) return false;
+  // Twice past the limit before the vector ends (a faulty machine that
+  // keeps changing at one time, which no good evaluation follows): dropped
+  // at once.
+  if (o->limit_drop != 0 && o->activity / 2 > hyper_eval_count_limit) {
+    drop(f, verdict::hyperactive);
+    return true;
+  }
+  defer_limit_drop(f, verdict::hyperactive);
+  return false;
+}
 
 namespace {
 

@@ -76,8 +76,10 @@ fault_effect* sim_get_fe_rec(fault_id f, sim_el* el);
 void drop_oscillating_fault(fault_id f, int zero_delay);
 // Notes F to be dropped as hyperactive after the current vector's strobes
 // (sim_apply_limit_drops); a fault_id that names no loaded origin, or a
-// fault no longer simulated, is ignored.
-void drop_hyperactive_fault(fault_id f);
+// fault no longer simulated, is ignored. A noted fault whose activity
+// count passes twice hyper_eval_count_limit is dropped at once (true is
+// returned: the caller stops evaluating it).
+bool drop_hyperactive_fault(fault_id f);
 // Drops the faults that passed a limit since the last call, in the order
 // they passed it: each becomes DETECTED or PROBABLE when the strobes
 // detected it, else HYPERACTIVE with its report line. Called at the end of

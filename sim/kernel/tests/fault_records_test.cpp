@@ -288,6 +288,20 @@ TEST(FaultRecords, HypertrophicLimitAndCounts) {
   EXPECT_EQ(f.origins[2].status, DETECTED);
   EXPECT_EQ(total_faults_detdrop, 2);  // origin 4 above and this one
   EXPECT_EQ(f.origins[2].limit_drop, 0);
+  // Hyperactive: noted at the limit, dropped at once only past twice it.
+  const uint32_t eval_limit = hyper_eval_count_limit;
+  hyper_eval_count_limit = 10;
+  f.origins[5].activity = 11;
+  EXPECT_FALSE(drop_hyperactive_fault(f.id(5)));
+  EXPECT_EQ(f.origins[5].status, UNDETECTED);
+  f.origins[5].activity = 22;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(drop_hyperactive_fault(f.id(5)));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Dropped by hyperactivity"), std::string::npos);
+  EXPECT_EQ(f.origins[5].status, HYPERACTIVE);
+  sim_apply_limit_drops();  // nothing more for it
+  EXPECT_EQ(f.origins[5].limit_drop, 0);
+  hyper_eval_count_limit = eval_limit;
   // Oscillation: nothing without fault effects.
   drop_oscillating_fault(f.id(3), 1);
   EXPECT_EQ(f.origins[3].status, UNDETECTED);
