@@ -39,6 +39,7 @@ set(kyp_slow_tests
   "RvReaderIscas\\..*"
   "Iscas85/DalgIscas\\..*/(c880|c1355)"
   "Iscas/SerialChain\\..*/(c432|s298)"
+  "Picorv32/PicoOracle\\.SfsimAgreesWithTheCellSimulation/[0-9]+"
   "Browser\\.VcdLookupsOnAnIcarusDump"
   "UdpOracle\\.ConvertedModulesBehaveAsThePrimitives"
   "VhccEndToEnd\\.Iscas89MatchesVlcc"
@@ -55,6 +56,8 @@ set(kyp_sweep_tests
   "Iscas89/AtgFullScanEndToEnd\\..*_[1-9][0-9]*"
   "Iscas89/AtgSeqEndToEndIscas89\\..*_[1-9][0-9]*"
   "Parts/AtgScanReplayPicorv32\\..*/[1-9][0-9]*"
+  # The picorv32 oracle's parts 1 and 2: part 0 runs both programs on it.
+  "Picorv32/PicoOracle\\..*/[1-9]"
 )
 
 foreach(kyp_test IN LISTS kyp_discovered_tests)
