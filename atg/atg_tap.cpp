@@ -14,6 +14,7 @@
 #include "atg/atg_settings.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_children.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_messages.h"
@@ -67,6 +68,7 @@ bool run_child() {
     write_raw(STDERR_FILENO, text.c_str());
     return false;
   }
+  const xpt_child_guard child(pid);  // ended with the generator on a signal
   int status = 0;
   pid_t got;
   do {
