@@ -65,6 +65,12 @@ pid_t pid_from(const fs::path& file) {
   return -1;
 }
 
+// A forked "program" starts as a program does: every signal the tests send
+// at its default action (the test process may ignore SIGPIPE).
+void as_a_new_program() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGUSR1, SIGALRM}) ::signal(sig, SIG_DFL);
+}
+
 // Ends what a failed case left: only the pids this test started.
 void end_if_running(pid_t pid) {
   if (pid > 0 && !gone_within(pid, 0)) ::kill(pid, SIGKILL);
@@ -82,6 +88,7 @@ TEST(XptChildren, EveryTerminatingSignalRemovesTheTemporaryFile) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      as_a_new_program();
       xpt_outfile out;
       if (!out.open(target)) ::_exit(3);
       std::fputs("new\n", out.fp());
@@ -113,6 +120,7 @@ TEST(XptChildren, ChildrenEndWithTheProgram) {
       const pid_t program = ::fork();
       ASSERT_GE(program, 0);
       if (program == 0) {
+        as_a_new_program();
         if (h == how::run_deferred) {
           xpt_defer_termination();
           xpt_run_program({"sh", "-c", script}, nullptr, false);
