@@ -23,6 +23,7 @@
 #include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/tests/xpt_test_util.h"
 #include "tests/support/kyp_test.h"
 
 extern char** environ;
@@ -33,11 +34,7 @@ namespace fs = std::filesystem;
 using kyp::test::read_file;
 using kyp::test::write_file;
 
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-  return out;
-}
+using xpt_test::names;
 
 // Waits (at most `seconds`) for the process to end; true when it did. A
 // zombie that no one reaps counts as ended.
