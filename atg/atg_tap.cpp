@@ -19,6 +19,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/sim_model.h"
 
@@ -136,8 +137,11 @@ std::vector<std::string> tap_child_arguments() {
 }
 
 int execute_and_read_tap(int, char**) {
-  const bool trusted = bypass_tap_call ? true : run_child();
   const std::string name = sim_sysfile(modelname, "tap");
+  // The numbers file the child writes (and that is removed when the child
+  // fails) must not be one of the run's inputs, the scan file say.
+  if (!bypass_tap_call && sim_output_refused(name.c_str(), 4)) return 0;
+  const bool trusted = bypass_tap_call ? true : run_child();
   tap_name = name;
   if (!trusted) ::unlink(name.c_str());
   tap = std::fopen(name.c_str(), "r");

@@ -36,7 +36,8 @@ bool sim_output_refused(const char* output, int severity);
 // Ends the run (message 20728, severity 4) when one of the outputs a run
 // names from its output model name writes over one of its inputs: the log,
 // the coverage curve and detection list of a fault simulation, the echo file,
-// and the test generator's vectors, report and scan-rule report. Call once
+// the test generator's vectors, report and scan-rule report, and the
+// numbers file its scoap child writes beside the model (<model>.tap). Call once
 // the file-name settings are final and before the first output (the log) is
 // opened, so that nothing is written by a run that is refused (the end of
 // the run writes no reports either).
