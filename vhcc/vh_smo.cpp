@@ -14,7 +14,9 @@
 #include <unordered_set>
 
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_models.h"
@@ -710,11 +712,19 @@ void smo_sms(id_record* entity, slisp_object* instances) {
   const std::string base = lower(entity->name);
   mes_file = base + ".err";
   if (!writer_on) return;
+  const std::string smo_path = output_path(base + ".smo");
+  const std::string sms_path = output_path(base + ".sms");
+  // The entity's files are named after it: none may be a file the run
+  // reads (a source named like them), which writing would destroy.
+  std::string output, input;
+  if (xpt_outputs_over_inputs({mes_file, smo_path, sms_path}, run_inputs(), &output, &input)) {
+    std::fprintf(stderr, "%s: the output file `%s' is the input `%s': nothing more is written\n", bmlc_name,
+                 output.c_str(), input.c_str());
+    xpt_exit(2);
+  }
 
   init_smo_sms(entity, instances);
   enter_written_entity(entity->name);
-  const std::string smo_path = output_path(base + ".smo");
-  const std::string sms_path = output_path(base + ".sms");
 
   std::string smo;
   if (!W.too_large.empty()) {

@@ -293,4 +293,24 @@ TEST(AtgScanRules, UnwritableReportEndsTheRun) {
   EXPECT_EQ(fs::read_symlink(dir / "fx.scan.err"), "/dev/full");
 }
 
+// A scan file named like the scan-rule report or like the numbers file of
+// the scoap child is an input: the run is refused before it is written
+// (20728, status 18) and the scan file stays as it was.
+TEST(AtgScanRules, ReportNamedLikeTheScanFileIsRefused) {
+  for (const std::string name : {"u.scan.err", "u.tap"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    atg_test::compile(dir, "u", ff_chain(2));
+    const std::string scan = "SCN f0\nSAFE \\(null) CK f0\nSAFE \\(null) CK f1\n";
+    kyp::test::write_file(dir / name, scan);
+    const RunResult r = atg_test::run_atg(dir, {"u", "-sp", "-scan_file", name});
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_NE(r.out.find("<20728> ABORT: Output file '" + name + "' is the input file '" + name + "' of this run"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(kyp::test::read_file(dir / name), scan);
+    for (const char* ext : {".diag", ".tvc", ".stt"}) EXPECT_FALSE(fs::exists(dir / (std::string("u") + ext))) << ext;
+  }
+}
+
 }  // namespace

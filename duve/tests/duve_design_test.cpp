@@ -313,6 +313,26 @@ TEST(DuveFiles, WriteFailures) {
   EXPECT_NE(r.out.find("<61005> ERROR: Can't write 'nodir/x.remainder.scn' file."), std::string::npos) << r.out;
 }
 
+// A command's output named like one of the run's inputs (the scan file, the
+// vector file) is refused (20728) and the input stays; the batch level
+// command ends with the status of a file that cannot be written.
+TEST(DuveFiles, OutputNamedLikeAnInputIsRefused) {
+  Design d(kRules);
+  kyp::test::write_file(d.dir / "top.level.scn", "SCN f2\n");
+  RunResult r = d.duve({"top", "-sp", "-scan_file", "top.level.scn", "-nosimulate", "-nosummary", "-levelize"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("<20728> WARNING: Output file 'top.level.scn' is the input file 'top.level.scn'"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(d.file("top.level.scn"), "SCN f2\n");
+  EXPECT_FALSE(fs::exists(d.dir / "top.level.scn.err"));
+  kyp::test::write_file(d.dir / "top.1.duve", "00000\n11111\n");
+  r = d.duve({"top", "-vector_file", "top.1.duve", "-nosummary"}, "advice 1\n");
+  EXPECT_NE(r.out.find("<20728> WARNING: Output file 'top.1.duve' is the input file 'top.1.duve'"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(d.file("top.1.duve"), "00000\n11111\n");
+}
+
 // Loops and chains of 10^5 elements: the loop search at set-up and the
 // feedback check of the level commands use no recursion.
 TEST(DuveFiles, LongChainAndRing) {

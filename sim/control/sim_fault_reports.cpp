@@ -256,6 +256,10 @@ void sim_print_stt_file(int final) {
   if (stt_file == nullptr) {
     if (stt_file_name != nullptr) return;
     stt_file_name = make_file_name(sim_sysfile(out_modelname, "stt"), stt_file_name);
+    if (sim_output_refused(stt_file_name, 2)) {
+      stt_file_name = make_file_name("null", stt_file_name);
+      return;
+    }
     stt_file = std::fopen(stt_file_name, "w");
     if (stt_file == nullptr) {
       sim_xpt_err(2, 21401, "Cannot open output file '%s'.", stt_file_name);
