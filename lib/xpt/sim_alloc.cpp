@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
@@ -69,7 +70,30 @@ void give_back_for_retry() {
   exhausted(Caller::realloc, size);
 }
 
+// The new-handler of the core programs: `operator new` calls it each time
+// the system refuses a request. While the reserve holds a block, one block
+// is given back and the request retried; fault effects are not shed here,
+// since the allocation may come from the middle of a change to the very
+// records the shedding would touch. Then the run ends as an exhausted
+// m_alloc ends it; the size of the request is not known here (0).
+void on_new_failure() {
+  static bool ending = false;
+  for (void* block : sim_mem_reserve) {
+    if (block != nullptr) {
+      sim_free_one_reserve_block();
+      return;
+    }
+  }
+  // A request that fails while the end of the run is being reported: the
+  // message has been given, end at once.
+  if (ending) std::_Exit(18);
+  ending = true;
+  exhausted(Caller::alloc, 0);
+}
+
 }  // namespace
+
+void sim_catch_allocation_failures() { std::set_new_handler(on_new_failure); }
 
 void* m_alloc(size_t size) {
   if (size == 0) return nullptr;
