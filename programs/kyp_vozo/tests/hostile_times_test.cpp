@@ -1,8 +1,9 @@
 // The logic simulator against inputs that read as something else than they
 // look or that would run for hours: start-up files with CR LF line ends,
 // input times that overflow or leap over millions of vector periods (a huge
-// VCD timescale, a vector file time of many digits, an event-file time).
-// A time the run cannot reach is an error, and the batch run fails.
+// VCD timescale, a vector file time of many digits, an event-file time),
+// a print command of many thousand wildcard objects. A time the run cannot
+// reach is an error, and the batch run fails.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +115,27 @@ TEST(InputTimes, TimesWithinReachAreSimulated) {
   r = w.lsim({"-vector_file", "near.vec"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(has(r.out, "    101    400000 111 11\n")) << r.out;
+}
+
+// "print V(*(*(*...a)...)" reads as a run of objects: each "*" is a
+// wildcard over every net and element (printed in full each time), each "("
+// and "a" an object of its own; nothing nests. Ten thousand of them print
+// every net ten thousand times, in time linear in the objects (the walk
+// over the table kinds passes the empty buckets by).
+TEST(PrintCommand, TenThousandWildcardsEachPrintEveryNet) {
+  Adder w;
+  const int n = 10000;
+  std::string line = "print V(";
+  for (int i = 0; i < n; ++i) line += "*(";
+  line += "a" + std::string(n + 1, ')') + "\n";
+  w.write("deep.cmd", line);
+  const RunResult r = w.lsim({"-vector_file", "fa.vec", "-init_file", "deep.cmd"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t nets = 0;
+  for (size_t at = r.out.find("\nNet:         cout\n"); at != std::string::npos;
+       at = r.out.find("\nNet:         cout\n", at + 1))
+    ++nets;
+  EXPECT_EQ(nets, static_cast<size_t>(n));
 }
 
 }  // namespace
