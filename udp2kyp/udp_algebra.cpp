@@ -2,6 +2,7 @@
 #include "udp2kyp/udp_algebra.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -76,6 +77,10 @@ class CoverTrie {
     return bWalk(t, 0, 0, fn);
   }
 
+  // Appends every row that agrees with t wherever neither has "?" (the
+  // pairs of bCompHoldTerms; positions beyond either row are not compared).
+  void vCompatible(const TermRec& t, std::vector<int>& out) const { vWalkCompatible(t, 0, 0, out); }
+
  private:
   struct Node {
     std::vector<std::pair<UdpSymb, int>> kids;
@@ -97,6 +102,18 @@ class CoverTrie {
       if ((rel == 1 || rel == 2) && bWalk(t, child, depth + 1, fn)) return true;
     }
     return false;
+  }
+
+  void vWalkCompatible(const TermRec& t, int at, int depth, std::vector<int>& out) const {
+    const Node& nd = nodes_[static_cast<size_t>(at)];
+    if (depth == width_) {
+      out.insert(out.end(), nd.rows.begin(), nd.rows.end());
+      return;
+    }
+    const UdpSymb x = depth < t.nInps() ? t.peInpSymbs[static_cast<size_t>(depth)] : ERR;
+    for (const auto& [sym, child] : nd.kids) {
+      if (x == A || x == ERR || sym == A || sym == ERR || sym == x) vWalkCompatible(t, child, depth + 1, out);
+    }
   }
 
   int width_;
@@ -422,6 +439,23 @@ bool bInterTerms(const TermLink& edg, TermLink& hold) {
   }
   hold.resize(kept);
   return conflict;
+}
+
+void vForCompatiblePairs(const TermLink& a, const TermLink& b,
+                         const std::function<void(const TermRec&, const TermRec&)>& fn) {
+  int width = 0;
+  for (const TermLink* l : {&a, &b}) {
+    for (const TermRec& t : *l) width = std::max(width, t.nInps());
+  }
+  CoverTrie trie(width);
+  for (size_t j = 0; j < b.size(); ++j) trie.vAdd(b[j], static_cast<int>(j));
+  std::vector<int> rows;
+  for (const TermRec& r : a) {
+    rows.clear();
+    trie.vCompatible(r, rows);
+    std::sort(rows.begin(), rows.end());
+    for (int j : rows) fn(r, b[static_cast<size_t>(j)]);
+  }
 }
 
 bool bCompHoldTerms(const TermRec& a, const TermRec& b) {

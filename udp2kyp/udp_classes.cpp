@@ -1,11 +1,9 @@
 // Classification of a finished primitive and the class record builders.
 #include "udp2kyp/udp_classes.h"
 
-#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "udp2kyp/udp_algebra.h"
 #include "udp2kyp/udp_feedback.h"
@@ -24,74 +22,10 @@ bool bEdgeDataAt(const UdpInp& u, int k) {
   return false;
 }
 
-// The state-1 hold rows in a trie over their input symbols, for the
-// question "which rows agree with this one wherever neither has '?'"
-// without comparing every pair.
-class HoldTrie {
- public:
-  explicit HoldTrie(const TermLink& rows) {
-    nodes_.emplace_back();
-    for (size_t r = 0; r < rows.size(); ++r) {
-      int at = 0;
-      for (UdpSymb x : rows[r].peInpSymbs) {
-        int next = -1;
-        for (const auto& [sym, child] : nodes_[static_cast<size_t>(at)].kids) {
-          if (sym == x) next = child;
-        }
-        if (next < 0) {
-          next = static_cast<int>(nodes_.size());
-          nodes_[static_cast<size_t>(at)].kids.push_back({x, next});
-          nodes_.emplace_back();
-        }
-        at = next;
-      }
-      nodes_[static_cast<size_t>(at)].rows.push_back(static_cast<int>(r));
-    }
-  }
-
-  // The rows that bCompHoldTerms pairs with `t` (rows as wide as t), in
-  // row order.
-  void vCompatible(const TermRec& t, std::vector<int>& out) const {
-    out.clear();
-    vWalk(t, 0, 0, out);
-    std::sort(out.begin(), out.end());
-  }
-
- private:
-  struct Node {
-    std::vector<std::pair<UdpSymb, int>> kids;
-    std::vector<int> rows;
-  };
-
-  void vWalk(const TermRec& t, int at, size_t depth, std::vector<int>& out) const {
-    const Node& nd = nodes_[static_cast<size_t>(at)];
-    if (depth == t.peInpSymbs.size()) {
-      out.insert(out.end(), nd.rows.begin(), nd.rows.end());
-      return;
-    }
-    const UdpSymb x = t.peInpSymbs[depth];
-    for (const auto& [sym, child] : nd.kids) {
-      if (x == A || sym == A || sym == x) vWalk(t, child, depth + 1, out);
-    }
-  }
-
-  std::vector<Node> nodes_;
-};
-
 // Hold rows combined from the state-0 and state-1 rows (step 2.2 of the
 // hold builder), swallowed: for each state-0 row in order, each state-1 row
-// it agrees with in order, their intersection unless already made. Rows of
-// one primitive are all as wide; other widths take the pairwise test.
+// it agrees with in order, their intersection unless already made.
 void vCombineHold(const TermLink& h0, const TermLink& h1, TermLink& dst) {
-  if (h0.empty() || h1.empty()) {
-    iSwallTerms(dst);
-    return;
-  }
-  bool sameWidth = true;
-  for (const TermLink* l : {&h0, &h1}) {
-    for (const TermRec& r : *l) sameWidth = sameWidth && r.nInps() == h0.front().nInps();
-  }
-  const HoldTrie trie(sameWidth ? h1 : TermLink{});
   auto key = [](const TermRec& t) {
     std::string k;
     for (UdpSymb x : t.peInpSymbs) k += static_cast<char>(x);
@@ -101,24 +35,13 @@ void vCombineHold(const TermLink& h0, const TermLink& h1, TermLink& dst) {
   for (const TermRec& t : dst) {
     if (t.eOutVal == S && t.eStateVal == A) made.insert(key(t));
   }
-  std::vector<int> pair;
-  for (const TermRec& r0 : h0) {
-    if (sameWidth) {
-      trie.vCompatible(r0, pair);
-    } else {
-      pair.clear();
-      for (size_t j = 0; j < h1.size(); ++j) {
-        if (bCompHoldTerms(r0, h1[j])) pair.push_back(static_cast<int>(j));
-      }
-    }
-    for (int j : pair) {
-      TermRec c = r0;
-      c.eStateVal = A;
-      c.eOutVal = S;
-      vInterHoldTerms(c, h1[static_cast<size_t>(j)]);
-      if (made.insert(key(c)).second) dst.push_back(std::move(c));
-    }
-  }
+  vForCompatiblePairs(h0, h1, [&](const TermRec& r0, const TermRec& r1) {
+    TermRec c = r0;
+    c.eStateVal = A;
+    c.eOutVal = S;
+    vInterHoldTerms(c, r1);
+    if (made.insert(key(c)).second) dst.push_back(std::move(c));
+  });
   iSwallTerms(dst);
 }
 
