@@ -31,9 +31,13 @@ void give_back_for_retry() {
   }
 }
 
+// Set by the end of the run on exhaustion: the pools are gone.
+bool memory_exhausted = false;
+
 // Steps 3 to 5: release all memory the core can spare so the final report
 // can run, rank the memory-intensive faults, and end the run.
 [[noreturn]] void exhausted(Caller caller, size_t size) {
+  memory_exhausted = true;
   sim_free_foa_base_sort_array();
   sim_free_mem_pool_reserve();
   std::free(base_event_pool_ptr);
@@ -94,6 +98,8 @@ void on_new_failure() {
 }  // namespace
 
 void sim_catch_allocation_failures() { std::set_new_handler(on_new_failure); }
+
+int sim_memory_exhausted() { return memory_exhausted ? 1 : 0; }
 
 void* m_alloc(size_t size) {
   if (size == 0) return nullptr;

@@ -61,6 +61,11 @@ void* m_realloc(void* block, size_t size, size_t old_size);
 // built on the core calls it first thing in main.
 void sim_catch_allocation_failures();
 
+// 1 once the run is ending because memory is exhausted: the event and
+// fault-effect pools have been released, so nothing may simulate any more
+// (the end-of-run reports write what is known).
+int sim_memory_exhausted();
+
 // Frees every reserve block, clamps `sim_mem_reserve_value` to 0..64 and
 // allocates that many 2 MB blocks (a block that cannot be had leaves its
 // slot null). Returns 1. The memory-reserve command calls it.

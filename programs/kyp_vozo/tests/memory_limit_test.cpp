@@ -38,12 +38,13 @@ TEST(MemoryLimit, ExhaustionEndsTheRunWithItsMessageAndStatus18) {
   w.write("c6288.vec", vec);
   // Limits at which the memory runs out at different places of the fault
   // simulator's start-up and first vectors (the fault-effect index, the
-  // pools, the loader), and of the test generator's.
+  // pools, the loader), and of the test generator's random phase.
   struct Case {
     const char* program;
     int kb;
   };
-  for (const Case& c : {Case{"kyp_vozo", 20000}, Case{"kyp_vozo", 25000}, Case{"kyp_vozo", 40000},
+  for (const Case& c : {Case{"kyp_vozo", 16000}, Case{"kyp_vozo", 20000}, Case{"kyp_vozo", 25000},
+                        Case{"kyp_vozo", 40000}, Case{"kyp_atg", 11000}, Case{"kyp_atg", 12000},
                         Case{"kyp_atg", 15000}}) {
     const std::string what = std::string(c.program) + " under ulimit -v " + std::to_string(c.kb);
     std::vector<std::string> argv = {kyp::test::bin(c.program), "c6288"};
@@ -51,6 +52,9 @@ TEST(MemoryLimit, ExhaustionEndsTheRunWithItsMessageAndStatus18) {
     r = limited(w, c.kb, argv);
     EXPECT_FALSE(r.signaled) << what << "\n" << r.out << r.err;
     EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << what << "\n" << r.err;
+    // The end of the run after the message simulates nothing more (the
+    // test generator's last judgement of its vectors needs the pools).
+    EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << what << "\n" << r.out;
     EXPECT_EQ(r.status, 18) << what << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find("<20102> ABORT: Virtual memory exhausted. Allocated "), std::string::npos)
         << what << "\n" << r.out << r.err;
