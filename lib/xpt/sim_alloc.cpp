@@ -81,7 +81,6 @@ bool memory_exhausted = false;
 // records the shedding would touch. Then the run ends as an exhausted
 // m_alloc ends it; the size of the request is not known here (0).
 void on_new_failure() {
-  static bool ending = false;
   for (void* block : sim_mem_reserve) {
     if (block != nullptr) {
       sim_free_one_reserve_block();
@@ -90,8 +89,7 @@ void on_new_failure() {
   }
   // A request that fails while the end of the run is being reported: the
   // message has been given, end at once.
-  if (ending) std::_Exit(18);
-  ending = true;
+  if (memory_exhausted) std::_Exit(18);
   exhausted(Caller::alloc, 0);
 }
 
