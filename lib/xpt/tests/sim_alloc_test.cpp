@@ -261,7 +261,7 @@ TEST(SimAllocExhaustion, LogicSimulationEndsTheRunWithoutRankingFaults) {
 // allocator does: one reserve block given back per refusal, then 20101 in
 // fault simulation and fatal 20102 with status 18. The handler is called
 // directly (as operator new calls it) in every build, and by a real
-// shortage where the address space can be limited.
+// shortage where the address space can be limited (next test).
 TEST(SimAllocExhaustion, RefusedOperatorNewEndsTheRunAsTheAllocatorDoes) {
   auto r = alloc_probe({"new-handler", "2", "fault"});
   EXPECT_EQ(r.status, 18) << r.out << r.err;
@@ -272,11 +272,15 @@ TEST(SimAllocExhaustion, RefusedOperatorNewEndsTheRunAsTheAllocatorDoes) {
             "\nKYP/PROBE <20102> ABORT: Virtual memory exhausted. Allocated 0. Requested 0.\n"
             "exit_simulation 18 held 0\n")
       << r.out;
+}
+
+TEST(SimAllocExhaustion, ContainerBlocksUnderAnAddressSpaceLimitEndTheRunAsTheAllocatorDoes) {
 #ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizer's operator new does not call the new-handler and an "
-                  "address-space limit cannot be used in this build; the handler was called directly";
+  GTEST_SKIP() << "the sanitizer's operator new does not call the new-handler and an address-space limit "
+                  "cannot be used in this build (RefusedOperatorNewEndsTheRunAsTheAllocatorDoes calls the "
+                  "handler directly)";
 #endif
-  r = alloc_probe({"new-limit", "2"});
+  auto r = alloc_probe({"new-limit", "2"});
   EXPECT_EQ(r.status, 18) << r.out << r.err;
   EXPECT_TRUE(std::regex_search(
       r.out, std::regex(R"(^reserve held 2\n\nKYP/PROBE <20102> ABORT: Virtual memory exhausted\. )"

@@ -53,8 +53,11 @@ TEST(StartupFile, CrLfLineEndsReadAsLineEnds) {
   EXPECT_FALSE(has(got.out, "WARNING") || has(got.out, "ERROR")) << got.out;
   EXPECT_TRUE(has(got.out, "             a :=  input [      0ns:D,     20ns:S,     80ns:D ];  # rz\n")) << got.out;
   EXPECT_TRUE(has(got.out, "Maximum oscillations  is 25.\nOscillation set_to_x option is off.\n(echo) print  a\n\nNet:         a\n")) << got.out;
-  // The same run but for the banner's date and time.
-  auto body = [](const std::string& s) { return s.substr(s.find('\n')); };
+  // The same run but for the banner's date and the time report.
+  auto body = [](const std::string& s) {
+    const size_t from = s.find('\n');
+    return s.substr(from, s.find("+---") - from);
+  };
   EXPECT_EQ(body(got.out), body(want.out));
 }
 
