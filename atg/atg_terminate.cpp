@@ -13,6 +13,7 @@
 #include "atg/atg_scan_report.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
+#include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fltio.h"
@@ -165,7 +166,9 @@ void print_dropped_by_limits(FILE* stream) {
 int atg_end_of_run_active = 0;
 
 int call_atg_terminate(int code) {
-  atg_settle_parallel_drops();  // the fault simulation judges the vectors before anything is written
+  // The fault simulation judges the vectors before anything is written;
+  // not once memory is exhausted (its pools are gone).
+  if (!sim_memory_exhausted()) atg_settle_parallel_drops();
   atg_end_of_run_active = 1;
   if (code == 0) process_waiting_scan_in_outs();
   else std::fputs("\nStopping because of ERRORS.\n", stdout);

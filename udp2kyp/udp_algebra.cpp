@@ -2,9 +2,11 @@
 #include "udp2kyp/udp_algebra.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -75,6 +77,10 @@ class CoverTrie {
     return bWalk(t, 0, 0, fn);
   }
 
+  // Appends every row that agrees with t wherever neither has "?" (the
+  // pairs of bCompHoldTerms; positions beyond either row are not compared).
+  void vCompatible(const TermRec& t, std::vector<int>& out) const { vWalkCompatible(t, 0, 0, out); }
+
  private:
   struct Node {
     std::vector<std::pair<UdpSymb, int>> kids;
@@ -96,6 +102,18 @@ class CoverTrie {
       if ((rel == 1 || rel == 2) && bWalk(t, child, depth + 1, fn)) return true;
     }
     return false;
+  }
+
+  void vWalkCompatible(const TermRec& t, int at, int depth, std::vector<int>& out) const {
+    const Node& nd = nodes_[static_cast<size_t>(at)];
+    if (depth == width_) {
+      out.insert(out.end(), nd.rows.begin(), nd.rows.end());
+      return;
+    }
+    const UdpSymb x = depth < t.nInps() ? t.peInpSymbs[static_cast<size_t>(depth)] : ERR;
+    for (const auto& [sym, child] : nd.kids) {
+      if (x == A || x == ERR || sym == A || sym == ERR || sym == x) vWalkCompatible(t, child, depth + 1, out);
+    }
   }
 
   int width_;
@@ -340,9 +358,26 @@ void vEdg2LevTerms(TermLink& l) {
   }
 }
 
+namespace {
+
+// Appends a row unless the list holds one of its output, state and inputs
+// (the test of pGetTermByStamp), the rows already in it kept in `keys`.
+void vAddUnique(TermLink& l, std::unordered_set<std::string>& keys, TermRec&& t) {
+  if (t.peInpSymbs.empty() || (t.eOutVal == ERR && t.eStateVal == ERR)) {
+    if (pGetTermByStamp(l, t.eOutVal, t.eStateVal, &t.peInpSymbs)) return;
+  } else if (keys.count(pcRowKey(t)) != 0) {
+    return;
+  }
+  keys.insert(pcRowKey(t));
+  l.push_back(std::move(t));
+}
+
+}  // namespace
+
 bool bGetEdg2LevTerms(UdpInp& u, bool edgesStay, int kept) {
   if (u.iNmbLevSetTerms == 0 && u.iNmbEdgDataTerms == 0) return false;
   TermLink l1, l2, l3;
+  std::unordered_set<std::string> keys2, keys3;
   iCpyTerms(l1, u.pTerms, u.iLevSetFirst, u.iNmbLevSetTerms, ERR, A, A);
   if (edgesStay) {
     iCpyTerms(l2, u.pTerms, u.iEdgDataFirst, u.iNmbEdgDataTerms, ERR, A, A);
@@ -350,13 +385,13 @@ bool bGetEdg2LevTerms(UdpInp& u, bool edgesStay, int kept) {
     for (int i = u.iEdgDataFirst; i < u.iEdgDataFirst + u.iNmbEdgDataTerms; ++i) {
       TermRec t = u.pTerms[static_cast<size_t>(i)];
       vEdg2Lev(t, kept);
-      if (!pGetTermByStamp(l2, t.eOutVal, t.eStateVal, &t.peInpSymbs)) l2.push_back(std::move(t));
+      vAddUnique(l2, keys2, std::move(t));
     }
   }
   for (int i = u.iHoldFirst; i < u.iHoldFirst + u.iNmbHoldTerms; ++i) {
     TermRec t = u.pTerms[static_cast<size_t>(i)];
     vEdg2Lev(t, kept);
-    if (!pGetTermByStamp(l3, t.eOutVal, t.eStateVal, &t.peInpSymbs)) l3.push_back(std::move(t));
+    vAddUnique(l3, keys3, std::move(t));
   }
   if (!l2.empty() && !l3.empty()) bInterTerms(l2, l3);
   const int n1 = static_cast<int>(l1.size()), n2 = static_cast<int>(l2.size()),
@@ -374,16 +409,53 @@ bool bGetEdg2LevTerms(UdpInp& u, bool edgesStay, int kept) {
 }
 
 bool bInterTerms(const TermLink& edg, TermLink& hold) {
+  // For each edge row in order, the first hold row left with its inputs:
+  // the hold rows by inputs, in order, so that each step is one lookup.
+  auto key = [](const TermRec& t) {
+    std::string k;
+    for (UdpSymb x : t.peInpSymbs) k += static_cast<char>(x);
+    return k;
+  };
+  std::unordered_map<std::string, std::vector<size_t>> at;
+  for (size_t h = hold.size(); h-- > 0;) at[key(hold[h])].push_back(h);  // last entry: the first row
+  std::vector<char> erased(hold.size(), 0);
+  bool conflict = false;
   for (const TermRec& e : edg) {
-    for (size_t h = 0; h < hold.size(); ++h) {
-      if (hold[h].peInpSymbs == e.peInpSymbs) {
-        if (hold[h].eOutVal != e.eOutVal) return true;
-        hold.erase(hold.begin() + static_cast<long>(h));
-        break;
-      }
+    auto it = at.find(key(e));
+    if (it == at.end() || it->second.empty()) continue;
+    const size_t h = it->second.back();
+    if (hold[h].eOutVal != e.eOutVal) {
+      conflict = true;
+      break;
     }
+    erased[h] = 1;
+    it->second.pop_back();
   }
-  return false;
+  size_t kept = 0;
+  for (size_t h = 0; h < hold.size(); ++h) {
+    if (erased[h]) continue;
+    if (kept != h) hold[kept] = std::move(hold[h]);
+    ++kept;
+  }
+  hold.resize(kept);
+  return conflict;
+}
+
+void vForCompatiblePairs(const TermLink& a, const TermLink& b,
+                         const std::function<void(const TermRec&, const TermRec&)>& fn) {
+  int width = 0;
+  for (const TermLink* l : {&a, &b}) {
+    for (const TermRec& t : *l) width = std::max(width, t.nInps());
+  }
+  CoverTrie trie(width);
+  for (size_t j = 0; j < b.size(); ++j) trie.vAdd(b[j], static_cast<int>(j));
+  std::vector<int> rows;
+  for (const TermRec& r : a) {
+    rows.clear();
+    trie.vCompatible(r, rows);
+    std::sort(rows.begin(), rows.end());
+    for (int j : rows) fn(r, b[static_cast<size_t>(j)]);
+  }
 }
 
 bool bCompHoldTerms(const TermRec& a, const TermRec& b) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "udp2kyp/udp_model.h"
 
@@ -100,6 +101,11 @@ void vEdg2LevTerms(TermLink& l);
 bool bGetEdg2LevTerms(UdpInp& u, bool edgesStay, int kept);
 bool bInterTerms(const TermLink& edg, TermLink& hold);
 bool bCompHoldTerms(const TermRec& a, const TermRec& b);
+// Calls fn(r, q) for every pair of a row r of `a` and a row q of `b` that
+// bCompHoldTerms pairs, in the order of a nested loop over a then b; the
+// rows of b that agree with r are found through a trie, not by testing each.
+void vForCompatiblePairs(const TermLink& a, const TermLink& b,
+                         const std::function<void(const TermRec&, const TermRec&)>& fn);
 void vInterHoldTerms(TermRec& a, const TermRec& b);
 TermLink& pInterHoldSetTerms(TermLink& hold, const TermLink& set);
 int iCpyTerms(TermLink& dst, const TermLink& src, int first, int count, UdpSymb excl,

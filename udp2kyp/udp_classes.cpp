@@ -1,6 +1,10 @@
 // Classification of a finished primitive and the class record builders.
 #include "udp2kyp/udp_classes.h"
 
+#include <string>
+#include <unordered_set>
+#include <utility>
+
 #include "udp2kyp/udp_algebra.h"
 #include "udp2kyp/udp_feedback.h"
 #include "udp2kyp/udp_verify.h"
@@ -19,18 +23,25 @@ bool bEdgeDataAt(const UdpInp& u, int k) {
 }
 
 // Hold rows combined from the state-0 and state-1 rows (step 2.2 of the
-// hold builder), swallowed.
+// hold builder), swallowed: for each state-0 row in order, each state-1 row
+// it agrees with in order, their intersection unless already made.
 void vCombineHold(const TermLink& h0, const TermLink& h1, TermLink& dst) {
-  for (const TermRec& r0 : h0) {
-    for (const TermRec& r1 : h1) {
-      if (!bCompHoldTerms(r0, r1)) continue;
-      TermRec c = r0;
-      c.eStateVal = A;
-      c.eOutVal = S;
-      vInterHoldTerms(c, r1);
-      if (!pGetTermByStamp(dst, S, A, &c.peInpSymbs)) dst.push_back(std::move(c));
-    }
+  auto key = [](const TermRec& t) {
+    std::string k;
+    for (UdpSymb x : t.peInpSymbs) k += static_cast<char>(x);
+    return k;
+  };
+  std::unordered_set<std::string> made;
+  for (const TermRec& t : dst) {
+    if (t.eOutVal == S && t.eStateVal == A) made.insert(key(t));
   }
+  vForCompatiblePairs(h0, h1, [&](const TermRec& r0, const TermRec& r1) {
+    TermRec c = r0;
+    c.eStateVal = A;
+    c.eOutVal = S;
+    vInterHoldTerms(c, r1);
+    if (made.insert(key(c)).second) dst.push_back(std::move(c));
+  });
   iSwallTerms(dst);
 }
 

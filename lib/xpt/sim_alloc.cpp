@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
@@ -30,9 +31,13 @@ void give_back_for_retry() {
   }
 }
 
+// Set by the end of the run on exhaustion: the pools are gone.
+bool memory_exhausted = false;
+
 // Steps 3 to 5: release all memory the core can spare so the final report
 // can run, rank the memory-intensive faults, and end the run.
 [[noreturn]] void exhausted(Caller caller, size_t size) {
+  memory_exhausted = true;
   sim_free_foa_base_sort_array();
   sim_free_mem_pool_reserve();
   std::free(base_event_pool_ptr);
@@ -69,7 +74,30 @@ void give_back_for_retry() {
   exhausted(Caller::realloc, size);
 }
 
+// The new-handler of the core programs: `operator new` calls it each time
+// the system refuses a request. While the reserve holds a block, one block
+// is given back and the request retried; fault effects are not shed here,
+// since the allocation may come from the middle of a change to the very
+// records the shedding would touch. Then the run ends as an exhausted
+// m_alloc ends it; the size of the request is not known here (0).
+void on_new_failure() {
+  for (void* block : sim_mem_reserve) {
+    if (block != nullptr) {
+      sim_free_one_reserve_block();
+      return;
+    }
+  }
+  // A request that fails while the end of the run is being reported: the
+  // message has been given, end at once.
+  if (memory_exhausted) std::_Exit(18);
+  exhausted(Caller::alloc, 0);
+}
+
 }  // namespace
+
+void sim_catch_allocation_failures() { std::set_new_handler(on_new_failure); }
+
+int sim_memory_exhausted() { return memory_exhausted ? 1 : 0; }
 
 void* m_alloc(size_t size) {
   if (size == 0) return nullptr;

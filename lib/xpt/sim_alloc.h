@@ -53,6 +53,19 @@ void* m_free(void* block, size_t size);
 // not less than that). Exhaustion as `m_alloc`, with messages 20104/20105.
 void* m_realloc(void* block, size_t size, size_t old_size);
 
+// Makes a failed `operator new` anywhere in the process (the containers of
+// the core and of the program) end the run as an exhausted `m_alloc` does:
+// while the reserve holds a block one is given back and the request retried,
+// then message 20101 (fault simulation) and fatal 20102 with "Requested 0"
+// (the size is not known there) end the run with status 18. Each program
+// built on the core calls it first thing in main.
+void sim_catch_allocation_failures();
+
+// 1 once the run is ending because memory is exhausted: the event and
+// fault-effect pools have been released, so nothing may simulate any more
+// (the end-of-run reports write what is known).
+int sim_memory_exhausted();
+
 // Frees every reserve block, clamps `sim_mem_reserve_value` to 0..64 and
 // allocates that many 2 MB blocks (a block that cannot be had leaves its
 // slot null). Returns 1. The memory-reserve command calls it.

@@ -31,6 +31,45 @@ size_t index_slot(uint32_t hash) {
   return index_bits == 0 ? 0 : (hash * 0x9E3779B1u) >> (32 - index_bits);
 }
 
+// For each kind, one bit per bucket that holds at least one symbol of that
+// kind, so that a walk over one kind (sim_get_next_symbol, the wildcard
+// iteration over vectors, buses and timeplates) passes over the empty
+// buckets 64 at a time instead of reading all 65537 heads for a handful of
+// symbols. A kind's map is made with its first symbol.
+constexpr int kBucketWords = (SIM_HASH_BUCKETS + 63) / 64;
+std::vector<uint64_t> kind_buckets[256];
+
+void mark_bucket(int kind, int bucket) {
+  std::vector<uint64_t>& map = kind_buckets[kind & 0xff];
+  if (map.empty()) map.assign(kBucketWords, 0);
+  map[static_cast<size_t>(bucket) >> 6] |= uint64_t{1} << (bucket & 63);
+}
+
+// Clears the bucket's bit of a kind unless another symbol of the kind is
+// still in the bucket.
+void unmark_bucket(int kind, int bucket) {
+  std::vector<uint64_t>& map = kind_buckets[kind & 0xff];
+  if (map.empty()) return;
+  for (const sim_symbol* s = hashtab[bucket]; s != nullptr; s = s->next)
+    if (s->kind == kind) return;
+  map[static_cast<size_t>(bucket) >> 6] &= ~(uint64_t{1} << (bucket & 63));
+}
+
+// The first bucket from `bucket` on that holds a symbol of the kind;
+// SIM_HASH_BUCKETS when there is none.
+int next_marked_bucket(int kind, int bucket) {
+  const std::vector<uint64_t>& map = kind_buckets[kind & 0xff];
+  if (map.empty() || bucket >= SIM_HASH_BUCKETS) return SIM_HASH_BUCKETS;
+  size_t w = static_cast<size_t>(bucket) >> 6;
+  uint64_t bits = map[w] & (~uint64_t{0} << (bucket & 63));
+  while (bits == 0) {
+    if (++w >= map.size()) return SIM_HASH_BUCKETS;
+    bits = map[w];
+  }
+  const int b = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+  return b < SIM_HASH_BUCKETS ? b : SIM_HASH_BUCKETS;
+}
+
 // The smallest index: 2^10 heads. A run with a small circuit touches only
 // those; the index doubles as symbols are added.
 constexpr int kMinIndexBits = 10;
@@ -173,9 +212,11 @@ int hash_str(const char* name) { return sim_hash_bucket(sim_symbol_hash(name)); 
 
 void sim_symtab_link_head(sim_symbol* symbol) {
   symbol->hash = sim_symbol_hash(symbol->name);
-  sim_symbol*& head = hashtab[sim_hash_bucket(symbol->hash)];
+  const int bucket = sim_hash_bucket(symbol->hash);
+  sim_symbol*& head = hashtab[bucket];
   symbol->next = head;
   head = symbol;
+  mark_bucket(symbol->kind, bucket);
   if (++index_count > index_heads.size()) rebuild_index(index_bits == 0 ? kMinIndexBits : index_bits + 1);
   sim_symbol*& index_head = index_heads[index_slot(symbol->hash)];
   symbol->next_in_index = index_head;
@@ -198,6 +239,7 @@ void sim_symtab_unlink(sim_symbol** link) {
   while (*in_index != symbol) in_index = &(*in_index)->next_in_index;
   *in_index = symbol->next_in_index;
   --index_count;
+  unmark_bucket(symbol->kind, sim_hash_bucket(symbol->hash));
 }
 
 sim_symbol* sim_install(const char* name, int kind, sim_symbol_value value) {
@@ -298,16 +340,21 @@ int sim_lookup_el_num(const char* name) {
 
 sim_symbol* sim_get_next_symbol(sim_symbol* previous, int kind) {
   if (kind == SIM_SYM_PIN) return nullptr;
-  int bucket = 0;
-  sim_symbol* s = hashtab[0];
+  int bucket;
+  sim_symbol* s;
   if (previous != nullptr) {
     bucket = sim_hash_bucket(previous->hash);
     s = previous->next;
+  } else {
+    bucket = next_marked_bucket(kind, 0);
+    if (bucket >= SIM_HASH_BUCKETS) return nullptr;
+    s = hashtab[bucket];
   }
   for (;;) {
     for (; s != nullptr; s = s->next)
       if (s->kind == kind) return s;
-    if (++bucket >= SIM_HASH_BUCKETS) return nullptr;
+    bucket = next_marked_bucket(kind, bucket + 1);
+    if (bucket >= SIM_HASH_BUCKETS) return nullptr;
     s = hashtab[bucket];
   }
 }

@@ -13,8 +13,11 @@
 // so lookups go through a second index that grows with the table: every
 // symbol is also on a short chain keyed by its full name hash, in the same
 // newest-first order, so a lookup finds exactly the symbol the bucket walk
-// would find. Symbols enter and leave the table only through
-// `sim_symtab_link_head` and `sim_symtab_unlink`, which keep both in step.
+// would find. A map per kind of the buckets holding symbols of that kind
+// lets a walk over one kind pass the other buckets by. Symbols enter and
+// leave the table only through `sim_symtab_link_head` and
+// `sim_symtab_unlink`, which keep all three in step; a symbol's kind does not
+// change while it is in the table.
 #pragma once
 
 #include <cstddef>

@@ -91,13 +91,24 @@ class Reader {
   int n_ = 0;
 };
 
+// The next byte of the stream; CR LF reads as one newline where the buffer
+// takes CR LF as a line end.
+int next_byte(xpt_file_buf* b) {
+  const int c = getc_unlocked(b->fp);
+  if (c != '\r' || !b->crlf_line_ends) return c;
+  const int d = getc_unlocked(b->fp);
+  if (d == '\n') return d;
+  if (d != EOF) std::ungetc(d, b->fp);
+  return c;
+}
+
 // The reader rules of the line readers: `term` is the terminator of
 // xpt_get_file_line_term (or EOF for none), `zolt` enables brace comments.
 int read_line(xpt_file_buf* b, int term, bool zolt) {
   if (!b || !b->fp) return -1;
   Reader r(b);
   for (;;) {
-    int c = getc_unlocked(b->fp);
+    int c = next_byte(b);
     if (c == EOF) {
       if (r.length() == 0) return r.fail();
       // A last line without its newline: returned, and counted as a line.
@@ -115,7 +126,7 @@ int read_line(xpt_file_buf* b, int term, bool zolt) {
         if (!r.put(' ')) return r.fail();
         break;
       case '\\': {
-        const int next = getc_unlocked(b->fp);
+        const int next = next_byte(b);
         if (next == '\n') {
           ++b->line_num;
           break;

@@ -37,6 +37,11 @@ struct xpt_file_buf {
   int line_num = 0;           // newlines consumed so far
   int spare = 0;              // cleared at open
   int error = 0;              // 0, XPT_FILE_BUF_FAILED or XPT_FILE_BUF_BAD_BYTE
+  // Set by the caller after the open: a carriage return right before a
+  // newline is then part of the line end (the line readers of command input,
+  // whose files may have CR LF line ends). Any other carriage return still
+  // stops reading.
+  bool crlf_line_ends = false;
 };
 
 // Opens `file_name` with `mode` for line reading, keeping copies of both.

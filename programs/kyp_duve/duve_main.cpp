@@ -270,6 +270,7 @@ void print_file_coverage() {
 void simulate_cmd(char* args);
 
 int main(int argc, char** argv) {
+  sim_catch_allocation_failures();
   simmain_argc = argc;
   simmain_argv = argv;
   set_identity(argc, argv);

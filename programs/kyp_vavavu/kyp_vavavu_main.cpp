@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
@@ -20,6 +21,7 @@
 #include "sim/sim_read_circuit.h"
 
 int main(int argc, char** argv) {
+  sim_catch_allocation_failures();
   KYP_VAVAVU = 1;
   xpt_init_xpt_env("VAVAVU", "FMD Generator", KYP_RELEASE_STRING, "KYP_VAVAVU - generates the fmd file.");
   simmain_argc = argc;

@@ -4,6 +4,7 @@
 // tells the role from the invocation name and hands over to simcontrol.
 #include <cstring>
 
+#include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_util.h"
@@ -22,6 +23,7 @@ bool begins_with(const char* name, const char* prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sim_catch_allocation_failures();
   sim_install_program_hooks(sim_neutral_program_hooks);
   simmain_argc = argc;
   simmain_argv = argv;

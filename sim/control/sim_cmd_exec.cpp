@@ -38,16 +38,28 @@ std::vector<FILE*> sim_stdout_stack{stdout};
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// Reads one line from `sim_stdin` into cmd_line_buf; false when there is no
-// line (end of input, or a non-ASCII character).
 // The longest command line (continuations included): far above any
 // command, far below what exhausts memory.
 constexpr size_t kMaxCommandLine = size_t{16} << 20;
 
+// The next character of the command input. A carriage return right before
+// a newline is part of the line end, so that command and start-up files
+// written with CR LF line ends read as they look.
+int next_char() {
+  const int c = xpt_fgetc(sim_stdin);
+  if (c != '\r') return c;
+  const int d = xpt_fgetc(sim_stdin);
+  if (d == '\n') return d;
+  if (d != EOF) std::ungetc(d, sim_stdin);
+  return c;
+}
+
+// Reads one line from `sim_stdin` into cmd_line_buf; false when there is no
+// line (end of input, or a non-ASCII character).
 bool read_into_buffer() {
   cmd_line_buf.clear();
   if (sim_stdin == nullptr) return false;
-  int c = xpt_fgetc(sim_stdin);
+  int c = next_char();
   if (c == EOF) return false;
   for (;;) {
     if (c == EOF || c == '\n') break;
@@ -72,9 +84,9 @@ bool read_into_buffer() {
     if (c == '\t') {
       cmd_line_buf += ' ';
     } else if (c == '\\') {
-      const int d = xpt_fgetc(sim_stdin);
+      const int d = next_char();
       if (d == '\n') {
-        c = xpt_fgetc(sim_stdin);
+        c = next_char();
         continue;
       }
       cmd_line_buf += '\\';
@@ -83,7 +95,7 @@ bool read_into_buffer() {
     } else {
       cmd_line_buf += static_cast<char>(c);
     }
-    c = xpt_fgetc(sim_stdin);
+    c = next_char();
   }
   xpt_str_zero_double_dash_comment(cmd_line_buf.data());
   cmd_line_buf.resize(std::strlen(cmd_line_buf.c_str()));

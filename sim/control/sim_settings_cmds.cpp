@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -129,7 +130,9 @@ void oscillations_cmd(char* args) {
       sim_xpt_err(2, 20523, "Oscillations value %s must be greater than or equal to 0.", tok.c_str());
     } else {
       osc_threshold = static_cast<int>(n);
-      max_oscillations = (atpg_flag || dfta_flag) ? 0 : osc_threshold + 20;
+      // The limit is 20 above the threshold, held at the largest int for a
+      // threshold that close to it.
+      max_oscillations = (atpg_flag || dfta_flag) ? 0 : osc_threshold > INT_MAX - 20 ? INT_MAX : osc_threshold + 20;
       for (int el = 1; el <= element_count; ++el) el_supp_array[el].osc_count = 0;
       if (next_token(&cursor, &tok)) {
         if (lower_equal(tok, "set_to_x") || lower_equal(tok, "settox"))

@@ -646,10 +646,12 @@ void sim_read_bvc_vector() {
     }
     have = false;
     const double t = rd.base + rd.ahead.time;
-    if (t > SIM_MAX_TIME) {
+    // Beyond the end of simulated time, or more vector periods ahead than
+    // can be simulated: the event file is refused there.
+    if (sim_input_time_too_far(t)) {
       sim_xpt_err(3, 22918, "Bvc file missing event field or time too large at line %d.", rd.ahead.line);
       rd.waiting = false;
-      sim_stop_flag = SIM_STOP_TIME_OVERFLOW;
+      sim_refuse_vector_time();
       return;
     }
     if (t >= next) {

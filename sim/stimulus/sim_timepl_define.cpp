@@ -428,6 +428,7 @@ void timeplate_cmd(char* args) {
   Reader r;
   std::string first(a);
   xpt_init_file_buf(&r.buf, "stdin", "r", sim_stdin, first.c_str(), nullptr);
+  r.buf.crlf_line_ends = true;  // command input, as the command reader takes it
   xpt_str_zero_zolt_comment(r.buf.line);
   r.cursor = r.buf.line;
   double period = 0;

@@ -500,9 +500,16 @@ int sim_read_vcd_cycle(double cycle_end) {
         rd.skipping = true;
         continue;
       }
-      if (t > SIM_MAX_TIME) {
-        sim_stop_flag = SIM_STOP_TIME_OVERFLOW;
+      // A time that overflows (a huge $timescale, say) or leaps over more
+      // vector periods than can be simulated: the dump is refused there.
+      if (sim_input_time_too_far(t)) {
+        sim_xpt_err(3, 22915,
+                    "Vcd file time too large at line %d.\nTime %.0f lies beyond the end of simulated time or more "
+                    "than %.0f timeplate periods ahead.",
+                    vector_file_line_num, t, SIM_MAX_IDLE_PERIODS);
+        sim_refuse_vector_time();
         rd.skipping = true;
+        rd.at_end = true;
         return 1;
       }
       rd.skipping = false;

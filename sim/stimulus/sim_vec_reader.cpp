@@ -592,6 +592,10 @@ void sim_get_next_vector() {
                   "Duplicate times in vector file %s at line %d.\nTime %6.0f is specified more than once. Input data is "
                   "simulated successively.",
                   src(), vector_file_line_num, t);
+    if (sim_input_time_too_far(t)) {
+      sim_refuse_vector_file_time(21801, src(), t);
+      return;
+    }
   }
   if (t > SIM_MAX_TIME) {
     sim_stop_flag = SIM_STOP_TIME_OVERFLOW;

@@ -271,6 +271,25 @@ bool vector_source_failed = false;
 
 int sim_vector_source_failed() { return vector_source_failed ? 1 : 0; }
 
+int sim_input_time_too_far(double t) {
+  if (!(t <= SIM_MAX_TIME)) return 1;  // beyond the end, or not a number
+  const double period = sim_timepl_ptr != nullptr && sim_timepl_ptr->period > 0 ? sim_timepl_ptr->period : 1;
+  return t - wheel_timestep > period * SIM_MAX_IDLE_PERIODS ? 1 : 0;
+}
+
+void sim_refuse_vector_time() {
+  vector_source_failed = true;
+  sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
+}
+
+void sim_refuse_vector_file_time(int number, const char* name, double t) {
+  sim_xpt_err(3, number,
+              "Invalid time in vector file %s at line %d.\nTime %6.0f lies beyond the end of simulated time or more "
+              "than %.0f timeplate periods ahead.",
+              name, vector_file_line_num, t, SIM_MAX_IDLE_PERIODS);
+  sim_refuse_vector_time();
+}
+
 FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name) {
   if (explicit_name) {
     *opened = name;
@@ -423,8 +442,8 @@ void sim_new_vec_file(const char* spec) {
     return;
   }
   if (t >= 0) reset_unstable_switches();
-  if (t > SIM_MAX_TIME) {
-    sim_stop_flag = SIM_STOP_TIME_OVERFLOW;
+  if (t >= 0 && sim_input_time_too_far(t)) {
+    sim_refuse_vector_file_time(21850, vector_file_name, t);
     return;
   }
   if (t <= 0 && wheel_timestep == 0) {

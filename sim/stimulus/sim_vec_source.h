@@ -44,9 +44,26 @@ int sim_check_vec_source_list(const char* list);
 // last in *opened.
 FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int explicit_name);
 // 1 once a vector source the user named (a file or a list element) could
-// not be opened (error 38000): a batch run then ends with a failure
-// status, not as if it had simulated. Missing default files do not count.
+// not be opened (error 38000), or an input time was refused
+// (sim_refuse_vector_time): a batch run then ends with a failure status,
+// not as if it had simulated. Missing default files do not count.
 int sim_vector_source_failed();
+// Most vector periods that one step of an input's time may leap over: each
+// is simulated as a vector of its own (strobes, a line of results), so a
+// time further ahead (a huge timescale, a time of many digits) is refused
+// rather than simulated for hours.
+inline constexpr double SIM_MAX_IDLE_PERIODS = 1e6;
+// 1 when an input time `t` lies beyond the end of simulated time or more
+// than SIM_MAX_IDLE_PERIODS periods of the current timeplate after the
+// current time. The readers then report the time and call
+// sim_refuse_vector_time.
+int sim_input_time_too_far(double t);
+// Stops the run at an input time that cannot be simulated (stop reason 12)
+// and marks the source failed, as sim_vector_source_failed tells.
+void sim_refuse_vector_time();
+// The same for a time of a vector file line, reported first as error
+// `number` (21801 or 21850) with the file name and the line.
+void sim_refuse_vector_file_time(int number, const char* name, double t);
 // Closes the stream held in the variables, then opens a file or a filter.
 FILE* openVectorSource(const char* spec, FILE** stream, int* is_pipe);
 // The shell command of a filter: the template of its definition with the

@@ -163,4 +163,42 @@ BENCHMARK(BM_RowsOfOneTable)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// One latch-like table of `rows` distinct rows over 14 inputs: a quarter set
+// rows, the others hold rows ("-") of state 0 and of state 1, whose pairs
+// the hold builder combines. The time should grow linearly with the rows
+// (the pairs that agree are found through a trie, not by testing each).
+void write_hold_rows(const fs::path& file, int rows) {
+  constexpr int n = 14;
+  std::string ports, rowText;
+  for (int i = 0; i < n; ++i) ports += (i ? ", i" : "i") + std::to_string(i);
+  std::vector<char> used(size_t{1} << n, 0);
+  std::uint32_t x = 54321;
+  for (int made = 0; made < rows;) {
+    x = x * 1103515245u + 12345u;
+    const std::uint32_t v = (x >> 8) & ((1u << n) - 1);
+    if (used[v]) continue;
+    used[v] = 1;
+    for (int i = 0; i < n; ++i) rowText += ((v >> i) & 1) ? "1 " : "0 ";
+    if (made % 4 == 0)
+      rowText += std::string(": ? : ") + (__builtin_popcount(v) & 1 ? "1" : "0") + " ;\n";
+    else
+      rowText += std::string(": ") + (made % 2 ? "1" : "0") + " : - ;\n";
+    ++made;
+  }
+  std::ofstream(file) << "primitive big (q, " << ports << ");\n output q; reg q; input " << ports << ";\n table\n"
+                      << rowText << " endtable\nendprimitive\n";
+}
+
+void BM_HoldRowsOfOneTable(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const fs::path dir = make_dir("hold" + std::to_string(rows));
+  write_hold_rows(dir / "big.v", rows);
+  double rss = 0;
+  for (auto _ : state) rss = run(dir, {"-v", "big.v"});
+  state.counters["peak_rss_MB"] = rss;
+  state.counters["rows"] = rows;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_HoldRowsOfOneTable)->Arg(4000)->Arg(8000)->Arg(16000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace

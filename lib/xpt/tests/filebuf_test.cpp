@@ -25,11 +25,13 @@ std::ostream& operator<<(std::ostream& os, const Read& r) {
 enum class Kind { Line, Term, Zolt, Jedec };
 
 // Reads the whole content with one reader; the reads until the first -1.
-std::vector<Read> read_all(const std::string& content, Kind kind, char term = ';', int* error = nullptr) {
+std::vector<Read> read_all(const std::string& content, Kind kind, char term = ';', int* error = nullptr,
+                           bool crlf = false) {
   kyp::test::TempDir dir;
   kyp::test::write_file(dir / "in.txt", content);
   xpt_file_buf buf;
   EXPECT_EQ(xpt_open_file_buf(&buf, (dir / "in.txt").c_str(), "r", nullptr), 0);
+  buf.crlf_line_ends = crlf;
   std::vector<Read> out;
   for (int guard = 0; guard < 100; ++guard) {
     int rc = 0;
@@ -104,6 +106,19 @@ TEST(FileBuf, BytesThatAreNotTextAreReported) {
     EXPECT_NE(out.find("<502001> ERROR: Unexpected " + what), std::string::npos) << out;
     EXPECT_NE(out.find(in[2] == '\r' ? "at line 1:" : "at line 2:"), std::string::npos) << out;
   }
+}
+
+// Where the caller takes CR LF as a line end (command input), a carriage
+// return before a newline ends the line, also after a continuation
+// backslash; any other carriage return still stops reading.
+TEST(FileBuf, CrLfLineEndsWhereTheCallerTakesThem) {
+  EXPECT_EQ(read_all("a b\r\nc\\\r\nd\r\n", Kind::Zolt, ';', nullptr, true),
+            (std::vector<Read>{{1, "a b", 1}, {1, "cd", 3}, {-1, "", 3}}));
+  testing::internal::CaptureStdout();
+  int error = 0;
+  EXPECT_EQ(read_all("a\rb\n", Kind::Line, ';', &error, true), (std::vector<Read>{{-1, "", 0}}));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("carriage return (code 13)"), std::string::npos);
+  EXPECT_EQ(error, XPT_FILE_BUF_BAD_BYTE);
 }
 
 TEST(FileBuf, TerminatorReader) {

@@ -257,6 +257,37 @@ TEST(SimAllocExhaustion, LogicSimulationEndsTheRunWithoutRankingFaults) {
       << r.out;
 }
 
+// A refused operator new (any container's block) ends the run as the
+// allocator does: one reserve block given back per refusal, then 20101 in
+// fault simulation and fatal 20102 with status 18. The handler is called
+// directly (as operator new calls it) in every build, and by a real
+// shortage where the address space can be limited (next test).
+TEST(SimAllocExhaustion, RefusedOperatorNewEndsTheRunAsTheAllocatorDoes) {
+  auto r = alloc_probe({"new-handler", "2", "fault"});
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "reserve held 2\nretry held 1\nretry held 0\n"
+            "\nKYP/PROBE <20101> ERROR: Virtual memory exhausted. Printing memory-intensive faults.\n"
+            "show (command)hypertrophic 100\n"
+            "\nKYP/PROBE <20102> ABORT: Virtual memory exhausted. Allocated 0. Requested 0.\n"
+            "exit_simulation 18 held 0\n")
+      << r.out;
+}
+
+TEST(SimAllocExhaustion, ContainerBlocksUnderAnAddressSpaceLimitEndTheRunAsTheAllocatorDoes) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's operator new does not call the new-handler and an address-space limit "
+                  "cannot be used in this build (RefusedOperatorNewEndsTheRunAsTheAllocatorDoes calls the "
+                  "handler directly)";
+#endif
+  auto r = alloc_probe({"new-limit", "2"});
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex(R"(^reserve held 2\n\nKYP/PROBE <20102> ABORT: Virtual memory exhausted\. )"
+                        R"(Allocated \d+\. Requested 0\.\nexit_simulation 18 held 0\n$)")))
+      << r.out;
+}
+
 // An impossible request fails at once, also under the sanitizers.
 TEST(SimAllocExhaustion, HugeRequestsEndTheRunWithTheirOwnMessages) {
   kyp::test::RunOptions opt;

@@ -284,6 +284,9 @@ TEST(LsimSettings, ChecksAndValuesInForce) {
       {"oscillations 4 SetToX\noscillations 0 no_set_to_x\n",
        "Oscillation threshold is 4.\nMaximum oscillations  is 24.\nOscillation set_to_x option is on.\n(lsim) "
        "Oscillation threshold is 0.\nMaximum oscillations  is 20.\nOscillation set_to_x option is off.\n"},
+      // A threshold near the largest int holds the limit there (no overflow).
+      {"oscillations 2147483647 20\n",
+       "Oscillation threshold is 2147483647.\nMaximum oscillations  is 2147483647.\n"},
       {"oscillations 3 bogus\n", "<20523> WARNING: Invalid oscillations command option 'bogus'. Ignored.\n"
                                  "Oscillation threshold is 3."},
       {"oscillations x\n", "<20523> WARNING: Oscillations value x must be greater than or equal to 0.\n"

@@ -125,7 +125,12 @@ TEST(VectorFileReader, TimesCommentsAndJoins) {
       {"@0 1100 10\n@200 0000 00\n@50 1111 11\n",
        {"<21801>", "at line 3.\nTime     50 is less than current time    200.", "end stop 12 time 200"},
        {}},
-      {"1100 10\n@9000000000000001 0000 00\n", {"end stop 10 time 0"}, {}},
+      // A time the run cannot reach is an error, not a silent stop.
+      {"1100 10\n@9000000000000001 0000 00\n",
+       {"<21801> ERROR: Invalid time in vector file t.vec at line 2.\nTime 9000000000000001 lies beyond the end of "
+        "simulated time",
+        "end stop 12 time 0"},
+       {}},
       {"@12.5 1100 10\n", {"<21803>", "Invalid logic state '.' found", "Invalid logic state '5' found"}, {}},
       {"11 ! comment\n\n  \n00 -- x\n1\\\n1 // y\n",
        {"end stop 2 time 12000 vector 4"}, {"Invalid logic state", "<21838>"}},

@@ -4,6 +4,9 @@
 //                                             limited, then 1 MB blocks until the end
 //   sim_alloc_probe huge <blocks> [fault]     one impossible m_alloc request
 //   sim_alloc_probe huge-realloc <blocks> [fault]  one impossible m_realloc request
+//   sim_alloc_probe new-limit <blocks> [fault]  as limit, the blocks made by a container
+//   sim_alloc_probe new-handler <blocks> [fault]  the new-handler called as a refused
+//                                             operator new calls it, until the end
 // With "fault" the run is a fault simulation. The core services print what
 // they are asked to do, with the number of reserve blocks still held.
 #include <sys/resource.h>
@@ -12,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
@@ -63,6 +69,24 @@ int main(int argc, char** argv) {
     lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(address_space_bytes() + (32L << 20));
     if (setrlimit(RLIMIT_AS, &lim) != 0) return 3;
     for (long i = 0; i < 100000; ++i) m_alloc(1 << 20);
+    std::printf("never exhausted\n");
+    return 4;
+  }
+  if (mode == "new-limit" || mode == "new-handler") {
+    sim_catch_allocation_failures();
+    if (mode == "new-handler") {
+      for (int i = 0; i < 100; ++i) {
+        std::get_new_handler()();
+        std::printf("retry held %d\n", reserve_held());
+      }
+      std::printf("never exhausted\n");
+      return 4;
+    }
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(address_space_bytes() + (32L << 20));
+    if (setrlimit(RLIMIT_AS, &lim) != 0) return 3;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (long i = 0; i < 100000; ++i) blocks.push_back(std::make_unique<char[]>(1 << 20));
     std::printf("never exhausted\n");
     return 4;
   }
