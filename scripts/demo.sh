@@ -13,8 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-# kyp_vozo installs kyp_lsim and kyp_iddq beside it; the system files
-# (kyplib.ver, iddq.fmd) come with vlcc and the simulation core.
+# kyp_vozo installs kyp_lsim and kyp_iddq beside it, kyp_atg brings scoap
+# (kyp_tap) which it starts; the system files (kyplib.ver, iddq.fmd) come
+# with vlcc and the simulation core.
 cmake --build build/release -j "$(nproc)" --target vlcc kyp_vozo kyp_sfsim kyp_ridovedor kyp_atg kyp_varezive
 
 export KYP_ROOT="$PWD/build/release/kyp"

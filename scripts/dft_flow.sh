@@ -28,8 +28,9 @@ export HOME="$PWD"
 step() {
   local name="$1"
   shift
-  if ! "$@" > "$name.out" 2>&1; then
-    local rc=$?
+  local rc=0
+  "$@" > "$name.out" 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ]; then
     tail -n 20 "$name.out"
     echo "FAILED: $name ($*) ended with status $rc" >&2
     exit 1
