@@ -19,6 +19,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 
 tap_triple* tapnums = nullptr;
@@ -129,6 +130,13 @@ std::vector<std::string> tap_child_arguments() {
   if (atg_opt_scan_file_given && atg_opt_scan_file_set && atg_opt_scan_file != nullptr) {
     args.emplace_back("-scan_file");
     args.emplace_back(atg_opt_scan_file);
+  } else if ((atg_opt_sf || atg_opt_sp || atg_opt_st) && pscan_struct.scan_file_name != nullptr &&
+             std::string(sim_sysfile(modelname, "scn")) != pscan_struct.scan_file_name) {
+    // No <model>.scn could be read, so the run read (or made) the full-scan
+    // list under the output model's name: the child reads that same file
+    // instead of making another one in the current folder.
+    args.emplace_back("-scan_file");
+    args.emplace_back(pscan_struct.scan_file_name);
   }
   return args;
 }

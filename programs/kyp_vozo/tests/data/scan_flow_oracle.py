@@ -5,14 +5,15 @@ Icarus Verilog, independently of the suite's simulator:
      dff) and the stitched one (the shipped cells of scan_cells.v, the
      suite's flip-flop modelled from its rules) simulated with the same
      random inputs, TestEnable at 0 and random data at ScanIn0, give the
-     same outputs at every clock;
+     same outputs at every clock; and Yosys/ABC prove the two sequentially
+     equivalent with TestEnable and ScanIn0 at 0 (dsec);
   2. shift: with TestEnable at 1 a random pattern as long as the chain is
      shifted in over L clocks, and L more clocks bring it out at ScanOut0
      in the same order; L is the number of SCN_CHAIN_EL lines of the scan
      output file.
 Flip-flops start at 0 on both sides.
 
-usage: scan_flow_oracle.py <original.v> <flow folder> [cycles]"""
+usage: scan_flow_oracle.py <original.v> <flow folder> [cycles [noproof]]"""
 import os
 import random
 import re
@@ -74,6 +75,7 @@ def bench(top, inputs, outputs, rows):
 def main():
     original, flow = sys.argv[1], sys.argv[2]
     cycles = int(sys.argv[3]) if len(sys.argv) > 3 else 300
+    no_proof = "noproof" in sys.argv[4:]
     top = os.path.basename(original)[:-2]
     work = os.path.join(flow, "oracle")
     os.makedirs(work, exist_ok=True)
@@ -110,6 +112,26 @@ def main():
         first = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
         sys.exit("FAILED: functional mode differs from the original at clock %d" % (first + 1))
 
+    # Functional mode proven: Yosys/ABC sequential equivalence (dsec) of the
+    # original and the stitched netlist with TestEnable and ScanIn0 held at 0.
+    if not no_proof:
+        wrap = ["module wrap (%s);" % ", ".join(ins + outs), "  input %s;" % ", ".join(ins),
+                "  output %s;" % ", ".join(outs),
+                "  %s_stitched dut (%s);" % (top, ", ".join([".%s(%s)" % (p, p) for p in ins + outs] +
+                                                            [".TestEnable(1'b0)", ".ScanIn0(1'b0)", ".ScanOut0()"])),
+                "endmodule", ""]
+        open(os.path.join(work, "wrap.v"), "w").write("\n".join(wrap))
+        steps = "proc; flatten; async2sync; dffunmap; techmap; opt_clean"
+        for files, t, blif in (([orig], top, "a.blif"), ([os.path.join(work, "wrap.v")] + stitched, "wrap", "b.blif")):
+            r = subprocess.run(["yosys", "-q", "-p", "read_verilog %s; hierarchy -top %s; %s; write_blif %s" % (
+                " ".join(files), t, steps, os.path.join(work, blif))], capture_output=True, text=True)
+            if r.returncode != 0:
+                sys.exit("FAILED: yosys\n" + r.stdout[-2000:] + r.stderr[-2000:])
+        r = subprocess.run(["yosys-abc", "-c", "dsec %s %s" % (os.path.join(work, "a.blif"), os.path.join(work, "b.blif"))],
+                           capture_output=True, text=True)
+        if "Networks are equivalent" not in r.stdout:
+            sys.exit("FAILED: not equivalent in functional mode\n" + r.stdout[-2000:])
+
     sout = open(os.path.join(flow, "stitched", top + "_stitched.sout")).read()
     length = len(re.findall(r"^SCN_CHAIN_EL chain0 ", sout, re.M))
     if length == 0:
@@ -124,7 +146,7 @@ def main():
     seen = [int(v) for v in out[length - 1:2 * length - 1]]
     if seen != pattern:
         sys.exit("FAILED: the pattern shifted through the %d-cell chain does not come out at ScanOut0" % length)
-    print("ok functional %d clocks, chain of %d cells shifts" % (cycles, length))
+    print("ok functional %d clocks%s, chain of %d cells shifts" % (cycles, "" if no_proof else " and proven", length))
 
 
 if __name__ == "__main__":
