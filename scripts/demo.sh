@@ -7,7 +7,7 @@
 #  - the scan flow on the ISCAS-89 circuit s1423 in examples/
 #    (scripts/dft_flow.sh): compile, stitch a full-scan chain, recompile,
 #    generate tests, grade them, write WGL and VCD patterns, coverage per
-#    block.
+#    block, the undetected faults by name.
 # Ends non-zero when a build or any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 # kyp_vozo installs kyp_lsim and kyp_iddq beside it, kyp_atg brings scoap
 # (kyp_tap) which it starts; the system files (kyplib.ver, iddq.fmd) come
 # with vlcc and the simulation core.
-cmake --build build/release -j "$(nproc)" --target vlcc kyp_vozo kyp_sfsim kyp_ridovedor kyp_atg kyp_varezive
+cmake --build build/release -j "$(nproc)" --target vlcc kyp_vozo kyp_sfsim kyp_ridovedor kyp_atg kyp_varezive kyptcl
 
 export KYP_ROOT="$PWD/build/release/kyp"
 work=build/demo

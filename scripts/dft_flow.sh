@@ -9,7 +9,8 @@
 #   4. kyp_atg -sf generates the tests;
 #   5. kyp_vozo -sf grades kyp_atg's vectors and writes them as a WGL and a
 #      VCD pattern (scan file: kyp_atg's scan cells and the stitched chain);
-#   6. kyp_varezive prints the coverage per block.
+#   6. kyp_varezive prints the coverage per block;
+#   7. examples/fault_names.tcl names the undetected faults.
 # Each step prints its key figures; the script ends non-zero at the first
 # step that fails.
 #
@@ -76,4 +77,8 @@ step varezive sh -c "\"$bin/kyp_varezive\" s1423_stitched grade.out.flt < varezi
 figure "Calculated coverage" varezive.out | head -n 1
 grep -A1 -m3 -- "-- Block" varezive.out
 echo "   (columns: total --> undetected detected probable undetectable ...)"
+echo "== 7. the undetected faults by name (examples/fault_names.tcl on the browser's Tcl extension)"
+step names tclsh8.6 "$src/fault_names.tcl" s1423_stitched grade.out.flt 0
+echo "   $(wc -l < names.out) undetected faults, the first:"
+head -n 3 names.out | sed 's/^/   /'
 echo "== scan flow done in $PWD"

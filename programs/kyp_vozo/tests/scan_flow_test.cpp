@@ -9,6 +9,7 @@
 // root).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -52,7 +53,7 @@ std::vector<std::string> lines_matching(const std::string& text, const std::rege
 }
 
 TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
-  for (const char* tool : {"bash", "iverilog", "vvp", "python3", "yosys", "yosys-abc"})
+  for (const char* tool : {"bash", "iverilog", "vvp", "python3", "yosys", "yosys-abc", "tclsh8.6"})
     if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
   TempDir dir;
   const fs::path flow = dir / "flow";
@@ -96,6 +97,12 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
   const std::string browser = kyp::test::read_file(flow / "varezive.out");
   EXPECT_NE(browser.find(want.str()), std::string::npos) << want.str() << "\n" << browser;
   EXPECT_NE(browser.find("-- Block DFF_73"), std::string::npos) << browser;
+  // The undetected faults by name: one line each, named as in the .nnm.
+  const std::string names = kyp::test::read_file(flow / "names.out");
+  EXPECT_EQ(static_cast<int>(std::count(names.begin(), names.end(), '\n')), counts[0]) << names;
+  const std::string nnm = kyp::test::read_file(flow / "s1423_stitched.nnm");
+  for (const std::string& n : lines_matching(names, std::regex("^(\\S+) \\(")))
+    EXPECT_NE(nnm.find(" " + n + "\n"), std::string::npos) << n;
 
   // The WGL chain is the stitcher's chain, in its order, between the scan
   // ports; every scan state is as long as the chain.
