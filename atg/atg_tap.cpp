@@ -138,12 +138,20 @@ std::vector<std::string> tap_child_arguments() {
     args.emplace_back("-scan_file");
     args.emplace_back(pscan_struct.scan_file_name);
   }
+  // Outputs elsewhere (-outmodel): the numbers file goes there too.
+  if (modelname != nullptr && out_modelname != nullptr && std::strcmp(modelname, out_modelname) != 0) {
+    args.emplace_back("-outmodel");
+    args.emplace_back(out_modelname);
+  }
   return args;
 }
 
 int execute_and_read_tap(int, char**) {
   const bool trusted = bypass_tap_call ? true : run_child();
-  const std::string name = sim_sysfile(modelname, "tap");
+  // The child writes <outmodel>.tap; -use_existing_tap_file reads the
+  // user's own <model>.tap.
+  const char* base = !bypass_tap_call && out_modelname != nullptr ? out_modelname : modelname;
+  const std::string name = sim_sysfile(base, "tap");
   tap_name = name;
   if (!trusted) ::unlink(name.c_str());
   tap = std::fopen(name.c_str(), "r");

@@ -126,9 +126,9 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
     EXPECT_NE(vcd.find(port), std::string::npos) << port;
 }
 
-// The exit statuses of runs that fail. Each printed its error but once
-// ended with status 0.
-TEST(ScanFlow, FailedRunsDoNotExitZero) {
+// The exit statuses of runs that fail (each printed its error but once
+// ended with status 0), and a run in a folder the user cannot write.
+TEST(ScanFlow, FailedRunsDoNotExitZeroAndOutputsStayUnderTheOutputModel) {
   if (!have("setpriv")) GTEST_SKIP() << "setpriv is not installed";
   TempDir dir;
   // A folder of the unprivileged user's own, and one it cannot write.
@@ -205,20 +205,30 @@ TEST(ScanFlow, FailedRunsDoNotExitZero) {
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.what << "\n" << r.out << r.err;
   }
-  // kyp_atg -sf in a folder it cannot write, -outmodel elsewhere: its
-  // testability child still writes <model>.tap in the current folder, so
-  // the run fails; it leaves no fault list or patterns of the failed run
-  // under the output model.
+  // kyp_atg -sf in a folder it cannot write, -outmodel elsewhere: the
+  // full-scan list, the testability numbers of its scoap child and every
+  // result go under the output model; nothing is needed in the current
+  // folder.
   std::vector<std::string> atg = nobody;
   atg.insert(atg.end(), {kyp::test::bin("kyp_atg"), "top", "-sf", "-outmodel", (rw / "m").string()});
   RunOptions o = opt;
   o.cwd = ro;
   const RunResult r = kyp::test::run(atg, o);
-  EXPECT_NE(r.status, 0) << r.out << r.err;
-  EXPECT_FALSE(fs::exists(rw / "m.out.flt")) << r.out;
-  EXPECT_FALSE(fs::exists(rw / "m.tvc")) << r.out;
-  EXPECT_TRUE(fs::exists(rw / "m.scn")) << "the full-scan list goes under the output model\n" << r.out;
-  EXPECT_EQ(r.out.find("Cannot create dft file"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* ext : {".scn", ".out.flt", ".tvc", ".diag"}) EXPECT_TRUE(fs::exists(rw / ("m" + std::string(ext)))) << ext;
+  EXPECT_FALSE(fs::exists(rw / "m.tap")) << "the numbers file is removed after reading";
+  // The same results as a run in a folder of its own.
+  const fs::path ref = dir / "ref";
+  fs::create_directories(ref);
+  for (const char* ext : {".ckt", ".nnm", ".nam", ".flt", ".ins"})
+    if (fs::exists(ro / ("top" + std::string(ext)))) fs::copy_file(ro / ("top" + std::string(ext)), ref / ("top" + std::string(ext)));
+  RunOptions in_ref = opt;
+  in_ref.cwd = ref;
+  const RunResult rr = kyp::test::run({kyp::test::bin("kyp_atg"), "top", "-sf"}, in_ref);
+  ASSERT_EQ(rr.status, 0) << rr.out << rr.err;
+  EXPECT_EQ(statuses(rw / "m.out.flt"), statuses(ref / "top.out.flt"));
+  const auto body = [](const std::string& text) { return text.substr(text.find("\n") + 1); };
+  EXPECT_EQ(body(kyp::test::read_file(rw / "m.tvc")), body(kyp::test::read_file(ref / "top.tvc")));
 }
 
 }  // namespace
