@@ -126,6 +126,37 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
     EXPECT_NE(vcd.find(port), std::string::npos) << port;
 }
 
+// A netlist Yosys writes (write_verilog -noattr -noexpr, flip-flops as
+// $_DFF_P_) compiles with the shipped examples/yosys_cells.v, and kyp_lsim
+// simulates it as Icarus simulates the RTL it came from (chain_oracle.py).
+TEST(ScanFlow, YosysNetlistWithTheShippedCellsSimulatesAsItsRtl) {
+  for (const char* tool : {"iverilog", "vvp", "python3", "yosys"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+  const kyp::test::Workspace w;
+  w.write("y.v",
+          "module y (CK, R, E, A, B, Q0, Q1, Q2, Q3, S, Z);\n  input CK, R, E, A, B;\n"
+          "  output Q0, Q1, Q2, Q3, S, Z;\n  reg [3:0] c;\n  reg s;\n"
+          "  always @(posedge CK) if (R) c <= 4'd0; else if (E) c <= c + 4'd1;\n"
+          "  always @(posedge CK) s <= R ? 1'b0 : (A ^ B) | c[3];\n  assign {Q3, Q2, Q1, Q0} = c;\n"
+          "  assign S = s;\n  assign Z = (A & ~B) | (c[2] ? A : B);\nendmodule\n");
+  RunResult r = w.run({"yosys", "-q", "-p",
+                       "read_verilog y.v; synth -top y; dffunmap; abc -g AND,NAND,OR,NOR,XOR,XNOR,ANDNOT,ORNOT,MUX; "
+                       "opt_clean; write_verilog -noattr -noexpr ys.v"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_NE(w.read("ys.v").find("\\$_DFF_P_ "), std::string::npos) << w.read("ys.v");
+  r = w.run({kyp::test::bin("vlcc"), "ys.v", "-v", (kyp::test::source_dir() / "examples/yosys_cells.v").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string oracle = (kyp::test::source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
+  r = w.run({"python3", oracle, "gen", "y.v", "y", "300", "7", "in.vec"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  w.write("tp.init", "timeplate tp period 100ns\n  CK := input [ 0ns:D, 40ns:S, 60ns:D ];\nend\n");
+  r = w.run({kyp::test::bin("kyp_lsim"), "y", "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "out.spt"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = w.run({"python3", oracle, "check", "y", "in.vec", "out.spt", w.dir.path().string(), "100", "y.v"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("300 vectors, 6 outputs, 0 mismatching lines"), std::string::npos) << r.out;
+}
+
 // The exit statuses of runs that fail (each printed its error but once
 // ended with status 0), and a run in a folder the user cannot write.
 TEST(ScanFlow, FailedRunsDoNotExitZeroAndOutputsStayUnderTheOutputModel) {
