@@ -14,14 +14,23 @@
 # Each step prints its key figures; the script ends non-zero at the first
 # step that fails.
 #
-# usage: dft_flow.sh <KYP_ROOT> <work folder (made empty)>
+# usage: dft_flow.sh <KYP_ROOT> <work folder: new or empty>
 set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: dft_flow.sh <KYP_ROOT> <work folder: new or empty>" >&2
+  exit 2
+fi
 src="$(cd "$(dirname "$0")/.." && pwd)/examples"
 root="$(cd "$1" && pwd)"
 work="$2"
 bin="$root/bin"
 export KYP_ROOT="$root"
-rm -rf "$work" && mkdir -p "$work"
+# The flow writes only into its own folder, and never over files of others.
+if [ -e "$work" ] && [ -n "$(ls -A "$work")" ]; then
+  echo "dft_flow.sh: $work is not empty" >&2
+  exit 2
+fi
+mkdir -p "$work"
 cd "$work"
 export HOME="$PWD"
 
