@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "lib/xpt/xpt_endian.h"
 #include "lib/xpt/xpt_outfile.h"
@@ -21,6 +21,7 @@
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_pins.h"
 #include "vhcc/vh_predefined.h"
+#include "vhcc/vh_scanner.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_types.h"
@@ -241,6 +242,30 @@ void print_post_expr(std::string& out, slisp_object* e) {
 
 // ---- Preparation -------------------------------------------------------------
 
+// Error 4 for the pseudo-instance of a statement whose behaviour model is
+// not built, with the source file and the statement's first line; ends the
+// run with status 4 as any missing model does.
+[[noreturn]] void refuse_behaviour(id_record* owner) {
+  const const_record* first = as_const(get(owner, pkey_line_number));
+  const const_record* last = as_const(get(owner, pkey_last_line));
+  const id_record* label = owner->link;
+  std::string what;
+  if (first) {
+    what = label && label->name ? "process `" + std::string(label->name) + "'" : std::string("the process");
+  } else {
+    what = "the selected or conditional signal assignment";
+  }
+  what += " (behaviour models are off),";
+  const int saved = yylineno;
+  if (first) yylineno = first->value.i;
+  else if (last) yylineno = last->value.i;
+  xptMsgManager(package_name, "vhd", SEV_ERROR, 4, what.c_str());
+  yylineno = saved;
+  std::fflush(stdout);
+  if (log_file) std::fflush(log_file);
+  std::exit(4);
+}
+
 void prepare_instance(smo_component& comp, slisp_object* instance) {
   cons_cell* c = as_cons(instance);
   comp.label = c ? as_id(c->car) : nullptr;
@@ -265,6 +290,11 @@ void prepare_instance(smo_component& comp, slisp_object* instance) {
     std::fflush(stdout);
     if (log_file) std::fflush(log_file);
     std::exit(4);
+  } else if (component && component->mark == 'P') {
+    // A process (or a selected or conditional signal assignment) of this
+    // architecture: its behaviour model is not built while behaviour models
+    // are off. Name the statement by its source line, not by its model name.
+    refuse_behaviour(component);
   } else {
     comp.model = search_model(comp.component);
     comp.type = comp.model->model_number > 0 ? 1024 + comp.model->model_number : 1 - comp.model->model_number;
@@ -549,11 +579,22 @@ void generate_sms_file(std::string& sms) {
     }
   // A label repeated in the architecture (warning 6) is written with "_2",
   // "_3" ... so that every element keeps a name of its own.
-  std::set<std::string> labels;
+  // The smallest free suffix of a label only grows, so each label's search
+  // goes on from where its last one stopped: n copies of one label cost n
+  // look-ups, not n*n/2.
+  std::unordered_set<std::string> labels;
+  std::unordered_map<std::string, int> next_suffix;
   for (const smo_component& comp : W.comps) {
     const std::string label = name_of(comp.label);
     std::string name = label;
-    for (int k = 2; !labels.insert(lower(name.c_str())).second; ++k) name = label + "_" + std::to_string(k);
+    if (!labels.insert(lower(name.c_str())).second) {
+      int& k = next_suffix.try_emplace(lower(label.c_str()), 2).first->second;
+      for (;; ++k) {
+        name = label + "_" + std::to_string(k);
+        if (labels.insert(lower(name.c_str())).second) break;
+      }
+      ++k;
+    }
     put_upper_name(sms, name.c_str());
   }
   print_nets_and_check_connectivity(sms);

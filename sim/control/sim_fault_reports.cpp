@@ -114,6 +114,7 @@ void print_hms(FILE* s, const char* label, int v) {
 }  // namespace
 
 void determine_final_fault_status() {
+  sim_apply_limit_drops();
   sig_faults = fault_total;
   total_faults_detected = probable_detected = undetected_faults = undetectable_faults = 0;
   atg_wont_faults = atg_gave_up_faults = hyperactive_faults = suspended_faults = 0;
