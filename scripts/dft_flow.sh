@@ -78,7 +78,7 @@ printf 'wgl on\nvcd on\nkeep_probable on\n' > grade.init
 step vozo "$bin/kyp_vozo" s1423_stitched -sf -scan_file chain.scn -vector_file s1423_stitched.tvc \
   -outmodel grade -init_file grade.init -spt null
 figure "^NUMBER OF VECTORS |^FAULT COVERAGE" vozo.out
-echo "   grade.wgl: $(wc -l < grade.wgl) lines, $(grep -c 'input_chain0_v' grade.wgl || true) chain loads; grade.vcd: $(wc -l < grade.vcd) lines"
+echo "   grade.wgl: $(wc -l < grade.wgl) lines, $(grep -c 'input_chain0_v[0-9]* :=' grade.wgl || true) chain loads; grade.vcd: $(wc -l < grade.vcd) lines"
 
 echo "== 6. kyp_varezive s1423_stitched grade.out.flt: coverage per block"
 printf 'summary\nblocks\nexit\n' > varezive.cmd
