@@ -21,6 +21,7 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 
 tap_triple* tapnums = nullptr;
@@ -132,12 +133,27 @@ std::vector<std::string> tap_child_arguments() {
   if (atg_opt_scan_file_given && atg_opt_scan_file_set && atg_opt_scan_file != nullptr) {
     args.emplace_back("-scan_file");
     args.emplace_back(atg_opt_scan_file);
+  } else if ((atg_opt_sf || atg_opt_sp || atg_opt_st) && pscan_struct.scan_file_name != nullptr &&
+             std::string(sim_sysfile(modelname, "scn")) != pscan_struct.scan_file_name) {
+    // No <model>.scn could be read, so the run read (or made) the full-scan
+    // list under the output model's name: the child reads that same file
+    // instead of making another one in the current folder.
+    args.emplace_back("-scan_file");
+    args.emplace_back(pscan_struct.scan_file_name);
+  }
+  // Outputs elsewhere (-outmodel): the numbers file goes there too.
+  if (modelname != nullptr && out_modelname != nullptr && std::strcmp(modelname, out_modelname) != 0) {
+    args.emplace_back("-outmodel");
+    args.emplace_back(out_modelname);
   }
   return args;
 }
 
 int execute_and_read_tap(int, char**) {
-  const std::string name = sim_sysfile(modelname, "tap");
+  // The child writes <outmodel>.tap; -use_existing_tap_file reads the
+  // user's own <model>.tap.
+  const char* base = !bypass_tap_call && out_modelname != nullptr ? out_modelname : modelname;
+  const std::string name = sim_sysfile(base, "tap");
   // The numbers file the child writes (and that is removed when the child
   // fails) must not be one of the run's inputs, the scan file say.
   if (!bypass_tap_call && sim_output_refused(name.c_str(), 4)) return 0;

@@ -36,7 +36,11 @@ extern tap_triple* tapnums;
 extern FILE* tap;
 
 // The child's argument vector ("scoap", the model name as typed, "-st",
-// "-sf" or "-sp", "-scan_file" and its name) from the options as typed.
+// "-sf" or "-sp", "-scan_file" and its name) from the options as typed;
+// without -scan_file, the scan file the run read when it is not
+// <model>.scn (the full-scan list made under the output model's name);
+// "-outmodel" and the output model's name when that differs from the
+// model's, so that the numbers file is <outmodel>.tap.
 std::vector<std::string> tap_child_arguments();
 
 // Runs the child program (unless -use_existing_tap_file), reads the file

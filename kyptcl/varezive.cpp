@@ -7,6 +7,8 @@
 // Commands (one a line; a command word may be shortened to its first
 // letter, "exit" to "exi"): cd [<block>], summary, blocks, full,
 // list <file>, exit. The end of the input ends the program as exit does.
+// A fault list naming an element or pin the circuit does not have (a list
+// of another circuit) is refused with status 1.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -128,6 +130,21 @@ int main(int argc, char** argv) {
   if (!b.ff) {
     std::printf("Can't read fault file %s\n", argv[2]);
     return 1;
+  }
+  // A list of another circuit would be counted against the wrong blocks:
+  // every fault must name an element of this circuit and one of its pins.
+  for (const xpt_flt_rec& r : b.ff->records) {
+    if (r.element < 1 || r.element > b.tree->gateCount) {
+      std::printf("Fault file %s is not a list of circuit %s: it has no element %d\n", argv[2], argv[1],
+                  static_cast<int>(r.element));
+      return 1;
+    }
+    const size_t pins = b.tree->gates[static_cast<size_t>(r.element)].nets.size();
+    if (r.pin < 1 || static_cast<size_t>(r.pin) > pins) {
+      std::printf("Fault file %s is not a list of circuit %s: element %d has no pin %d\n", argv[2], argv[1],
+                  static_cast<int>(r.element), static_cast<int>(r.pin));
+      return 1;
+    }
   }
   std::string line;
   for (;;) {

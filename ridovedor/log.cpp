@@ -29,6 +29,8 @@ xpt_outfile& log_output() {
 }
 LogScreen* screen_sink = nullptr;
 int screen_enabled = 1;
+// Error-level lines printed so far: a run that printed one does not end 0.
+int error_lines = 0;
 char* reserve = nullptr;
 bool set_up = false;
 LogScreenStdout stdout_sink;
@@ -173,13 +175,22 @@ void Log::fatal(const char* fmt, ...) {
     emit(dest, tag, fmt, ap);          \
     va_end(ap);                        \
   }
-RV_LOG_LEVEL(error, LogImpl::kScreen | LogImpl::kFile, "ERR")
 RV_LOG_LEVEL(warning, LogImpl::kScreen | LogImpl::kFile, "WAR")
 RV_LOG_LEVEL(info, LogImpl::kScreen | LogImpl::kFile, "")
 RV_LOG_LEVEL(log, LogImpl::kFile, "")
 RV_LOG_LEVEL(debug_log, LogImpl::kFile, "DBG")
 RV_LOG_LEVEL(screen, LogImpl::kScreen, "")
 #undef RV_LOG_LEVEL
+
+void Log::error(const char* fmt, ...) {
+  ++error_lines;
+  va_list ap;
+  va_start(ap, fmt);
+  emit(LogImpl::kScreen | LogImpl::kFile, "ERR", fmt, ap);
+  va_end(ap);
+}
+
+int Log::errors() { return error_lines; }
 
 int Log::is_duplicate(const void* a, const void* b, const void* c) {
   if (duplicates == nullptr) duplicates = new Table<LogDuplKey, int>(32);

@@ -69,6 +69,9 @@ class Log {
 
   [[noreturn]] static void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   static void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+  // The number of error-level ("ERR") lines printed so far; the program ends
+  // with status 1 when it is not 0, whatever the stitching returned.
+  static int errors();
   static void warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   static void info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   static void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -288,6 +288,11 @@ bool Mapfile::rule_line(const std::string& rest, int number, bool rule0) {
   }
   if (!shape) {
     Log::error("map file line %d: bad rule", number);
+    // The expected form, as the missing-gate report gives it for gates.
+    if (rule0)
+      Log::info("A line reads like: rule0 your_latch (D, G, Q'), Enable=G");
+    else
+      Log::info("A line reads like: rule your_dff (D, CK, Q') -> your_sdff (D, ScanIn, TestEnable, CK, Q), Clock=CK");
     return false;
   }
   std::string cell = trim(rest.substr(0, open1));

@@ -155,7 +155,9 @@ int main(int argc, char** argv) {
 
   Options o;
   int status = parse(argc, argv, o);
-  if (status >= 0) return status;
+  // The help itself succeeds, but not when an error (the log that could not
+  // be opened) was printed before it.
+  if (status >= 0) return status == 0 && Log::errors() ? 1 : status;
   if (scan_full == o.partial || !o.map || !o.cmd || !o.top || !o.outdir || o.source.empty()) {
     usage();
     return 1;
@@ -189,5 +191,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ERR Can't write logfile %s\n", log_name);
     return 1;
   }
-  return ok ? 0 : 1;
+  // Every ERR line (an undefined module whose instances were lost, a log
+  // that could not be opened) makes the run a failed one.
+  return ok && Log::errors() == 0 ? 0 : 1;
 }

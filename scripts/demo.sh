@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Builds the suite (Release) and runs its main job on the small example
-# circuit shipped in examples/: compile it with vlcc, simulate its vectors
-# with the logic simulator, then fault-simulate them, list the detected
-# faults and the coverage, IDDQ-fault-simulate them with the installed
-# transistor-short library, and cross-check the fault simulator serially.
+# Builds (Release) only the programs it runs and shows the suite's main jobs:
+#  - on the full adder in examples/: compile it with vlcc, simulate its
+#    vectors with the logic simulator, fault-simulate them (detected faults,
+#    coverage), IDDQ-fault-simulate them with the installed transistor-short
+#    library, and cross-check the fault simulator serially;
+#  - the scan flow on the ISCAS-89 circuit s1423 in examples/
+#    (scripts/dft_flow.sh): compile, stitch a full-scan chain, recompile,
+#    generate tests, grade them, write WGL and VCD patterns, coverage per
+#    block, the undetected faults by name.
+# Ends non-zero when a build or any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+# kyp_vozo installs kyp_lsim and kyp_iddq beside it, kyp_atg brings scoap
+# (kyp_tap) which it starts; the system files (kyplib.ver, iddq.fmd) come
+# with vlcc and the simulation core.
+cmake --build build/release -j "$(nproc)" --target vlcc kyp_vozo kyp_sfsim kyp_ridovedor kyp_atg kyp_varezive kyptcl
 
 export KYP_ROOT="$PWD/build/release/kyp"
 work=build/demo
-rm -rf "$work" && mkdir -p "$work"
-cp examples/fulladd.v examples/fulladd.vec "$work/"
-cd "$work"
-echo "== installed programs in $KYP_ROOT/bin:"
-ls "$KYP_ROOT/bin"
-if [ -x "$KYP_ROOT/bin/vlcc" ]; then
+rm -rf "$work" && mkdir -p "$work/fulladd"
+cp examples/fulladd.v examples/fulladd.vec "$work/fulladd/"
+(
+  cd "$work/fulladd"
+  export HOME="$PWD"
   echo "== vlcc fulladd.v"
   "$KYP_ROOT/bin/vlcc" fulladd.v
   ls -l
@@ -25,28 +32,24 @@ if [ -x "$KYP_ROOT/bin/vlcc" ]; then
   cat fulladd.nnm
   echo "== fulladd.flt (initial fault list)"
   cat fulladd.flt
-fi
-if [ -x "$KYP_ROOT/bin/kyp_lsim" ]; then
   echo "== kyp_lsim fulladd -vector_file fulladd.vec (logic simulation: inputs a b cin, outputs sum cout)"
-  HOME="$PWD" "$KYP_ROOT/bin/kyp_lsim" fulladd -vector_file fulladd.vec -log_file null
-fi
-if [ -x "$KYP_ROOT/bin/kyp_vozo" ]; then
+  "$KYP_ROOT/bin/kyp_lsim" fulladd -vector_file fulladd.vec -log_file null
   echo "== kyp_vozo fulladd -vector_file fulladd.vec (fault simulation)"
-  HOME="$PWD" "$KYP_ROOT/bin/kyp_vozo" fulladd -vector_file fulladd.vec -log_file null -spt null | tee vozo.out
+  "$KYP_ROOT/bin/kyp_vozo" fulladd -vector_file fulladd.vec -log_file null -spt null > vozo.out
+  cat vozo.out
   echo "== fulladd.dct (detected faults: fault, type, vector, good and faulty value, strobed net)"
   cat fulladd.dct
   echo "== fulladd.out.flt (the fault list with the statuses: element, pin, value, status)"
   cat fulladd.out.flt
   echo "== coverage"
   grep -E "NUMBER OF|FAULT COVERAGE" vozo.out
-fi
-if [ -x "$KYP_ROOT/bin/kyp_iddq" ]; then
   echo "== kyp_iddq fulladd -vector_file fulladd.vec (IDDQ fault simulation with the installed model library, a strobe after every vector)"
   echo "strobe_iddq on" > fulladd.iddqinit
-  HOME="$PWD" "$KYP_ROOT/bin/kyp_iddq" fulladd -vector_file fulladd.vec -log_file null > iddq.out
+  "$KYP_ROOT/bin/kyp_iddq" fulladd -vector_file fulladd.vec -log_file null > iddq.out
   grep -E "IDDQ FAULT|IDDQ STROBES|fault model file" iddq.out
-fi
-if [ -x "$KYP_ROOT/bin/kyp_sfsim" ]; then
   echo "== kyp_sfsim fulladd (serial cross-check of the fault simulator, one logic simulation per fault)"
-  HOME="$PWD" "$KYP_ROOT/bin/kyp_sfsim" fulladd -vector_file fulladd.vec -bin_path "$KYP_ROOT/bin/"
-fi
+  "$KYP_ROOT/bin/kyp_sfsim" fulladd -vector_file fulladd.vec -bin_path "$KYP_ROOT/bin/"
+)
+echo
+echo "==== the scan flow on s1423 (scripts/dft_flow.sh)"
+bash scripts/dft_flow.sh "$KYP_ROOT" "$work/s1423"

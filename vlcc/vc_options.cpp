@@ -227,7 +227,7 @@ void vlcc_scan_options(int argc, char** argv) {
         xpt_err(stdout, XPT_ERROR, kUnknownOption, "Command-line: argument '%s' not defined.\n",
                 word);
         vlcc_print_short_help();
-        xpt_exit(0);
+        xpt_exit(1);  // nothing was compiled: a failed run, as "no source file" is
       }
       continue;
     }

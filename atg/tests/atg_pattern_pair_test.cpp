@@ -1,6 +1,6 @@
 // The generator's pattern file and new fault list go in place together:
-// a run that is killed, or whose patterns cannot be written whole, leaves
-// both old files as they were.
+// a run that is killed, that fails, or whose patterns cannot be written
+// whole, leaves both old files as they were.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -105,11 +105,10 @@ TEST(AtgPatternPair, RunWithoutPatternsReplacesTheOldPatternFile) {
 }
 
 // Every fault of the list has weight 0, so none is left to target (fatal
-// 20710): the run still writes its new fault list (a header counting no
-// record, since records of weight 0 are never written) beside its pattern
-// file, so no older list stands beside the new patterns. A list of no
-// record at all makes no new list: the older one goes.
-TEST(AtgPatternPair, RunWithoutFaultsToTargetLeavesNoOlderFaultList) {
+// 20710), or the list holds no record at all: the run fails with status
+// 18, and a failed run's statuses are no result. It writes neither patterns
+// nor a fault list: both older files stay as they were, a pair.
+TEST(AtgPatternPair, RunWithoutFaultsToTargetLeavesTheOlderPair) {
   kyp::test::TempDir dir;
   atg_test::compile(dir, "t", "module t (a, b, y);\n  input a, b;\n  output y;\n  nand g (y, a, b);\nendmodule\n");
   std::string flt = kyp::test::read_file(dir / "t.flt"), weightless, header;
@@ -136,23 +135,20 @@ TEST(AtgPatternPair, RunWithoutFaultsToTargetLeavesNoOlderFaultList) {
   RunResult r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t"});
   EXPECT_EQ(r.status, 18) << r.out;
   EXPECT_NE(r.out.find("<20710> ABORT: Zero faults specified in fault file."), std::string::npos) << r.out;
-  EXPECT_EQ(kyp::test::read_file(dir / "t.tvc").find("old patterns"), std::string::npos);
-  const std::string out = kyp::test::read_file(dir / "t.out.flt");
-  const std::string empty_header = header.substr(0, header.rfind('\t') + 1) + "0\n";
-  ASSERT_NE(out.find(empty_header), std::string::npos) << out;
-  EXPECT_EQ(out.substr(out.find(empty_header) + empty_header.size()), "") << out;
+  expect_old_pair(dir, "t");
 
+  const std::string empty_header = header.substr(0, header.rfind('\t') + 1) + "0\n";
   kyp::test::write_file(dir / "none.flt", empty_header);
-  write_old_pair(dir, "t");
   r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t", "-fault_file", "none.flt"});
   EXPECT_EQ(r.status, 18) << r.out;
-  EXPECT_EQ(kyp::test::read_file(dir / "t.tvc").find("old patterns"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "t.out.flt"));
-  // ... unless that list is the run's input.
+  expect_old_pair(dir, "t");
+  // The run's own input stays as it is too.
+  fs::remove(dir / "t.tvc");
   kyp::test::write_file(dir / "t.out.flt", empty_header);
   r = atg_test::run_in(dir, {kyp::test::bin("kyp_atg"), "t", "-fault_file", "t.out.flt"});
   EXPECT_EQ(r.status, 18) << r.out;
   EXPECT_EQ(kyp::test::read_file(dir / "t.out.flt"), empty_header);
+  EXPECT_FALSE(fs::exists(dir / "t.tvc"));
 }
 
 }  // namespace

@@ -56,8 +56,14 @@ TEST_F(AtgTap, ChildGetsTheOptionsAsTyped) {
     std::vector<std::string> args;
     std::string child;
   };
+  fs::create_directory(dir_ / "o");
   for (const Case& c : {Case{{}, "s27\n"}, Case{{"-sf", "-st"}, "s27\n-st\n-sf\n"},
-                        Case{{"-sp", "-scan_file", "there.scn", "-st"}, "s27\n-st\n-sp\n-scan_file\nthere.scn\n"}}) {
+                        Case{{"-sp", "-scan_file", "there.scn", "-st"}, "s27\n-st\n-sp\n-scan_file\nthere.scn\n"},
+                        // Outputs elsewhere: the numbers go there; the full-scan list
+                        // made under the output model is the child's scan file.
+                        Case{{"-outmodel", "o/m"}, "s27\n-outmodel\no/m\n"},
+                        Case{{"-sf", "-outmodel", "o/f"}, "s27\n-sf\n-scan_file\no/f.scn\n-outmodel\no/f\n"}}) {
+    fs::remove(dir_ / "s27.scn");
     const RunResult r = run(good_, 0, c.args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(kyp::test::read_file(dir_ / "scoap.args"), c.child);

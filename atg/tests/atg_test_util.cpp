@@ -122,9 +122,11 @@ std::string fake_scoap(const TempDir& dir, const std::string& tap_source, int st
   const fs::path folder = root / "bin";
   fs::create_directories(folder);
   std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir / "scoap.args").string() + "'\n";
+  // The numbers go to <model>.tap, or <name>.tap after -outmodel <name>.
+  script += "out=\"$1\"; prev=; for a in \"$@\"; do [ \"$prev\" = -outmodel ] && out=\"$a\"; prev=\"$a\"; done\n";
   if (!tap_source.empty())
     script += "[ -f '" + (dir / tap_source).string() + "' ] && cp '" + (dir / tap_source).string() +
-              "' \"$1.tap\"\n";
+              "' \"$out.tap\"\n";
   script += "exit " + std::to_string(status) + "\n";
   kyp::test::write_file(folder / "scoap", script);
   ::chmod((folder / "scoap").c_str(), 0755);

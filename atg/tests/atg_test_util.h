@@ -72,7 +72,8 @@ kyp::test::RunResult run_probe(const kyp::test::TempDir& dir, const std::vector<
 
 // Writes dir/fake/bin/scoap: records its arguments one per line in
 // dir/scoap.args, copies dir/<tap_source> (when named and present) to
-// "<model>.tap" and exits with `status`. Returns the installation folder
+// "<model>.tap" (or "<name>.tap" after -outmodel <name>) and exits with
+// `status`. Returns the installation folder
 // dir/fake for run_atg.
 std::string fake_scoap(const kyp::test::TempDir& dir, const std::string& tap_source, int status);
 

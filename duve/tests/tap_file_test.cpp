@@ -86,16 +86,31 @@ TEST(TapFile, UnwritableFileGives60603) {
   TempDir dir;
   convert(circuits / "iscas89/s27.bench", dir, "s27");
   RunResult r;
-  if (geteuid() != 0) {
-    // A folder without write permission.
+  // A folder without write permission; permissions do not stop root, so
+  // root runs the program as an unprivileged user.
+  const bool root = geteuid() == 0;
+  const bool nobody = root && kyp::test::run({"sh", "-c", "command -v setpriv"}).status == 0;
+  if (!root || nobody) {
     kyp::test::write_file(dir / "s27.tap", "old\n");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    r = kyp::test::run({kyp::test::bin("kyp_tap"), "s27"}, {.cwd = dir.path()});
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    namespace fs = std::filesystem;
+    const fs::perms closed = root ? fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec
+                                  : fs::perms::owner_read | fs::perms::owner_exec;
+    if (root)
+      for (const auto& e : fs::directory_iterator(dir.path())) fs::permissions(e.path(), fs::perms::all);
+    fs::permissions(dir.path(), closed);
+    std::vector<std::string> argv = {kyp::test::bin("kyp_tap"), "s27"};
+    if (root) argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    r = kyp::test::run(argv, {.cwd = dir.path()});
+    fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(kyp::test::read_file(dir / "s27.tap"), "old\n");
-  } else {
-    // Permissions do not stop root: a non-empty folder in the file's place
-    // cannot be replaced.
+    EXPECT_EQ(r.status, 18);
+    EXPECT_TRUE(has(r, "<60603> ABORT: Cannot write file s27.tap")) << r.out;
+    EXPECT_EQ(files_in(dir), 3);
+  }
+  if (root) {
+    // Nor can root replace a non-empty folder in the file's place.
+    std::filesystem::remove(dir / "s27.tap");
     std::filesystem::create_directory(dir / "s27.tap");
     kyp::test::write_file(dir / "s27.tap" / "keep", "old\n");
     r = kyp::test::run({kyp::test::bin("kyp_tap"), "s27"}, {.cwd = dir.path()});

@@ -148,9 +148,10 @@ int kyp_tap_main(int argc, char** argv) {
   tap_flag = 1;
   dfta_flag = 1;
 
-  int st = 0, sp = 0, sf = 0, scan_given = 0, scan_set = 0, ram = 0;
+  int st = 0, sp = 0, sf = 0, scan_given = 0, scan_set = 0, ram = 0, out_given = 0, out_set = 0;
   char* model = nullptr;
   char* scan_file = nullptr;
+  char* outmodel = nullptr;
   xpt_init_arg("model", "Model name for the circuit.", nullptr, XPT_ARG_MODEL, nullptr, nullptr, &model, nullptr,
                nullptr);
   xpt_init_arg("-st", "Use the test mode input and output information in the scan file.\n"
@@ -164,6 +165,12 @@ int kyp_tap_main(int argc, char** argv) {
                nullptr, XPT_ARG_FLAG, &sf, nullptr, nullptr, nullptr, nullptr);
   xpt_init_arg("-scan_file", "Use the specified scan file rather than <model>.scn.", "file", XPT_ARG_STRING,
                &scan_given, &scan_set, &scan_file, nullptr, nullptr);
+  // The test generator names its output model here, so that a run whose
+  // outputs go elsewhere (kyp_atg -outmodel) writes nothing in the current
+  // folder.
+  xpt_init_arg("-outmodel", "Write <name>.tap (and a full-scan list <name>.scn made\n"
+               "               when the scan file is missing) rather than <model>.tap.",
+               "name", XPT_ARG_STRING, &out_given, &out_set, &outmodel, nullptr, nullptr);
   xpt_init_arg("-ram_special", "Option to treat a RAMs and MPRAMs in a special manner.\n"
                "               The tap numbers produced will discourage ATG from\n"
                "               propagating faults through the RAM or using the RAM\n"
@@ -173,8 +180,9 @@ int kyp_tap_main(int argc, char** argv) {
   debug = static_cast<int8_t>(kyp_env.debug_level & 0xff);  // the core's debug level
   if (model == nullptr) sim_xpt_err(4, 60601, "Model name required.");
   modelname = strsave(model);
-  out_modelname = strsave(model);
-  tap_file_name = std::string(model) + ".tap";
+  const char* out = out_given && outmodel != nullptr && *outmodel != '\0' ? outmodel : model;
+  out_modelname = strsave(out);
+  tap_file_name = std::string(out) + ".tap";
   interrupt_text = "\nExiting because of user interrupt.\n\nThe file '" + tap_file_name +
                    "' was not created/overwritten.\n\n";
   struct sigaction sa {};

@@ -73,7 +73,11 @@ TEST(RvMapfile, LinesAndTheirMessages) {
       {"rule DFF (D, CK, Q') -> SDFF (D, CK, Q'), Clock=CK\n", 0, "ERR map file line 1 at Q\n", ""},
       {"rule DFF (-D, CK, Q') -> SDFF (D, CK, Q)\n", 0, "ERR map file line 1 at D\n", ""},
       {"rule DFF (D, , Q') -> SDFF (D, Q)\n", 0, "ERR map file line 1 at <null>\n", ""},
-      {"rule DFF (D, CK, Q') SDFF (D, CK, Q)\n", 0, "ERR map file line 1: bad rule\n", ""},
+      {"rule DFF (D, CK, Q') SDFF (D, CK, Q)\n", 0,
+       "ERR map file line 1: bad rule\n    A line reads like: rule your_dff (D, CK, Q') -> your_sdff (D, ScanIn, "
+       "TestEnable, CK, Q), Clock=CK\n",
+       ""},
+      {"rule0 LAT D, G, Q'\n", 0, "ERR map file line 1: bad rule\n    A line reads like: rule0 your_latch (D, G, Q'), Enable=G\n", ""},
       {"rule (D, CK, Q') -> SDFF (D, CK, Q)\n", 0, "ERR map file line 1: no module name\n", ""},
       {"rule DFF (D, CK, Q') -> (D, CK, Q)\n", 0, "ERR map file line 1: no module name\n", ""},
       {"rule DFF (D, CK, Q') -> SDFF (D, CK, Q), Clock\n", 0, "ERR map file line 1 at Clock\n", ""},

@@ -192,11 +192,13 @@ TEST(RvProgram, LogFileNamedAfterTheProgram) {
   }
 }
 
+// The log that cannot be opened is an error: the help still reaches the
+// screen, but the run does not end 0.
 TEST(RvProgram, UnwritableLogLeavesTheScreen) {
   TempDir dir;
   fs::create_directory(dir / "kyp_ridovedor.log");  // a folder where the log should go
   auto r = run_in(dir, {"-h"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERR Can't open logfile\n" + kUsage);
 }
 

@@ -27,6 +27,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_serial_scan.h"
@@ -63,6 +64,9 @@ void open_print_file() {
   if (spt_file == nullptr) {
     spt_file = sim_stdout;
     sim_xpt_err(2, 20712, "Cannot open file '%s' for %s access.", spt_file_name, "w");
+    // The results go to the command output, but the file asked for is not
+    // written: the run ends with status 18, not as a success.
+    sim_exit_status_override = 18;
   }
 }
 

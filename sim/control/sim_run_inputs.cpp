@@ -127,8 +127,8 @@ void sim_refuse_derived_outputs() {
     add(outputs, tvc_file_name);
     derived("diag");
     derived("scan.err");
-    // The testability numbers its scoap child writes beside the model.
-    if (modelname != nullptr) outputs.emplace_back(std::string(modelname) + ".tap");
+    // The testability numbers its scoap child writes beside the output model.
+    derived("tap");
   }
   std::string output, input;
   if (!xpt_outputs_over_inputs(outputs, sim_run_inputs(), &output, &input)) return;

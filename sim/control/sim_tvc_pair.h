@@ -5,8 +5,9 @@
 // the run goes on; at the end the fault list is written under a temporary
 // name too, and the two are renamed one right after the other with the
 // termination signals held, so no handled signal falls between them. A run
-// that is killed leaves both old files; a pattern file or fault list that
-// cannot be written whole (a full disk) keeps both old files.
+// that is killed or fails (ends with a non-zero status) leaves both old
+// files; a pattern file or fault list that cannot be written whole (a full
+// disk) keeps both old files.
 #pragma once
 
 #include <cstdio>

@@ -297,15 +297,17 @@ void exit_simulation(int status) {
       }
       sim_print_stt_file(1);
       // The test generator's patterns and fault list: both new or both old.
-      sim_open_unwritten_tvc_pair();
-      if (!sim_tvc_pair_flush()) {
-        sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
-                    tvc_file_name);
-        if (status == 0) status = 18;
-      } else if (!sim_tvc_pair_commit()) {
-        sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
-                    tvc_file_name);
-        if (status == 0) status = 18;
+      // A generator run that failed (an abort before or during its loop)
+      // leaves both old: its statuses are no result.
+      if (atpg_flag && status != 0) {
+        sim_tvc_pair_abandon();
+      } else {
+        sim_open_unwritten_tvc_pair();
+        if (!sim_tvc_pair_flush() || !sim_tvc_pair_commit()) {
+          sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
+                      tvc_file_name);
+          if (status == 0) status = 18;
+        }
       }
     }
   }

@@ -68,11 +68,12 @@ TEST(VlccCli, HelpTextsByteForByte) {
   EXPECT_FALSE(v.has_log());
 }
 
-TEST(VlccCli, UnknownOptionPrintsItsErrorAndTheShortHelpThenExitsZero) {
+// Nothing is compiled after an unknown option: the run fails with status 1.
+TEST(VlccCli, UnknownOptionPrintsItsErrorAndTheShortHelpThenExitsOne) {
   Vlcc v;
   for (const char* word : {"-foo", "-hel", "-topx", "-"}) {
     RunResult r = v.run({"a.v", word});
-    EXPECT_EQ(r.status, 0) << word;
+    EXPECT_EQ(r.status, 1) << word;
     EXPECT_EQ(r.out, std::string("KYP/VLCC <500014> ERROR: Command-line: argument '") + word +
                          "' not defined.\n" + fixture("help_short.txt"));
     EXPECT_EQ(r.err, "");

@@ -796,6 +796,14 @@ def scenario_console(env):
     st, out, err = env.console(["top", "nosuch.flt"], "")
     eq((st, out.endswith("Can't read fault file nosuch.flt\n")), (1, True), "missing fault list")
     eq(env.console(["top"], ""), (1, "", "Usage:  fault <circuit-name> <fault-file>\n"), "usage")
+    # A list of another circuit: an element or a pin this one does not have.
+    last = recs[-1].e
+    for bad, why in ((Rec(ckt.elements + 1, 1, 0, 0), "it has no element %d" % (ckt.elements + 1)),
+                     (Rec(last, 999, 0, 0), "element %d has no pin 999" % last)):
+        write_flt(env.path("foreign.flt"), recs + [bad], stamp)
+        st, out, err = env.console(["top", "foreign.flt"], "summary\n")
+        eq((st, out.endswith("Fault file foreign.flt is not a list of circuit top: %s\n" % why)), (1, True),
+           "foreign fault list " + why + " " + out[-300:])
     # Under a pseudo-terminal the prompt is out before the input is read.
     import pty
     import select

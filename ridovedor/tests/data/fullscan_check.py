@@ -122,6 +122,10 @@ def main():
     open(os.path.join(work, "orig.v"), "w").write(DFF + text)
     repairs = top == "r27"
     open(os.path.join(work, "lib.v"), "w").write(LIB + (LIB_SR if repairs else ""))
+    # The stitcher needs the cells' headers only; its reader reports the
+    # if-else of the set/clear models as a syntax error, an error of the run.
+    open(os.path.join(work, "lib_rv.v"), "w").write(
+        re.sub(r"  always @\(posedge CK or [^\n]*\n[^\n]*\n", "", LIB + (LIB_SR if repairs else "")))
     open(os.path.join(work, "m.map"), "w").write(MAP + (MAP_SR if repairs else ""))
     if repairs:
         partial = True
@@ -140,7 +144,7 @@ def main():
         open(os.path.join(work, "c.cmd"), "w").write(cmd)
     else:
         open(os.path.join(work, "c.cmd"), "w").write(CMD)
-    run([stitcher, "-sp" if partial else "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", top, "-outdir", "out", "-library", "lib.v",
+    run([stitcher, "-sp" if partial else "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", top, "-outdir", "out", "-library", "lib_rv.v",
          "-source", "orig.v"], work)
     stitched = [os.path.join("out", "orig.v"), os.path.join("out", "kyp_repairs.ver"), "lib.v"]
     chains = json.loads(run(["python3", os.path.join(HERE, "scn_reader.py"), "out/%s_stitched.sout" % top], work))

@@ -235,6 +235,7 @@ TEST(LsimCommands, PrintFileNullStdoutAndUnopenable) {
             std::string::npos)
       << r.out;
   r = s.table_lsim("v.txt", {"c17", "-log_file", "null", "-spt", "no/dir/x.spt"});
+  EXPECT_EQ(r.status, 18);  // the results reach the command output, the file asked for does not exist
   EXPECT_NE(r.out.find("<20712>"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("      2       100 11111 10\n"), std::string::npos) << r.out;
 }
