@@ -96,7 +96,9 @@ void status_report() {
 // How long a new connection is safe from being closed for room: it has
 // been read at least once and its first message had this long to arrive
 // (a worker's Slave_Ready comes in its first send, right after connecting).
-constexpr double kFirstReadGrace = 2.0;
+// Short, because while every slot is within it no connection is accepted:
+// a flood must not slow the turnover that lets a worker's connection in.
+constexpr double kFirstReadGrace = 0.5;
 
 bool within_first_read(const dfsim_temp_conn& c, double now) {
   return !c.read_once || now - c.opened < std::min<double>(kFirstReadGrace, dfsim.temp_timeout);

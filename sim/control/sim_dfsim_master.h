@@ -24,8 +24,8 @@
 // a few seconds is closed, and when the table of such connections is full
 // the oldest one makes room, so strangers cannot starve the workers; a
 // connection still within its first-read time (not read yet, or open for
-// less than two seconds) is never the one to go: new connections then wait
-// in the listen queue until a slot is free.
+// less than half a second) is never the one to go: new connections then
+// wait in the listen queue until a slot is free.
 #pragma once
 
 #include <sys/types.h>
