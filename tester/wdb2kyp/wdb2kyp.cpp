@@ -277,14 +277,15 @@ class OutFile {
 
 // ---- gathering ----
 
-// Runs the consistency checker over the whole database before anything is
-// gathered: a database whose structure it shows to be wrong (a row state,
-// key, channel or predefined group no valid database holds) is refused, not
-// converted in part. Its findings about contents (a missing slot, an unused
-// time plate) are no reason to refuse, and a checker that cannot run for
-// another reason (too many signals for it) leaves the conversion to its own
-// checked inquiries. The files carry no checksum: damage that leaves a valid
-// structure (another valid state, time or name) is not seen.
+// Runs the checker's damage checks over the whole database before anything
+// is gathered: a database whose structure they show to be wrong (key trees
+// not reached whole from their roots, a row page named twice, a row state,
+// channel or predefined group no valid database holds) is refused, not
+// converted in part. The checker's findings about contents (a missing slot,
+// an unused time plate) are no reason to refuse, and checks that cannot run
+// for another reason leave the conversion to its own checked inquiries. The
+// files carry no checksum: damage that leaves a valid structure (another
+// valid state, time or name) is not seen.
 void check_structure() {
   if (PIFdataBaseCheckStructure(wdb_db) == 0)
     new_error_display(ERR_READ, ("consistency check of database " + wdb_path + ": corrupt data detected").c_str());
