@@ -153,7 +153,7 @@ std::vector<std::string> collect_topics(Tcl_Interp* interp) {
   return names;
 }
 
-std::string unique_app_name(const std::string& name, Tcl_Interp* interp) {
+std::string unique_app_name(const std::string& name, Tcl_Interp* interp, const std::string& own) {
   std::string base = lower(name);
   size_t sep = base.rfind('\\');
   if (sep == std::string::npos) sep = base.rfind('/');
@@ -162,6 +162,11 @@ std::string unique_app_name(const std::string& name, Tcl_Interp* interp) {
   if (dot != std::string::npos) base.erase(dot);
 
   std::vector<std::string> taken = collect_topics(interp);
+  // The caller's own topic is free for it (it is released by the rename).
+  if (!own.empty()) {
+    auto mine = std::find(taken.begin(), taken.end(), lower(own));
+    if (mine != taken.end()) taken.erase(mine);
+  }
   auto is_taken = [&](const std::string& n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); };
   std::string result = base;
   for (int i = 2; is_taken(result); ++i) result = base + " #" + std::to_string(i);

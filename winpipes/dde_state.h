@@ -66,8 +66,10 @@ DdeInterpEntry* entry_of_topic(const std::string& topic);
 std::vector<std::string> collect_topics(Tcl_Interp* interp);
 
 // Makes a unique application name from `name` for `interp` (see README) and
-// sets Tk's own application name to it when `tk` is wrapped.
-std::string unique_app_name(const std::string& name, Tcl_Interp* interp);
+// sets Tk's own application name to it when `tk` is wrapped. `own` is the
+// topic the interpreter holds now (empty: none): it does not count as taken,
+// so renaming an interpreter to its own name keeps that name.
+std::string unique_app_name(const std::string& name, Tcl_Interp* interp, const std::string& own = "");
 
 // The text of a DDE error code ("DMLERR_BUSY - ", ...).
 std::string dde_error_text(long code);

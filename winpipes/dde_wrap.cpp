@@ -67,7 +67,7 @@ int tk_wrapper(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return TCL_ERROR;
   }
   if (objc == 3) {
-    std::string name = unique_app_name(Tcl_GetString(objv[2]), interp);
+    std::string name = unique_app_name(Tcl_GetString(objv[2]), interp, e->topic);
     e = entry_of(interp);  // the list may have grown while names were collected
     e->topic = name;
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,16 +12,55 @@ namespace wp {
 
 Fifo::~Fifo() { close_and_remove(); }
 
+namespace {
+
+// Opens the read end of the FIFO at `path` and takes the server's lock.
+// The descriptor, or -1 with errno set (EEXIST when another process holds
+// the lock, or when the name is not a FIFO of this user).
+int open_locked(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISFIFO(st.st_mode) || st.st_uid != geteuid())
+    err = EEXIST;
+  else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    err = errno == EWOULDBLOCK ? EEXIST : errno;
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool Fifo::make(const std::string& dir, const std::string& name) {
   std::string path = dir + "/" + name;
-  if (mkfifo(path.c_str(), 0600) != 0) return false;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    int e = errno;
-    unlink(path.c_str());
-    errno = e;
-    return false;
+  int fd = -1;
+  if (mkfifo(path.c_str(), 0600) == 0) {
+    fd = open_locked(path);
+    // Only a FIFO this call made is removed on failure (and not when a
+    // server that raced for the name holds it already).
+    if (fd < 0 && errno != EEXIST) {
+      int e = errno;
+      unlink(path.c_str());
+      errno = e;
+    }
+  } else if (errno == EEXIST) {
+    // A name in use: taken over only when it is a FIFO of this user that
+    // no server holds (its server was killed before it could remove it).
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
+      errno = EEXIST;
+      return false;
+    }
+    fd = open_locked(path);
   }
+  if (fd < 0) return false;
   path_ = std::move(path);
   fd_ = fd;
   return true;
@@ -53,13 +93,13 @@ FifoState Fifo::read_some(char* buf, size_t size, size_t* got) {
 }
 
 void Fifo::close_and_remove() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
   if (!path_.empty()) {
     unlink(path_.c_str());
     path_.clear();
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
 }
 

@@ -6,6 +6,12 @@
 // end of data (poll gives POLLHUP, read gives 0) only after a writer has
 // opened and closed the FIFO, so a server waiting for its first client sees
 // nothing at all.
+//
+// The server holds an exclusive flock on its end for as long as it has the
+// pipe. A FIFO of the name that no process holds locked was left by a
+// server that was killed outright; the next server takes it over instead of
+// failing on the name. A live server is never disturbed: the lock is tried
+// on a second read end, which a writer or reader of the pipe does not see.
 #pragma once
 
 #include <string>
@@ -27,8 +33,11 @@ class Fifo {
   Fifo& operator=(const Fifo&) = delete;
   ~Fifo();
 
-  // Makes the FIFO <dir>/<name> and opens its server end. False with errno
-  // set on failure; nothing is left behind then (the FIFO is removed).
+  // Makes the FIFO <dir>/<name> and opens its server end, or takes over a
+  // FIFO of that name that no live server holds. False with errno set on
+  // failure (EEXIST: a live server has the name, or the name is not a FIFO
+  // of this user); a FIFO this call made is removed then, anything else
+  // under the name is left alone.
   bool make(const std::string& dir, const std::string& name);
 
   // Reads what is available, at most `size` bytes, without blocking. On
@@ -39,7 +48,9 @@ class Fifo {
   // True when a poll would not block (data or end of data waiting).
   bool ready() const;
 
-  // Closes the server end and removes the FIFO, so the name can be used again.
+  // Removes the FIFO and closes the server end (in that order, so that a new
+  // server never takes over a name about to be removed), so the name can be
+  // used again.
   void close_and_remove();
 
   const std::string& path() const { return path_; }

@@ -93,31 +93,61 @@ void status_report() {
   }
 }
 
-// The unidentified connection to close for room: the one open longest
-// among those that sent nothing yet, else the one open longest (a worker
-// whose Slave_Ready is under way is the last to go); -1 when none is open.
+// How long a new connection is safe from being closed for room: it has
+// been read at least once and its first message had this long to arrive
+// (a worker's Slave_Ready comes in its first send, right after connecting).
+// Short, because while every slot is within it no connection is accepted:
+// a flood must not slow the turnover that lets a worker's connection in.
+constexpr double kFirstReadGrace = 0.5;
+
+bool within_first_read(const dfsim_temp_conn& c, double now) {
+  return !c.read_once || now - c.opened < std::min<double>(kFirstReadGrace, dfsim.temp_timeout);
+}
+
+// The unidentified connection to close for room: among those past their
+// first-read time, the one open longest of those that sent nothing, else
+// the one open longest (a worker whose Slave_Ready is under way is the last
+// to go); -1 when every open one is still within its first-read time.
 int oldest_temp() {
   int oldest = -1;
+  const double now = dfsim_now();
   const auto before = [](const dfsim_temp_conn& a, const dfsim_temp_conn& b) {
     if (a.framer.empty() != b.framer.empty()) return a.framer.empty();
     return a.opened < b.opened;
   };
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
     const dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(t)];
-    if (c.fd >= 0 && (oldest < 0 || before(c, dfsim.sd_temp[static_cast<size_t>(oldest)]))) oldest = t;
+    if (c.fd < 0 || within_first_read(c, now)) continue;
+    if (oldest < 0 || before(c, dfsim.sd_temp[static_cast<size_t>(oldest)])) oldest = t;
   }
   return oldest;
 }
 
+int free_temp_slot() {
+  for (size_t t = 0; t < dfsim.sd_temp.size(); ++t)
+    if (dfsim.sd_temp[t].fd < 0) return static_cast<int>(t);
+  return -1;
+}
+
 // Accepts waiting connections, a bounded number per listener and call so
 // that what the accepted ones sent is read before a flood can push them
-// out. A full table makes room by closing the connection open longest;
-// running out of descriptors is transient: the connection waits in the
-// queue until one is free.
+// out. A full table makes room by closing the connection open longest past
+// its first-read time; when there is none, the new connections wait in the
+// listen queue. Running out of descriptors is transient: the connection
+// waits in the queue until one is free.
 void accept_connections() {
   dfsim.accept_starved = false;
+  dfsim.accept_full = false;
   for (const dfsim_listener& l : dfsim.listeners)
     for (int k = 0; k < 32; ++k) {
+      int slot = free_temp_slot();
+      if (slot < 0) {
+        slot = oldest_temp();
+        if (slot < 0) {
+          dfsim.accept_full = true;
+          return;
+        }
+      }
       const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -132,16 +162,13 @@ void accept_connections() {
         std::perror("accept");
         dfsim_exit(1);
       }
-      int slot = -1;
-      for (size_t t = 0; t < dfsim.sd_temp.size() && slot < 0; ++t)
-        if (dfsim.sd_temp[t].fd < 0) slot = static_cast<int>(t);
-      if (slot < 0) {
-        slot = oldest_temp();
+      if (dfsim.sd_temp[static_cast<size_t>(slot)].fd >= 0)
         close_temp(slot, "every connection slot is taken; the oldest unnamed connection makes room");
-      }
       dfsim.MaxTempSockUsed = std::max(dfsim.MaxTempSockUsed, slot);
-      dfsim.sd_temp[static_cast<size_t>(slot)].fd = fd;
-      dfsim.sd_temp[static_cast<size_t>(slot)].opened = dfsim_now();
+      dfsim_temp_conn& c = dfsim.sd_temp[static_cast<size_t>(slot)];
+      c.fd = fd;
+      c.opened = dfsim_now();
+      c.read_once = false;
     }
 }
 
@@ -169,6 +196,7 @@ void receive_messages() {
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t) {
     const int fd = dfsim.sd_temp[static_cast<size_t>(t)].fd;
     if (fd < 0) continue;
+    dfsim.sd_temp[static_cast<size_t>(t)].read_once = true;
     if (!drain(fd, t, false)) close_temp(t, "a new connection ended before it named its worker");
   }
   for (size_t i = 0; i < dfsim.Slaves.size(); ++i) {
@@ -224,7 +252,7 @@ void check_delinquents() {
 void wait_for_activity() {
   std::vector<pollfd> fds;
   // Listeners out of descriptors are not polled (they would stay ready).
-  if (!dfsim.accept_starved)
+  if (!dfsim.accept_starved && !dfsim.accept_full)
     for (const dfsim_listener& l : dfsim.listeners) fds.push_back({l.fd, POLLIN, 0});
   for (int t = 0; t <= dfsim.MaxTempSockUsed; ++t)
     if (dfsim.sd_temp[static_cast<size_t>(t)].fd >= 0) fds.push_back({dfsim.sd_temp[static_cast<size_t>(t)].fd, POLLIN, 0});
@@ -458,12 +486,14 @@ void process_slave_died(int n) {
   bool failure = false;
   switch (s.state) {
     case DF_STARTED:
+      // A pass that never started (its connection lost, or its worker
+      // silent) is a failure like any other: the host is tried again
+      // until its fourth failure.
+      failure = true;
       std::printf("[local] It appears that host %s is not correctly configured (simulation never started).  See "
                   "%sslave_%d_%d.log.\n",
                   s.host.c_str(), dfsim.runId.c_str(), n, s.pass);
       s.status = "NO-START";
-      s.retired = true;
-      return_ranges(s);
       break;
     case DF_WORKING:
       failure = true;
@@ -599,15 +629,32 @@ void dfsim_event_loop() {
       status_report();
       aborted = 1;
     }
+    // Only the workers' own processes are waited for: a child the master
+    // did not start (one it inherited through exec) is none of its business.
     int st = 0;
-    const pid_t pid = ::waitpid(-1, &st, WNOHANG);
+    pid_t pid = 0;
+    bool running = false;
+    for (const slave_record& s : dfsim.Slaves) {
+      if (s.pid <= 0) continue;
+      running = true;
+      pid_t r;
+      while ((r = ::waitpid(s.pid, &st, WNOHANG)) < 0 && errno == EINTR) {
+      }
+      if (r == s.pid) {
+        pid = r;
+        break;
+      }
+      if (r < 0) {
+        // Reaped elsewhere or never ours: treated as an end of unknown cause.
+        st = -1;
+        pid = s.pid;
+        break;
+      }
+    }
+    if (!running) break;  // no worker process left
     if (pid == 0) {
       wait_for_activity();
       continue;
-    }
-    if (pid < 0) {
-      if (errno == EINTR) continue;
-      break;  // no child processes left
     }
     process_slave_finish(pid, st);
   }

@@ -22,7 +22,10 @@
 // loopback address for local workers, for a remote host the local address
 // its route leaves from. A connection that does not name its worker within
 // a few seconds is closed, and when the table of such connections is full
-// the oldest one makes room, so strangers cannot starve the workers.
+// the oldest one makes room, so strangers cannot starve the workers; a
+// connection still within its first-read time (not read yet, or open for
+// less than half a second) is never the one to go: new connections then
+// wait in the listen queue until a slot is free.
 #pragma once
 
 #include <sys/types.h>
@@ -86,6 +89,7 @@ struct dfsim_listener {
 struct dfsim_temp_conn {
   int fd = -2;
   double opened = 0;
+  bool read_once = false;  // the event loop has read it at least once
   dfsim_framer framer;
 };
 
@@ -125,6 +129,7 @@ struct dfsim_state {
   std::vector<dfsim_listener> listeners;
   double start_time = 0;
   bool accept_starved = false;      // the last accept ran out of descriptors
+  bool accept_full = false;         // every connection slot holds one within its first-read time
   int strangers_closed = 0;         // unidentified connections closed
 };
 

@@ -125,6 +125,12 @@ int PIFdataBaseCheck(PIFdbHandle db, int timing, int patterns, FILE* stream) {
              : 0;
 }
 
+int PIFdataBaseCheckStructure(PIFdbHandle db) {
+  if (!open_slot(db)) return -1;
+  int rc = WDBcheckStructure(WDBtoWDBid(db));
+  return rc == 0 ? 1 : rc == 1 ? 0 : -1;
+}
+
 int PIFdataBaseReportCheckMessages(PIFdbHandle db, FILE* stream) {
   if (!open_slot(db)) return 0;
   return WDBreportCheckMessages(WDBtoWDBid(db), stream) == 0 ? 1 : 0;

@@ -36,6 +36,11 @@ const char* PIFdataBaseInqStatusMessage(PIFdbHandle db);
 // Runs the checker (limit 5) reporting to stream (stderr when null).
 int PIFdataBaseCheck(PIFdbHandle db, int timing, int patterns, FILE* stream);
 int PIFdataBaseReportCheckMessages(PIFdbHandle db, FILE* stream);
+// Runs the checker's damage checks alone (WDBcheckStructure): nothing is
+// reported, stored or changed. Call before reading a database as a whole.
+// 1 when its structure holds, 0 when corrupt data was met, -1 when the
+// checks could not run.
+int PIFdataBaseCheckStructure(PIFdbHandle db);
 char* PIFdataBaseInqName(PIFdbHandle db);
 int PIFdataBaseCopyNoPattern(const char* newPath, const char* oldPath);
 PIFdbHandle PIFdataBaseCopyNoPattern2(const char* newPath, PIFdbHandle db);

@@ -671,6 +671,73 @@ int Btraverse(int db, int32_t root, BtraverseFn fn, void* arg) {
   return 0;
 }
 
+namespace {
+
+struct TreeCheck {
+  int db;
+  std::vector<char> seen;
+  long reached = 0;
+  std::vector<int32_t> bodies;  // loop-body roots met in leaves
+  std::vector<char> rows;       // row pages named by leaves
+  long rows_reached = 0;
+};
+
+bool same_measures(const WDBkey& a, const WDBkey& b) {
+  return a.rows == b.rows && a.cycles == b.cycles && a.addresses == b.addresses && cmpTIME(a.duration, b.duration) == 0;
+}
+
+// Walks the tree below `root`; `sums` gets its page's sums. False on a
+// page met twice, damaged or whose sums its parent's entry does not hold.
+bool check_tree(TreeCheck& t, int32_t root, int levels, WDBkey* sums) {
+  if (levels > kMaxLevels || root < 0) return false;
+  if (static_cast<size_t>(root) >= t.seen.size()) t.seen.resize(static_cast<size_t>(root) + 1, 0);
+  if (t.seen[static_cast<size_t>(root)]) return false;
+  t.seen[static_cast<size_t>(root)] = 1;
+  ++t.reached;
+  PageSnapshot c(t.db, root);
+  if (!c.ok) return false;
+  *sums = zeroKey;
+  for (int i = 0; i < c.count(); ++i) {
+    WDBkey e = c.entry(i);
+    if (c.leaf()) {
+      if (e.type == WDB_ROW_LOOP_START) t.bodies.push_back(static_cast<uint16_t>(e.ref));
+      // Each row page belongs to one leaf entry.
+      if (e.page >= 0) {
+        if (static_cast<size_t>(e.page) >= t.rows.size()) t.rows.resize(static_cast<size_t>(e.page) + 1, 0);
+        if (t.rows[static_cast<size_t>(e.page)]) return false;
+        t.rows[static_cast<size_t>(e.page)] = 1;
+        ++t.rows_reached;
+      }
+    } else {
+      WDBkey below;
+      if (!check_tree(t, e.page, levels + 1, &below) || !same_measures(below, e)) return false;
+    }
+    add_measures(sums, e);
+  }
+  return true;
+}
+
+}  // namespace
+
+int BcheckTrees(int db) {
+  if (!key_file_open(db)) return -2;
+  const WDBdatabase& d = openDBs[db];
+  TreeCheck t{db, {}, 0, {}, {}, 0};
+  std::vector<int32_t> roots;
+  if (d.patternRoot != -1) roots.push_back(d.patternRoot);
+  for (int i = 0; i < d.subroutineCapacity; ++i)
+    if (d.subroutines[i].root != -1) roots.push_back(d.subroutines[i].root);
+  WDBkey sums;
+  for (size_t r = 0; r < roots.size(); ++r)
+    if (!check_tree(t, roots[r], 0, &sums)) return fault("damaged key tree");
+  // Loop bodies are trees of their own, found in the leaves (and theirs).
+  for (size_t b = 0; b < t.bodies.size(); ++b)
+    if (!check_tree(t, t.bodies[b], 0, &sums)) return fault("damaged loop body tree");
+  if (t.reached != PageLength(d.keyFile)) return fault("key pages that no tree reaches");
+  if (d.rowFile >= 0 && t.rows_reached != PageLength(d.rowFile)) return fault("rows that no key names");
+  return 0;
+}
+
 int Bfind(int db, int32_t root, int start, int type, int value, BfindFn fn) {
   Depth depth(g_depthFind);
   if (depth.too_deep()) {

@@ -13,6 +13,7 @@
 #include "tester/wdb/ate.h"
 #include "tester/wdb/check_impl.h"
 #include "tester/wdb/equation.h"
+#include "tester/wdb/pattern.h"
 #include "tester/wdb/pin.h"
 #include "tester/wdb/pinfile.h"
 #include "tester/wdb/tester.h"
@@ -99,11 +100,13 @@ bool wdbIsDriveEvent(unsigned char c) { return wdbIsEventChar(c) && (stateBits[c
 bool wdbIsCompareEvent(unsigned char c) { return wdbIsEventChar(c) && (stateBits[c] & 0x18) != 0x08; }
 
 int wdbCheckCorrupt() {
+  wdbCheckRun.corrupt = true;
   PBpushError("WDBcheck", 0, "corrupt data detected");
   return -2;
 }
 
 int wdbCheckRaise(int check, std::initializer_list<WDBmsgParam> params) {
+  if (R.structure_only) return 0;
   const WDBcheckEntry& e = WDBcheckTable[check];
   bool pattern = R.phase == 1;
   if (e.severity)
@@ -141,14 +144,16 @@ int check_setup() {
   const char* path = WDBinqName(db);
   if (!path) return -2;
   std::string own = path;
-  if (WDBopen(own.c_str(), openDBs[db].writable, openDBs[db].columns, openDBs[db].cachePages, WDB_PINS) < 0)
+  // The pins serve only the duplicate-pin finding.
+  if (!R.structure_only &&
+      WDBopen(own.c_str(), openDBs[db].writable, openDBs[db].columns, openDBs[db].cachePages, WDB_PINS) < 0)
     return -2;
   R.scalars.clear();
   int count = 0;
   int* ids = WDBsignalInqScalars(db, WDB_ALL, &count);
   if (count < 0 || (!ids && count > 0)) return wdbCheckCorrupt();
   // The limit is checked before any record is collected.
-  if (count > kMaxScalars) {
+  if (count > kMaxScalars && !R.structure_only) {
     PBpushError("WDBcheck", 0, "too many signals");
     return -2;
   }
@@ -197,6 +202,7 @@ int check_directions() {
 }
 
 int check_ate_pins() {
+  if (R.structure_only) return 0;  // findings only, and the cross-link changes the pins
   int db = R.database;
   if (WDBcrossLinkPins(db) != 0) return -2;
   for (WDBsignalRec* s : R.scalars)
@@ -341,7 +347,9 @@ int check_channel_states(const WDBtimePlate* p, int c, int dir, int first) {
 int check_event_order(const WDBtimePlate* p, int c, int dir, int first) {
   const WDBtrack* t = track_of(p, c);
   if (!t || t->edgeCount < 1) return 0;
-  if (t->edges[0].hi != 0 || t->edges[0].lo != 0) return wdbCheckCorrupt();
+  // A first edge after time 0 is a convention of the full run; the
+  // interface lets a channel's events begin later.
+  if ((t->edges[0].hi != 0 || t->edges[0].lo != 0) && !R.structure_only) return wdbCheckCorrupt();
   for (int i = 1; i < t->edgeCount; ++i) {
     int cmp = cmpTIME(t->edges[i], t->edges[i - 1]);
     if (cmp > 0) continue;
@@ -386,26 +394,36 @@ int check_time_plates() {
   int* ids = WDBtimePlateInqAll(db, &count);
   std::vector<int> plates(ids ? ids : nullptr, ids ? ids + count : nullptr);
   if (plates.empty() && wdbCheckRaise(15, {}) != 0) return -2;
-  g_callbackResult = 0;
-  WDBsetTimeEquationCallBack(db, check_time_equation);
-  int rc = WDBtimeVariableUpdate(db);
-  WDBsetTimeEquationCallBack(db, nullptr);
-  if (rc != 0 || g_callbackResult != 0) return -2;
+  // The re-evaluation of spec-bound times gives findings only, and changes
+  // the plates: not in a structure-only run.
+  if (!R.structure_only) {
+    g_callbackResult = 0;
+    WDBsetTimeEquationCallBack(db, check_time_equation);
+    int rc = WDBtimeVariableUpdate(db);
+    WDBsetTimeEquationCallBack(db, nullptr);
+    if (rc != 0 || g_callbackResult != 0) return -2;
+  }
   for (int id : plates) {
     WDBtimePlate* p = WDBtimePlateInqByID(db, id);
     if (!p) return wdbCheckCorrupt();
-    if (fullWDBcheck && check_channel_coverage(p) != 0) return -2;
+    // Every signal a channel lists must be a record of the namespace.
+    for (int c = 0; R.structure_only && c < p->signalLists.used; ++c)
+      for (int i = 0; i < p->signalLists.lists[c].len; ++i)
+        if (!WDBsignalInqByID(db, p->signalLists.lists[c].ids[i])) return wdbCheckCorrupt();
+    if (fullWDBcheck && !R.structure_only && check_channel_coverage(p) != 0) return -2;
     if (check_channels(p) != 0) return -2;
   }
   return 0;
 }
 
 int timing_phase() {
-  if (WDBmessageClear(R.database, kCheckKind, -1) != 0) return -2;
-  *R.status = WDBcheckStatus{-1, -1, -1, -1};
   R.phase = 0;
-  R.status->timingErrors = 0;
-  R.status->timingWarnings = 0;
+  if (!R.structure_only) {
+    if (WDBmessageClear(R.database, kCheckKind, -1) != 0) return -2;
+    *R.status = WDBcheckStatus{-1, -1, -1, -1};
+    R.status->timingErrors = 0;
+    R.status->timingWarnings = 0;
+  }
   for (int (*step)() : {check_all_membership, check_directions, check_ate_pins, check_group_members, check_time_plates})
     if (step() != 0) return -2;
   return 0;
@@ -449,6 +467,8 @@ int WDBcheck(int db, char timing, char patterns, FILE* stream, int limit) {
   R.database = db;
   R.stream = stream;
   R.limit = limit;
+  R.structure_only = false;
+  R.corrupt = false;
   if (check_setup() != 0) return -2;
   if (timing) {
     if (timing_phase() != 0) return -2;
@@ -459,6 +479,23 @@ int WDBcheck(int db, char timing, char patterns, FILE* stream, int limit) {
   if (s.patternErrors == -1 && s.timingErrors == -1 && s.patternWarnings == -1 && s.timingWarnings == -1)
     return WDBcheck(db, 1, 1, stream, 0);
   return report(db, stream);
+}
+
+int WDBcheckStructure(int db) {
+  if (db < 0 || db >= WDB_MAX_OPEN || !openDBs[db].inUse) return -2;
+  R.database = db;
+  R.stream = nullptr;
+  R.limit = 0;
+  R.structure_only = true;
+  R.corrupt = false;
+  int rc = check_setup();
+  // The key trees first: the rows are read through them.
+  if (rc == 0 && openDBs[db].keyFile >= 0 && BcheckTrees(db) != 0) rc = wdbCheckCorrupt();
+  if (rc == 0) rc = timing_phase();
+  if (rc == 0) rc = wdbCheckPatternPhase();
+  R.structure_only = false;
+  if (rc == 0) return 0;
+  return R.corrupt ? 1 : -2;
 }
 
 int WDBreportCheckMessages(int db, FILE* stream) {

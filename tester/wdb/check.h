@@ -22,6 +22,18 @@ extern const WDBcheckEntry WDBcheckTable[WDB_CHECK_COUNT];
 // (null: no report). A database never checked gets a full run with limit 0
 // when timing is 0. 0, or -2 with the messages stored so far kept.
 int WDBcheck(int db, char timing, char patterns, FILE* stream, int limit);
+// Runs only the checks of both phases that show damage: records that must
+// exist (scalars, predefined groups, group members, time plates, the
+// signals their channels list, rows), sound key trees (pattern.h
+// BcheckTrees),
+// directions in 0..2, plates of one slot, channels within their plate,
+// valid row state codes. Nothing is stored, counted or changed (no finding,
+// no check status, no spec re-evaluation, no pin cross-linking), and the
+// conventions the full run also enforces (a track's first edge at time 0,
+// at most 16384 signals) do not count. Call before reading a database as a
+// whole. 0 when the structure holds, 1 when corrupt data was met ("corrupt
+// data detected" on the error stack), -2 when the run failed otherwise.
+int WDBcheckStructure(int db);
 // Prints the stored checker messages ("error: "/"warning: " and the
 // wording) in lines of 72 columns; null stream: nothing, 0.
 int WDBreportCheckMessages(int db, FILE* stream);

@@ -17,6 +17,8 @@ struct WDBcheckRun {
   FILE* stream = nullptr;
   int limit = 0;
   char phase = 0;
+  bool structure_only = false;  // WDBcheckStructure: damage checks alone
+  bool corrupt = false;         // the run stopped at corrupt data
   int occurrences[WDB_CHECK_COUNT]{};
   WDBcheckStatus* status = nullptr;
   std::vector<WDBsignalRec*> scalars;
@@ -29,9 +31,11 @@ extern int wdbCheckRowCount;
 
 // Parameter makers.
 inline WDBmsgParam wdbParam(int kind, int value) { return WDBmsgParam{kind, value, 0, nullptr}; }
-// Counts the finding and stores it while under the limit; 0 or -2.
+// Counts the finding and stores it while under the limit; 0 or -2. A
+// structure-only run takes no finding: 0.
 int wdbCheckRaise(int check, std::initializer_list<WDBmsgParam> params);
-// Pushes ("WDBcheck", 0, "corrupt data detected"); returns -2.
+// Pushes ("WDBcheck", 0, "corrupt data detected"), marks the run as one
+// that met corrupt data; returns -2.
 int wdbCheckCorrupt();
 // The pattern phase; 0 or -2.
 int wdbCheckPatternPhase();

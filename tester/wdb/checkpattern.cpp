@@ -285,8 +285,10 @@ int check_rows(int s) {
 int pattern_phase() {
   int db = R.database;
   R.phase = 1;
-  R.status->patternErrors = 0;
-  R.status->patternWarnings = 0;
+  if (!R.structure_only) {
+    R.status->patternErrors = 0;
+    R.status->patternWarnings = 0;
+  }
   int count = 0;
   int* ids = WDBtimePlateInqAll(db, &count);
   std::vector<int> plates(ids ? ids : nullptr, ids ? ids + count : nullptr);

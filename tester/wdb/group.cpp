@@ -273,6 +273,14 @@ int read_file(int slot, WDBsignalSpace* s, const char* path) {
       break;
     }
   }
+  // The writer puts a record for every group of the list (the predefined
+  // ones included) into the file: one missing is a file cut short at a
+  // record boundary, which would otherwise read as a smaller namespace.
+  for (int i = 0; result == 0 && version >= 9 && i < s->groups.len; ++i)
+    if (!by_id(s, s->groups.ids[i])) {
+      PBpushError("SignalDataRead", 87, path);
+      result = -2;
+    }
   if (WDBisFsyncSet()) ::fsync(::fileno(f));
   std::fclose(f);
   (void)slot;

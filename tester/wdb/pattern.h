@@ -183,6 +183,14 @@ using BtraverseFn = int (*)(int db, const WDBkey* entry, void* arg);
 int Btraverse(int db, int32_t root, BtraverseFn fn, void* arg);
 using BfindFn = int (*)(int db, const WDBkey* entry, int offset, int type, int value);
 int Bfind(int db, int32_t root, int start, int type, int value, BfindFn fn);
+// Checks the shape of every key tree of the pattern part (the main
+// pattern's, each subroutine's, each loop body's): every page is reached
+// once, every inner entry holds the sums of the page below it, the pages
+// reached are all the pages the key file has in use (a root that names
+// another page of a tree leaves the rest unreached), and every row page of
+// the row file is named by exactly one leaf entry. 0 when so, -2 with a
+// fault ("Btree", 87) otherwise. Reads each key page once.
+int BcheckTrees(int db);
 // Converts the key file of a database of version 7 or lower.
 int convertKeyFile(int db, const char* keyFilePath, int version);
 // Set when a walk met a damaged page or nested too deep (cleared by the

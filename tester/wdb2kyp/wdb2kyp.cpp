@@ -277,6 +277,20 @@ class OutFile {
 
 // ---- gathering ----
 
+// Runs the checker's damage checks over the whole database before anything
+// is gathered: a database whose structure they show to be wrong (key trees
+// not reached whole from their roots, a row page named twice, a row state,
+// channel or predefined group no valid database holds) is refused, not
+// converted in part. The checker's findings about contents (a missing slot,
+// an unused time plate) are no reason to refuse, and checks that cannot run
+// for another reason leave the conversion to its own checked inquiries. The
+// files carry no checksum: damage that leaves a valid structure (another
+// valid state, time or name) is not seen.
+void check_structure() {
+  if (PIFdataBaseCheckStructure(wdb_db) == 0)
+    new_error_display(ERR_READ, ("consistency check of database " + wdb_path + ": corrupt data detected").c_str());
+}
+
 void Signals() {
   informative_display(2, nullptr);
   PIFobjId all = WDBidtoPIFid(wdb_db, 100000, 2);
@@ -468,7 +482,14 @@ char map_state(int code) {
 char read_state(WDBkey& key, int method, PIFobjId sig, int side) {
   int code = PIFpatternRowInqState(wdb_db, -1, &key, method, -1, sig, side);
   if (code < 0) read_failure("state inquiry");
-  return map_state(code & 0xF);
+  // Codes 0 to 4 and 8 are the states a row holds; any other is damage that
+  // would read as "no state".
+  int state = code & 0xF;
+  if (state > 4 && state != 8) {
+    std::string text = "row state of database " + wdb_path + ": code " + std::to_string(state) + " is no state";
+    new_error_display(ERR_READ, text.c_str());
+  }
+  return map_state(state);
 }
 
 void scan_line(OutFile& out, PIFobjId row) {
@@ -633,34 +654,36 @@ std::string open_failure_reason() {
 
 int main(int argc, char** argv) {
   install_signal_cleanup();
-  report_file = open_report();
-  if (!report_file) stderror_display(ERR_REPORT, "report");
-  informative_display(0, release_text);
-
+  // The options are read before the report is opened: a run that only
+  // prints its help or stops at a wrong option leaves an existing report
+  // alone. The banner comes first on standard error all the same.
+  const std::string banner = format(info_table[0], release_text);
+  auto usage_end = [&](int status) {
+    std::fputs(banner.c_str(), stderr);
+    print_usage();
+    return status;
+  };
   std::string out_prefix;
   bool have_wdb = false, have_out = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-wdb" || a == "-out") {
-      if (i + 1 >= argc) {
-        print_usage();
-        return 1;
-      }
+      if (i + 1 >= argc) return usage_end(1);
       (a == "-wdb" ? wdb_path : out_prefix) = argv[++i];
       (a == "-wdb" ? have_wdb : have_out) = true;
     } else if (a == "-h" || a == "-help") {
-      print_usage();
-      return std::fclose(report_file) == 0 ? 0 : 255;
+      return usage_end(0);
     } else {
+      std::fputs(banner.c_str(), stderr);
       std::fprintf(stderr, "Unknown option %s\n", a.c_str());
       print_usage();
       return 1;
     }
   }
-  if (!have_wdb) {
-    print_usage();
-    return 1;
-  }
+  if (!have_wdb) return usage_end(1);
+  report_file = open_report();
+  if (!report_file) stderror_display(ERR_REPORT, "report");
+  informative_display(0, release_text);
   if (!wdb_path.empty() && wdb_path.back() == '/') wdb_path.pop_back();
   if (!have_out) {
     size_t slash = wdb_path.rfind('/');
@@ -681,6 +704,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   informative_display(7, wdb_path.c_str());
+  check_structure();
   Signals();
   TimePlates();
   Scan();

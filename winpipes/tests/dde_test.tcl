@@ -11,6 +11,8 @@ load $::lib Winpipes
 # the topic is the application name: lower case, cut at its last "."
 equal "initial topic" [tk appname] dde_test
 equal "rename" [tk appname ddemain] ddemain
+equal "rename to its own name keeps it" [tk appname ddemain] ddemain
+equal "own name in another case" [tk appname DdeMain] ddemain
 equal "send is a procedure" [info procs send] send
 
 # --- argument checks ----------------------------------------------------------

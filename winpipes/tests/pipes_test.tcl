@@ -132,6 +132,48 @@ exec $::peer write $path text again &
 wait_for ::done(left) 10000 "end of pipe left"
 equal "name used again" $::chunks(left) again
 
+# --- a FIFO left by a server killed outright (SIGTERM, SIGKILL) is taken
+# over by the next server of the name; a live server's name stays refused
+# and its pipe undisturbed; a name that is not a FIFO is never touched
+foreach sig {TERM KILL} {
+    set kid [open [list | [info nameofexecutable] << "
+        load [list $::lib] Winpipes
+        puts \[nmpipe killed-$sig {puts} {puts}\]
+        puts \[pid\]
+        flush stdout
+        after 30000
+    "] r]
+    set made [gets $kid]
+    set kidpid [gets $kid]
+    equal "child made its FIFO ($sig)" $made [file join $dir killed-$sig]
+    if {![catch {nmpipe killed-$sig x y} msg]} { fail "name of a live server taken ($sig)" }
+    equal "live server's name in use ($sig)" [lrange $::errorCode 0 1] {POSIX EEXIST}
+    exec kill -$sig $kidpid
+    catch {close $kid}
+    equal "killed child left its FIFO ($sig)" [file type $made] fifo
+    set path [nmpipe killed-$sig [list out killed-$sig] [list finished killed-$sig]]
+    equal "taken over ($sig)" $path $made
+    exec $::peer write $path text "after $sig" &
+    wait_for ::done(killed-$sig) 10000 "end of pipe killed-$sig"
+    equal "data through the taken-over FIFO ($sig)" [join $::chunks(killed-$sig) ""] "after $sig"
+    check "taken-over FIFO removed at the end ($sig)" {![file exists $path]}
+}
+# the live server of the name in this process: a second nmpipe fails and the
+# first still gets its client's data
+set path [nmpipe live {out live} {finished live}]
+if {![catch {nmpipe live x y} msg]} { fail "second nmpipe of a live name succeeded" }
+exec $::peer write $path text "still mine" &
+wait_for ::done(live) 10000 "end of pipe live"
+equal "live server undisturbed" [join $::chunks(live) ""] "still mine"
+foreach {what make} {"a plain file" {close [open $p w]} "a directory" {file mkdir $p}} {
+    set p [file join $dir notfifo]
+    eval $make
+    if {![catch {nmpipe notfifo x y} msg]} { fail "nmpipe over $what succeeded" }
+    equal "name in use by $what" [lrange $::errorCode 0 1] {POSIX EEXIST}
+    check "$what left alone" {[file exists $p] && [file type $p] ne "fifo"}
+    file delete -force $p
+}
+
 # --- ntkill argument checks -------------------------------------------------
 expect_error "ntkill no args" {ntkill} {wrong # args: should be "ntkill ?signal? pid"}
 expect_error "ntkill 3 args" {ntkill -1 2 3} {wrong # args: should be "ntkill ?signal? pid"}
@@ -198,6 +240,17 @@ equal "kill of unknown pid" $m "cannot forcibly kill process : No such process"
 equal "errorCode" [lrange $::errorCode 0 1] {POSIX ESRCH}
 if {![catch {ntkill -INT 999999999} m]} { fail "Ctrl-C to unknown group succeeded" }
 equal "Ctrl-C to unknown group" $m "cannot send Ctrl-C signal : No such process"
+# a child of `exec ... &` runs in this shell's group: the message says that
+# a process group was expected, and the child still runs
+set bg [exec sleep 30 &]
+foreach {sig msg} {-INT "cannot send Ctrl-C signal" -HUP "cannot send Ctrl-Break signal"} {
+    if {![catch {ntkill $sig $bg} m]} { fail "ntkill $sig of a child in our group succeeded" }
+    equal "ntkill $sig of a running non-leader" $m "$msg : process $bg runs, but no process group has that id\
+ (a process group was expected: start the process as the leader of its own group, or use -KILL)"
+    equal "errorCode" [lrange $::errorCode 0 1] {POSIX ESRCH}
+    equal "child still runs" [ntkill -0 $bg] 1
+}
+equal "-KILL reaches it" [ntkill -KILL $bg] ""
 
 file delete -force $dir
 done

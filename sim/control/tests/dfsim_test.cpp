@@ -201,9 +201,10 @@ TEST(DfsimFailures, FailingHostIsGivenUpAfterFourFailures) {
   EXPECT_EQ(read_flt(t.d.dir / "c17.out.flt", &header).size(), 36u);
 }
 
-// A worker that never reports ready is killed at the time-out and its host
-// is not started again; a pass whose result lacks a fault of its share is a
-// failed pass. Alone, either host leaves the faults unsimulated.
+// A worker that never reports ready is killed at the time-out, which counts
+// as a failure of its host: it is tried again until its fourth; a pass
+// whose result lacks a fault of its share is a failed pass. Alone, either
+// host leaves the faults unsimulated.
 TEST(DfsimFailures, SilentWorkerAndIncompleteResult) {
   KYP_REQUIRE_CIRCUITS(circuits);
   Dist t;
@@ -215,6 +216,8 @@ TEST(DfsimFailures, SilentWorkerAndIncompleteResult) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("simulation never started"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("See c17slave_0_4.log"), std::string::npos) << "no fourth pass: " << r.out;
+  EXPECT_NE(r.out.find("[local] Host localhost has had 4 failures - giving up on it"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("FAILED:  36 faults"), std::string::npos) << r.err;
 
   r = t.run(t.master(), {{"FAKE_MODE", "truncate"}, {"FAKE_RECORD", (t.d.dir / "l.txt").string()},
@@ -223,6 +226,27 @@ TEST(DfsimFailures, SilentWorkerAndIncompleteResult) {
   EXPECT_NE(r.err.find("lacks 1 faults of the assignment"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("has had 4 failures - giving up on it"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Cumul. coverage"), std::string::npos) << r.out;
+}
+
+// A child the master did not start (a shell's background job inherited
+// through exec) neither holds up the end of the run nor is reaped as a
+// worker. The driver bounds the run and kills that child afterwards.
+TEST(DfsimFailures, ChildNotStartedByTheMasterIsNotWaitedFor) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Dist t;
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "c17", 5, 3));
+  ASSERT_NO_FATAL_FAILURE(t.single());
+  t.config(1, 10);
+  std::vector<std::string> argv = {"python3", (data_dir() / "dfsim_driver.py").string(), "wait", "60", "sleep.pid",
+                                   "--", "sh", "-c", "sleep 300 & echo $! > sleep.pid; exec \"$0\" \"$@\""};
+  for (const std::string& w : t.master()) argv.push_back(w);
+  auto r = t.run(argv);
+  const std::string out = kyp::test::read_file(t.d.dir / "master.out");
+  EXPECT_NE(r.out.find("exit 0"), std::string::npos) << r.out << r.err << out;
+  EXPECT_EQ(out.find("Don't know anything about slave process"), std::string::npos) << out;
+  EXPECT_NE(out.find("Composite simulation took"), std::string::npos) << out;
+  t.expect_same_statuses("a foreign child");
+  t.expect_clean();
 }
 
 // Foreign connections (wrong token, foreign worker number, messages before
@@ -255,6 +279,8 @@ TEST(DfsimFailures, RawClientsChangeNothing) {
 // process:
 //   flood        a stranger keeps 1100 silent connections open (more than
 //                the master's table holds) while the workers start
+//   half_flood   the same, each connection sending half a Slave_Ready: a
+//                worker's fresh connection is never the one closed for room
 //   flood_ulimit the same 300 times over under a soft descriptor limit of 128
 //   csh_ssh      remote hosts reached through a stand-in ssh that runs the
 //                start line under tcsh, with quotes and "!" in the folder
@@ -271,6 +297,8 @@ struct HostileCase {
   bool low_ulimit;
   bool remote;
   bool blank_value;
+  const char* flood_text = "";  // what each flooding connection sends
+  int share = 300;
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -285,6 +313,7 @@ TEST_P(DfsimHostile, RunGivesTheStatusesOfOneProcess) {
   ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "s1423", 30, 9, "iscas89"));
   ASSERT_NO_FATAL_FAILURE(t.single());
   std::map<std::string, std::string> env = {{"FAKE_MODE", c.fake_mode}, {"FAKE_FLOOD", c.flood},
+                                            {"FAKE_FLOOD_TEXT", c.flood_text},
                                             {"FAKE_VOZO", kyp::test::bin("kyp_vozo")}, {"KYP_VOZO_TIMEOUT", "60"}};
   std::vector<std::string> extra;
   std::string host, root = kyp::test::kyp_root().string();
@@ -312,7 +341,7 @@ TEST_P(DfsimHostile, RunGivesTheStatusesOfOneProcess) {
     kyp::test::write_file(t.d.dir / "dist.cfg", "localhost 100000 " + root + "\nlocalhost 100000 " + root + " " +
                                                     t.fake_dir() + "\n");
   } else {
-    t.config(c.workers, 300, c.fakes > 0 ? t.fake_dir() : "", c.fakes, host, root);
+    t.config(c.workers, c.share, c.fakes > 0 ? t.fake_dir() : "", c.fakes, host, root);
   }
   std::vector<std::string> argv = t.master(extra);
   if (c.blank_value) {
@@ -338,6 +367,7 @@ TEST_P(DfsimHostile, RunGivesTheStatusesOfOneProcess) {
 INSTANTIATE_TEST_SUITE_P(
     S1423, DfsimHostile,
     testing::Values(HostileCase{"flood", 2, 1, "flood", "1100", false, false, false},
+                    HostileCase{"half_flood", 2, 1, "flood", "1500", false, false, false, "Slave_Ready 1 h", 40},
                     HostileCase{"flood_ulimit", 2, 1, "flood", "300", true, false, false},
                     HostileCase{"csh_ssh", 2, 0, "record", "0", false, true, false},
                     HostileCase{"blank_value", 2, 0, "record", "0", false, false, true},

@@ -47,11 +47,15 @@ def run(conv, args, cwd, shell_prefix=None, timeout=60, wrap=()):
     return subprocess.run(cmd, cwd=cwd, env=env, capture_output=True, text=True, timeout=timeout)
 
 
-def build(wdbbuild, desc, cwd, name="db"):
+def build(wdbbuild, desc, cwd, name="db", plain=False):
+    """Builds the database; `plain` stores its files uncompressed, so that a
+    test can damage them at known places."""
     with open(os.path.join(cwd, name + ".json"), "w") as f:
         json.dump(desc, f)
-    r = subprocess.run([wdbbuild, name + ".json", name], cwd=cwd, capture_output=True, text=True,
-                       env=dict(os.environ, HOME=cwd))
+    env = dict(os.environ, HOME=cwd)
+    if plain:
+        env["QRB_COMPRESSION_OFF"] = "1"
+    r = subprocess.run([wdbbuild, name + ".json", name], cwd=cwd, capture_output=True, text=True, env=env)
     if r.returncode != 0:
         raise SystemExit("wdbbuild failed: " + r.stderr)
     return os.path.join(cwd, name)
@@ -73,6 +77,132 @@ def leftovers(cwd):
     return [n for n in os.listdir(cwd) if ".tmp" in n or n.startswith("qrb") or n == ".spec_infoLog"]
 
 
+# Rows enough for a key tree of two levels (a page holds 50 entries), each
+# row different, and an output channel whose first event is after time 0.
+TREE = {
+    "signals": [oracle.sig("A"), oracle.sig("B"), oracle.sig("Y", 1), oracle.sig("Z", 1)],
+    "plates": [{"name": "P", "period": 100000, "channels": [
+        {"dir": 0, "signals": ["A", "B"], "events": [[0, "D"], [50000, "U"]]},
+        {"dir": 1, "signals": ["Y"], "events": [[12500, "Q"]]},
+        {"dir": 1, "signals": ["Z"], "events": [[0, "X"], [20000, "Q"]]}]}],
+    "rows": [{"plate": "P", "states": {"A": [1 + i % 2, 0], "B": [1 + i // 2 % 2, 0], "Y": [0, 1 + i // 4 % 2]}}
+             for i in range(130)],
+}
+
+
+def be32(b, at):
+    return int.from_bytes(b[at:at + 4], "big", signed=True)
+
+
+def put32(b, at, v):
+    b[at:at + 4] = (v & 0xFFFFFFFF).to_bytes(4, "big")
+
+
+# Paged files (wdb.pd, wdb.pk, uncompressed): a 32-byte header whose word 4
+# is the page width, then the pages. A key page: 50 entries of 32 bytes
+# (rows at +8, page at +20), its own number at 1632, the count at 1636, the
+# leaf flag at 1640.
+def page(b, n):
+    return 32 + n * be32(b, 16)
+
+
+def tree_pages(d):
+    """The root page of the main pattern, the first child of the root and
+    the key file's bytes."""
+    root = be32(open(os.path.join(d, "wdb.h"), "rb").read(), 8)
+    pk = bytearray(open(os.path.join(d, "wdb.pk"), "rb").read())
+    assert pk[page(pk, root) + 1640] == 0, "the fixture's root is a leaf"
+    return root, be32(pk, page(pk, root) + 20), pk
+
+
+def mutate_root(d):
+    root, child, _ = tree_pages(d)
+    h = bytearray(open(os.path.join(d, "wdb.h"), "rb").read())
+    put32(h, 8, child)
+    return "wdb.h", h
+
+
+def mutate_sum(d):
+    root, _, pk = tree_pages(d)
+    pk[page(pk, root) + 8:page(pk, root) + 12] = b"\xff\xff\xff\x7f"
+    return "wdb.pk", pk
+
+
+def mutate_row_ref(d):
+    _, child, pk = tree_pages(d)
+    at = page(pk, child)
+    put32(pk, at + 32 + 20, be32(pk, at + 20))  # the second row names the first's page
+    return "wdb.pk", pk
+
+
+def mutate_state(d):
+    pd = bytearray(open(os.path.join(d, "wdb.pd"), "rb").read())
+    pd[page(pd, 0) + 60] = 0xFF  # the first two columns of a row: code 15
+    return "wdb.pd", pd
+
+
+def cut_groups(d):
+    s = open(os.path.join(d, "wdb.s"), "rb").read()
+    lines = s.split(b"\n")
+    groups = int(lines[2])  # "SIGNALS 10", the counters, the group list
+    return "wdb.s", b"\n".join(lines[:3 + groups]) + b"\n"
+
+
+def channel_id(new):
+    def mutate(d):
+        t = open(os.path.join(d, "wdb.tp"), "rb").read().split(b"\n")
+        # The first channel list: after the name, period, slot count,
+        # period variable, multiplier and list count come its tag, length
+        # and ids (A, then B).
+        at = t.index(b"P") + 8
+        assert t[at - 2:at + 1] == [b"0", b"2", b"1"], t[at - 6:at + 3]
+        t[at + 1] = new
+        return "wdb.tp", b"\n".join(t)
+    return mutate
+
+
+def damage_fixtures(wdbbuild, conv, tmp):
+    """Damage the structure shows is refused; damage that leaves a valid
+    structure (another existing signal named by a channel) converts."""
+    build(wdbbuild, TREE, tmp, "tree", plain=True)
+    r = run(conv, ["-wdb", "tree", "-out", "treeref"], tmp)
+    check(r.returncode == 0, "the tree fixture converts")
+    whole = open(os.path.join(tmp, "treeref.vec")).read()
+    check_text = "Error 63: Unable to read the WDB database:\n          consistency check of database tdmg: " \
+                 "corrupt data detected"
+    cases = [
+        ("wdb.h pattern root names a page inside the tree", mutate_root, 255, check_text),
+        ("wdb.pk an inner entry's row sum overwritten", mutate_sum, 255, check_text),
+        ("wdb.pk two rows naming one row page", mutate_row_ref, 255, check_text),
+        ("wdb.pd state code 15", mutate_state, 255, "Error 63: Unable to read the WDB database:"),
+        ("wdb.s cut before the group records", cut_groups, 1, "Database tdmg is not readable: "),
+        ("wdb.tp channel naming no signal", channel_id(b"77"), 255, check_text),
+    ]
+    for what, mutate, status, text in cases:
+        d = os.path.join(tmp, "tdmg")
+        shutil.rmtree(d, ignore_errors=True)
+        shutil.copytree(os.path.join(tmp, "tree"), d)
+        name, data = mutate(d)
+        open(os.path.join(d, name), "wb").write(bytes(data))
+        if os.path.exists(os.path.join(tmp, "tdmg.vec")):
+            os.remove(os.path.join(tmp, "tdmg.vec"))
+        r = run(conv, ["-wdb", "tdmg"], tmp)
+        check(clean(r) and r.returncode == status and text in r.stderr
+              and not os.path.exists(os.path.join(tmp, "tdmg.vec")) and not leftovers(tmp),
+              "%s: refused (%d)" % (what, r.returncode))
+    # A channel that names another signal of the database is a valid
+    # structure: it converts (the files carry no checksum).
+    d = os.path.join(tmp, "tdmg")
+    shutil.rmtree(d, ignore_errors=True)
+    shutil.copytree(os.path.join(tmp, "tree"), d)
+    name, data = channel_id(b"3")(d)
+    open(os.path.join(d, name), "wb").write(bytes(data))
+    r = run(conv, ["-wdb", "tdmg"], tmp)
+    check(r.returncode == 0 and open(os.path.join(tmp, "tdmg.vec")).read() != whole,
+          "wdb.tp channel naming another signal: converts unseen")
+    shutil.rmtree(d, ignore_errors=True)
+
+
 def main():
     wdbbuild, conv = sys.argv[1], sys.argv[2]
     iterations = int(sys.argv[3]) if len(sys.argv) > 3 else 80
@@ -90,9 +220,10 @@ def main():
             f.write("old text\n")
         r = run(conv, ["-wdb", "db", "-h"], tmp)
         check(r.returncode == 0 and r.stderr == oracle.BANNER + HELP, "-h prints the help, status 0")
-        check(open(os.path.join(tmp, "report")).read() == oracle.BANNER, "-h alone leaves only the banner in report")
+        check(open(os.path.join(tmp, "report")).read() == "old text\n", "-h leaves an existing report alone")
         r = run(conv, ["-x"], tmp)
         check(r.returncode == 1 and r.stderr == oracle.BANNER + "Unknown option -x\n" + HELP, "unknown option: 1")
+        check(open(os.path.join(tmp, "report")).read() == "old text\n", "an unknown option leaves the report alone")
         r = run(conv, ["-out", "x"], tmp)
         check(r.returncode == 1 and r.stderr.endswith(HELP), "no database: help, 1")
         r = run(conv, ["-wdb"], tmp)
@@ -124,14 +255,18 @@ def main():
             check(ok and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
                   "damaged %s (%d bytes left): failure, no .vec" % (name, len(mutate(data))))
 
+        damage_fixtures(wdbbuild, conv, tmp)
+
         # The row file missing: the open succeeds, the first row inquiry fails.
         d = os.path.join(tmp, "bad")
         shutil.rmtree(d, ignore_errors=True)
         shutil.copytree(os.path.join(tmp, "db"), d)
         os.remove(os.path.join(d, "wdb.pd"))
         r = run(conv, ["-wdb", "bad"], tmp)
-        check(r.returncode == 255 and "Error 63: Unable to read the WDB database:\n          row inquiry of database bad: "
-              in r.stderr and "row inquiry" in open(os.path.join(tmp, "report")).read()
+        # (the check of the key trees before converting finds the rows gone)
+        check(r.returncode == 255 and "Error 63: Unable to read the WDB database:\n          consistency check of "
+              "database bad: corrupt data detected" in r.stderr
+              and "consistency check" in open(os.path.join(tmp, "report")).read()
               and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
               "row file missing: Error 63 in report and on stderr, 255")
 

@@ -8,6 +8,10 @@ the master's tests. The master must be given "-status status.txt".
   dfsim_driver.py term [SIGNAL] -- MASTER ARGS...
       once every share is handed out (the STATUS line counts no faults
       left), sends SIGNAL (TERM when absent; INT, HUP) to the master
+  dfsim_driver.py wait SECONDS PIDFILE -- MASTER ARGS...
+      only waits for the master, at most SECONDS (then it is killed);
+      afterwards kills the process whose pid the master's command wrote
+      into PIDFILE (a child the master did not start)
 
 Prints "exit <status>" of the master; its output goes to master.out and
 master.err. Gives up (status 2) after 300 seconds.
@@ -47,8 +51,8 @@ def main():
     cmd = sys.argv[sys.argv.index("--") + 1:]
     with open("master.out", "w") as out, open("master.err", "w") as err:
         master = subprocess.Popen(cmd, stdout=out, stderr=err)
-    deadline = time.time() + 300
-    done = False
+    deadline = time.time() + (int(sys.argv[2]) if what == "wait" else 300)
+    done = what == "wait"
     while master.poll() is None and time.time() < deadline:
         time.sleep(0.1)
         if done:
@@ -77,9 +81,16 @@ def main():
                 master.send_signal(getattr(signal, "SIG" + name))
                 print("terminated the master (%s)" % name)
                 done = True
-    if master.poll() is None:
+    timed_out = master.poll() is None
+    if timed_out:
         master.kill()
         master.wait()
+    if what == "wait":
+        try:
+            os.kill(int(open(sys.argv[3]).read()), signal.SIGKILL)
+        except (OSError, ValueError):
+            pass
+    if timed_out:
         print("timeout")
         return 2
     print("exit %d" % master.returncode)

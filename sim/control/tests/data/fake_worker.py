@@ -17,7 +17,9 @@ token on standard input) and acts by FAKE_MODE:
   truncate  as record, but drops the last fault of its result list
   flood     as record without the record, once a thread holds FAKE_FLOOD
             (default 300) connections to the master open that say nothing;
-            the thread opens a new one for each the master closes
+            the thread opens a new one for each the master closes; with
+            FAKE_FLOOD_TEXT each connection sends that text first (half a
+            Slave_Ready, say)
 
 Standard input holds the pass's two tokens: the first goes into
 Slave_Ready, the master's answer must begin with the second.
@@ -57,9 +59,10 @@ def split_line(line):
     return words
 
 
-def flood(host, port, count, stop, full):
-    """Keeps `count` silent connections open until `stop` is set; sets
-    `full` once they were all open at one time."""
+def flood(host, port, count, stop, full, text=b""):
+    """Keeps `count` connections open until `stop` is set, each having sent
+    `text` (nothing when empty); sets `full` once they were all open at one
+    time."""
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     conns = []
@@ -80,7 +83,10 @@ def flood(host, port, count, stop, full):
         conns = alive
         while len(conns) < count and not stop.is_set():
             try:
-                conns.append(socket.create_connection((host, port), timeout=2))
+                c = socket.create_connection((host, port), timeout=2)
+                conns.append(c)
+                if text:
+                    c.sendall(text)
             except OSError:
                 break
         if len(conns) >= count:
@@ -125,7 +131,8 @@ def main():
 
     stop, full = threading.Event(), threading.Event()
     if mode == "flood":
-        threading.Thread(target=flood, args=(host, port, int(os.environ.get("FAKE_FLOOD", "300")), stop, full),
+        threading.Thread(target=flood, args=(host, port, int(os.environ.get("FAKE_FLOOD", "300")), stop, full,
+                                             os.environ.get("FAKE_FLOOD_TEXT", "").encode()),
                          daemon=True).start()
         full.wait(60)
 
