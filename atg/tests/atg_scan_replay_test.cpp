@@ -166,6 +166,9 @@ module inv (Z, A); input A; output Z; not (Z, A); endmodule
 module tbuf (Z, A); input A; output Z; buf (Z, A); endmodule
 )";
 
+// The installed primitives' library: the stitcher reads kyp_dff1 there.
+std::string kyplib() { return (kyp::test::kyp_root() / "lib/verilog/kyplib.ver").string(); }
+
 class AtgScanReplayStitched : public atg_test::CircuitsTest, public testing::WithParamInterface<const char*> {};
 
 // Full-scan stitching (one chain, the functional clock CK shifts), the
@@ -189,7 +192,7 @@ TEST_P(AtgScanReplayStitched, EveryDetectedFaultReplaysAndTheUnloadsMatchIcarus)
                         "SCN_CHAIN chain0 MD 1 ScanMode \\\n    DATA_IN 1 ScanIn0 DATA_OUT 1 ScanOut0 \\\n"
                         "    CLOCK 1 ScanClock CONTROL 1 TestEnable\n");
   RunResult r = run_in(dir, {kyp::test::bin("kyp_ridovedor"), "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", m,
-                             "-outdir", "out", "-library", "lib.v", "-source", "orig.v"});
+                             "-outdir", "out", "-library", kyplib(), "lib.v", "-source", "orig.v"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string top = m + "_stitched";
   kyp::test::write_file(dir / (top + ".v"), kyp::test::read_file(dir / "out" / "orig.v") +
