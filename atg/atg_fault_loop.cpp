@@ -29,7 +29,6 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_scan_descr.h"
-#include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 
@@ -177,21 +176,11 @@ char retry_ladder() {
 
 // The generator's values as the next vector and scan-in: set/reset inputs
 // deactivated, the scan elements loaded.
-// The scan-in goes through the scan-in list pscan_struct.scan_in_list (a
-// copy of the values), which the pattern file's SCAN_IN line records: the
-// line then holds the values applied, not those of an earlier scan-in.
 void load_scan() {
   fill_scan_vector();
   deactivate_SR(scan_stimulus_list != nullptr ? 1 : 0);
   pscan_struct.untouched[1] = 1;
-  spool_pin_cond_list(pscan_struct.scan_in_list);
-  pscan_struct.scan_in_list = nullptr;
-  pin_cond** tail = &pscan_struct.scan_in_list;
-  for (const pin_cond* r = scan_stimulus_list; r != nullptr; r = r->next) {
-    *tail = ps_create_pin_cond(r->object, r->value, 0, LS_AX, 0);
-    tail = &(*tail)->next;
-  }
-  vozo_DO_change_these_FFs_to_given_vals(&pscan_struct.scan_in_list, 1);
+  vozo_DO_change_these_FFs_to_given_vals(&scan_stimulus_list, 1);
 }
 
 }  // namespace
@@ -324,7 +313,6 @@ void call_process_fault() {
     post_process_fault(0, 0);
   } else {
     if (atg_full_scan_core_applies()) {
-      process_fault();  // with the empty target list: only the reset for the new target
       ensure_backup_vec();
       const char decided = atg_full_scan_core_search();
       if (decided != 0) {
