@@ -75,25 +75,6 @@ bool cut_verdict_applies() {
 
 }  // namespace
 
-bool atg_full_scan_core_applies() { return scan_flag && cut_verdict_applies(); }
-
-char atg_full_scan_core_search() {
-  if (search_cut_circuit()) {
-    atg_apply_scan_test();
-    if (target_origin().status != UNDETECTED) {
-      std::fputs("   Test found with the flip-flops scanned.\n", stdout);
-      return 'D';
-    }
-    return 0;
-  }
-  if (search_was_complete()) {
-    std::fputs("   No test with the flip-flops scanned: redundant.\n", stdout);
-    DOUBTFUL = 0;
-    return 'U';
-  }
-  return 0;
-}
-
 char atg_cut_verdict(char code) {
   if (!cut_verdict_applies()) {
     if (code == 'U' && !DOUBTFUL && !GAVE_UP_B && !GAVE_UP_F) {

@@ -24,17 +24,3 @@
 //   (ATG_WONT) when the cut circuit has a test or its search stopped.
 // Prints one line with the cut circuit's answer. Called by the fault loop.
 char atg_cut_verdict(char code);
-
-// With full scan, whether the current target is searched on the cut circuit
-// first (atg_full_scan_core_search): atg_cut_verdict judges it there.
-bool atg_full_scan_core_applies();
-
-// With full scan the cut circuit is the whole test problem of a target that
-// has a site there: its combinational search runs before any search over
-// time frames. A test it finds is scanned in and applied: 'D' when it
-// detects the fault; a complete search without a test proves the fault
-// redundant: 'U' with DOUBTFUL and the give-up flags clear. Otherwise (a
-// limit stopped the search, or the applied test missed the fault) returns 0
-// and the fault loop goes on with the search over time frames and
-// atg_cut_verdict. Prints the cut circuit's answer when it decides.
-char atg_full_scan_core_search();

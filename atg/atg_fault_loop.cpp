@@ -312,16 +312,6 @@ void call_process_fault() {
     Dirad_with_forward_retry(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
     post_process_fault(0, 0);
   } else {
-    if (atg_full_scan_core_applies()) {
-      ensure_backup_vec();
-      const char decided = atg_full_scan_core_search();
-      if (decided != 0) {
-        termination_code = decided;
-        return;
-      }
-      FAIL = GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
-      DOUBTFUL = 0;
-    }
     comp_drivability();
   }
   if (xpt_cpu_time_coarse() - begin_cpu_time > cpu_limit) {
