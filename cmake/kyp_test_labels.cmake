@@ -25,6 +25,7 @@ set(kyp_slow_tests
   "Iscas89/AtgSeqEndToEndIscas89\\..*/(s298|s344|s386|s820|s1238)(_[0-9]+)?"
   "Iscas85/AtgSeqEndToEndIscas85\\..*/(c499|c1355)(_[0-9]+)?"
   "Iscas85/AtgEndToEndIscas85\\..*/(c880|c1355)"
+  "Iscas85/AtgEndToEndC6288\\..*"
   "Iscas89/AtgDrivabilityEndToEnd\\..*/s1423(_[0-9]+)?"
   "Iscas/AtgVozoOracleIscas\\..*/c432"
   "AtgRun\\.SequentialCircuitPostponesPinsOfUninitialisedFlipFlops"
@@ -53,6 +54,7 @@ set(kyp_sweep_tests
   # run of the program on the circuit, the first under the sanitizers.
   "Iscas89/AtgFullScanEndToEnd\\..*_[1-9][0-9]*"
   "Iscas89/AtgSeqEndToEndIscas89\\..*_[1-9][0-9]*"
+  "Iscas85/AtgEndToEndC6288\\..*_[1-9][0-9]*"
 )
 
 foreach(kyp_test IN LISTS kyp_discovered_tests)
