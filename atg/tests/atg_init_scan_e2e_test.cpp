@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,68 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                               {"s344", 1}, {"s349", 1}, {"s382", 1}, {"s386", 1}, {"s400", 1}, {"s420", 1},
                               {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 2}, {"s820", 1},
                               {"s832", 1}, {"s953", 1}})),
+                         atg_test::circuit_part_name);
+
+// The large shared ISCAS-89 circuits with -sf, each run on a slice of its
+// fault list (the faults of every N-th element, -fault_file), so that a case
+// stays well under a minute: every fault with a site in the combinational
+// view is settled, a seeded sample of UNDETECTABLE faults is redundant
+// there and one of DETECTED faults testable (ABC's equivalence check: a
+// Yosys SAT call on a view of this size takes about a minute), and
+// kyp_vozo -sf replays the vectors on the slice and detects every DETECTED
+// fault.
+class AtgFullScanLarge : public AtgInitScanEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgFullScanLarge, SliceVerdictsAgainstTheViewAndTheReplay) {
+  const atg_test::CircuitPart& c = GetParam();
+  const std::string m = c.circuit;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  // The slice: the header's first two fields as written, the count of the
+  // faults kept.
+  std::istringstream in(kyp::test::read_file(dir / (m + ".flt")));
+  std::string header, line, body;
+  std::getline(in, header);
+  int kept = 0;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    int element = 0;
+    if (!(f >> element) || element % c.parts != c.part) continue;
+    body += line + "\n";
+    ++kept;
+  }
+  ASSERT_GT(kept, 0);
+  const size_t tab = header.rfind('\t');
+  ASSERT_NE(tab, std::string::npos) << header;
+  kyp::test::write_file(dir / "slice.flt", header.substr(0, tab + 1) + std::to_string(kept) + "\n" + body);
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const RunResult oracle =
+      run_in(dir, {"python3", atg_test::oracle("atg_fullscan_oracle.py"), m + ".v", m + ".out.flt", "atg.out", "--sample",
+                   "5", "--seed", "7", "--settled", "--undetectable-sample", "20", "--abc"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << "[ " << m << " part " << c.part << " ] " << oracle.out;
+  kyp::test::write_file(dir / "keep.cmd", "keep_probable on\n");
+  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-fault_file",
+                                      "slice.flt", "-outmodel", "replay", "-spt", "null", "-hypertrophic", "0",
+                                      "-hyperactive", "0", "-sf", "-init_file", "keep.cmd"});
+  ASSERT_EQ(vozo.status, 0) << vozo.out.substr(vozo.out.size() > 4000 ? vozo.out.size() - 4000 : 0) << vozo.err;
+  const auto replay = atg_test::fault_statuses(dir / "replay.out.flt");
+  int detected = 0;
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".out.flt"))) {
+    if (status != 1) continue;
+    ++detected;
+    auto it = replay.find(key);
+    EXPECT_TRUE(it != replay.end() && it->second == 1)
+        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
+        << " is DETECTED by kyp_atg but not in the replay";
+  }
+  EXPECT_GT(detected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanLarge,
+                         testing::ValuesIn(atg_test::circuit_parts({{"s35932", 8}, {"s38584", 12}})),
                          atg_test::circuit_part_name);
 
 // An inverter beside two flip-flops whose input nothing drives and whose
