@@ -27,6 +27,7 @@ set(kyp_slow_tests
   "Iscas85/AtgEndToEndIscas85\\..*/(c880|c1355)"
   "Iscas85/AtgEndToEndC6288\\..*"
   "Iscas89/AtgFullScanLarge\\..*"
+  "Designs/AtgFullScanPicorv32\\..*"
   "Iscas89/AtgDrivabilityEndToEnd\\..*/s1423(_[0-9]+)?"
   "Iscas/AtgVozoOracleIscas\\..*/c432"
   "AtgRun\\.SequentialCircuitPostponesPinsOfUninitialisedFlipFlops"
@@ -57,6 +58,7 @@ set(kyp_sweep_tests
   "Iscas89/AtgSeqEndToEndIscas89\\..*_[1-9][0-9]*"
   "Iscas85/AtgEndToEndC6288\\..*_[1-9][0-9]*"
   "Iscas89/AtgFullScanLarge\\..*_[1-9][0-9]*"
+  "Designs/AtgFullScanPicorv32\\..*_[1-9][0-9]*"
 )
 
 foreach(kyp_test IN LISTS kyp_discovered_tests)

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndIscas85, testing::Values("c17", "c4
 // c6288, the 16-bit array multiplier, as above but with ABC's equivalence
 // check as the proof of each UNDETECTABLE fault (one SAT call on the whole
 // miter of a multiplier does not end in useful time; ABC's SAT sweeping
-// merges the two copies' equal nodes first). The checks are cut into four
+// merges the two copies' equal nodes first). The checks are cut into six
 // parts, each with a run of its own; the first also replays in kyp_vozo.
 class AtgEndToEndC6288 : public AtgEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
 
@@ -125,7 +125,7 @@ TEST_P(AtgEndToEndC6288, MultiplierAgainstReplayAndProofs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC6288, testing::ValuesIn(atg_test::circuit_parts({{"c6288", 4}})),
+INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC6288, testing::ValuesIn(atg_test::circuit_parts({{"c6288", 6}})),
                          atg_test::circuit_part_name);
 
 // c432 from the lowest element up: the equivalence classes of NAND2_113.Z

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,23 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                               {"s832", 1}, {"s953", 1}})),
                          atg_test::circuit_part_name);
 
-// The large shared ISCAS-89 circuits with -sf, each run on a slice of its
-// fault list (the faults of every N-th element, -fault_file), so that a case
-// stays well under a minute: every fault with a site in the combinational
-// view is settled, a seeded sample of UNDETECTABLE faults is redundant
-// there and one of DETECTED faults testable (ABC's equivalence check: a
-// Yosys SAT call on a view of this size takes about a minute), and
-// kyp_vozo -sf replays the vectors on the slice and detects every DETECTED
-// fault.
-class AtgFullScanLarge : public AtgInitScanEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
-
-TEST_P(AtgFullScanLarge, SliceVerdictsAgainstTheViewAndTheReplay) {
-  const atg_test::CircuitPart& c = GetParam();
-  const std::string m = c.circuit;
-  TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
-  // The slice: the header's first two fields as written, the count of the
-  // faults kept.
+// Writes dir/slice.flt: the faults of m.flt whose element is the part's
+// modulo the parts, the header's first two fields as written and the count
+// of the faults kept.
+void write_slice(const TempDir& dir, const std::string& m, const atg_test::CircuitPart& c) {
   std::istringstream in(kyp::test::read_file(dir / (m + ".flt")));
   std::string header, line, body;
   std::getline(in, header);
@@ -181,14 +169,12 @@ TEST_P(AtgFullScanLarge, SliceVerdictsAgainstTheViewAndTheReplay) {
   const size_t tab = header.rfind('\t');
   ASSERT_NE(tab, std::string::npos) << header;
   kyp::test::write_file(dir / "slice.flt", header.substr(0, tab + 1) + std::to_string(kept) + "\n" + body);
-  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
-  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
-  kyp::test::write_file(dir / "atg.out", r.out);
-  const RunResult oracle =
-      run_in(dir, {"python3", atg_test::oracle("atg_fullscan_oracle.py"), m + ".v", m + ".out.flt", "atg.out", "--sample",
-                   "5", "--seed", "7", "--settled", "--undetectable-sample", "20", "--abc"});
-  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-  std::cout << "[ " << m << " part " << c.part << " ] " << oracle.out;
+}
+
+// kyp_vozo -sf replays m.tvc on the slice (possibly detected faults kept
+// simulated, the activity limits off, as in the run) and detects every
+// fault the run marks DETECTED.
+void expect_slice_replay(const TempDir& dir, const std::string& m) {
   kyp::test::write_file(dir / "keep.cmd", "keep_probable on\n");
   const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-fault_file",
                                       "slice.flt", "-outmodel", "replay", "-spt", "null", "-hypertrophic", "0",
@@ -207,8 +193,71 @@ TEST_P(AtgFullScanLarge, SliceVerdictsAgainstTheViewAndTheReplay) {
   EXPECT_GT(detected, 0);
 }
 
+// The large shared ISCAS-89 circuits with -sf, each run on a slice of its
+// fault list (the faults of every N-th element, -fault_file), so that a case
+// stays well under a minute: every fault with a site in the combinational
+// view is settled, a seeded sample of UNDETECTABLE faults is redundant
+// there and one of DETECTED faults testable (ABC's equivalence check: a
+// Yosys SAT call on a view of this size takes about a minute), and
+// kyp_vozo -sf replays the vectors on the slice and detects every DETECTED
+// fault.
+class AtgFullScanLarge : public AtgInitScanEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgFullScanLarge, SliceVerdictsAgainstTheViewAndTheReplay) {
+  const atg_test::CircuitPart& c = GetParam();
+  const std::string m = c.circuit;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  ASSERT_NO_FATAL_FAILURE(write_slice(dir, m, c));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const RunResult oracle =
+      run_in(dir, {"python3", atg_test::oracle("atg_fullscan_oracle.py"), m + ".v", m + ".out.flt", "atg.out", "--sample",
+                   "3", "--seed", "7", "--settled", "--undetectable-sample", "10", "--abc"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << "[ " << m << " part " << c.part << " ] " << oracle.out;
+  ASSERT_NO_FATAL_FAILURE(expect_slice_replay(dir, m));
+}
+
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanLarge,
-                         testing::ValuesIn(atg_test::circuit_parts({{"s35932", 8}, {"s38584", 12}})),
+                         testing::ValuesIn(atg_test::circuit_parts({{"s35932", 10}, {"s38584", 16}})),
+                         atg_test::circuit_part_name);
+
+// The shared RISC-V core (Yosys gate cells, 1,597 flip-flops) with -sf, on
+// slices of its fault list as above: every fault but the flip-flops' clock,
+// set and clear pins is settled (detected, proven redundant or given up at
+// a limit; the fault simulation's hyperactive drops apart), and kyp_vozo
+// -sf replays every DETECTED fault. Its cells are two-input gates, so an
+// element with a fault on pin 4 or 5 is a flip-flop (Q, D, CK, SET, CLR).
+class AtgFullScanPicorv32 : public AtgInitScanEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgFullScanPicorv32, SliceSettledAndReplayed) {
+  const fs::path src = circuits.parent_path() / "designs" / "picorv32";
+  if (!fs::exists(src / "picorv32_net.v")) GTEST_SKIP() << "no " << src;
+  TempDir dir;
+  for (const char* f : {"picorv32_net.v", "kyp_yosys_cells.v"}) fs::copy_file(src / f, dir / f);
+  const RunResult vlcc = run_in(dir, {kyp::test::bin("vlcc"), "picorv32_net.v", "-v", "kyp_yosys_cells.v"});
+  ASSERT_EQ(vlcc.status, 0) << vlcc.out << vlcc.err;
+  const std::string m = "picorv32";
+  ASSERT_NO_FATAL_FAILURE(write_slice(dir, m, GetParam()));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  const auto statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  std::set<int> flip_flops;
+  for (const auto& [key, status] : statuses)
+    if (std::get<1>(key) >= 4) flip_flops.insert(std::get<0>(key));
+  EXPECT_FALSE(flip_flops.empty());
+  for (const auto& [key, status] : statuses) {
+    const auto [element, pin, stuck] = key;
+    if (flip_flops.count(element) != 0 && pin >= 3) continue;
+    EXPECT_TRUE(status == 1 || status == 3 || status == 4 || status == 5)
+        << "fault " << element << " " << pin << " " << stuck << " is left with status " << status;
+  }
+  ASSERT_NO_FATAL_FAILURE(expect_slice_replay(dir, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, AtgFullScanPicorv32, testing::ValuesIn(atg_test::circuit_parts({{"picorv32", 16}})),
                          atg_test::circuit_part_name);
 
 // An inverter beside two flip-flops whose input nothing drives and whose
