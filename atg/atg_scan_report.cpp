@@ -15,6 +15,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_scan_descr.h"
@@ -204,6 +205,7 @@ void ps_check_out_all_scan_rules() {
   if (scan_list == nullptr) return;
   const char* model = out_modelname != nullptr ? out_modelname : "";
   const std::string path = sim_sysfile(out_modelname, "scan.err");
+  if (sim_output_refused(path.c_str(), 4)) return;
   xpt_outfile file;
   FILE* out = file.open(path) ? file.fp() : nullptr;
   if (out == nullptr) sim_xpt_err(4, 2005, "Can not open file '%s.scan.err' for write\n", model);

@@ -14,10 +14,12 @@
 #include "atg/atg_settings.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_children.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/sim_model.h"
 
@@ -67,6 +69,7 @@ bool run_child() {
     write_raw(STDERR_FILENO, text.c_str());
     return false;
   }
+  const xpt_child_guard child(pid);  // ended with the generator on a signal
   int status = 0;
   pid_t got;
   do {
@@ -134,8 +137,11 @@ std::vector<std::string> tap_child_arguments() {
 }
 
 int execute_and_read_tap(int, char**) {
-  const bool trusted = bypass_tap_call ? true : run_child();
   const std::string name = sim_sysfile(modelname, "tap");
+  // The numbers file the child writes (and that is removed when the child
+  // fails) must not be one of the run's inputs, the scan file say.
+  if (!bypass_tap_call && sim_output_refused(name.c_str(), 4)) return 0;
+  const bool trusted = bypass_tap_call ? true : run_child();
   tap_name = name;
   if (!trusted) ::unlink(name.c_str());
   tap = std::fopen(name.c_str(), "r");

@@ -18,6 +18,7 @@
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -170,7 +171,7 @@ int call_atg_terminate(int code) {
   else std::fputs("\nStopping because of ERRORS.\n", stdout);
   if (vector_count == 0) exit_simulation(code);
   const std::string path = std::string(out_modelname != nullptr ? out_modelname : "") + ".diag";
-  diag_file = std::fopen(path.c_str(), "w");
+  diag_file = sim_output_refused(path.c_str(), 2) ? nullptr : std::fopen(path.c_str(), "w");
   if (diag_file == nullptr) {
     report_failed(path);
   } else {

@@ -22,6 +22,7 @@
 set(kyp_slow_tests
   # Per circuit: the large or hard circuits of the generator's oracles.
   "Iscas89/AtgFullScanEndToEnd\\..*/(s1196|s1238|s1423|s713)(_[0-9]+)?"
+  "Parts/AtgScanReplayPicorv32\\..*"
   "Iscas89/AtgSeqEndToEndIscas89\\..*/(s298|s344|s386|s820|s1238)(_[0-9]+)?"
   "Iscas85/AtgSeqEndToEndIscas85\\..*/(c499|c1355)(_[0-9]+)?"
   "Iscas85/AtgEndToEndIscas85\\..*/(c880|c1355)"
@@ -41,6 +42,7 @@ set(kyp_slow_tests
   "RvReaderIscas\\..*"
   "Iscas85/DalgIscas\\..*/(c880|c1355)"
   "Iscas/SerialChain\\..*/(c432|s298)"
+  "Picorv32/PicoOracle\\.SfsimAgreesWithTheCellSimulation/[0-9]+"
   "Browser\\.VcdLookupsOnAnIcarusDump"
   "UdpOracle\\.ConvertedModulesBehaveAsThePrimitives"
   "VhccEndToEnd\\.Iscas89MatchesVlcc"
@@ -59,6 +61,9 @@ set(kyp_sweep_tests
   "Iscas85/AtgEndToEndC6288\\..*_[1-9][0-9]*"
   "Iscas89/AtgFullScanLarge\\..*_[1-9][0-9]*"
   "Designs/AtgFullScanPicorv32\\..*_[1-9][0-9]*"
+  "Parts/AtgScanReplayPicorv32\\..*/[1-9][0-9]*"
+  # The picorv32 oracle's parts 1 and 2: part 0 runs both programs on it.
+  "Picorv32/PicoOracle\\..*/[1-9]"
 )
 
 foreach(kyp_test IN LISTS kyp_discovered_tests)

@@ -3,12 +3,15 @@
 
 #include <cstdarg>
 
+#include "sim/control/sim_run_inputs.h"
+
 dft_out_file::~dft_out_file() { discard(); }
 
-bool dft_out_file::open(const std::string& name) {
+bool dft_out_file::open(const std::string& name, bool replaces_input) {
   discard();
   name_ = name;
   failed_ = false;
+  if (!replaces_input && sim_output_refused(name.c_str(), 2)) return false;
   return out_.open(name);
 }
 

@@ -17,8 +17,11 @@ class dft_out_file {
   dft_out_file(const dft_out_file&) = delete;
   dft_out_file& operator=(const dft_out_file&) = delete;
 
-  // Creates the temporary file for `name`; false when it cannot be made.
-  bool open(const std::string& name);
+  // Creates the temporary file for `name`; false when it cannot be made or
+  // when `name` is one of the run's inputs (message 20728, nothing written).
+  // `replaces_input` lets the one command that updates an input in place
+  // (the fault list of 'updatefaults') through it.
+  bool open(const std::string& name, bool replaces_input = false);
   bool is_open() const { return out_.is_open(); }
   FILE* stream() const { return out_.fp(); }
   const std::string& name() const { return name_; }

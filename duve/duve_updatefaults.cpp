@@ -10,6 +10,7 @@
 #include "duve/duve_outfile.h"
 #include "duve/duve_preatg.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_fault_counts.h"
@@ -55,7 +56,10 @@ void updatefaults_cmd(char* args) {
   for (int e = 1; e <= element_count && !any; ++e) any = el_array[e].fault_count > 0;
   if (!any) return;
   dft_out_file out;
-  if (name.empty() || !out.open(name)) sim_xpt_err(4, 60301, "Cannot open output file %s for writing.", name.c_str());
+  // The fault list itself is updated in place (replaced whole on commit).
+  const bool the_fault_list =
+      fault_file_name != nullptr && (name == fault_file_name || xpt_same_file(name, fault_file_name));
+  if (name.empty() || !out.open(name, the_fault_list)) sim_xpt_err(4, 60301, "Cannot open output file %s for writing.", name.c_str());
   char word[] = "KYP";
   char* words[] = {word, nullptr};
   xpt_put_flt_topline(out.stream(), 1, words);

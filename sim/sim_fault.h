@@ -40,6 +40,7 @@ struct fault_origin {
   int32_t net;                // net of the fault site
   int32_t fe_count;           // fault effects in existence plus further pin records
   uint32_t activity;          // faulty evaluations of this fault
+  uint8_t limit_drop;         // a limit was passed in this vector: 1 hypertrophic, 2 hyperactive (else 0)
   fault_id id;
   char* text;                 // the fault-list record's optional text, or null
   event_link* pending;        // pending fault event, or null

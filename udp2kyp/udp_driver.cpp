@@ -201,29 +201,40 @@ void parse_command_line(int argc, char** argv, Options& opt) {
   }
 }
 
-void convert_libraries(const Options& opt) {
+namespace {
+
+// One step of the run, in command-line order: a library file to convert
+// (information message 1 or 3 first), the message that starts a library
+// directory, or the abort of a directory that cannot be read.
+struct library_step {
+  enum kind_t { kFile, kDirectory, kUnreadableDirectory } kind;
+  int message;         // 1 (named library) or 3 (file of a directory)
+  std::string name;    // the library file or the directory
+  std::string output;  // the converted library
+};
+
+// The steps of the whole run, worked out before anything is written so that
+// no output can be one of the run's inputs.
+std::vector<library_step> plan_libraries(const Options& opt) {
+  std::vector<library_step> steps;
   for (xreflist* c = opt.liblist->next; c != opt.liblist; c = c->next) {
     const lib_entry& le = *static_cast<const lib_entry*>(c->value);
-    const struct {
-      int kind;
-      std::string name;
-    } e{le.kind, le.name};
-    if (e.kind == 0) {
-      const std::string outName = e.name + kOutSuffix;
-      if (!bOutputAllowed(e.name, outName)) continue;
-      vc::vcmsg(vc::SEV_INFORMATION, 1, e.name);
-      vConvertOne(e.name, outName, opt);
+    const std::string name = le.name;
+    if (le.kind == 0) {
+      steps.push_back({library_step::kFile, 1, name, name + kOutSuffix});
       continue;
     }
-    vc::vcmsg(vc::SEV_INFORMATION, 2, e.name);
-    const std::string prefix = e.name + "/";
-    char** list = xpt_dir_contents(e.name.c_str());
-    if (!list) vc::vcmsg(vc::SEV_ABORT, 9, e.name);
+    char** list = xpt_dir_contents(name.c_str());
+    if (!list) {
+      steps.push_back({library_step::kUnreadableDirectory, 0, name, {}});
+      continue;
+    }
+    steps.push_back({library_step::kDirectory, 2, name, {}});
     std::vector<std::string> entries;
     for (char** p = list; *p; ++p) entries.emplace_back(*p);
     for (const std::string& entry : entries) {
       if (entry.find(kOutSuffix) != std::string::npos) continue;
-      const std::string path = prefix + entry;
+      const std::string path = name + "/" + entry;
       struct stat st {};
       if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       if (std::FILE* trial = std::fopen(path.c_str(), "rb")) {
@@ -231,13 +242,46 @@ void convert_libraries(const Options& opt) {
       } else {
         continue;
       }
-      const std::string outName = path + kOutSuffix;
-      if (!bOutputAllowed(path, outName)) continue;
-      vc::vcmsg(vc::SEV_INFORMATION, 3, path);
-      vConvertOne(path, outName, opt);
+      steps.push_back({library_step::kFile, 3, path, path + kOutSuffix});
     }
   }
+  return steps;
 }
+
+// Ends the run (an error, then abort 5) when the log or a converted library
+// that would be written is one of the libraries the run reads: writing it
+// would destroy a library before it is read. An output that is its own
+// library (a link) is passed over when its turn comes, as one that cannot
+// be created is.
+void vRefuseOutputsOverInputs(const std::vector<library_step>& steps) {
+  std::vector<std::string> inputs, outputs{kLogName};
+  for (const library_step& s : steps) {
+    if (s.kind != library_step::kFile) continue;
+    inputs.push_back(s.name);
+    if (bOutputAllowed(s.name, s.output)) outputs.push_back(s.output);
+  }
+  std::string output, input;
+  if (!xpt_outputs_over_inputs(outputs, inputs, &output, &input)) return;
+  vc::vcmsg_emit(vc::SEV_ERROR, 0,
+                 "KYP/VLCC ERROR: output file `" + output + "' is the library file `" + input + "'\n");
+  vc::vcmsg(vc::SEV_ABORT, 5, output);
+}
+
+// Converts the libraries of the run in order.
+void convert_libraries(const std::vector<library_step>& steps, const Options& opt) {
+  for (const library_step& s : steps) {
+    if (s.kind != library_step::kFile) {
+      vc::vcmsg(vc::SEV_INFORMATION, 2, s.name);
+      if (s.kind == library_step::kUnreadableDirectory) vc::vcmsg(vc::SEV_ABORT, 9, s.name);
+      continue;
+    }
+    if (!bOutputAllowed(s.name, s.output)) continue;
+    vc::vcmsg(vc::SEV_INFORMATION, s.message, s.name);
+    vConvertOne(s.name, s.output, opt);
+  }
+}
+
+}  // namespace
 
 int udp2kyp_main(int argc, char** argv) {
   xpt_init_xpt_env("udp2kyp", "UDP to KYP primitive conversion program", KYP_RELEASE_STRING,
@@ -253,9 +297,11 @@ int udp2kyp_main(int argc, char** argv) {
   parse_command_line(argc, argv, opt);
   vc::vcmsg(vc::SEV_INFORMATION, 12, KYP_RELEASE_STRING, xpt_ctime(xpt_time()));
   vInstallSignalCleanup();
+  const std::vector<library_step> steps = plan_libraries(opt);
+  vRefuseOutputsOverInputs(steps);
   vc::log_file = std::fopen(kLogName, "w");
   if (!vc::log_file) vc::vcmsg(vc::SEV_ABORT, 5, kLogName);
-  convert_libraries(opt);
+  convert_libraries(steps, opt);
   // Primitives left unconverted keep their own text in the converted
   // library (the compiler reads them as primitives): a counted warning.
   if (const int left = iGetNmbNotConverted(); left > 0) {

@@ -26,10 +26,9 @@ struct Options {
 // -release, -h, -help and an undefined option.
 void parse_command_line(int argc, char** argv, Options& opt);
 
-// Converts every library of the list in order.
-void convert_libraries(const Options& opt);
-
-// The whole program: set-up, options, banner, log, libraries. Returns the
+// The whole program: set-up, options, banner, the check that neither the
+// log nor a converted library is one of the libraries read, log, libraries
+// (in command-line order). Returns the
 // exit status (0; 12 when a library had syntax errors).
 int udp2kyp_main(int argc, char** argv);
 

@@ -8,6 +8,7 @@
 #include "vhcc/vh_decl_actions.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_elements.h"
+#include "vhcc/vh_expr_actions.h"
 #include "vhcc/vh_gram_actions.h"
 #include "vhcc/vh_ident.h"
 #include "vhcc/vh_interface_actions.h"
@@ -89,6 +90,8 @@ void begin_process(yystype_record* label, yystype_record* keyword, yystype_recor
   pofscope = currentscope;
   if (!keyword->id && as_cons(keyword->head)) keyword->id = as_id(as_cons(keyword->head)->car);
   add_process_property(label, keyword);
+  // The process's first line, for the messages that name the statement.
+  if (keyword->id) putprop(keyword->id, make_integer(yylineno), pkey_line_number);
   // A process in an entity's statement part (refused there) keeps its
   // hands off the entity's pin lists.
   if (architecture_entity_id) init_entity_declaration();
@@ -130,6 +133,7 @@ void single_waveform(yystype_record* value, yystype_record* target, yystype_reco
   }
   if (!option[2]) {
     // The structural form reads the first waveform element's value.
+    warn_unmodelled_delay(waveform);
     yystype_record first = *waveform;
     cons_cell* items = as_cons(first.head);
     cons_cell* item = items ? as_cons(items->car) : nullptr;
@@ -248,6 +252,7 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     case 410:  // $$34
       expression_level = 0;
       in_port_map_aspect = binding_instance;
+      forget_indexed_formal();
       return true;
     case 411:
       in_port_map_aspect = 0;
@@ -476,6 +481,24 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       one_statement(value, top[-1].list);
       return true;
     }
+    // A statement the parser could not read (a syntax error, recovered at
+    // its ";"), and the statements the compiler does not build (refused by
+    // gram_error at the token after the keyword: a generate statement
+    // skipped up to its first "end ...;", an entity instantiation up to its
+    // ";"): the statement is dropped, nothing of it stays open, and the
+    // next one is read.
+    case 525:  // architecture_statement : error XSEMICOLON
+    case 526:
+    case 527:
+    case 528:
+      recovered_statement();
+      binding_instance = 0;
+      part_scope = nullptr;
+      in_port_map_aspect = 0;
+      in_generic_map_aspect = 0;
+      expression_level = 0;
+      no_list(value);
+      return true;
     default:
       return false;
   }

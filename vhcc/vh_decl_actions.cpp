@@ -21,9 +21,9 @@
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_shift.h"
 #include "vhcc/vh_slisp.h"
+#include "vhcc/vh_typerules.h"
 #include "vhcc/vh_temps.h"
 #include "vhcc/vh_tokens.h"
-#include "vhcc/vh_typerules.h"
 #include "vhcc/vh_types.h"
 
 namespace vh {
@@ -192,12 +192,16 @@ void subtype_declaration(yystype_record* name, yystype_record* indication) {
     putprop(id, indication->id, pkey_alias_id);
     return;
   }
+  // A subtype of a multi-valued-logic type (std_logic of std_ulogic) is one
+  // too: its signals are single nets of the logic states like the type's.
+  const bool mvl = is_MVL_type(t);
   if (t->name_id) {
     type_record* own = new_type(t->type_class);
     *own = *t;
     t = own;
   }
   t->name_id = id;
+  if (mvl) putprop(id, make_integer(1), pkey_MVL);
   t->base = t;
   id->type = t;
 }

@@ -29,7 +29,14 @@ namespace vh {
 namespace {
 char default_program_name[] = "vhcc";
 constexpr const char* kDefaultLog = "vhcc.log";
+
+std::vector<std::string>& run_input_list() {
+  static std::vector<std::string> inputs;
+  return inputs;
+}
 }  // namespace
+
+const std::vector<std::string>& run_inputs() { return run_input_list(); }
 
 std::array<std::int32_t, 8> option = {0, 0, 0, 0, 1, 0, 1, 1};
 char* bmlc_name = default_program_name;
@@ -263,7 +270,8 @@ void vhcc_main(int argc, char** argv) {
   // The log is created before any source is read: it must not be one of
   // them (or the standard logic package), which opening it would empty.
   {
-    std::vector<std::string> inputs = {xpt_kyp_lib_dir() + "/vhdl/std_1164.vhd"};
+    std::vector<std::string>& inputs = run_input_list();
+    inputs = {xpt_kyp_lib_dir() + "/vhdl/std_1164.vhd"};
     for (int i = first_source; i < argc; ++i)
       for (const char* ext : {"", ".vhdl", ".vhd"}) inputs.push_back(std::string(argv[i]) + ext);
     std::string which;

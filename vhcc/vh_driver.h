@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "vhcc/vh_tree.h"
 #include "vhcc/xht/xht_file.h"  // file_exist, used by the driver and its callers
@@ -39,6 +41,12 @@ extern char* file_name;                 // the source being read (message prefix
 // Handles one option argument without its leading "-"; 1 when it found an
 // error, else 0.
 int scanopts(const char* text);
+
+// The files the run reads: the standard logic package and each source as
+// named, with ".vhdl" and with ".vhd" appended (the names the reader
+// tries). Set once the command line is read; no output of the run may be
+// one of them.
+const std::vector<std::string>& run_inputs();
 
 // Compiles one source (NULL: standard input); tries the path, then
 // path.vhdl, then path.vhd. Returns the program or module identifier whose

@@ -1,13 +1,16 @@
 // The flattener run and the clean-up (see vh_expand.h).
 #include "vhcc/vh_expand.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "lib/xpt/xpt_children.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_models.h"
 #include "vhcc/vh_smo.h"
@@ -22,8 +25,12 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   int status = 127;
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
+    // The flattener ends with the compiler: it never writes a circuit for
+    // a run that was stopped.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
     ::execvp(args[0], args.data());
     const int e = errno;
     std::fprintf(stderr, "System Error: %s\n", std::strerror(e));
@@ -33,6 +40,7 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   if (child < 0) {
     std::perror("System Error");
   } else {
+    const xpt_child_guard guard(child);  // ended with the compiler on a signal
     int raw = 0;
     pid_t r;
     while ((r = ::waitpid(child, &raw, 0)) < 0 && errno == EINTR) {

@@ -41,6 +41,40 @@ extern int in_use_clause;  // vh_gram_actions.cpp
 namespace {
 
 void msg(int severity, int code) { xptMsgManager(package_name, module_name, severity, code); }
+
+// The last indexed or sliced name of a port map read as a formal would be:
+// the prefix's token and the index list. Whether a name is a formal is known
+// only at the "=>" after it, and a prefix that is also a signal of the
+// architecture (`a(1) => a(0)` with a port `a` of its own) has by then been
+// read as that signal. The formal is the component's port, so the "=>"
+// takes this reading back.
+struct indexed_formal_record {
+  token_record* token = nullptr;
+  slisp_object* head = nullptr;
+  slisp_object* tail = nullptr;
+  std::int32_t vleft = 0;
+  std::int32_t vright = 0;
+};
+indexed_formal_record last_indexed_formal;
+
+void note_indexed_formal(const yystype_record* prefix, const yystype_record* list) {
+  last_indexed_formal = {prefix->token, list->head, list->tail, list->vleft, list->vright};
+}
+
+// Before "=>": a formal read as a local signal becomes the component's
+// indexed port again.
+void restore_indexed_formal(yystype_record* formal) {
+  if (!formal->token && formal->status && last_indexed_formal.token) {
+    formal->token = last_indexed_formal.token;
+    formal->head = last_indexed_formal.head;
+    formal->tail = last_indexed_formal.tail;
+    formal->vleft = last_indexed_formal.vleft;
+    formal->vright = last_indexed_formal.vright;
+    formal->id = nullptr;
+    formal->status = 2;
+  }
+  last_indexed_formal = {};
+}
 void not_implemented(const char* what) { xptMsgManager(package_name, module_name, SEV_ERROR, 101, what); }
 
 const char* text_of(const yystype_record* v) {
@@ -525,6 +559,8 @@ void choice_range(yystype_record* value) {
 
 }  // namespace
 
+void forget_indexed_formal() { last_indexed_formal = {}; }
+
 bool expr_action(int production, yystype_record* value, yystype_record* top, int length) {
   (void)length;
   switch (production) {
@@ -560,6 +596,7 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
         not_implemented("Nested index or slice name");
         value->status = 0;
       } else {
+        if (in_port_map_aspect) note_indexed_formal(&top[-1], &top[0]);
         slice_or_index_name(value, &top[0]);
       }
       return true;
@@ -831,6 +868,7 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
       // named one would reach the flattener as the wrong generic.
       if (in_generic_map_aspect) not_implemented("Named association in generic maps");
       if (in_port_map_aspect) {
+        restore_indexed_formal(&top[0]);
         search_port(&top[0]);
         *value = top[0];
       } else {

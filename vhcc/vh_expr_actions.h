@@ -14,4 +14,9 @@ namespace vh {
 
 bool expr_action(int production, yystype_record* value, yystype_record* top, int length);
 
+// Forgets the indexed name last read in a port map as a possible formal
+// (see the "=>" of a named association). Called where a port map begins,
+// so that no name of an earlier map or source is taken for a formal.
+void forget_indexed_formal();
+
 }  // namespace vh

@@ -611,6 +611,10 @@ generic_part              : start_label XIDENT { ACT(519, 0); } generic_map_aspe
 component_instantiation_statement: generic_part port_map_aspect XSEMICOLON  { ACT(521, 3); }  ;
 component_instantiation_statement: start_label XIDENT { ACT(522, 0); } port_map_aspect XSEMICOLON  { ACT(523, 5); }  ;
 component_instantiation_statement: generic_part XSEMICOLON  { ACT(524, 2); }  ;
+architecture_statement    : error XSEMICOLON  { ACT(525, 2); }  ;
+architecture_statement    : start_label XFOR error XEND XIDENT end_label XSEMICOLON  { ACT(526, 7); }  ;
+architecture_statement    : start_label XIF error XEND XIDENT end_label XSEMICOLON  { ACT(527, 7); }  ;
+architecture_statement    : start_label XENTITY error XSEMICOLON  { ACT(528, 4); }  ;
 %%
 
 // byacc's own parse function above is not used: vh::yyparse runs the loop
@@ -718,6 +722,9 @@ int vh::gram_parse(int trace) {
     if (trace) std::printf("yydebug: state %d, reducing by rule %d (%s)\n", state, rule, vhyyrule[rule]);
     vh::yystype_record value = value_stack[top + 1 - length];
     vh::gram_action(rule, &value, &value_stack[top], length);
+    // A statement read past its error ends the recovery: the next error
+    // is reported whatever the count of tokens shifted since.
+    if (vh::take_recovered_statement()) countdown = 0;
     top -= length;
     const int lhs = vhyylhs[rule];
     state = state_stack[top];

@@ -509,7 +509,56 @@ int gram_lex(yystype_record* lval) {
   return code;
 }
 
-void gram_error(const char* text) { yyerror(text); }
+namespace {
+
+// The statement a syntax error stops in, when it is one the compiler
+// refuses by name: an architecture statement whose label is followed by
+// `for` or `if` (a generate statement) or by `entity` (an entity
+// instantiation), where the parser's value stack holds the keyword on top
+// and the label's value below it; or one that begins with "(" (an
+// aggregate target), the lookahead token.
+const char* refused_statement() {
+  if (!architecture_entity_id || in_architecture_declarations || in_process || !yyvs_top ||
+      yyvs_top <= yyvs_base)
+    return nullptr;
+  const token_record* keyword = yyvs_top->token;
+  // "(" where a statement begins (after the statement part's BEGIN or the
+  // ";" of the statement before): an aggregate target.
+  const token_record* next = yylval.token;
+  if (next && next->code == XLPAREN && keyword && (keyword->code == XBEGIN || keyword == semicolon_tok))
+    return "Aggregate target ((a, b) <= ...)";
+  if (!keyword || (yyvs_top - 1)->token != colon_tok) return nullptr;
+  switch (keyword->code) {
+    case XFOR: return "Generate statement (label : for ... generate)";
+    case XIF: return "Generate statement (label : if ... generate)";
+    case XENTITY: return "Entity instantiation (label : entity ...)";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+bool statement_recovered = false;  // set by recovered_statement, read once
+}  // namespace
+
+void recovered_statement() { statement_recovered = true; }
+
+bool take_recovered_statement() {
+  const bool was = statement_recovered;
+  statement_recovered = false;
+  return was;
+}
+
+void gram_error(const char* text) {
+  if (text && std::strcmp(text, "syntax error") == 0) {
+    if (const char* what = refused_statement()) {
+      not_implemented(what);
+      return;
+    }
+  }
+  yyerror(text);
+}
 
 int yyparse() {
   static int trace = 0;  // kept from call to call

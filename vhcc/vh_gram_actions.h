@@ -24,8 +24,16 @@ int gram_lex(yystype_record* lval);
 // standard output when `trace` is not 0. Called by yyparse.
 int gram_parse(int trace);
 
-// The parser's error hook: the message layer's yyerror.
+// The parser's error hook: the message layer's yyerror; a syntax error in a
+// generate statement or an entity instantiation is error 101 naming it.
 void gram_error(const char* text);
+
+// Called by the action of a statement the parser's error recovery has
+// skipped to its end: the recovery is over (the parse loop reads it back
+// with take_recovered_statement and reports the next syntax error at once).
+void recovered_statement();
+// True, once, after recovered_statement was called.
+bool take_recovered_statement();
 
 // The parser: parses the current source (the driver sets in_yyparse around
 // the call); 0 when accepted, 1 when abandoned (unrecoverable syntax error,

@@ -55,6 +55,15 @@ void search_id_in_current_scope(yystype_record* value, int id_class, int* ok, in
     return;
   }
   *create = 0;
+  // A name a use clause made visible (the standard logic package's
+  // enum_encoding attribute, a type of a used package) is hidden by a
+  // declaration of the same name in the region, as VHDL's visibility rules
+  // have it: only a second declaration in the region itself is refused.
+  if (!overloadable(id_class) && !search_own_IDtree(currentscope, name_of(value))) {
+    value->id = nullptr;
+    *create = 1;
+    return;
+  }
   if (overloadable(id_class) && e->id_class == id_class) {
     *create = 1;
     return;

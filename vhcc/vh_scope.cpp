@@ -399,6 +399,10 @@ id_record* search_an_IDtree(scope_record* scope, const char* name, int /*id_clas
   return hit;
 }
 
+id_record* search_own_IDtree(const scope_record* scope, const char* name) {
+  return scope && name ? find_in_tree(scope->ids, name) : nullptr;
+}
+
 id_record* search_all_IDtrees(scope_record* scope, const char* name, int id_class) {
   for (scope_record* s = scope; s; s = s->outer) {
     if (id_record* hit = search_an_IDtree(s, name, id_class)) return hit;

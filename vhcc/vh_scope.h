@@ -82,6 +82,10 @@ void leave_old_case_scope();
 // pkey_alias_id yields that target (one step). NULL when not found.
 // id_class is accepted but selects nothing.
 id_record* search_an_IDtree(scope_record* scope, const char* name, int id_class);
+// The identifier for `name` declared in `scope` itself (its own tree, no
+// used package, no alias step), or NULL. Tells a name declared in a region
+// from one a use clause made visible there.
+id_record* search_own_IDtree(const scope_record* scope, const char* name);
 // The identifier for `name` seen from `scope`: the scope, its outer scopes,
 // then the predefined VHDL scope. NULL when not found.
 id_record* search_all_IDtrees(scope_record* scope, const char* name, int id_class);

@@ -290,6 +290,7 @@ bool seq_action(int production, yystype_record* value, yystype_record* top, int 
       // Only an architecture's assignments take the structural form: inside
       // a process the statement stays a behavioural assignment.
       if (!option[2] && !in_process) {
+        warn_unmodelled_delay(waveform);
         yystype_record first = *waveform;
         cons_cell* items = as_cons(waveform->head);
         cons_cell* item = items ? as_cons(items->car) : nullptr;

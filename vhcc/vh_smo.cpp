@@ -9,18 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "lib/xpt/xpt_endian.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
+#include "lib/xpt/xpt_syscalls.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_models.h"
 #include "vhcc/vh_msg.h"
 #include "vhcc/vh_pins.h"
 #include "vhcc/vh_predefined.h"
+#include "vhcc/vh_scanner.h"
 #include "vhcc/vh_scope.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_types.h"
@@ -241,6 +244,30 @@ void print_post_expr(std::string& out, slisp_object* e) {
 
 // ---- Preparation -------------------------------------------------------------
 
+// Error 4 for the pseudo-instance of a statement whose behaviour model is
+// not built, with the source file and the statement's first line; ends the
+// run with status 4 as any missing model does.
+[[noreturn]] void refuse_behaviour(id_record* owner) {
+  const const_record* first = as_const(get(owner, pkey_line_number));
+  const const_record* last = as_const(get(owner, pkey_last_line));
+  const id_record* label = owner->link;
+  std::string what;
+  if (first) {
+    what = label && label->name ? "process `" + std::string(label->name) + "'" : std::string("the process");
+  } else {
+    what = "the selected or conditional signal assignment";
+  }
+  what += " (behaviour models are off),";
+  const int saved = yylineno;
+  if (first) yylineno = first->value.i;
+  else if (last) yylineno = last->value.i;
+  xptMsgManager(package_name, "vhd", SEV_ERROR, 4, what.c_str());
+  yylineno = saved;
+  std::fflush(stdout);
+  if (log_file) std::fflush(log_file);
+  std::exit(4);
+}
+
 void prepare_instance(smo_component& comp, slisp_object* instance) {
   cons_cell* c = as_cons(instance);
   comp.label = c ? as_id(c->car) : nullptr;
@@ -265,6 +292,11 @@ void prepare_instance(smo_component& comp, slisp_object* instance) {
     std::fflush(stdout);
     if (log_file) std::fflush(log_file);
     std::exit(4);
+  } else if (component && component->mark == 'P') {
+    // A process (or a selected or conditional signal assignment) of this
+    // architecture: its behaviour model is not built while behaviour models
+    // are off. Name the statement by its source line, not by its model name.
+    refuse_behaviour(component);
   } else {
     comp.model = search_model(comp.component);
     comp.type = comp.model->model_number > 0 ? 1024 + comp.model->model_number : 1 - comp.model->model_number;
@@ -549,11 +581,22 @@ void generate_sms_file(std::string& sms) {
     }
   // A label repeated in the architecture (warning 6) is written with "_2",
   // "_3" ... so that every element keeps a name of its own.
-  std::set<std::string> labels;
+  // The smallest free suffix of a label only grows, so each label's search
+  // goes on from where its last one stopped: n copies of one label cost n
+  // look-ups, not n*n/2.
+  std::unordered_set<std::string> labels;
+  std::unordered_map<std::string, int> next_suffix;
   for (const smo_component& comp : W.comps) {
     const std::string label = name_of(comp.label);
     std::string name = label;
-    for (int k = 2; !labels.insert(lower(name.c_str())).second; ++k) name = label + "_" + std::to_string(k);
+    if (!labels.insert(lower(name.c_str())).second) {
+      int& k = next_suffix.try_emplace(lower(label.c_str()), 2).first->second;
+      for (;; ++k) {
+        name = label + "_" + std::to_string(k);
+        if (labels.insert(lower(name.c_str())).second) break;
+      }
+      ++k;
+    }
     put_upper_name(sms, name.c_str());
   }
   print_nets_and_check_connectivity(sms);
@@ -669,11 +712,19 @@ void smo_sms(id_record* entity, slisp_object* instances) {
   const std::string base = lower(entity->name);
   mes_file = base + ".err";
   if (!writer_on) return;
+  const std::string smo_path = output_path(base + ".smo");
+  const std::string sms_path = output_path(base + ".sms");
+  // The entity's files are named after it: none may be a file the run
+  // reads (a source named like them), which writing would destroy.
+  std::string output, input;
+  if (xpt_outputs_over_inputs({mes_file, smo_path, sms_path}, run_inputs(), &output, &input)) {
+    std::fprintf(stderr, "%s: the output file `%s' is the input `%s': nothing more is written\n", bmlc_name,
+                 output.c_str(), input.c_str());
+    xpt_exit(2);
+  }
 
   init_smo_sms(entity, instances);
   enter_written_entity(entity->name);
-  const std::string smo_path = output_path(base + ".smo");
-  const std::string sms_path = output_path(base + ".sms");
 
   std::string smo;
   if (!W.too_large.empty()) {

@@ -205,6 +205,24 @@ slisp_object* process_signal_assignment(yystype_record* target, yystype_record* 
   return new_cons(new_cons(c_or_bif_tok, new_cons(first, new_cons(second, nullptr))), nullptr);
 }
 
+void warn_unmodelled_delay(const yystype_record* waveform) {
+  // Each element is (assign nil value (delay amount)).
+  for (cons_cell* items = as_cons(waveform->head); items; items = as_cons(items->cdr)) {
+    cons_cell* item = as_cons(items->car);
+    cons_cell* target = item ? as_cons(item->cdr) : nullptr;
+    cons_cell* value = target ? as_cons(target->cdr) : nullptr;
+    cons_cell* after = value ? as_cons(value->cdr) : nullptr;
+    cons_cell* delay = after ? as_cons(after->car) : nullptr;
+    cons_cell* amount = delay && delay->car == delay_tok ? as_cons(delay->cdr) : nullptr;
+    if (!amount) continue;
+    const const_record* k = as_const(amount->car);
+    if (k && k->const_kind == CK_INTEGER && k->value.i == 0) continue;
+    xptMsgManager(package_name, module_name, SEV_WARNING, 31,
+                  "The delay (after) of a signal assignment in an architecture");
+    return;
+  }
+}
+
 slisp_object* struct_quirk(yystype_record* target, yystype_record* value) {
   in_port_map_aspect = 1;
   yystype_record t = *target;

@@ -45,6 +45,9 @@ slisp_object* build_pseudo_process(slisp_object* body);
 // The statement list ((c_or_bif bit-by-bit plain)) of target <= waveform,
 // or NULL (warning 14 for several waveform elements; the target checks).
 slisp_object* process_signal_assignment(yystype_record* target, yystype_record* waveform);
+// Warning 31 when an element of the waveform has a delay (`after 5 ns`):
+// the structural form of an architecture's assignment keeps the value only.
+void warn_unmodelled_delay(const yystype_record* waveform);
 // The structural form of target <= value: aliases (NULL) or delay-element
 // instances, one per element of a vector target.
 slisp_object* struct_quirk(yystype_record* target, yystype_record* value);

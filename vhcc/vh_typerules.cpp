@@ -116,6 +116,9 @@ int relop_type_equivalent(slisp_object* a_object, slisp_object* b_object) {
   if (a == b) return 1;
   if (a->type_class == TC_INTEGER && b->type_class == TC_INTEGER) return 1;
   if (states_pair(a, b)) return 1;
+  // Two multi-valued-logic types (std_logic against a std_ulogic literal)
+  // are both one net of the logic states.
+  if (is_MVL_type(a) && is_MVL_type(b)) return 1;
   if (a == ptr2bit && (b == ptr2logic_state || is_MVL_type(b))) return 1;
   if ((a == ptr2logic_state || is_MVL_type(a)) && b == ptr2bit) return 1;
   if (on_bit_vector(a) && on_bit_vector(b) && same_width(a, b)) return 1;

@@ -14,6 +14,7 @@
 #include "lib/xpt/xpt_fileguard.h"
 #include "vlcc/vc_globals.h"
 #include "vlcc/vc_lex.h"
+#include "vlcc/vc_outfiles.h"
 #include "vlcc/vc_parse.h"
 #include "vlcc/vc_tree.h"
 
@@ -37,6 +38,7 @@ void parse_input(mdo* node, const std::string& path) {
   if (!xpt_require_regular(path)) vcabort(3, path);
   std::FILE* in = std::fopen(path.c_str(), "r");
   if (!in) vcabort(3, path);
+  vc_note_input(path);
   lexinit();
   vc_parse(in);
   if (std::fclose(in) != 0) vcabort(4, path);

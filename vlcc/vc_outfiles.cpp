@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "lib/vcmsg/vcmsg.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_tempfiles.h"
+#include "vlcc/vc_globals.h"
 
 namespace vc {
 
@@ -27,12 +29,30 @@ std::vector<std::string>& stale() {
   static auto* names = new std::vector<std::string>();
   return *names;
 }
+// The files read so far.
+std::vector<std::string>& inputs_read() {
+  static auto* names = new std::vector<std::string>();
+  return *names;
+}
 
 }  // namespace
 
 void vc_unlink_output_temporaries() { xpt_temp_unlink_all(); }
 
+void vc_note_input(const std::string& path) { inputs_read().push_back(path); }
+
+bool vc_output_refused(const std::string& output) {
+  std::vector<std::string> inputs = inputs_read();
+  for (const mdo* node = sourceList; node; node = node->next)
+    if (node->kind == MDO_SOURCE || node->kind == MDO_LIBFILE) inputs.emplace_back(mdo_path(node));
+  std::string which;
+  if (!xpt_output_is_input(output, inputs, &which)) return false;
+  vcmsg_emit(SEV_ERROR, 0, "KYP/VLCC ERROR: output file `" + output + "' is the input file `" + which + "'\n");
+  return true;
+}
+
 vc_outfile* vc_open_output(const std::string& final_name) {
+  if (vc_output_refused(final_name)) vcabort(5, final_name);
   // The temporary file is removed at exit, on a signal or by the next run
   // unless the set is committed.
   std::string templ;

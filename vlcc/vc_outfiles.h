@@ -21,8 +21,20 @@ struct vc_outfile {
 };
 
 // Opens a new temporary file for `final_name` in the same folder; abort 5
-// ("Cannot open output file") naming final_name when that fails.
+// ("Cannot open output file") naming final_name when that fails, and when
+// final_name is one of the compiler's inputs (vc_output_refused), before
+// anything of the set is written.
 vc_outfile* vc_open_output(const std::string& final_name);
+
+// Records a file the compiler has read (a source, a library file, an
+// included file): no output may be written over it.
+void vc_note_input(const std::string& path);
+
+// True when `output` is one of the compiler's inputs: the sources and
+// library files named on the command line and every file read so far (same
+// file, whatever the spelling). Then "KYP/VLCC ERROR: output file `O' is
+// the input file `I'" has been printed; the caller aborts (5).
+bool vc_output_refused(const std::string& output);
 // Marks the file as failed when `ok` is false (the failure is reported when
 // the file is closed).
 inline void vc_output_check(vc_outfile* f, bool ok) {

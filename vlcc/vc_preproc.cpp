@@ -9,6 +9,7 @@
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/dict.h"
 #include "vlcc/vc_globals.h"
+#include "vlcc/vc_outfiles.h"
 
 namespace vc {
 
@@ -193,6 +194,7 @@ std::FILE* open_source_file(const std::string& path) {
     std::fclose(f);
     return nullptr;
   }
+  vc_note_input(path);
   return f;
 }
 

@@ -81,6 +81,7 @@ void parse_sources() {
     if (!xpt_require_regular(current_input_file)) vcabort(3, current_input_file);
     std::FILE* in = std::fopen(current_input_file.c_str(), "r");
     if (!in) vcabort(3, current_input_file);
+    vc_note_input(current_input_file);
     lexinit();
     vc_parse(in);
     if (std::fclose(in) != 0) vcabort(4, current_input_file);
@@ -166,7 +167,9 @@ int vlcc_main(int argc, char** argv) {
   // 4. Banner (standard error only: the log is not open yet).
   vcmsg(SEV_INFORMATION, 13, KYP_RELEASE_STRING, xpt_ctime(xpt_time()));
 
-  // 5. The log.
+  // 5. The log, which must not be one of the inputs (opening it would empty
+  // a source before it is read).
+  if (vc_output_refused(kLogName)) vcabort(5, kLogName);
   log_file = std::fopen(kLogName, "w");
   if (!log_file) vcabort(5, kLogName);
 

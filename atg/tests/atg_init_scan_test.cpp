@@ -188,10 +188,10 @@ const char* const kRuleScan =
     "SCN aaaaaaaaaaaaaa\nSCN bbbbbbbbbbbbbbb\nSCN cccccccccccccccccccccccccccc\nSCN ddddddddddddddddddddddddddddd\n"
     "SCN eeeeeeee\nSAFE \\(null) CLR eeeeeeee\nSAFE \\(null) CK ddddddddddddddddddddddddddddd\n";
 
-// Written from the layout rules. The rule check reports every clock pin as
-// driven through a path without a single source element ("\(null)"), so
-// every element but the one whose clock rule is declared safe carries
-// ECKTGT.
+// Written from the layout rules. Every clock comes straight from a primary
+// input and the scan file declares no scan clock, so no clock pin makes a
+// finding; the clears driven through gates make the path findings
+// ("\(null)" source), eeeeeeee's declared safe.
 std::string golden_report() {
   const std::string b10(10, ' ');
   std::string g = "\n" + b10 + "SOURCE" + std::string(14, ' ') + "RULE/PIN" + b10 + "TARGET\n";
@@ -206,19 +206,17 @@ std::string golden_report() {
     return s;
   };
   const std::string a(14, 'a'), b(15, 'b'), c(28, 'c'), d(29, 'd'), e = "eeeeeeee", null = "\\(null)";
-  g += "\n\n " + a + " :\n" + line(null, 15, "CK", a) + line(a, 15, "CLR", b) + line(a, 15, "CLR", e);
-  g += "\nKYP_DFF1 element " + a + " violates scan rules ECKTGT ESRCCLR.\n";
-  g += "\n\n " + b + " :\n" + line(null, 15, "CLR", b) + line(null, 15, "CK", b);
-  g += "\nKYP_DFF1 element " + b + " violates scan rules ECKTGT ECLRTGT.\n";
-  g += "\n\n " + c + " :\n" + " " + c + " " + "   EL\n" + line(null, 15, "CK", c);
-  g += "\nKYP_DLATCH element " + c + " violates scan rules EL ECKTGT.\n";
+  g += "\n\n " + a + " :\n" + line(a, 15, "CLR", b) + line(a, 15, "CLR", e);
+  g += "\nKYP_DFF1 element " + a + " violates scan rules ESRCCLR.\n";
+  g += "\n\n " + b + " :\n" + line(null, 15, "CLR", b);
+  g += "\nKYP_DFF1 element " + b + " violates scan rules ECLRTGT.\n";
+  g += "\n\n " + c + " :\n" + " " + c + " " + "   EL\n";
+  g += "\nKYP_DLATCH element " + c + " violates scan rules EL.\n";
   // Only the tri-state warning: its header, the warning line, no
   // "violates" line and (not unsafe) no count.
   g += "\n\n " + d + " :\n" + " " + d + " " + "  TSE     " + std::string(11, ' ') + "t1 -- warning only\n";
-  g += "\n\n " + e + " :\n" + line(null, 15, "CK", e);
-  g += "\nKYP_DFF1 element " + e + " violates scan rules ECKTGT.\n";
   g += "\n\n\n..................  SUMMARY of scan rules check  ...................\n\n";
-  g += "\n**** Total number of scan elements = 5\n**** Number of elements not suitable for scan = 4\n\n";
+  g += "\n**** Total number of scan elements = 5\n**** Number of elements not suitable for scan = 3\n\n";
   g += "\nAbbreviations used for rule violations are :\n"
        "   EL -      The scan element is a latch.\n"
        "   ECKTGT -  The clock/enable pin of the scan element is driven through\n"
@@ -293,6 +291,26 @@ TEST(AtgScanRules, UnwritableReportEndsTheRun) {
   EXPECT_NE((r.out + r.err).find("<2005> ABORT: Can not open file 'fx.scan.err' for write"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_symlink(dir / "fx.scan.err"));
   EXPECT_EQ(fs::read_symlink(dir / "fx.scan.err"), "/dev/full");
+}
+
+// A scan file named like the scan-rule report or like the numbers file of
+// the scoap child is an input: the run is refused before it is written
+// (20728, status 18) and the scan file stays as it was.
+TEST(AtgScanRules, ReportNamedLikeTheScanFileIsRefused) {
+  for (const std::string name : {"u.scan.err", "u.tap"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    atg_test::compile(dir, "u", ff_chain(2));
+    const std::string scan = "SCN f0\nSAFE \\(null) CK f0\nSAFE \\(null) CK f1\n";
+    kyp::test::write_file(dir / name, scan);
+    const RunResult r = atg_test::run_atg(dir, {"u", "-sp", "-scan_file", name});
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_NE(r.out.find("<20728> ABORT: Output file '" + name + "' is the input file '" + name + "' of this run"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(kyp::test::read_file(dir / name), scan);
+    for (const char* ext : {".diag", ".tvc", ".stt"}) EXPECT_FALSE(fs::exists(dir / (std::string("u") + ext))) << ext;
+  }
 }
 
 }  // namespace

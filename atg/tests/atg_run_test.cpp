@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,22 @@ TEST_F(AtgRun, FrozenInputsInEveryGeneratedVector) {
   }
   EXPECT_GT(vectors, 1);
   EXPECT_EQ(r.out.find("Warning: vector overwrites"), std::string::npos);
+}
+
+// A run cut by the file-size limit (SIGXFSZ, the disk that fills mid-run)
+// ends by that signal and leaves no temporary file of its own or of the
+// scoap child it started: no ".c6288.tvc.<pid>..." or ".c6288.tap.<pid>...".
+TEST(AtgSignals, FileSizeLimitLeavesNoTemporaryFiles) {
+  const auto circuits = kyp::test::circuits_dir();
+  if (!circuits) GTEST_SKIP() << "ISCAS circuits not found";
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, *circuits, "iscas85", "c6288"));
+  RunOptions opt;
+  opt.cwd = dir.path();
+  const RunResult r = kyp::test::run({"sh", "-c", "ulimit -f 8; exec " + kyp::test::bin("kyp_atg") + " c6288"}, opt);
+  EXPECT_TRUE(r.signaled && r.status == 128 + SIGXFSZ) << r.status << r.err;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ using kyp::test::RunResult;
 
 namespace {
 
-// f1 clean apart from its clock; f1 reaches f2's clock through g1 (ECKTGT
-// on f2, kind 3 from f1); f2 reaches f3's clear through g2; la a latch.
-// The clock port is no declared scan clock, so every clock pin gets the
-// (null)-source clock finding.
+// f1 clean; f1 reaches f2's clock through g1 (ECKTGT on f2, kind 3 from
+// f1); f2 reaches f3's clear through g2; la a latch. No scan clock is
+// declared, so the primary inputs ck and en are good clocks: a clock
+// straight from one makes no finding.
 constexpr const char* kRules = R"(
 module top (ck, d1, d2, en, a, q1, q2, q3, l);
   input ck, d1, d2, en, a;
@@ -88,17 +88,14 @@ TEST(DuveRules, ReportFlagsAndTables) {
   const std::string table = "          SOURCE              RULE/PIN          TARGET\n"
                             "          ------              --------          ------\n\n";
   const std::string want =
-      "\n1. KYP_DFF1 element f1 violates scan rules ECKTGT.\n\n" + table +
-      "        \\(null)                 CLK                f1\n\n"
+      "\n1. KYP_DFF1 element f1 does not violate any scan rule.\n\n"
       "\n2. KYP_DFF1 element f2 violates scan rules ECKTGT ESRCCK.\n\n" + table +
       "        \\(null)                 CLK                f2\n\n"
       "             f1                 CLK                f2\n\n"
-      "\n3. KYP_DFF1 element f3 violates scan rules ECKTGT ECLRTGT ESRCCLR.\n\n" + table +
-      "        \\(null)                 CLK                f3\n\n"
+      "\n3. KYP_DFF1 element f3 violates scan rules ECLRTGT ESRCCLR.\n\n" + table +
       "        \\(null)                 CLR                f3\n\n"
       "             f2                 CLR                f3\n\n"
-      "\n4. KYP_DLATCH element la violates scan rules EL ECKTGT.\n\n" + table +
-      "        \\(null)                 CLK                la\n\n"
+      "\n4. KYP_DLATCH element la violates scan rules EL.\n\n" + table +
       "             la                  EL\n\n";
   EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nKYP_DFF1 element f3 violates scan rules"), std::string::npos);
@@ -148,29 +145,27 @@ TEST(DuveRules, RemainderAndStitcherFiles) {
   EXPECT_EQ(d.file("top.remainder.scn"),
             head("fullscanremainder") +
                 "SCN f1\nSCN f2\nSCN f3\n"
-                "SAFE             \\(null)" + pad + "  CLK   f1\n"
                 "SAFE             \\(null)" + pad + "  CLK   f2\n"
-                "SAFE             \\(null)" + pad + "  CLK   f3\n"
                 "SAFE             \\(null)" + pad + "  CLR   f3\n"
                 "SAFE                  f1" + pad + "  CLK   f2\n"
                 "SAFE                  f2" + pad + "  CLR   f3\n");
   EXPECT_EQ(d.file("top.remainder.cmd"),
             "-- ridovedor commands written by 'fullscanremainder' cmd\n\n"
-            "\n-- repair commands\nREPAIR ECKTGT f1\nREPAIR ECKTGT f2\nREPAIR ECKTGT f3\nREPAIR ECLRTGT f3\n"
+            "\n-- repair commands\nREPAIR ECKTGT f2\nREPAIR ECLRTGT f3\n"
             "REPAIR EL la\n"
             "\n-- scan chain commands\n\n-- scan chain definition\n" + kChain0 +
                 "SCN_CHAIN_EL chain0 1 f1\nSCN_CHAIN_EL chain0 1 f2\nSCN_CHAIN_EL chain0 1 f3\n");
   EXPECT_EQ(d.file("top_stitched.remainder.scn"),
             "-- SCAN FFs written by 'fullscanremainder' cmd\n\n"
             "\n-- scan ffs\nSCN f1\nSCN f2\nSCN f3\n"
-            "SAFE    \\(null)    CLK    f1\nSAFE    \\(null)    CLK    f2\nSAFE    \\(null)    CLK    f3\n"
+            "SAFE    \\(null)    CLK    f2\n"
             "SAFE    \\(null)    CLR    f3\nSAFE    la    EL\n"
             "\n-- scan chain definition\n" + kChain0 +
                 "SCN_CHAIN_EL chain0 1 f1\nSCN_CHAIN_EL chain0 1 f2\nSCN_CHAIN_EL chain0 1 f3\n");
   // Elements in no mapped instance keep their own names, with a warning.
   EXPECT_NE(r.out.find("<60969> WARNING: Element f1 lies in no mapped instance."), std::string::npos) << r.out;
   // Both scan files read back. The stitched one omits the overrides of
-  // findings the repairs remove, so its elements still carry them (60101);
+  // findings the repairs remove, so f2 and f3 still carry them (60101);
   // no other error.
   for (const char* f : {"top.remainder.scn", "top_stitched.remainder.scn"}) {
     fs::copy_file(d.dir / f, d.dir / "back.scn", fs::copy_options::overwrite_existing);
@@ -178,7 +173,7 @@ TEST(DuveRules, RemainderAndStitcherFiles) {
                                "fullscanremainder\n");
     EXPECT_EQ(b.status, 0) << b.out;
     EXPECT_EQ(count(b.out, "ERROR"), count(b.out, "<60101> ERROR")) << f << b.out;
-    EXPECT_EQ(count(b.out, "<60101> ERROR"), std::string(f) == "top.remainder.scn" ? 0 : 3) << f << b.out;
+    EXPECT_EQ(count(b.out, "<60101> ERROR"), std::string(f) == "top.remainder.scn" ? 0 : 2) << f << b.out;
     EXPECT_NE(b.out.find("No scan elements were written"), std::string::npos) << f << b.out;
   }
   // With every DFF1 under noscan only the head is written.
@@ -208,7 +203,7 @@ TEST(DuveMap, RulesJoinedLinesAndChains) {
       " CLOCK   1 ScanClock CONTROL  1 TestEnable\n\n\n\n";
   EXPECT_EQ(d.file("top.remainder.cmd"),
             "-- ridovedor commands written by 'fullscanremainder' cmd\n\n"
-            "\n-- repair commands\nREPAIR ECKTGT f9\nREPAIR ECKTGT u1.c0\nREPAIR ECKTGT u1.c1\n"
+            "\n-- repair commands\n"
             "\n-- scan chain commands\n\n-- scan chain definition\n" + kChain0 +
                 "SCN_CHAIN_EL chain0 1 f9\nSCN_CHAIN_EL chain0 1 u1.c0\n" + chain1 + "SCN_CHAIN_EL chain1 1 u1.c1\n");
   const std::string st = d.file("top_stitched.remainder.scn");
@@ -316,6 +311,26 @@ TEST(DuveFiles, WriteFailures) {
       << r.out;
   r = d.duve({"top", "-outmodel", "nodir/x", "-nosummary"}, "fullscanremainder\n");
   EXPECT_NE(r.out.find("<61005> ERROR: Can't write 'nodir/x.remainder.scn' file."), std::string::npos) << r.out;
+}
+
+// A command's output named like one of the run's inputs (the scan file, the
+// vector file) is refused (20728) and the input stays; the batch level
+// command ends with the status of a file that cannot be written.
+TEST(DuveFiles, OutputNamedLikeAnInputIsRefused) {
+  Design d(kRules);
+  kyp::test::write_file(d.dir / "top.level.scn", "SCN f2\n");
+  RunResult r = d.duve({"top", "-sp", "-scan_file", "top.level.scn", "-nosimulate", "-nosummary", "-levelize"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("<20728> WARNING: Output file 'top.level.scn' is the input file 'top.level.scn'"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(d.file("top.level.scn"), "SCN f2\n");
+  EXPECT_FALSE(fs::exists(d.dir / "top.level.scn.err"));
+  kyp::test::write_file(d.dir / "top.1.duve", "00000\n11111\n");
+  r = d.duve({"top", "-vector_file", "top.1.duve", "-nosummary"}, "advice 1\n");
+  EXPECT_NE(r.out.find("<20728> WARNING: Output file 'top.1.duve' is the input file 'top.1.duve'"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(d.file("top.1.duve"), "00000\n11111\n");
 }
 
 // Loops and chains of 10^5 elements: the loop search at set-up and the

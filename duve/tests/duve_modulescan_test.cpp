@@ -102,27 +102,27 @@ TEST(ModuleScan, ChosenFlipFlopsMatchTheWalk) {
           << r.err;
     }
     EXPECT_EQ(rep.find("u2.DFF_5.ff"), std::string::npos);
-    // Violation file: every chosen element (the clock is no scan clock)
-    // and the noscan one, numbered from 1.
+    // Violation file: only the noscan one (the clock, a primary input,
+    // is a good scan clock), numbered from 1.
     const std::string viol = kyp::test::read_file(d.dir / "top.modulescan.scnviol");
     const std::regex entry(R"(\n(\d+)\. KYP_DFF1 element (\S+) )");
     int number = 0;
     for (std::sregex_iterator it(viol.begin(), viol.end(), entry), end; it != end; ++it)
       EXPECT_EQ(std::stoi((*it)[1]), ++number);
-    EXPECT_EQ(number, static_cast<int>(want.size()) + refusals) << viol;
+    EXPECT_EQ(number, refusals) << viol;
     const std::string cmdfile = kyp::test::read_file(d.dir / "top.modulescan.cmd");
     EXPECT_EQ(cmdfile.rfind("-- MODULE SCAN - ridovedor commands\n\n", 0), 0u);
     EXPECT_EQ(count(cmdfile, "SCN_CHAIN_EL chain0 1 "), static_cast<int>(want.size())) << cmdfile;
     EXPECT_EQ(cmdfile.find("SCN_CHAIN_EL chain0 1 u1.DFF_3\n"), std::string::npos);
     EXPECT_EQ(kyp::test::read_file(d.dir / "top_stitched.modulescan.scn").rfind("-- MODULE SCAN - SCAN FFs\n\n", 0),
               0u);
-    // The report reads back as a scan file: every element it scans
-    // violates the clock rule, nothing else is wrong.
+    // The report reads back as a scan file: no element it scans violates
+    // a rule, nothing is wrong.
     kyp::test::write_file(d.dir / "back.scn", rep);
     const RunResult b = d.run({d.duve(), "top", "-sp", "-scan_file", "back.scn", "-nosimulate", "-nosummary"}, "");
     EXPECT_EQ(b.status, 0) << b.out;
     EXPECT_EQ(count(b.out, "ERROR"), count(b.out, "<60101> ERROR")) << b.out;
-    EXPECT_EQ(count(b.out, "<60101> ERROR"), static_cast<int>(want.size())) << b.out;
+    EXPECT_EQ(count(b.out, "<60101> ERROR"), 0) << b.out;
   }
   // Both copies and the top's flip-flops through the stitcher.
   const RunResult r = d.advisor("noscan " + noscan + "\nmodulescan -both u1 u2\n");

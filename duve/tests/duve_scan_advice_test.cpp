@@ -84,9 +84,10 @@ struct ScanCase {
 
 class ScanAdviceOracle : public ::testing::TestWithParam<ScanCase> {};
 
-// Flip-flops: every fourth from the second violates its clock rule (no
-// waiver in the scan file), every fifth from the third is under noscan,
-// the first is already scanned by the scan file; the others are clean.
+// Flip-flops: every fifth from the third is under noscan, the first is
+// already scanned by the scan file; the others are clean (every clock
+// comes straight from the primary input CK, a good scan clock when none is
+// declared, so no flip-flop violates a rule).
 TEST_P(ScanAdviceOracle, ChoicesRefusalsAndFilesMatchTheTranscription) {
   KYP_REQUIRE_CIRCUITS(circuits);
   const ScanCase c = GetParam();
@@ -95,12 +96,10 @@ TEST_P(ScanAdviceOracle, ChoicesRefusalsAndFilesMatchTheTranscription) {
   const std::string m = c.name;
   const std::vector<std::string> flops = flop_names(kyp::test::read_file(a.dir / "orig.v"));
   ASSERT_GE(flops.size(), 5u);
-  std::string waivers, noscan, flags;
+  std::string noscan, flags;
   std::map<std::string, int> flag_of;
   for (size_t i = 0; i < flops.size(); ++i) {
     int f = 0;
-    if (i % 4 == 1) f |= 0x0110;
-    else waivers += "SAFE \\(null) CLK " + flops[i] + "\n";
     if (i % 5 == 2) {
       f |= 0x0200;
       noscan += " " + flops[i];
@@ -113,7 +112,7 @@ TEST_P(ScanAdviceOracle, ChoicesRefusalsAndFilesMatchTheTranscription) {
       flags += text;
     }
   }
-  kyp::test::write_file(a.dir / (m + ".scn"), "SCN " + flops[0] + "\n" + waivers);
+  kyp::test::write_file(a.dir / (m + ".scn"), "SCN " + flops[0] + "\n");
   kyp::test::write_file(a.dir / "st.map", duve_test::kStitchMap);
   const RunResult o = a.run({"python3", (kyp::test::source_dir() / "duve/tests/scan_oracle.py").string(), "orig.v", m,
                              m + ".nnm", m + ".flt", m + ".vec", std::to_string(c.percent), flags});
@@ -176,9 +175,9 @@ TEST_P(ScanAdviceOracle, ChoicesRefusalsAndFilesMatchTheTranscription) {
     if (option != '2') {
       EXPECT_TRUE(chosen_violators.empty());
     }
-    // The report reads back as a scan file (with the clock waivers): only
-    // the violators it scans are errors.
-    kyp::test::write_file(a.dir / "back.scn", waivers + report);
+    // The report reads back as a scan file: only the violators it scans
+    // are errors.
+    kyp::test::write_file(a.dir / "back.scn", report);
     const RunResult b = a.run({a.duve(), m, "-sp", "-scan_file", "back.scn", "-nosimulate", "-nosummary"}, "");
     EXPECT_EQ(b.status, 0) << b.out;
     EXPECT_EQ(count(b.out, "ERROR"), count(b.out, "<60101> ERROR")) << b.out;

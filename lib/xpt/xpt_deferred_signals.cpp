@@ -6,16 +6,24 @@
 
 #include <initializer_list>
 
+#include "lib/xpt/xpt_children.h"
+#include "lib/xpt/xpt_tempfiles.h"
+
 namespace {
 
 volatile sig_atomic_t noted = 0;
 
-extern "C" void note_signal(int sig) { noted = sig; }
+// A child the program waits for is ended at once, so that the program
+// reaches its safe point without waiting for the child's whole run.
+extern "C" void note_signal(int sig) {
+  noted = sig;
+  xpt_end_children();
+}
 
 }  // namespace
 
 void xpt_defer_termination() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU}) {
     struct sigaction old {};
     ::sigaction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;
@@ -30,6 +38,8 @@ void xpt_defer_termination() {
 int xpt_termination_signal() { return noted; }
 
 void xpt_end_by_signal(int sig) {
+  xpt_end_children();
+  xpt_temp_unlink_all();
   ::signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

@@ -14,13 +14,19 @@
 //     }
 #pragma once
 
-// Installs the noting handlers for SIGINT, SIGTERM and SIGHUP (a signal the
-// caller ignores stays ignored).
+// Installs the noting handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, SIGXFSZ and SIGXCPU (a signal the caller ignores stays ignored).
+// The handler also ends the children the program waits for
+// (xpt_children.h), so that it reaches its safe point soon. A write cut by
+// SIGPIPE or SIGXFSZ fails (EPIPE, EFBIG) and the program goes on to its
+// safe point like after any other signal.
 void xpt_defer_termination();
 
 // The signal noted since xpt_defer_termination, or 0.
 int xpt_termination_signal();
 
-// Restores the default action of `sig` and raises it: the program ends as
-// the signal ends it (status 128 + sig for the caller's shell).
+// Ends the recorded children, removes the temporary files still on the
+// list of xpt_tempfiles.h, restores the default action of `sig` and raises
+// it: the program ends as the signal ends it (status 128 + sig for the
+// caller's shell).
 [[noreturn]] void xpt_end_by_signal(int sig);

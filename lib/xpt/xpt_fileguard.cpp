@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,6 +24,35 @@ bool xpt_output_is_input(const std::string& output, const std::vector<std::strin
       if (which) *which = in;
       return true;
     }
+  }
+  return false;
+}
+
+bool xpt_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                             std::string* output, std::string* input) {
+  // Each file is examined once: a run over a folder of thousands of files
+  // compares sorted identities, not every output with every input.
+  struct identity {
+    dev_t dev;
+    ino_t ino;
+    size_t index;
+    bool operator<(const identity& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+  };
+  std::vector<identity> ins;
+  ins.reserve(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    struct stat si {};
+    if (::stat(inputs[i].c_str(), &si) == 0) ins.push_back({si.st_dev, si.st_ino, i});
+  }
+  std::sort(ins.begin(), ins.end());
+  for (const std::string& out : outputs) {
+    struct stat so {};
+    if (::stat(out.c_str(), &so) != 0) continue;
+    const auto it = std::lower_bound(ins.begin(), ins.end(), identity{so.st_dev, so.st_ino, 0});
+    if (it == ins.end() || it->dev != so.st_dev || it->ino != so.st_ino) continue;
+    if (output) *output = out;
+    if (input) *input = inputs[it->index];
+    return true;
   }
   return false;
 }

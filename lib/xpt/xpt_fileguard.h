@@ -29,6 +29,15 @@ bool xpt_same_file(const std::string& a, const std::string& b);
 bool xpt_output_is_input(const std::string& output, const std::vector<std::string>& inputs,
                          std::string* which = nullptr);
 
+// True when one of `outputs` exists and is the same file as one of `inputs`
+// (as xpt_output_is_input); stores the first such output and the input it
+// is in *output and *input when given. A program that derives its outputs'
+// names (from an output model name, its model name or a fixed name) calls it
+// with all of them before it writes anything, so that a run whose output
+// would go over an input is refused before any file changes.
+bool xpt_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                             std::string* output = nullptr, std::string* input = nullptr);
+
 // Checks that `path` names a regular file (following symbolic links).
 // Returns true when it does. Otherwise returns false and, when `why` is
 // given, stores a short reason: "does not exist", "is a directory", "is not

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "lib/xpt/xpt_children.h"
+
 pid_t xpt_wait(int* status) {
   int local = 0;
   pid_t pid;
@@ -152,6 +154,7 @@ int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, 
   if (null_fd >= 0) close(null_fd);
   if (out_fd >= 0) close(out_fd);
   if (pid < 0) return 127;
+  const xpt_child_guard child(pid);  // ended with the program on a signal
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;

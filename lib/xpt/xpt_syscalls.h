@@ -98,7 +98,9 @@ int xpt_execute_system(const char* command);
 // when a signal ended it, 127 when the program could not be found or
 // started, and -1 for an empty vector or an output file that could not be
 // opened (nothing is run then). The program ends (SIGTERM) when the caller
-// dies: no child goes on writing after the run it belongs to is over.
+// dies, and is ended by the caller's clean-up on a terminating signal
+// (xpt_children.h): no child goes on writing after the run it belongs to
+// is over.
 int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, bool errors_too);
 
 // The signal handler type of the two trap calls below.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/xpt/xpt_children.h"
+
 namespace {
 
 // The temporary files of this process not yet renamed or removed. Never
@@ -25,9 +27,44 @@ std::vector<std::string>& live() {
   return *names;
 }
 
-// The signals after which the temporary files are removed before the
-// program ends as the signal would have ended it.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// The signals after which the temporary files are removed (and the
+// children ended) before the program ends as the signal would have ended
+// it: every signal whose default action ends the process, apart from the
+// program-error signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS), which the
+// programs trap for their own reports. SIGABRT only for the list's own
+// handler.
+constexpr int kCleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGXFSZ, SIGXCPU,
+                                   SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGABRT};
+
+// Signals a program may put to its own use (timers, requests, a pipe it
+// watches): a handler the program installed for one of them is never
+// replaced, only a default action is.
+bool program_may_own(int sig) {
+  return sig == SIGPIPE || sig == SIGALRM || sig == SIGUSR1 || sig == SIGUSR2 || sig == SIGVTALRM || sig == SIGPROF;
+}
+
+// Installs `handler` for the clean-up signals (SIGABRT with `with_abort`).
+// A signal the program ignores stays ignored; with `default_only`, and for
+// the signals a program may own, only a default action is replaced.
+void install_cleanup(void (*handler)(int), bool with_abort, bool default_only) {
+  for (int sig : kCleanupSignals) {
+    if (sig == SIGABRT && !with_abort) continue;
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;  // an ignored signal stays ignored
+    const bool is_default = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+    if ((default_only || program_may_own(sig)) && !is_default) continue;
+    struct sigaction act {};
+    act.sa_handler = handler;
+    sigemptyset(&act.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
+    // The temporary-file list's own handler (with SIGABRT) resets itself on
+    // entry; the programs' handlers restore the default themselves, and
+    // resetting theirs on entry lost SIGINT's clean-up under the sanitizers.
+    act.sa_flags = with_abort ? SA_RESETHAND : 0;
+    ::sigaction(sig, &act, nullptr);
+  }
+}
 
 void remove_at_exit() {
   xpt_signal_hold hold;
@@ -36,6 +73,7 @@ void remove_at_exit() {
 }
 
 extern "C" void remove_on_signal(int sig) {
+  xpt_end_children();
   xpt_temp_unlink_all();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -49,8 +87,11 @@ void ensure_cleanup_registered(bool own_signals) {
   }
   if (own_signals && !on_signals) {
     on_signals = true;
-    xpt_install_cleanup_handler(remove_on_signal, true);
+    install_cleanup(remove_on_signal, true, false);
   }
+  // A signal no handler of the program covers would end it with the file
+  // left behind: the list's handler takes every default action.
+  if (!own_signals) xpt_temp_cleanup_on_default_signals();
 }
 
 std::string temp_prefix(const std::string& base) { return "." + base + "."; }
@@ -122,22 +163,10 @@ void drop(const std::string& temp_name) {
 }  // namespace
 
 void xpt_install_cleanup_handler(void (*handler)(int), bool with_abort) {
-  for (int sig : kCleanupSignals) {
-    if (sig == SIGABRT && !with_abort) continue;
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // keep a signal the caller ignores ignored
-    struct sigaction act {};
-    act.sa_handler = handler;
-    sigemptyset(&act.sa_mask);
-    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
-    // The temporary-file list's own handler (with SIGABRT) resets itself on
-    // entry; the programs' handlers restore the default themselves, and
-    // resetting theirs on entry lost SIGINT's clean-up under the sanitizers.
-    act.sa_flags = with_abort ? SA_RESETHAND : 0;
-    ::sigaction(sig, &act, nullptr);
-  }
+  install_cleanup(handler, with_abort, false);
 }
+
+void xpt_temp_cleanup_on_default_signals() { install_cleanup(remove_on_signal, true, true); }
 
 xpt_signal_hold::xpt_signal_hold() {
   sigset_t set;

@@ -3,10 +3,13 @@
 //
 // A writer creates each output under a temporary name beside its target,
 // ".<base>.<pid>.XXXXXX", and renames it onto the target once complete. The
-// names are kept in one list per process: at exit and on SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT and SIGABRT every file still on it is unlinked (a signal
-// then ends the program as it would have without the handler; a signal the
-// caller ignores stays ignored). What a run killed outright (SIGKILL, a power
+// names are kept in one list per process: at exit and on every signal whose
+// default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+// SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGABRT;
+// the program-error signals are the programs' own) every file still on it is
+// unlinked and the children of xpt_children.h are ended (a signal then ends
+// the program as it would have without the handler; a signal the caller
+// ignores stays ignored). What a run killed outright (SIGKILL, a power
 // cut) leaves is removed by the next run that writes the same target: a
 // temporary name of that target whose process no longer exists is unlinked
 // when a new one is created (each folder is read once per process, so a
@@ -31,9 +34,11 @@
 // The first call installs the list's own handler for the cleanup signals.
 // A program that handles those signals itself (the simulators, whose
 // SIGINT opens the interrupt menu; a program that defers termination to a
-// safe point) passes `own_signals` false: its handler stays, and it removes
-// the files on a signal itself (xpt_temp_unlink_all, or by abandoning its
-// outputs). The removal at exit and by the next run holds either way.
+// safe point) passes `own_signals` false: its handlers stay, and it removes
+// the files on those signals itself (xpt_temp_unlink_all, or by abandoning
+// its outputs); a cleanup signal left at its default action gets the list's
+// handler all the same, since nothing else would remove the file. The
+// removal at exit and by the next run holds either way.
 int xpt_temp_create(const std::string& target, std::string* temp_name, bool own_signals = true);
 
 // Keeps the current contents of the regular file `target` under a new
@@ -58,13 +63,22 @@ void xpt_temp_forget(const std::string& temp_name);
 // anything (async-signal-safe): for a program about to end with _exit.
 void xpt_temp_unlink_all();
 
-// Installs `handler` for SIGINT, SIGTERM, SIGHUP and SIGQUIT (and SIGABRT
-// with `with_abort`), with all of them held off while it runs and the
-// default action restored on entry only with `with_abort` (a handler
-// otherwise restores it itself before it raises the signal again); a
-// signal the program ignores stays ignored. For a program whose handler removes its own temporary files and
-// then raises the signal again to end as it would have.
+// Installs `handler` for the cleanup signals (SIGABRT only with
+// `with_abort`), with all of them held off while it runs and the default
+// action restored on entry only with `with_abort` (a handler otherwise
+// restores it itself before it raises the signal again); a signal the
+// program ignores stays ignored, and a handler the program installed for a
+// signal it may use itself (SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+// SIGPROF) stays. For a program whose handler removes its own temporary
+// files, ends its children (xpt_end_children) and then raises the signal
+// again to end as it would have.
 void xpt_install_cleanup_handler(void (*handler)(int), bool with_abort = false);
+
+// Installs the list's own handler (remove the files, end the children, end
+// as the signal would) for every cleanup signal still at its default
+// action; handlers of the program and ignored signals stay. Called when a
+// temporary file is made and when a child is recorded (xpt_children.h).
+void xpt_temp_cleanup_on_default_signals();
 
 // Holds the cleanup signals off for its lifetime: wrap a series of renames
 // that must not be cut in two by a signal (a set of outputs committed

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
@@ -32,6 +33,9 @@ int log_message(const std::vector<std::string>& argv, const char* out_path, bool
     std::fflush(stderr);
   }
   const int status = xpt_run_program(argv, out_path, errors_too);
+  // Told to stop while the child ran (the child was ended with it): the run
+  // ends now, as the signal ends it, with no output of its own left.
+  if (const int sig = xpt_termination_signal()) xpt_end_by_signal(sig);
   if (status >= 3 || status < 0)
     report_error(3, 400135, "Run status %d for '%s'\n", status, text.c_str());
   else if (status == 2 && debug >= 1)

@@ -31,6 +31,7 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_scan_descr.h"
@@ -94,6 +95,9 @@ void stage(int s) {
 }
 
 void write_tap_file() {
+  // Never over one of the run's inputs (a scan file named like the numbers
+  // file): refused before anything is written.
+  if (sim_output_refused(tap_file_name.c_str(), 4)) std::exit(18);  // not reached: the message ends the run
   // The temporary file is made with the handled signals held off, and its
   // name copied for the handlers, so that they always know whether it exists.
   xpt_outfile out;

@@ -114,6 +114,7 @@ void print_hms(FILE* s, const char* label, int v) {
 }  // namespace
 
 void determine_final_fault_status() {
+  sim_apply_limit_drops();
   sig_faults = fault_total;
   total_faults_detected = probable_detected = undetected_faults = undetectable_faults = 0;
   atg_wont_faults = atg_gave_up_faults = hyperactive_faults = suspended_faults = 0;
@@ -255,6 +256,10 @@ void sim_print_stt_file(int final) {
   if (stt_file == nullptr) {
     if (stt_file_name != nullptr) return;
     stt_file_name = make_file_name(sim_sysfile(out_modelname, "stt"), stt_file_name);
+    if (sim_output_refused(stt_file_name, 2)) {
+      stt_file_name = make_file_name("null", stt_file_name);
+      return;
+    }
     stt_file = std::fopen(stt_file_name, "w");
     if (stt_file == nullptr) {
       sim_xpt_err(2, 21401, "Cannot open output file '%s'.", stt_file_name);

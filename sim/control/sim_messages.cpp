@@ -1,5 +1,6 @@
 // Numbered messages, log copies and the echo file (see sim_messages.h).
 #include "sim/control/sim_messages.h"
+#include "sim/control/sim_run_inputs.h"
 
 #include <cstdlib>
 #include <string>
@@ -97,6 +98,7 @@ void sim_print_echo_file(const char* format, ...) {
   if (echo_file == nullptr) {
     if (echo_file_name != nullptr) return;
     echo_file_name = strsave(kyp_sysfile(out_modelname, "ech").c_str());
+    if (sim_output_refused(echo_file_name, 2)) return;
     echo_file = std::fopen(echo_file_name, "w");
     if (echo_file == nullptr) {
       sim_xpt_err(2, 21700, "Cannot open output file %s (echo disabled).", echo_file_name);

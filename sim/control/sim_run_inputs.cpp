@@ -9,8 +9,11 @@
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
+#include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_cmd_files.h"
+#include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
@@ -35,6 +38,8 @@ void add(std::vector<std::string>& list, const char* name) {
 // of a comma-separated list), or the first of <name>.vec, .tvc, .bvc that
 // exists. Filter commands "(...)" are no files.
 void add_vector_sources(std::vector<std::string>& list) {
+  // The advisor's vector file is one named file, settled before the run.
+  if (kyp_duve_flag) add(list, vector_file_name);
   if (atpg_flag || tap_flag || kyp_duve_flag || KYP_VAVAVU) return;
   const std::string spec = vector_file_name != nullptr ? vector_file_name : "";
   if (spec.find('(') != std::string::npos) return;
@@ -105,6 +110,32 @@ bool sim_output_refused(const char* output, int severity) {
   sim_xpt_err(severity, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.", output,
               which.c_str());
   return true;
+}
+
+void sim_refuse_derived_outputs() {
+  if (out_modelname == nullptr) return;
+  std::vector<std::string> outputs;
+  if (!tap_flag) add(outputs, log_file_name);
+  auto derived = [&](const char* ext) { outputs.emplace_back(std::string(out_modelname) + "." + ext); };
+  if (echo_command_echo_file && echo_file_name == nullptr) derived("ech");
+  if (fault_sim_flag && !dfta_flag && !tap_flag) {
+    derived("stt");
+    if (dct_file_name == nullptr) derived("dct");
+    else add(outputs, dct_file_name);
+  }
+  if (atpg_flag) {
+    add(outputs, tvc_file_name);
+    derived("diag");
+    derived("scan.err");
+    // The testability numbers its scoap child writes beside the model.
+    if (modelname != nullptr) outputs.emplace_back(std::string(modelname) + ".tap");
+  }
+  std::string output, input;
+  if (!xpt_outputs_over_inputs(outputs, sim_run_inputs(), &output, &input)) return;
+  // Nothing has been read yet: the end of the run writes no reports.
+  modelname = nullptr;
+  sim_xpt_err(4, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.", output.c_str(),
+              input.c_str());
 }
 
 void sim_remove_stale_output(const std::string& output) {

@@ -33,6 +33,16 @@ std::FILE* sim_open_regular_input(const char* name);
 // refused.
 bool sim_output_refused(const char* output, int severity);
 
+// Ends the run (message 20728, severity 4) when one of the outputs a run
+// names from its output model name writes over one of its inputs: the log,
+// the coverage curve and detection list of a fault simulation, the echo file,
+// the test generator's vectors, report and scan-rule report, and the
+// numbers file its scoap child writes beside the model (<model>.tap). Call once
+// the file-name settings are final and before the first output (the log) is
+// opened, so that nothing is written by a run that is refused (the end of
+// the run writes no reports either).
+void sim_refuse_derived_outputs();
+
 // Removes `output`, the file of an earlier run that this run does not
 // write again (it has nothing to put in it), so that it does not stand
 // beside this run's outputs as if it were one of them. A name that is one

@@ -266,6 +266,8 @@ void sim_init_circuit() {
   }
   default_name(sdf_file_name, modelname, "sdf");
   if (!tap_flag) default_name(log_file_name, out_modelname, kyp_duve_flag ? "rurizir" : "log");
+  // No output named from the output model may go over an input.
+  sim_refuse_derived_outputs();
   // 10-12: log, input, banner.
   open_log();
   sim_stdin = stdin;

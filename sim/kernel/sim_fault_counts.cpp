@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_fltio.h"
@@ -109,6 +110,10 @@ void drop(fault_id f, verdict v) {
   if (is_memory_el(fault_id_element(f))) sim_converge_fault_ram_mem(fault_id_element(f), f);
 }
 
+// The faults that passed a limit in the current vector, waiting for its
+// strobes (in the order they passed it).
+std::vector<fault_id> limit_drops;
+
 }  // namespace
 
 // The origin of F, or null when F names no loaded origin (constant time).
@@ -119,12 +124,35 @@ static fault_origin* checked_foa(fault_id f) {
   return &el_array[el].faults[k];
 }
 
+// Notes that F passed a limit: the fault stays in simulation until the
+// vector's strobes have looked at it, so that a difference the limit's own
+// vector brings to an output is still detected.
+static void defer_limit_drop(fault_id f, verdict v) {
+  fault_origin* o = checked_foa(f);
+  if (o == nullptr || o->limit_drop != 0 || !sim_fault_is_simulated(o->status)) return;
+  o->limit_drop = v == verdict::hypertrophic ? 1 : 2;
+  limit_drops.push_back(f);
+}
+
+void sim_apply_limit_drops() {
+  if (limit_drops.empty()) return;
+  for (const fault_id f : limit_drops) {
+    fault_origin* o = checked_foa(f);
+    if (o == nullptr || o->limit_drop == 0) continue;
+    const verdict v = o->limit_drop == 1 ? verdict::hypertrophic : verdict::hyperactive;
+    o->limit_drop = 0;
+    drop(f, v);
+  }
+  limit_drops.clear();
+}
+
 void increment_fault_effect_count(fault_id f) {
   fault_origin* o = checked_foa(f);
   if (o == nullptr) return;
   ++o->fe_count;
   ++active_FE_count;
-  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) drop(f, verdict::hypertrophic);
+  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) [[unlikely]]
+    defer_limit_drop(f, verdict::hypertrophic);
 }
 
 void decrement_fault_effect_count(fault_id f, int n) {
@@ -146,7 +174,19 @@ void drop_oscillating_fault(fault_id f, int zero_delay) {
   drop(f, zero_delay ? verdict::zero_delay_oscillation : verdict::oscillation);
 }
 
-void drop_hyperactive_fault(fault_id f) { drop(f, verdict::hyperactive); }
+bool drop_hyperactive_fault(fault_id f) {
+  fault_origin* o = checked_foa(f);
+  if (o == nullptr) return false;
+  // Twice past the limit before the vector ends (a faulty machine that
+  // keeps changing at one time, which no good evaluation follows): dropped
+  // at once.
+  if (o->limit_drop != 0 && o->activity / 2 > hyper_eval_count_limit) {
+    drop(f, verdict::hyperactive);
+    return true;
+  }
+  defer_limit_drop(f, verdict::hyperactive);
+  return false;
+}
 
 namespace {
 
@@ -254,4 +294,5 @@ void sim_reset_fault_counts() {
   fault_events_canceled = 0;
   collect_vozo_garbage_flag = 0;
   last_evaluation_count = 0;
+  limit_drops.clear();
 }

@@ -4,7 +4,10 @@
 // choice of the fault-difference table.
 //
 // A fault is simulated while its status is UNDETECTED, ATG_GAVE_UP or
-// ATG_WONT. Drops change the status only; the fault's records go at the
+// ATG_WONT. A fault that passes the hypertrophic or the hyperactive limit
+// is simulated to the end of that vector and dropped after its strobes
+// (sim_apply_limit_drops), so that the limit's own vector can still detect
+// it. Drops change the status only; the fault's records go at the
 // next garbage collection (vozo_garbage_collection), which the run loop
 // calls because the drop sets collect_vozo_garbage_flag.
 #pragma once
@@ -57,8 +60,9 @@ inline fault_origin* sim_get_foa(fault_id f) {
   return &el_array[fault_id_element(f)].faults[fault_id_origin_index(f)];
 }
 
-// Counts one more fault effect or pin record of F; drops F as hypertrophic
-// when the count passes hyper_FE_count_limit.
+// Counts one more fault effect or pin record of F; when the count passes
+// hyper_FE_count_limit, F is dropped as hypertrophic after the current
+// vector's strobes.
 void increment_fault_effect_count(fault_id f);
 // Counts n records of F fewer (not below 0); active_FE_count falls by n.
 void decrement_fault_effect_count(fault_id f, int n);
@@ -70,9 +74,17 @@ fault_effect* sim_get_fe_rec(fault_id f, sim_el* el);
 // oscillation was at one time step); a detected or probable fault becomes
 // DETECTED or PROBABLE instead. Reports the drop.
 void drop_oscillating_fault(fault_id f, int zero_delay);
-// Drops F as hyperactive (or DETECTED/PROBABLE) and reports it; a
-// fault_id that names no loaded origin is ignored.
-void drop_hyperactive_fault(fault_id f);
+// Notes F to be dropped as hyperactive after the current vector's strobes
+// (sim_apply_limit_drops); a fault_id that names no loaded origin, or a
+// fault no longer simulated, is ignored. A noted fault whose activity
+// count passes twice hyper_eval_count_limit is dropped at once (true is
+// returned: the caller stops evaluating it).
+bool drop_hyperactive_fault(fault_id f);
+// Drops the faults that passed a limit since the last call, in the order
+// they passed it: each becomes DETECTED or PROBABLE when the strobes
+// detected it, else HYPERACTIVE with its report line. Called at the end of
+// every vector cycle, after the strobes, and before the final statuses.
+void sim_apply_limit_drops();
 
 // "<element>.<pin> SA<v>" in a static buffer that the next call overwrites;
 // checks the fault_id (pin 0 and value 2 when it names no origin).

@@ -213,9 +213,8 @@ int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
   fault_origin* fo = sim_get_foa(fault);
   ++fo->activity;
   ++fault_evaluation_count;
-  if (fo->activity > hyper_eval_count_limit) {
-    drop_hyperactive_fault(fault);
-    return sim_el_out_net(el).pending_value;
+  if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
+    if (drop_hyperactive_fault(fault)) return sim_el_out_net(el).pending_value;
   }
   if (const int w = simple_gate_fault_output(el); w >= 0) return w;
   const int n = el->outputs + el->inputs;

@@ -22,8 +22,10 @@
 // fault_val_array (slot 0 the element's new faulty output, slot k pin
 // k + 1); `state` is the state byte used and updated by storage
 // primitives. Counts the evaluation on the fault; past
-// hyper_eval_count_limit the fault is dropped as hyperactive and the output
-// net's pending value is returned unevaluated.
+// hyper_eval_count_limit the fault is noted to be dropped as hyperactive
+// after the vector's strobes (it is still evaluated until then); past twice
+// the limit it is dropped at once and the output net's pending value is
+// returned unevaluated.
 int eval_fault(sim_el* el, uint8_t* state, fault_id fault);
 
 // Schedules a fault event of `record` (kind 1 fault origin, 2 fault effect)

@@ -192,7 +192,14 @@ void sim_clear_pscan_ff_faults(int el, int value) {
   if (e.type != DLATCH && e.type != DFF1) return;
   for (int k = 0; k < e.fault_count; ++k) {
     fault_origin& o = e.faults[k];
-    if (!sim_fault_is_simulated(o.status) || (o.pin != 4 && o.pin != 5) || o.stuck_at != 1) continue;
+    // The load reaches every faulty machine of the cell except those whose
+    // fault holds the output: a stuck output, a set or clear stuck active,
+    // a latch enable stuck open (the latch goes on passing its data). A data
+    // or clock fault does not touch the load path: its machine holds the
+    // loaded value until the next capture.
+    if (!sim_fault_is_simulated(o.status) || o.pin == 1 || ((o.pin == 4 || o.pin == 5) && o.stuck_at == 0) ||
+        (e.type == DLATCH && o.pin == 3 && o.stuck_at == 1))
+      continue;
     if (o.pending != nullptr) {
       o.pending->cancelled = 1;
       o.pending = nullptr;

@@ -50,7 +50,11 @@ void sim_unsuspend_all_faults();
 // one and its first fault event scheduled (or its element solved).
 void sim_activate_fault_origin(fault_id f);
 
-// A value V was loaded into DLATCH or DFF1 element `el` by the partial scan.
+// A value V was loaded into DLATCH or DFF1 element `el` by a scan-in: every
+// faulty machine of the cell takes V too, except those whose fault holds
+// the output (a stuck output, a set or clear stuck active, a latch enable
+// stuck open) and the effects of faults elsewhere that hold its set or
+// clear active.
 void sim_clear_pscan_ff_faults(int el, int value);
 
 // Visible faults at element outputs (include_x: X faulty values count).

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "lib/xpt/sim_alloc.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/model/sim_scan_records.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/stimulus/sim_scan_chain.h"
 #include "sim/stimulus/sim_scan_clock.h"
 
 namespace {
@@ -58,6 +60,35 @@ int16_t pin_rule(int code) {
   return code == 1 ? SCAN_RULE_CLK : code == 2 ? SCAN_RULE_SET : code == 3 ? SCAN_RULE_CLR : 0;
 }
 
+// The clock pins of the scan file's chains name this net.
+bool is_chain_clock(int net) {
+  for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
+    for (const pin_cond* p = c->clocks; p != nullptr; p = p->next)
+      if (p->object == net) return true;
+  return false;
+}
+
+// Some net is declared a scan clock: the scan clock list or a chain's
+// clock pin names one.
+bool scan_clocks_declared() {
+  if (iDefaultClock > 0) return true;
+  for (const scan_clock* c = scan_clock_list; c != nullptr; c = c->next)
+    if (c->net > 0) return true;
+  for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
+    for (const pin_cond* p = c->clocks; p != nullptr; p = p->next)
+      if (p->object > 0) return true;
+  return false;
+}
+
+// An undriven net is a good clock source when the tester controls it as a
+// scan clock: a net of the scan clock list or a clock pin of a chain of the
+// scan file; when neither declares any clock, every primary input.
+bool is_scan_clock_source(int net) {
+  if (net <= 0 || net > net_count) return false;
+  if (is_valid_scan_clock_net(net) || is_chain_clock(net)) return true;
+  return net_array[net].port_kind == SIM_PORT_INPUT && !scan_clocks_declared();
+}
+
 // A list of one walk, newest finding first.
 struct findings {
   scan_rule_viol* head = nullptr;
@@ -88,7 +119,7 @@ int walk_back(int el, int code, findings& out) {
   const int net = sim_get_el_pin_net_num(el, code + 2);
   const int driver = sim_get_net_driver_el_num(net);
   if (driver <= 0 || driver > element_count) {
-    if (code == 1 && !is_valid_scan_clock_net(net)) finding(0);
+    if (code == 1 && !is_scan_clock_source(net)) finding(0);
     return unsafe;
   }
   bool complex = false, parity = false;
@@ -114,7 +145,7 @@ int walk_back(int el, int code, findings& out) {
       const int d = sim_get_net_driver_el_num(in_net);
       if (d > 0 && d <= element_count) {
         if (!el_marks.test_and_set(d)) queue.push_back(d);
-      } else if (code == 1 && !is_valid_scan_clock_net(in_net)) {
+      } else if (code == 1 && !is_scan_clock_source(in_net)) {
         complex = true;
       }
     }

@@ -15,6 +15,7 @@
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
@@ -98,6 +99,8 @@ bool end_vector_cycle() {
   if (dfta_flag) sim_program_hooks().dft_collect_data(0);
   sim_strobe_iddq_faults();
   sim_strobe_togs_faults();
+  // The vector's strobes are done: the faults that passed a limit go now.
+  if (fault_sim_flag) sim_apply_limit_drops();
   sim_print_visible_faults();
   if (unstable_flag && !trial_lsimg) ++unstable_count;
   if (sim_strobe_compare_option && sim_strobe_compare_report == 1 &&

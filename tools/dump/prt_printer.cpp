@@ -65,19 +65,22 @@ int prt_print_label(const std::string& label, int32_t el) {
   return len;
 }
 
-void prt_print_pins(const comp_rec& c, int indent, const std::function<std::string(int32_t net)>& net_name) {
+void prt_print_pins(const comp_rec& c, int indent, const std::function<std::string(int32_t net)>& net_name,
+                    int32_t group_from) {
   const int32_t type = c.type();
   const int32_t shown = (type == PULLUP || type == PULLDOWN) ? std::min<int32_t>(1, c.pins()) : c.pins();
   if (shown == 0) out(");\n");
+  const bool group = group_from > 0 && shown > group_from;
   const std::string wrap = "\n" + std::string(static_cast<size_t>(indent), ' ');
   for (int32_t k = 0; k < shown; ++k) {
     const int32_t* pin = c.pin(k);
+    if (group && k == group_from) out("{");
     if (prt.print_pin_mode) out("# %x # ", static_cast<unsigned>(pin[0]));
     const std::string name = net_name(pin[1]);
     outs(name);
     if (prt.do_debug_names) out("(n:%d)", pin[1]);
     if (k + 1 == shown) {
-      out(");\n");
+      out(group ? "});\n" : ");\n");
     } else {
       out(", ");
       prt.len_str += static_cast<int32_t>(name.size()) + 2;

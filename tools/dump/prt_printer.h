@@ -40,5 +40,9 @@ int prt_print_label(const std::string& label, int32_t el);
 // given by `net_name`, each preceded by the pin's mode word under -j and
 // followed by "(n:<net>)" under -d, separated by ", "; at the line limit
 // the list goes on on a new line indented by `indent` spaces. Pull gates
-// show their output pin only.
-void prt_print_pins(const comp_rec& c, int indent, const std::function<std::string(int32_t net)>& net_name);
+// show their output pin only. With `group_from` > 0 the pins from that
+// index on are one concatenation "{a, b, c}", the form in which the Verilog
+// models of the wired nets and memories take their variable number of
+// inputs (drivers, address pins).
+void prt_print_pins(const comp_rec& c, int indent, const std::function<std::string(int32_t net)>& net_name,
+                    int32_t group_from = 0);

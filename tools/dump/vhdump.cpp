@@ -85,6 +85,14 @@ const char* supply_literal(int32_t net) {
 // A net's printed name is "open" for the nets the reader renamed so.
 bool is_open_name(const std::string& s) { return strcasecmp(s.c_str(), "open") == 0; }
 
+// The component name an element of `type` is printed under: the
+// primitive's VHDL name, but DEL_GATE for the delay element, since "DEL" is
+// also a character literal of STD.STANDARD (a component of that name is
+// not visible where the package is) and vhcc reads DEL_GATE as DEL.
+const char* component_name(int32_t type) {
+  return type == DEL ? "DEL_GATE" : xpt_comp_type_name(type);
+}
+
 // Gives every port, net and element its printed name. Unless -v or -s,
 // names become basic identifiers, unique in the design (case ignored):
 // the clean-up may map two names onto one text, and a suffix keeps them
@@ -98,7 +106,7 @@ void assign_names() {
   table.reserve("std_logic");
   table.reserve("STRUCTURE");
   for (int32_t i = 1; i <= prt.nbr_comps; ++i)
-    table.reserve(xpt_comp_type_name(prt.comps[static_cast<size_t>(i)].type()));
+    table.reserve(component_name(prt.comps[static_cast<size_t>(i)].type()));
   auto net_name = [&](int32_t net) {
     const std::string raw = get_sig_name(net);
     return keep || is_open_name(raw) ? raw : table.claim(raw);
@@ -244,7 +252,7 @@ void dump_element(int32_t i) {
   } else {
     prt_bump(prt_print_label(names.label[static_cast<size_t>(i)], i));
   }
-  out(" : %s ", xpt_comp_type_name(type));
+  out(" : %s ", component_name(type));
   if (prt_has_params(type)) {
     int32_t bad = -1;
     const std::vector<int32_t> v = generic_values(c, bad);

@@ -227,6 +227,21 @@ void print_delays(const vlog_plan& p) {
   }
 }
 
+// The first pin of the variable part of a primitive's pin list, printed as
+// one concatenation: a wired net's drivers (after its output), a memory's
+// address pins (after its named pins); 0 for the other primitives.
+int32_t variable_pins_from(int32_t type) {
+  switch (type) {
+    case WIRED_AND: case WIRED_OR: case WIRED_BUS: case WIRED_REG:
+    case WIRED_F0: case WIRED_F1: case WIRED_TRI0: case WIRED_TRI1: return 1;
+    case RAM: return 3;
+    case CRAM: return 5;
+    case MPRAM: return 6;
+    case CMPRAM: return 7;
+    default: return 0;
+  }
+}
+
 void dump_arc(bool wired) {
   prt.len_str = 0;
   if (prt.do_signals) dump_signals();
@@ -268,7 +283,10 @@ void dump_arc(bool wired) {
     prt_bump(13);
     if ((type == TSB || type == TSI) && c.pins() >= 3) std::swap(c.pin(1)[1], c.pin(2)[1]);
     if ((type == TSB || type == TSI) && c.pins() >= 3) std::swap(c.pin(1)[0], c.pin(2)[0]);
-    prt_print_pins(c, 8, get_sig_name);
+    // A wired net's drivers and a memory's address pins go in the model's
+    // last port as one vector: the installed models (kyplib.ver for vlcc,
+    // kyp_models.v for other simulators) take any number of them so.
+    prt_print_pins(c, 8, get_sig_name, variable_pins_from(type));
   }
   out("\n\nendmodule\n");
 }

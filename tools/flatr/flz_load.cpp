@@ -128,10 +128,17 @@ void index_components(flz_smodel* m, int32_t count, int32_t nets) {
     const bool component = type >= 1025 && type - 1024 <= m->header.models;
     if (!primitive && !behaviour && !component)
       flzError(-717, static_cast<int>(type), m->comp_names[static_cast<size_t>(i)]);
+    // A primitive lists its outputs first, as many as it has.
+    if (primitive && pins < kyp_prim[type].outputs) flzError(-711);
     for (int64_t p = 0; p < pins; ++p) {
-      // Pin modes: 0 bidirectional, 1 output, 2 input.
+      // Pin modes: 0 bidirectional, 1 output, 2 input. An element that
+      // becomes an element of the circuit (a primitive, a behaviour model)
+      // has only outputs and inputs, since the circuit's readers know no
+      // other pin; a primitive's pins are its outputs, then its inputs.
       const int32_t mode = flz_word(rec, 3 + 2 * static_cast<int>(p));
       if (mode < 0 || mode > 2) flzError(-711);
+      if (behaviour && mode == 0) flzError(-711);
+      if (primitive && mode != (p < kyp_prim[type].outputs ? 1 : 2)) flzError(-711);
       check_range("pin net number", flz_word(rec, 4 + 2 * static_cast<int>(p)), nets, m->name);
     }
     const int64_t assoc = flz_word(rec, 3 + 2 * static_cast<int>(pins));

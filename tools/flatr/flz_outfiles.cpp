@@ -20,28 +20,8 @@ std::vector<std::pair<std::string, std::string>>& pending() {
 
 void discard_at_exit() { flz_out_discard(); }
 
-// The signals after which the temporaries are removed before the program
-// ends as the signal would have ended it.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Holds the cleanup signals off while the list changes, so that a handler
-// never walks a list in the middle of a change.
-class SignalGuard {
- public:
-  SignalGuard() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kCleanupSignals) sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalGuard() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
-
- private:
-  sigset_t saved_{};
-};
-
+// Every terminating signal (xpt_tempfiles.h): the temporaries go, then the
+// program ends as the signal would have ended it.
 extern "C" void remove_temporaries_on_signal(int sig) {
   for (const auto& entry : pending()) ::unlink(entry.second.c_str());
   ::signal(sig, SIG_DFL);
@@ -88,13 +68,13 @@ std::string flz_out_temp(const std::string& path) {
     if (final_path == path) return tmp;
   remove_stale(path);
   std::string tmp = path + ".flatr" + std::to_string(static_cast<long>(getpid())) + ".tmp";
-  SignalGuard guard;
+  xpt_signal_hold guard;  // a handler never walks the list in the middle of a change
   pending().emplace_back(path, tmp);
   return tmp;
 }
 
 bool flz_out_commit() {
-  SignalGuard guard;
+  xpt_signal_hold guard;  // a handler never walks the list in the middle of a change
   auto& files = pending();
   bool ok = true;
   for (const auto& [final_path, tmp] : files)
@@ -107,7 +87,7 @@ bool flz_out_commit() {
 }
 
 void flz_out_discard() {
-  SignalGuard guard;
+  xpt_signal_hold guard;  // a handler never walks the list in the middle of a change
   for (const auto& [final_path, tmp] : pending()) std::remove(tmp.c_str());
   pending().clear();
 }

@@ -178,6 +178,33 @@ TEST(UdpDriver, OutputLinkedToTheLibraryIsPassedOver) {
   EXPECT_EQ(read_file(dir / "lib.v"), kLib);
 }
 
+// The log or a converted library that is another library of the run would
+// destroy it before it is read: the run is refused before anything is
+// written (abort 5) and every library stays as it was.
+TEST(UdpDriver, OutputThatIsAnotherLibraryIsAbortFive) {
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } cases[] = {
+      {{"-v", "udp2kyp.log"}, "udp2kyp.log"},
+      {{"-v", "lib.v", "-v", "lib.v.kypatg"}, "lib.v.kypatg"},
+      {{"-v", "other.v", "-y", "d"}, "udp2kyp.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    TempDir dir;
+    for (const char* f : {"lib.v", "lib.v.kypatg", "udp2kyp.log", "other.v"}) write_file(dir / f, kLib);
+    fs::create_directory(dir / "d");
+    fs::create_hard_link(dir / "udp2kyp.log", dir / "d" / "cells.v");
+    auto r = udp2kyp(dir.path(), c.args);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find(std::string("KYP/VLCC ABORT: Cannot open output file `") + c.output + "'"), std::string::npos)
+        << r.err;
+    for (const char* f : {"lib.v", "lib.v.kypatg", "udp2kyp.log", "other.v"}) EXPECT_EQ(read_file(dir / f), kLib) << f;
+    EXPECT_FALSE(fs::exists(dir / "other.v.kypatg"));
+  }
+}
+
 // A converted library that cannot be written completely (the file size
 // limit stands for a full disk) is abort 6 and leaves the previous one in
 // place, with no temporary file beside it.

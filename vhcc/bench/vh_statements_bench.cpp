@@ -1,7 +1,9 @@
 // The installed vhcc -x on generated behavioural sources: 10^5 eight-bit
 // signals read by 1,000 processes; 1,000 processes of 1,000 variables each
-// (10^6 identifiers); 10^3 vector assignments of 8192-bit aggregates. Wall
-// time and peak memory. (Every process is a pseudo-instance without a model
+// (10^6 identifiers); 10^3 vector assignments of 8192-bit aggregates; and
+// n = 2,000 ... 20,000 copies of one labelled line (an instance, a signal
+// assignment; warning 6 each), whose time per copy should not grow with n.
+// Wall time and peak memory. (Every process is a pseudo-instance without a model
 // while behaviour models are off, so vhcc ends with status 4: the run
 // counts when it ended by itself.)
 #include <benchmark/benchmark.h>
@@ -50,6 +52,21 @@ Run run_vhcc(const fs::path& dir, const std::string& source) {
   return r;
 }
 
+// Runs vhcc on dir/big.vhd for each iteration of the benchmark; the last
+// run's figures (seconds < 0 when vhcc did not end by itself).
+Run time_vhcc(benchmark::State& state, const fs::path& dir) {
+  Run r;
+  for (auto _ : state) {
+    r = run_vhcc(dir, "big.vhd");
+    if (r.seconds < 0) {
+      state.SkipWithError("vhcc did not end by itself");
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+  }
+  return r;
+}
+
 void signals_and_processes(std::ofstream& out) {
   out << "entity big is port (y : out bit); end big;\narchitecture s of big is\n";
   for (int i = 0; i < 100000; ++i) out << "  signal s" << i << " : bit_vector(7 downto 0);\n";
@@ -89,21 +106,44 @@ void BM_VhccStatements(benchmark::State& state) {
     else if (which == 1) many_variables(out);
     else wide_aggregates(out);
   }
-  Run r;
-  for (auto _ : state) {
-    r = run_vhcc(dir, "big.vhd");
-    if (r.seconds < 0) {
-      state.SkipWithError("vhcc did not end by itself");
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-  }
+  const Run r = time_vhcc(state, dir);
   state.counters["seconds"] = r.seconds;
   state.counters["peak_MB"] = r.peak_MB;
   state.SetLabel(which == 0 ? "1e5 signals, 1e3 processes" : which == 1 ? "1e3 x 1e3 variables" : "1e3 8192-bit aggregates");
   fs::remove_all(dir);
 }
 
+// n copies of one labelled line: an instance (kind 0) or a signal
+// assignment (kind 1).
+void repeated_labels(std::ofstream& out, int kind, int n) {
+  out << "entity big is port (a : in bit; y : out bit); end big;\narchitecture s of big is\n"
+         "  component inv port (a : in bit; y : out bit); end component;\n  signal t : bit;\nbegin\n";
+  for (int i = 0; i < n; ++i) out << (kind == 0 ? "  u1 : inv port map (a, y);\n" : "  l1 : t <= a;\n");
+  out << "end s;\n";
+}
+
+void BM_VhccRepeatedLabels(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const fs::path dir = fs::temp_directory_path() / ("vhcc_label_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / "big.vhd");
+    repeated_labels(out, kind, n);
+  }
+  const Run r = time_vhcc(state, dir);
+  state.counters["seconds"] = r.seconds;
+  state.counters["us_per_copy"] = r.seconds * 1e6 / n;
+  state.counters["peak_MB"] = r.peak_MB;
+  state.SetLabel(kind == 0 ? "copies of one instance" : "copies of one labelled assignment");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
+BENCHMARK(BM_VhccRepeatedLabels)
+    ->ArgsProduct({{0, 1}, {2000, 8000, 20000}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_VhccStatements)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -11,22 +11,31 @@
 
 namespace vh::test {
 
-inline int front_status(const kyp::test::RunResult& res) {
-  // A process's pseudo-instance is named "entity___label" or
-  // "entity___number".
+// Where the error-4 message of a process's pseudo-instance starts on
+// standard error (the beginning of its line, which names the source file
+// and the process's line), or npos when the run has none.
+inline std::size_t process_refusal_at(const kyp::test::RunResult& res) {
+  if (res.status != 4) return std::string::npos;
   const auto at = res.err.find("error: Component definition of ");
-  if (res.status == 4 && at != std::string::npos) {
-    const auto end = res.err.find(" is NOT available", at);
-    if (end != std::string::npos && res.err.substr(at, end - at).find("___") != std::string::npos) return 0;
-  }
-  return res.status;
+  if (at == std::string::npos) return at;
+  const auto end = res.err.find(" is NOT available", at);
+  if (end == std::string::npos) return end;
+  const std::string what = res.err.substr(at, end - at);
+  if (what.find("(behaviour models are off)") == std::string::npos && what.find("___") == std::string::npos)
+    return std::string::npos;
+  const auto line = res.err.rfind('\n', at);
+  return line == std::string::npos ? 0 : line + 1;
+}
+
+inline int front_status(const kyp::test::RunResult& res) {
+  return process_refusal_at(res) != std::string::npos ? 0 : res.status;
 }
 
 // Standard error of the run without that error-4 message.
 inline std::string front_err(const kyp::test::RunResult& res) {
-  if (front_status(res) != 0 || res.status != 4) return res.err;
+  const std::size_t at = process_refusal_at(res);
+  if (at == std::string::npos) return res.err;
   std::string err = res.err;
-  const auto at = err.find("error: Component definition of ");
   const auto end = err.find("first.\n", at);
   if (end == std::string::npos) return err;
   std::size_t stop = end + 7;

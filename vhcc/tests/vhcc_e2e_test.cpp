@@ -372,6 +372,25 @@ TEST(VhccEndToEnd, LogThatIsASourceIsRefused) {
   }
 }
 
+// An entity's files (<entity>.err, .smo, .sms) named like a source of the
+// run, or like a source a later argument names, are refused before they
+// are written (status 2): the source stays.
+TEST(VhccEndToEnd, EntityFilesThatAreASourceAreRefused) {
+  const std::string text = "entity e is port (a : in bit; y : out bit); end e;\n"
+                           "architecture s of e is begin g : INV port map (y, a); end s;\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-x", "e.smo"}, {"-x", "e.err"},
+                                               {"-x", "e.vhd", "e.sms"}}) {
+    SCOPED_TRACE(args[1]);
+    kyp::test::TempDir dir;
+    for (const char* f : {"e.vhd", "e.smo", "e.err", "e.sms"}) kyp::test::write_file(dir / f, text);
+    auto r = vhcc(dir.path(), args);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    for (const char* f : {"e.vhd", "e.smo", "e.err", "e.sms"})
+      EXPECT_EQ(kyp::test::read_file(dir / f), text) << f;
+  }
+}
+
 // Generic maps reach the flattener as positional postfix texts: what it can
 // evaluate is built (unary minus included), what it cannot is refused by
 // vhcc with the file and line instead of a 0 substituted later.

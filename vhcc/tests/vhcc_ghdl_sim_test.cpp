@@ -6,8 +6,8 @@
 // wired net ('C' in the print file) being GHDL's 'X'. The designs cover
 // positional generic maps with expressions (unary minus included), a
 // hierarchy of entities, buses and slices in port maps, wired nets of
-// tri-state drivers, `open` outputs and clocked flip-flops. Skipped without
-// GHDL.
+// tri-state drivers, `open` outputs, clocked flip-flops and a netlist as a
+// synthesis tool writes it over a cell library. Skipped without GHDL.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,6 +43,28 @@ constexpr const char* kHalfAdder =
     "  x : XOR_GATE generic map (-t + 10, t) port map (s, a, b);\n"
     "  n : AND_GATE generic map (t, -(-t)) port map (c, a, b);\n"
     "end s;\n";
+
+// Cells of a standard-cell library as a synthesis tool's netlist
+// instantiates them, built here from the suite's primitives, after the
+// package such a netlist begins with.
+constexpr const char* kCells =
+    "library IEEE;\n"
+    "use IEEE.std_logic_1164.all;\n"
+    "package CONV_PACK_top is\n"
+    "-- define attributes\n"
+    "attribute ENUM_ENCODING : STRING;\n"
+    "end CONV_PACK_top;\n"
+    "entity MUX2_X1 is\n  port (A, B, S : in std_logic; Z : out std_logic);\nend MUX2_X1;\n"
+    "architecture s of MUX2_X1 is\n  signal sn, t1, t2 : std_logic;\nbegin\n"
+    "  i : INV port map (sn, S);\n  a1 : AND_GATE port map (t1, A, sn);\n"
+    "  a2 : AND_GATE port map (t2, B, S);\n  o : OR_GATE port map (Z, t1, t2);\nend s;\n"
+    "entity FA_X1 is\n  port (A, B, CI : in std_logic; S, CO : out std_logic);\nend FA_X1;\n"
+    "architecture s of FA_X1 is\n  signal g, p, c : std_logic;\nbegin\n"
+    "  u_x : XOR_GATE port map (S, A, B, CI);\n  u_g : AND_GATE port map (g, A, B);\n"
+    "  u_p : OR_GATE port map (p, A, B);\n  u_c : AND_GATE port map (c, p, CI);\n"
+    "  u_co : OR_GATE port map (CO, g, c);\nend s;\n"
+    "entity DFFR_X1 is\n  port (D, CK, RN : in std_logic; Q : out std_logic);\nend DFFR_X1;\n"
+    "architecture s of DFFR_X1 is\nbegin\n  f : DFF1 port map (Q, D, CK, '1', RN);\nend s;\n";
 
 const Design kDesigns[] = {
     {"gates", "",
@@ -170,6 +192,49 @@ const Design kDesigns[] = {
      "  i : INV port map (r, m);\n"
      "end s;\n",
      "d ck rstn", "q r"},
+    {"synthesis", kCells,
+     // A netlist as a synthesis tool writes it: its own package declaring
+     // the encoding attribute, the cells as components, a sub-block whose
+     // indexed formals are named like the architecture's own ports (the two
+     // bits crossed), a slice formal and registered outputs.
+     "library IEEE;\n"
+     "use IEEE.std_logic_1164.all;\n"
+     "use work.CONV_PACK_top.all;\n"
+     "entity adder2 is\n"
+     "  port (a, b : in std_logic_vector(1 downto 0); ci : in std_logic; s : out std_logic_vector(1 downto 0); "
+     "co : out std_logic);\n"
+     "end adder2;\n"
+     "architecture SYN_rpl of adder2 is\n"
+     "  component FA_X1\n    port (A, B, CI : in std_logic; S, CO : out std_logic);\n  end component;\n"
+     "  signal carry_1 : std_logic;\n"
+     "begin\n"
+     "  U1 : FA_X1 port map (A => a(0), B => b(0), CI => ci, S => s(0), CO => carry_1);\n"
+     "  U2 : FA_X1 port map (A => a(1), B => b(1), CI => carry_1, S => s(1), CO => co);\n"
+     "end SYN_rpl;\n"
+     "library IEEE;\n"
+     "use IEEE.std_logic_1164.all;\n"
+     "use work.CONV_PACK_top.all;\n"
+     "entity top is\n"
+     "  port (a, b : in std_logic_vector(1 downto 0); sel, ci, ck, rstn : in std_logic; "
+     "y, s, q : out std_logic_vector(1 downto 0); co : out std_logic);\n"
+     "end top;\n"
+     "architecture SYN of top is\n"
+     "  component MUX2_X1\n    port (A, B, S : in std_logic; Z : out std_logic);\n  end component;\n"
+     "  component DFFR_X1\n    port (D, CK, RN : in std_logic; Q : out std_logic);\n  end component;\n"
+     "  component adder2\n"
+     "    port (a, b : in std_logic_vector(1 downto 0); ci : in std_logic; s : out std_logic_vector(1 downto 0); "
+     "co : out std_logic);\n"
+     "  end component;\n"
+     "  signal n_y : std_logic_vector(1 downto 0);\n"
+     "begin\n"
+     "  U3 : MUX2_X1 port map (A => a(0), B => b(0), S => sel, Z => n_y(0));\n"
+     "  U4 : MUX2_X1 port map (A => a(1), B => b(1), S => sel, Z => n_y(1));\n"
+     "  add : adder2 port map (a(1) => a(0), a(0) => a(1), b(1 downto 0) => b, ci => ci, s => s, co => co);\n"
+     "  R0 : DFFR_X1 port map (D => n_y(0), CK => ck, RN => rstn, Q => q(0));\n"
+     "  R1 : DFFR_X1 port map (D => n_y(1), CK => ck, RN => rstn, Q => q(1));\n"
+     "  y <= n_y;\n"
+     "end SYN;\n",
+     "a(1) a(0) b(1) b(0) sel ci ck rstn", "y(1) y(0) s(1) s(0) q(1) q(0) co"},
 };
 
 bool have(const char* program) {

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/kyp_test.h"
@@ -325,6 +330,42 @@ TEST_F(VhccOutputs, FlattenerArgumentsStatusAndCleanUp) {
   r = vhcc({"top.vhd"}, none);
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("System Error: No such file or directory"), std::string::npos) << r.err;
+}
+
+// A compiler stopped (SIGTERM, HUP, PIPE) while the flattener runs ends
+// the flattener too: the stub, which would write its circuit a second
+// later, never does, and its process is gone.
+TEST_F(VhccOutputs, FlattenerEndsWithAStoppedCompiler) {
+  write("fa.vhd", kFullAdder);
+  for (const char* sig : {"TERM", "HUP", "PIPE"}) {
+    SCOPED_TRACE(sig);
+    const fs::path bin = dir / "slowbin";
+    fs::create_directories(bin);
+    fs::remove(dir / "flatr.pid");
+    fs::remove(dir / "late.ckt");
+    kyp::test::write_file(bin / "flatr", "#!/bin/sh\necho $$ > flatr.pid\nsleep 1 < /dev/null > /dev/null 2>&1\necho late > late.ckt\n");
+    fs::permissions(bin / "flatr", fs::perms::owner_all);
+    kyp::test::RunOptions opt;
+    opt.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    // --foreground: only the compiler itself is signalled, not its group.
+    opt.cwd = dir.path();
+    const RunResult stopped =
+        kyp::test::run({"timeout", "--foreground", "-s", sig, "0.5", kyp::test::bin("vhcc"), "fa.vhd"}, opt);
+    EXPECT_EQ(stopped.status, 124) << stopped.err;
+    ASSERT_TRUE(exists("flatr.pid"));
+    const pid_t stub = static_cast<pid_t>(std::stol(kyp::test::read_file(dir / "flatr.pid")));
+    ASSERT_GT(stub, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(exists("late.ckt"));
+    // Running unless gone or a zombie no one has reaped yet.
+    std::ifstream stat("/proc/" + std::to_string(stub) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    const bool running = close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    if (running) ::kill(stub, SIGKILL);  // the stub this test started, by its pid
+    EXPECT_FALSE(running) << line;
+  }
 }
 
 // Without a single top-level entity no circuit is built: an error with its

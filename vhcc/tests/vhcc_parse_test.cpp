@@ -76,7 +76,7 @@ std::string collapse_blanks(const std::string& text) {
 TEST(VhccGrammar, GeneratedReportCounts) {
   const std::string report = slurp(VHCC_GRAMMAR_REPORT);
   ASSERT_FALSE(report.empty());
-  EXPECT_NE(report.find("525 grammar rules, 885 states"), std::string::npos);
+  EXPECT_NE(report.find("529 grammar rules, 902 states"), std::string::npos);
   // byacc counts $accept among the nonterminals: 243 + 1.
   EXPECT_NE(report.find(" terminals, 244 nonterminals"), std::string::npos);
   const std::string flat = collapse_blanks(report);
@@ -93,6 +93,9 @@ TEST(VhccGrammar, GeneratedReportCounts) {
   EXPECT_NE(flat.find(" 248 elsif_part : 249 | elsif_statement 250 | elsif_part elsif_statement "),
             std::string::npos);
   EXPECT_NE(flat.find(" 524 | generic_part XSEMICOLON "), std::string::npos);
+  // The recovery forms of the architecture statements come last.
+  EXPECT_NE(flat.find(" 525 architecture_statement : error XSEMICOLON "), std::string::npos);
+  EXPECT_NE(flat.find(" 528 | start_label XENTITY error XSEMICOLON "), std::string::npos);
 }
 
 TEST_F(VhccParse, CorpusIsLegalVhdlAndCompilesWithoutSyntaxErrors) {
@@ -138,9 +141,13 @@ TEST_F(VhccParse, SyntaxErrorsAndRecovery) {
       {"-- nothing but a comment\n", {"`s.vhd', line 2, error: The input file is empty\n"}, 0},
       // Local recovery at the design unit's ";": the next unit compiles.
       {"entity is ;\nentity f is end f;\n", {"`s.vhd', line 1, error: Syntax error at \"is\"."}, 1},
-      // Two errors within three shifted tokens: one message.
+      // Each architecture statement recovers at its ";": two messages.
       {"entity e is end e;\narchitecture a of e is begin x <= ; y <= ; end a;\n",
-       {"line 2, error: Syntax error at \";\"."}, 2},
+       {"line 2, error: Syntax error at \";\".", "line 2, error: Syntax error at \";\"."}, 2},
+      // Two errors within three shifted tokens: one message.
+      {"entity e is end e;\narchitecture a of e is begin\n"
+       "process variable x : bit; begin x := ; := ; end process;\nend a;\n",
+       {"line 3, error: Syntax error at \";\"."}, 1},
       // Unrecoverable at the design-file level: the rest is dropped, error 7.
       {"entity e is end e; 1 2 3 ; entity f is end f;",
        {"line 1, error: Syntax error at \"1\".", "error: Incomplete program structure at end of source input"},
@@ -163,7 +170,7 @@ TEST_F(VhccParse, SyntaxErrorsAndRecovery) {
     std::size_t n = 0;
     for (auto p = res.err.find("Syntax error at"); p != std::string::npos; p = res.err.find("Syntax error at", p + 1))
       ++n;
-    EXPECT_EQ(n, r.count_of_syntax_errors == 2 ? 1u : static_cast<std::size_t>(r.count_of_syntax_errors));
+    EXPECT_EQ(n, static_cast<std::size_t>(r.count_of_syntax_errors));
     EXPECT_EQ(vh::test::front_status(res), r.messages.empty() ? 0 : 2) << res.err;
   }
 }

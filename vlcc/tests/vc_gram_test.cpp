@@ -566,7 +566,14 @@ TEST_F(VcGram, EveryIscas85NetlistParsesWithoutAMessage) {
     }
     ++files;
   }
-  EXPECT_EQ(files, 5);
+  // Every netlist of the folder was read: as many as it has .bench files
+  // (the five small circuits and any larger ones beside them).
+  int bench_files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "iscas85")) {
+    if (entry.path().extension() == ".bench") ++bench_files;
+  }
+  EXPECT_GE(files, 5);
+  EXPECT_EQ(files, bench_files);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,42 @@ TEST(VlccCli, UnwritableLogIsAbortFive) {
   RunResult r = v.run({"a.v"});
   EXPECT_EQ(r.status, 5);
   EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot open output file `vlcc.log'\n"), std::string::npos);
+}
+
+// The log or a file of the top level named like an input (a source, a
+// library file, an included file) is refused before anything is written
+// (abort 5): every input stays as it was.
+TEST(VlccCli, OutputThatIsAnInputIsAbortFive) {
+  const std::string top = "module m (y, a);\n  input a;\n  output y;\n  c u (y, a);\nendmodule\n";
+  const std::string cell = "module c (y, a);\n  input a;\n  output y;\n  not n (y, a);\nendmodule\n";
+  const std::string with_include = "`include \"m.nam\"\nmodule m (y, a);\n  input a;\n  output y;\n"
+                                   "  not n (y, a);\nendmodule\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } cases[] = {
+      {{"vlcc.log"}, "vlcc.log"},
+      {{"m.nnm", "-v", "cells.v"}, "m.nnm"},
+      {{"top.v", "-v", "m.ckt"}, "m.ckt"},
+      {{"inc.v"}, "m.nam"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    Vlcc v;
+    const std::map<std::string, std::string> files = {{"vlcc.log", top + cell}, {"m.nnm", top}, {"cells.v", cell},
+                                                      {"top.v", top},           {"m.ckt", cell}, {"inc.v", with_include},
+                                                      {"m.nam", "// nothing\n"}};
+    for (const auto& [name, text] : files) kyp::test::write_file(v.dir / name, text);
+    RunResult r = v.run(c.args);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find(std::string("KYP/VLCC ABORT: Cannot open output file `") + c.output + "'"), std::string::npos)
+        << r.err;
+    for (const auto& [name, text] : files) {
+      if (name == "vlcc.log" && c.args[0] != "vlcc.log") continue;  // the log of a run that read no log
+      EXPECT_EQ(kyp::test::read_file(v.dir / name), text) << name;
+    }
+    for (const char* ext : {".flt", ".ins"}) EXPECT_FALSE(std::filesystem::exists(v.dir / (std::string("m") + ext)));
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_tempfiles.h"
+#include "lib/xpt/tests/xpt_test_util.h"
 #include "tests/support/kyp_test.h"
 
 namespace {
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 using kyp::test::read_file;
 using kyp::test::write_file;
 
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-  return out;
-}
+using xpt_test::names;
 
 TEST(XptOutset, AllTargetsChangeTogetherOrNoneDoes) {
   kyp::test::TempDir dir;

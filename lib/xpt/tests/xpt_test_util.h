@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ inline kyp::test::RunResult probe(std::vector<std::string> args, const kyp::test
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   args.insert(args.begin(), (dir / "xpt_probe").string());
   return kyp::test::run(args, opt);
+}
+
+// The names of the entries of a folder (temporary files included).
+inline std::set<std::string> names(const std::filesystem::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
 }
 
 // Sets an environment variable (or removes it when `value` is null) for the

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,44 @@ const OverInput kOverInput[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputOverInput, testing::ValuesIn(kOverInput));
+
+// The outputs a run names from its output model (coverage curve, detection
+// list, echo file, test vectors, report) are checked against its inputs
+// before anything is written: message 20728, status 18, every file as it
+// was and no new one.
+TEST(DerivedOutputOverInput, IsRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* program;
+    std::vector<std::string> args;  // after the model name
+    const char* input;              // made a copy of `from` first
+    const char* from;
+  } cases[] = {
+      {"kyp_vozo", {"-vector_file", "x.stt", "-outmodel", "x"}, "x.stt", "top.vec"},
+      {"kyp_vozo", {"-vector_file", "x.dct", "-outmodel", "x"}, "x.dct", "top.vec"},
+      {"kyp_vozo", {"-init_file", "top.stt"}, "top.stt", "cmd"},
+      {"kyp_atg", {"-init_file", "top.diag"}, "top.diag", "cmd"},
+      {"kyp_atg", {"-init_file", "top.tvc"}, "top.tvc", "cmd"},
+      {"kyp_atg", {"-init_file", "top.ech"}, "top.ech", "cmd"},
+      {"kyp_atg", {"-fault_file", "x.stt", "-outmodel", "x"}, "x.stt", "top.flt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.args[1]);
+    Folder f;
+    ASSERT_NO_FATAL_FAILURE(f.adder());
+    f.write(c.input, std::string(c.from) == "cmd" ? std::string("show time\n") : f.read(c.from));
+    std::vector<std::string> argv = {kyp::test::bin(c.program), "top"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& e : fs::directory_iterator(f.dir.path()))
+      before.emplace_back(e.path().filename(), kyp::test::read_file(e.path()));
+    RunResult r = f.run(argv);
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_NE(r.out.find("<20728> ABORT: Output file '"), std::string::npos) << r.out;
+    for (const auto& [name, text] : before) EXPECT_EQ(f.read(name), text) << name << " changed";
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator())),
+              before.size());
+  }
+}
 
 // ---- inputs that never end ----
 

@@ -258,11 +258,22 @@ TEST(FaultRecords, HypertrophicLimitAndCounts) {
   for (int i = 0; i < 3; ++i) increment_fault_effect_count(f.id(0));
   EXPECT_EQ(f.origins[0].status, UNDETECTED);
   increment_fault_effect_count(f.id(0));
+  // Past the limit the fault stays simulated until the vector's strobes.
+  EXPECT_EQ(f.origins[0].status, UNDETECTED);
+  EXPECT_EQ(collect_vozo_garbage_flag, 0);
+  increment_fault_effect_count(f.id(0));
+  // One that passes a limit and is then hard detected at the strobe is
+  // DETECTED, not hyperactive.
+  for (int i = 0; i < 4; ++i) increment_fault_effect_count(f.id(4));
+  f.origins[4].detect_mark = 1;
+  sim_apply_limit_drops();
   const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(f.origins[4].status, DETECTED);
   EXPECT_EQ(f.origins[0].status, HYPERACTIVE);
   EXPECT_EQ(hyperactive_faults, 1);
   EXPECT_EQ(collect_vozo_garbage_flag, 1);
-  EXPECT_NE(out.find("Dropped by hypertrophic limit fe:4"), std::string::npos) << out;
+  EXPECT_NE(out.find("Dropped by hypertrophic limit fe:5"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Dropped by hypertrophic limit fe:4"), std::string::npos) << out;
   // Counting down never goes below 0, active_FE_count by n.
   const uint64_t active = active_FE_count;
   f.origins[1].fe_count = 1;
@@ -272,8 +283,25 @@ TEST(FaultRecords, HypertrophicLimitAndCounts) {
   // A detected fault's drop makes it DETECTED, not hyperactive.
   f.origins[2].detect_mark = 1;
   drop_hyperactive_fault(f.id(2));
+  EXPECT_EQ(f.origins[2].status, UNDETECTED);
+  sim_apply_limit_drops();
   EXPECT_EQ(f.origins[2].status, DETECTED);
-  EXPECT_EQ(total_faults_detdrop, 1);
+  EXPECT_EQ(total_faults_detdrop, 2);  // origin 4 above and this one
+  EXPECT_EQ(f.origins[2].limit_drop, 0);
+  // Hyperactive: noted at the limit, dropped at once only past twice it.
+  const uint32_t eval_limit = hyper_eval_count_limit;
+  hyper_eval_count_limit = 10;
+  f.origins[5].activity = 11;
+  EXPECT_FALSE(drop_hyperactive_fault(f.id(5)));
+  EXPECT_EQ(f.origins[5].status, UNDETECTED);
+  f.origins[5].activity = 22;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(drop_hyperactive_fault(f.id(5)));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Dropped by hyperactivity"), std::string::npos);
+  EXPECT_EQ(f.origins[5].status, HYPERACTIVE);
+  sim_apply_limit_drops();  // nothing more for it
+  EXPECT_EQ(f.origins[5].limit_drop, 0);
+  hyper_eval_count_limit = eval_limit;
   // Oscillation: nothing without fault effects.
   drop_oscillating_fault(f.id(3), 1);
   EXPECT_EQ(f.origins[3].status, UNDETECTED);

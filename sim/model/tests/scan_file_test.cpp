@@ -393,7 +393,7 @@ class ScanRuleCase : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(ScanRuleCase, FindingsInOrderWithOverrideLevels) {
   const RuleCase& c = GetParam();
-  RunResult r = top().probe("top", c.scn, {"--sp", "--drc"});
+  RunResult r = top().probe("top", c.scn, {"--sp", "--drc", "--clock", "SE"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto got = findings(r.out);
   for (const auto& [el, block] : c.expect) {
@@ -402,8 +402,9 @@ TEST_P(ScanRuleCase, FindingsInOrderWithOverrideLevels) {
   }
 }
 
-// The scan clock list names no net here, so every clock input that no
-// element drives makes a path finding (kind 2, pin 1, source 0).
+// The only scan clock here is SE, which clocks nothing, so every clock
+// input that no element drives makes a path finding (kind 2, pin 1,
+// source 0).
 INSTANTIATE_TEST_SUITE_P(
     ScanRules, ScanRuleCase,
     testing::Values(
@@ -468,6 +469,26 @@ TEST(ScanRulesClock, ValidScanClock) {
   EXPECT_EQ(got.at("ff_ts"), "0\n4 1 0 t1\n");
   r = top().probe("top", "SCN ff_ok\nSAFE (null) CLK ff_inv\n", {"--sp", "--drc", "--clock", "CK"});
   EXPECT_EQ(findings(r.out).at("ff_inv"), "0\n2 1 2 0\n");
+}
+
+// No scan clock declared: every primary input is a good clock source, so
+// only the inverted clock (parity) and the driven clear make findings. A
+// chain's clock pin in the scan file declares the scan clocks: CK is one,
+// EN then is none.
+TEST(ScanRulesClock, PrimaryInputsOrTheChainClocks) {
+  RunResult r = top().probe("top", "SCN ff_ok\n", {"--sp", "--drc"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto got = findings(r.out);
+  EXPECT_EQ(got.at("ff_ok"), "0\n");
+  EXPECT_EQ(got.at("u_two.f1"), "0\n");
+  EXPECT_EQ(got.at("ff_inv"), "1\n2 1 0 0\n");
+  EXPECT_EQ(got.at("ff_clr"), "1\n2 3 0 ff_src\n");
+  EXPECT_EQ(got.at("lat"), "1\n1 0 0 0\n");
+  r = top().probe("top", "SCN ff_ok\nSCN_CHAIN c0 MD 1 SE DATA_IN 1 A0 CLOCK 1 CK DATA_OUT 1 O1\n", {"--sp", "--drc"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  got = findings(r.out);
+  EXPECT_EQ(got.at("ff_ok"), "0\n");
+  EXPECT_EQ(got.at("lat"), "1\n1 0 0 0\n2 1 0 0\n");
 }
 
 // The testability-number program names its scan file without the

@@ -117,9 +117,96 @@ TEST(PrintersDesigns, WiredGateWithUndrivenInputStays) {
   EXPECT_NE(r.err.find("wired gate WIRE_GATE_1 left in place: its input net WIRE_NET_2 has no driver"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("WIRED_AND      #( 1,  2,  3)     WIRE_GATE_1  (\nw, WIRE_NET_1, WIRE_NET_2);"),
+  EXPECT_NE(r.out.find("WIRED_AND      #( 1,  2,  3)     WIRE_GATE_1  (\nw, {WIRE_NET_1, WIRE_NET_2});"),
             std::string::npos)
       << r.out;
+}
+
+// A circuit compiled from VHDL with a wired net of tri-state drivers, a
+// delay element and a flip-flop, printed by vlogdump without -r: the text
+// names WIRED_BUS, KYP_DEL and KYP_DFF1, which vlcc reads back with its
+// installed library alone, and which Icarus Verilog simulates with the
+// installed kyp_models.v as the hand-written Verilog of the same netlist
+// does.
+TEST(PrintersDesigns, VhdlCircuitPrintsWithTheInstalledModels) {
+  if (kyp::test::run({"sh", "-c", "command -v iverilog && command -v vvp"}).status != 0)
+    GTEST_SKIP() << "Icarus Verilog is not installed";
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "wb.vhd",
+                        "entity wb is\n"
+                        "  port (a, b, e1, e2, d, ck, sn : in std_logic; y, q, w : out std_logic);\n"
+                        "end wb;\n"
+                        "architecture s of wb is\n"
+                        "  signal n : std_logic;\n"
+                        "begin\n"
+                        "  t1 : BUFIF1 port map (n, a, e1);\n"
+                        "  t2 : BUFIF0 port map (n, b, e2);\n"
+                        "  o : BUF port map (y, n);\n"
+                        "  f : DFF1 port map (q, d, ck, sn, '1');\n"
+                        "  w <= a;\n"
+                        "end s;\n");
+  auto r = dumptest::vhcc(dir.path(), "wb.vhd");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = dumptest::print_to(dir.path(), "vlogdump", {"wb"}, dir / "printed.v");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string printed = kyp::test::read_file(dir / "printed.v");
+  for (const char* name : {"WIRED_BUS", "KYP_DEL", "KYP_DFF1"})
+    EXPECT_NE(printed.find(name), std::string::npos) << name << "\n" << printed;
+
+  fs::create_directory(dir / "again");
+  fs::copy_file(dir / "printed.v", dir / "again" / "wb.v");
+  r = dumptest::tool(dir / "again", "vlcc", {"wb.v"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "again" / "wb.ckt"));
+
+  const std::string models = kyp::test::read_file(kyp::test::kyp_root() / "lib" / "verilog" / "kyp_models.v");
+  // The models first: the comparison reads the ports after "module wb";
+  // the names are those of the VHDL circuit (upper case).
+  kyp::test::write_file(dir / "source.v",
+                        models +
+                        "module wb (A, B, E1, E2, D, CK, SN, Y, Q, W);\n"
+                        "  input A, B, E1, E2, D, CK, SN;\n  output Y, Q, W;\n  tri N;\n"
+                        "  bufif1 (N, A, E1);\n  bufif0 (N, B, E2);\n  buf (Y, N);\n"
+                        "  KYP_DFF1 f (Q, D, CK, SN, 1'b1);\n  buf (W, A);\n"
+                        "endmodule\n");
+  kyp::test::write_file(dir / "models.v", models + printed);
+  for (const char* seed : {"1", "2"}) {
+    auto s = dumptest::python(dir.path(), "sim_compare.py",
+                              {dir.path().string(), (dir / "source.v").string(), (dir / "models.v").string(), "wb",
+                               seed, "300"});
+    EXPECT_EQ(s.status, 0) << s.out << s.err;
+  }
+}
+
+// vhdump prints the delay element as DEL_GATE: GHDL analyses the print with
+// the components declared in a package (DEL would be STD.STANDARD's
+// character literal there), and vhcc reads it back as the delay element.
+TEST(PrintersDesigns, DelayElementPrintsUnderANameOfItsOwn) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "dl.vhd",
+                        "entity dl is\n  port (a, b : in std_logic; y, w : out std_logic);\nend dl;\n"
+                        "architecture s of dl is\nbegin\n  g : AND_GATE port map (y, a, b);\n  w <= a;\nend s;\n");
+  auto r = dumptest::vhcc(dir.path(), "dl.vhd");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directory(dir / "vhdl");
+  r = dumptest::print_to(dir.path(), "vhdump", {"dl"}, dir / "vhdl" / "dl.vhd");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" : DEL_GATE "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" : DEL "), std::string::npos) << r.out;
+  if (std::system("command -v ghdl >/dev/null 2>&1") == 0) {
+    for (const char* std : {"93c", "08"}) {
+      const fs::path work = dir / (std::string("ghdl") + std);
+      fs::create_directory(work);
+      const auto a = dumptest::python(work, "equiv.py", {"analyse", work.string(), std,
+                                                         (dir / "vhdl" / "dl.vhd").string()});
+      EXPECT_EQ(a.status, 0) << "GHDL --std=" << std << ":\n" << a.out << a.err;
+    }
+  }
+  r = dumptest::vhcc(dir / "vhdl", "dl.vhd");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = dumptest::tool(dir / "vhdl", "vlogdump", {"dl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("KYP_DEL "), std::string::npos) << r.out;
 }
 
 // The whole text of c17 from both printers (time lines masked).

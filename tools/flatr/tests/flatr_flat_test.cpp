@@ -137,16 +137,15 @@ TEST(FlatrFlat, SupplyNetsMerge) {
 }
 
 // Bidirectional top ports split into an output and an input side joined by
-// a DEL, driven inside (wired elements on the port nets); a bidirectional
-// pin of a leaf element is neither a driver nor a fanout. (The element x
-// with that pin is there for the counts only: the simulator's loader
-// refuses a bidirectional tristate output, so the loader is not run.)
+// a DEL, driven inside (wired elements on the port nets, two tristates on
+// one of them).
 TEST(FlatrFlat, BidirectionalTopPorts) {
   kyp::test::TempDir dir;
   ASSERT_EQ(oracle(dir.path(), {"small", dir.path().string(), "bidir"}).status, 0);
   const RunResult r = flatr(dir.path(), {"btop"});
   ASSERT_EQ(r.status, 0) << r.err;
   expect_predicted(dir.path(), "btop");
+  expect_loads(dir.path(), "btop");
 }
 
 // 150 levels of hierarchy: names of any depth.

@@ -104,13 +104,17 @@ TEST_F(FlatrFuzz, EditsThatWouldMakeABadCircuitAreRefused) {
     bool byte;
   };
   // top.smo: header (nets at 16), 4 port records from 28, the first
-  // element record at 60 (type at 64, first pin mode at 72). top.sms: the
+  // element record at 60 (type at 64, its three pin modes at 72, 80, 88:
+  // one output, two inputs). top.sms: the
   // first port name's text at 24.
   const edit_case cases[] = {
       {"net count above the named and port nets", true, 16, 40, false},
       {"element type no reader knows", true, 64, 12304, false},
       {"element type 0", true, 64, 0, false},
       {"pin mode 7", true, 72, 7, false},
+      {"an input pin of a primitive made bidirectional", true, 80, 0, false},
+      {"the output pin of a primitive made an input", true, 72, 2, false},
+      {"an input pin of a primitive made an output", true, 88, 1, false},
       {"a blank in a port name", false, 24, ' ', true},
       {"the first port named as the second", false, 18, 2, false},
   };

@@ -149,10 +149,12 @@ def write_package(workdir, vhd_text, declarations=""):
             ports = "Q : out std_logic; D, CK, SET, CLR : in std_logic"
             comps.append("component DFF1\n  %s;\n  port (%s);\nend component;\n" % (generics, ports))
             continue
-        if name not in VHDL_GATES:
+        # The delay element passes its input on, as a buffer does.
+        gate = "BUF" if name == "DEL_GATE" else name
+        if gate not in VHDL_GATES:
             print("no model for %s" % name)
             sys.exit(1)
-        op, inv, nc = VHDL_GATES[name]
+        op, inv, nc = VHDL_GATES[gate]
         ins = ["A%d" % i for i in range(1, pins)]
         ports = "Z : out std_logic; " + "; ".join("%s : in std_logic := %s" % (a, nc) for a in ins)
         decl = "  %s;\n  port (%s);\n" % (generics, ports)

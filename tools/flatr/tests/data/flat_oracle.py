@@ -201,7 +201,7 @@ def write_small(out_dir, kind):
                               {"name": "r", "type": 16, "pins": [[1, "y"], [2, "P"], [2, "n"]], "generics": []},
                               {"name": "u", "type": 1025, "pins": [[1, "n"], [2, "Q"]], "generics": []},
                               {"name": "q", "type": 16, "pins": [[1, "Q"], [2, "a"], [2, "en"]], "generics": []},
-                              {"name": "x", "type": 31, "pins": [[0, "Q"], [2, "en"], [2, "a"]], "generics": []}]}
+                              {"name": "x", "type": 31, "pins": [[1, "Q"], [2, "en"], [2, "a"]], "generics": []}]}
         designs = [top, sub]
     elif kind == "assocerr":
         # Name associations that do not fit the pins (too few, too many) and

@@ -75,9 +75,9 @@ def scenario(kind, out_dir):
                    comps=[("g", 16, [(1, "q"), (2, "d"), (2, "c")])]), out_dir)
         put(design("empty", [], []), out_dir)
     elif kind == "bidir":
-        put(design("bt", ["o"], ["i"], ["A", "B"], number={"i": 1, "A": 2, "o": 3, "B": 4}, nets=["n"],
-                   comps=[("g1", 22, [(1, "o"), (2, "i")]), ("g2", 22, [(0, "A"), (2, "n")]),
-                          ("g3", 23, [(1, "n"), (0, "B")])]), out_dir)
+        put(design("bt", ["o"], ["i"], ["A", "B"], number={"i": 1, "A": 2, "o": 3, "B": 4}, nets=["n", "m"],
+                   comps=[("g1", 16, [(1, "o"), (2, "i"), (2, "n"), (2, "m")]), ("g2", 22, [(1, "n"), (2, "A")]),
+                          ("g3", 23, [(1, "m"), (2, "B")])]), out_dir)
     elif kind == "lib":
         put(design("lt", ["y"], ["a"], nets=["w"],
                    comps=[("u1", 1025, [(1, "w"), (2, "a")]), ("u2", 1026, [(1, "y"), (2, "w")])],
