@@ -10,7 +10,6 @@
 #include <iostream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,25 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                               {"s832", 1}, {"s953", 1}})),
                          atg_test::circuit_part_name);
 
-// Writes dir/slice.flt: the faults of m.flt whose element is the part's
-// modulo the parts, the header's first two fields as written and the count
-// of the faults kept.
+// Writes dir/slice.flt: part c.part of m.flt cut by splitfaults into
+// c.parts random parts (seed 7).
 void write_slice(const TempDir& dir, const std::string& m, const atg_test::CircuitPart& c) {
-  std::istringstream in(kyp::test::read_file(dir / (m + ".flt")));
-  std::string header, line, body;
-  std::getline(in, header);
-  int kept = 0;
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    int element = 0;
-    if (!(f >> element) || element % c.parts != c.part) continue;
-    body += line + "\n";
-    ++kept;
-  }
-  ASSERT_GT(kept, 0);
-  const size_t tab = header.rfind('\t');
-  ASSERT_NE(tab, std::string::npos) << header;
-  kyp::test::write_file(dir / "slice.flt", header.substr(0, tab + 1) + std::to_string(kept) + "\n" + body);
+  const RunResult r = run_in(dir, {kyp::test::bin("splitfaults"), "-p", std::to_string(c.parts), "7", m + ".flt", "part"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::copy_file(dir / ("part." + std::to_string(c.part) + ".flt"), dir / "slice.flt");
 }
 
 // kyp_vozo -sf replays m.tvc on the slice (possibly detected faults kept
@@ -176,25 +162,16 @@ void write_slice(const TempDir& dir, const std::string& m, const atg_test::Circu
 // fault the run marks DETECTED.
 void expect_slice_replay(const TempDir& dir, const std::string& m) {
   kyp::test::write_file(dir / "keep.cmd", "keep_probable on\n");
-  const RunResult vozo = run_in(dir, {kyp::test::bin("kyp_vozo"), m, "-vector_file", m + ".tvc", "-fault_file",
-                                      "slice.flt", "-outmodel", "replay", "-spt", "null", "-hypertrophic", "0",
-                                      "-hyperactive", "0", "-sf", "-init_file", "keep.cmd"});
-  ASSERT_EQ(vozo.status, 0) << vozo.out.substr(vozo.out.size() > 4000 ? vozo.out.size() - 4000 : 0) << vozo.err;
-  const auto replay = atg_test::fault_statuses(dir / "replay.out.flt");
   int detected = 0;
-  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".out.flt"))) {
-    if (status != 1) continue;
-    ++detected;
-    auto it = replay.find(key);
-    EXPECT_TRUE(it != replay.end() && it->second == 1)
-        << m << ": fault " << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key)
-        << " is DETECTED by kyp_atg but not in the replay";
-  }
+  ASSERT_NO_FATAL_FAILURE(atg_test::expect_replay_detects(
+      dir, m, atg_test::fault_statuses(dir / (m + ".out.flt")),
+      {"-fault_file", "slice.flt", "-hypertrophic", "0", "-hyperactive", "0", "-sf", "-init_file", "keep.cmd"},
+      &detected));
   EXPECT_GT(detected, 0);
 }
 
 // The large shared ISCAS-89 circuits with -sf, each run on a slice of its
-// fault list (the faults of every N-th element, -fault_file), so that a case
+// fault list (random parts, -fault_file), so that a case
 // stays well under a minute: every fault with a site in the combinational
 // view is settled, a seeded sample of UNDETECTABLE faults is redundant
 // there and one of DETECTED faults testable (ABC's equivalence check: a
@@ -244,8 +221,8 @@ TEST_P(AtgFullScanPicorv32, SliceSettledAndReplayed) {
   const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
   const auto statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
-  std::set<int> flip_flops;
-  for (const auto& [key, status] : statuses)
+  std::set<int> flip_flops;  // from the whole list: a slice may hold no pin 4 or 5 of one
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".flt")))
     if (std::get<1>(key) >= 4) flip_flops.insert(std::get<0>(key));
   EXPECT_FALSE(flip_flops.empty());
   for (const auto& [key, status] : statuses) {
