@@ -337,13 +337,7 @@ void Con_back_imply() {
 
 void Con_forward_imply() {
   FAIL = 0;
-  while (modin != nullptr) {
-    mod_link* m = modin;
-    modin = m->next;
-    if (frear == m) frear = nullptr;
-    m->next = nullptr;
-    const int g = m->gate;
-    spool_mod_link_list(m);
+  for (int g = dalg_modin_pop(); g >= 0; g = dalg_modin_pop()) {
     no_prex = 0;
     const int t = G(g)->type;
     if (and_family(t)) cfwd_and(g, t);

@@ -9,9 +9,9 @@
 // jfront, the decision stack, the D-frontier front/rear) are those of
 // atg_search_lists.h.
 //
-// In the D-algorithm the implication queue `modin` holds gates in strictly
-// ascending order without duplicates (aug_modin); its records carry
-// direction 0 and machine 0.
+// The D-algorithm's implication queue is a set of gates of its own (not the
+// sequential search's `modin` list), taken in ascending gate order: aug_modin
+// adds, dalg_modin_pop takes the smallest.
 #pragma once
 
 #include <array>
@@ -65,14 +65,18 @@ extern int fault;             // the stuck value of the present target
 // value their inputs do not yet produce. Called by justify.
 void generate_consis_s();
 
-// Merges the fan-out gates of g (except src; -1 none) into modin.
+// Queues the fan-out gates of g (except src; -1 none) not queued yet.
 void aug_modin(int g, int src);
-// Merges every fan-out gate of g into modin.
+// Queues every fan-out gate of g.
 void aug_modin_all(int g);
-// Empties modin (its records back to the pool).
+// Empties the queue; clear_list, empty_modin and the frame reset call it too.
 void empty_dalg_modin();
-// Takes g's pending entry off modin, if any.
+// Takes g's pending entry off the queue, if any.
 void remove_from_modin(int g);
+// Takes the smallest queued gate off the queue; -1 when it is empty.
+int dalg_modin_pop();
+// Whether the queue is empty.
+bool dalg_modin_empty();
 
 // Takes (gate, value) off this step's frontier additions, or records its
 // removal on dec; returns the gate.

@@ -1,5 +1,8 @@
 // Requirement lists of the D-algorithm: the justification frontier, the
 // ordered implication queue, the step change lists on both frontiers.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -21,11 +24,6 @@ atg_gate* G(int g) { return gate_buf[g]; }
 void free_frontier(frontier_rec* f) {
   f->next = frontier_pool;
   frontier_pool = f;
-}
-
-void free_mod(mod_link* m) {
-  m->next = nullptr;
-  spool_mod_link_list(m);
 }
 
 bool needs_justification(const atg_gate* r) {
@@ -181,42 +179,75 @@ void generate_consis_s() {
   }
 }
 
+namespace {
+
+// The D-algorithm's implication queue: the set of queued gates, taken
+// smallest gate number first. A min-heap of gate numbers with one flag per
+// gate; an entry whose flag was cleared by remove_from_modin is passed
+// over when it comes to the top (a gate queued again after its removal has
+// a live entry of its own, and its flag is cleared when the first of its
+// entries is taken).
+struct dalg_queue {
+  std::vector<int> heap;
+  std::vector<uint8_t> queued;
+  size_t live = 0;
+};
+
+dalg_queue& queue() {
+  static dalg_queue q;
+  return q;
+}
+
+void queue_push(dalg_queue& q, int f) {
+  if (static_cast<size_t>(f) >= q.queued.size()) q.queued.resize(static_cast<size_t>(std::max(f + 1, no_gate)), 0);
+  if (q.queued[static_cast<size_t>(f)] != 0) return;
+  q.queued[static_cast<size_t>(f)] = 1;
+  ++q.live;
+  q.heap.push_back(f);
+  std::push_heap(q.heap.begin(), q.heap.end(), std::greater<int>());
+}
+
+}  // namespace
+
 void aug_modin(int g, int src) {
   const atg_gate* r = G(g);
-  mod_link* prev = nullptr;  // last link known to hold a gate below the next fan-out
-  mod_link* cur = modin;
+  dalg_queue& q = queue();
   for (int k = 0; k < r->no_fanout; ++k) {
     const int f = r->fanout[k];
-    if (f == src) continue;
-    while (cur != nullptr && cur->gate < f) prev = cur, cur = cur->next;
-    if (cur != nullptr && cur->gate == f) continue;
-    mod_link* n = alloc_mod_link();
-    n->gate = f;
-    n->next = cur;
-    if (prev == nullptr) modin = n;
-    else prev->next = n;
-    if (cur == nullptr) frear = n;
-    prev = n;
+    if (f != src) queue_push(q, f);
   }
 }
 
 void aug_modin_all(int g) { aug_modin(g, -1); }
 
+int dalg_modin_pop() {
+  dalg_queue& q = queue();
+  while (!q.heap.empty()) {
+    std::pop_heap(q.heap.begin(), q.heap.end(), std::greater<int>());
+    const int g = q.heap.back();
+    q.heap.pop_back();
+    if (q.queued[static_cast<size_t>(g)] == 0) continue;
+    q.queued[static_cast<size_t>(g)] = 0;
+    --q.live;
+    return g;
+  }
+  return -1;
+}
+
+bool dalg_modin_empty() { return queue().live == 0; }
+
 void empty_dalg_modin() {
-  spool_mod_link_list(modin);
-  modin = brear = frear = nullptr;
+  dalg_queue& q = queue();
+  for (int g : q.heap) q.queued[static_cast<size_t>(g)] = 0;
+  q.heap.clear();
+  q.live = 0;
 }
 
 void remove_from_modin(int g) {
-  mod_link* prev = nullptr;
-  for (mod_link* m = modin; m != nullptr && m->gate <= g; prev = m, m = m->next) {
-    if (m->gate != g) continue;
-    if (prev == nullptr) modin = m->next;
-    else prev->next = m->next;
-    if (frear == m) frear = prev;
-    free_mod(m);
-    return;
-  }
+  dalg_queue& q = queue();
+  if (g < 0 || static_cast<size_t>(g) >= q.queued.size() || q.queued[static_cast<size_t>(g)] == 0) return;
+  q.queued[static_cast<size_t>(g)] = 0;
+  --q.live;
 }
 
 void remove_from_inc(int gate, int machine) {

@@ -323,13 +323,7 @@ void D_back_imply() {
 }
 
 void D_forward_imply(int faulty) {
-  while (modin != nullptr) {
-    mod_link* m = modin;
-    modin = m->next;
-    if (frear == m) frear = nullptr;
-    const int g = m->gate;
-    m->next = nullptr;
-    spool_mod_link_list(m);
+  for (int g = dalg_modin_pop(); g >= 0; g = dalg_modin_pop()) {
     const atg_gate* r = G(g);
     if (g == faulty || (r->no_fanout == 0 && !atg_drives_po(g))) continue;
     no_prex = 0;

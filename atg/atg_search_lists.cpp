@@ -342,6 +342,7 @@ void empty_modin() {
   for (mod_link* e = modin; e != nullptr; e = e->next) G(e->gate)->modin_mark = 0;
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
+  empty_dalg_modin();
   modin_marks_cleared();
 }
 
@@ -470,6 +471,7 @@ void reset_gates(bool sequential, bool relation) {
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
+  empty_dalg_modin();
   modin_marks_cleared();
   if (table != nullptr) {
     for (const imposed_gate& e : table->imposed) {

@@ -26,6 +26,9 @@ set(kyp_slow_tests
   "Iscas89/AtgSeqEndToEndIscas89\\..*/(s298|s344|s386|s820|s1238)(_[0-9]+)?"
   "Iscas85/AtgSeqEndToEndIscas85\\..*/(c499|c1355)(_[0-9]+)?"
   "Iscas85/AtgEndToEndIscas85\\..*/(c880|c1355)"
+  "Iscas85/AtgEndToEndC6288\\..*"
+  "Iscas89/AtgFullScanLarge\\..*"
+  "Designs/AtgFullScanPicorv32\\..*"
   "Iscas89/AtgDrivabilityEndToEnd\\..*/s1423(_[0-9]+)?"
   "Iscas/AtgVozoOracleIscas\\..*/c432"
   "AtgRun\\.SequentialCircuitPostponesPinsOfUninitialisedFlipFlops"
@@ -55,6 +58,9 @@ set(kyp_sweep_tests
   # run of the program on the circuit, the first under the sanitizers.
   "Iscas89/AtgFullScanEndToEnd\\..*_[1-9][0-9]*"
   "Iscas89/AtgSeqEndToEndIscas89\\..*_[1-9][0-9]*"
+  "Iscas85/AtgEndToEndC6288\\..*_[1-9][0-9]*"
+  "Iscas89/AtgFullScanLarge\\..*_[1-9][0-9]*"
+  "Designs/AtgFullScanPicorv32\\..*_[1-9][0-9]*"
   "Parts/AtgScanReplayPicorv32\\..*/[1-9][0-9]*"
   # The picorv32 oracle's parts 1 and 2: part 0 runs both programs on it.
   "Picorv32/PicoOracle\\..*/[1-9]"

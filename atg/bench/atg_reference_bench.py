@@ -3,6 +3,7 @@
 (not a test; prints two tables).
 
     atg_reference_bench.py [--build build/release] [--circuits DIR] [--nonscan] [circuit ...]
+    atg_reference_bench.py --large [--repeat N] [--designs DIR] [name ...]
 
 ISCAS-85 (every shared circuit): kyp_atg's default run and a run with a
 backtrack limit of 10,000 (through atg_limits_run, built with
@@ -17,6 +18,15 @@ efficiency over every fault and over the logic and flip-flop Q/D faults
 CPU seconds, beside the reference's full-scan efficiency where known; with
 --nonscan also the run without scan.
 
+--large: the large full-scan circuits (s35932, s38417, s38584 from the
+circuits folder, picorv32 from the designs folder, or the names given),
+each run with -sf N times (--repeat, default 1): faults, detected,
+redundant, given up, PROBABLE, the efficiency over every fault and over the
+logic faults (the flip-flops' clock, set and clear pins left out: their
+verdict is a line of its own), vectors, the median whole-process wall time,
+beside the reference's full-scan efficiency, vectors and default-run time,
+and the time ratio.
+
 The reference figures are fixed numbers below; nothing of the reference
 generator is run.
 """
@@ -25,9 +35,11 @@ import os
 import re
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atg_bench import run_one  # noqa: E402
@@ -48,6 +60,18 @@ REFERENCE_85 = {
 }
 # Full-scan efficiency (%).
 REFERENCE_89 = {"s298": 100.0, "s5378": 100.0, "s9234": 99.3}
+# Full scan on the large circuits: efficiency (%) on the combinational core,
+# vectors (where known) and default-run wall time (s).
+REFERENCE_LARGE = {
+    "s5378": (100.0, None, 0.19),
+    "s9234": (99.293, None, 0.62),
+    "s13207": (99.908, None, 1.33),
+    "s15850": (99.915, None, 1.59),
+    "s35932": (100.0, None, 8.7),
+    "s38417": (99.987, None, 20.8),
+    "s38584": (99.934, None, 17.3),
+    "picorv32": (99.99, 7784, 15.5),
+}
 
 
 def fmt(v, spec):
@@ -134,6 +158,69 @@ def iscas89(circuits, names, nonscan):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def run_large(work, name, repeat):
+    """kyp_atg -sf `repeat` times in work: the last run's fault counts and
+    vectors, and the median wall time."""
+    times = []
+    for _ in range(repeat):
+        start = time.monotonic()
+        r = subprocess.run(["kyp_atg", name, "-sf", "-spt", "null"], cwd=work, capture_output=True, text=True,
+                           env=dict(os.environ, HOME=work))
+        times.append(time.monotonic() - start)
+        if r.returncode != 0:
+            raise SystemExit(f"{name} -sf: status {r.returncode}\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
+    faults = []
+    for line in open(os.path.join(work, name + ".out.flt")).read().split("\n")[2:]:
+        f = line.split()
+        if len(f) >= 4:
+            faults.append((int(f[0]), int(f[1]), int(f[3])))
+    m = re.search(r"NUMBER OF VECTORS\s*=\s*(\d+)", r.stdout)
+    return faults, int(m.group(1)) if m else 0, statistics.median(times)
+
+
+def large(circuits, designs, names, repeat):
+    names = names or ["s35932", "s38417", "s38584", "picorv32"]
+    head = (f"{'circuit':9} {'faults':>6} {'det':>6} {'red':>5} {'abt':>4} {'prob':>5} {'eff %':>7} {'logic %':>8} "
+            f"{'vec':>5} {'wall s':>7} | {'ref eff %':>9} {'ref vec':>7} {'ref s':>6} {'ratio':>6}")
+    print(head)
+    print("-" * len(head))
+    for name in names:
+        work = tempfile.mkdtemp(prefix="kyp_refbench_")
+        try:
+            if name.startswith("s"):
+                compile_iscas(os.path.join(circuits, "iscas89"), work, name)
+                gates = gate_count(os.path.join(work, name + ".v"))
+                clock_pin = lambda el, pin, ffs: el > gates and pin > 2  # noqa: E731
+            else:
+                src = os.path.join(designs, name)
+                for f in os.listdir(src):
+                    shutil.copy(os.path.join(src, f), work)
+                subprocess.run(["vlcc", name + "_net.v", "-v", "kyp_yosys_cells.v"], cwd=work, capture_output=True,
+                               check=True)
+                # Two-input cells only: an element with a fault on pin 4 or 5
+                # is a flip-flop (Q, D, CK, SET, CLR).
+                clock_pin = lambda el, pin, ffs: el in ffs and pin > 2  # noqa: E731
+            faults, vec, wall = run_large(work, name, repeat)
+            ffs = {el for el, pin, st in faults if pin >= 4}
+            counts, logic = {}, {}
+            for el, pin, st in faults:
+                counts[st] = counts.get(st, 0) + 1
+                if not clock_pin(el, pin, ffs):
+                    logic[st] = logic.get(st, 0) + 1
+
+            def eff(c):
+                total = sum(c.values())
+                return 100.0 * (c.get(1, 0) + c.get(3, 0)) / total if total else 0.0
+            ref = REFERENCE_LARGE.get(name, (None, None, None))
+            ratio = wall / ref[2] if ref[2] else None
+            print(f"{name:9} {len(faults):6} {counts.get(1, 0):6} {counts.get(3, 0):5} "
+                  f"{counts.get(4, 0) + counts.get(9, 0):4} {counts.get(2, 0):5} {eff(counts):7.3f} {eff(logic):8.3f} "
+                  f"{vec:5} {wall:7.2f} | {fmt(ref[0], '9.3f')} {fmt(ref[1], '7d')} {fmt(ref[2], '6.2f')} "
+                  f"{fmt(ratio, '6.1f')}", flush=True)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
@@ -141,6 +228,9 @@ def main():
     p.add_argument("--build", default=os.path.join(root, "build", "release"))
     p.add_argument("--circuits", default=os.path.join(root, "..", "shared", "circuits"))
     p.add_argument("--nonscan", action="store_true")
+    p.add_argument("--large", action="store_true")
+    p.add_argument("--repeat", type=int, default=1)
+    p.add_argument("--designs", default=os.path.join(root, "..", "shared", "designs"))
     p.add_argument("names", nargs="*")
     a = p.parse_args()
     build = os.path.abspath(a.build)
@@ -149,6 +239,9 @@ def main():
     os.environ["KYP_ROOT"] = os.path.join(build, "kyp")
     os.environ["PATH"] = os.path.join(build, "kyp", "bin") + ":" + os.environ["PATH"]
     circuits = os.path.abspath(a.circuits)
+    if a.large:
+        large(circuits, os.path.abspath(a.designs), a.names, a.repeat)
+        return
     comb = [n for n in a.names if n.startswith("c")]
     seq = [n for n in a.names if n.startswith("s")]
     if comb or not a.names:

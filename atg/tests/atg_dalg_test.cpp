@@ -286,15 +286,30 @@ TEST_F(DalgModel, BackwardAndForwardConflicts) {
 TEST_F(DalgModel, QueueMergesInOrderWithoutDuplicates) {
   // 1 feeds 2, 3 (twice) and 4; 5 feeds 3 and 6.
   build({{ATG_PI_GATE, {}}, {BUF, {1}}, {AND_GATE, {1, 1, 5}}, {BUF, {1}}, {ATG_PI_GATE, {}}, {BUF, {5}}}, 6);
+  auto drain = [] {
+    std::vector<int> q;
+    for (int g = dalg_modin_pop(); g >= 0; g = dalg_modin_pop()) q.push_back(g);
+    EXPECT_TRUE(dalg_modin_empty());
+    return q;
+  };
   aug_modin(5, -1);
   aug_modin(1, 2);
-  std::vector<int> q;
-  for (mod_link* m = modin; m != nullptr; m = m->next) q.push_back(m->gate);
-  EXPECT_EQ(q, (std::vector<int>{3, 4, 6}));
+  EXPECT_FALSE(dalg_modin_empty());
+  EXPECT_EQ(drain(), (std::vector<int>{3, 4, 6}));
+  aug_modin(5, -1);
+  aug_modin(1, 2);
   remove_from_modin(4);
-  q.clear();
-  for (mod_link* m = modin; m != nullptr; m = m->next) q.push_back(m->gate);
-  EXPECT_EQ(q, (std::vector<int>{3, 6}));
+  EXPECT_EQ(drain(), (std::vector<int>{3, 6}));
+  // A gate taken off and queued again is taken once, in its place.
+  aug_modin(1, 2);
+  remove_from_modin(4);
+  aug_modin(1, 2);
+  aug_modin(5, -1);
+  EXPECT_EQ(drain(), (std::vector<int>{3, 4, 6}));
+  aug_modin(1, -1);
+  empty_dalg_modin();
+  EXPECT_TRUE(dalg_modin_empty());
+  EXPECT_EQ(dalg_modin_pop(), -1);
 }
 
 TEST_F(DalgModel, FrontierStepAppliedAndRevertedLeavesTheFrontier) {

@@ -91,6 +91,43 @@ TEST_P(AtgEndToEndIscas85, Iscas85CircuitsAgainstReplayAndProofs) {
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          atg_test::circuit_name);
 
+// c6288, the 16-bit array multiplier, as above but with ABC's equivalence
+// check as the proof of each UNDETECTABLE fault (one SAT call on the whole
+// miter of a multiplier does not end in useful time; ABC's SAT sweeping
+// merges the two copies' equal nodes first). The checks are cut into six
+// parts, each with a run of its own; the first also replays in kyp_vozo.
+class AtgEndToEndC6288 : public AtgEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgEndToEndC6288, MultiplierAgainstReplayAndProofs) {
+  const std::string m = GetParam().circuit;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  RunResult first;
+  std::map<fault_key, int> got;
+  ASSERT_NO_FATAL_FAILURE(run_twice(dir, m, {}, first, got));
+  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_run_oracle.py"), m + ".v", m + ".tvc",
+                                   m + ".out.flt", "atg.out", "--negative", "20", "--abc"};
+  for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
+  const RunResult oracle = run_in(dir, argv);
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  // Every fault is settled: detected or proven redundant.
+  int settled = 0;
+  for (const auto& [key, status] : got) settled += status == 1 || status == 3 ? 1 : 0;
+  EXPECT_GE(settled * 10000, static_cast<int>(got.size()) * 9985) << settled << " of " << got.size();
+  // The replay with the activity limits off, as kyp_atg simulates its kept
+  // vectors: the multiplier's faults are active enough to be dropped there.
+  if (GetParam().part == 0) {
+    int detected = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        atg_test::expect_replay_detects(dir, m, got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
+    EXPECT_GT(detected, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC6288, testing::ValuesIn(atg_test::circuit_parts({{"c6288", 6}})),
+                         atg_test::circuit_part_name);
+
 // c432 from the lowest element up: the equivalence classes of NAND2_113.Z
 // and NAND2_134.Z stuck-at-1 (each with its NAND2 inputs stuck-at-0 and
 // NAND4_143.C or .D stuck-at-1) are targeted through the NAND2 outputs

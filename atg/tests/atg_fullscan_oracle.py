@@ -3,6 +3,7 @@
 circuit against Yosys proofs on the circuit's combinational view.
 
 Usage: atg_fullscan_oracle.py <circuit.v> <model.out.flt> <stdout> [--sample N] [--seed S] [--part K/N] [--settled]
+                               [--undetectable-sample N] [--abc]
 
 The combinational view is built from the netlist: each flip-flop's output
 becomes a pseudo input (buffered onto its net) and its data net a pseudo
@@ -18,7 +19,11 @@ source order, then the flip-flops in source order; every "Fault origin:"
 line of the run must agree.
 
   UNDETECTABLE (3)  the miter of the view against the faulty copy is
-                    proven equivalent (`sat -prove trigger 0`);
+                    proven equivalent (`sat -prove trigger 0`); with
+                    --undetectable-sample N only a seeded sample of N (the
+                    large circuits, whose every proof would take hours);
+                    with --abc every proof is ABC's equivalence check of
+                    the view against the faulty copy instead (`cec`);
   DETECTED (1)      for a seeded sample of N, the same proof fails;
   other statuses    a sample of N is tried and the testable ones counted.
 
@@ -39,6 +44,9 @@ import subprocess
 import sys
 import tempfile
 import os
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atg_run_oracle import abc_proven_untestable  # noqa: E402
 
 GATES = ("and", "nand", "or", "nor", "xor", "xnor", "not", "buf")
 NAMES = {0: "UNDETECTED", 1: "DETECTED", 2: "PROBABLE", 3: "UNDETECTABLE", 9: "ATG_WONT"}
@@ -110,6 +118,12 @@ def write(module, vin, vout, wires, gates, fault=None):
 
 
 def redundant(vin, vout, wires, gates, fault):
+    if "--abc" in sys.argv:
+        # ABC's equivalence check of the view against its faulty copy.
+        circuit = ("view", vin, vout, {}, [(g[0], g[2], g[3]) for g in gates])
+        k, pin, v = fault
+        site = (gates[k][2], None, v, None) if pin == 1 else (gates[k][2], pin - 2, v, k)
+        return abc_proven_untestable(circuit, site)
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "m.v")
         with open(path, "w") as f:
@@ -190,7 +204,11 @@ def main():
         else:
             errors.append(f"UNDETECTABLE fault {inst} pin {pin} SA{v} has no site in the view")
     proven = 0
-    for el, pin, v, site in by_status.get(3, []):
+    undetectable = by_status.get(3, [])
+    if "--undetectable-sample" in sys.argv:
+        n = int(sys.argv[sys.argv.index("--undetectable-sample") + 1])
+        undetectable = random.Random(seed + 1).sample(undetectable, min(n, len(undetectable)))
+    for el, pin, v, site in undetectable:
         if not mine():
             continue
         if not redundant(vin, vout, wires, vgates, site):

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,94 @@ INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanEndToEnd,
                               {"s344", 1}, {"s349", 1}, {"s382", 1}, {"s386", 1}, {"s400", 1}, {"s420", 1},
                               {"s444", 1}, {"s510", 1}, {"s526", 1}, {"s641", 1}, {"s713", 2}, {"s820", 1},
                               {"s832", 1}, {"s953", 1}})),
+                         atg_test::circuit_part_name);
+
+// Writes dir/slice.flt: part c.part of m.flt cut by splitfaults into
+// c.parts random parts (seed 7).
+void write_slice(const TempDir& dir, const std::string& m, const atg_test::CircuitPart& c) {
+  const RunResult r = run_in(dir, {kyp::test::bin("splitfaults"), "-p", std::to_string(c.parts), "7", m + ".flt", "part"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::copy_file(dir / ("part." + std::to_string(c.part) + ".flt"), dir / "slice.flt");
+}
+
+// kyp_vozo -sf replays m.tvc on the slice (possibly detected faults kept
+// simulated, the activity limits off, as in the run) and detects every
+// fault the run marks DETECTED.
+void expect_slice_replay(const TempDir& dir, const std::string& m) {
+  kyp::test::write_file(dir / "keep.cmd", "keep_probable on\n");
+  int detected = 0;
+  ASSERT_NO_FATAL_FAILURE(atg_test::expect_replay_detects(
+      dir, m, atg_test::fault_statuses(dir / (m + ".out.flt")),
+      {"-fault_file", "slice.flt", "-hypertrophic", "0", "-hyperactive", "0", "-sf", "-init_file", "keep.cmd"},
+      &detected));
+  EXPECT_GT(detected, 0);
+}
+
+// The large shared ISCAS-89 circuits with -sf, each run on a slice of its
+// fault list (random parts, -fault_file), so that a case
+// stays well under a minute: every fault with a site in the combinational
+// view is settled, a seeded sample of UNDETECTABLE faults is redundant
+// there and one of DETECTED faults testable (ABC's equivalence check: a
+// Yosys SAT call on a view of this size takes about a minute), and
+// kyp_vozo -sf replays the vectors on the slice and detects every DETECTED
+// fault.
+class AtgFullScanLarge : public AtgInitScanEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgFullScanLarge, SliceVerdictsAgainstTheViewAndTheReplay) {
+  const atg_test::CircuitPart& c = GetParam();
+  const std::string m = c.circuit;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  ASSERT_NO_FATAL_FAILURE(write_slice(dir, m, c));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  kyp::test::write_file(dir / "atg.out", r.out);
+  const RunResult oracle =
+      run_in(dir, {"python3", atg_test::oracle("atg_fullscan_oracle.py"), m + ".v", m + ".out.flt", "atg.out", "--sample",
+                   "3", "--seed", "7", "--settled", "--undetectable-sample", "10", "--abc"});
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << "[ " << m << " part " << c.part << " ] " << oracle.out;
+  ASSERT_NO_FATAL_FAILURE(expect_slice_replay(dir, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgFullScanLarge,
+                         testing::ValuesIn(atg_test::circuit_parts({{"s35932", 10}, {"s38584", 16}})),
+                         atg_test::circuit_part_name);
+
+// The shared RISC-V core (Yosys gate cells, 1,597 flip-flops) with -sf, on
+// slices of its fault list as above: every fault but the flip-flops' clock,
+// set and clear pins is settled (detected, proven redundant or given up at
+// a limit; the fault simulation's hyperactive drops apart), and kyp_vozo
+// -sf replays every DETECTED fault. Its cells are two-input gates, so an
+// element with a fault on pin 4 or 5 is a flip-flop (Q, D, CK, SET, CLR).
+class AtgFullScanPicorv32 : public AtgInitScanEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgFullScanPicorv32, SliceSettledAndReplayed) {
+  const fs::path src = circuits.parent_path() / "designs" / "picorv32";
+  if (!fs::exists(src / "picorv32_net.v")) GTEST_SKIP() << "no " << src;
+  TempDir dir;
+  for (const char* f : {"picorv32_net.v", "kyp_yosys_cells.v"}) fs::copy_file(src / f, dir / f);
+  const RunResult vlcc = run_in(dir, {kyp::test::bin("vlcc"), "picorv32_net.v", "-v", "kyp_yosys_cells.v"});
+  ASSERT_EQ(vlcc.status, 0) << vlcc.out << vlcc.err;
+  const std::string m = "picorv32";
+  ASSERT_NO_FATAL_FAILURE(write_slice(dir, m, GetParam()));
+  const RunResult r = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null", "-fault_file", "slice.flt"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  const auto statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  std::set<int> flip_flops;  // from the whole list: a slice may hold no pin 4 or 5 of one
+  for (const auto& [key, status] : atg_test::fault_statuses(dir / (m + ".flt")))
+    if (std::get<1>(key) >= 4) flip_flops.insert(std::get<0>(key));
+  EXPECT_FALSE(flip_flops.empty());
+  for (const auto& [key, status] : statuses) {
+    const auto [element, pin, stuck] = key;
+    if (flip_flops.count(element) != 0 && pin >= 3) continue;
+    EXPECT_TRUE(status == 1 || status == 3 || status == 4 || status == 5)
+        << "fault " << element << " " << pin << " " << stuck << " is left with status " << status;
+  }
+  ASSERT_NO_FATAL_FAILURE(expect_slice_replay(dir, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, AtgFullScanPicorv32, testing::ValuesIn(atg_test::circuit_parts({{"picorv32", 16}})),
                          atg_test::circuit_part_name);
 
 // An inverter beside two flip-flops whose input nothing drives and whose

@@ -2,7 +2,7 @@
 """Checks a kyp_atg run on a gate-level Verilog circuit independently of the
 generator's code.
 
-    atg_run_oracle.py <circuit.v> <model.tvc> <model.out.flt> <stdout> [--negative N]
+    atg_run_oracle.py <circuit.v> <model.tvc> <model.out.flt> <stdout> [--negative N] [--abc] [--part K/N]
     atg_run_oracle.py --consis <circuit.v> <probe --consis output>
 
 Elements are the circuit's gate instances in source order (element 1 the
@@ -18,6 +18,15 @@ standard output must name the instance this numbering gives.
   UNDETECTABLE (3)  proven by a Yosys miter of the circuit against the
                     faulty copy;
   --negative N      the same proof must fail for the first N detected faults.
+  --abc             the proofs are ABC's combinational equivalence check
+                    (`cec`) of the circuit against the faulty copy, both
+                    written as BLIF here, instead of the Yosys miter: SAT
+                    sweeping settles a deep arithmetic circuit (c6288) that
+                    one SAT call on the whole miter does not.
+  --part K/N        only the DETECTED and UNDETECTABLE faults whose rank in
+                    the list is K modulo N are checked (the counts cover
+                    every fault): the N parts together check what one run
+                    checks.
 
 The counts "NUMBER OF FAULTS DETECTED" and "NUMBER OF UNDETECTABLE" of the
 standard output must agree with the fault list. Prints "checked <detected>
@@ -28,10 +37,12 @@ probe's "consis <net> <value> <result> <inputs> unmarked <n>" lines): each
 input cube, simulated three-valued, gives the net its value; each FAIL is
 proven by Yosys (`sat -prove <net> <other value>`); n is 0.
 """
+import itertools
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atg_dalg_oracle import GATES, parse, proven_untestable  # noqa: E402
@@ -125,6 +136,70 @@ def simulate(gates, seq, inputs, outputs, vecs, full, fault=None):
     return [val.get(o, (0, 0)) for o in outputs] if outputs is not None else val
 
 
+def blif(circuit, site, dest, model):
+    """Writes the circuit of simple gates as BLIF, with the stuck-at fault
+    site (out net, input index or None, stuck value, gate index) injected when
+    given: an output fault sticks the net, an input fault only that
+    connection."""
+    name, inputs, outputs, kinds, gates = circuit[:5]
+    nets = {}
+
+    def net(n):
+        if re.match(r"1'b[01]$", n):
+            return "const" + n[-1]
+        return nets.setdefault(n, "n" + str(len(nets)))
+
+    lines = [f".model {model}", ".inputs " + " ".join(net(i) for i in inputs),
+             ".outputs " + " ".join("o" + str(k) for k in range(len(outputs))),
+             ".names const0", ".names const1", "1"]
+    stuck_out = site[0] if site is not None and site[1] is None else None
+    for k, (kind, out, ins) in enumerate(gates):
+        src = []
+        for j, n in enumerate(ins):
+            if site is not None and site[1] is not None and site[3] == k and site[1] == j:
+                src.append("const" + str(site[2]))
+            else:
+                src.append(net(n))
+        o = net(out) + ("_g" if out == stuck_out else "")
+        n_in = len(src)
+        rows = []
+        if kind in ("and", "nand"):
+            rows = ["1" * n_in + " 1"]
+        elif kind in ("or", "nor"):
+            rows = ["-" * j + "1" + "-" * (n_in - j - 1) + " 1" for j in range(n_in)]
+        elif kind in ("xor", "xnor"):
+            rows = ["".join(b) + " 1" for b in itertools.product("01", repeat=n_in) if b.count("1") % 2 == 1]
+        else:  # buf, not
+            rows = ["1 1"]
+        if kind in ("nand", "nor", "xnor", "not"):
+            # The complement: the rows of the zero set.
+            on = set(r[:-2] for r in rows)
+            cubes = ["".join(b) for b in itertools.product("01", repeat=n_in)]
+            rows = [c + " 1" for c in cubes if not any(all(x == "-" or x == y for x, y in zip(r, c)) for r in on)]
+        lines.append(".names " + " ".join(src) + " " + o)
+        lines += rows
+    if stuck_out is not None:
+        lines += [f".names {net(stuck_out)}"] + (["1"] if site[2] == 1 else [])
+    for k, o in enumerate(outputs):
+        lines += [f".names {net(o)} o{k}", "1 1"]
+    lines.append(".end")
+    open(dest, "w").write("\n".join(lines) + "\n")
+
+
+def abc_proven_untestable(circuit, site):
+    """ABC's equivalence check of the circuit against the faulty copy."""
+    with tempfile.TemporaryDirectory() as tmp:
+        good, bad = os.path.join(tmp, "g.blif"), os.path.join(tmp, "f.blif")
+        blif(circuit, None, good, "g")
+        blif(circuit, site, bad, "f")
+        r = subprocess.run(["berkeley-abc", "-c", f"cec {good} {bad}"], capture_output=True, text=True)
+        if "Networks are equivalent" in r.stdout:
+            return True
+        if "Networks are NOT EQUIVALENT" in r.stdout:
+            return False
+        raise SystemExit("abc gave no verdict:\n" + r.stdout[-2000:] + r.stderr[-2000:])
+
+
 def never_takes(vpath, name, net, v):
     """Yosys proof that the net never takes the value v."""
     script = f"read_verilog {vpath}; proc; hierarchy -top {name}; sat -prove {net} {1 - v} {name}"
@@ -188,6 +263,22 @@ def main():
     full = (1 << len(vecs)) - 1
     seq = topo(gates, inputs)
     good = simulate(gates, seq, inputs, outputs, vecs, full)
+    use_abc = "--abc" in sys.argv
+    part, parts = 0, 1
+    if "--part" in sys.argv:
+        part, parts = map(int, sys.argv[sys.argv.index("--part") + 1].split("/"))
+    rank = 0
+    circuit = [name, inputs, outputs, kinds, gates]
+
+    def untestable(site):
+        return abc_proven_untestable(circuit, site) if use_abc else proven_untestable(vpath, circuit, site)
+
+    def mine():
+        # This part's turn among the checked faults, in the list's order.
+        nonlocal rank
+        rank += 1
+        return (rank - 1) % parts == part
+
     detected = undetectable = checked_neg = 0
     for line in open(flt):
         f = line.split()
@@ -199,6 +290,13 @@ def main():
         kind, out, ins = gates[e - 1]
         site = (out, None, stuck, None) if pin == 1 else (out, pin - 2, stuck, e - 1)
         label = f"{names[e - 1]} pin {pin} stuck-at {stuck}"
+        if not mine():
+            if status == 1:
+                detected += 1
+                checked_neg += 1 if checked_neg < negative else 0
+            else:
+                undetectable += 1
+            continue
         if status == 1:
             detected += 1
             bad = simulate(gates, seq, inputs, outputs, vecs, full, site)
@@ -206,11 +304,11 @@ def main():
                 errors.append(f"{label}: marked DETECTED, the vectors do not detect it")
             elif checked_neg < negative:
                 checked_neg += 1
-                if proven_untestable(vpath, [name, inputs, outputs, kinds, gates], site):
+                if untestable(site):
                     errors.append(f"{label}: detected, yet the proof of untestability holds")
         else:
             undetectable += 1
-            if not proven_untestable(vpath, [name, inputs, outputs, kinds, gates], site):
+            if not untestable(site):
                 errors.append(f"{label}: marked UNDETECTABLE but it is testable")
     m = re.search(r"NUMBER OF FAULTS DETECTED\s*=\s*(\d+)", out_text)
     if not m or int(m.group(1)) != detected:
