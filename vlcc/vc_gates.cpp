@@ -47,6 +47,8 @@ constexpr vc_gate_descr kKypGates[VC_KYPGATETAB_SIZE] = {
     {"wired_reg", 37, 3, 0, 0, 1, -1, 0, 0},
     {"wired_tri0", 40, 3, 0, 0, 1, -1, 0, 0},
     {"wired_tri1", 41, 3, 0, 0, 1, -1, 0, 0},
+    {"wired_f0", 38, 3, 0, 0, 1, -1, 0, 0},
+    {"wired_f1", 39, 3, 0, 0, 1, -1, 0, 0},
     {"ram", 65, 2, 2, 0, 1, -1, 0, 0},
     {"mpram", 66, 2, 2, 0, 1, -1, 0, 0},
     {"cram", 67, 2, 2, 0, 1, -1, 0, 0},
@@ -57,6 +59,8 @@ constexpr vc_gate_descr kKypGates[VC_KYPGATETAB_SIZE] = {
     {"tsi", 32, 3, 2, 0, 1, 2, 0, 0},
     {"tsb", 31, 3, 2, 0, 1, 2, 0, 0},
     {"memcell", 50, 2, 2, 0, 1, 1, 0, 0},
+    {"nand_latch", 46, 2, 2, 0, 1, 2, 0, 0},
+    {"nor_latch", 47, 2, 2, 0, 1, 2, 0, 0},
 };
 
 dict* gatetab = nullptr;

@@ -29,7 +29,7 @@ struct vc_gate_descr {
 
 // Number of entries of gatetab and of kypgatetab.
 inline constexpr int VC_GATETAB_SIZE = 26;
-inline constexpr int VC_KYPGATETAB_SIZE = 16;
+inline constexpr int VC_KYPGATETAB_SIZE = 20;
 
 // Fills `gatetab` and `kypgatetab` (once per run, at start-up; later calls
 // change nothing).

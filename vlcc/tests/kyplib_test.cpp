@@ -40,7 +40,8 @@ TEST(KypLib, BlocksNameSuitePrimitivesAndCoverTheGateTable) {
     EXPECT_TRUE(named.count(vc::get_kypgate(i)->name)) << vc::get_kypgate(i)->name;
   }
   for (const char* model : {"primitive kyp_dff1 (Q, D, CK, SET, CLR);",
-                            "primitive kyp_dlatch (Q, D, EN, SET, CLR);"}) {
+                            "primitive kyp_dlatch (Q, D, EN, SET, CLR);",
+                            "primitive kyp_nand_latch (Q, SET, CLR);", "primitive kyp_nor_latch (Q, SET, CLR);"}) {
     EXPECT_NE(lib.find(model), std::string::npos) << model;
   }
 }
@@ -61,15 +62,21 @@ TEST(KypLib, ModelsSimulateAsThePrimitives) {
   }
   kyp::test::write_file(dir / "lib.v", lib);
   // Clocked capture, asynchronous set and clear (active at 0), transparent
-  // latch, memory cell holding on a floating input, wired-and.
+  // latch, memory cell holding on a floating input, wired-and, the set/reset
+  // latches (nand: active at 0, SET wins; nor: active at 1, CLR wins), the
+  // wired nets floating to 0 and 1.
   kyp::test::write_file(dir / "tb.v", R"(
 module tb;
-  reg d, ck, s, c, en, w1, w2;
-  wire q, l, m, wa;
+  reg d, ck, s, c, en, w1, w2, s2, c2;
+  wire q, l, m, wa, na, no, f0, f1;
   kyp_dff1 ff (q, d, ck, s, c);
   kyp_dlatch la (l, d, en, s, c);
   kyp_memcell mc (m, d);
   kyp_wired_and wand1 (wa, {w1, w2});
+  kyp_nand_latch nal (na, s2, c2);
+  kyp_nor_latch nol (no, s2, c2);
+  kyp_wired_f0 wf0 (f0, {w1, w2});
+  kyp_wired_f1 wf1 (f1, {w1, w2});
   initial begin
     s = 1; c = 0; d = 1; ck = 0; en = 0; w1 = 1; w2 = 1;
     #1 $display("clear %b %b", q, l);
@@ -81,6 +88,12 @@ module tb;
     d = 1; #1 $display("latch %b %b", l, m);
     d = 1'bz; #1 $display("float %b", m);
     w2 = 0; #1 $display("wand %b", wa);
+    s2 = 0; c2 = 1; #1 $display("sr %b %b", na, no);
+    s2 = 1; #1 $display("sr %b %b", na, no);
+    c2 = 0; #1 $display("sr %b %b", na, no);
+    s2 = 0; #1 $display("sr %b %b", na, no);
+    w1 = 1'bz; w2 = 1'bz; #1 $display("float %b %b", f0, f1);
+    w2 = 1; #1 $display("drive %b %b", f0, f1);
     $finish;
   end
 endmodule
@@ -91,7 +104,7 @@ endmodule
   auto sim = kyp::test::run({"vvp", "-n", (dir / "sim").string()});
   ASSERT_EQ(sim.status, 0) << sim.err;
   EXPECT_NE(sim.out.find("clear 0 0\nrise 1\nhold 1\nrise 0\nset 1 1\nlatch 0\nlatch 1 1\n"
-                         "float 1\nwand 0\n"),
+                         "float 1\nwand 0\nsr 1 0\nsr 1 0\nsr 0 1\nsr 1 1\nfloat 0 1\ndrive 1 1\n"),
             std::string::npos)
       << sim.out;
 }

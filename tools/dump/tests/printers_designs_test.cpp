@@ -4,6 +4,10 @@
 // recompiles to the same .ckt, .nnm (and .prm) bytes, and Icarus Verilog
 // gives the same outputs for the source and the printed netlist over seeded
 // random input sequences.
+#include <cctype>
+#include <random>
+#include <sstream>
+
 #include "tools/dump/tests/dump_test_util.h"
 
 namespace {
@@ -122,59 +126,225 @@ TEST(PrintersDesigns, WiredGateWithUndrivenInputStays) {
       << r.out;
 }
 
-// A circuit compiled from VHDL with a wired net of tri-state drivers, a
-// delay element and a flip-flop, printed by vlogdump without -r: the text
-// names WIRED_BUS, KYP_DEL and KYP_DFF1, which vlcc reads back with its
-// installed library alone, and which Icarus Verilog simulates with the
-// installed kyp_models.v as the hand-written Verilog of the same netlist
-// does.
-TEST(PrintersDesigns, VhdlCircuitPrintsWithTheInstalledModels) {
-  if (kyp::test::run({"sh", "-c", "command -v iverilog && command -v vvp"}).status != 0)
-    GTEST_SKIP() << "Icarus Verilog is not installed";
-  kyp::test::TempDir dir;
-  kyp::test::write_file(dir / "wb.vhd",
-                        "entity wb is\n"
-                        "  port (a, b, e1, e2, d, ck, sn : in std_logic; y, q, w : out std_logic);\n"
-                        "end wb;\n"
-                        "architecture s of wb is\n"
-                        "  signal n : std_logic;\n"
-                        "begin\n"
-                        "  t1 : BUFIF1 port map (n, a, e1);\n"
-                        "  t2 : BUFIF0 port map (n, b, e2);\n"
-                        "  o : BUF port map (y, n);\n"
-                        "  f : DFF1 port map (q, d, ck, sn, '1');\n"
-                        "  w <= a;\n"
-                        "end s;\n");
-  auto r = dumptest::vhcc(dir.path(), "wb.vhd");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = dumptest::print_to(dir.path(), "vlogdump", {"wb"}, dir / "printed.v");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string printed = kyp::test::read_file(dir / "printed.v");
-  for (const char* name : {"WIRED_BUS", "KYP_DEL", "KYP_DFF1"})
-    EXPECT_NE(printed.find(name), std::string::npos) << name << "\n" << printed;
+// Circuits holding the suite's own primitives, printed by vlogdump without
+// -r: the text names them as the installed library does, vlcc reads it back
+// with that library alone, kyp_lsim gives the recompiled circuit the same
+// outputs as the original over the same vectors (one input changing per
+// vector), and Icarus Verilog with the installed kyp_models.v gives them
+// too. VHDL circuits come from vhcc and flatr, whose option picks the wired
+// type of a resolved net; flatr refuses the set/reset latches, which come
+// from a circuit file laid out as vhcc writes them and from vlcc itself.
+struct PrintedCase {
+  const char* name;
+  const char* vhdl;                // compiled by vhcc -x, then flatr with `flatr`
+  std::vector<std::string> flatr;
+  const char* verilog;             // or compiled by vlcc: the round trip keeps the bytes
+  const char* ckt;                 // or written by ckt_write.py
+  std::vector<std::string> inputs, outputs;  // the printed port names
+  std::vector<std::string> printed;          // primitive names the print holds
+  const char* source;  // hand-written Verilog of the same netlist for Icarus, or null
+};
 
-  fs::create_directory(dir / "again");
-  fs::copy_file(dir / "printed.v", dir / "again" / "wb.v");
-  r = dumptest::tool(dir / "again", "vlcc", {"wb.v"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists(dir / "again" / "wb.ckt"));
+constexpr const char* kTristateBus =
+    "entity wf is\n"
+    "  port (a, b, e1, e2 : in std_logic; y : out std_logic);\n"
+    "end wf;\n"
+    "architecture s of wf is\n"
+    "  signal n : std_logic;\n"
+    "begin\n"
+    "  t1 : BUFIF1 port map (n, a, e1);\n"
+    "  t2 : BUFIF0 port map (n, b, e2);\n"
+    "  o : BUF port map (y, n);\n"
+    "end s;\n";
 
-  const std::string models = kyp::test::read_file(kyp::test::kyp_root() / "lib" / "verilog" / "kyp_models.v");
-  // The models first: the comparison reads the ports after "module wb";
-  // the names are those of the VHDL circuit (upper case).
-  kyp::test::write_file(dir / "source.v",
-                        models +
-                        "module wb (A, B, E1, E2, D, CK, SN, Y, Q, W);\n"
-                        "  input A, B, E1, E2, D, CK, SN;\n  output Y, Q, W;\n  tri N;\n"
-                        "  bufif1 (N, A, E1);\n  bufif0 (N, B, E2);\n  buf (Y, N);\n"
-                        "  KYP_DFF1 f (Q, D, CK, SN, 1'b1);\n  buf (W, A);\n"
-                        "endmodule\n");
-  kyp::test::write_file(dir / "models.v", models + printed);
-  for (const char* seed : {"1", "2"}) {
-    auto s = dumptest::python(dir.path(), "sim_compare.py",
-                              {dir.path().string(), (dir / "source.v").string(), (dir / "models.v").string(), "wb",
-                               seed, "300"});
-    EXPECT_EQ(s.status, 0) << s.out << s.err;
+const PrintedCase kPrintedCases[] = {
+    {"wb",
+     "entity wb is\n"
+     "  port (a, b, e1, e2, d, ck, sn : in std_logic; y, q, w : out std_logic);\n"
+     "end wb;\n"
+     "architecture s of wb is\n"
+     "  signal n : std_logic;\n"
+     "begin\n"
+     "  t1 : BUFIF1 port map (n, a, e1);\n"
+     "  t2 : BUFIF0 port map (n, b, e2);\n"
+     "  o : BUF port map (y, n);\n"
+     "  f : DFF1 port map (q, d, ck, sn, '1');\n"
+     "  w <= a;\n"
+     "end s;\n",
+     {},
+     nullptr,
+     nullptr,
+     {"A", "B", "E1", "E2", "D", "CK", "SN"},
+     {"Y", "Q", "W"},
+     {"WIRED_BUS", "KYP_DEL", "KYP_DFF1"},
+     "module wb (A, B, E1, E2, D, CK, SN, Y, Q, W);\n"
+     "  input A, B, E1, E2, D, CK, SN;\n  output Y, Q, W;\n  tri N;\n"
+     "  bufif1 (N, A, E1);\n  bufif0 (N, B, E2);\n  buf (Y, N);\n"
+     "  KYP_DFF1 f (Q, D, CK, SN, 1'b1);\n  buf (W, A);\n"
+     "endmodule\n"},
+    {"wf", kTristateBus, {"-t", "ttl"}, nullptr, nullptr, {"A", "B", "E1", "E2"}, {"Y"}, {"WIRED_F1 "}, nullptr},
+    {"wf", kTristateBus, {"-r", "0"}, nullptr, nullptr, {"A", "B", "E1", "E2"}, {"Y"}, {"WIRED_F0 "}, nullptr},
+    {"lt", nullptr, {},
+     "module lt(s, c, q, r);\n  input s, c;\n  output q, r;\n"
+     "  KYP_NAND_LATCH na (q, s, c);\n  KYP_NOR_LATCH no (r, s, c);\nendmodule\n",
+     nullptr, {"s", "c"}, {"q", "r"}, {"KYP_NAND_LATCH ", "KYP_NOR_LATCH "}, nullptr},
+    {"lv", nullptr, {}, nullptr,
+     R"({"flags": 0, "outputs": 2, "inputs": 2, "ports": [[1, 1], [2, 2], [3, 3], [4, 4]],
+         "nets": [["Q", 0], ["R", 0], ["S", 0], ["C", 0]],
+         "elements": [
+           {"name": "NA", "type": 46, "pins": [[1, 1], [2, 3], [2, 4]], "words": [1, 2, 0, 0, 0, 6, 6]},
+           {"name": "NO", "type": 47, "pins": [[1, 2], [2, 3], [2, 4]], "words": [2, 1, 0, 0, 0, 6, 6]}]})",
+     {"S", "C"}, {"Q", "R"}, {"KYP_NAND_LATCH ", "KYP_NOR_LATCH "}, nullptr},
+};
+
+// Vectors from all 0, each changing one input.
+std::vector<std::string> one_change_vectors(size_t inputs, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> vectors{std::string(inputs, '0')};
+  while (static_cast<int>(vectors.size()) < count) {
+    std::string v = vectors.back();
+    char& bit = v[random() % inputs];
+    bit = bit == '0' ? '1' : '0';
+    vectors.push_back(v);
+  }
+  return vectors;
+}
+
+// kyp_lsim on `model` in `dir` over `vectors`: the print file's head in
+// upper case and, per vector, the output values (the state before the
+// first vector left out).
+std::pair<std::string, std::vector<std::string>> lsim_outputs(const fs::path& dir, const std::string& model,
+                                                              const PrintedCase& c,
+                                                              const std::vector<std::string>& vectors) {
+  std::string vec, ord;
+  for (const auto& in : c.inputs) vec += in + " ";
+  vec += "\n";
+  for (const auto& v : vectors) vec += v + "\n";
+  for (const auto& out : c.outputs) ord += out + " ";
+  kyp::test::write_file(dir / (model + ".vec"), vec);
+  kyp::test::write_file(dir / (model + ".ord"), ord + "\n");
+  const auto r = dumptest::tool(dir, "kyp_lsim", {model, "-spt", "out.spt", "-log_file", "null"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string head;
+  std::vector<std::string> rows;
+  std::stringstream in(fs::exists(dir / "out.spt") ? kyp::test::read_file(dir / "out.spt") : std::string());
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("--", 0) == 0) {
+      std::transform(line.begin(), line.end(), line.begin(), [](unsigned char ch) { return std::toupper(ch); });
+      head += line + "\n";
+      continue;
+    }
+    std::stringstream fields(line);
+    std::string number, time, value, values;
+    fields >> number >> time;
+    while (fields >> value) values += value;
+    rows.push_back(values);
+  }
+  if (!rows.empty()) rows.erase(rows.begin());
+  return {head, rows};
+}
+
+// Icarus Verilog on the print with the installed models over `vectors`:
+// the output values after each vector, in upper case.
+std::vector<std::string> icarus_outputs(const fs::path& dir, const std::string& model, const PrintedCase& c,
+                                        const std::vector<std::string>& vectors) {
+  std::string tb = "module tb;\n";
+  std::string connections, format, outputs;
+  for (const auto& in : c.inputs) {
+    tb += "  reg " + in + ";\n";
+    connections += (connections.empty() ? "." : ", .") + in + "(" + in + ")";
+  }
+  for (const auto& out : c.outputs) {
+    tb += "  wire " + out + ";\n";
+    connections += ", ." + out + "(" + out + ")";
+    format += "%b";
+    outputs += ", " + out;
+  }
+  tb += "  " + model + " dut (" + connections + ");\n  initial begin\n";
+  for (const auto& v : vectors) {
+    tb += "   ";
+    for (size_t i = 0; i < c.inputs.size(); ++i) tb += " " + c.inputs[i] + " = 1'b" + v[i] + ";";
+    tb += " #1000 $display(\"" + format + "\"" + outputs + ");\n";
+  }
+  tb += "    $finish;\n  end\nendmodule\n";
+  kyp::test::write_file(dir / "tb.v", tb);
+  const std::string models = (kyp::test::kyp_root() / "lib" / "verilog" / "kyp_models.v").string();
+  const auto build = kyp::test::run({"iverilog", "-o", (dir / "tb.vvp").string(), models,
+                                     (dir / "printed.v").string(), (dir / "tb.v").string()});
+  EXPECT_EQ(build.status, 0) << build.out << build.err;
+  const auto sim = kyp::test::run({"vvp", "-n", (dir / "tb.vvp").string()});
+  EXPECT_EQ(sim.status, 0) << sim.err;
+  std::vector<std::string> rows;
+  std::stringstream in(sim.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("$finish") != std::string::npos || line.rfind("VCD", 0) == 0) continue;
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST(PrintersDesigns, SuitePrimitivesPrintWithTheInstalledModels) {
+  const bool icarus = kyp::test::run({"sh", "-c", "command -v iverilog && command -v vvp"}).status == 0;
+  for (const PrintedCase& c : kPrintedCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.flatr.empty() ? "" : " flatr " + c.flatr[0] + " " + c.flatr[1]));
+    kyp::test::TempDir dir;
+    const std::string name = c.name;
+    if (c.vhdl) {
+      kyp::test::write_file(dir / (name + ".vhd"), c.vhdl);
+      auto r = dumptest::tool(dir.path(), "vhcc", {"-x", name + ".vhd"});
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      std::vector<std::string> args = c.flatr;
+      args.push_back(name);
+      r = dumptest::tool(dir.path(), "flatr", args);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    } else if (c.verilog) {
+      kyp::test::write_file(dir / (name + ".v"), c.verilog);
+      const auto r = dumptest::tool(dir.path(), "vlcc", {name + ".v"});
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    } else {
+      dumptest::write_ckt(dir.path(), name, c.ckt);
+    }
+    auto r = dumptest::print_to(dir.path(), "vlogdump", {name}, dir / "printed.v");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string printed = kyp::test::read_file(dir / "printed.v");
+    for (const std::string& primitive : c.printed)
+      EXPECT_NE(printed.find(primitive), std::string::npos) << primitive << "\n" << printed;
+
+    fs::create_directory(dir / "again");
+    fs::copy_file(dir / "printed.v", dir / "again" / (name + ".v"));
+    r = dumptest::tool(dir / "again", "vlcc", {name + ".v"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (c.verilog) {
+      for (const char* ext : {".ckt", ".nnm"})
+        EXPECT_EQ(kyp::test::read_file(dir / "again" / (name + ext)), kyp::test::read_file(dir / (name + ext)))
+            << name << ext << " differs after the round trip";
+    }
+
+    const auto vectors = one_change_vectors(c.inputs.size(), 60, 1985);
+    const auto [head, rows] = lsim_outputs(dir.path(), name, c, vectors);
+    const auto [head2, rows2] = lsim_outputs(dir / "again", name, c, vectors);
+    ASSERT_EQ(rows.size(), vectors.size()) << head;
+    EXPECT_EQ(head2, head);
+    EXPECT_EQ(rows2, rows);
+    // Known values on the outputs most of the time.
+    size_t unknown = 0;
+    for (const auto& row : rows) unknown += static_cast<size_t>(std::count(row.begin(), row.end(), 'X'));
+    EXPECT_LT(unknown, rows.size() * c.outputs.size() / 2);
+    if (!icarus) continue;
+    EXPECT_EQ(icarus_outputs(dir.path(), name, c, vectors), rows);
+    if (c.source) {
+      const std::string models = kyp::test::read_file(kyp::test::kyp_root() / "lib" / "verilog" / "kyp_models.v");
+      // The models first: the comparison reads the ports after "module <name>".
+      kyp::test::write_file(dir / "source.v", models + c.source);
+      kyp::test::write_file(dir / "models.v", models + printed);
+      for (const char* seed : {"1", "2"}) {
+        auto s = dumptest::python(dir.path(), "sim_compare.py",
+                                  {dir.path().string(), (dir / "source.v").string(), (dir / "models.v").string(),
+                                   name, seed, "300"});
+        EXPECT_EQ(s.status, 0) << s.out << s.err;
+      }
+    }
   }
 }
 
