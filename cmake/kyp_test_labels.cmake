@@ -42,6 +42,7 @@ set(kyp_slow_tests
   "RvReaderIscas\\..*"
   "Iscas85/DalgIscas\\..*/(c880|c1355)"
   "Iscas/SerialChain\\..*/(c432|s298)"
+  "Iscas/LogicChain\\..*/(c6288|s38584)"
   "Picorv32/PicoOracle\\.SfsimAgreesWithTheCellSimulation/[0-9]+"
   "Browser\\.VcdLookupsOnAnIcarusDump"
   "UdpOracle\\.ConvertedModulesBehaveAsThePrimitives"

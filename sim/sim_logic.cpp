@@ -309,6 +309,17 @@ constexpr logic_strength_table STRGCD =
 constexpr logic_strength_table INV_STRGCD =
     make_strength_table([](int s0, int s1, int v) { return strgcd(s0, s1, v, true); });
 constexpr logic_strength_table BUFF_STRGCD = make_strength_table(buff_strgcd);
+constexpr two_input_gate_table TWO_INPUT_GATE_TABLE = [] {
+  two_input_gate_table t{};
+  for (int k = 0; k < 4; ++k) {
+    const logic_table& gate = k < 2 ? AND_TABLE : OR_TABLE;  // AND, NAND, OR, NOR
+    const logic_strength_table& drive = (k & 1) != 0 ? INV_STRGCD : STRGCD;
+    for (int s = 0; s < 9; ++s)
+      for (int a = 0; a < LOGIC_STATE_COUNT; ++a)
+        for (int b = 0; b < LOGIC_STATE_COUNT; ++b) t[k][s][a][b] = drive[s][gate[a][b]];
+  }
+  return t;
+}();
 constexpr logic_int_row STRENGTH = make_int_row(strength_class);
 
 constexpr logic_int_row DELAY_TABLE = make_int_row([](int a) {

@@ -113,6 +113,11 @@ extern const logic_row WEAK_CMOS_X_TABLE;
 extern const logic_strength_table STRGCD;       // drives the level of the state
 extern const logic_strength_table INV_STRGCD;   // drives the inverted level
 extern const logic_strength_table BUFF_STRGCD;  // keeps floating ends (BUFF, INVF)
+// [type - AND_GATE][drive strength code][input 1][input 2]: the output of
+// a two-input AND, NAND, OR or NOR gate, the gate table and the drive in
+// one look-up (STRGCD or INV_STRGCD of AND_TABLE or OR_TABLE).
+using two_input_gate_table = std::array<std::array<logic_table, 9>, 4>;
+extern const two_input_gate_table TWO_INPUT_GATE_TABLE;
 // The strength class of each state (logic_strength_class).
 extern const logic_int_row STRENGTH;
 

@@ -139,15 +139,15 @@ int cmos(int s, int ng, int pg, int off) {
 // AND, NAND, OR and NOR gates of two inputs, the bulk of gate-level
 // netlists, are evaluated without the type switch (by compute's rules).
 inline bool two_input_gate(const sim_el* el) {
-  return el->inputs == 2 && el->type >= AND_GATE && el->type <= NOR_GATE;
+  // One unsigned comparison: the type's distance from AND_GATE below 4.
+  return el->inputs == 2 && static_cast<uint16_t>(el->type - AND_GATE) < 4u;
 }
-// The tables take the inputs' levels, so AND and OR need not take pin 2's
-// level first as compute does; table and drive are selected without a
-// branch, since the gate types of a netlist come in no order.
+// The combined table takes the inputs' levels, so AND and OR need not take
+// pin 2's level first as compute does; one look-up by type, strength and
+// the two inputs, without a branch on the type, since the gate types of a
+// netlist come in no order.
 inline int two_input_output(const sim_el* el, const sim_el_pin* p) {
-  const logic_table& table = *(el->type <= NAND_GATE ? &AND_TABLE : &OR_TABLE);
-  const logic_strength_table& drive = *((el->type & 1) == (NAND_GATE & 1) ? &INV_STRGCD : &STRGCD);
-  return drive[el->strength][table[p[1].value][p[2].value]];
+  return TWO_INPUT_GATE_TABLE[el->type - AND_GATE][el->strength][p[1].value][p[2].value];
 }
 static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE + 1 == NOR_GATE &&
               (NAND_GATE & 1) == (NOR_GATE & 1) && (AND_GATE & 1) != (NAND_GATE & 1));

@@ -116,8 +116,8 @@ inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim
 // same step taken twice in a row changes nothing the second time but what
 // `events` adds.
 template <bool count>
-inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head, int events = 1) {
-  sim_el* el = &el_array[c.el];
+inline void fanout(sim_el* els, const sim_net_conn& c, uint8_t value, sim_el*& head, int events = 1) {
+  sim_el* el = &els[c.el];
   sim_el_pin& pin = el->pins[c.pin - 1];
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
   if (!pin.sensitive) return;
@@ -133,9 +133,9 @@ inline void fanout(const sim_net_conn& c, uint8_t value, sim_el*& head, int even
 // The connection is picked by its index, without a branch, so that nets of
 // an odd and an even fanout count take the same path.
 template <bool count>
-inline void second_of_pair(const sim_net_conn* conn, bool present, uint8_t value, sim_el*& head) {
+inline void second_of_pair(sim_el* els, const sim_net_conn* conn, bool present, uint8_t value, sim_el*& head) {
   const int i = present;
-  fanout<count>(conn[i], value, head, i);
+  fanout<count>(els, conn[i], value, head, i);
 }
 
 // Nets of more than kAhead / 2 fanouts ask for their fanouts' records
@@ -149,14 +149,14 @@ static_assert(kAhead / 2 == 4, "few_fanouts takes at most two pairs");
 // is whether a second pair follows, where a loop would leave after one,
 // two or three steps as the nets come, which no predictor learns.
 template <bool count>
-[[gnu::always_inline]] inline void few_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+[[gnu::always_inline]] inline void few_fanouts(sim_el* els, const sim_net_conn* conn, int fanouts, uint8_t value) {
   if (fanouts == 0) return;
   sim_el* head = evaluation_list;
-  fanout<count>(conn[0], value, head);
-  second_of_pair<count>(conn, fanouts > 1, value, head);
+  fanout<count>(els, conn[0], value, head);
+  second_of_pair<count>(els, conn, fanouts > 1, value, head);
   if (fanouts > 2) {
-    fanout<count>(conn[2], value, head);
-    second_of_pair<count>(conn + 2, fanouts > 3, value, head);
+    fanout<count>(els, conn[2], value, head);
+    second_of_pair<count>(els, conn + 2, fanouts > 3, value, head);
   }
   evaluation_list = head;
 }
@@ -166,18 +166,18 @@ template <bool count>
 // their turn (the element eight connections ahead, its pin four ahead), so
 // that the misses overlap. A few fanouts overlap their misses without it.
 template <bool count>
-[[gnu::noinline]] void many_fanouts(const sim_net_conn* conn, int fanouts, uint8_t value) {
+[[gnu::noinline]] void many_fanouts(sim_el* els, const sim_net_conn* conn, int fanouts, uint8_t value) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;
-  for (int i = 0; i < warm; ++i) __builtin_prefetch(&el_array[conn[i].el]);
-  for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(el_array[conn[i].el].pins + (conn[i].pin - 1), 1);
+  for (int i = 0; i < warm; ++i) __builtin_prefetch(&els[conn[i].el]);
+  for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(els[conn[i].el].pins + (conn[i].pin - 1), 1);
   sim_el* head = evaluation_list;
   for (int i = 0; i < fanouts; ++i) {
-    if (i + kAhead < fanouts) __builtin_prefetch(&el_array[conn[i + kAhead].el]);
+    if (i + kAhead < fanouts) __builtin_prefetch(&els[conn[i + kAhead].el]);
     if (i + kAhead / 2 < fanouts) {
       const sim_net_conn& c = conn[i + kAhead / 2];
-      __builtin_prefetch(el_array[c.el].pins + (c.pin - 1), 1);
+      __builtin_prefetch(els[c.el].pins + (c.pin - 1), 1);
     }
-    fanout<count>(conn[i], value, head);
+    fanout<count>(els, conn[i], value, head);
   }
   evaluation_list = head;
 }
@@ -212,10 +212,10 @@ inline event_watch current_watch() {
 
 // The common case (a change, at most kAhead / 2 fanouts, nothing watched)
 // stays in this function; everything else is called out of line, so that
-// the common case needs few registers.
+// the common case needs few registers. The caller counts the event in
+// events_executed.
 template <bool watched>
 [[gnu::always_inline]] inline void execute_event(event_link* event, bool count) {
-  ++events_executed;
   const int n = event->net;
   sim_net* net = &net_array[n];
   if (net->pending == event)
@@ -242,27 +242,31 @@ template <bool watched>
     net->change_time = wheel_timestep;
   }
 
+  // The element array is read once here: the byte stores of the pin
+  // values below might, as far as the compiler knows, change el_array.
+  sim_el* const els = el_array;
   const sim_net_conn* conn = net->conn;
   const int fanouts = net->fanouts;
   if (net->drivers) {
     const sim_net_conn& d = conn[fanouts];
-    if (d.el > 0) el_array[d.el].pins[d.pin - 1].value = value;
+    if (d.el > 0) els[d.el].pins[d.pin - 1].value = value;
   }
   if (fanouts > kAhead / 2) {
     if (count)
-      many_fanouts<true>(conn, fanouts, value);
+      many_fanouts<true>(els, conn, fanouts, value);
     else
-      many_fanouts<false>(conn, fanouts, value);
+      many_fanouts<false>(els, conn, fanouts, value);
   } else if (count) {
-    few_fanouts<true>(conn, fanouts, value);
+    few_fanouts<true>(els, conn, fanouts, value);
   } else {
-    few_fanouts<false>(conn, fanouts, value);
+    few_fanouts<false>(els, conn, fanouts, value);
   }
 }
 
 }  // namespace
 
 void update_pins(event_link* event) {
+  ++events_executed;
   const event_watch w = current_watch();
   if (w.options)
     execute_event<true>(event, w.count);
@@ -279,7 +283,10 @@ void sim_apply_chain(event_link* chain) {
   if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
   // Three events ahead the event record is asked for, two ahead its net
   // record, one ahead the net's connection list, each once the record it is
-  // read from has arrived.
+  // read from has arrived. The events executed are counted here and added
+  // to events_executed and events_deleted before the interrupt handler and
+  // at the end (nothing the events call reads the two).
+  uint64_t done = 0;
   for (event_link* e = chain; e != nullptr;) {
     event_link* e3 = e2 != nullptr ? e2->next : nullptr;
     if (e3 != nullptr) {
@@ -297,8 +304,11 @@ void sim_apply_chain(event_link* chain) {
     } else {
       execute_event<false>(e, watch.count);
     }
-    ++events_deleted;
+    ++done;
     if (sim_interrupt_trapped_flag) {
+      events_executed += done;
+      events_deleted += done;
+      done = 0;
       sim_interrupt_handler();
       watch = current_watch();
     }
@@ -307,6 +317,8 @@ void sim_apply_chain(event_link* chain) {
     e1 = e2;
     e2 = e3;
   }
+  events_executed += done;
+  events_deleted += done;
   tail->next = event_link_pool;
   event_link_pool = chain;
 }

@@ -7,11 +7,15 @@
 //   them, and c6288 (from the folder, else a 16 x 16 NOR array multiplier
 //   of its size made by chain_oracle.py, whose zero-delay paths glitch the
 //   same way). Each simulator runs $KYP_CHAIN_BENCH_REPS times (default 3),
-//   alternating; the medians, cycles per second and their ratio are
-//   printed. kyp_lsim's print file is then checked against vvp's strobes of
-//   the same run, and a further kyp_lsim run with a VCD of the output ports
-//   must write the same print file and a VCD that agrees with vvp at every
-//   strobe.
+//   alternating, kyp_lsim with "-spt null"; the medians, cycles per second
+//   and their ratio are printed. kyp_lsim's print file (of one more run) is
+//   then checked against vvp's strobes of the same run, and a further
+//   kyp_lsim run with a VCD of the output ports must write the same print
+//   file and a VCD that agrees with vvp at every strobe.
+// - Fault simulation against the logic simulator: kyp_vozo with the first
+//   fault of vlcc's list and with all of it, alternating with kyp_lsim on
+//   the same vectors ($KYP_CHAIN_BENCH_VOZO_CYCLES, default 1000), c6288
+//   and s38417; the medians and their ratio are printed.
 // - Fault simulation: wall time and peak memory of kyp_vozo for all faults
 //   of c7552 and of s38417, with vlcc's fault list and with an
 //   equivalence-collapsed list made here (an input fault of a gate that is
@@ -181,6 +185,38 @@ std::string collapsed_flt(const std::string& verilog, const fs::path& nnm, const
   return out.str();
 }
 
+// The number of faults a fault list's header line gives.
+int fault_count(const fs::path& flt) {
+  std::ifstream in(flt);
+  std::string line;
+  while (std::getline(in, line) && (line.rfind("20", 0) != 0 || line.find('\t') == std::string::npos)) {
+  }
+  return line.find('\t') == std::string::npos ? 0 : std::stoi(line.substr(line.rfind('\t') + 1));
+}
+
+// The fault list with its first `count` records only (the header's count
+// set to match).
+std::string first_faults(const fs::path& flt, int count) {
+  std::ifstream in(flt);
+  std::ostringstream out;
+  bool header = false;
+  int kept = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!header) {
+      if (line.rfind("20", 0) == 0 && line.find('\t') != std::string::npos) {
+        header = true;
+        out << line.substr(0, line.rfind('\t')) << "\t" << count << "\n";
+      } else {
+        out << line << "\n";
+      }
+    } else if (kept < count) {
+      out << line << "\n";
+      ++kept;
+    }
+  }
+  return out.str();
+}
+
 const char* kDffLib = "module dff (CK, Q, D);\n  input CK, D;\n  output Q;\n  kyp_dff1 ff (Q, D, CK, 1'b1, 1'b1);\nendmodule\n";
 
 // A compiled circuit with vectors, a start-up file and (for Icarus) the
@@ -215,7 +251,8 @@ Prepared prepare(const std::string& name, int cycles) {
   const bool sequential = name[0] == 's';
   const fs::path file = circuits / (sequential ? "iscas89" : "iscas85") / (name + ".v");
   const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
-  p.dir = fs::temp_directory_path() / ("kyp_chain_bench_" + name + "_" + std::to_string(getpid()));
+  p.dir = fs::temp_directory_path() /
+          ("kyp_chain_bench_" + name + "_" + std::to_string(cycles) + "_" + std::to_string(getpid()));
   if (fs::exists(file)) {
     text = read(file);
   } else if (name == "c7552") {
@@ -260,6 +297,20 @@ Prepared prepare(const std::string& name, int cycles) {
   return p;
 }
 
+// The circuit prepared for `cycles` cycles, once per run of the benchmark.
+const Prepared& prepared(const std::string& name, int cycles) {
+  static std::map<std::pair<std::string, int>, Prepared> all;
+  const auto key = std::make_pair(name, cycles);
+  if (!all.count(key)) all[key] = prepare(name, cycles);
+  return all[key];
+}
+
+// Marks the benchmark skipped when the circuit could not be prepared.
+bool skipped(benchmark::State& state, const Prepared& p) {
+  if (p.dir.empty()) state.SkipWithError(p.why.c_str());
+  return p.dir.empty();
+}
+
 // The names of the output declarations of module `top`, each after a
 // blank.
 std::string output_ports(const std::string& verilog, const std::string& top) {
@@ -284,13 +335,8 @@ double median(std::vector<double> v) {
 }
 
 void lsim_against_vvp(benchmark::State& state, const std::string& name) {
-  static std::map<std::string, Prepared> prepared;
-  if (!prepared.count(name)) prepared[name] = prepare(name, env_int("KYP_CHAIN_BENCH_CYCLES", 10000));
-  const Prepared& p = prepared[name];
-  if (p.dir.empty()) {
-    state.SkipWithError(p.why.c_str());
-    return;
-  }
+  const Prepared& p = prepared(name, env_int("KYP_CHAIN_BENCH_CYCLES", 10000));
+  if (skipped(state, p)) return;
   const std::string oracle = (source_dir() / "programs/kyp_vozo/tests/chain_oracle.py").string();
   if (run_child(p.dir, {"python3", oracle, "tb", name, "in.vec", p.dir.string(), "100", "orig.v"}).status != 0) {
     state.SkipWithError("iverilog testbench failed (iverilog installed?)");
@@ -302,7 +348,7 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
   for (auto _ : state) {
     for (int k = 0; k < env_int("KYP_CHAIN_BENCH_REPS", 3); ++k) {
       const ChildRun l = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt",
-                                           "lsim.spt", "-log_file", "null"});
+                                           "null", "-log_file", "null"});
       const ChildRun v = run_child(p.dir, {"vvp", "-n", "chain_tb.vvp"}, (p.dir / "vvp.out").string());
       if (l.status != 0 || v.status != 0) {
         state.SkipWithError("a simulator failed");
@@ -313,14 +359,19 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
       peak_mb = l.peak_mb;
     }
   }
-  // The outputs of the timed runs, and of one more run with a VCD of the
-  // output ports (a VCD of every net of c6288 would hold every glitch).
+  // The timed runs write no print file (the work a user compares); the
+  // outputs are checked on one run with the print file and one more with a
+  // VCD of the output ports too (a VCD of every net of c6288 would hold
+  // every glitch).
+  const bool print_run = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt",
+                                           "lsim.spt", "-log_file", "null"})
+                             .status == 0;
   write(p.dir / "tp_vcd.init", read(p.dir / "tp.init") + "vcd_dumpvars" + output_ports(read(p.dir / "orig.v"), name) +
                                    "\nvcd lsim.vcd\n");
   const bool vcd_run = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp_vcd.init", "-spt",
                                          "lsim_vcd.spt", "-log_file", "null"})
                            .status == 0;
-  const bool same_print = vcd_run && read(p.dir / "lsim.spt") == read(p.dir / "lsim_vcd.spt");
+  const bool same_print = print_run && vcd_run && read(p.dir / "lsim.spt") == read(p.dir / "lsim_vcd.spt");
   const bool agree = run_child(p.dir, {"python3", oracle, "check", name, "in.vec", "lsim.spt", p.dir.string(), "100",
                                        "orig.v", "--vcd", "lsim.vcd", "--icarus", "vvp.out"},
                                (p.dir / "check.out").string())
@@ -349,13 +400,8 @@ BENCHMARK_CAPTURE(BM_LsimAgainstVvp, c6288, "c6288")->Unit(benchmark::kSecond)->
 
 // Fault simulation of every fault: argument 0 vlcc's list, 1 collapsed.
 void vozo_faults(benchmark::State& state, const std::string& name) {
-  static std::map<std::string, Prepared> prepared;
-  if (!prepared.count(name)) prepared[name] = prepare(name, env_int("KYP_CHAIN_BENCH_FAULT_CYCLES", 200));
-  const Prepared& p = prepared[name];
-  if (p.dir.empty()) {
-    state.SkipWithError(p.why.c_str());
-    return;
-  }
+  const Prepared& p = prepared(name, env_int("KYP_CHAIN_BENCH_FAULT_CYCLES", 200));
+  if (skipped(state, p)) return;
   const bool collapsed = state.range(0) == 1;
   std::string list = p.model + ".flt";
   if (collapsed) {
@@ -363,14 +409,7 @@ void vozo_faults(benchmark::State& state, const std::string& name) {
                                                  p.dir / (p.model + ".flt")));
     list = "collapsed.flt";
   }
-  int faults = 0;
-  {
-    std::ifstream in(p.dir / list);
-    std::string line;
-    while (std::getline(in, line) && (line.rfind("20", 0) != 0 || line.find('\t') == std::string::npos)) {
-    }
-    faults = std::stoi(line.substr(line.rfind('\t') + 1));
-  }
+  const int faults = fault_count(p.dir / list);
   ChildRun r;
   for (auto _ : state) {
     r = run_child(p.dir, {(bin_dir() / "kyp_vozo").string(), p.model, "-vector_file", "in.vec", "-init_file",
@@ -388,5 +427,47 @@ void BM_VozoAllFaults_c7552(benchmark::State& state) { vozo_faults(state, "c7552
 void BM_VozoAllFaults_s38417(benchmark::State& state) { vozo_faults(state, "s38417"); }
 BENCHMARK(BM_VozoAllFaults_c7552)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VozoAllFaults_s38417)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Fault simulation against the logic simulator on the same vectors: kyp_vozo
+// with one fault (argument 0; the good machine's cost) and with every fault
+// of vlcc's list (argument 1), alternating with kyp_lsim, medians of
+// $KYP_CHAIN_BENCH_REPS, $KYP_CHAIN_BENCH_VOZO_CYCLES vectors (default
+// 1000); neither writes a print file.
+void vozo_against_lsim(benchmark::State& state, const std::string& name) {
+  const Prepared& p = prepared(name, env_int("KYP_CHAIN_BENCH_VOZO_CYCLES", 1000));
+  if (skipped(state, p)) return;
+  const bool all = state.range(0) == 1;
+  const std::string list = all ? p.model + ".flt" : "one.flt";
+  if (!all) write(p.dir / list, first_faults(p.dir / (p.model + ".flt"), 1));
+  const int faults = fault_count(p.dir / list);
+  const std::vector<std::string> common = {"-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "null",
+                                           "-log_file", "null"};
+  std::vector<std::string> lsim = {(bin_dir() / "kyp_lsim").string(), p.model};
+  std::vector<std::string> vozo = {(bin_dir() / "kyp_vozo").string(), p.model, "-fault_file", list};
+  lsim.insert(lsim.end(), common.begin(), common.end());
+  vozo.insert(vozo.end(), common.begin(), common.end());
+  std::vector<double> lsim_s, vozo_s;
+  for (auto _ : state) {
+    for (int k = 0; k < env_int("KYP_CHAIN_BENCH_REPS", 3); ++k) {
+      const ChildRun l = run_child(p.dir, lsim);
+      const ChildRun v = run_child(p.dir, vozo);
+      if (l.status != 0 || v.status != 0) {
+        state.SkipWithError("a simulator failed");
+        return;
+      }
+      lsim_s.push_back(l.seconds);
+      vozo_s.push_back(v.seconds);
+    }
+  }
+  const double l = median(lsim_s), v = median(vozo_s);
+  state.counters["faults"] = faults;
+  state.counters["ratio_vozo_time_to_lsim"] = v / l;
+  std::printf("%s, %d faults, %d cycles, medians of %zu: kyp_vozo %.2f s, kyp_lsim %.2f s, kyp_vozo/kyp_lsim %.2f\n",
+              name.c_str(), faults, p.cycles, lsim_s.size(), v, l, v / l);
+}
+
+void BM_VozoAgainstLsim(benchmark::State& state, const char* name) { vozo_against_lsim(state, name); }
+BENCHMARK_CAPTURE(BM_VozoAgainstLsim, c6288, "c6288")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_VozoAgainstLsim, s38417, "s38417")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

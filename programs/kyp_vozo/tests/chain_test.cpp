@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Iscas, LogicChain,
                          testing::Values(Circuit{"iscas85", "c17"}, Circuit{"iscas85", "c432"},
                                          Circuit{"iscas85", "c880"}, Circuit{"iscas85", "c1355"},
                                          Circuit{"iscas89", "s27"}, Circuit{"iscas89", "s298"},
-                                         Circuit{"iscas89", "s1423"}, Circuit{"iscas89", "s1488"}),
+                                         Circuit{"iscas89", "s1423"}, Circuit{"iscas89", "s1488"},
+                                         Circuit{"iscas85", "c6288"}, Circuit{"iscas89", "s38584"}),
                          [](const testing::TestParamInfo<Circuit>& info) { return std::string(info.param.name); });
 
 }  // namespace
