@@ -175,21 +175,26 @@ char retry_ladder() {
 }
 
 // The generator's values as the next vector and scan-in: set/reset inputs
-// deactivated, the scan elements loaded.
+// deactivated, the scan elements loaded. The scan-in is applied from a copy
+// of the values in the scan-in list pscan_struct.scan_in_list, the list the
+// pattern file's SCAN_IN line is written from: the line then records the
+// values applied, not those of an earlier scan-in.
 void load_scan() {
   fill_scan_vector();
   deactivate_SR(scan_stimulus_list != nullptr ? 1 : 0);
   pscan_struct.untouched[1] = 1;
-  vozo_DO_change_these_FFs_to_given_vals(&scan_stimulus_list, 1);
+  spool_pin_cond_list(pscan_struct.scan_in_list);
+  pscan_struct.scan_in_list = dupl_pin_cond_list(scan_stimulus_list);
+  vozo_DO_change_these_FFs_to_given_vals(&pscan_struct.scan_in_list, 1);
 }
 
 }  // namespace
 
 void atg_apply_scan_test() {
   load_scan();
-  if (scan_stimulus_list != nullptr) {
+  if (pscan_struct.scan_in_list != nullptr) {
     ps_join_clocks_flag = 1;
-    ps_enable_or_clock_scanFF(scan_stimulus_list);
+    ps_enable_or_clock_scanFF(pscan_struct.scan_in_list);
     ps_join_clocks_flag = 0;
   }
 }

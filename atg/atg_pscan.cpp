@@ -30,6 +30,7 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_scan_in.h"
 
@@ -56,12 +57,6 @@ int list_length(const pin_cond* s) {
   int n = 0;
   for (; s != nullptr; s = s->next) ++n;
   return n;
-}
-
-pin_cond* find_entry(pin_cond* s, int g) {
-  for (; s != nullptr; s = s->next)
-    if (s->object == g) return s;
-  return nullptr;
 }
 
 pin_cond* new_entry(int g, int value) { return ps_create_pin_cond(g, value, 0, LS_AX, 0); }
@@ -156,16 +151,19 @@ int ps_scan_in_allowed(int g, int w, int c, int* r, int count) {
 }
 
 int append_other_pscan_FFs(pin_cond** list) {
+  // The list's and the added entries by element number: one pass over the
+  // scan list instead of a walk of the list for each element.
+  sim_pin_cond_index present(*list);
   if (list_length(*list) >= pscan_struct.scan_element_count && pscan_struct.scan_element_count > 0) {
     bool all = true;
     for (const num_descr* n = pscan_struct.scan_elements; n != nullptr && all; n = n->next)
-      all = find_entry(*list, n->number) != nullptr;
+      all = present.find(n->number) != nullptr;
     if (all) return 1;
   }
   pin_cond* added = nullptr;  // pushed at the head: reverse scan-list order
   for (const num_descr* n = pscan_struct.scan_elements; n != nullptr; n = n->next) {
     const int g = n->number;
-    if (find_entry(*list, g) != nullptr || find_entry(added, g) != nullptr) continue;
+    if (present.find(g) != nullptr) continue;
     int r = 2;
     if (!ps_scan_in_allowed(g, 2, 0, &r, 1)) {
       spool_pin_cond_list(added);
@@ -179,6 +177,7 @@ int append_other_pscan_FFs(pin_cond** list) {
     pin_cond* p = new_entry(g, v);
     p->next = added;
     added = p;
+    present.add(p);
   }
   pin_cond** tail = list;
   while (*tail != nullptr) tail = &(*tail)->next;
@@ -197,10 +196,11 @@ void order_pscan_stimuli_by_chain(pin_cond** list) {
     }
   }
   if (ordered && p == nullptr) return;
+  const sim_pin_cond_index entries(*list);
   pin_cond* head = nullptr;
   pin_cond** tail = &head;
   for (const num_descr* n = pscan_struct.scan_elements; n != nullptr; n = n->next) {
-    const pin_cond* e = find_entry(*list, n->number);
+    const pin_cond* e = entries.find(n->number);
     if (e == nullptr) continue;
     *tail = new_entry(e->object, e->value);
     tail = &(*tail)->next;

@@ -299,6 +299,29 @@ pin_cond* sim_get_pin_cond_entry(int n, pin_cond* list) {
   return nullptr;
 }
 
+sim_pin_cond_index::sim_pin_cond_index(pin_cond* list) {
+  for (; list; list = list->next) add(list);
+}
+
+pin_cond* sim_pin_cond_index::find(int n) const {
+  if (n < 0) {
+    for (pin_cond* rec : negative_)
+      if (rec->object == n) return rec;
+    return nullptr;
+  }
+  return static_cast<size_t>(n) < first_.size() ? first_[static_cast<size_t>(n)] : nullptr;
+}
+
+void sim_pin_cond_index::add(pin_cond* rec) {
+  if (rec->object < 0) {
+    negative_.push_back(rec);
+    return;
+  }
+  const auto n = static_cast<size_t>(rec->object);
+  if (n >= first_.size()) first_.resize(n + 1, nullptr);
+  if (first_[n] == nullptr) first_[n] = rec;
+}
+
 int sim_count_pin_cond_entry(int n, const pin_cond* list) {
   int count = 0;
   for (; list; list = list->next) count += list->object == n;

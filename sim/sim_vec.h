@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct sim_net;
 struct pin_cond;
@@ -119,6 +120,20 @@ void sim_add_num_descr_at_head(int n, num_descr** head);
 // Pin-condition lists (the first field of a record is its object number).
 pin_cond* sim_get_pin_cond_entry(int n, pin_cond* list);
 int sim_count_pin_cond_entry(int n, const pin_cond* list);
+// The first record of each object number in a pin-condition list, found
+// without a walk: find(n) is sim_get_pin_cond_entry(n, list). Records added
+// to the index later count after the list's own; the list must not lose
+// records while the index is in use.
+class sim_pin_cond_index {
+ public:
+  explicit sim_pin_cond_index(pin_cond* list);
+  pin_cond* find(int n) const;
+  void add(pin_cond* rec);
+
+ private:
+  std::vector<pin_cond*> first_;  // by object number
+  std::vector<pin_cond*> negative_;  // records of negative numbers, in order
+};
 int sim_count_pin_cond_list_length(const pin_cond* list);
 // Appends a record made by ps_create_pin_cond from the five numbers.
 void sim_add_pin_cond_entry(pin_cond** head, int object, int value, int global, int state, int pin);

@@ -211,6 +211,18 @@ TEST_P(AtgScanReplayStitched, EveryDetectedFaultReplaysAndTheUnloadsMatchIcarus)
 INSTANTIATE_TEST_SUITE_P(Iscas89, AtgScanReplayStitched, testing::Values("s298", "s526", "s1423"),
                          atg_test::circuit_name);
 
+// The full-scan loop of -wesk_internal scans in each D-algorithm test
+// itself: the pattern file's SCAN_IN lines must record the values it
+// applied, not an earlier scan-in's (which left about a third of s298's
+// DETECTED faults undetected in the replay, the unloads mismatched).
+class AtgScanReplayOwnScanIn : public atg_test::CircuitsTest {};
+
+TEST_F(AtgScanReplayOwnScanIn, FullScanLoopRecordsTheValuesItScansIn) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s298"));
+  ASSERT_NO_FATAL_FAILURE(generate_and_replay(dir, "s298", {"-wesk_internal"}));
+}
+
 // picorv32 (about 14,700 gates, 1,597 flip-flops with asynchronous set and
 // reset) in full scan. The whole run takes minutes, most of it in the
 // random phase's vectors whatever the number of faults: the fault list is

@@ -89,8 +89,9 @@ void sim_print_tvc_file() {
     // reader takes only 0, 1, X and S there, so a state letter such as L or
     // H would not read back as written.
     std::string values, expected;
+    const sim_pin_cond_index scan_in(pscan_struct.scan_in_list);
     for (const num_descr* cell = sim_scan_cell_list(); cell != nullptr; cell = cell->next) {
-      pin_cond* rec = sim_get_pin_cond_entry(cell->number, pscan_struct.scan_in_list);
+      pin_cond* rec = scan_in.find(cell->number);
       if (rec == nullptr) continue;
       const int value = rec->value >= 0 && rec->value < LOGIC_STATE_COUNT ? rec->value : static_cast<int>(LS_AX);
       const int previous = rec->state < LOGIC_STATE_COUNT ? rec->state : static_cast<int>(LS_AX);

@@ -11,6 +11,7 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim.h"
@@ -365,6 +366,21 @@ TEST_F(ModelTest, NumberAndPinConditionLists) {
   EXPECT_EQ(sim_count_pin_cond_list_length(pc), 2);
   EXPECT_EQ(sim_count_pin_cond_entry(6, pc), 1);
   EXPECT_NE(sim_get_pin_cond_entry(6, pc), nullptr);
+  // The index answers as the walk does: the first record of a repeated
+  // object, negative and absent objects; a record added later stays behind
+  // the list's own.
+  sim_add_pin_cond_entry(&pc, 3, 0, 0, 2, 5);
+  sim_add_pin_cond_entry(&pc, -2, 1, 0, 2, 0);
+  sim_add_pin_cond_entry(&pc, 0, 1, 0, 2, 0);
+  sim_pin_cond_index index(pc);
+  for (int n : {-3, -2, 0, 1, 3, 6, 7, 1000}) EXPECT_EQ(index.find(n), sim_get_pin_cond_entry(n, pc)) << n;
+  pin_cond* later = nullptr;
+  sim_add_pin_cond_entry(&later, 6, 1, 0, 2, 0);
+  sim_add_pin_cond_entry(&later, 9, 1, 0, 2, 0);
+  index.add(later);
+  index.add(later->next);
+  EXPECT_EQ(index.find(6), sim_get_pin_cond_entry(6, pc));
+  EXPECT_EQ(index.find(9), later->next);
 }
 
 TEST(Dff1State, InitialStates) {
