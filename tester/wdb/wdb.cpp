@@ -32,7 +32,7 @@
 #include "lib/xpt/xpt_tempfiles.h"
 
 WDBdatabase openDBs[WDB_MAX_OPEN];
-// Parts not built yet have no operations; their mask bits refuse an open.
+// A part without operations here cannot be opened: its mask bit refuses an open.
 const WDBpartOps* wdbPartTable[WDBP_COUNT] = {
     &wdbPropertyOps, &wdbPinOps, &wdbPinGroupOps, &wdbSignalOps, &wdbTimePlateOps, &wdbEquationOps,
     &wdbPatternOps, &wdbAteOps, &wdbMessageOps, &wdbScanStateOps, &wdbLabelOps,

@@ -5,8 +5,8 @@
 //
 // A database is a directory; each part keeps its own files there and offers
 // the container seven operations (open, reload, save, copy, close, destroy,
-// delete files) through wdbPartTable. Parts that are not built yet have no
-// entry: a mask bit of such a part makes WDBopen fail with -1.
+// delete files) through wdbPartTable. A part without an entry there has no
+// operations: a mask bit of such a part makes WDBopen fail with -1.
 #pragma once
 
 #include <cstdint>
