@@ -24,6 +24,7 @@ have_file /usr/include/tcl8.6/tcl.h || need+=(tcl-dev)
 have_cmd tclsh8.6 || need+=(tcl8.6)
 have_cmd wish8.6 || need+=(tk8.6)
 have_cmd xvfb-run || need+=(xvfb)
+have_cmd ccache  || need+=(ccache)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"

@@ -40,10 +40,19 @@ phase() {
 # A case over the time-out is a hang: the cases not labelled `slow` take
 # under ~10 s in Release on an idle machine (the `slow` ones have a
 # time-out of their own, see cmake/kyp_test_labels.cmake).
+# ccache, where installed, keeps the object files of earlier builds: with
+# the paths taken relative to the checkout, another clone of the same tree
+# (CI's) compiles only what changed.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 run_config() {
   local label=$1 dir=$2 timeout=$3 ctest_args=$4
   shift 4
-  phase "$label configure" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  phase "$label configure" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
   phase "$label build" cmake --build "$dir" -j "$jobs"
   # shellcheck disable=SC2086  # ctest_args is a list of words
   phase "$label tests" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" $ctest_args
