@@ -43,7 +43,7 @@ namespace {
 // The flat fanout table and what it was made for.
 struct fanout_table_store {
   std::vector<sim_fanout_step> steps;
-  std::vector<size_t> first;
+  std::vector<const sim_fanout_step*> first;
   sim_el_pin sink{};  // not sensitive: the step of no element
   const sim_net* nets = nullptr;
   const sim_el* els = nullptr;
@@ -55,8 +55,9 @@ fanout_table_store fanout_store;
 
 // The step of connection `c` of a net.
 sim_fanout_step step_of(const sim_net_conn& c) {
-  if (c.el < 1 || c.el > element_count || c.pin < 1 || el_array[c.el].pins == nullptr) return {&fanout_store.sink, 0};
-  return {el_array[c.el].pins + (c.pin - 1), c.el};
+  if (c.el < 1 || c.el > element_count || c.pin < 1 || el_array[c.el].pins == nullptr)
+    return {&fanout_store.sink, el_array};
+  return {el_array[c.el].pins + (c.pin - 1), el_array + c.el};
 }
 
 }  // namespace
@@ -65,15 +66,18 @@ void sim_model_changed() { fanout_store.stale = true; }
 
 void sim_build_fanout_table() {
   fanout_table_store& t = fanout_store;
+  const size_t nets = net_array != nullptr && net_count >= 0 ? static_cast<size_t>(net_count) + 1 : 0;
+  std::vector<size_t> start(nets);
   t.steps.clear();
-  t.first.assign(static_cast<size_t>(net_count < 0 ? 0 : net_count) + 1, 0);
-  for (int n = 0; n <= net_count && net_array != nullptr; ++n) {
+  for (size_t n = 0; n < nets; ++n) {
     const sim_net& net = net_array[n];
-    t.first[static_cast<size_t>(n)] = t.steps.size();
+    start[n] = t.steps.size();
     const bool driven = net.drivers > 0 && net.conn != nullptr;
-    t.steps.push_back(driven ? step_of(net.conn[net.fanouts]) : sim_fanout_step{&t.sink, 0});
+    t.steps.push_back(driven ? step_of(net.conn[net.fanouts]) : sim_fanout_step{&t.sink, el_array});
     for (int i = 0; i < net.fanouts; ++i) t.steps.push_back(step_of(net.conn[i]));
   }
+  t.first.resize(nets);
+  for (size_t n = 0; n < nets; ++n) t.first[n] = t.steps.data() + start[n];
   t.sink = sim_el_pin{};
   t.nets = net_array;
   t.els = el_array;
@@ -87,7 +91,7 @@ sim_fanout_table sim_fanout_table_of_model() {
   if (t.stale || t.nets != net_array || t.els != el_array || t.net_count != net_count ||
       t.element_count != element_count)
     sim_build_fanout_table();
-  return {t.steps.data(), t.first.data()};
+  return {t.first.data()};
 }
 
 sim_el_pin* alloc_pin_array(int n) {

@@ -191,22 +191,22 @@ int sim_init_net(int net, int drivers, int fanouts, int net_type, const char* na
 int sim_connect_pin(int net, int element, int pin, int direction);
 
 // One step of a net's fanout in the flat fanout table: the address of the
-// pin and the number of its element. The kernel's event execution reads
-// one step per connection instead of the connection, the element and its
-// pin array in turn.
+// pin and of its element. The kernel's event execution reads one step per
+// connection instead of the connection, the element and its pin array in
+// turn.
 struct sim_fanout_step {
   sim_el_pin* pin;
-  int64_t el;
+  sim_el* el;
 };
 
-// The flat fanout table of the model: for net n, `steps[first[n]]` is the
+// The flat fanout table of the model: for net n, `first[n]` points at the
 // output pin of its first driver (a sink pin of no element when the net
 // has no driver), followed by its `fanouts` fanout pins in connection
 // order. A connection to no element takes the sink pin, which is not
-// sensitive.
+// sensitive. The addresses hold while el_array and the pin arrays stay
+// where they are, which the table checks before each use.
 struct sim_fanout_table {
-  const sim_fanout_step* steps;
-  const size_t* first;
+  const sim_fanout_step* const* first;
 };
 
 // Marks the flat fanout table stale: the next sim_fanout_table_of_model

@@ -117,8 +117,8 @@ inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim
 // `events` adds. The pin and the element are read from the step side by
 // side, neither waiting for the other.
 template <bool count>
-inline void fanout(sim_el* els, const sim_fanout_step& c, uint8_t value, sim_el*& head, int events = 1) {
-  sim_el* el = els + c.el;
+inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int events = 1) {
+  sim_el* el = c.el;
   sim_el_pin& pin = *c.pin;
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
   if (!pin.sensitive) return;
@@ -134,9 +134,9 @@ inline void fanout(sim_el* els, const sim_fanout_step& c, uint8_t value, sim_el*
 // The step is picked by its index, without a branch, so that nets of
 // an odd and an even fanout count take the same path.
 template <bool count>
-inline void second_of_pair(sim_el* els, const sim_fanout_step* steps, bool present, uint8_t value, sim_el*& head) {
+inline void second_of_pair(const sim_fanout_step* steps, bool present, uint8_t value, sim_el*& head) {
   const int i = present;
-  fanout<count>(els, steps[i], value, head, i);
+  fanout<count>(steps[i], value, head, i);
 }
 
 // Nets of more than kAhead / 2 fanouts ask for their fanouts' records
@@ -150,14 +150,14 @@ static_assert(kAhead / 2 == 4, "few_fanouts takes at most two pairs");
 // is whether a second pair follows, where a loop would leave after one,
 // two or three steps as the nets come, which no predictor learns.
 template <bool count>
-[[gnu::always_inline]] inline void few_fanouts(sim_el* els, const sim_fanout_step* steps, int fanouts, uint8_t value) {
+[[gnu::always_inline]] inline void few_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
   if (fanouts == 0) return;
   sim_el* head = evaluation_list;
-  fanout<count>(els, steps[0], value, head);
-  second_of_pair<count>(els, steps, fanouts > 1, value, head);
+  fanout<count>(steps[0], value, head);
+  second_of_pair<count>(steps, fanouts > 1, value, head);
   if (fanouts > 2) {
-    fanout<count>(els, steps[2], value, head);
-    second_of_pair<count>(els, steps + 2, fanouts > 3, value, head);
+    fanout<count>(steps[2], value, head);
+    second_of_pair<count>(steps + 2, fanouts > 3, value, head);
   }
   evaluation_list = head;
 }
@@ -167,19 +167,19 @@ template <bool count>
 // ahead of their turn, so that the misses overlap. A few fanouts overlap
 // their misses without it.
 template <bool count>
-[[gnu::noinline]] void many_fanouts(sim_el* els, const sim_fanout_step* steps, int fanouts, uint8_t value) {
+[[gnu::noinline]] void many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;
   for (int i = 0; i < warm; ++i) {
-    __builtin_prefetch(els + steps[i].el);
+    __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
   sim_el* head = evaluation_list;
   for (int i = 0; i < fanouts; ++i) {
     if (i + kAhead < fanouts) {
-      __builtin_prefetch(els + steps[i + kAhead].el);
+      __builtin_prefetch(steps[i + kAhead].el);
       __builtin_prefetch(steps[i + kAhead].pin, 1);
     }
-    fanout<count>(els, steps[i], value, head);
+    fanout<count>(steps[i], value, head);
   }
   evaluation_list = head;
 }
@@ -244,23 +244,20 @@ template <bool watched>
     net->change_time = wheel_timestep;
   }
 
-  // The element array is read once here: the byte stores of the pin
-  // values below might, as far as the compiler knows, change el_array.
   // The first step is the driver's output pin (or the sink).
-  sim_el* const els = el_array;
-  const sim_fanout_step* steps = table.steps + table.first[n];
+  const sim_fanout_step* steps = table.first[n];
   const int fanouts = net->fanouts;
   steps->pin->value = value;
   ++steps;
   if (fanouts > kAhead / 2) {
     if (count)
-      many_fanouts<true>(els, steps, fanouts, value);
+      many_fanouts<true>(steps, fanouts, value);
     else
-      many_fanouts<false>(els, steps, fanouts, value);
+      many_fanouts<false>(steps, fanouts, value);
   } else if (count) {
-    few_fanouts<true>(els, steps, fanouts, value);
+    few_fanouts<true>(steps, fanouts, value);
   } else {
-    few_fanouts<false>(els, steps, fanouts, value);
+    few_fanouts<false>(steps, fanouts, value);
   }
 }
 
@@ -300,7 +297,7 @@ void sim_apply_chain(event_link* chain) {
       __builtin_prefetch(&net_array[e3->net]);
       __builtin_prefetch(&table.first[e3->net]);
     }
-    if (e1 != nullptr) __builtin_prefetch(table.steps + table.first[e1->net]);
+    if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
     if (watch.options) {
       execute_event<true>(e, watch.count, table);
       watch = current_watch();
