@@ -72,9 +72,10 @@ void sim_build_fanout_table() {
   for (size_t n = 0; n < nets; ++n) {
     const sim_net& net = net_array[n];
     start[n] = t.steps.size();
-    const bool driven = net.drivers > 0 && net.conn != nullptr;
-    t.steps.push_back(driven ? step_of(net.conn[net.fanouts]) : sim_fanout_step{&t.sink, el_array});
-    for (int i = 0; i < net.fanouts; ++i) t.steps.push_back(step_of(net.conn[i]));
+    const bool listed = net.conn != nullptr;
+    const sim_fanout_step none{&t.sink, el_array};
+    t.steps.push_back(listed && net.drivers > 0 ? step_of(net.conn[net.fanouts]) : none);
+    for (int i = 0; i < net.fanouts; ++i) t.steps.push_back(listed ? step_of(net.conn[i]) : none);
   }
   t.first.resize(nets);
   for (size_t n = 0; n < nets; ++n) t.first[n] = t.steps.data() + start[n];

@@ -508,7 +508,8 @@ void BM_LsimAgainstVvp_picorv32(benchmark::State& state) {
   write(dir / "in.vec", vec.str());
   write(dir / "in.mem", mem.str());
   std::ostringstream tb;
-  tb << "`timescale 1ns/1ns\nmodule bench_tb;\n  reg [" << width - 1 << ":0] vec [0:" << cycles - 1 << "];\n  integer k;\n";
+  tb << "`timescale 1ns/1ns\nmodule bench_tb;\n  reg [" << width - 1 << ":0] vec [0:" << cycles - 1
+     << "];\n  integer k;\n";
   std::string concat, conns;
   for (const auto& [name, w] : inputs) {
     tb << "  reg " << (w > 1 ? "[" + std::to_string(w - 1) + ":0] " : "") << "r_" << name << ";\n";
