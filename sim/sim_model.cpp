@@ -2,6 +2,8 @@
 // nets and connect pins (see sim_model.h).
 #include "sim/sim_model.h"
 
+#include <vector>
+
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
@@ -36,7 +38,65 @@ char* vector_array = nullptr;
 char* old_vector_array = nullptr;
 char* incoming_vector_array = nullptr;
 
+namespace {
+
+// The flat fanout table and what it was made for.
+struct fanout_table_store {
+  std::vector<sim_fanout_step> steps;
+  std::vector<const sim_fanout_step*> first;
+  sim_el_pin sink{};  // not sensitive: the step of no element
+  const sim_net* nets = nullptr;
+  const sim_el* els = nullptr;
+  int net_count = -1;
+  int element_count = -1;
+  bool stale = true;
+};
+fanout_table_store fanout_store;
+
+// The step of connection `c` of a net.
+sim_fanout_step step_of(const sim_net_conn& c) {
+  if (c.el < 1 || c.el > element_count || c.pin < 1 || el_array[c.el].pins == nullptr)
+    return {&fanout_store.sink, el_array};
+  return {el_array[c.el].pins + (c.pin - 1), el_array + c.el};
+}
+
+}  // namespace
+
+void sim_model_changed() { fanout_store.stale = true; }
+
+void sim_build_fanout_table() {
+  fanout_table_store& t = fanout_store;
+  const size_t nets = net_array != nullptr && net_count >= 0 ? static_cast<size_t>(net_count) + 1 : 0;
+  std::vector<size_t> start(nets);
+  t.steps.clear();
+  for (size_t n = 0; n < nets; ++n) {
+    const sim_net& net = net_array[n];
+    start[n] = t.steps.size();
+    const bool listed = net.conn != nullptr;
+    const sim_fanout_step none{&t.sink, el_array};
+    t.steps.push_back(listed && net.drivers > 0 ? step_of(net.conn[net.fanouts]) : none);
+    for (int i = 0; i < net.fanouts; ++i) t.steps.push_back(listed ? step_of(net.conn[i]) : none);
+  }
+  t.first.resize(nets);
+  for (size_t n = 0; n < nets; ++n) t.first[n] = t.steps.data() + start[n];
+  t.sink = sim_el_pin{};
+  t.nets = net_array;
+  t.els = el_array;
+  t.net_count = net_count;
+  t.element_count = element_count;
+  t.stale = false;
+}
+
+sim_fanout_table sim_fanout_table_of_model() {
+  const fanout_table_store& t = fanout_store;
+  if (t.stale || t.nets != net_array || t.els != el_array || t.net_count != net_count ||
+      t.element_count != element_count)
+    sim_build_fanout_table();
+  return {t.first.data()};
+}
+
 sim_el_pin* alloc_pin_array(int n) {
+  sim_model_changed();
   if (n <= 0) return nullptr;
   // The loader makes the pin arrays in element order: packed side by side,
   // the pins of neighbouring elements share cache lines.
@@ -53,6 +113,7 @@ sim_el_pin* alloc_pin_array(int n) {
 }
 
 int sim_init_net(int net, int drivers, int fanouts, int net_type, const char* name) {
+  sim_model_changed();
   sim_net& n = net_array[net];
   int slots = drivers + fanouts;
   if (slots > 0) {
@@ -82,6 +143,7 @@ int sim_init_net(int net, int drivers, int fanouts, int net_type, const char* na
 }
 
 int sim_connect_pin(int net, int element, int pin, int direction) {
+  sim_model_changed();
   sim_el_pin& p = el_array[element].pins[pin - 1];
   p.sensitive = 1;
   p.pin = static_cast<int16_t>(pin);

@@ -12,6 +12,7 @@
 // Read the model through the queries of sim_query.h where one exists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct sim_symbol;
@@ -188,6 +189,37 @@ int sim_init_net(int net, int drivers, int fanouts, int net_type, const char* na
 // the next free fanout slot. A full list (21601) or another direction
 // (21600) is fatal. Returns the net number.
 int sim_connect_pin(int net, int element, int pin, int direction);
+
+// One step of a net's fanout in the flat fanout table: the address of the
+// pin and of its element. The kernel's event execution reads one step per
+// connection instead of the connection, the element and its pin array in
+// turn.
+struct sim_fanout_step {
+  sim_el_pin* pin;
+  sim_el* el;
+};
+
+// The flat fanout table of the model: for net n, `first[n]` points at the
+// output pin of its first driver (a sink pin of no element when the net
+// has no driver), followed by its `fanouts` fanout pins in connection
+// order. A connection to no element takes the sink pin, which is not
+// sensitive. The addresses hold while el_array and the pin arrays stay
+// where they are, which the table checks before each use.
+struct sim_fanout_table {
+  const sim_fanout_step* const* first;
+};
+
+// Marks the flat fanout table stale: the next sim_fanout_table_of_model
+// makes it anew. sim_init_net, sim_connect_pin and alloc_pin_array call
+// it; call it after editing connection lists or pin arrays by hand.
+void sim_model_changed();
+// Makes the flat fanout table of the current model (the loader calls it
+// once the circuit is read).
+void sim_build_fanout_table();
+// The flat fanout table of the current model, made first when it is stale
+// or was made for other arrays or counts. Valid until the model changes;
+// the kernel takes it once per chain of events.
+sim_fanout_table sim_fanout_table_of_model();
 
 // Points the base library's view of the circuit (sim_links) at this model,
 // so that the symbol table can resolve element.pin names and drivers.

@@ -261,6 +261,7 @@ void read_circuit() {
   sim_build_udp_types(max_udp);
   check_models();
   sim_validate_pin_hookup();
+  sim_build_fanout_table();
 
   dummy_fault_ptr = &dummy_fault_event;
   std::fclose(ckt);

@@ -189,34 +189,58 @@ static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE +
 // Whether the oscillation watch counts evaluations.
 inline bool watching_oscillations() { return oscillation_flag && osc_threshold != 0; }
 
+// What an evaluation of the list counts in registers, added to
+// evaluation_count, zero_delay_events and events_created before anything
+// out of line that may read them (the oscillation watch, the interrupt
+// handler) and at the end; nothing else the evaluations call reads them.
+struct list_counts {
+  uint64_t evaluations = 0;
+  uint64_t zero_delay = 0;  // first events queued straight onto the current slot
+  void flush() {
+    evaluation_count += evaluations;
+    zero_delay_events += zero_delay;
+    events_created += zero_delay;
+    evaluations = zero_delay = 0;
+  }
+};
+
 // evaluate, inlined into the evaluation of the list; `now` is the current
 // time's slot (sim_current_slot), `osc` watching_oscillations().
-[[gnu::always_inline]] inline void evaluate_one(sim_el* el, wheel_slot* now, bool osc) {
-  ++evaluation_count;
+[[gnu::always_inline]] inline void evaluate_one(sim_el* el, wheel_slot* now, bool osc, list_counts& counts) {
+  ++counts.evaluations;
   if (el->pins == nullptr) return;  // an element without pins has no output
-  sim_net* out = &net_array[el->pins[0].net];
+  const int n = el->pins[0].net;
+  sim_net* out = &net_array[n];
   el->pending_output = out->pending_value;
-  if (osc && oscillation_watch(el, out)) return;
+  if (osc) {
+    counts.flush();
+    if (oscillation_watch(el, out)) return;
+  }
   const int c = two_input_gate(el) ? two_input_output(el, el->pins) : compute(el, el->pins, out);
   if (c == kNoValue) return;
   if (c == out->value || !el->pp_delayed) {
-    sim_assign_net_at(out, c, el->delay[DELAY_TABLE[c]], now);
+    sim_assign_net_at(out, n, c, el->delay[DELAY_TABLE[c]], now, &counts.zero_delay);
   } else if (out->pending != nullptr && out->pending->value == c) {
     // already on its way
   } else {
-    sim_assign_net_at(out, c, pin_to_pin_delay(el, out, c), now);
+    sim_assign_net_at(out, n, c, pin_to_pin_delay(el, out, c), now, &counts.zero_delay);
   }
 }
 
 }  // namespace
 
-void evaluate(sim_el* el) { evaluate_one(el, sim_current_slot(), watching_oscillations()); }
+void evaluate(sim_el* el) {
+  list_counts counts;
+  evaluate_one(el, sim_current_slot(), watching_oscillations(), counts);
+  counts.flush();
+}
 
 void sim_evaluate_list() {
   sim_el* el = evaluation_list;
   evaluation_list = nullptr;
   wheel_slot* now = sim_current_slot();
   bool osc = watching_oscillations();
+  list_counts counts;
   sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
   sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
   // Three elements ahead the element record is asked for, two ahead its pin
@@ -226,17 +250,19 @@ void sim_evaluate_list() {
     if (n3 != nullptr) __builtin_prefetch(n3);
     if (n2 != nullptr) __builtin_prefetch(n2->pins);
     if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
-    evaluate_one(el, now, osc);
+    evaluate_one(el, now, osc, counts);
     el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;
     n1 = n2;
     n2 = n3;
     if (sim_interrupt_trapped_flag) {
+      counts.flush();
       sim_interrupt_handler();
       now = sim_current_slot();
       osc = watching_oscillations();
     }
   }
+  counts.flush();
 }
 
 int sim_compute_output(sim_el* el) {

@@ -110,15 +110,16 @@ inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim
 #endif
 }
 
-// One fanout connection: the pin takes the value, a sensitive pin puts its
+// One fanout step: the pin takes the value, a sensitive pin puts its
 // element on the evaluation list headed by `head` unless it is listed
 // already (and with `count` adds `events` pending fault events to it). The
 // same step taken twice in a row changes nothing the second time but what
-// `events` adds.
+// `events` adds. The pin and the element are read from the step side by
+// side, neither waiting for the other.
 template <bool count>
-inline void fanout(sim_el* els, const sim_net_conn& c, uint8_t value, sim_el*& head, int events = 1) {
-  sim_el* el = &els[c.el];
-  sim_el_pin& pin = el->pins[c.pin - 1];
+inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int events = 1) {
+  sim_el* el = c.el;
+  sim_el_pin& pin = *c.pin;
   if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
   if (!pin.sensitive) return;
   sim_el* next = el->next_eval;
@@ -128,14 +129,14 @@ inline void fanout(sim_el* els, const sim_net_conn& c, uint8_t value, sim_el*& h
   if constexpr (count) el->pending_fault_events = static_cast<int16_t>(el->pending_fault_events + events);
 }
 
-// The second step of a pair: conn[1] when `present`, else conn[0] once
+// The second step of a pair: steps[1] when `present`, else steps[0] once
 // more, which the step just before took, adding no pending fault event.
-// The connection is picked by its index, without a branch, so that nets of
+// The step is picked by its index, without a branch, so that nets of
 // an odd and an even fanout count take the same path.
 template <bool count>
-inline void second_of_pair(sim_el* els, const sim_net_conn* conn, bool present, uint8_t value, sim_el*& head) {
+inline void second_of_pair(const sim_fanout_step* steps, bool present, uint8_t value, sim_el*& head) {
   const int i = present;
-  fanout<count>(els, conn[i], value, head, i);
+  fanout<count>(steps[i], value, head, i);
 }
 
 // Nets of more than kAhead / 2 fanouts ask for their fanouts' records
@@ -149,35 +150,36 @@ static_assert(kAhead / 2 == 4, "few_fanouts takes at most two pairs");
 // is whether a second pair follows, where a loop would leave after one,
 // two or three steps as the nets come, which no predictor learns.
 template <bool count>
-[[gnu::always_inline]] inline void few_fanouts(sim_el* els, const sim_net_conn* conn, int fanouts, uint8_t value) {
+[[gnu::always_inline]] inline void few_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
   if (fanouts == 0) return;
   sim_el* head = evaluation_list;
-  fanout<count>(els, conn[0], value, head);
-  second_of_pair<count>(els, conn, fanouts > 1, value, head);
+  fanout<count>(steps[0], value, head);
+  second_of_pair<count>(steps, fanouts > 1, value, head);
   if (fanouts > 2) {
-    fanout<count>(els, conn[2], value, head);
-    second_of_pair<count>(els, conn + 2, fanouts > 3, value, head);
+    fanout<count>(steps[2], value, head);
+    second_of_pair<count>(steps + 2, fanouts > 3, value, head);
   }
   evaluation_list = head;
 }
 
 // The fanouts of a net of more than kAhead / 2 of them. The fanout elements
-// and their pin arrays lie anywhere in memory: they are asked for ahead of
-// their turn (the element eight connections ahead, its pin four ahead), so
-// that the misses overlap. A few fanouts overlap their misses without it.
+// and their pins lie anywhere in memory: both are asked for eight steps
+// ahead of their turn, so that the misses overlap. A few fanouts overlap
+// their misses without it.
 template <bool count>
-[[gnu::noinline]] void many_fanouts(sim_el* els, const sim_net_conn* conn, int fanouts, uint8_t value) {
+[[gnu::noinline]] void many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;
-  for (int i = 0; i < warm; ++i) __builtin_prefetch(&els[conn[i].el]);
-  for (int i = 0; i < kAhead / 2; ++i) __builtin_prefetch(els[conn[i].el].pins + (conn[i].pin - 1), 1);
+  for (int i = 0; i < warm; ++i) {
+    __builtin_prefetch(steps[i].el);
+    __builtin_prefetch(steps[i].pin, 1);
+  }
   sim_el* head = evaluation_list;
   for (int i = 0; i < fanouts; ++i) {
-    if (i + kAhead < fanouts) __builtin_prefetch(&els[conn[i + kAhead].el]);
-    if (i + kAhead / 2 < fanouts) {
-      const sim_net_conn& c = conn[i + kAhead / 2];
-      __builtin_prefetch(els[c.el].pins + (c.pin - 1), 1);
+    if (i + kAhead < fanouts) {
+      __builtin_prefetch(steps[i + kAhead].el);
+      __builtin_prefetch(steps[i + kAhead].pin, 1);
     }
-    fanout<count>(els, conn[i], value, head);
+    fanout<count>(steps[i], value, head);
   }
   evaluation_list = head;
 }
@@ -215,7 +217,7 @@ inline event_watch current_watch() {
 // the common case needs few registers. The caller counts the event in
 // events_executed.
 template <bool watched>
-[[gnu::always_inline]] inline void execute_event(event_link* event, bool count) {
+[[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table) {
   const int n = event->net;
   sim_net* net = &net_array[n];
   if (net->pending == event)
@@ -242,24 +244,20 @@ template <bool watched>
     net->change_time = wheel_timestep;
   }
 
-  // The element array is read once here: the byte stores of the pin
-  // values below might, as far as the compiler knows, change el_array.
-  sim_el* const els = el_array;
-  const sim_net_conn* conn = net->conn;
+  // The first step is the driver's output pin (or the sink).
+  const sim_fanout_step* steps = table.first[n];
   const int fanouts = net->fanouts;
-  if (net->drivers) {
-    const sim_net_conn& d = conn[fanouts];
-    if (d.el > 0) els[d.el].pins[d.pin - 1].value = value;
-  }
+  steps->pin->value = value;
+  ++steps;
   if (fanouts > kAhead / 2) {
     if (count)
-      many_fanouts<true>(els, conn, fanouts, value);
+      many_fanouts<true>(steps, fanouts, value);
     else
-      many_fanouts<false>(els, conn, fanouts, value);
+      many_fanouts<false>(steps, fanouts, value);
   } else if (count) {
-    few_fanouts<true>(els, conn, fanouts, value);
+    few_fanouts<true>(steps, fanouts, value);
   } else {
-    few_fanouts<false>(els, conn, fanouts, value);
+    few_fanouts<false>(steps, fanouts, value);
   }
 }
 
@@ -268,22 +266,27 @@ template <bool watched>
 void update_pins(event_link* event) {
   ++events_executed;
   const event_watch w = current_watch();
+  const sim_fanout_table table = sim_fanout_table_of_model();
   if (w.options)
-    execute_event<true>(event, w.count);
+    execute_event<true>(event, w.count, table);
   else
-    execute_event<false>(event, w.count);
+    execute_event<false>(event, w.count, table);
 }
 
 void sim_apply_chain(event_link* chain) {
+  sim_fanout_table table = sim_fanout_table_of_model();
   cycle_stable_time = wheel_timestep;
   event_watch watch = current_watch();
   event_link* tail = chain;
   event_link* e1 = chain->next;
   event_link* e2 = e1 != nullptr ? e1->next : nullptr;
-  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  if (e2 != nullptr) {
+    __builtin_prefetch(&net_array[e2->net]);
+    __builtin_prefetch(&table.first[e2->net]);
+  }
   // Three events ahead the event record is asked for, two ahead its net
-  // record, one ahead the net's connection list, each once the record it is
-  // read from has arrived. The events executed are counted here and added
+  // record and its place in the fanout table, one ahead the net's steps,
+  // each once the record it is read from has arrived. The events executed are counted here and added
   // to events_executed and events_deleted before the interrupt handler and
   // at the end (nothing the events call reads the two).
   uint64_t done = 0;
@@ -292,17 +295,14 @@ void sim_apply_chain(event_link* chain) {
     if (e3 != nullptr) {
       __builtin_prefetch(e3);
       __builtin_prefetch(&net_array[e3->net]);
+      __builtin_prefetch(&table.first[e3->net]);
     }
-    if (e1 != nullptr) {
-      const sim_net& n1 = net_array[e1->net];
-      __builtin_prefetch(n1.conn);
-      __builtin_prefetch(n1.conn + n1.fanouts);
-    }
+    if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
     if (watch.options) {
-      execute_event<true>(e, watch.count);
+      execute_event<true>(e, watch.count, table);
       watch = current_watch();
     } else {
-      execute_event<false>(e, watch.count);
+      execute_event<false>(e, watch.count, table);
     }
     ++done;
     if (sim_interrupt_trapped_flag) {
@@ -311,6 +311,7 @@ void sim_apply_chain(event_link* chain) {
       done = 0;
       sim_interrupt_handler();
       watch = current_watch();
+      table = sim_fanout_table_of_model();
     }
     tail = e;
     e = e1;

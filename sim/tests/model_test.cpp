@@ -130,6 +130,38 @@ TEST_F(ModelTest, NetsAndConnections) {
   EXPECT_EQ(count_messages(21600), 1);
 }
 
+// The flat fanout table: per net the driver's output pin (the insensitive
+// sink without a driver), then each fanout's pin and element in connection
+// order; a free slot is the sink; a later connection shows at the next use.
+TEST_F(ModelTest, FanoutTableFollowsTheConnections) {
+  make(2, 4);
+  net(1, 0, 2, "a");  // one slot stays free until the end
+  net(2, 0, 2, "b");
+  net(3, 1, 1, "n");
+  net(4, 1, 0, "y");
+  el(1, AND_GATE, {{2, 3}, {0, 1}, {0, 2}}, "g1");
+  el(2, NOTIF1, {{2, 4}, {0, 3}, {0, 2}}, "g2");
+  sim_fanout_table t = sim_fanout_table_of_model();
+  const sim_el_pin* sink = t.first[2][0].pin;
+  EXPECT_EQ(sink->sensitive, 0);
+  EXPECT_EQ(t.first[2][1].pin, &el_array[1].pins[2]);
+  EXPECT_EQ(t.first[2][1].el, &el_array[1]);
+  EXPECT_EQ(t.first[2][2].pin, &el_array[2].pins[2]);
+  EXPECT_EQ(t.first[2][2].el, &el_array[2]);
+  EXPECT_EQ(t.first[3][0].pin, &el_array[1].pins[0]);
+  EXPECT_EQ(t.first[3][1].pin, &el_array[2].pins[1]);
+  EXPECT_EQ(t.first[4][0].pin, &el_array[2].pins[0]);
+  EXPECT_EQ(t.first[1][1].pin, &el_array[1].pins[1]);
+  EXPECT_EQ(t.first[1][2].pin, sink);  // the free slot
+  el_array[2].pins[2].sensitive = 0;   // sensitivity is read from the pin itself
+  EXPECT_EQ(sim_fanout_table_of_model().first[2][2].pin, &el_array[2].pins[2]);
+  sim_connect_pin(1, 2, 3, SIM_DIR_INPUT);
+  t = sim_fanout_table_of_model();
+  EXPECT_EQ(t.first[1][2].pin, &el_array[2].pins[2]);
+  EXPECT_EQ(t.first[1][2].el, &el_array[2]);
+  EXPECT_EQ(t.first[4][0].pin, &el_array[2].pins[0]);
+}
+
 TEST_F(ModelTest, NoNamesWhenAsked) {
   make(0, 1);
   setenv("NO_NNM_NAMES", "1", 1);

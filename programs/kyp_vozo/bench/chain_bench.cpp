@@ -11,7 +11,10 @@
 //   and their ratio are printed. kyp_lsim's print file (of one more run) is
 //   then checked against vvp's strobes of the same run, and a further
 //   kyp_lsim run with a VCD of the output ports must write the same print
-//   file and a VCD that agrees with vvp at every strobe.
+//   file and a VCD that agrees with vvp at every strobe. User CPU times
+//   and their ratio are printed too (steadier on a loaded machine). The
+//   picorv32 core of the shared designs is timed the same way (see
+//   BM_LsimAgainstVvp_picorv32).
 // - Fault simulation against the logic simulator: kyp_vozo with the first
 //   fault of vlcc's list and with all of it, alternating with kyp_lsim on
 //   the same vectors ($KYP_CHAIN_BENCH_VOZO_CYCLES, default 1000), c6288
@@ -53,6 +56,7 @@ namespace fs = std::filesystem;
 struct ChildRun {
   int status = -1;
   double seconds = 0;
+  double user_seconds = 0;  // user CPU time, steadier than wall time on a loaded machine
   double peak_mb = 0;
 };
 
@@ -78,6 +82,7 @@ ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv, co
   wait4(pid, &status, 0, &use);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.user_seconds = static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
   r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
   return r;
 }
@@ -334,6 +339,50 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// kyp_lsim and vvp timed $KYP_CHAIN_BENCH_REPS times (default 3),
+// alternating: the medians of wall and user CPU time.
+struct timed_pair {
+  bool ok = false;
+  size_t runs = 0;
+  double lsim_wall = 0, lsim_user = 0, vvp_wall = 0, vvp_user = 0, lsim_peak_mb = 0;
+};
+
+timed_pair time_pair(const fs::path& dir, const std::vector<std::string>& lsim, const std::vector<std::string>& vvp,
+                     const std::string& vvp_out = "") {
+  std::vector<double> lw, lu, vw, vu;
+  timed_pair t;
+  for (int k = 0; k < env_int("KYP_CHAIN_BENCH_REPS", 3); ++k) {
+    const ChildRun l = run_child(dir, lsim);
+    const ChildRun v = run_child(dir, vvp, vvp_out);
+    if (l.status != 0 || v.status != 0) return t;
+    lw.push_back(l.seconds);
+    lu.push_back(l.user_seconds);
+    vw.push_back(v.seconds);
+    vu.push_back(v.user_seconds);
+    t.lsim_peak_mb = l.peak_mb;
+  }
+  t.ok = true;
+  t.runs = lw.size();
+  t.lsim_wall = median(lw);
+  t.lsim_user = median(lu);
+  t.vvp_wall = median(vw);
+  t.vvp_user = median(vu);
+  return t;
+}
+
+// The counters and the line of a timed pair.
+void report_pair(benchmark::State& state, const std::string& name, int cycles, const timed_pair& t) {
+  state.counters["lsim_cycles_per_s"] = cycles / t.lsim_wall;
+  state.counters["vvp_cycles_per_s"] = cycles / t.vvp_wall;
+  state.counters["ratio_vvp_time_to_lsim"] = t.vvp_wall / t.lsim_wall;
+  state.counters["ratio_vvp_user_cpu_to_lsim"] = t.vvp_user / t.lsim_user;
+  state.counters["lsim_peak_MB"] = t.lsim_peak_mb;
+  std::printf("%s, %d cycles, medians of %zu: kyp_lsim %.2f s (user CPU %.2f s, %.0f cycles/s, %.0f MB), vvp %.2f s "
+              "(user CPU %.2f s, %.0f cycles/s), vvp/kyp_lsim %.2f (user CPU %.2f)\n",
+              name.c_str(), cycles, t.runs, t.lsim_wall, t.lsim_user, cycles / t.lsim_wall, t.lsim_peak_mb,
+              t.vvp_wall, t.vvp_user, cycles / t.vvp_wall, t.vvp_wall / t.lsim_wall, t.vvp_user / t.lsim_user);
+}
+
 void lsim_against_vvp(benchmark::State& state, const std::string& name) {
   const Prepared& p = prepared(name, env_int("KYP_CHAIN_BENCH_CYCLES", 10000));
   if (skipped(state, p)) return;
@@ -343,20 +392,14 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
     return;
   }
   const std::string lsim = (bin_dir() / "kyp_lsim").string();
-  std::vector<double> lsim_s, vvp_s;
-  double peak_mb = 0;
+  timed_pair t;
   for (auto _ : state) {
-    for (int k = 0; k < env_int("KYP_CHAIN_BENCH_REPS", 3); ++k) {
-      const ChildRun l = run_child(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt",
-                                           "null", "-log_file", "null"});
-      const ChildRun v = run_child(p.dir, {"vvp", "-n", "chain_tb.vvp"}, (p.dir / "vvp.out").string());
-      if (l.status != 0 || v.status != 0) {
-        state.SkipWithError("a simulator failed");
-        return;
-      }
-      lsim_s.push_back(l.seconds);
-      vvp_s.push_back(v.seconds);
-      peak_mb = l.peak_mb;
+    t = time_pair(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "null", "-log_file",
+                          "null"},
+                  {"vvp", "-n", "chain_tb.vvp"}, (p.dir / "vvp.out").string());
+    if (!t.ok) {
+      state.SkipWithError("a simulator failed");
+      return;
     }
   }
   // The timed runs write no print file (the work a user compares); the
@@ -376,15 +419,8 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
                                        "orig.v", "--vcd", "lsim.vcd", "--icarus", "vvp.out"},
                                (p.dir / "check.out").string())
                          .status == 0;
-  const double l = median(lsim_s), v = median(vvp_s);
-  state.counters["lsim_cycles_per_s"] = p.cycles / l;
-  state.counters["vvp_cycles_per_s"] = p.cycles / v;
-  state.counters["ratio_vvp_time_to_lsim"] = v / l;
-  state.counters["lsim_peak_MB"] = peak_mb;
-  std::printf("%s, %d cycles, medians of %zu: kyp_lsim %.2f s (%.0f cycles/s, %.0f MB), vvp %.2f s (%.0f cycles/s), "
-              "vvp/kyp_lsim %.2f; print file and VCD against vvp: %s\n",
-              name.c_str(), p.cycles, lsim_s.size(), l, p.cycles / l, peak_mb, v, p.cycles / v, v / l,
-              agree && same_print ? "identical" : "DIFFERENT");
+  report_pair(state, name, p.cycles, t);
+  std::printf("  print file and VCD against vvp: %s\n", agree && same_print ? "identical" : "DIFFERENT");
   if (!agree || !same_print) {
     std::printf("%s", read(p.dir / "check.out").c_str());
     state.SkipWithError("kyp_lsim's outputs differ from vvp's");
@@ -397,6 +433,112 @@ BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s38584, "s38584")->Unit(benchmark::kSecond)
 BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s35932, "s35932")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LsimAgainstVvp, s15850, "s15850")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LsimAgainstVvp, c6288, "c6288")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The folder of Yosys' data files (simcells.v, the cells' simulation
+// models), from yosys-config, else the usual install folder.
+fs::path yosys_datdir() {
+  std::string dir;
+  if (FILE* p = popen("yosys-config --datdir 2>/dev/null", "r")) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) dir += buf;
+    pclose(p);
+  }
+  while (!dir.empty() && (dir.back() == '\n' || dir.back() == ' ')) dir.pop_back();
+  return dir.empty() ? fs::path("/usr/share/yosys") : fs::path(dir);
+}
+
+// The input ports of module `top` in port-list order, each with its width.
+std::vector<std::pair<std::string, int>> input_ports(const std::string& verilog, const std::string& top) {
+  std::vector<std::pair<std::string, int>> out;
+  std::smatch m;
+  if (!std::regex_search(verilog, m, std::regex("module\\s+" + top + "\\s*\\(([^)]*)\\)"))) return out;
+  std::map<std::string, int> width;
+  const std::regex decl(R"(\binput\s*(\[(\d+):(\d+)\])?\s*(\w+)\s*;)");
+  for (auto it = std::sregex_iterator(verilog.begin(), verilog.end(), decl); it != std::sregex_iterator(); ++it)
+    width[(*it)[4]] = (*it)[1].matched ? std::abs(std::stoi((*it)[2]) - std::stoi((*it)[3])) + 1 : 1;
+  std::string list = m[1];
+  std::replace(list.begin(), list.end(), ',', ' ');
+  std::istringstream words(list);
+  for (std::string w; words >> w;)
+    if (width.count(w)) out.emplace_back(w, width[w]);
+  return out;
+}
+
+// The shared picorv32 core (a Yosys gate netlist) over
+// $KYP_CHAIN_BENCH_PICORV32_CYCLES random vectors (default 2000; reset held
+// low for the first four, clk left to the design's timeplate, 400 ns per
+// cycle, clk high from 100 to 300 ns), compiled with the design's cell
+// library, against vvp running the same netlist on Yosys' own cell models
+// (simcells.v) with a testbench that reads the vectors with $readmemb,
+// applies each at the start of its cycle and pulses clk the same way.
+// Timing only: the end-to-end tests check this core's results against an
+// oracle.
+void BM_LsimAgainstVvp_picorv32(benchmark::State& state) {
+  const fs::path design = circuits_dir().parent_path() / "designs" / "picorv32";
+  const fs::path simcells = yosys_datdir() / "simcells.v";
+  if (!fs::exists(design / "picorv32_net.v") || !fs::exists(simcells)) {
+    state.SkipWithError("the picorv32 design or Yosys' simcells.v is missing");
+    return;
+  }
+  const int cycles = env_int("KYP_CHAIN_BENCH_PICORV32_CYCLES", 2000);
+  const fs::path dir = fs::temp_directory_path() / ("kyp_chain_bench_picorv32_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  cleanup.dirs.push_back(dir);
+  for (const char* f : {"picorv32_net.v", "kyp_yosys_cells.v", "clock.init"}) fs::copy_file(design / f, dir / f);
+  setenv("KYP_ROOT", bin_dir().parent_path().c_str(), 1);
+  if (run_child(dir, {(bin_dir() / "vlcc").string(), "picorv32_net.v", "-v", "kyp_yosys_cells.v", "-kyplib", "null",
+                      "-sdf_file", "null"})
+          .status != 0) {
+    state.SkipWithError("vlcc failed");
+    return;
+  }
+  const auto inputs = input_ports(read(dir / "picorv32_net.v"), "picorv32");
+  int width = 0;
+  for (const auto& [name, w] : inputs) width += w;
+  std::mt19937 rng(38417);
+  std::ostringstream vec, mem;
+  for (int k = 0; k < cycles; ++k) {
+    std::string row;
+    for (const auto& [name, w] : inputs)
+      for (int b = 0; b < w; ++b)
+        row += name == "clk" ? '0' : name == "resetn" ? (k < 4 ? '0' : '1') : static_cast<char>('0' + rng() % 2);
+    vec << "   " << row << "\n";
+    mem << row << "\n";
+  }
+  write(dir / "in.vec", vec.str());
+  write(dir / "in.mem", mem.str());
+  std::ostringstream tb;
+  tb << "`timescale 1ns/1ns\nmodule bench_tb;\n  reg [" << width - 1 << ":0] vec [0:" << cycles - 1
+     << "];\n  integer k;\n";
+  std::string concat, conns;
+  for (const auto& [name, w] : inputs) {
+    tb << "  reg " << (w > 1 ? "[" + std::to_string(w - 1) + ":0] " : "") << "r_" << name << ";\n";
+    concat += (concat.empty() ? "" : ", ") + ("r_" + name);
+    conns += (conns.empty() ? "" : ", ") + ("." + name + "(r_" + name + ")");
+  }
+  tb << "  picorv32 dut(" << conns << ");\n  initial begin\n    $readmemb(\"in.mem\", vec);\n"
+     << "    for (k = 0; k < " << cycles << "; k = k + 1) begin\n      {" << concat << "} = vec[k];\n"
+     << "      #100 r_clk = 1'b1;\n      #200 r_clk = 1'b0;\n      #100;\n    end\n    $finish;\n  end\nendmodule\n";
+  write(dir / "bench_tb.v", tb.str());
+  if (run_child(dir, {"iverilog", "-o", "bench_tb.vvp", "-s", "bench_tb", "bench_tb.v", "picorv32_net.v",
+                      simcells.string()})
+          .status != 0) {
+    state.SkipWithError("iverilog failed");
+    return;
+  }
+  timed_pair t;
+  for (auto _ : state) {
+    t = time_pair(dir, {(bin_dir() / "kyp_lsim").string(), "picorv32", "-vector_file", "in.vec", "-init_file",
+                        "clock.init", "-spt", "null", "-log_file", "null"},
+                  {"vvp", "-n", "bench_tb.vvp"});
+    if (!t.ok) {
+      state.SkipWithError("a simulator failed");
+      return;
+    }
+  }
+  report_pair(state, "picorv32", cycles, t);
+}
+BENCHMARK(BM_LsimAgainstVvp_picorv32)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Fault simulation of every fault: argument 0 vlcc's list, 1 collapsed.
 void vozo_faults(benchmark::State& state, const std::string& name) {

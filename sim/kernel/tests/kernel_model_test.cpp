@@ -78,6 +78,7 @@ void KernelModel::connect() {
   el_array = els_.data();
   el_supp_array = el_supp_.data();
   element_count = static_cast<int>(n);
+  sim_model_changed();
 }
 
 void reset_kernel() {
