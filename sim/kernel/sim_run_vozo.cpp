@@ -61,18 +61,69 @@ void bring_driver_up_to_date(const sim_net& net) {
     if (x->pending == nullptr) PropogateNewOutVal(x);
 }
 
+// Whether the element holds a faulty machine: a fault origin (simulated
+// or not) or a fault effect. The fanout update of an element that holds
+// none, on a net whose driver holds none, changes nothing but the
+// element's pending fault input count.
+inline bool holds_machines(const sim_el& el) { return el.effects != nullptr || el.fault_count != 0; }
+
 // The fault stage of a good event on net n: the driver's faults take the
 // new output, then each fanout connection gets its update. The fanouts'
 // index records are fetched first, and each fanout's effects one fanout
-// before its update.
-template <void (*update)(int element, int pin, int net)>
+// before its update. Where the driver holds no faulty machine, only the
+// fanouts that hold one are updated (each tested just before its turn, as
+// an update may add effects to its element only); the others, with
+// `count_down`, have their pending fault input count lowered as the
+// update would.
+template <void (*update)(int element, int pin, int net), bool count_down>
 void update_fanouts(const sim_net& net, int n) {
+  const int d = net.drivers ? net.conn[net.fanouts].el : 0;
+  if (d <= 0 || !holds_machines(el_array[d])) {
+    for (int i = 0; i < net.fanouts; ++i) {
+      sim_el& E = el_array[net.conn[i].el];
+      if (holds_machines(E)) {
+        sim_fe_index_prefetch_list(&E);
+        update(net.conn[i].el, net.conn[i].pin, n);
+      } else if (count_down && E.pending_fault_events > 0) {
+        --E.pending_fault_events;
+      }
+    }
+    return;
+  }
   for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
   bring_driver_up_to_date(net);
   if (net.fanouts > 0) sim_fe_index_prefetch_list(&el_array[net.conn[0].el]);
   for (int i = 0; i < net.fanouts; ++i) {
     if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
     update(net.conn[i].el, net.conn[i].pin, n);
+  }
+}
+
+// Step 6: the delta's good events in order, reading ahead along the chain
+// as the logic simulator's run does (the record three events ahead, its
+// net two ahead, the net's connections one ahead); the chain stays in
+// place for the fault stage.
+void apply_good_events(event_link* chain) {
+  event_link* e1 = chain != nullptr ? chain->next : nullptr;
+  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
+  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  for (event_link* e = chain; e != nullptr;) {
+    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
+    if (e3 != nullptr) {
+      __builtin_prefetch(e3);
+      __builtin_prefetch(&net_array[e3->net]);
+    }
+    if (e1 != nullptr) {
+      const sim_net& n1 = net_array[e1->net];
+      __builtin_prefetch(n1.conn);
+      __builtin_prefetch(n1.conn + n1.fanouts);
+    }
+    update_pins(e);
+    ++events_deleted;
+    poll_interrupt();
+    e = e1;
+    e1 = e2;
+    e2 = e3;
   }
 }
 
@@ -284,7 +335,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
     if (net.dead) {
       skip_dead(net);
     } else {
-      update_fanouts<internal_net_fast>(net, e->net);
+      update_fanouts<internal_net_fast, true>(net, e->net);
     }
     release(e);
     poll_interrupt();
@@ -334,7 +385,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     if (net.dead) {
       skip_dead(net);
     } else {
-      update_fanouts<internal_net_acc>(net, e->net);
+      update_fanouts<internal_net_acc, false>(net, e->net);
     }
     poll();
   }
@@ -379,8 +430,13 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     event_link* next = e->next;
     const sim_net& net = net_array[e->net];
     if (!net.dead)
-      for (int i = 0; i < net.fanouts; ++i)
-        if (el_array[net.conn[i].el].pending_fault_events != 0) solve_net(net.conn[i].el);
+      for (int i = 0; i < net.fanouts; ++i) {
+        sim_el& E = el_array[net.conn[i].el];
+        if (E.pending_fault_events == 0) continue;
+        // An element without faulty machines has nothing to solve.
+        if (holds_machines(E)) solve_net(net.conn[i].el);
+        else E.pending_fault_events = 0;
+      }
     release(e);
     poll_interrupt();
     e = next;
@@ -475,25 +531,11 @@ void run_vozo() {
     // Step 6: good events.
     if (!evaluate_only && !fault_only) {
       cycle_stable_time = wheel_timestep;
-      for (event_link* e = G; e != nullptr; e = e->next) {
-        update_pins(e);
-        ++events_deleted;
-        poll_interrupt();
-      }
+      apply_good_events(G);
     }
-    // Step 7: good evaluation.
-    if (!fault_only) {
-      sim_el* list = evaluation_list;
-      evaluation_list = nullptr;
-      while (list != nullptr) {
-        sim_el* next = list->next_eval;
-        evaluate(list);
-        list->on_list = 0;
-        list->next_eval = nullptr;
-        list = next;
-        poll_interrupt();
-      }
-    }
+    // Step 7: good evaluation, by the logic simulator's evaluation of the
+    // list.
+    if (!fault_only) sim_evaluate_list();
     // Step 8: the fault stage.
     hyper_eval_count_limit = sim_compute_hyper_eval_count_limit(0);
     if (sim_accelerate_vozo_mode != 0) process_fault_events_fast(F, G);
