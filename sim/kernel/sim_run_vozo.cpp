@@ -18,6 +18,7 @@
 #include "sim/kernel/sim_fanout_update.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_wheel.h"
@@ -46,59 +47,6 @@ void release(event_link* e) {
   event_link_pool = e;
 }
 
-// The driver's faults whose new output waited for this good event take it.
-void bring_driver_up_to_date(const sim_net& net) {
-  if (!net.drivers) return;
-  const int d = net.conn[net.fanouts].el;
-  if (d <= 0) return;
-  sim_el& el = el_array[d];
-  sim_fe_index_prefetch_list(&el);
-  for (int k = 0; k < el.fault_count; ++k) {
-    fault_origin& o = el.faults[k];
-    if (o.pending == nullptr) o.faulty_output = o.new_faulty_output;
-  }
-  for (fault_effect* x = el.effects; x != nullptr; x = x->next)
-    if (x->pending == nullptr) PropogateNewOutVal(x);
-}
-
-// Whether the element holds a faulty machine: a fault origin (simulated
-// or not) or a fault effect. The fanout update of an element that holds
-// none, on a net whose driver holds none, changes nothing but the
-// element's pending fault input count.
-inline bool holds_machines(const sim_el& el) { return el.effects != nullptr || el.fault_count != 0; }
-
-// The fault stage of a good event on net n: the driver's faults take the
-// new output, then each fanout connection gets its update. The fanouts'
-// index records are fetched first, and each fanout's effects one fanout
-// before its update. Where the driver holds no faulty machine, only the
-// fanouts that hold one are updated (each tested just before its turn, as
-// an update may add effects to its element only); the others, with
-// `count_down`, have their pending fault input count lowered as the
-// update would.
-template <void (*update)(int element, int pin, int net), bool count_down>
-void update_fanouts(const sim_net& net, int n) {
-  const int d = net.drivers ? net.conn[net.fanouts].el : 0;
-  if (d <= 0 || !holds_machines(el_array[d])) {
-    for (int i = 0; i < net.fanouts; ++i) {
-      sim_el& E = el_array[net.conn[i].el];
-      if (holds_machines(E)) {
-        sim_fe_index_prefetch_list(&E);
-        update(net.conn[i].el, net.conn[i].pin, n);
-      } else if (count_down && E.pending_fault_events > 0) {
-        --E.pending_fault_events;
-      }
-    }
-    return;
-  }
-  for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
-  bring_driver_up_to_date(net);
-  if (net.fanouts > 0) sim_fe_index_prefetch_list(&el_array[net.conn[0].el]);
-  for (int i = 0; i < net.fanouts; ++i) {
-    if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
-    update(net.conn[i].el, net.conn[i].pin, n);
-  }
-}
-
 // Step 6: the delta's good events in order, reading ahead along the chain
 // as the logic simulator's run does (the record three events ahead, its
 // net two ahead, the net's connections one ahead); the chain stays in
@@ -124,14 +72,6 @@ void apply_good_events(event_link* chain) {
     e = e1;
     e1 = e2;
     e2 = e3;
-  }
-}
-
-// A dead net: its fanout elements' pending fault input counts still fall.
-void skip_dead(const sim_net& net) {
-  for (int i = 0; i < net.fanouts; ++i) {
-    sim_el& el = el_array[net.conn[i].el];
-    if (el.pending_fault_events > 0) --el.pending_fault_events;
   }
 }
 
@@ -331,12 +271,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
-    const sim_net& net = net_array[e->net];
-    if (net.dead) {
-      skip_dead(net);
-    } else {
-      update_fanouts<internal_net_fast, true>(net, e->net);
-    }
+    sim_fault_goods_fast(e);
     release(e);
     poll_interrupt();
     e = next;
@@ -381,12 +316,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     e = next;
   }
   for (event_link* e = goods; e != nullptr; e = e->next) {
-    const sim_net& net = net_array[e->net];
-    if (net.dead) {
-      skip_dead(net);
-    } else {
-      update_fanouts<internal_net_acc, false>(net, e->net);
-    }
+    sim_fault_goods_acc(e);
     poll();
   }
   // The solving pass, a stretch of kStretch events at a time: the
@@ -428,15 +358,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
-    const sim_net& net = net_array[e->net];
-    if (!net.dead)
-      for (int i = 0; i < net.fanouts; ++i) {
-        sim_el& E = el_array[net.conn[i].el];
-        if (E.pending_fault_events == 0) continue;
-        // An element without faulty machines has nothing to solve.
-        if (holds_machines(E)) solve_net(net.conn[i].el);
-        else E.pending_fault_events = 0;
-      }
+    sim_fault_goods_solve(e);
     release(e);
     poll_interrupt();
     e = next;
