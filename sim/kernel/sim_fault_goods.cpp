@@ -10,6 +10,8 @@
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
 
 namespace {
 
@@ -93,10 +95,17 @@ void skip_dead(const sim_net& net) {
 
 }  // namespace
 
-void sim_fault_goods_fast(const event_link* e) {
-  const sim_net& net = net_array[e->net];
-  if (net.dead) skip_dead(net);
-  else update_fanouts<internal_net_fast, true>(net, e->net);
+void sim_fault_goods_fast(event_link* goods) {
+  for (event_link* e = goods; e != nullptr;) {
+    event_link* next = e->next;
+    const sim_net& net = net_array[e->net];
+    if (net.dead) skip_dead(net);
+    else update_fanouts<internal_net_fast, true>(net, e->net);
+    e->next = event_link_pool;
+    event_link_pool = e;
+    if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+    e = next;
+  }
 }
 
 void sim_fault_goods_acc(const event_link* e) {

@@ -16,9 +16,11 @@
 
 #include "lib/xpt/sim_pools.h"
 
-// Fast mode: the updates of the fanouts of the good event's net (a dead
-// net's fanouts only have their pending fault input counts lowered).
-void sim_fault_goods_fast(const event_link* e);
+// Fast mode: for each event of the delta's good-event list in order, the
+// updates of the fanouts of its net (a dead net's fanouts only have their
+// pending fault input counts lowered); then the event goes back to
+// event_link_pool and the interrupt key is polled.
+void sim_fault_goods_fast(event_link* goods);
 // Accurate mode's placing: the updates of the fanouts of the good event's
 // net without evaluation (at a dead net the counts are lowered).
 void sim_fault_goods_acc(const event_link* e);

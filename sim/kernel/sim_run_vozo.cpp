@@ -269,13 +269,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
     ahead.advance();
     e = next;
   }
-  for (event_link* e = goods; e != nullptr;) {
-    event_link* next = e->next;
-    sim_fault_goods_fast(e);
-    release(e);
-    poll_interrupt();
-    e = next;
-  }
+  sim_fault_goods_fast(goods);
 }
 
 void process_fault_events_acc(event_link* faults, event_link* goods) {
