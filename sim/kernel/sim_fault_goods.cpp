@@ -1,7 +1,6 @@
 // The fault stage of a delta's good events (see sim_fault_goods.h).
 #include "sim/kernel/sim_fault_goods.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,16 +28,22 @@ bool origin_quiet(const fault_origin& o) {
 [[gnu::noinline]] bool note_quiet(const sim_el& el, size_t e) {
   for (int k = 0; k < el.fault_count; ++k)
     if (!origin_quiet(el.faults[k])) return false;
-  if (quiet.size() <= e) quiet.resize(std::max(static_cast<size_t>(element_count) + 1, e + 1), nullptr);
-  quiet[e] = el.faults;
+  if (e < quiet.size()) quiet[e] = el.faults;
   return true;
+}
+
+// Makes `quiet` cover every element; called before the elements are
+// looked at, so that holds_machines reads it unchecked.
+inline void cover_elements() {
+  const size_t n = static_cast<size_t>(element_count) + 1;
+  if (quiet.size() < n) quiet.resize(n, nullptr);
 }
 
 // Whether element e holds a faulty machine.
 inline bool holds_machines(const sim_el& el, size_t e) {
   if (el.effects != nullptr) return true;
   if (el.fault_count == 0) return false;
-  if (e < quiet.size() && quiet[e] == el.faults) return false;
+  if (quiet[e] == el.faults) return false;
   return !note_quiet(el, e);
 }
 
@@ -96,6 +101,7 @@ void skip_dead(const sim_net& net) {
 }  // namespace
 
 void sim_fault_goods_fast(event_link* goods) {
+  cover_elements();
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
     const sim_net& net = net_array[e->net];
@@ -103,18 +109,23 @@ void sim_fault_goods_fast(event_link* goods) {
     else update_fanouts<internal_net_fast, true>(net, e->net);
     e->next = event_link_pool;
     event_link_pool = e;
-    if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+    if (sim_interrupt_trapped_flag) {
+      sim_interrupt_handler();
+      cover_elements();
+    }
     e = next;
   }
 }
 
 void sim_fault_goods_acc(const event_link* e) {
+  cover_elements();
   const sim_net& net = net_array[e->net];
   if (net.dead) skip_dead(net);
   else update_fanouts<internal_net_acc, false>(net, e->net);
 }
 
 void sim_fault_goods_solve(const event_link* e) {
+  cover_elements();
   const sim_net& net = net_array[e->net];
   if (net.dead) return;
   for (int i = 0; i < net.fanouts; ++i) {
