@@ -67,16 +67,21 @@ void bring_driver_up_to_date(sim_el& el) {
 // pending fault input count lowered.
 template <void (*update)(int element, int pin, int net), bool count_down>
 void update_fanouts(const sim_net& net, int n) {
-  const int d = net.drivers ? net.conn[net.fanouts].el : 0;
-  if (d <= 0 || !holds_machines(el_array[d], static_cast<size_t>(d))) {
-    for (int i = 0; i < net.fanouts; ++i) {
-      const int e = net.conn[i].el;
-      sim_el& E = el_array[e];
+  // The model's arrays stay where they are during the stage: read once,
+  // so that a fanout passed over costs no reload after an update.
+  sim_el* const els = el_array;
+  const sim_net_conn* const conn = net.conn;
+  const int fanouts = net.fanouts;
+  const int d = net.drivers ? conn[fanouts].el : 0;
+  if (d <= 0 || !holds_machines(els[d], static_cast<size_t>(d))) {
+    for (int i = 0; i < fanouts; ++i) {
+      const int e = conn[i].el;
+      sim_el& E = els[e];
       if (holds_machines(E, static_cast<size_t>(e))) {
         sim_fe_index_prefetch_list(&E);
-        update(e, net.conn[i].pin, n);
-      } else if (count_down && E.pending_fault_events > 0) {
-        --E.pending_fault_events;
+        update(e, conn[i].pin, n);
+      } else if (count_down) {
+        E.pending_fault_events = static_cast<int16_t>(E.pending_fault_events - (E.pending_fault_events > 0));
       }
     }
     return;
