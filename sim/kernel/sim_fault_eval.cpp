@@ -24,6 +24,7 @@ inline int simple_gate_fault_output(const sim_el* el) {
   if (n < 1) return -1;
   const uint8_t* v = fault_val_array.data();
   const auto fold = [v, n](const logic_table& table, int start) {
+    if (n == 2) return static_cast<int>(table[start][v[2]]);
     int l = start;
     for (int i = 2; i <= n; ++i) l = table[l][v[i]];
     return l;
@@ -48,7 +49,13 @@ inline int simple_gate_fault_output(const sim_el* el) {
   const int n = el->outputs + el->inputs;
   if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
-  for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
+  if (n == 3) {
+    // A two-input gate, the most common element: no loop to set up.
+    v[1] = el->pins[1].value;
+    v[2] = el->pins[2].value;
+  } else {
+    for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
+  }
   if (x != nullptr) AssignDivergedPinValues(x, v);
   if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
   v[0] = static_cast<uint8_t>(new_out);

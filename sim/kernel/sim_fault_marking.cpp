@@ -14,6 +14,7 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_udp.h"
@@ -159,6 +160,7 @@ void sim_activate_fault_origin(fault_id f) {
   o->status = UNDETECTED;
   o->vector = 0;
   const int eln = fault_id_element(f);
+  sim_quiet_origins_forget(eln);
   sim_el& e = el_array[eln];
   if (o->pending != nullptr || e.pending_fault_events != 0) return;
   o->faulty_state = e.state;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "sim/kernel/sim_fault_goods.h"
+
 namespace {
 
 // A table entry: the effect's address divided by 8 in the low 44 bits, a
@@ -324,7 +326,10 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   if (table_size(*t) > 32 && static_cast<size_t>(t->used) * 8 < table_size(*t)) build(*t, el);
 }
 
-void sim_fe_index_clear() { std::vector<el_index>().swap(per_el); }
+void sim_fe_index_clear() {
+  std::vector<el_index>().swap(per_el);
+  sim_quiet_origins_forget();
+}
 
 void sim_fe_index_use_tables(bool on) { tables_on = on; }
 

@@ -47,8 +47,9 @@ void sim_fe_link(sim_el* el, fault_effect* x);
 // when it is the head or unknown (then the list is walked for it).
 void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev);
 
-// Forgets every table and count; call whenever the elements' lists are
-// emptied without sim_fe_unlink (a new fault list, a reset fault-effect pool).
+// Forgets every table and count, and the elements' quiet origins
+// (sim_fault_goods.h); call whenever the elements' lists are emptied
+// without sim_fe_unlink (a new fault list, a reset fault-effect pool).
 void sim_fe_index_clear();
 
 // Tables on (the default) or off: off, every lookup walks the list, as

@@ -18,6 +18,7 @@
 #include "sim/kernel/sim_fanout_update.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_wheel.h"
@@ -46,41 +47,31 @@ void release(event_link* e) {
   event_link_pool = e;
 }
 
-// The driver's faults whose new output waited for this good event take it.
-void bring_driver_up_to_date(const sim_net& net) {
-  if (!net.drivers) return;
-  const int d = net.conn[net.fanouts].el;
-  if (d <= 0) return;
-  sim_el& el = el_array[d];
-  sim_fe_index_prefetch_list(&el);
-  for (int k = 0; k < el.fault_count; ++k) {
-    fault_origin& o = el.faults[k];
-    if (o.pending == nullptr) o.faulty_output = o.new_faulty_output;
-  }
-  for (fault_effect* x = el.effects; x != nullptr; x = x->next)
-    if (x->pending == nullptr) PropogateNewOutVal(x);
-}
-
-// The fault stage of a good event on net n: the driver's faults take the
-// new output, then each fanout connection gets its update. The fanouts'
-// index records are fetched first, and each fanout's effects one fanout
-// before its update.
-template <void (*update)(int element, int pin, int net)>
-void update_fanouts(const sim_net& net, int n) {
-  for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
-  bring_driver_up_to_date(net);
-  if (net.fanouts > 0) sim_fe_index_prefetch_list(&el_array[net.conn[0].el]);
-  for (int i = 0; i < net.fanouts; ++i) {
-    if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
-    update(net.conn[i].el, net.conn[i].pin, n);
-  }
-}
-
-// A dead net: its fanout elements' pending fault input counts still fall.
-void skip_dead(const sim_net& net) {
-  for (int i = 0; i < net.fanouts; ++i) {
-    sim_el& el = el_array[net.conn[i].el];
-    if (el.pending_fault_events > 0) --el.pending_fault_events;
+// Step 6: the delta's good events in order, reading ahead along the chain
+// as the logic simulator's run does (the record three events ahead, its
+// net two ahead, the net's connections one ahead); the chain stays in
+// place for the fault stage.
+void apply_good_events(event_link* chain) {
+  event_link* e1 = chain != nullptr ? chain->next : nullptr;
+  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
+  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  for (event_link* e = chain; e != nullptr;) {
+    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
+    if (e3 != nullptr) {
+      __builtin_prefetch(e3);
+      __builtin_prefetch(&net_array[e3->net]);
+    }
+    if (e1 != nullptr) {
+      const sim_net& n1 = net_array[e1->net];
+      __builtin_prefetch(n1.conn);
+      __builtin_prefetch(n1.conn + n1.fanouts);
+    }
+    update_pins(e);
+    ++events_deleted;
+    poll_interrupt();
+    e = e1;
+    e1 = e2;
+    e2 = e3;
   }
 }
 
@@ -278,18 +269,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
     ahead.advance();
     e = next;
   }
-  for (event_link* e = goods; e != nullptr;) {
-    event_link* next = e->next;
-    const sim_net& net = net_array[e->net];
-    if (net.dead) {
-      skip_dead(net);
-    } else {
-      update_fanouts<internal_net_fast>(net, e->net);
-    }
-    release(e);
-    poll_interrupt();
-    e = next;
-  }
+  sim_fault_goods_fast(goods);
 }
 
 void process_fault_events_acc(event_link* faults, event_link* goods) {
@@ -330,12 +310,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
     e = next;
   }
   for (event_link* e = goods; e != nullptr; e = e->next) {
-    const sim_net& net = net_array[e->net];
-    if (net.dead) {
-      skip_dead(net);
-    } else {
-      update_fanouts<internal_net_acc>(net, e->net);
-    }
+    sim_fault_goods_acc(e);
     poll();
   }
   // The solving pass, a stretch of kStretch events at a time: the
@@ -377,10 +352,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   }
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
-    const sim_net& net = net_array[e->net];
-    if (!net.dead)
-      for (int i = 0; i < net.fanouts; ++i)
-        if (el_array[net.conn[i].el].pending_fault_events != 0) solve_net(net.conn[i].el);
+    sim_fault_goods_solve(e);
     release(e);
     poll_interrupt();
     e = next;
@@ -475,25 +447,11 @@ void run_vozo() {
     // Step 6: good events.
     if (!evaluate_only && !fault_only) {
       cycle_stable_time = wheel_timestep;
-      for (event_link* e = G; e != nullptr; e = e->next) {
-        update_pins(e);
-        ++events_deleted;
-        poll_interrupt();
-      }
+      apply_good_events(G);
     }
-    // Step 7: good evaluation.
-    if (!fault_only) {
-      sim_el* list = evaluation_list;
-      evaluation_list = nullptr;
-      while (list != nullptr) {
-        sim_el* next = list->next_eval;
-        evaluate(list);
-        list->on_list = 0;
-        list->next_eval = nullptr;
-        list = next;
-        poll_interrupt();
-      }
-    }
+    // Step 7: good evaluation, by the logic simulator's evaluation of the
+    // list.
+    if (!fault_only) sim_evaluate_list();
     // Step 8: the fault stage.
     hyper_eval_count_limit = sim_compute_hyper_eval_count_limit(0);
     if (sim_accelerate_vozo_mode != 0) process_fault_events_fast(F, G);

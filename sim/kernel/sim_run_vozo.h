@@ -1,8 +1,10 @@
 // The concurrent fault simulation run loop: the good machine and every
 // fault share one pass over the event wheel. Each delta applies the good
-// events (update_pins), evaluates the good machine (evaluate) and then
-// brings the faults up to date in the fault stage: the delta's fault
-// events are executed and the fanouts of the changed nets updated.
+// events (update_pins, reading ahead along the chain), evaluates the good
+// machine (sim_evaluate_list, the logic simulator's loop) and then brings
+// the faults up to date in the fault stage: the delta's fault events are
+// executed and the fanouts of the changed nets updated
+// (sim_fault_goods.h), passing over elements without faulty machines.
 // Garbage collection of dropped faults runs at the points the loop names.
 #pragma once
 

@@ -16,6 +16,8 @@
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_goods.h"
+#include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_wheel.h"
@@ -587,6 +589,40 @@ TEST(DeadEnds, NoObservationPointLeavesEveryNetDead) {
   EXPECT_EQ(undriven_net_count, 2);
   EXPECT_EQ(dead_undriven_count, 2);
   EXPECT_EQ(dead_el_inp_count, 2);
+}
+
+// The fault stage of a good event passes over an element whose origins are
+// all quiet (lowering only its pending count), and looks at it again once
+// one of its faults is simulated anew.
+TEST(FaultRunLoop, QuietOriginsArePassedOverUntilAFaultIsActivated) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  // Good machine: net 2 = 0, net 3 = 1, so net 1 = AND = 0.
+  const uint8_t values[4] = {0, LS_A0, LS_A0, LS_A1};
+  for (int n = 1; n <= 3; ++n) {
+    f.m.net(n)->value = f.m.net(n)->pending_value = values[n];
+    f.m.el(1)->pins[n - 1].value = values[n];
+  }
+  for (fault_origin& o : f.origins) {
+    o.status = DETECTED;
+    o.faulty_output = o.new_faulty_output = LS_A0;
+  }
+  fault_origin& sa1 = f.origins[3];  // input pin 2 stuck-at-1
+  f.m.el(1)->pending_fault_events = 1;
+  sim_fault_goods_fast(alloc_event_link(2, LS_A0));
+  EXPECT_EQ(f.m.el(1)->pending_fault_events, 0);
+  EXPECT_EQ(f.m.el(1)->effects, nullptr);
+  // Activated, the fault's machine gives AND(1, 1) = 1 ...
+  sa1.status = SUSPENDED;
+  sim_activate_fault_origin(sa1.id);
+  EXPECT_EQ(sa1.new_faulty_output, LS_A1);
+  // ... and a good change of net 3 to 0 reaches it: AND(1, 0) = 0.
+  f.m.net(3)->value = f.m.net(3)->pending_value = LS_A0;
+  f.m.el(1)->pins[2].value = LS_A0;
+  sim_fault_goods_fast(alloc_event_link(3, LS_A0));
+  EXPECT_EQ(sa1.new_faulty_output, LS_A0);
+  EXPECT_EQ(sa1.pending, nullptr);  // its event cancelled
+  sim_stop_flag = 0;
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// The fault stage of a delta's good events (see sim_fault_goods.h).
+#include "sim/kernel/sim_fault_goods.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "sim/kernel/sim_fanout_update.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_index.h"
+#include "sim/kernel/sim_fe_pool.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
+
+namespace {
+
+// Per element: its first origin's address once every origin of it was
+// found quiet, else null. Keyed by the address, so that an element whose
+// origins are made anew is looked at again.
+std::vector<const fault_origin*> quiet;
+
+bool origin_quiet(const fault_origin& o) {
+  return !sim_fault_is_simulated(o.status) && o.pending == nullptr && o.faulty_output == o.new_faulty_output;
+}
+
+// Looks at the origins of element e (one at least): true, and remembered,
+// when all are quiet.
+[[gnu::noinline]] bool note_quiet(const sim_el& el, size_t e) {
+  for (int k = 0; k < el.fault_count; ++k)
+    if (!origin_quiet(el.faults[k])) return false;
+  if (e < quiet.size()) quiet[e] = el.faults;
+  return true;
+}
+
+// Makes `quiet` cover every element; called before the elements are
+// looked at, so that holds_machines reads it unchecked.
+inline void cover_elements() {
+  const size_t n = static_cast<size_t>(element_count) + 1;
+  if (quiet.size() < n) quiet.resize(n, nullptr);
+}
+
+// Whether element e holds a faulty machine.
+inline bool holds_machines(const sim_el& el, size_t e) {
+  if (el.effects != nullptr) return true;
+  if (el.fault_count == 0) return false;
+  if (quiet[e] == el.faults) return false;
+  return !note_quiet(el, e);
+}
+
+// The driver's faults whose new output waited for this good event take it.
+void bring_driver_up_to_date(sim_el& el) {
+  sim_fe_index_prefetch_list(&el);
+  for (int k = 0; k < el.fault_count; ++k) {
+    fault_origin& o = el.faults[k];
+    if (o.pending == nullptr) o.faulty_output = o.new_faulty_output;
+  }
+  for (fault_effect* x = el.effects; x != nullptr; x = x->next)
+    if (x->pending == nullptr) PropogateNewOutVal(x);
+}
+
+// The updates of the fanouts of net n. Where the driver holds a faulty
+// machine, it is brought up to date and every fanout is updated: their
+// index records are fetched first, and each fanout's effects one fanout
+// before its update. Otherwise only the fanouts holding a machine are
+// updated (each tested just before its turn, since an update adds effects
+// to its own element only), and the others, with `count_down`, have their
+// pending fault input count lowered.
+template <void (*update)(int element, int pin, int net), bool count_down>
+void update_fanouts(const sim_net& net, int n) {
+  // The model's arrays stay where they are during the stage: read once,
+  // so that a fanout passed over costs no reload after an update.
+  sim_el* const els = el_array;
+  const sim_net_conn* const conn = net.conn;
+  const int fanouts = net.fanouts;
+  const int d = net.drivers ? conn[fanouts].el : 0;
+  if (d <= 0 || !holds_machines(els[d], static_cast<size_t>(d))) {
+    for (int i = 0; i < fanouts; ++i) {
+      const int e = conn[i].el;
+      sim_el& E = els[e];
+      if (holds_machines(E, static_cast<size_t>(e))) {
+        sim_fe_index_prefetch_list(&E);
+        update(e, conn[i].pin, n);
+      } else if (count_down) {
+        E.pending_fault_events = static_cast<int16_t>(E.pending_fault_events - (E.pending_fault_events > 0));
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
+  bring_driver_up_to_date(el_array[d]);
+  if (net.fanouts > 0) sim_fe_index_prefetch_list(&el_array[net.conn[0].el]);
+  for (int i = 0; i < net.fanouts; ++i) {
+    if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
+    update(net.conn[i].el, net.conn[i].pin, n);
+  }
+}
+
+// A dead net: its fanout elements' pending fault input counts still fall.
+void skip_dead(const sim_net& net) {
+  for (int i = 0; i < net.fanouts; ++i) {
+    sim_el& el = el_array[net.conn[i].el];
+    if (el.pending_fault_events > 0) --el.pending_fault_events;
+  }
+}
+
+}  // namespace
+
+void sim_fault_goods_fast(event_link* goods) {
+  cover_elements();
+  for (event_link* e = goods; e != nullptr;) {
+    event_link* next = e->next;
+    const sim_net& net = net_array[e->net];
+    if (net.dead) skip_dead(net);
+    else update_fanouts<internal_net_fast, true>(net, e->net);
+    e->next = event_link_pool;
+    event_link_pool = e;
+    if (sim_interrupt_trapped_flag) {
+      sim_interrupt_handler();
+      cover_elements();
+    }
+    e = next;
+  }
+}
+
+void sim_fault_goods_acc(const event_link* e) {
+  cover_elements();
+  const sim_net& net = net_array[e->net];
+  if (net.dead) skip_dead(net);
+  else update_fanouts<internal_net_acc, false>(net, e->net);
+}
+
+void sim_fault_goods_solve(const event_link* e) {
+  cover_elements();
+  const sim_net& net = net_array[e->net];
+  if (net.dead) return;
+  for (int i = 0; i < net.fanouts; ++i) {
+    const int k = net.conn[i].el;
+    sim_el& E = el_array[k];
+    if (E.pending_fault_events == 0) continue;
+    if (holds_machines(E, static_cast<size_t>(k))) solve_net(k);
+    else E.pending_fault_events = 0;
+  }
+}
+
+void sim_quiet_origins_forget() { std::vector<const fault_origin*>().swap(quiet); }
+
+void sim_quiet_origins_forget(int el) {
+  if (el >= 0 && static_cast<size_t>(el) < quiet.size()) quiet[static_cast<size_t>(el)] = nullptr;
+}

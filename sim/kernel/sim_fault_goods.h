@@ -1,0 +1,36 @@
+// The fault stage of a delta's good events: after the good machine has
+// applied a good event to net N and evaluated, N's driver's faulty machines
+// take the new output and every fanout connection of N gets its update
+// (sim_fanout_update.h). An element holds a faulty machine when it has a
+// fault effect or a fault origin that is not quiet; the update of a fanout
+// that holds none, on a net whose driver holds none, would change nothing
+// but the fanout's pending fault input count, so it is passed over, and the
+// count falls as the update would lower it.
+//
+// A fault origin is quiet when its fault is not simulated, it has no
+// pending fault event and its faulty output is its new faulty output:
+// nothing changes such an origin until its fault is simulated again, which
+// only a new fault list or sim_activate_fault_origin does. An element found
+// with quiet origins only is remembered as such until then.
+#pragma once
+
+#include "lib/xpt/sim_pools.h"
+
+// Fast mode: for each event of the delta's good-event list in order, the
+// updates of the fanouts of its net (a dead net's fanouts only have their
+// pending fault input counts lowered); then the event goes back to
+// event_link_pool and the interrupt key is polled.
+void sim_fault_goods_fast(event_link* goods);
+// Accurate mode's placing: the updates of the fanouts of the good event's
+// net without evaluation (at a dead net the counts are lowered).
+void sim_fault_goods_acc(const event_link* e);
+// Accurate mode's solving: each fanout of the good event's net whose
+// pending fault input count is not zero is solved (solve_net), or, holding
+// no faulty machine, has its count set to zero.
+void sim_fault_goods_solve(const event_link* e);
+
+// Forgets every element's quiet origins (a new fault list; called by
+// sim_fe_index_clear), or those of element `el` (a fault of it is
+// simulated again).
+void sim_quiet_origins_forget();
+void sim_quiet_origins_forget(int el);
