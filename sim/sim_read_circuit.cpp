@@ -31,6 +31,7 @@
 #include "sim/sim_control_settings.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/sim_fault.h"
+#include "sim/sim_load_checks.h"
 #include "sim/sim_load_msg.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -261,6 +262,7 @@ void read_circuit() {
   sim_build_udp_types(max_udp);
   check_models();
   sim_validate_pin_hookup();
+  KYP_RUN_CHECK(sim_check_circuit_model());
 
   dummy_fault_ptr = &dummy_fault_event;
   std::fclose(ckt);
