@@ -33,7 +33,7 @@ bool xpt_invariants_checked();
   ((condition) ? static_cast<void>(0) : xpt_invariant_failed(__FILE__, __LINE__, (what), #condition))
 #define KYP_RUN_CHECK(call) static_cast<void>(call)
 #else
-// Not evaluated (sizeof), but the names in it count as used.
-#define KYP_INVARIANT(condition, what) static_cast<void>(sizeof(static_cast<bool>(condition)))
-#define KYP_RUN_CHECK(call) static_cast<void>(0)
+// Not evaluated (sizeof), but the names in them count as used.
+#define KYP_INVARIANT(condition, what) static_cast<void>(sizeof(static_cast<bool>(condition)) + sizeof(what))
+#define KYP_RUN_CHECK(call) static_cast<void>(sizeof((call), 0))
 #endif
