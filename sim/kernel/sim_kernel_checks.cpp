@@ -103,10 +103,18 @@ queued walk_wheel_and_queue() {
   return q;
 }
 
-// The work done so far, in events made, and that at the last full check.
-uint64_t work() { return events_created + fault_events_created; }
-uint64_t work_at_last_check = 0;
+// The work done since the last full check, in events made: the counters
+// as last seen, and what they grew by since (a restored state sets them
+// back: they count again from the next boundary on).
+uint64_t events_seen = 0;
+uint64_t work_since_check = 0;
 bool checked_once = false;
+
+void note_work() {
+  const uint64_t now = events_created + fault_events_created;
+  work_since_check += now >= events_seen ? now - events_seen : 0;
+  events_seen = now;
+}
 
 }  // namespace
 
@@ -253,7 +261,8 @@ void sim_check_kernel() {
   sim_check_event_pools();
   sim_check_fault_effect_pool();
   sim_check_fault_effects();
-  work_at_last_check = work();
+  note_work();
+  work_since_check = 0;
   checked_once = true;
 }
 
@@ -270,6 +279,7 @@ void sim_check_kernel_at_boundary() {
   const uint64_t walk = static_cast<uint64_t>(SIM_TIME_WHEEL_SIZE) / 8 + static_cast<uint64_t>(net_count) +
                         static_cast<uint64_t>(element_count) + static_cast<uint64_t>(event_link_count) +
                         static_cast<uint64_t>(activeFaultEffects());
-  if (checked_once && (work() - work_at_last_check) * 4 < walk) return;
+  note_work();
+  if (checked_once && work_since_check * 4 < walk) return;
   sim_check_kernel();
 }
