@@ -238,7 +238,10 @@ fault_effect_pin* new_fe_pin(fault_effect* effect) {
 
 int is_free_fe(const void* slot) { return static_cast<const free_slot*>(slot)->mark == kFreeMark ? 1 : 0; }
 
-void free_fe(fault_effect* effect) { give_back(effect); }
+void free_fe(fault_effect* effect) {
+  KYP_INVARIANT(effect->first.next == nullptr, "a fault effect given back holds no further pin records (theirs would leak)");
+  give_back(effect);
+}
 
 void free_fe_secondary_pins(fault_effect* effect) {
   int n = 0;

@@ -253,8 +253,9 @@ TEST(KernelChecks, FaultEffectDamageIsFound) {
         c.message)
         << c.name;
   }
-  // The pool: a slot given back twice is refused as it is given back; the
-  // free count must match the slots.
+  // The pool: a slot given back twice, or an effect given back with a
+  // further pin record, is refused as it is given back; the free count
+  // must match the slots.
   EXPECT_DEATH(
       {
         WithEffects w;
@@ -264,6 +265,17 @@ TEST(KernelChecks, FaultEffectDamageIsFound) {
         free_fe(x);
       },
       "given back once");
+  EXPECT_DEATH(
+      {
+        WithEffects w;
+        fault_effect* x = w.m.el(1)->effects;
+        fault_effect_pin* r = new_fe_pin(x);
+        r->next = nullptr;
+        x->first.next = r;
+        sim_fe_unlink(w.m.el(1), x, nullptr);
+        free_fe(x);
+      },
+      "holds no further pin records");
   EXPECT_DEATH(
       {
         WithEffects w;
