@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -195,7 +195,15 @@ void sim_check_fault_effect_pool() {
 void sim_check_fault_effects() {
   if (el_array == nullptr) return;
   const int64_t live = activeFaultEffects();
-  std::unordered_map<fault_id, int64_t> records;  // per fault: effects and their further pin records
+  // Per fault: its effects and their further pin records, counted by the
+  // origin's place in the loaded list (any other origin by its id).
+  std::vector<int64_t> records(static_cast<size_t>(fault_total > 0 ? fault_total : 0), 0);
+  std::unordered_map<fault_id, int64_t> other_records;
+  const auto count_of = [&records, &other_records](const fault_origin& o) -> int64_t& {
+    if (fault_origin_array != nullptr && &o >= fault_origin_array && &o < fault_origin_array + records.size())
+      return records[static_cast<size_t>(&o - fault_origin_array)];
+    return other_records[o.id];
+  };
   std::unordered_set<fault_id> at_element;
   int64_t slots = 0;
   for (int e = 1; e <= element_count; ++e) {
@@ -235,7 +243,7 @@ void sim_check_fault_effects() {
         const fault_effect_pin* first_half = r->placement == 0 ? r : r - 1;
         if (r->placement == 0 || reinterpret_cast<uintptr_t>(first_half->next) == ~uintptr_t{0}) ++slots;
       }
-      records[x->id] += n;
+      count_of(el_array[at].faults[k]) += n;
     }
     KYP_INVARIANT(listed == sim_fe_index_count(el), "the index counts the element's fault effects");
     const int entries = sim_fe_index_table_entries(el);
@@ -247,9 +255,7 @@ void sim_check_fault_effects() {
   for (int e = 1; e <= element_count; ++e)
     for (int k = 0; k < el_array[e].fault_count; ++k) {
       const fault_origin& o = el_array[e].faults[k];
-      const auto it = records.find(o.id);
-      KYP_INVARIANT(o.fe_count == (it == records.end() ? 0 : it->second),
-                    "a fault's fe_count is its fault effects plus their further pin records");
+      KYP_INVARIANT(o.fe_count == count_of(o), "a fault's fe_count is its fault effects plus their further pin records");
       counted += static_cast<uint64_t>(o.fe_count);
     }
   KYP_INVARIANT(counted == active_FE_count, "active_FE_count is the sum of the faults' fe_counts");
@@ -272,14 +278,16 @@ void sim_check_kernel_at_boundary() {
   KYP_INVARIANT(fe_free_count + activeFaultEffects() ==
                     static_cast<int64_t>(sim_fe_pool_block_count()) * (FE_BLOCK_SLOTS - FE_GUARD_SLOTS),
                 "the fault-effect slots free and in use are the blocks' slots");
-  // A full check walks the wheel, the nets, the elements, the free events
-  // and the effects; it runs once the events made since the last one are
-  // a quarter of that (the walks are sequential or short, an event's work
-  // is not), and at the first boundary.
-  const uint64_t walk = static_cast<uint64_t>(SIM_TIME_WHEEL_SIZE) / 8 + static_cast<uint64_t>(net_count) +
-                        static_cast<uint64_t>(element_count) + static_cast<uint64_t>(event_link_count) +
-                        static_cast<uint64_t>(activeFaultEffects());
+  // A full check scans the wheel's slots (sequential and cheap), walks the
+  // nets, the elements and the free events, and looks each fault effect
+  // up (several hashed look-ups each). Weighed so, it runs once the events
+  // made since the last one are twice that, and at the first boundary: an
+  // event made and executed costs more than a step of the walks, so the
+  // checks take a small share of a checked run.
+  const uint64_t walk = static_cast<uint64_t>(SIM_TIME_WHEEL_SIZE) / 64 + static_cast<uint64_t>(net_count) +
+                        static_cast<uint64_t>(element_count) + static_cast<uint64_t>(event_link_count) / 2 +
+                        4 * static_cast<uint64_t>(activeFaultEffects());
   note_work();
-  if (checked_once && work_since_check * 4 < walk) return;
+  if (checked_once && work_since_check < 2 * walk) return;
   sim_check_kernel();
 }
