@@ -31,6 +31,7 @@
 #include "sim/sim_control_settings.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/sim_fault.h"
+#include "sim/sim_load_checks.h"
 #include "sim/sim_load_msg.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -262,6 +263,7 @@ void read_circuit() {
   check_models();
   sim_validate_pin_hookup();
   sim_build_fanout_table();
+  KYP_RUN_CHECK(sim_check_circuit_model());
 
   dummy_fault_ptr = &dummy_fault_event;
   std::fclose(ckt);

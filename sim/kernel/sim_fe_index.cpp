@@ -370,3 +370,8 @@ bool sim_fe_index_links_agree(const sim_el* el) {
   }
   return true;
 }
+
+int sim_fe_index_table_entries(const sim_el* el) {
+  const el_index* t = find_index(el);
+  return t != nullptr && t->table != nullptr ? static_cast<int>(t->used) : -1;
+}

@@ -9,6 +9,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_invariant.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
@@ -132,6 +133,7 @@ void unlink_free(free_slot* s) {
 
 void give_back(void* p) {
   auto* s = static_cast<free_slot*>(p);
+  KYP_INVARIANT(s->mark != kFreeMark, "a fault-effect slot is given back once (a free slot is not freed again)");
   ++fe_items_freed;
   s->mark = kFreeMark;
   s->fresh = 0;
@@ -236,7 +238,10 @@ fault_effect_pin* new_fe_pin(fault_effect* effect) {
 
 int is_free_fe(const void* slot) { return static_cast<const free_slot*>(slot)->mark == kFreeMark ? 1 : 0; }
 
-void free_fe(fault_effect* effect) { give_back(effect); }
+void free_fe(fault_effect* effect) {
+  KYP_INVARIANT(effect->first.next == nullptr, "a fault effect given back holds no further pin records (theirs would leak)");
+  give_back(effect);
+}
 
 void free_fe_secondary_pins(fault_effect* effect) {
   int n = 0;
@@ -295,4 +300,33 @@ void sim_reset_fe_pool() {
   fe_free_count = static_cast<int64_t>(blocks.size()) * kHanded;
   fe_items_allocated = fe_items_freed = 0;
   limit_flag = false;
+}
+
+size_t sim_fe_pool_block_count() { return blocks.size(); }
+
+const char* sim_fe_pool_block(size_t i) { return i < blocks.size() ? blocks[i] : nullptr; }
+
+const void* sim_fe_pool_next_given_back(const void* slot) {
+  return slot == nullptr ? fe_free_head : static_cast<const free_slot*>(slot)->next;
+}
+
+const void* sim_fe_pool_prev_given_back(const void* slot) { return static_cast<const free_slot*>(slot)->prev; }
+
+int64_t sim_fe_pool_slots_not_handed_out() {
+  // The blocks after the cursor's are untouched; in the cursor's block,
+  // the slots of the order from the cursor on that next_fresh would take.
+  int64_t n = 0;
+  if (cursor.base == nullptr) return 0;
+  n += static_cast<int64_t>(blocks.size() - cursor.next_block) * kHanded;
+  for (int slot = cursor.slot;;) {
+    const char* p = cursor_slot(slot);
+    const auto* s = reinterpret_cast<const free_slot*>(p);
+    if (p >= cursor.marked || (s->mark == kFreeMark && s->fresh != 0)) ++n;
+    slot += 3;
+    if (slot >= kHanded) {
+      slot = slot % 3 + 1;
+      if (slot == 3) break;
+    }
+  }
+  return n;
 }

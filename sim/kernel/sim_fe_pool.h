@@ -17,6 +17,7 @@
 // returns to the system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sim/sim_fault.h"
@@ -100,3 +101,14 @@ void makeMemoryIntoLinkedList(void* block, int size, int count);
 // Forgets the pool's blocks' contents: every block's slots are handed out
 // again from the first block's start (tests and a new fault list only).
 void sim_reset_fe_pool();
+
+// Read-only views of the pool for its invariant checks (sim_kernel_checks.h).
+// The blocks in the order they were made; the list of given-back slots
+// (null: its first slot; returns null after the last) and each slot's
+// link back; the slots not yet handed out (counted by a walk of the
+// cursor's block: call from a check only).
+size_t sim_fe_pool_block_count();
+const char* sim_fe_pool_block(size_t i);
+const void* sim_fe_pool_next_given_back(const void* slot);
+const void* sim_fe_pool_prev_given_back(const void* slot);
+int64_t sim_fe_pool_slots_not_handed_out();

@@ -21,6 +21,7 @@
 #include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_kernel_checks.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
@@ -252,6 +253,7 @@ int jump() {
     set_timestep();
     if (macro_tq_hd != nullptr && macro_tq_hd->time < std::floor(wheel_timestep) + SIM_TIME_WHEEL_SIZE) update_tq();
   }
+  KYP_RUN_CHECK(sim_check_slot_reached(slot_index(wheel_timestep)));
   return slot_index(wheel_timestep);
 }
 
@@ -427,6 +429,7 @@ void run_vozo() {
           set_timestep();
           continue;
         }
+        KYP_RUN_CHECK(sim_check_slot_left(idx));
         do {
           wheel_timestep += 1.0;
           if (++idx == SIM_TIME_WHEEL_SIZE) {
@@ -440,6 +443,7 @@ void run_vozo() {
           wheel_timestep = next_breakpnt_timestep;
           idx = slot_index(wheel_timestep);
         }
+        KYP_RUN_CHECK(sim_check_slot_reached(idx));
         set_timestep();
         continue;
       }
@@ -462,6 +466,7 @@ void run_vozo() {
     G = F = nullptr;
   }
   vozo_garbage_collection();
+  KYP_RUN_CHECK(sim_check_kernel_at_boundary());
 }
 
 void fault_controller(bool good_machine_only) {

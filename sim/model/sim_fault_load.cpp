@@ -19,6 +19,7 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_udp.h"
+#include "sim/sim_load_checks.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -203,6 +204,7 @@ void read_flt_file() {
     sim_print_alog("Fault file contained %d faults, %d still active.\n", fault_total, sig_faults);
   base_total_faults_detected = total_faults_detected;
   base_probable_detected = probable_detected;
+  KYP_RUN_CHECK(sim_check_fault_origins());
 }
 
 void read_tgf_file() {

@@ -16,6 +16,7 @@
 #include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_kernel_checks.h"
 #include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
@@ -140,6 +141,7 @@ bool end_vector_cycle() {
   cycle_start_time = wheel_timestep;
   cycle_stable_time = wheel_timestep;
   ++vector_count;
+  KYP_RUN_CHECK(sim_check_kernel_at_boundary());
   if (atpg_flag) {
     sim_stop_flag = SIM_STOP_VECTOR_DONE;
     return false;

@@ -23,6 +23,7 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_kernel_checks.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
@@ -94,6 +95,7 @@ int advance_time(int idx) {
     return slot_of(wheel_timestep);
   }
   if (time_wheel[idx].good != nullptr) return idx;  // a breakpoint has just scheduled them
+  KYP_RUN_CHECK(sim_check_slot_left(idx));
   do {
     wheel_timestep += 1;
     if (++idx == SIM_TIME_WHEEL_SIZE) {
@@ -164,6 +166,7 @@ void run_sim() {
           }
         }
         if (advance) idx = advance_time(idx);
+        KYP_RUN_CHECK(sim_check_slot_reached(idx));
         continue;
       }
     }
@@ -172,6 +175,7 @@ void run_sim() {
     output_change = 0;
     sim_poll_interrupt();
   } while (sim_stop_flag == SIM_STOP_NONE);
+  KYP_RUN_CHECK(sim_check_kernel_at_boundary());
 }
 
 void sim_settle_time_slot() {

@@ -2,6 +2,7 @@
 // the test target picks it up).
 #include "sim/kernel/tests/kernel_model.h"
 
+#include "lib/xpt/sim_pools.h"
 #include "sim/sim_logic.h"
 #include "sim/stimulus/sim_run.h"
 
@@ -82,6 +83,12 @@ void KernelModel::connect() {
 }
 
 void reset_kernel() {
+  // The wheel and queue dropped here may hold records of the tests' own,
+  // so their events are not given back: the event pool starts anew, and
+  // the records made are counted from there (every record made is free
+  // or queued, as the kernel's checks expect).
+  event_link_pool = nullptr;
+  event_link_count = 0;
   sim_alloc_time_wheel();
   macro_tq_hd = nullptr;
   sim_create_overflow_queue();
