@@ -18,6 +18,7 @@
 #include "atg/atg_scan_report.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_vozo.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
@@ -463,9 +464,11 @@ void random_scan_budgets(int n, int* budget1, int* budget2) {
 int random_scan_fill(char* save, pin_cond* entries) {
   int drawn = 0;
   pin_cond* entry = entries;
+  std::vector<char> supply;
+  atg_mark_supply_positions(supply, nbr_PI, false);
   for (int pos = 0; pos < nbr_PI + ff_count; ++pos) {
     if (pos < nbr_PI) {
-      if (is_num_in_num_list(pos, VCC_vec_index_list) || is_num_in_num_list(pos, GND_vec_index_list)) continue;
+      if (supply[static_cast<size_t>(pos)]) continue;
       save[pos] = static_cast<char>('0' + random_generator_bit());
       ++drawn;
       continue;
