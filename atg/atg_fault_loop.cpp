@@ -448,10 +448,10 @@ void new_random_scan() {
   bool trapped = false;
   if (scan_stimulus_list != nullptr) {
     for (pin_cond* r = scan_stimulus_list; r != nullptr && !trapped; r = r->next)
-      trapped = are_faults_trapped_inFF(r->object) > 0;
+      trapped = any_faults_trapped_inFF(r->object);
   } else {
     for (num_descr* n = pscan_struct.scan_elements; n != nullptr && !trapped; n = n->next)
-      trapped = are_faults_trapped_inFF(n->number) > 0;
+      trapped = any_faults_trapped_inFF(n->number);
   }
   if (trapped) flush_faults_in_pscanFFs(scan_flag, 1);
   call_atg_terminate(0);
