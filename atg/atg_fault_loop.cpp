@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "atg/atg_cut_verdict.h"
 #include "atg/atg_dalg.h"
@@ -20,6 +21,7 @@
 #include "atg/atg_random_fill.h"
 #include "atg/atg_seq_fault.h"
 #include "atg/atg_settings.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_terminate.h"
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
@@ -343,10 +345,11 @@ void fill_scan_vector() {
     if (g > no_comp && g <= no_comp + nbr_PI && gate_buf[g]->values[0] == ATG_VX)
       gate_buf[g]->values[0] = static_cast<int8_t>(r->value);
   }
+  std::vector<char> supply;
+  atg_mark_supply_positions(supply, nbr_PI, true);
   for (int i = 0; i < nbr_PI; ++i) {
     const int g = no_comp + 1 + i;
-    if (is_supply_gate_num(g) || is_num_in_num_list(i, VCC_vec_index_list) || is_num_in_num_list(i, GND_vec_index_list))
-      continue;
+    if (supply[static_cast<size_t>(i)]) continue;
     char c;
     switch (gate_buf[g]->values[0]) {
       case ATG_V0: case ATG_VDBAR: c = '0'; break;
@@ -445,10 +448,10 @@ void new_random_scan() {
   bool trapped = false;
   if (scan_stimulus_list != nullptr) {
     for (pin_cond* r = scan_stimulus_list; r != nullptr && !trapped; r = r->next)
-      trapped = are_faults_trapped_inFF(r->object) > 0;
+      trapped = any_faults_trapped_inFF(r->object);
   } else {
     for (num_descr* n = pscan_struct.scan_elements; n != nullptr && !trapped; n = n->next)
-      trapped = are_faults_trapped_inFF(n->number) > 0;
+      trapped = any_faults_trapped_inFF(n->number);
   }
   if (trapped) flush_faults_in_pscanFFs(scan_flag, 1);
   call_atg_terminate(0);

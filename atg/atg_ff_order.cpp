@@ -86,3 +86,8 @@ int are_faults_trapped_inFF(int gate) {
   if (gate <= 0 || gate >= no_gate || !is_ff(gate_buf[gate])) return 0;
   return sim_get_el_num_visible_faults(gate, 0, nullptr, 1);
 }
+
+bool any_faults_trapped_inFF(int gate) {
+  if (gate <= 0 || gate >= no_gate || !is_ff(gate_buf[gate])) return false;
+  return sim_get_el_num_visible_faults(gate, 1, nullptr, 1) > 0;
+}

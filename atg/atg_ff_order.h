@@ -18,3 +18,7 @@ void reorder_ff_list();
 // The fault origins and effects visible at a DLATCH, DFF1 or MEMCELL gate;
 // 0 for any other gate and for gate 0.
 int are_faults_trapped_inFF(int gate);
+// Whether are_faults_trapped_inFF(gate) is above 0: the walk of the
+// element's effects stops at the first visible one (a scan-out asks this
+// of every scan element before every target).
+bool any_faults_trapped_inFF(int gate);

@@ -18,6 +18,7 @@
 #include "atg/atg_scan_report.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
+#include "atg/atg_sinit.h"
 #include "atg/atg_vozo.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
@@ -244,18 +245,21 @@ int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check) {
 
 int flush_faults_in_pscanFFs(int /*scan*/, int deactivate) {
   if (!ps_scan_on() || vector_count <= 0 || pscan_struct.scan_elements == nullptr) return 0;
-  int visible = 0;
   bool all_receptive = true;
   for (const num_descr* n = pscan_struct.scan_elements; n != nullptr; n = n->next) {
     const int g = n->number;
-    visible += are_faults_trapped_inFF(g);
     if (deactivate == 0) {
       int r = 2;
       if (!ps_scan_in_allowed(g, 2, 0, &r, 1)) return 0;
     }
     if (!is_ff_receptive_to_pscan(g)) all_receptive = false;
   }
-  if (visible == 0) return 0;
+  // Only whether some element holds a visible fault effect matters: the
+  // search stops at the first.
+  bool visible = false;
+  for (const num_descr* n = pscan_struct.scan_elements; n != nullptr && !visible; n = n->next)
+    visible = any_faults_trapped_inFF(n->number);
+  if (!visible) return 0;
   if (!all_receptive && deactivate && !ps_deactivate_ffs(pscan_struct.scan_elements)) return 0;
   pscan_struct.scan_in_state = 1;
   if (!timeplate_forces_clock) print_detected_faults_np(pscan_struct.scan_el_copy);
@@ -463,9 +467,11 @@ void random_scan_budgets(int n, int* budget1, int* budget2) {
 int random_scan_fill(char* save, pin_cond* entries) {
   int drawn = 0;
   pin_cond* entry = entries;
+  std::vector<char> supply;
+  atg_mark_supply_positions(supply, nbr_PI, false);
   for (int pos = 0; pos < nbr_PI + ff_count; ++pos) {
     if (pos < nbr_PI) {
-      if (is_num_in_num_list(pos, VCC_vec_index_list) || is_num_in_num_list(pos, GND_vec_index_list)) continue;
+      if (supply[static_cast<size_t>(pos)]) continue;
       save[pos] = static_cast<char>('0' + random_generator_bit());
       ++drawn;
       continue;

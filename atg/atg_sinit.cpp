@@ -115,6 +115,19 @@ int join_steps = 0;
 
 }  // namespace
 
+void atg_mark_supply_positions(std::vector<char>& flags, int size, bool gates) {
+  flags.assign(static_cast<size_t>(size > 0 ? size : 0), 0);
+  for (const num_descr* list : {VCC_vec_index_list, GND_vec_index_list})
+    for (const num_descr* c = list; c != nullptr; c = c->next)
+      if (c->number >= 0 && c->number < size) flags[static_cast<size_t>(c->number)] = 1;
+  if (!gates) return;
+  for (const num_descr* list : {VCC_gate_num_list, GND_gate_num_list})
+    for (const num_descr* c = list; c != nullptr; c = c->next) {
+      const int p = c->number - no_comp - 1;
+      if (p >= 0 && p < size) flags[static_cast<size_t>(p)] = 1;
+    }
+}
+
 void identify_VCC_GND_clr_vectors() {
   for (int p = 0; p <= in_pin_count; ++p)
     if (incoming_vector_array != nullptr && p < in_pin_count + 4) incoming_vector_array[p] = 'X';

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct double_link;
 struct net_short;
@@ -36,6 +37,14 @@ extern num_descr* GND_net_num_list;
 extern int inversion_count;
 // 1 when PI_link holds assignable primary inputs (justification helpers).
 extern int inputs_assignable;
+
+// One flag per input position 0 .. size - 1 into `flags`: 1 where the
+// position is on VCC_vec_index_list or GND_vec_index_list, and with
+// `gates` also where the input gate at the position (no_comp + 1 + p) is on
+// VCC_gate_num_list or GND_gate_num_list. One walk of each list, so that a
+// loop over every input position asks no list per position (the lists of
+// a netlist with many tied pins are long and a vector is built often).
+void atg_mark_supply_positions(std::vector<char>& flags, int size, bool gates);
 
 // Once after the gate model: input positions 0 .. in_pin_count to 'X',
 // the supply lists rebuilt and the supply positions written.

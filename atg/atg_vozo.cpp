@@ -52,13 +52,26 @@ int atg_is_supply_position(int p) {
   return is_num_in_num_list(p, VCC_vec_index_list) || is_num_in_num_list(p, GND_vec_index_list);
 }
 
+namespace {
+
+// The supply positions among input positions 0 .. in_pin_count + 3, one
+// flag each (refilled per use: tests set the supply lists directly).
+const std::vector<char>& supply_positions() {
+  static std::vector<char> flags;
+  atg_mark_supply_positions(flags, in_pin_count + 4, false);
+  return flags;
+}
+
+}  // namespace
+
 int atg_build_sim_vector() {
   if (vector_array == nullptr || incoming_vector_array == nullptr) return 0;
   copy_to_old_vec();
   assert_global_pin_freeze();
+  const std::vector<char>& supply = supply_positions();
   int k = 0;
   for (int p = 0; k < in_pin_count && p < in_pin_count + 4; ++p) {
-    if (atg_is_supply_position(p)) continue;
+    if (supply[static_cast<size_t>(p)]) continue;
     vector_array[++k] = static_cast<char>(convl(incoming_vector_array[p]));
   }
   if (old_vector_array == nullptr) return 1;
@@ -148,9 +161,10 @@ void vector_vozo() {
     }
   }
   // 6. Inputs: the j-th non-supply input.
+  const std::vector<char>& supply = supply_positions();
   int j = 0;
   for (int p = 0; j < in_pin_count && p < in_pin_count + 4; ++p) {
-    if (atg_is_supply_position(p)) continue;
+    if (supply[static_cast<size_t>(p)]) continue;
     ++j;
     if (j > nbr_PI) break;
     if (incoming_vector_array[p] == '0') ++zeros_count_array[j];

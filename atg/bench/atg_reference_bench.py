@@ -23,9 +23,10 @@ circuits folder, picorv32 from the designs folder, or the names given),
 each run with -sf N times (--repeat, default 1): faults, detected,
 redundant, given up, PROBABLE, the efficiency over every fault and over the
 logic faults (the flip-flops' clock, set and clear pins left out: their
-verdict is a line of its own), vectors, the median whole-process wall time,
-beside the reference's full-scan efficiency, vectors and default-run time,
-and the time ratio.
+verdict is a line of its own), vectors, the median whole-process wall time
+and CPU seconds, beside the reference's full-scan efficiency, vectors and
+default-run time, and the time ratio (of the CPU seconds, which a shared
+machine's load changes less than the wall time).
 
 The reference figures are fixed numbers below; nothing of the reference
 generator is run.
@@ -161,12 +162,15 @@ def iscas89(circuits, names, nonscan):
 def run_large(work, name, repeat):
     """kyp_atg -sf `repeat` times in work: the last run's fault counts and
     vectors, and the median wall time."""
-    times = []
+    times, cpus = [], []
     for _ in range(repeat):
         start = time.monotonic()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         r = subprocess.run(["kyp_atg", name, "-sf", "-spt", "null"], cwd=work, capture_output=True, text=True,
                            env=dict(os.environ, HOME=work))
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
         times.append(time.monotonic() - start)
+        cpus.append((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime))
         if r.returncode != 0:
             raise SystemExit(f"{name} -sf: status {r.returncode}\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
     faults = []
@@ -175,13 +179,13 @@ def run_large(work, name, repeat):
         if len(f) >= 4:
             faults.append((int(f[0]), int(f[1]), int(f[3])))
     m = re.search(r"NUMBER OF VECTORS\s*=\s*(\d+)", r.stdout)
-    return faults, int(m.group(1)) if m else 0, statistics.median(times)
+    return faults, int(m.group(1)) if m else 0, statistics.median(times), statistics.median(cpus)
 
 
 def large(circuits, designs, names, repeat):
     names = names or ["s35932", "s38417", "s38584", "picorv32"]
     head = (f"{'circuit':9} {'faults':>6} {'det':>6} {'red':>5} {'abt':>4} {'prob':>5} {'eff %':>7} {'logic %':>8} "
-            f"{'vec':>5} {'wall s':>7} | {'ref eff %':>9} {'ref vec':>7} {'ref s':>6} {'ratio':>6}")
+            f"{'vec':>5} {'wall s':>7} {'cpu s':>7} | {'ref eff %':>9} {'ref vec':>7} {'ref s':>6} {'ratio':>6}")
     print(head)
     print("-" * len(head))
     for name in names:
@@ -200,7 +204,7 @@ def large(circuits, designs, names, repeat):
                 # Two-input cells only: an element with a fault on pin 4 or 5
                 # is a flip-flop (Q, D, CK, SET, CLR).
                 clock_pin = lambda el, pin, ffs: el in ffs and pin > 2  # noqa: E731
-            faults, vec, wall = run_large(work, name, repeat)
+            faults, vec, wall, cpu = run_large(work, name, repeat)
             ffs = {el for el, pin, st in faults if pin >= 4}
             counts, logic = {}, {}
             for el, pin, st in faults:
@@ -212,10 +216,11 @@ def large(circuits, designs, names, repeat):
                 total = sum(c.values())
                 return 100.0 * (c.get(1, 0) + c.get(3, 0)) / total if total else 0.0
             ref = REFERENCE_LARGE.get(name, (None, None, None))
-            ratio = wall / ref[2] if ref[2] else None
+            # CPU seconds: on a shared machine the wall time follows its load.
+            ratio = cpu / ref[2] if ref[2] else None
             print(f"{name:9} {len(faults):6} {counts.get(1, 0):6} {counts.get(3, 0):5} "
                   f"{counts.get(4, 0) + counts.get(9, 0):4} {counts.get(2, 0):5} {eff(counts):7.3f} {eff(logic):8.3f} "
-                  f"{vec:5} {wall:7.2f} | {fmt(ref[0], '9.3f')} {fmt(ref[1], '7d')} {fmt(ref[2], '6.2f')} "
+                  f"{vec:5} {wall:7.2f} {cpu:7.2f} | {fmt(ref[0], '9.3f')} {fmt(ref[1], '7d')} {fmt(ref[2], '6.2f')} "
                   f"{fmt(ratio, '6.1f')}", flush=True)
         finally:
             shutil.rmtree(work, ignore_errors=True)

@@ -14,6 +14,7 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_init.h"
+#include "atg/atg_pools.h"
 #include "atg/atg_random_phase.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_seq_fault.h"
@@ -291,6 +292,44 @@ TEST_F(HandModel, ScanVectorFillHoldsSetResetInputsInactive) {
   EXPECT_EQ(buffer.substr(0, 5), "11101");
   incoming_vector_array = saved_vec;
   SR_PI_pin_nbr = saved_sr;
+}
+
+// Inputs tied to a supply keep their character: a position on a supply
+// position list or an input gate on a supply gate list, whatever else the
+// lists hold (numbers outside the inputs, gates that are no inputs).
+TEST_F(HandModel, ScanVectorFillLeavesSupplyTiedInputsAlone) {
+  make(9, 1, 7);  // inputs 1..7 are gates 2..8, positions 0..6
+  for (int g = 2; g <= 8; ++g) records_[static_cast<size_t>(g)].values[0] = g % 2 == 0 ? ATG_V1 : ATG_V0;
+  auto list = [](std::vector<int> numbers) {
+    num_descr* head = nullptr;
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+      num_descr* c = alloc_num_descr(*it);
+      c->next = head;
+      head = c;
+    }
+    return head;
+  };
+  num_descr* const saved[4] = {VCC_vec_index_list, GND_vec_index_list, VCC_gate_num_list, GND_gate_num_list};
+  VCC_vec_index_list = list({1});
+  GND_vec_index_list = list({99, 4, -3});
+  VCC_gate_num_list = list({1, 7});  // gate 1 is no input; gate 7 is position 5
+  GND_gate_num_list = list({0, 40});
+  char* const saved_vec = incoming_vector_array;
+  std::string buffer(16, 'X');
+  incoming_vector_array = buffer.data();
+  fill_scan_vector();
+  EXPECT_EQ(buffer.substr(0, 7), "1X10XX1");
+  std::vector<char> flags;
+  atg_mark_supply_positions(flags, 7, false);
+  EXPECT_EQ(std::string(flags.begin(), flags.end()), std::string("\0\1\0\0\1\0\0", 7));
+  atg_mark_supply_positions(flags, 3, true);
+  EXPECT_EQ(std::string(flags.begin(), flags.end()), std::string("\0\1\0", 3));
+  incoming_vector_array = saved_vec;
+  for (num_descr* l : {VCC_vec_index_list, GND_vec_index_list, VCC_gate_num_list, GND_gate_num_list}) spool_num_list(l);
+  VCC_vec_index_list = saved[0];
+  GND_vec_index_list = saved[1];
+  VCC_gate_num_list = saved[2];
+  GND_gate_num_list = saved[3];
 }
 
 }  // namespace
