@@ -8,12 +8,12 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_cmd_table.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_table.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_links.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -324,7 +324,7 @@ void when_cmd(char* args) {
                  n);
     std::fflush(sim_stdout);
   }
-  cmd_line* body = read_command_lines();
+  cmd_line* body = sim_control_links.read_command_lines();
   free_command_lines(&bp->when_body);
   bp->when_body = body;
 }
