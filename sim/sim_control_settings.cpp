@@ -19,49 +19,24 @@ int interactive_mode = 0;
 int output_all_changes = 0;
 int tester_detects_z = 1;
 int ignore_strg_detect = 0;
-int resim_probables = 0;
-int resim_hyperactives = 0;
-int resim_atg_gave_up = 0;
-int resim_atg_wont = 0;
-int vector_limit = 0;
-int vector_limit_selected = 0;
-int sfsim_good_run = 0;
-int sfsim_falt_run = 0;
-int sim_cmd_suppress_unused_selected, sim_cmd_scn_file_selected, sim_cmd_reformat_scan_in_selected;
 
 char* vector_file_name = nullptr;
-char* init_so_file_name = nullptr;
 char* toggle_file_name = nullptr;
 char* fault_file_name = nullptr;
 char* sdf_file_name = nullptr;
-char* log_file_name = nullptr;
-char* config_file_name = nullptr;
-char* ord_file_name = nullptr;
 
-FILE* tvc_file = nullptr;
 char* tvc_file_name = nullptr;
 FILE* dct_file = nullptr;
 char* dct_file_name = nullptr;
-int vcd_dumpvars_flag = 0;
 
-char* echo_file_name = nullptr;
-int echo_command_echo_file = 0;
-
-FILE* spt_file = nullptr;
 int output_change = 0;
-int print_vec_change_flag = 0;
 
 int max_delta = 2000;
 int oscillation_flag = 0;
 int unstable_show_events = 1;
 int unstable_cancel_good_events = 1;
 int unstable_drop_fault_events = 1;
-int unstable_show_default = 1;
-int unstable_cancel_default = 1;
-int unstable_drop_default = 1;
 int stable_conflict_option = 0;
 int stable_conflict_report = 0;
 
-FILE* sim_stdin = stdin;
 int sim_reading_init_file = 0;
-int continue_cmd_executed = 0;

@@ -13,10 +13,11 @@
 
 #include <cstdio>
 
-// sim_stdin, echo_command_echo_file, sim_reading_init_file and
-// continue_cmd_executed are in
-// sim/sim_control_settings.h.
+// sim_stdin, continue_cmd_executed (stimulus), echo_command_echo_file
+// (kernel) and sim_reading_init_file are the lower floors' settings.
+#include "sim/kernel/sim_kernel_settings.h"
 #include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 
 struct cmd_line;
 

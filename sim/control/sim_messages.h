@@ -17,12 +17,13 @@
 #include <cstdio>
 
 // sim_stdout, log_file, sim_print_alog and sim_print_log: sim/sim_command_output.h;
-// echo_file_name: sim/sim_control_settings.h.
+// echo_file_name: sim/kernel/sim_kernel_settings.h.
+#include "sim/kernel/sim_kernel_settings.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 
-// The command echo file (<outmodel>.ech); its name is in
-// sim/sim_control_settings.h.
+// The command echo file (<outmodel>.ech); its name is the kernel's setting
+// `echo_file_name`.
 extern FILE* echo_file;
 
 // 1 once the first fatal message has been reported.

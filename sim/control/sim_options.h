@@ -22,7 +22,10 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/xpt_arg.h"
 #include "sim/kernel/sim_kernel_settings.h"
+#include "sim/model/sim_model_settings.h"
 #include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 // Declares, parses and checks the options; returns only when every check
 // passed (errors end the program with status 3, a missing model name with
@@ -49,9 +52,10 @@ extern char** simmain_argv;
 extern int slave_args_received;
 
 // --- values read by the rest of the run (initial values in brackets) ---
-// The model name, the identity-independent options and the run's file names
-// that lower floors read are in sim/sim_control_settings.h; the fault
-// simulation's limits and the initial state in sim/kernel/sim_kernel_settings.h.
+// The options the lower floors read are defined with them: those several
+// floors read in sim/sim_control_settings.h, the others in the floor's
+// settings (kernel/sim_kernel_settings.h, model/sim_model_settings.h,
+// stimulus/sim_stimulus_settings.h, testmode/sim_testmode_settings.h).
 
 extern char* spt_file_name;               // -spt / -o
 extern int print_time;                    // -spt_prtime [1]

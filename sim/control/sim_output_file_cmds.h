@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 
-// The output files, their names and the dct/vcd_dumpvars choices are in
-// sim/sim_control_settings.h and sim/kernel/sim_kernel_settings.h.
+// The output files, their names and the dct/vcd_dumpvars choices are the
+// lower floors' settings.
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 void spt_cmd(char* args);
 void spt_trace_cmd(char* args);

@@ -7,9 +7,10 @@
 
 #include <cstdio>
 
-// spt_file, output_change and print_vec_change_flag are in
-// sim/sim_control_settings.h.
+// spt_file, print_vec_change_flag (stimulus/sim_stimulus_settings.h) and
+// output_change (sim/sim_control_settings.h) are the lower floors' settings.
 #include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 
 struct sim_bus;
 struct sim_vec;

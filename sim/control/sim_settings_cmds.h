@@ -10,6 +10,7 @@
 // unstable-event flags, the CMOS behaviour) are the kernel's and the core's.
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 
 // The RAM X-address threshold, report limit and counter are the memory
 // primitive's (kernel/sim_ram_gate.h).

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "lib/xpt/sim_core_links.h"
+#include "sim/kernel/sim_kernel_settings.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_file_names.h"
 

@@ -20,5 +20,12 @@ int max_oscillations = 0;
 int oscillation_set_to_x_flag = 0;
 int weak_cmos_x_bhvr_flag = 0;
 
+char* init_so_file_name = nullptr;
+char* log_file_name = nullptr;
+char* config_file_name = nullptr;
+char* ord_file_name = nullptr;
+char* echo_file_name = nullptr;
+int echo_command_echo_file = 0;
+
 char* ins_file_name = nullptr;
 int sim_reading_ins_file = 0;

@@ -1,7 +1,8 @@
 // Settings only the kernel reads that the simulator options, the settings
 // commands and the output file commands set: the fault simulation's limits
 // and thresholds, the initial state, the oscillation watch, the CMOS
-// behaviour and the initial-state command file. Defined here with their
+// behaviour, the file names the run's input list reads and the
+// initial-state command file. Defined here with their
 // initial values (in brackets).
 #pragma once
 
@@ -27,6 +28,17 @@ extern int osc_threshold;                // evaluations per cycle before a repor
 extern int max_oscillations;             // evaluations per cycle that end the run [0]
 extern int oscillation_set_to_x_flag;    // drive X instead of ending the run [0]
 extern int weak_cmos_x_bhvr_flag;        // CMOS with one active control gives X [0]
+
+// ---- file names only the run's input list reads (null: not given) ----
+extern char* init_so_file_name;           // -init_file / -so
+extern char* log_file_name;               // -log_file or <outmodel>.log
+extern char* config_file_name;            // -distconfig
+extern char* ord_file_name;               // print order file (MODEL.ord by default; "null" none)
+// The command echo file's name (<outmodel>.ech); a set name with a null
+// stream means that the open failed and echoing is off for the run.
+extern char* echo_file_name;
+// Echo mode ("echocmd"): every command is written into the echo file.
+extern int echo_command_echo_file;
 
 // ---- the initial-state command file ----
 // The initial-state command file (<model>.ins, when readable), or null.

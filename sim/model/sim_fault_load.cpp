@@ -17,6 +17,7 @@
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_udp.h"
+#include "sim/model/sim_model_settings.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"

@@ -27,6 +27,7 @@
 #include "sim/kernel/sim_program_hooks.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_udp.h"
+#include "sim/model/sim_model_settings.h"
 #include "sim/model/sim_scan_file_read.h"
 #include "sim/model/sim_scan_records.h"
 #include "sim/sim_control_settings.h"

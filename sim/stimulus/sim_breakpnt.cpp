@@ -19,6 +19,7 @@
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 
 sim_breakpnt* sim_breakpnt_list = nullptr;
 int sim_breakpnt_count = 0;

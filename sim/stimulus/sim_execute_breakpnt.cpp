@@ -19,6 +19,7 @@
 #include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/stimulus/sim_vec_source.h"

@@ -27,6 +27,7 @@
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_qvtl.h"

@@ -22,6 +22,7 @@
 #include "sim/stimulus/sim_scan_chain.h"
 #include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_scan_validate.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/testmode/sim_path_trace.h"
 

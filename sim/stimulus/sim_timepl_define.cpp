@@ -23,6 +23,7 @@
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vcd_input.h"
 #include "sim/stimulus/sim_vec_source.h"

@@ -22,6 +22,7 @@
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vcd_input.h"
 #include "sim/stimulus/sim_vec_reader.h"

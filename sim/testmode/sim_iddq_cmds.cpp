@@ -28,6 +28,7 @@
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
 #include "sim/testmode/sim_strobe_check_cmd.h"
+#include "sim/testmode/sim_testmode_settings.h"
 #include "sim/testmode/sim_toggle.h"
 
 namespace {

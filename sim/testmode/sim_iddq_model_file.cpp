@@ -30,6 +30,7 @@
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 namespace {
 

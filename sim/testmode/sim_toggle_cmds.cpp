@@ -15,6 +15,7 @@
 #include "sim/sim_control_settings.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_strobe_check_cmd.h"
+#include "sim/testmode/sim_testmode_settings.h"
 #include "sim/testmode/sim_toggle.h"
 
 const char* const toggle_count_help =

@@ -19,6 +19,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 FILE* vcd_file = nullptr;
 char* vcd_file_name = nullptr;
