@@ -19,8 +19,8 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 

@@ -19,7 +19,7 @@
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_run_inputs.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"

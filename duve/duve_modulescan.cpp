@@ -22,9 +22,9 @@
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_wild.h"
-#include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
+#include "sim/kernel/sim_cmd_args.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 
-#include "sim/control/sim_run_inputs.h"
+#include "sim/kernel/sim_run_inputs.h"
 
 dft_out_file::~dft_out_file() { discard(); }
 

@@ -12,8 +12,8 @@
 #include "duve/tap.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
+#include "sim/kernel/sim_cmd_table.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 

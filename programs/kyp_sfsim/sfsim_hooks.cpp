@@ -1,7 +1,7 @@
 // kyp_sfsim's table of the simulation core's program hooks (see sfsim.h).
 #include "programs/kyp_sfsim/sfsim.h"
 
-#include "sim/control/sim_program_hooks.h"
+#include "sim/kernel/sim_program_hooks.h"
 
 namespace {
 

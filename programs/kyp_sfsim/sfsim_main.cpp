@@ -3,7 +3,7 @@
 // simulator with the fault frozen in, and compares.
 #include "lib/xpt/sim_alloc.h"
 #include "programs/kyp_sfsim/sfsim.h"
-#include "sim/control/sim_program_hooks.h"
+#include "sim/kernel/sim_program_hooks.h"
 
 int main(int argc, char** argv) {
   sim_catch_allocation_failures();

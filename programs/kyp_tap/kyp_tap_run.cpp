@@ -31,9 +31,9 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_run_inputs.h"
-#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_program_hooks.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_model.h"
 

@@ -15,8 +15,8 @@
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_program_hooks.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_read_circuit.h"
 

@@ -10,8 +10,8 @@
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_main_control.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_program_hooks.h"
 
 namespace {
 

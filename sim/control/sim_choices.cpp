@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_dead_logic.h"
 #include "sim/control/sim_general_cmds.h"
 #include "sim/control/sim_memload_cmds.h"
@@ -12,6 +11,7 @@
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_vector_cmds.h"
+#include "sim/kernel/sim_cmd_table.h"
 #include "sim/testmode/sim_cell_level.h"
 
 void initialize_choices() {

@@ -1,6 +1,8 @@
 // Line reader, executor and redirection (see sim_cmd_exec.h).
 #include "sim/control/sim_cmd_exec.h"
 
+#include "sim/control/sim_startup.h"
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -9,23 +11,19 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
-#include "sim/control/sim_run_inputs.h"
-#include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_table.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
+#include "sim/kernel/sim_wild_iter.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_vec_reader.h"
 
-FILE* sim_stdin = stdin;
 int include_level = 0;
 int user_cmd_line_count = 0;
 int echo_log_command_flag = 0;
-int echo_command_echo_file = 0;
-int sim_reading_init_file = 0;
-int continue_cmd_executed = 0;
 
 namespace {
 

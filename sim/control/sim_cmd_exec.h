@@ -13,12 +13,13 @@
 
 #include <cstdio>
 
-struct cmd_line;
+// sim_stdin, continue_cmd_executed (stimulus), echo_command_echo_file
+// (kernel) and sim_reading_init_file are the lower floors' settings.
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 
-// The current command input: standard input except while a command file is
-// read; null after a command file was closed because of a non-ASCII
-// character (the file is then finished).
-extern FILE* sim_stdin;
+struct cmd_line;
 
 // Command files being read (20 is fatal) and body lines of user-defined
 // commands run since a body last finished (20 is fatal).
@@ -27,13 +28,6 @@ extern int user_cmd_line_count;
 
 // 1 while a start-up file runs: every command is echoed into the log.
 extern int echo_log_command_flag;
-// Echo mode ("echocmd"): every command is written into the echo file.
-extern int echo_command_echo_file;
-// 1 while a start-up file runs (commands protect command-line choices).
-extern int sim_reading_init_file;
-// Set by a run command from a breakpoint's list or the test generator's
-// continue command; the test generator's readers stop on it.
-extern int continue_cmd_executed;
 
 // The prompt for a line read from standard input (full-scan test generator,
 // logic-simulation mode, debug mode, else `sim_prompt`).

@@ -11,14 +11,11 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_run_inputs.h"
+#include "sim/kernel/sim_cmd_table.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/sim_control_settings.h"
-
-char* ins_file_name = nullptr;
-int sim_reading_ins_file = 0;
 
 namespace {
 

@@ -9,11 +9,8 @@
 // one runs. Commands of start-up files are echoed into the log.
 #pragma once
 
-// The initial-state command file (<model>.ins, when readable), or null.
-extern char* ins_file_name;
-// 1 while the initial-state command file runs (its commands are not
-// announced in the log).
-extern int sim_reading_ins_file;
+// ins_file_name and sim_reading_ins_file are the kernel's settings.
+#include "sim/kernel/sim_kernel_settings.h"
 
 // The handler of "include" and "source": runs the commands of the file
 // named by the whole argument text. Nesting is limited: the twentieth open

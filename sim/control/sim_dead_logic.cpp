@@ -6,9 +6,9 @@
 
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"

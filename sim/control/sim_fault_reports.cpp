@@ -11,17 +11,16 @@
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_table.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
-#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_stat_report.h"
-#include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_cmd_table.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
@@ -32,6 +31,7 @@
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_unknowns.h"
 
 int undetected_faults = 0;
 int atg_wont_faults = 0;

@@ -1,6 +1,7 @@
 // Numbered messages, log copies and the echo file (see sim_messages.h).
 #include "sim/control/sim_messages.h"
-#include "sim/control/sim_run_inputs.h"
+
+#include "sim/kernel/sim_run_inputs.h"
 
 #include <cstdlib>
 #include <string>
@@ -8,15 +9,22 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_err.h"
+#include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_cmd_files.h"
+#include "sim/control/sim_dfsim_proto.h"
+#include "sim/control/sim_fault_reports.h"
+#include "sim/control/sim_net_state_cmds.h"
+#include "sim/control/sim_plot.h"
 #include "sim/control/sim_print_file.h"
-#include "sim/control/sim_program_hooks.h"
+#include "sim/control/sim_startup.h"
+#include "sim/control/sim_stat_report.h"
+#include "sim/control/sim_tvc_pair.h"
+#include "sim/kernel/sim_program_hooks.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_interrupt.h"
 
-FILE* sim_stdout = stdout;
-FILE* log_file = nullptr;
 FILE* echo_file = nullptr;
-char* echo_file_name = nullptr;
 int fatal_error_flag = 0;
 
 namespace {
@@ -33,25 +41,38 @@ void print_message(FILE* stream, int severity, int number, const char* format, v
 
 void exit_simulation_link(int status) { exit_simulation(status); }
 
-// sim_print_alog and sim_print_log: the text on the command output, then
-// the same text in a separate log.
-void print_with_log(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  std::vfprintf(sim_stdout, format, copy);
-  va_end(copy);
-  std::fflush(sim_stdout);
-  if (log_file != nullptr && log_file != sim_stdout) {
-    std::vfprintf(log_file, format, args);
-    std::fflush(log_file);
-  }
-}
-
 }  // namespace
 
 void sim_control_install_links() {
   sim_links.vmessage = sim_control_vmessage;
   sim_links.exit_simulation = exit_simulation_link;
+  sim_control_links = {
+      .execute_command = execute_command,
+      .read_command_lines = read_command_lines,
+      .source_cmd = sim_source_cmd,
+      .pr_names_to_file = sim_pr_names_to_file,
+      .pr_node_table_to_file = sim_pr_node_table_to_file,
+      .print_spt_header = sim_print_spt_header,
+      .print_spt_file = sim_print_spt_file,
+      .print_tvc_file = sim_print_tvc_file,
+      .determine_final_fault_status = determine_final_fault_status,
+      .print_fault_stat = print_fault_stat,
+      .print_probable_detects = print_probable_detects,
+      .print_suspended_faults = print_suspended_faults,
+      .print_oscillating_faults = print_oscillating_faults,
+      .print_hyperactive_faults = print_hyperactive_faults,
+      .print_stat = print_stat,
+      .print_timing_info = print_timing_info,
+      .print_stt_file = sim_print_stt_file,
+      .open_tvc_pair = sim_open_tvc_pair,
+      .tvc_pair_pending = sim_tvc_pair_pending,
+      .tvc_pair_flush = sim_tvc_pair_flush,
+      .tvc_pair_abandon = sim_tvc_pair_abandon,
+      .tvc_pair_commit = sim_tvc_pair_commit,
+      .send_status_msg = send_status_msg,
+      .send_done_msg = send_done_msg,
+      .set_net = sim_set_net,
+  };
 }
 
 void sim_control_vmessage(int severity, int number, const char* format, va_list args) {
@@ -77,21 +98,6 @@ void sim_control_vmessage(int severity, int number, const char* format, va_list 
   if (atpg_flag && sim_init_env_setup) sim_program_hooks().call_atg_terminate(18);
   sim_links.exit_simulation(18);
   std::exit(18);  // an end of run that returned still ends the process
-}
-
-void sim_print_alog(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  print_with_log(format, args);
-  va_end(args);
-}
-
-void sim_print_log(const char* format, ...) {
-  if (dfta_flag) return;
-  va_list args;
-  va_start(args, format);
-  print_with_log(format, args);
-  va_end(args);
 }
 
 void sim_print_echo_file(const char* format, ...) {

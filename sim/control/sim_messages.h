@@ -16,38 +16,30 @@
 #include <cstdarg>
 #include <cstdio>
 
-// The current command output: standard output except during one redirected
-// command. Never null while the core runs.
-extern FILE* sim_stdout;
+// sim_stdout, log_file, sim_print_alog and sim_print_log: sim/sim_command_output.h;
+// echo_file_name: sim/kernel/sim_kernel_settings.h.
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_settings.h"
 
-// The log stream: equal to `sim_stdout` when no separate log is kept; null
-// in the testability-number program.
-extern FILE* log_file;
-
-// The command echo file (<outmodel>.ech) and its name; a set name with a
-// null stream means that the open failed and echoing is off for the run.
+// The command echo file (<outmodel>.ech); its name is the kernel's setting
+// `echo_file_name`.
 extern FILE* echo_file;
-extern char* echo_file_name;
 
 // 1 once the first fatal message has been reported.
 extern int fatal_error_flag;
 
 // Makes the core's numbered messages (`sim_links.vmessage`) go through
-// `sim_control_vmessage` and points `sim_links.exit_simulation` at the run
-// control's end of run. Called once at the start of a core program.
+// `sim_control_vmessage`, points `sim_links.exit_simulation` at the run
+// control's end of run and fills the lower floors' table of control
+// services (`sim_control_links`, sim/sim_control_links.h). Called once at the
+// start of a core program.
 void sim_control_install_links();
 
 // The core's numbered-message body (see the header comment): severity 0
 // information, 1 continuation, 2 warning, 3 error, 4 fatal (does not
 // return). In the testability-number program only severities 3 and 4 print.
 void sim_control_vmessage(int severity, int number, const char* format, va_list args);
-
-// Prints formatted text on `sim_stdout` and copies it into a separate log.
-void sim_print_alog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The same as sim_print_alog, but prints nothing in the testability advisor
-// and the testability-number program (`dfta_flag`).
-void sim_print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Appends formatted text to the echo file, opening <outmodel>.ech on first
 // use; a failed open is reported once (21700) and echoing stays off.

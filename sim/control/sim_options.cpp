@@ -6,46 +6,12 @@
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 
-// Settings the circuit model reads (declared in sim/sim_control_settings.h).
-char* modelname = nullptr;
-char* out_modelname = nullptr;
-int8_t debug = 0;
-int ps_precision = 100;
-int half_ps_precision = 50;
-int sim_mintypmax_delay_option = 2;
-
 int simmain_argc = 0;
 char** simmain_argv = nullptr;
 int slave_args_received = 0;
 
-int interactive_mode = 0;
-char* vector_file_name = nullptr;
-char* init_so_file_name = nullptr;
-char* toggle_file_name = nullptr;
-char* fault_file_name = nullptr;
-char* sdf_file_name = nullptr;
 char* spt_file_name = nullptr;
-char* log_file_name = nullptr;
-int output_all_changes = 0;
 int print_time = 1;
-int load_init_state_value = 8;
-int load_init_state_rand_option = 0;
-int load_init_state_rand_seed = 0;
-int sim_accelerate_vozo_mode = 1;
-int hypertrophic_limit = -1;
-int hyperactive_limit = 500;
-int detection_threshold = 1;
-int probable_threshold = 5;
-int tester_detects_z = 1;
-int ignore_strg_detect = 0;
-int resim_probables = 0;
-int resim_hyperactives = 0;
-int resim_atg_gave_up = 0;
-int resim_atg_wont = 0;
-int vector_limit = 0;
-int vector_limit_selected = 0;
-int sfsim_good_run = 0;
-int sfsim_falt_run = 0;
 int sfsim_falt_el_num = 0, sfsim_falt_pin_num = 0, sfsim_falt_stuck_val = 0;
 int sim_slave_number = 0;
 int sim_comm_port = 0;
@@ -56,24 +22,21 @@ char* spt_prtime_str = nullptr;
 char* delay_str = nullptr;
 char* accelerate_str = nullptr;
 char* no_resim_list = nullptr;
-char* config_file_name = nullptr;
 char* net_path = nullptr;
 char* verbose = nullptr;
 char* status_pipe = nullptr;
 xpt_arg_list* init_state_list = nullptr;
 xpt_arg_list* sff_list = nullptr;
 
-int sim_cmd_model_selected, sim_cmd_stuck_at_faults_selected, sim_cmd_suppress_unused_selected;
+int sim_cmd_model_selected, sim_cmd_stuck_at_faults_selected;
 int sim_cmd_sdf_file_selected, sim_cmd_spt_selected, sim_cmd_spt_trace_selected, sim_cmd_spt_prtime_selected;
 int sim_cmd_outmodel_selected, sim_cmd_log_file_selected, sim_cmd_init_state_selected;
 int sim_cmd_delay_selected, sim_cmd_ps_precision_set, sim_cmd_i_selected, sim_cmd_vector_file_selected;
 int sim_cmd_init_file_selected, sim_cmd_toggle_file_selected, sim_cmd_st_selected, sim_cmd_sp_selected;
-int sim_cmd_sf_selected, sim_cmd_scn_file_selected, sim_cmd_reformat_scan_in_selected;
+int sim_cmd_sf_selected;
 int sim_cmd_flt_file_selected, sim_cmd_noresim_selected, sim_cmd_config_file_selected;
 int sim_cmd_net_path_selected, sim_verbose_selected, sim_cmd_statuspipe_selected;
-int sim_cmd_accelerate_selected, sim_cmd_hypertrophic_selected, sim_cmd_hyperactive_selected;
-int sim_cmd_hard_selected, sim_cmd_probable_selected, sim_cmd_mem_limit_selected;
-int sim_cmd_no_detect_highz_selected, sim_cmd_no_detect_strength_selected;
+int sim_cmd_mem_limit_selected;
 int sim_cmd_resim_probable_selected, sim_cmd_resim_hyper_selected;
 int sim_cmd_slavenum_selected, sim_cmd_port_selectd, sim_cmd_dfsimhost_selected;
 

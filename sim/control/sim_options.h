@@ -21,6 +21,11 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/xpt_arg.h"
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/model/sim_model_settings.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 // Declares, parses and checks the options; returns only when every check
 // passed (errors end the program with status 3, a missing model name with
@@ -47,55 +52,14 @@ extern char** simmain_argv;
 extern int slave_args_received;
 
 // --- values read by the rest of the run (initial values in brackets) ---
+// The options the lower floors read are defined with them: those several
+// floors read in sim/sim_control_settings.h, the others in the floor's
+// settings (kernel/sim_kernel_settings.h, model/sim_model_settings.h,
+// stimulus/sim_stimulus_settings.h, testmode/sim_testmode_settings.h).
 
-// The model name (the positional argument or -model) and the root name of
-// the output files (-outmodel, else the model name); null until parsed.
-extern char* modelname;
-extern char* out_modelname;
-
-// The core's debug level (low byte of -debug); 0 by default.
-extern int8_t debug;
-
-// Picoseconds per simulation time unit (-time_precision, default 100; 0
-// counts as 1) and half of it.
-extern int ps_precision;
-extern int half_ps_precision;
-
-// The delay choice of Verilog min:typ:max delays (-delay): 1 min, 2 typ
-// (default), 3 max.
-extern int sim_mintypmax_delay_option;
-
-extern int interactive_mode;              // -i [0]
-extern char* vector_file_name;            // -vector_file
-extern char* init_so_file_name;           // -init_file / -so
-extern char* toggle_file_name;            // -tssin_file
-extern char* fault_file_name;             // -fault_file
-extern char* sdf_file_name;               // -sdf_file
 extern char* spt_file_name;               // -spt / -o
-extern char* log_file_name;               // -log_file or <outmodel>.log
-extern int output_all_changes;            // -spt_trace [0]
 extern int print_time;                    // -spt_prtime [1]
-extern int load_init_state_value;         // -init_state [8, Z]
-extern int load_init_state_rand_option;   // -init_state random [0]
-extern int load_init_state_rand_seed;     // [0]
-extern int sim_accelerate_vozo_mode;      // -accelerate [1]
-extern int hypertrophic_limit;            // -hypertrophic [-1, automatic]
-extern int hyperactive_limit;             // -hyperactive [500]
-extern int detection_threshold;           // -hard [1]
-extern int probable_threshold;            // -probable [5]
 // -mem_limit sets sim_mem_limit_value (lib/xpt/sim_alloc.h), megabytes [0].
-extern int tester_detects_z;              // -no_detect_highz clears [1]
-extern int ignore_strg_detect;            // -no_detect_strength [0]
-extern int resim_probables;               // -resim_probable [0]
-extern int resim_hyperactives;            // -resim_hyper [0]
-// The test generator's re-simulation switches of the fault file's gave-up
-// and won't-test classes [0].
-extern int resim_atg_gave_up;
-extern int resim_atg_wont;
-extern int vector_limit;                  // -veclimit
-extern int vector_limit_selected;
-extern int sfsim_good_run;                // -sfg
-extern int sfsim_falt_run;                // -sff
 extern int sfsim_falt_el_num, sfsim_falt_pin_num, sfsim_falt_stuck_val;
 extern int sim_slave_number;              // -slavenum
 extern int sim_comm_port;                 // -port
@@ -108,7 +72,6 @@ extern char* spt_prtime_str;
 extern char* delay_str;
 extern char* accelerate_str;
 extern char* no_resim_list;
-extern char* config_file_name;
 extern char* net_path;
 extern char* verbose;
 extern char* status_pipe;
@@ -116,16 +79,14 @@ extern xpt_arg_list* init_state_list;
 extern xpt_arg_list* sff_list;
 
 // Given flags ("sim_cmd_<option>_selected" unless named otherwise).
-extern int sim_cmd_model_selected, sim_cmd_stuck_at_faults_selected, sim_cmd_suppress_unused_selected;
+extern int sim_cmd_model_selected, sim_cmd_stuck_at_faults_selected;
 extern int sim_cmd_sdf_file_selected, sim_cmd_spt_selected, sim_cmd_spt_trace_selected, sim_cmd_spt_prtime_selected;
 extern int sim_cmd_outmodel_selected, sim_cmd_log_file_selected, sim_cmd_init_state_selected;
 extern int sim_cmd_delay_selected, sim_cmd_ps_precision_set, sim_cmd_i_selected, sim_cmd_vector_file_selected;
 extern int sim_cmd_init_file_selected, sim_cmd_toggle_file_selected, sim_cmd_st_selected, sim_cmd_sp_selected;
-extern int sim_cmd_sf_selected, sim_cmd_scn_file_selected, sim_cmd_reformat_scan_in_selected;
+extern int sim_cmd_sf_selected;
 extern int sim_cmd_flt_file_selected, sim_cmd_noresim_selected, sim_cmd_config_file_selected;
 extern int sim_cmd_net_path_selected, sim_verbose_selected, sim_cmd_statuspipe_selected;
-extern int sim_cmd_accelerate_selected, sim_cmd_hypertrophic_selected, sim_cmd_hyperactive_selected;
-extern int sim_cmd_hard_selected, sim_cmd_probable_selected, sim_cmd_mem_limit_selected;
-extern int sim_cmd_no_detect_highz_selected, sim_cmd_no_detect_strength_selected;
+extern int sim_cmd_mem_limit_selected;
 extern int sim_cmd_resim_probable_selected, sim_cmd_resim_hyper_selected;
 extern int sim_cmd_slavenum_selected, sim_cmd_port_selectd, sim_cmd_dfsimhost_selected;

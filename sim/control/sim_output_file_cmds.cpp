@@ -9,15 +9,15 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_print_file.h"
-#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/control/sim_tvc_pair.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -26,13 +26,6 @@
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_vcd.h"
 #include "sim/testmode/sim_wgl.h"
-
-FILE* tvc_file = nullptr;
-char* tvc_file_name = nullptr;
-FILE* dct_file = nullptr;
-char* dct_file_name = nullptr;
-int sim_dct_compact = 0;
-int vcd_dumpvars_flag = 0;
 
 namespace {
 

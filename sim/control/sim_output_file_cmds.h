@@ -10,19 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 
-// The vector output file (written per vector) and its name ("null": none).
-extern FILE* tvc_file;
-extern char* tvc_file_name;
-// The detected-fault list of a fault simulation and its name.
-extern FILE* dct_file;
-extern char* dct_file_name;
-
-// The compact line form of the detected-fault list (numbers, not names).
-extern int sim_dct_compact;
-// 1 once vcd_dumpvars selected a net.
-extern int vcd_dumpvars_flag;
-// Net flag: selected for the VCD file by vcd_dumpvars.
-inline constexpr uint8_t SIM_NET_VCD_SELECT = 0x80;
+// The output files, their names and the dct/vcd_dumpvars choices are the
+// lower floors' settings.
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 void spt_cmd(char* args);
 void spt_trace_cmd(char* args);

@@ -24,10 +24,6 @@
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/testmode/sim_iddq.h"
 
-FILE* spt_file = nullptr;
-int output_change = 0;
-int print_vec_change_flag = 0;
-
 namespace {
 
 // Per state: the radix letter (the level letter, Z for FX).

@@ -7,17 +7,13 @@
 
 #include <cstdio>
 
+// spt_file, print_vec_change_flag (stimulus/sim_stimulus_settings.h) and
+// output_change (sim/sim_control_settings.h) are the lower floors' settings.
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
+
 struct sim_bus;
 struct sim_vec;
-
-// The simulation print file, or null while printing is off; it may be
-// sim_stdout itself.
-extern FILE* spt_file;
-// Set when a printed net changed in this delta (the kernel sets it; the run
-// prints the change when every change is traced).
-extern int output_change;
-// Set when the print order changed; the print-file header is printed again.
-extern int print_vec_change_flag;
 
 // Value sources of a line or a formatted value ("kind"): 0 current value,
 // 1 previous value, 2 RAM contents at an address, 3 the value applied or

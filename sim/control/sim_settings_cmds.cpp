@@ -8,26 +8,13 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/sim_model.h"
-
-int max_delta = 2000;
-int osc_threshold = 0;
-int max_oscillations = 0;
-int oscillation_set_to_x_flag = 0;
-int oscillation_flag = 0;
-int weak_cmos_x_bhvr_flag = 0;
-int unstable_show_events = 1;
-int unstable_cancel_good_events = 1;
-int unstable_drop_fault_events = 1;
-int unstable_show_default = 1;
-int unstable_cancel_default = 1;
-int unstable_drop_default = 1;
 
 namespace {
 

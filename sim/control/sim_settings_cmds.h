@@ -6,24 +6,15 @@
 
 #include <cstdint>
 
-// ---- Settings the kernel reads (defaults in brackets) ----
-extern int max_delta;                    // delta steps allowed per time [2000]
-extern int osc_threshold;                // evaluations per cycle before a report [0: off]
-extern int max_oscillations;             // evaluations per cycle that end the run [0]
-extern int oscillation_set_to_x_flag;    // drive X instead of ending the run [0]
-extern int oscillation_flag;             // the oscillation watch is on [0]
-extern int weak_cmos_x_bhvr_flag;        // CMOS with one active control gives X [0]
+// The settings these commands store (max_delta, the oscillation watch, the
+// unstable-event flags, the CMOS behaviour) are the kernel's and the core's.
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/sim_control_settings.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
+
 // The RAM X-address threshold, report limit and counter are the memory
 // primitive's (kernel/sim_ram_gate.h).
 #include "sim/kernel/sim_ram_gate.h"
-// Unstable-event flags [1] and their default marks [1: not set by the user;
-// the vector reader may change a flag only while its mark is 1].
-extern int unstable_show_events;
-extern int unstable_cancel_good_events;
-extern int unstable_drop_fault_events;
-extern int unstable_show_default;
-extern int unstable_cancel_default;
-extern int unstable_drop_default;
 
 void debug_cmd(char* args);
 void maxdelta_cmd(char* args);

@@ -23,18 +23,19 @@
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_plot.h"
 #include "sim/control/sim_print_file.h"
-#include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_fault_vals.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/model/sim_fault_load.h"
 #include "sim/model/sim_scan_file.h"
 #include "sim/model/sim_sdf_bind.h"
+#include "sim/sim_file_names.h"
 #include "sim/sim_model.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
@@ -53,12 +54,6 @@
 #include "sim/testmode/sim_vcd.h"
 #include "sim/testmode/sim_wgl.h"
 
-int atpg_flag = 0;
-int natg_flag = 0;
-int KYP_VAVAVU = 0;
-int kyp_duve_flag = 0;
-int kyp_tap_flag = 0;
-int tap_flag = 0;
 int interactive_lsim_mode = 0;
 int interactive_debug_atg_mode = 0;
 int sim_init_env_setup = 0;
@@ -67,7 +62,6 @@ char* atg_logic_prompt = strsave("(atg).[logic] ");
 char* atg_fscan_prompt = strsave("(atg).[fscan] ");
 char* atg_debug_prompt = strsave("(atg).[debug] ");
 int sim_mem_swap_avail = 0;
-char* ord_file_name = nullptr;
 char* progname = nullptr;
 char* progsubname = nullptr;
 int default_print_vec = 0;
@@ -75,9 +69,6 @@ int sim_sdf_read = 0;
 int zero_delay_count = 0;
 
 namespace {
-
-// The one path buffer of sim_sysfile and sim_outmodelfile.
-std::string path_buffer;
 
 bool is_null_name(const char* name) { return name != nullptr && xpt_strcaseeq(name, "null"); }
 
@@ -120,49 +111,6 @@ void register_commands() {
 }
 
 }  // namespace
-
-char* sim_sysfile(const char* base, const char* ext) {
-  path_buffer.clear();
-  if (base != nullptr) path_buffer.append(base).push_back('.');
-  path_buffer.append(ext != nullptr ? ext : "");
-  return path_buffer.data();
-}
-
-char* sim_outmodelfile(char* name) {
-  if (name == nullptr || *name == '\0') return name;
-  if (name[0] == '.' || std::strchr(name, '/') != nullptr) return name;
-  if (modelname == nullptr || out_modelname == nullptr || std::strcmp(modelname, out_modelname) == 0) return name;
-  const char* slash = std::strrchr(out_modelname, '/');
-  std::string result = slash != nullptr ? std::string(static_cast<const char*>(out_modelname), slash + 1) : std::string();
-  result += name;
-  path_buffer = result;
-  return path_buffer.data();
-}
-
-char* make_file_name(const char* name, char* current) {
-  const size_t len = std::strlen(name);
-  if (current != nullptr && std::strlen(current) >= len) {
-    std::memmove(current, name, len + 1);
-    return current;
-  }
-  const size_t old = current != nullptr ? std::strlen(current) + 1 : 0;
-  char* copy = static_cast<char*>(current != nullptr ? m_realloc(current, len + 5, old) : m_alloc(len + 5));
-  std::memcpy(copy, name, len + 1);
-  return copy;
-}
-
-void version_info_file(FILE* stream) {
-  if (stream == nullptr) return;
-  const char* format = natg_flag       ? "KYP/ATG       Test Generator %s %s %s\n"
-                       : tap_flag      ? "KYP/VAV       Compiler %s %s %s\n"
-                       : kyp_duve_flag ? "KYP/VEZI      Testability Advisor %s %s %s\n"
-                       : kyp_tap_flag  ? "KYP/VAV      Testability Advisor %s %s %s\n"
-                       : iddq_flag     ? "KYP/IDDQ      Simulator %s %s %s\n"
-                       : fault_sim_flag ? "KYP/VOZO      Simulator %s %s %s\n"
-                                        : "KYP/LSIM      Simulator %s %s %s\n";
-  std::fprintf(stream, format, KYP_RELEASE_STRING, modelname != nullptr ? modelname : "",
-               xpt_ctime(xpt_time()));
-}
 
 void init_event_pool() {
   int n = (fault_sim_flag ? element_count / 8 : element_count / 10);

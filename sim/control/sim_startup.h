@@ -1,21 +1,19 @@
 // The start-up of every program built on the simulation core: the program
 // identity flags and prompts, `sim_init_circuit` (names and defaults per
 // identity, log and banner, command registration, circuit, time wheel,
-// model data, event pool, fault list, start-up files, first run set-up),
-// and the file-name helpers and banner line the rest of the core uses.
+// model data, event pool, fault list, start-up files, first run set-up).
 #pragma once
 
 #include <cstdio>
 
 #include "lib/xpt/sim_core_links.h"
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_file_names.h"
 
 // ---- program identity (set by the program's entry before the start-up) ----
-extern int atpg_flag;      // the test generator (set together with natg_flag)
-extern int natg_flag;      // the test generator
-extern int KYP_VAVAVU;     // the IDDQ fault-model generator (plain-text load errors, status 0)
-extern int kyp_duve_flag;  // testability advisor, step identity
-extern int kyp_tap_flag;   // testability advisor, testability identity
-extern int tap_flag;       // testability-number program
+// atpg_flag, natg_flag, KYP_VAVAVU, kyp_duve_flag, kyp_tap_flag, tap_flag:
+// sim/sim_control_settings.h.
 extern int interactive_lsim_mode;       // test generator in logic-simulation mode
 extern int interactive_debug_atg_mode;  // test generator in debug mode
 
@@ -31,7 +29,6 @@ extern char* atg_debug_prompt;
 
 // ---- settings made or read by the start-up ----
 extern int sim_mem_swap_avail;  // swap space in megabytes found at start-up (0 unknown)
-extern char* ord_file_name;     // print order file (MODEL.ord by default; "null" none)
 extern char* progname;          // the invocation name (set by the program's entry)
 extern char* progsubname;       // its part after the last '/'
 extern int default_print_vec;   // 1 when PRINT was filled from the circuit's pins
@@ -51,18 +48,5 @@ void sim_init_model_data();
 // simulating, else / 10, at least 32, chained in front of the free list.
 void init_event_pool();
 
-// "<base>.<ext>" (or "<ext>" alone for a null base) in the one shared path
-// buffer; each call overwrites the previous result (also sim_outmodelfile's).
-char* sim_sysfile(const char* base, const char* ext);
-
-// A plain file name (no leading ".", no "/") placed in the output model's
-// directory when the output model name differs from the model name; null or
-// empty names are returned unchanged. Result in the shared path buffer.
-char* sim_outmodelfile(char* name);
-
-// A heap copy of the name for a file-name variable: the current string is
-// reused when it is long enough, else resized to the name's length + 5.
-char* make_file_name(const char* name, char* current);
-
-// Writes the program's banner line (identity, release, model, date).
-void version_info_file(FILE* stream);
+// The file-name helpers (sim_sysfile, sim_outmodelfile, make_file_name) and
+// the banner line (version_info_file) are in sim/sim_file_names.h.

@@ -17,7 +17,6 @@
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/control/sim_startup.h"
-#include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_evaluate.h"
@@ -42,6 +41,7 @@
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_unknowns.h"
 #include "sim/testmode/sim_vcd.h"
 #include "sim/testmode/sim_wgl.h"
 

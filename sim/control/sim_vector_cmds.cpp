@@ -9,10 +9,10 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
-#include "sim/control/sim_cmd_args.h"
 #include "sim/control/sim_plot.h"
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_cmd_args.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
 

@@ -6,10 +6,10 @@
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"

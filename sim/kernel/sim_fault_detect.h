@@ -28,8 +28,8 @@ extern fault_id sim_atg_rtest_detect_only_fault_ID;
 extern int sim_dct_compact;  // defined with the dct command (control/sim_output_file_cmds.cpp)
 // The strobe condition list of "no_detect_strobe": no scan-out detection
 // while it is active for the current vector.
-// (sim_nv_option_no_detect_strobe is the control's: control/sim_nv_option.h)
-#include "sim/control/sim_nv_option.h"
+// (sim_nv_option_no_detect_strobe: kernel/sim_nv_option.h)
+#include "sim/kernel/sim_nv_option.h"
 
 // IDDQ detection options and counters (the IDDQ strobes set and read them).
 extern int sim_iddq_sa01_detect;           // stuck-at faults seen by supply current

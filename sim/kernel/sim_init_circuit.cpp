@@ -6,13 +6,13 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_files.h"
-#include "sim/control/sim_options.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_latch.h"
 #include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
 
+#include "sim/sim_control_links.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -88,7 +88,7 @@ void init_circuit() {
   if (readable_non_empty(ins_file_name)) {
     sim_xpt_err(0, 21103, "Reading net initial states from file %s.", ins_file_name);
     sim_reading_ins_file = 1;
-    sim_source_cmd(ins_file_name);
+    sim_control_links.source_cmd(ins_file_name);
     sim_reading_ins_file = 0;
   }
 }

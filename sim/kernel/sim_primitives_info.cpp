@@ -2,7 +2,7 @@
 #include "sim/kernel/sim_primitives_info.h"
 
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/control/sim_messages.h"
+#include "sim/sim_command_output.h"
 
 void sim_primitives_info(const char*) {
   FILE* out = sim_stdout != nullptr ? sim_stdout : stdout;

@@ -5,10 +5,10 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/sim_print_file.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_ram_store.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
@@ -84,9 +84,9 @@ void sim_unload_ram_memory(sim_vec* vec, FILE* out) {
     }
   }
   if (!sim_interrupt_trapped_flag) {
-    sim_pr_names_to_file(out, vec, 2, 0);
+    sim_control_links.pr_names_to_file(out, vec, 2, 0);
     for (ram_addr_rec* r = merged; r != nullptr && !sim_interrupt_trapped_flag; r = r->next)
-      sim_pr_node_table_to_file(out, vec, 2, 0, static_cast<double>(ram_rec_addr(r)));
+      sim_control_links.pr_node_table_to_file(out, vec, 2, 0, static_cast<double>(ram_rec_addr(r)));
   }
   ram_addr_list_free(&merged);
 }

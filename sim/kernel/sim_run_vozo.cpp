@@ -9,9 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/control/sim_print_file.h"
-#include "sim/control/sim_program_hooks.h"
-#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
@@ -22,7 +19,10 @@
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_kernel_checks.h"
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/kernel/sim_program_hooks.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_breakpnt.h"
@@ -460,7 +460,7 @@ void run_vozo() {
     hyper_eval_count_limit = sim_compute_hyper_eval_count_limit(0);
     if (sim_accelerate_vozo_mode != 0) process_fault_events_fast(F, G);
     else process_fault_events_acc(F, G);
-    if (output_change && output_all_changes) sim_print_spt_file(wheel_timestep);
+    if (output_change && output_all_changes) sim_control_links.print_spt_file(wheel_timestep);
     output_change = 0;
     poll_interrupt();
     G = F = nullptr;

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_fault.h"
 #include "sim/stimulus/sim_run.h"
 

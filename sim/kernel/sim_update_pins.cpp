@@ -2,11 +2,10 @@
 // output pin and its fanout pins follow, and every sensitive fanout element
 // goes on the evaluation list. Toggle counting happens here too.
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_nv_option.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_print_file.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_breakpnt.h"

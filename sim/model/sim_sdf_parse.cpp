@@ -8,8 +8,8 @@
 #include <strings.h>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_options.h"
 #include "sim/model/sim_sdf.h"
+#include "sim/sim_control_settings.h"
 
 sdf_parser_state sdf_state;
 

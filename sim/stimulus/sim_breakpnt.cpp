@@ -8,17 +8,18 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_cmd_table.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_table.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_links.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 
 sim_breakpnt* sim_breakpnt_list = nullptr;
 int sim_breakpnt_count = 0;
@@ -324,7 +325,7 @@ void when_cmd(char* args) {
                  n);
     std::fflush(sim_stdout);
   }
-  cmd_line* body = read_command_lines();
+  cmd_line* body = sim_control_links.read_command_lines();
   free_command_lines(&bp->when_body);
   bp->when_body = body;
 }

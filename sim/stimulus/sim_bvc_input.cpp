@@ -11,7 +11,6 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
-#include "sim/control/sim_options.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_detect.h"

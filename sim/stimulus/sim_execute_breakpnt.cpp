@@ -5,20 +5,14 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_cmd_table.h"
-#include "sim/control/sim_fault_reports.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_plot.h"
-#include "sim/control/sim_print_file.h"
-#include "sim/control/sim_program_hooks.h"
-#include "sim/control/sim_settings_cmds.h"
-#include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_cmd_table.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_kernel_checks.h"
+#include "sim/kernel/sim_program_hooks.h"
 #include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -26,12 +20,14 @@
 #include "sim/stimulus/sim_bvc_input.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_unknowns.h"
 #include "sim/testmode/sim_wgl.h"
 
 int sim_stop_breakpnt_number = 0;
@@ -114,12 +110,12 @@ bool end_vector_cycle() {
                 ram_writes - sim_num_vecbase_ram_write_messages);
   sim_num_vecbase_compare_mismatch = sim_num_strobe_compare_mismatch;
   sim_num_vecbase_ram_write_messages = ram_writes;
-  if (!output_all_changes) sim_print_spt_file(cycle_stable_time);
+  if (!output_all_changes) sim_control_links.print_spt_file(cycle_stable_time);
   output_change = 0;
-  sim_print_tvc_file();
+  sim_control_links.print_tvc_file();
   sim_print_wgl_file();
   sim_print_qvtl_file();
-  sim_print_stt_file(0);
+  sim_control_links.print_stt_file(0);
   sim_print_ttt_file(0);
   sim_validate_serial_scan_in();
   if (oscillation_flag)
@@ -165,7 +161,7 @@ bool run_when_body(sim_breakpnt* bp) {
     sim_cmd_body_run_begin(body);
     for (const cmd_line* line = body; line != nullptr; line = line->next) {
       continue_cmd_executed = 0;
-      execute_command(line->text);
+      sim_control_links.execute_command(line->text);
       if (sim_stop_flag) {
         stopped = true;
         break;

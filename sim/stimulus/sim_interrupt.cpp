@@ -14,20 +14,16 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_dfsim_proto.h"
-#include "sim/control/sim_fault_reports.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_output_file_cmds.h"
-#include "sim/control/sim_program_hooks.h"
-#include "sim/control/sim_stat_report.h"
-#include "sim/control/sim_tvc_pair.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_fault_limits.h"
+#include "sim/kernel/sim_program_hooks.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
+#include "sim/sim_file_names.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
@@ -175,7 +171,7 @@ void menu_choice(char choice, char* rest) {
     case 'p': case 'P':
       if (togs_struct.is_set_up && togs_struct.selecting_set_up) sim_print_togs_stat(stdout, 1);
       if (iddq_struct.set_up) sim_print_iddq_stat(stdout, 0);
-      if (fault_sim_flag) print_fault_stat(stdout, 0);
+      if (fault_sim_flag) sim_control_links.print_fault_stat(stdout, 0);
       break;
     case 'q': case 'Q': case 'x': case 'X':
       if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
@@ -183,12 +179,12 @@ void menu_choice(char choice, char* rest) {
       break;
     case 's': case 'S':
       if (dft) unrecognized();
-      else print_stat(stdout);
+      else sim_control_links.print_stat(stdout);
       break;
     case 't': case 'T':
       if (dft) unrecognized();
       else if (atg) sim_program_hooks().atg_interrupt_option(choice, rest);
-      else print_timing_info(stdout);
+      else sim_control_links.print_timing_info(stdout);
       break;
     case 'u': case 'U':
       version_info_file(stdout);
@@ -252,13 +248,13 @@ void exit_simulation(int status) {
     // 6. Final fault statuses.
     if (fault_sim_flag) {
       if (atg_target_validation_flag) sim_atg_rtest_validate_detection();
-      if (status == 0) determine_final_fault_status();
+      if (status == 0) sim_control_links.determine_final_fault_status();
     }
     // 7. Timing table and statistics.
-    if (!atpg_flag) print_timing_info(sim_stdout);
+    if (!atpg_flag) sim_control_links.print_timing_info(sim_stdout);
     if (separate_log) {
-      print_stat(log_file);
-      print_timing_info(log_file);
+      sim_control_links.print_stat(log_file);
+      sim_control_links.print_timing_info(log_file);
     }
     // 8. IDDQ reports.
     if (iddq_struct.set_up) {
@@ -266,7 +262,7 @@ void exit_simulation(int status) {
       if (iddq_struct.counts_file != nullptr && iddq_struct.counts_file != sim_stdout) {
         sim_print_iddq_stat(iddq_struct.counts_file, 0);
         if (fault_sim_flag && (iddq_struct.detect_stuck_at || iddq_struct.detect_conflicts))
-          print_fault_stat(iddq_struct.counts_file, 1);
+          sim_control_links.print_fault_stat(iddq_struct.counts_file, 1);
         std::fflush(iddq_struct.counts_file);
       }
       if (separate_log) sim_print_iddq_stat(log_file, 0);
@@ -286,24 +282,24 @@ void exit_simulation(int status) {
     sim_print_qvtl_end();
     // 10. Fault coverage, the detected-fault list, the curve, the fault list.
     if (fault_sim_flag) {
-      print_fault_stat(sim_stdout, 1);
-      if (separate_log) print_fault_stat(log_file, 1);
+      sim_control_links.print_fault_stat(sim_stdout, 1);
+      if (separate_log) sim_control_links.print_fault_stat(log_file, 1);
       if (status == 0 && dct_file != nullptr) {
-        print_probable_detects(dct_file);
-        print_suspended_faults(dct_file);
-        print_hyperactive_faults(dct_file);
-        print_oscillating_faults(dct_file);
-        print_fault_stat(dct_file, 1);
+        sim_control_links.print_probable_detects(dct_file);
+        sim_control_links.print_suspended_faults(dct_file);
+        sim_control_links.print_hyperactive_faults(dct_file);
+        sim_control_links.print_oscillating_faults(dct_file);
+        sim_control_links.print_fault_stat(dct_file, 1);
       }
-      sim_print_stt_file(1);
+      sim_control_links.print_stt_file(1);
       // The test generator's patterns and fault list: both new or both old.
       // A generator run that failed (an abort before or during its loop)
       // leaves both old: its statuses are no result.
       if (atpg_flag && status != 0) {
-        sim_tvc_pair_abandon();
+        sim_control_links.tvc_pair_abandon();
       } else {
         sim_open_unwritten_tvc_pair();
-        if (!sim_tvc_pair_flush() || !sim_tvc_pair_commit()) {
+        if (!sim_control_links.tvc_pair_flush() || !sim_control_links.tvc_pair_commit()) {
           sim_xpt_err(2, 21001, "Cannot write file %s; the patterns and the fault list are not replaced.",
                       tvc_file_name);
           if (status == 0) status = 18;
@@ -317,13 +313,13 @@ void exit_simulation(int status) {
   int code = status;
   if (status == 0) {
     if (repartition_suspended_faults != 0 && !atpg_flag) {
-      if (slave_fault_sim_flag) send_done_msg(2);
+      if (slave_fault_sim_flag) sim_control_links.send_done_msg(2);
       code = 9;
     } else if (slave_fault_sim_flag) {
-      send_done_msg(0);
+      sim_control_links.send_done_msg(0);
     }
   } else if (slave_fault_sim_flag) {
-    send_done_msg(1);
+    sim_control_links.send_done_msg(1);
   }
   if (sim_exit_status_override != 0) code = sim_exit_status_override;
   std::fflush(nullptr);

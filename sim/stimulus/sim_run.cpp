@@ -13,18 +13,14 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_output_file_cmds.h"
-#include "sim/control/sim_print_file.h"
-#include "sim/control/sim_run_inputs.h"
-#include "sim/control/sim_settings_cmds.h"
-#include "sim/control/sim_tvc_pair.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_kernel_checks.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -32,6 +28,7 @@
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_qvtl.h"
@@ -171,7 +168,7 @@ void run_sim() {
       }
     }
     sim_evaluate_list();
-    if (output_change && output_all_changes) sim_print_spt_file(wheel_timestep);
+    if (output_change && output_all_changes) sim_control_links.print_spt_file(wheel_timestep);
     output_change = 0;
     sim_poll_interrupt();
   } while (sim_stop_flag == SIM_STOP_NONE);
@@ -198,10 +195,10 @@ void sim_settle_time_slot() {
 }
 
 void sim_open_unwritten_tvc_pair() {
-  if (!atpg_flag || tvc_file != nullptr || sim_tvc_pair_pending() || is_null_name(tvc_file_name)) return;
+  if (!atpg_flag || tvc_file != nullptr || sim_control_links.tvc_pair_pending() || is_null_name(tvc_file_name)) return;
   if (sim_output_refused(tvc_file_name, 2)) return;
-  tvc_file = sim_open_tvc_pair(tvc_file_name);
-  if (tvc_file != nullptr) sim_pr_names_to_file(tvc_file, testvec_vec, 4, 0);
+  tvc_file = sim_control_links.open_tvc_pair(tvc_file_name);
+  if (tvc_file != nullptr) sim_control_links.pr_names_to_file(tvc_file, testvec_vec, 4, 0);
 }
 
 void sim_set_each_run_env() {
@@ -219,7 +216,7 @@ void sim_set_each_run_env() {
         tvc_file = open_run_output(&tvc_file_name, 21001);
       } else if (!sim_output_refused(tvc_file_name, 2)) {
         // The generator's patterns go in place with its fault list.
-        tvc_file = sim_open_tvc_pair(tvc_file_name);
+        tvc_file = sim_control_links.open_tvc_pair(tvc_file_name);
         if (tvc_file == nullptr) {
           sim_xpt_err(2, 21001, "Cannot open file %s for %s access.", tvc_file_name, "w");
           tvc_file_name = strsave("null");
@@ -227,7 +224,7 @@ void sim_set_each_run_env() {
       } else {
         tvc_file_name = strsave("null");
       }
-      if (tvc_file != nullptr) sim_pr_names_to_file(tvc_file, testvec_vec, 4, 0);
+      if (tvc_file != nullptr) sim_control_links.pr_names_to_file(tvc_file, testvec_vec, 4, 0);
     }
   }
   // 2. Pattern files and the value-change dump.
@@ -285,12 +282,12 @@ void sim_set_each_run_env() {
   // 10-11. The print file.
   if (print_vec_change_flag) {
     if (sim_run_started) output_change = 1;
-    sim_print_spt_header();
+    sim_control_links.print_spt_header();
     print_vec_change_flag = 0;
   } else if (!sim_run_started || (!atpg_flag && spt_file == sim_stdout)) {
-    sim_print_spt_header();
+    sim_control_links.print_spt_header();
   }
-  if (output_change && output_all_changes) sim_print_spt_file(wheel_timestep);
+  if (output_change && output_all_changes) sim_control_links.print_spt_file(wheel_timestep);
   output_change = 0;
   sim_run_started = 1;
   if (fault_sim_flag && ignore_strg_detect) tester_detects_z = 0;

@@ -6,7 +6,6 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_detect.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
-#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/sim_pools.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_startup.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_file_names.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"

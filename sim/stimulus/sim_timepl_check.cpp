@@ -5,7 +5,7 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
-#include "sim/control/sim_messages.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"

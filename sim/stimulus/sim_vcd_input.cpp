@@ -11,7 +11,6 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_hash.h"
 #include "lib/xpt/xpt_nam_query.h"
-#include "sim/control/sim_options.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/model/sim_sdf_parse.h"

@@ -7,12 +7,10 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_dfsim_proto.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -22,6 +20,7 @@
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_serial_scan.h"
+#include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_vcd_input.h"
 #include "sim/stimulus/sim_vec_source.h"
@@ -207,7 +206,7 @@ void run_command_block() {
       size_t i = 0;
       while (i < line.size() && blank(line[i])) ++i;
       if (line.compare(i, 2, "$}") == 0) break;
-      execute_command(line.c_str());
+      sim_control_links.execute_command(line.c_str());
       if (vector_file == nullptr) break;
     }
     sim_reading_vector_cmd_block = 0;
@@ -530,7 +529,7 @@ void sim_get_next_vector() {
     sim_vector_table_next();
     return;
   }
-  if (slave_fault_sim_flag) send_status_msg(vector_count);
+  if (slave_fault_sim_flag) sim_control_links.send_status_msg(vector_count);
   same_stimulus_flag = 0;
   if (bvc_file_flag) {
     sim_read_bvc_vector();

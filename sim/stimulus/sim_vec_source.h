@@ -27,7 +27,7 @@ extern int vcd_file_flag;
 // 1 until the user sets the matching unstable switch with its command
 // (which clears it); a timed first vector, an event-vector file or a
 // value-change dump then turns the switch off.
-// (defined with the settings commands, control/sim_settings_cmds.cpp)
+// (defined with the stimulus settings, stimulus/sim_stimulus_settings.cpp)
 extern int unstable_show_default;
 extern int unstable_cancel_default;
 extern int unstable_drop_default;

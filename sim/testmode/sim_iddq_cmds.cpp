@@ -12,15 +12,15 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_cmd_table.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_net_state_cmds.h"
-#include "sim/control/sim_nv_option.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_table.h"
+#include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_links.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_file_names.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
@@ -28,6 +28,7 @@
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
 #include "sim/testmode/sim_strobe_check_cmd.h"
+#include "sim/testmode/sim_testmode_settings.h"
 #include "sim/testmode/sim_toggle.h"
 
 namespace {
@@ -177,7 +178,7 @@ void iddq_set_net_cmd(char* args) {
           sim_xpt_err(2, 22053, "Iddq_set_net '%s' is a supply net that cannot be set.", name);
         } else if (n != sim_iddq_set_net_num) {
           int32_t budget = 100;
-          sim_set_net(n, 0, &budget);
+          sim_control_links.set_net(n, 0, &budget);
           sim_iddq_set_net_num = n;
         }
       }

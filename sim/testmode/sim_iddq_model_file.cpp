@@ -21,15 +21,16 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_run_inputs.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_run_inputs.h"
+#include "sim/kernel/sim_wild_iter.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
+#include "sim/testmode/sim_testmode_settings.h"
 
 namespace {
 

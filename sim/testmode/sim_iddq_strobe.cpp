@@ -3,17 +3,17 @@
 // strobe limit, the quiescence checks, counting without strobing, and the
 // strobe-select net that marks counted strobes in the output vectors.
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_nv_option.h"
-#include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
+#include "sim/testmode/sim_unknowns.h"
 
 int32_t iddq_strobe_noset_option = 0;
 int32_t iddq_strobe_set_option = 0;

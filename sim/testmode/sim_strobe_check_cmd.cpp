@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_args.h"
 
 void sim_read_strobe_check_words(char* args, const sim_strobe_check_settings& s, const char* command,
                                  int bad_word_number) {

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_cmd_table.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_nv_option.h"
-#include "sim/control/sim_options.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_table.h"
+#include "sim/kernel/sim_nv_option.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_settings.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_strobe_check_cmd.h"
+#include "sim/testmode/sim_testmode_settings.h"
 #include "sim/testmode/sim_toggle.h"
 
 const char* const toggle_count_help =

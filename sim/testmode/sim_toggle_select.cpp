@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_nv_option.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_startup.h"
-#include "sim/control/sim_unknowns.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_control_settings.h"
+#include "sim/sim_file_names.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -17,6 +16,7 @@
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_toggle.h"
+#include "sim/testmode/sim_unknowns.h"
 
 togs_descr togs_struct;
 int toggle_count_option = 0;

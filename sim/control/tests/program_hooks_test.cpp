@@ -12,8 +12,8 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "sim/control/sim_messages.h"
-#include "sim/control/sim_program_hooks.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_program_hooks.h"
 #include "sim/stimulus/sim_interrupt.h"
 
 namespace {

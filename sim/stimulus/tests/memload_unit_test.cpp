@@ -12,7 +12,9 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/control/sim_print_file.h"
 #include "sim/kernel/tests/kernel_model.h"
+#include "sim/sim_control_links.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_ram.h"
 #include "sim/sim_vec.h"
@@ -109,7 +111,13 @@ TEST(MemLoad, UnloadListsKnownAddresses) {
     char* buf = nullptr;
     size_t size = 0;
     FILE* out = open_memstream(&buf, &size);
+    // The dump's table lines are the print file's, which the control
+    // provides to the kernel (as a core program's start-up does).
+    const sim_control_links_table saved = sim_control_links;
+    sim_control_links.pr_names_to_file = sim_pr_names_to_file;
+    sim_control_links.pr_node_table_to_file = sim_pr_node_table_to_file;
     sim_unload_ram_memory(f.vec, out);
+    sim_control_links = saved;
     std::fclose(out);
     std::string text(buf, size);
     std::free(buf);

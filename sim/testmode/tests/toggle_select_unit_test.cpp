@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/xpt/xpt_prim.h"
-#include "sim/control/sim_nv_option.h"
+#include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_logic.h"
 #include "sim/stimulus/sim_run.h"

@@ -1,5 +1,5 @@
 // Unknown and conflict state listings (see sim_unknowns.h).
-#include "sim/control/sim_unknowns.h"
+#include "sim/testmode/sim_unknowns.h"
 
 #include <strings.h>
 
@@ -8,17 +8,14 @@
 #include <string>
 
 #include "lib/xpt/xpt_prim_names.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/sim_command_output.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
-
-int stable_conflict_option = 0;
-int stable_conflict_report = 0;
 
 const char* const unknowns_help =
     "List nets with unknown states.\nThe possible option values are 'reg', 'conflict', 'float', 'pull',\n"

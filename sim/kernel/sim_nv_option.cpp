@@ -1,14 +1,14 @@
 // Strobe condition lists (see sim_nv_option.h).
-#include "sim/control/sim_nv_option.h"
+#include "sim/kernel/sim_nv_option.h"
 
 #include <cstdio>
 #include <string>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_messages.h"
+#include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 

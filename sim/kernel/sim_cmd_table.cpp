@@ -1,5 +1,5 @@
 // Command lists, resolution and help (see sim_cmd_table.h).
-#include "sim/control/sim_cmd_table.h"
+#include "sim/kernel/sim_cmd_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/xpt/sim_core_links.h"
-#include "sim/control/sim_messages.h"
+#include "sim/sim_command_output.h"
 #include "sim/stimulus/sim_run.h"
 
 cmd_entry* cmdlist = nullptr;

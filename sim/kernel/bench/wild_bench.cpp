@@ -15,8 +15,8 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_wild.h"
-#include "sim/control/sim_cmd_args.h"
-#include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_wild_iter.h"
 #include "sim/sim_model.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // one recorded test per vector from the first to past the last range.
 #include <benchmark/benchmark.h>
 
-#include "sim/control/sim_nv_option.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_nv_option.h"
 
 static void BM_NvOptionRun(benchmark::State& state) {
   sim_nv_option list;

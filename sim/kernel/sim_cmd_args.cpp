@@ -1,5 +1,5 @@
 // Tokens, numbers, casts and object expressions (see sim_cmd_args.h).
-#include "sim/control/sim_cmd_args.h"
+#include "sim/kernel/sim_cmd_args.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_util.h"
 #include "lib/xpt/xpt_wild.h"
-#include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_wild_iter.h"
 #include "sim/sim_query.h"
 
 int eliminate_back_slash_in_arg_flag = 0;

@@ -3,6 +3,9 @@
 // both use (also the IDDQ strobe validation's).
 #pragma once
 
+// The stable_conflict settings (`stable_conflict_option`,
+// `stable_conflict_report`) are in sim/sim_control_settings.h.
+
 // Listing kinds of sim_print_unknowns.
 enum sim_unknowns_kind : int {
   SIM_UNK_REG = 1,       // unknowns held by storage elements
@@ -15,11 +18,6 @@ enum sim_unknowns_kind : int {
   SIM_UNK_BIDIR = 8,     // C states at split bidirectional output ports
   SIM_UNK_IDDQ_STROBE = 9,  // the IDDQ strobe validation
 };
-
-// The stable_conflict settings: option 0 off, 1 bidirectional ports, 2 all
-// nets; report 0 report, 1 break, 2 abort.
-extern int stable_conflict_option;
-extern int stable_conflict_report;
 
 // Walks every net once, counts those breaking the rules of `kind` (first
 // rule that matches) and, with mode 2, prints one line each on sim_stdout.

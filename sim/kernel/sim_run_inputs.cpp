@@ -1,5 +1,5 @@
 // The run's input files (see sim_run_inputs.h).
-#include "sim/control/sim_run_inputs.h"
+#include "sim/kernel/sim_run_inputs.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -9,12 +9,7 @@
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
-#include "sim/control/sim_cmd_exec.h"
-#include "sim/control/sim_cmd_files.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_options.h"
-#include "sim/control/sim_output_file_cmds.h"
-#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 

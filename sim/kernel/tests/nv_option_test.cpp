@@ -13,9 +13,9 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
-#include "sim/control/sim_messages.h"
-#include "sim/control/sim_nv_option.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_nv_option.h"
+#include "sim/sim_command_output.h"
 #include "tests/support/kyp_test.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The wildcard iterator (see sim_wild_iter.h). Each iteration compiles its
 // patterns once into its own regular expressions, so the scan over nets and
 // elements is one match per name without allocation.
-#include "sim/control/sim_wild_iter.h"
+#include "sim/kernel/sim_wild_iter.h"
 
 #include <regex.h>
 

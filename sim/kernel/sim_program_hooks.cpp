@@ -1,6 +1,6 @@
 // The installed program-hook table and the neutral table (see
 // sim_program_hooks.h).
-#include "sim/control/sim_program_hooks.h"
+#include "sim/kernel/sim_program_hooks.h"
 
 #include <cstdio>
 

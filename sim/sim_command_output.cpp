@@ -1,0 +1,42 @@
+// The command output, the log and their printing (see sim_command_output.h).
+#include "sim/sim_command_output.h"
+
+#include <cstdarg>
+
+#include "lib/xpt/sim_core_links.h"
+
+FILE* sim_stdout = stdout;
+FILE* log_file = nullptr;
+
+namespace {
+
+// sim_print_alog and sim_print_log: the text on the command output, then
+// the same text in a separate log.
+void print_with_log(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  std::vfprintf(sim_stdout, format, copy);
+  va_end(copy);
+  std::fflush(sim_stdout);
+  if (log_file != nullptr && log_file != sim_stdout) {
+    std::vfprintf(log_file, format, args);
+    std::fflush(log_file);
+  }
+}
+
+}  // namespace
+
+void sim_print_alog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  print_with_log(format, args);
+  va_end(args);
+}
+
+void sim_print_log(const char* format, ...) {
+  if (dfta_flag) return;
+  va_list args;
+  va_start(args, format);
+  print_with_log(format, args);
+  va_end(args);
+}
