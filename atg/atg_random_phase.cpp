@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
@@ -49,11 +50,13 @@ void D_random() {
   create_random_generator();
   int budget1 = 0, budget2 = 0;
   D_random_budgets(no_comp, budget1, budget2);
+  std::vector<char> supply;  // the phase changes no supply list
+  atg_mark_supply_positions(supply, nbr_PI, false);
   for (int iterations = 1;; ++iterations) {
     // 2. One vector of generator bits.
     const int before = total_faults_detected;
     for (int p = 0; p < nbr_PI; ++p) {
-      if (atg_is_supply_position(p)) continue;
+      if (supply[static_cast<size_t>(p)]) continue;
       const int bit = random_generator_bit();
       atg_put_vec_char(p, static_cast<char>('0' + bit));
       if (join_flag_array != nullptr && join_flag_array[p]) natg_assign_join_clocks(no_comp + 1 + p, bit, nullptr, 0);
