@@ -24,6 +24,7 @@
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_run_vozo.h"
+#include "sim/sim_logic.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"

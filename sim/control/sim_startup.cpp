@@ -29,12 +29,12 @@
 #include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_limits.h"
-#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/model/sim_fault_load.h"
 #include "sim/model/sim_scan_file.h"
 #include "sim/model/sim_sdf_bind.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_model.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
@@ -219,6 +219,8 @@ void sim_init_model_data() {
 }
 
 void sim_init_circuit() {
+  // The run control's services that the kernel and the pattern writers call.
+  sim_install_run_links();
   // 1-4: signals, memory limit, time stamps, IDDQ and toggle reports.
   xpt_signal_trap_program_error(2, sim_internal_fatal);
   const int swap = xpt_get_swap_limit();

@@ -13,8 +13,8 @@
 #include "sim/kernel/sim_fault_detect.h"
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_run.h"
 
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;

@@ -9,12 +9,12 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_timepl.h"
+#include "sim/sim_timepl_data.h"
 
 namespace {
 

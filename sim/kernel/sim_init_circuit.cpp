@@ -10,8 +10,8 @@
 #include "sim/control/sim_options.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_latch.h"
-#include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_udp.h"
 
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"

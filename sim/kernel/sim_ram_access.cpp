@@ -8,11 +8,11 @@
 #include "sim/control/sim_print_file.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_ram_store.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
 
 namespace {
 

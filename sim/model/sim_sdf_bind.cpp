@@ -17,7 +17,7 @@
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_options.h"
-#include "sim/testmode/sim_path_trace.h"
+#include "sim/model/sim_path_trace.h"
 #include "sim/model/sim_pp_delay.h"
 #include "sim/model/sim_sdf.h"
 #include "sim/model/sim_sdf_parse.h"

@@ -19,10 +19,6 @@
 #include "sim/testmode/sim_toggle.h"
 
 togs_descr togs_struct;
-int toggle_count_option = 0;
-int64_t total_net_toggled = 0;
-int64_t total_toggle_count_zero = 0;
-int64_t total_toggle_count_one = 0;
 int toggle_count_sort_option = 0;
 int toggle_count_report_net_names = 0;
 int toggle_count_report_option = 1;

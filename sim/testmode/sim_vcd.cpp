@@ -22,7 +22,6 @@
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
 
-FILE* vcd_file = nullptr;
 char* vcd_file_name = nullptr;
 
 namespace {

@@ -1,5 +1,5 @@
 // Path conditions of the delay file (see sim_sdf_cond.h).
-#include "sim/model/sim_sdf_cond.h"
+#include "sim/kernel/sim_sdf_cond.h"
 
 #include <cstdio>
 #include <cstring>
