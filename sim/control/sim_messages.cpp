@@ -12,6 +12,7 @@
 #include "sim/control/sim_program_hooks.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
 
 FILE* sim_stdout = stdout;
 FILE* log_file = nullptr;
@@ -52,6 +53,7 @@ void print_with_log(const char* format, va_list args) {
 void sim_control_install_links() {
   sim_links.vmessage = sim_control_vmessage;
   sim_links.exit_simulation = exit_simulation_link;
+  sim_install_run_links();
 }
 
 void sim_control_vmessage(int severity, int number, const char* format, va_list args) {

@@ -34,7 +34,9 @@ extern int fatal_error_flag;
 
 // Makes the core's numbered messages (`sim_links.vmessage`) go through
 // `sim_control_vmessage` and points `sim_links.exit_simulation` at the run
-// control's end of run. Called once at the start of a core program.
+// control's end of run, and fills the kernel's table of the run control's
+// services (sim_install_run_links). Called once at the start of a core
+// program.
 void sim_control_install_links();
 
 // The core's numbered-message body (see the header comment): severity 0

@@ -219,8 +219,6 @@ void sim_init_model_data() {
 }
 
 void sim_init_circuit() {
-  // The run control's services that the kernel and the pattern writers call.
-  sim_install_run_links();
   // 1-4: signals, memory limit, time stamps, IDDQ and toggle reports.
   xpt_signal_trap_program_error(2, sim_internal_fatal);
   const int swap = xpt_get_swap_limit();

@@ -2,7 +2,8 @@
 // writer (testmode/) that the kernel and the pattern writers call while a
 // run goes on. They sit on higher floors of the core, so the callers reach
 // them through `sim_run_links`, a table of function pointers that the core's
-// start-up fills (sim_install_run_links, stimulus/sim_run.h) before any run.
+// start-up fills (sim_install_run_links, stimulus/sim_run.h, called by the
+// control's sim_control_install_links) before any run.
 // Until then every entry is a neutral default (nothing done, 0 returned);
 // an entry is never null.
 #pragma once

@@ -12,16 +12,16 @@
 #include <strings.h>
 #include <unordered_set>
 
+#include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_options.h"
+#include "sim/kernel/sim_pp_delay.h"
 #include "sim/model/sim_path_trace.h"
-#include "sim/model/sim_pp_delay.h"
 #include "sim/model/sim_sdf.h"
 #include "sim/model/sim_sdf_parse.h"
-#include "lib/xpt/sim_alloc.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 

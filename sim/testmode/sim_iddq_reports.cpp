@@ -22,9 +22,9 @@
 #include "sim/control/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
 

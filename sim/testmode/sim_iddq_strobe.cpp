@@ -8,10 +8,10 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
 

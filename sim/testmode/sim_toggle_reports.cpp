@@ -14,9 +14,9 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_toggle.h"
 

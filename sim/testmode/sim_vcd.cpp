@@ -17,10 +17,10 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"
 #include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 
 char* vcd_file_name = nullptr;
 
