@@ -24,4 +24,3 @@ int sim_is_serial_scan_in_vector() {
   const auto& s = sim_serialize;
   return s.on && s.current_row <= s.last_row && s.last_row > 0 ? 1 : 0;
 }
-

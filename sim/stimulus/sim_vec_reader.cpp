@@ -602,4 +602,3 @@ void sim_get_next_vector() {
   }
   sim_add_user_breakpnt(0, 0, t, 0, SIM_BREAK_INPUT);
 }
-
