@@ -24,6 +24,7 @@
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_cmd_table.h"
 #include "sim/kernel/sim_run_vozo.h"
+#include "sim/sim_logic.h"
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"

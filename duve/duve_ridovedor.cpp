@@ -19,7 +19,7 @@
 #include "sim/kernel/sim_cmd_table.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_scan_clock.h"
+#include "sim/model/sim_scan_clock.h"
 
 namespace {
 

@@ -27,6 +27,14 @@ std::vector<dft_storage_rec> storage_data;
 std::vector<scan_rule_viol*> scan_rule_violations;
 float avg_fanout = 0;
 
+// The run flags of the entry, which sets them from its options before the
+// advisor starts (duve_advisor.h).
+int post_atg = 0;
+int simulate_vectors = 0;
+int print_summary = 0;
+int write_cmd_file = 0;
+char* map_file_name = nullptr;
+
 int is_state(int el) { return el > 0 && sim_el_has_state(el) ? 1 : 0; }
 
 dft_storage_rec* dft_storage_of(int el) {

@@ -14,7 +14,7 @@
 #include "sim/sim_query.h"
 #include "sim/sim_ram.h"
 #include "sim/sim_read_circuit.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/sim_udp.h"
 
 int sim_gate_type_count[128];
 int sim_udp_gate_type_count = 0;

@@ -81,7 +81,7 @@ struct timepl;
 struct timepl_chan;
 
 // The current timeplate; null before the default timeplate exists
-// (defined with the timeplates, sim/stimulus/sim_timepl.cpp).
+// (defined with the timeplate queries, sim/sim_timepl_data.cpp).
 extern timepl* sim_timepl_ptr;
 
 // The channel of a net in the current timeplate: null when there is no

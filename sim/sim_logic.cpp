@@ -4,6 +4,10 @@
 // index states.
 #include "sim/sim_logic.h"
 
+#include <cctype>
+
+#include "lib/xpt/xpt_util.h"
+
 namespace {
 
 // Points of the strength scale, from strong 0 to strong 1.
@@ -356,3 +360,26 @@ constexpr logic_int_table FAULT_TABLE_SUPX = make_int_table([](int g, int f) {
 logic_int_table FAULT_TABLE = FAULT_TABLE_ACC;
 constexpr logic_int_table DETECT_TABLE = make_int_table([](int g, int f) { return detect(g, f, false); });
 constexpr logic_int_table Z_DETECT_TABLE = make_int_table([](int g, int f) { return detect(g, f, true); });
+
+int convl(int ch) {
+  const char c = static_cast<char>(std::toupper(ch));
+  for (int s = 0; s <= 20; ++s)
+    if (logic_state_chr[s] == c) return s;
+  return -1;
+}
+
+int sim_get_value(const char* word) {
+  if (word == nullptr || *word == '\0') return -1;
+  switch (word[0]) {
+    case '0': return 0;
+    case '1': return 1;
+    case 'X': case 'x': return 2;
+    case 'Z': case 'z': return 8;
+    default: break;
+  }
+  for (int s = 0; s <= 20; ++s)
+    if (xpt_strcaseeq(word, logic_state_str[s])) return s;
+  if (xpt_strcaseeq(word, "SA0")) return 0;
+  if (xpt_strcaseeq(word, "SA1")) return 1;
+  return convl(static_cast<unsigned char>(word[0]));
+}

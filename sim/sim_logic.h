@@ -70,6 +70,13 @@ using logic_strength_table = std::array<logic_row, 9>;  // by drive strength cod
 extern const char logic_state_chr[LOGIC_STATE_COUNT + 1];
 // The state names A0, A1, AX, P0, ... U, C (reports and debug prints).
 extern const char* const logic_state_str[LOGIC_STATE_COUNT];
+
+// The value of a state letter among the first 21, -1 otherwise.
+int convl(int ch);
+// The value of a state word ("0", "1", "X", "Z" by first character, the
+// state names, "SA0", "SA1", then the first 21 letters); -1 when none.
+int sim_get_value(const char* word);
+
 // The level of each state as a letter, "01X01X01X010101XXXXXXXX".
 extern const char logic_level_chr[LOGIC_STATE_COUNT + 1];
 // The strength-class names "active", "passive", "floating",

@@ -10,7 +10,7 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xpt_syscalls.h"
-#include "sim/kernel/sim_fault_vals.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_query.h"
 
@@ -110,6 +110,13 @@ sim_el_pin* alloc_pin_array(int n) {
   // array: keep it large enough for every element made.
   sim_size_fault_val_array(n);
   return pins;
+}
+
+uint8_t sim_get_dff1_init_state(int pin, int value) {
+  int level = (value == 0 || value == 1) ? value : 2;
+  int data = pin == 2 ? level : 2;
+  int clock = pin == 3 ? level : 2;
+  return static_cast<uint8_t>((data << 6) | (clock << 4));
 }
 
 int sim_init_net(int net, int drivers, int fanouts, int net_type, const char* name) {

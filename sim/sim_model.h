@@ -177,6 +177,13 @@ extern char* incoming_vector_array;
 // n slots.
 sim_el_pin* alloc_pin_array(int n);
 
+// The DFF1 state byte (layout in kernel/sim_dff.h) of a machine whose pin is held at `value` (0, 1, any
+// other = X): pin 2 (D) gives data = value and clock X, pin 3 (CK) clock =
+// value and data X, any other pin data X and clock X (0xA0, the initial
+// state); no transition, flag clear. Called with (0, 2) when an element is
+// set up, and with the stuck pin and value for a fault on D or CK.
+uint8_t sim_get_dff1_init_state(int pin, int value);
+
 // Initialises net record `net`: a connection array of drivers + fanouts free
 // slots, values Z, port kind "not a port", the net type and its supply flag
 // and list entry; installs `name` as a net symbol unless the environment

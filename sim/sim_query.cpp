@@ -15,7 +15,7 @@
 #include "sim/sim_isolate.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/sim_udp.h"
 #include "sim/sim_vec.h"
 
 namespace {

@@ -29,13 +29,12 @@
 #include "lib/xpt/xptio.h"
 #include "sim/sim_ckt_params.h"
 #include "sim/sim_control_settings.h"
-#include "sim/kernel/sim_dff.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_load_checks.h"
 #include "sim/sim_load_msg.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/sim_udp.h"
 
 int ckt_file = 0;
 event_link dummy_fault_event;

@@ -21,7 +21,7 @@
 
 #include "duve/tap.h"
 #include "lib/xpt/sim_core_links.h"
-#include "programs/kyp_tap/kyp_tap_run.h"
+#include "duve/kyp_tap_run.h"
 
 namespace {
 

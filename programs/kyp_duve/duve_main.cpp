@@ -30,12 +30,6 @@
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 
-int post_atg = 0;
-int simulate_vectors = 0;
-int print_summary = 0;
-int write_cmd_file = 0;
-char* map_file_name = nullptr;
-
 namespace {
 
 // Option flags (1 when given) and string values.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "lib/xpt/xpt_prim.h"
-#include "sim/model/sim_pp_delay.h"
+#include "sim/kernel/sim_pp_delay.h"
 #include "sim/sim_model.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_run.h"
 
 FILE* echo_file = nullptr;
 int fatal_error_flag = 0;
@@ -73,6 +74,7 @@ void sim_control_install_links() {
       .send_done_msg = send_done_msg,
       .set_net = sim_set_net,
   };
+  sim_install_run_links();
 }
 
 void sim_control_vmessage(int severity, int number, const char* format, va_list args) {

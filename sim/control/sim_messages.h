@@ -31,9 +31,10 @@ extern int fatal_error_flag;
 
 // Makes the core's numbered messages (`sim_links.vmessage`) go through
 // `sim_control_vmessage`, points `sim_links.exit_simulation` at the run
-// control's end of run and fills the lower floors' table of control
-// services (`sim_control_links`, sim/sim_control_links.h). Called once at the
-// start of a core program.
+// control's end of run, and fills the lower floors' tables of control
+// services (`sim_control_links`, sim/sim_control_links.h, and the kernel's
+// table of the run control's services, sim_install_run_links). Called once
+// at the start of a core program.
 void sim_control_install_links();
 
 // The core's numbered-message body (see the header comment): severity 0

@@ -12,6 +12,7 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_logic.h"
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_vec_reader.h"
 

@@ -28,7 +28,7 @@
 #include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_limits.h"
-#include "sim/kernel/sim_fault_vals.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_wheel.h"

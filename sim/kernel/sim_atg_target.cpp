@@ -12,9 +12,9 @@
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_run.h"
 
 int8_t trial_lsimg = 0;
 int8_t trial_dbug = 0;

@@ -17,8 +17,8 @@
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
+#include "sim/sim_timepl_data.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_timepl.h"
 
 pscan_descr pscan_struct{};
 tm_control_descr tm_control_struct{};

@@ -7,14 +7,14 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_pools.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_timepl.h"
+#include "sim/sim_timepl_data.h"
 
 namespace {
 

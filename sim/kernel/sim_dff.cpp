@@ -5,18 +5,12 @@
 #include <array>
 #include <cstddef>
 
-#include "sim/kernel/sim_fault_vals.h"
+#include "sim/kernel/sim_run_state.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 
 int32_t vl_bhvr_flag = 0;
-
-uint8_t sim_get_dff1_init_state(int pin, int value) {
-  int level = (value == 0 || value == 1) ? value : 2;
-  int data = pin == 2 ? level : 2;
-  int clock = pin == 3 ? level : 2;
-  return static_cast<uint8_t>((data << 6) | (clock << 4));
-}
 
 namespace {
 

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 
+#include "sim/kernel/sim_run_state.h"
+#include "sim/sim_model.h"
+
 struct sim_el;
 struct sim_el_pin;
 
@@ -24,18 +27,11 @@ struct sim_el_pin;
 // edge, and SET and CLR both active (or SET active with CLR at X) give 1.
 extern int32_t vl_bhvr_flag;
 
-// The number of the current vector of the run (from 1; 0 before the first
-// run). DFF1 reads it: at vector 1 the initial X levels of a fresh state
-// byte are not taken as a clock edge or a data change. Owned by the run
-// control.
-extern int vector_count;
+// DFF1 reads vector_count (sim_run_state.h): at vector 1 the initial X levels
+// of a fresh state byte are not taken as a clock edge or a data change.
 
-// The DFF1 state byte of a machine whose pin is held at `value` (0, 1, any
-// other = X): pin 2 (D) gives data = value and clock X, pin 3 (CK) clock =
-// value and data X, any other pin data X and clock X (0xA0, the initial
-// state); no transition, flag clear. Called with (0, 2) when an element is
-// set up, and with the stuck pin and value for a fault on D or CK.
-uint8_t sim_get_dff1_init_state(int pin, int value);
+// The initial state byte of a machine, sim_get_dff1_init_state, is the
+// model's (sim/sim_model.h): the loading sets it.
 
 // Good-machine evaluation of a DFF1 element: `pins` is its pin array, `el`
 // its record. Reads the input pins' values and the output net's pending

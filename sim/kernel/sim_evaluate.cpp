@@ -6,20 +6,21 @@
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dff.h"
-#include "sim/kernel/sim_fault_vals.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_latch.h"
+#include "sim/kernel/sim_pp_delay.h"
 #include "sim/kernel/sim_ram_gate.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
-#include "sim/model/sim_pp_delay.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_timepl.h"
+#include "sim/sim_timepl_data.h"
+#include "sim/sim_udp.h"
 
 uint64_t evaluation_count = 0;
 int sim_supply_bidir = 0;
@@ -258,7 +259,7 @@ void sim_evaluate_list() {
     n2 = n3;
     if (sim_interrupt_trapped_flag) {
       counts.flush();
-      sim_interrupt_handler();
+      sim_run_links.interrupt_handler();
       now = sim_current_slot();
       osc = watching_oscillations();
     }

@@ -18,13 +18,13 @@
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_nv_option.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
 
 namespace {
 

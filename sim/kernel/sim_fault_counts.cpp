@@ -16,11 +16,11 @@
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 
 int fault_total = 0;
 uint64_t FO_count = 0;

@@ -14,14 +14,14 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/sim_timepl_data.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_vec_source.h"
 
 fault_id sim_atg_rtest_detect_only_fault_ID = 0;
 

@@ -7,9 +7,9 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
-#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_fault_vals.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_kernel_settings.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_run.h"
 
 uint64_t repartition_count = 0;
 uint64_t repartition_num_fep = 0;

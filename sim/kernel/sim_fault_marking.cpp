@@ -16,13 +16,13 @@
 #include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_ram_access.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/kernel/sim_run_state.h"
+#include "sim/sim_udp.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
 
 sim_undetect_entry* sim_undetect_list = nullptr;
 

@@ -9,8 +9,8 @@
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_latch.h"
-#include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_udp.h"
 
 #include "sim/sim_control_links.h"
 #include "sim/sim_logic.h"

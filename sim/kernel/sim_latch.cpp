@@ -2,7 +2,7 @@
 #include "sim/kernel/sim_latch.h"
 
 #include "sim/kernel/sim_dff.h"
-#include "sim/kernel/sim_fault_vals.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 

@@ -7,12 +7,12 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_ram_store.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_links.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
 
 namespace {
 

@@ -8,15 +8,14 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/kernel/sim_atg_target.h"
-#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_ram_store.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_file_names.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_serial_scan.h"
 
 int32_t sim_x_addr_bit_threshold = 9;
 uint64_t sim_ram_num_xaddr_report_limit = 1000;

@@ -21,20 +21,19 @@
 #include "sim/kernel/sim_kernel_checks.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_program_hooks.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_links.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_breakpnt.h"
-#include "sim/stimulus/sim_interrupt.h"
-#include "sim/stimulus/sim_run.h"
 
 namespace {
 
 inline int slot_index(double t) { return static_cast<int>(std::fmod(t, SIM_TIME_WHEEL_SIZE)); }
 
 inline void poll_interrupt() {
-  if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+  if (sim_interrupt_trapped_flag) sim_run_links.interrupt_handler();
 }
 
 inline void collect_if_flagged() {
@@ -292,7 +291,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
   const auto poll = [&trusted] {
     if (sim_interrupt_trapped_flag) {
       trusted = false;
-      sim_interrupt_handler();
+      sim_run_links.interrupt_handler();
     }
   };
   fault_event_lookahead placing(faults);
@@ -365,7 +364,7 @@ void sim_acc_use_noted_effects(bool on) { use_noted = on; }
 
 void run_vozo() {
   sim_interrupt_trapped_flag = 0;
-  sim_set_each_run_env();
+  sim_run_links.set_each_run_env();
   if (sim_stop_flag) return;
   collect_if_flagged();
   int idx = slot_index(wheel_timestep);
@@ -405,7 +404,7 @@ void run_vozo() {
         if (wheel_timestep >= next_breakpnt_timestep) {
           bool left = false;
           while (time_wheel[idx].good == nullptr) {
-            sim_execute_breakpnt();
+            sim_run_links.execute_breakpnt();
             collect_if_flagged();
             if (sim_stop_flag) return;
             if (wheel_timestep < next_breakpnt_timestep) {
@@ -470,10 +469,10 @@ void run_vozo() {
 }
 
 void fault_controller(bool good_machine_only) {
-  if (sim_interrupt_trapped_flag) sim_interrupt_handler();
+  if (sim_interrupt_trapped_flag) sim_run_links.interrupt_handler();
   sim_stop_flag = 0;
   unstable_flag = 0;
-  if (trial_lsimg || good_machine_only) run_sim();
+  if (trial_lsimg || good_machine_only) sim_run_links.run_sim();
   else run_vozo();
   switch (sim_stop_flag) {
     case SIM_STOP_NONE: case SIM_STOP_NO_MORE_VECTORS: case SIM_STOP_NO_VECTORS: case SIM_STOP_VECTOR_DONE:
@@ -481,7 +480,7 @@ void fault_controller(bool good_machine_only) {
     default:
       break;
   }
-  print_stop_message();
+  sim_run_links.print_stop_message();
   if (sim_stop_flag == SIM_STOP_DELTA_LIMIT || sim_stop_flag == SIM_STOP_NOT_STABLE ||
       sim_stop_flag == SIM_STOP_TIME_OVERFLOW) {
     interactive_mode = 0;

@@ -7,10 +7,10 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_debug_dumps.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_fault.h"
-#include "sim/stimulus/sim_run.h"
 
 namespace {
 

@@ -10,19 +10,18 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_ram_store.h"
+#include "sim/kernel/sim_run_state.h"
+#include "sim/kernel/sim_scan_chain.h"
 #include "sim/kernel/sim_scan_descr.h"
-#include "sim/kernel/sim_udp.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/sim_timepl_data.h"
+#include "sim/sim_udp.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/sim_timepl.h"
-#include "sim/stimulus/sim_vec_reader.h"
 
 namespace {
 

@@ -4,14 +4,12 @@
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_nv_option.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_breakpnt.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/testmode/sim_toggle.h"
-#include "sim/testmode/sim_vcd.h"
 
 const uint8_t toggle_state_table[23] = {0, 1, 2, 0, 1, 2, 8, 8, 8, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 
@@ -203,12 +201,12 @@ inline event_watch current_watch() {
 // the VCD.
 [[gnu::noinline]] void watched_change(event_link* event, int n, sim_net* net, uint8_t value) {
   if (output_all_changes && (net->flags & SIM_NET_PRINTED)) output_change = 1;
-  if (break_on_to_unknown) test_break_on_to_unknown(event);
+  if (break_on_to_unknown) sim_run_links.test_break_on_to_unknown(event);
   if (toggle_count_option) count_toggle(n, value);
   net->prev_value = net->value;
   net->value = value;
   net->change_time = wheel_timestep;
-  if (vcd_file != nullptr && (net->flags & SIM_NET_VCD)) sim_print_vcd_event(n, value);
+  if (vcd_file != nullptr && (net->flags & SIM_NET_VCD)) sim_run_links.print_vcd_event(n, value);
 }
 
 // The common case (a change, at most kAhead / 2 fanouts, nothing watched)
@@ -308,7 +306,7 @@ void sim_apply_chain(event_link* chain) {
       events_executed += done;
       events_deleted += done;
       done = 0;
-      sim_interrupt_handler();
+      sim_run_links.interrupt_handler();
       watch = current_watch();
       table = sim_fanout_table_of_model();
     }

@@ -7,11 +7,11 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_timepl.h"
+#include "sim/sim_timepl_data.h"
 
 wheel_slot* time_wheel = nullptr;
 int SIM_TIME_WHEEL_SIZE = 100000;

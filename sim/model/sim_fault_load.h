@@ -10,7 +10,3 @@
 // inconsistency of the list is fatal (21626 to 21634) after the partial
 // list is discarded, records after those the header counts included.
 void read_flt_file();
-
-// Loads the toggle list named by toggle_file_name, when one is named: each
-// line a net name and a toggle status letter (0, 1, B, N).
-void read_tgf_file();

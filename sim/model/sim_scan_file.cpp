@@ -25,8 +25,9 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_program_hooks.h"
+#include "sim/kernel/sim_scan_chain.h"
 #include "sim/kernel/sim_scan_descr.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/sim_udp.h"
 #include "sim/model/sim_model_settings.h"
 #include "sim/model/sim_scan_file_read.h"
 #include "sim/model/sim_scan_records.h"
@@ -37,8 +38,6 @@
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/sim_vec_reader.h"
 
 void scn_reader::err(int number, const char* format, ...) {
   va_list args;

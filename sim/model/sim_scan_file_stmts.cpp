@@ -20,7 +20,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/kernel/sim_scan_chain.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The records the scan file reader builds and hangs on `pscan_struct` and
 // `tm_control_struct` (sim/kernel/sim_scan_descr.h): test-mode entries and
 // groups, and the design-rule overrides. (The scan chains and their cells
-// are the chain binding's records, sim/stimulus/sim_scan_chain.h.)
+// are the chain binding's records, sim/kernel/sim_scan_chain.h.)
 //
 // Every record and every text in it comes from the core's allocator
 // (m_alloc, zero-filled) and goes back with m_free. Lists are singly linked

@@ -12,8 +12,8 @@
 #include "sim/model/sim_scan_records.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/sim_scan_clock.h"
+#include "sim/kernel/sim_scan_chain.h"
+#include "sim/model/sim_scan_clock.h"
 
 namespace {
 

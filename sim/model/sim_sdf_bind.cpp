@@ -17,13 +17,14 @@
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
-#include "sim/model/sim_pp_delay.h"
+#include "sim/control/sim_options.h"
+#include "sim/kernel/sim_pp_delay.h"
+#include "sim/model/sim_path_trace.h"
 #include "sim/model/sim_sdf.h"
 #include "sim/model/sim_sdf_parse.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/testmode/sim_path_trace.h"
 
 std::vector<pp_net_user*> pp_net_users;
 

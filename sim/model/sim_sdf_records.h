@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/model/sim_sdf_cond.h"
+#include "sim/kernel/sim_sdf_cond.h"
 
 // min, typ, max in simulation time units (already scaled).
 struct sdf_rexpression {

@@ -23,8 +23,6 @@
 
 sim_breakpnt* sim_breakpnt_list = nullptr;
 int sim_breakpnt_count = 0;
-double next_breakpnt_timestep = SIM_MAX_TIME;
-int break_on_to_unknown = 0;
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "sim/kernel/sim_run_state.h"
+
 struct cmd_line;
 struct event_link;
 struct sim_bvc_event;
@@ -42,8 +44,7 @@ struct sim_breakpnt {
 
 extern sim_breakpnt* sim_breakpnt_list;
 extern int sim_breakpnt_count;           // the last user number given; only grows
-extern double next_breakpnt_timestep;    // earliest pending breakpoint time; 9e15 none
-extern int break_on_to_unknown;          // 0 off, 1 reg, 2 all, 3 c
+// next_breakpnt_timestep and break_on_to_unknown: kernel/sim_run_state.h.
 
 // Creates a breakpoint (numbered when `user` is non-zero) and appends it.
 // Kind 1 before the current time (20301) and kind 2 not after the current

@@ -18,6 +18,7 @@
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_kernel_checks.h"
 #include "sim/kernel/sim_run_inputs.h"
+#include "sim/kernel/sim_run_links.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_links.h"
@@ -27,27 +28,22 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_scan_validate.h"
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_timepl_define.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_toggle.h"
 #include "sim/testmode/sim_vcd.h"
 #include "sim/testmode/sim_wgl.h"
 
-int sim_stop_flag = SIM_STOP_NONE;
 int sim_run_started = 0;
-int vector_count = 0;
-double cycle_start_time = 0;
 int min_clock_cycle_needed = 0;
-long unstable_count = 0;
 int sim_ex_breakpnt_commands = 0;
 uint64_t sim_num_vecbase_compare_mismatch = 0;
 int sim_num_vecbase_ram_write_messages = 0;
-volatile std::sig_atomic_t sim_interrupt_trapped_flag = 0;
-sim_vec* monitor_visible_faults_vec = nullptr;
-int monitor_visible_faults_report = 0;
 
 namespace {
 
@@ -371,4 +367,17 @@ void sim_print_visible_faults() {
   if (total != 0)
     std::fprintf(sim_stdout, "%4d total faults visible in '%s' on vector %d\n", total,
                  monitor_visible_faults_vec->name, vector_count);
+}
+
+void sim_install_run_links() {
+  sim_run_links.run_sim = run_sim;
+  sim_run_links.print_stop_message = print_stop_message;
+  sim_run_links.execute_breakpnt = sim_execute_breakpnt;
+  sim_run_links.set_each_run_env = sim_set_each_run_env;
+  sim_run_links.interrupt_handler = sim_interrupt_handler;
+  sim_run_links.test_break_on_to_unknown = test_break_on_to_unknown;
+  sim_run_links.validate_actual_chains = sim_validate_actual_chains;
+  sim_run_links.load_scan_in_to_chain_cells = sim_load_scan_in_to_chain_cells;
+  sim_run_links.display_timepl = sim_display_timepl;
+  sim_run_links.print_vcd_event = sim_print_vcd_event;
 }

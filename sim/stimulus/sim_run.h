@@ -13,50 +13,27 @@
 #include <cstdint>
 #include <csignal>
 
-struct sim_vec;
+#include "sim/kernel/sim_run_state.h"
 
-// Stop reasons (values of sim_stop_flag).
-enum sim_stop_reason : int {
-  SIM_STOP_NONE = 0,
-  SIM_STOP_RUN_TIME = 1,          // the run command's time breakpoint
-  SIM_STOP_NO_MORE_VECTORS = 2,   // the vector source is exhausted
-  SIM_STOP_TIME_BREAKPNT = 3,     // user time breakpoint
-  SIM_STOP_INTERRUPT = 4,         // interrupt menu b; stable-conflict break
-  SIM_STOP_VECTOR_BREAKPNT = 5,   // user vector breakpoint
-  SIM_STOP_NO_VECTORS = 6,        // the vector input found no vectors
-  SIM_STOP_DELTA_LIMIT = 7,       // delta limit exceeded
-  SIM_STOP_NOT_STABLE = 8,        // reserved
-  SIM_STOP_TO_UNKNOWN = 9,        // break_unknown
-  SIM_STOP_TIME_OVERFLOW = 10,    // a time beyond 9e15 would be needed
-  SIM_STOP_VECTOR_DONE = 11,      // the test generator's vector is complete
-  SIM_STOP_BAD_VECTOR_TIME = 12,  // invalid vector time
-};
 
-extern int sim_stop_flag;            // the current stop reason; 0 while running
+
+// The stop reason, the vector number, the cycle start, the unsettled-vector
+// count, the interrupt flag and the visible-fault monitor are the run state
+// of kernel/sim_run_state.h.
 extern int sim_run_started;          // 0 until the first run was prepared
-extern int vector_count;             // the current vector, 1 at the first run
-extern double cycle_start_time;      // start of the current vector cycle
 extern int min_clock_cycle_needed;   // longest settling time seen (statistics)
-extern long unstable_count;          // vectors that ended unsettled
 extern int sim_ex_breakpnt_commands; // 1 while a when body runs
 extern int sim_stop_breakpnt_number;  // the user breakpoint that set reason 3 or 5
 // Compare mismatches and RAM writes counted at the last vector boundary.
 extern uint64_t sim_num_vecbase_compare_mismatch;
 extern int sim_num_vecbase_ram_write_messages;
 
-// Set by the interrupt key (only the signal handler stores into it; the
-// loops poll it and open the menu, sim_interrupt.h).
-extern volatile std::sig_atomic_t sim_interrupt_trapped_flag;
 // Opens the interrupt menu (sim_interrupt_handler) when the key was pressed.
 void sim_interrupt_handler();
 inline void sim_poll_interrupt() {
   if (sim_interrupt_trapped_flag) sim_interrupt_handler();
 }
 
-// The visible-fault monitor (set by the monitor_faults command): a vector of
-// nets or buses, or null; report 1 totals only, 2 also per gate or bus.
-extern sim_vec* monitor_visible_faults_vec;
-extern int monitor_visible_faults_report;
 
 // Runs the good machine until sim_stop_flag is non-zero.
 void run_sim();
@@ -100,3 +77,8 @@ void sim_print_visible_faults();
 // reached through both (device and inode). Different files, also names that
 // differ only in case, give 0.
 int sim_same_file(const char* a, const char* b);
+
+// Points the kernel's run-control table (kernel/sim_run_links.h) at the run
+// control, the stimulus and the value-change dump writer. The core's
+// start-up calls it before anything runs; calling it again changes nothing.
+void sim_install_run_links();

@@ -29,11 +29,6 @@
 uint64_t sim_num_scan_compare_match = 0;
 uint64_t sim_num_scan_compare_mismatch = 0;
 
-num_descr* sim_scan_cell_list() {
-  return pscan_struct.scan_elements != nullptr ? pscan_struct.scan_elements : pscan_struct.scan_cells;
-}
-num_descr*& sim_scan_observation_list() { return pscan_struct.scan_el_copy; }
-uint8_t& sim_scan_out_check_flag() { return pscan_struct.run_flags[3]; }
 
 namespace {
 

@@ -13,15 +13,13 @@
 
 #include <cstdint>
 
+#include "sim/kernel/sim_scan_chain.h"
+
 struct pin_cond;
 struct num_descr;
 
-// The scan set-up's cell list (the virtual scan cells) and its observation
-// list (the cells whose outputs a scan-out observes).
-num_descr* sim_scan_cell_list();
-num_descr*& sim_scan_observation_list();
-// The scan-out check flag of the scan set-up (a byte of pscan_struct).
-uint8_t& sim_scan_out_check_flag();
+// The scan set-up's cell and observation lists and its scan-out check flag:
+// kernel/sim_scan_chain.h.
 
 extern uint64_t sim_num_scan_compare_match;
 extern uint64_t sim_num_scan_compare_mismatch;

@@ -15,9 +15,9 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/kernel/sim_scan_chain.h"
 #include "sim/stimulus/sim_timepl.h"
-#include "sim/testmode/sim_path_trace.h"
+#include "sim/model/sim_path_trace.h"
 
 namespace {
 

@@ -19,14 +19,13 @@
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/kernel/sim_scan_chain.h"
 #include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_scan_validate.h"
 #include "sim/stimulus/sim_stimulus_settings.h"
 #include "sim/stimulus/sim_timepl.h"
-#include "sim/testmode/sim_path_trace.h"
+#include "sim/model/sim_path_trace.h"
 
-sim_serialize_state sim_serialize;
 
 namespace {
 
@@ -435,11 +434,6 @@ void sim_validate_serial_scan_in() {
     for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next)
       if ((c->type == SCAN_CHAIN_MD || c->type == SCAN_CHAIN_MSCD) && c->controls != nullptr)
         sim_put_net_timepl_in_vec_state(c->controls->object, INV_TABLE[c->controls->state], 1);
-}
-
-int sim_is_serial_scan_in_vector() {
-  const auto& s = sim_serialize;
-  return s.on && s.current_row <= s.last_row && s.last_row > 0 ? 1 : 0;
 }
 
 void sim_setup_serialize(int) {

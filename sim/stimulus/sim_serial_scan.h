@@ -8,21 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/kernel/sim_run_state.h"
+
 struct pin_cond;
 
-// The reformatting state.
-struct sim_serialize_state {
-  uint32_t on = 0;          // reformatting switched on
-  uint32_t check = 0;       // check the loaded values after each sequence
-  uint32_t setup_done = 0;  // the one-time set-up ran (and did not fail)
-  int32_t current_row = 0;  // the serial vector being applied; last_row + 1 when idle
-  int32_t last_row = 0;
-  int32_t column_count = 0;
-  int32_t row_width = 0;                // columns per row (B)
-  std::vector<uint8_t> buffer;          // rows of row_width logic states (23 = no value)
-  std::vector<int32_t> column_nets;     // net of each column, 0 free
-};
-extern sim_serialize_state sim_serialize;
+// The reformatting state sim_serialize: kernel/sim_run_state.h.
 
 // The one-time set-up (validation or search of the chains, clock style,
 // buffers); the first-run set-up calls it when reformatting is on. The
@@ -36,8 +26,6 @@ int sim_get_next_serial_vec();
 // At the end of every vector: closes a finished sequence and checks the
 // loaded values and the other storage elements.
 void sim_validate_serial_scan_in();
-// 1 while the current vector is a shift vector of a sequence.
-int sim_is_serial_scan_in_vector();
 // Sets the chain cells' load values from a SCAN_IN entry list.
 void sim_load_scan_in_to_chain_cells(pin_cond* list);
 // The "reformat_scan_in" command and its registration.

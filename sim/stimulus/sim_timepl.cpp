@@ -27,7 +27,6 @@
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
 
-timepl* sim_timepl_ptr = nullptr;
 timepl* sim_next_timepl_ptr = nullptr;
 int sim_strobe_compare_option = 1;
 int sim_strobe_compare_report = 2;
@@ -339,20 +338,6 @@ void sim_free_timepl(timepl* t) {
   delete t;
 }
 
-const char* sim_make_zolt_time_str(double time) {
-  static char text[64];
-  const double p = time * ps_precision;
-  const bool whole_ns = std::fmod(p, 1000.0) == 0;
-  if (std::fabs(p) >= 1e300 || std::isnan(p)) std::snprintf(text, sizeof text, "%6.0fps", 0.0);
-  else if (ps_precision % 100 == 0)
-    std::snprintf(text, sizeof text, whole_ns ? "%6.0fns" : "%6.0f00ps", whole_ns ? p / 1000 : p / 100);
-  else if (ps_precision % 10 == 0)
-    std::snprintf(text, sizeof text, whole_ns ? "%6.0fns" : "%6.0f0ps", whole_ns ? p / 1000 : p / 10);
-  else
-    std::snprintf(text, sizeof text, "%6.0fps", p);
-  return text;
-}
-
 timepl* sim_find_timepl(const char* name) {
   if (name == nullptr) return nullptr;
   sim_symbol* s = sim_lookup_specific_type(name, SIM_SYM_TIMEPLATE);
@@ -562,50 +547,6 @@ void sim_strobe_timepl(int perform) {
   }
 }
 
-timepl_chan* sim_get_net_timepl_chan_ptr(int net) {
-  if (sim_timepl_ptr == nullptr || !valid_net(net)) return nullptr;
-  return net_array[net].chan;
-}
-
-void sim_put_net_timepl_in_vec_state(int net, int value, int flag) {
-  timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
-  if (c == nullptr) return;
-  const bool drives = is_pair(c) ? (c->bidir_track != nullptr || c->in_track != nullptr) : c->in_track != nullptr;
-  if (!drives) return;
-  set_in_vec_state(c, value);
-  if (flag && c->forced_state == LOGIC_STATE_NONE) {
-    net_array[c->net].timepl_state = static_cast<uint8_t>(value);
-    if (is_pair(c)) net_array[c->companion].timepl_state = static_cast<uint8_t>(value);
-  }
-}
-
-int sim_get_net_timepl_strobe_state(int net, int unstable_as_x) {
-  if (!valid_net(net)) return LS_AX;
-  const sim_net& n = net_array[net];
-  const timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
-  if (c == nullptr || bvc_file_flag || vcd_file_flag || (n.flags & SIM_NET_FROZEN)) return n.value;
-  if (unstable_as_x && c->net == net && (c->unstable_mark || c->mismatch_mark)) return LS_AX;
-  return n.timepl_state == LOGIC_STATE_NONE ? n.value : n.timepl_state;
-}
-
-int sim_get_net_forced_state(int net) {
-  if (!valid_net(net)) return LOGIC_STATE_NONE;
-  const sim_net& n = net_array[net];
-  if (bvc_file_flag || vcd_file_flag || (n.flags & SIM_NET_FROZEN)) return n.value;
-  const timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
-  if (c == nullptr) return LOGIC_STATE_NONE;
-  const timepl_track* t = is_pair(c) && c->bidir_track ? c->bidir_track : c->in_track ? c->in_track : c->out_track;
-  if (t == nullptr || t->track_type != TRACK_IN_FORCED) return LOGIC_STATE_NONE;
-  return c->forced_state;
-}
-
-int sim_get_net_timepl_type(int net, int* type) {
-  const timepl_chan* c = sim_get_net_timepl_chan_ptr(net);
-  if (c == nullptr) return 0;
-  const timepl_track* t = is_pair(c) && c->bidir_track ? c->bidir_track : c->in_track ? c->in_track : c->out_track;
-  if (type != nullptr) *type = t != nullptr ? t->track_type : 0;
-  return 1;
-}
 
 void use_timeplate_cmd(char* args) {
   const char* p = args != nullptr ? args : "";
@@ -653,8 +594,4 @@ void compare_outputs_cmd(char* args) {
   static const char* const kReport[] = {"off", "summary", "all"};
   std::fprintf(sim_stdout, "Compare expected output states flag is %s.\n", sim_strobe_compare_option ? "on" : "off");
   std::fprintf(sim_stdout, "Compare expected states report option is %s.\n", kReport[sim_strobe_compare_report]);
-}
-
-int sim_timepl_chan_has_strobe_track(const timepl_chan* chan) {
-  return chan != nullptr && (chan->out_track != nullptr || chan->bidir_track != nullptr) ? 1 : 0;
 }

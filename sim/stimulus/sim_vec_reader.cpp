@@ -30,7 +30,6 @@
 sim_vector_buffer vector_buffer;
 int no_more_stimulus_flag = 0;
 int same_stimulus_flag = 0;
-int last_stim_vector_count = 0;
 int sim_reading_vector_cmd_block = 0;
 int sim_extra_states_warned = 0;
 int sim_scan_ignored_warned = 0;
@@ -601,27 +600,4 @@ void sim_get_next_vector() {
     return;
   }
   sim_add_user_breakpnt(0, 0, t, 0, SIM_BREAK_INPUT);
-}
-
-int convl(int ch) {
-  const char c = static_cast<char>(std::toupper(ch));
-  for (int s = 0; s <= 20; ++s)
-    if (logic_state_chr[s] == c) return s;
-  return -1;
-}
-
-int sim_get_value(const char* word) {
-  if (word == nullptr || *word == '\0') return -1;
-  switch (word[0]) {
-    case '0': return 0;
-    case '1': return 1;
-    case 'X': case 'x': return 2;
-    case 'Z': case 'z': return 8;
-    default: break;
-  }
-  for (int s = 0; s <= 20; ++s)
-    if (xpt_strcaseeq(word, logic_state_str[s])) return s;
-  if (xpt_strcaseeq(word, "SA0")) return 0;
-  if (xpt_strcaseeq(word, "SA1")) return 1;
-  return convl(static_cast<unsigned char>(word[0]));
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/kernel/sim_run_state.h"
+
 struct sim_vec;
 
 // The current line and its parsed prefix. Offsets index `text`; npos none.
@@ -20,11 +22,11 @@ struct sim_vector_buffer {
 };
 extern sim_vector_buffer vector_buffer;
 
-// The input is exhausted; the last application created no event; the vector
-// number of the last stimulus.
+// The input is exhausted; the last application created no event (the vector
+// number of the last stimulus, last_stim_vector_count, is in
+// kernel/sim_run_state.h).
 extern int no_more_stimulus_flag;
 extern int same_stimulus_flag;
-extern int last_stim_vector_count;
 // 1 while the command block of a vector file runs; commands that run the
 // simulation or open a vector source are refused, output files must be
 // plain names.
@@ -56,8 +58,3 @@ int sim_get_vector_field(sim_vec* vec, int* scan);
 int sim_parse_scan_in_line(int* scan);
 // Applies the current vector and schedules the next one.
 void sim_get_next_vector();
-// The value of a state word ("0", "1", "X", "Z" by first character, the
-// state names, "SA0", "SA1", then the first 21 letters); -1 when none.
-int sim_get_value(const char* word);
-// The value of a state letter among the first 21, -1 otherwise.
-int convl(int ch);

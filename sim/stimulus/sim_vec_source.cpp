@@ -36,8 +36,6 @@ int vec_source_is_pipe = 0;
 std::string vec_source_element;
 int vec_source_opened_flag = 0;
 double base_time_of_vector_file = 0;
-int bvc_file_flag = 0;
-int vcd_file_flag = 0;
 int sim_iddq_strobe_request_vector = 0;
 
 namespace {

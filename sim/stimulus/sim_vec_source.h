@@ -5,8 +5,11 @@
 // Filter commands come from templates in .kypFilterDefinitions files.
 #pragma once
 
+
 #include <cstdio>
 #include <string>
+
+#include "sim/sim_timepl_data.h"
 
 // The open input (file or filter pipe), the number of lines read from it,
 // the list rest not yet opened, the pipe flag, the element being opened, the
@@ -21,9 +24,8 @@ extern int vec_source_is_pipe;
 extern std::string vec_source_element;
 extern int vec_source_opened_flag;
 extern double base_time_of_vector_file;
-// The input is an event-vector file or a value-change dump.
-extern int bvc_file_flag;
-extern int vcd_file_flag;
+// The input is an event-vector file or a value-change dump: bvc_file_flag,
+// vcd_file_flag (sim_timepl_data.h).
 // 1 until the user sets the matching unstable switch with its command
 // (which clears it); a timed first vector, an event-vector file or a
 // value-change dump then turns the switch off.

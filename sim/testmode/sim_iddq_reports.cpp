@@ -20,11 +20,11 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_run_inputs.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_file_names.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_iddq_internal.h"
 

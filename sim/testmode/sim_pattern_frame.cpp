@@ -1,12 +1,12 @@
 // The pattern writers' shared frame (see sim_pattern_frame.h).
 #include "sim/testmode/sim_pattern_frame.h"
 
-#include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_symtab.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/sim_timepl_data.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_timepl.h"
 
 std::vector<int> sim_pattern_nets() {
   std::vector<int> nets;

@@ -13,14 +13,14 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_zolt.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/sim_timepl_data.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_timepl.h"
 #include "sim/testmode/sim_pattern_frame.h"
 
 FILE* qvtl_file = nullptr;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/kernel/sim_run_state.h"
+
 // One selected strobe: its vector, every net's value there (indexed by net
 // number minus 1) and its coverage, filled at the end of the run.
 struct toggle_strobe_rec {
@@ -52,12 +54,8 @@ struct togs_descr {
 };
 extern togs_descr togs_struct;
 
-// Toggle counting is on (the kernel counts while it is set).
-extern int toggle_count_option;
-// Toggle totals: nets that toggled at all, toggles to 0 and to 1.
-extern int64_t total_net_toggled;
-extern int64_t total_toggle_count_zero;
-extern int64_t total_toggle_count_one;
+// toggle_count_option and the toggle totals, which the kernel keeps while it
+// counts: kernel/sim_run_state.h.
 
 // Report options of toggle counting (toggle_count command).
 extern int toggle_count_sort_option;        // 1: sorted full list
@@ -114,3 +112,7 @@ void sim_print_toggle_select_files();
 void print_toggle_net_status(FILE* stream, int all);
 // Tab characters that bring a text of `length` to column `column`.
 std::string toggle_tab_run(std::size_t length, std::size_t column);
+
+// Loads the toggle list named by toggle_file_name, when one is named: each
+// line a net name and a toggle status letter (0, 1, B, N).
+void read_tgf_file();

@@ -11,12 +11,12 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_nv_option.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_file_names.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_toggle.h"
 

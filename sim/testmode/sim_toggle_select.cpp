@@ -6,23 +6,19 @@
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_nv_option.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_file_names.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_cell_level.h"
 #include "sim/testmode/sim_iddq.h"
 #include "sim/testmode/sim_toggle.h"
 #include "sim/testmode/sim_unknowns.h"
 
 togs_descr togs_struct;
-int toggle_count_option = 0;
-int64_t total_net_toggled = 0;
-int64_t total_toggle_count_zero = 0;
-int64_t total_toggle_count_one = 0;
 int toggle_count_sort_option = 0;
 int toggle_count_report_net_names = 0;
 int toggle_count_report_option = 1;

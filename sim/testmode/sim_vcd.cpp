@@ -13,6 +13,11 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
+#include "sim/control/sim_messages.h"
+#include "sim/control/sim_options.h"
+#include "sim/control/sim_output_file_cmds.h"
+#include "sim/control/sim_startup.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_file_names.h"
@@ -21,7 +26,6 @@
 #include "sim/stimulus/sim_run.h"
 #include "sim/testmode/sim_testmode_settings.h"
 
-FILE* vcd_file = nullptr;
 char* vcd_file_name = nullptr;
 
 namespace {

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <string>
 
-// The open value-change dump, or null; its file name ("null" when off).
-extern FILE* vcd_file;
+#include "sim/kernel/sim_run_state.h"
+
+// The open value-change dump, or null (vcd_file, kernel/sim_run_state.h: the
+// kernel writes to it); its file name ("null" when off).
 extern char* vcd_file_name;
 
 // Writes the header, the declarations and the initial dump to the just

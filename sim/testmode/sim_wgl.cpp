@@ -17,6 +17,9 @@
 #include "lib/xpt/xpt_outfile.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
+#include "sim/kernel/sim_scan_chain.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wild_iter.h"
 #include "sim/sim_control_settings.h"
@@ -25,13 +28,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/sim_scan_in.h"
-#include "sim/stimulus/sim_scan_validate.h"
-#include "sim/stimulus/sim_serial_scan.h"
-#include "sim/stimulus/sim_timepl.h"
-#include "sim/stimulus/sim_timepl_define.h"
+#include "sim/sim_timepl_data.h"
 #include "sim/testmode/sim_pattern_frame.h"
 
 FILE* wgl_file = nullptr;
@@ -76,7 +73,7 @@ bool setup_scan() {
                 scan_file);
     return false;
   }
-  if (sim_validate_actual_chains() == 0) {
+  if (sim_run_links.validate_actual_chains() == 0) {
     sim_xpt_err(3, 22703,
                 "Actual scan chains are not fully defined in the %s file.\nActual scan chain definitions are "
                 "required for WGL output.",
@@ -142,7 +139,7 @@ void print_wgl_scan_definitions(FILE* f) {
 // The chain references of a scan statement into the WGL file and the
 // state definitions into the definition file.
 void print_wgl_scan_data(FILE* f) {
-  sim_load_scan_in_to_chain_cells(pscan_struct.scan_in_list);
+  sim_run_links.load_scan_in_to_chain_cells(pscan_struct.scan_in_list);
   FILE* def = wgl_scan_def_file;
   for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) {
     if (c->data_in == 0) continue;
@@ -293,7 +290,7 @@ void sim_print_wgl_header() {
   const char* p = "(timeplate) ~ ";
   while (sim_symbol* s = parse_exp(&p, SIM_SYM_TIMEPLATE)) {
     if (s->kind != SIM_SYM_TIMEPLATE) continue;
-    sim_display_timepl(f, static_cast<const timepl*>(s->value.ptr), 1);
+    sim_run_links.display_timepl(f, static_cast<const timepl*>(s->value.ptr), 1);
   }
   sim_clear_wild_symbol(&sim_wild_a);
   if (virtual_scan()) print_wgl_scan_definitions(f);

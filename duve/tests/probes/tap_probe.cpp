@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "programs/kyp_tap/kyp_tap_run.h"
+#include "duve/kyp_tap_run.h"
 
 namespace {
 int raise_at = 0;

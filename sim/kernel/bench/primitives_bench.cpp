@@ -11,10 +11,10 @@
 
 #include "lib/xpt/xudpaccess.h"
 #include "sim/kernel/sim_dff.h"
-#include "sim/kernel/sim_udp.h"
-#include "sim/kernel/sim_udp_table.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
+#include "sim/sim_udp.h"
+#include "sim/sim_udp_table.h"
 
 namespace {
 

@@ -535,6 +535,7 @@ namespace {
 TEST(FaultRunLoop, StopReasonAlreadySetReturnsWithoutCollecting) {
   Fixture f;
   kernel_test::reset_kernel();
+  sim_install_run_links();
   sim_stop_flag = SIM_STOP_VECTOR_BREAKPNT;
   collect_vozo_garbage_flag = 1;
   run_vozo();

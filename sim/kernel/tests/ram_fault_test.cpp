@@ -16,12 +16,12 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_atg_target.h"
-#include "sim/kernel/sim_fault_vals.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_ram_gate.h"
 #include "sim/kernel/sim_ram_store.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/kernel/tests/kernel_model.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_ram.h"
 

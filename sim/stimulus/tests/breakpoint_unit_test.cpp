@@ -6,14 +6,21 @@
 #include <climits>
 #include <string>
 
+#include "lib/xpt/sim_core_links.h"
 #include "sim/control/sim_messages.h"
+#include "sim/kernel/sim_run_links.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_breakpnt.h"
+#include "sim/stimulus/sim_interrupt.h"
+#include "sim/stimulus/sim_scan_validate.h"
+#include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_timepl.h"
+#include "sim/stimulus/sim_timepl_define.h"
 #include "sim/stimulus/sim_vec_reader.h"
+#include "sim/testmode/sim_vcd.h"
 
 namespace {
 
@@ -88,6 +95,28 @@ TEST(BreakpointExecution, SettlingTimeBeyondIntIsClamped) {
   min_clock_cycle_needed = 0;
   sim_timepl_ptr = saved_timepl;
   clear_breakpoints();
+}
+
+// The kernel and the pattern writers reach the run control only through
+// sim_run_links: until a program's start-up installs the control's links,
+// each entry is a neutral default, and a run would never execute a
+// breakpoint. The control's links install every entry.
+TEST(RunLinks, TheControlsLinksInstallTheRunControl) {
+  const sim_run_link_table saved = sim_run_links;
+  sim_run_links = sim_run_link_table{};
+  sim_control_install_links();
+  EXPECT_EQ(sim_run_links.run_sim, &run_sim);
+  EXPECT_EQ(sim_run_links.print_stop_message, &print_stop_message);
+  EXPECT_EQ(sim_run_links.execute_breakpnt, &sim_execute_breakpnt);
+  EXPECT_EQ(sim_run_links.set_each_run_env, &sim_set_each_run_env);
+  EXPECT_EQ(sim_run_links.interrupt_handler, &sim_interrupt_handler);
+  EXPECT_EQ(sim_run_links.test_break_on_to_unknown, &test_break_on_to_unknown);
+  EXPECT_EQ(sim_run_links.validate_actual_chains, &sim_validate_actual_chains);
+  EXPECT_EQ(sim_run_links.load_scan_in_to_chain_cells, &sim_load_scan_in_to_chain_cells);
+  EXPECT_EQ(sim_run_links.display_timepl, &sim_display_timepl);
+  EXPECT_EQ(sim_run_links.print_vcd_event, &sim_print_vcd_event);
+  sim_run_links = saved;
+  sim_links_reset();
 }
 
 }  // namespace

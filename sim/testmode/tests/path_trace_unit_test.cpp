@@ -12,7 +12,7 @@
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/tests/kernel_model.h"
-#include "sim/testmode/sim_path_trace.h"
+#include "sim/model/sim_path_trace.h"
 
 namespace {
 

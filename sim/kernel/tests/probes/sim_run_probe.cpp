@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   xpt_init_xpt_env("LSIM", "Logic Simulator", KYP_RELEASE_STRING, "Simulates a circuit.");
+  // The run control's services for run_vozo, as the core's start-up installs them.
+  sim_install_run_links();
   modelname = argv[1];
   double period = 100;
   bool raw = false;

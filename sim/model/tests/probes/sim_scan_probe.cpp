@@ -41,8 +41,8 @@
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/sim_vec.h"
-#include "sim/stimulus/sim_scan_chain.h"
-#include "sim/stimulus/sim_scan_clock.h"
+#include "sim/kernel/sim_scan_chain.h"
+#include "sim/model/sim_scan_clock.h"
 
 namespace {
 

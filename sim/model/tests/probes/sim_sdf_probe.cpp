@@ -15,16 +15,16 @@
 #include <cstring>
 #include <string>
 
+#include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "sim/control/sim_options.h"
-#include "sim/model/sim_pp_delay.h"
+#include "sim/kernel/sim_pp_delay.h"
 #include "sim/model/sim_sdf_bind.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_read_circuit.h"
-#include "lib/xpt/sim_symtab.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -47,7 +47,7 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
-#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/kernel/sim_scan_chain.h"
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_timepl.h"
 #include "sim/stimulus/sim_timepl_define.h"

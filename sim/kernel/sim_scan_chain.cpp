@@ -1,5 +1,5 @@
 // The actual scan chains: records, binding, look-ups, listing, release.
-#include "sim/stimulus/sim_scan_chain.h"
+#include "sim/kernel/sim_scan_chain.h"
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
@@ -142,3 +142,9 @@ scan_chain* sim_free_scan_chain_list(scan_chain* list) {
   }
   return nullptr;
 }
+
+num_descr* sim_scan_cell_list() {
+  return pscan_struct.scan_elements != nullptr ? pscan_struct.scan_elements : pscan_struct.scan_cells;
+}
+num_descr*& sim_scan_observation_list() { return pscan_struct.scan_el_copy; }
+uint8_t& sim_scan_out_check_flag() { return pscan_struct.run_flags[3]; }

@@ -1,5 +1,5 @@
 // The scan clock list.
-#include "sim/stimulus/sim_scan_clock.h"
+#include "sim/model/sim_scan_clock.h"
 
 #include "lib/xpt/xpt_util.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sim/model/sim_sdf_cond.h"
+#include "sim/kernel/sim_sdf_cond.h"
 
 // One pin-to-pin delay of an element. source_net: the net whose change
 // starts the path. cond: the run-time path condition, or null. kind: the

@@ -1,5 +1,5 @@
 // The faulty machine's pin values at one element (see sim_fault_vals.h).
-#include "sim/kernel/sim_fault_vals.h"
+#include "sim/sim_fault_vals.h"
 
 #include <cstddef>
 

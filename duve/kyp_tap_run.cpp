@@ -7,7 +7,7 @@
 // and close (a link is followed, a FIFO or device written in place), so a
 // reader never sees a partial file and an existing one stays untouched
 // when the run fails or is interrupted.
-#include "programs/kyp_tap/kyp_tap_run.h"
+#include "duve/kyp_tap_run.h"
 
 #include <fcntl.h>
 #include <signal.h>

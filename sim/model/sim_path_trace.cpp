@@ -1,5 +1,5 @@
 // Combinational path tracing.
-#include "sim/testmode/sim_path_trace.h"
+#include "sim/model/sim_path_trace.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +12,7 @@
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
-#include "sim/stimulus/sim_timepl.h"
-#include "lib/xpt/xpt_prim.h"
+#include "sim/sim_timepl_data.h"
 
 namespace {
 

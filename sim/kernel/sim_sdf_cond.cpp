@@ -1,5 +1,5 @@
 // Path conditions of the delay file (see sim_sdf_cond.h).
-#include "sim/model/sim_sdf_cond.h"
+#include "sim/kernel/sim_sdf_cond.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam_query.h"
-#include "sim/model/sim_pp_delay.h"
+#include "sim/kernel/sim_pp_delay.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"

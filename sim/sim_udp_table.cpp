@@ -1,6 +1,6 @@
 // UDP truth tables: conversion, checks, edge tables, direct table and
 // evaluation (see sim_udp_table.h).
-#include "sim/kernel/sim_udp_table.h"
+#include "sim/sim_udp_table.h"
 
 #include <array>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xudpaccess.h"
-#include "sim/kernel/sim_udp.h"
+#include "sim/sim_udp.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // UDP descriptors of the loaded circuit (see sim_udp.h).
-#include "sim/kernel/sim_udp.h"
+#include "sim/sim_udp.h"
 
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
@@ -7,12 +7,12 @@
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
 #include "lib/xpt/xudpaccess.h"
-#include "sim/kernel/sim_fault_vals.h"
-#include "sim/kernel/sim_udp_table.h"
 #include "sim/sim_fault.h"
+#include "sim/sim_fault_vals.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
+#include "sim/sim_udp_table.h"
 
 udp_type** udp_type_ptr_array = nullptr;
 int udp_type_ptr_count = 0;

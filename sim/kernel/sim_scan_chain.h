@@ -78,3 +78,12 @@ void sim_print_scan_chain_defs(FILE* stream);
 scan_chain* sim_free_scan_chain_list(scan_chain* list);
 // Releases a cell list; returns null.
 scan_chain_cell* sim_free_scan_cell_list(scan_chain_cell* list);
+
+struct num_descr;
+
+// The scan set-up's cell list (the virtual scan cells) and its observation
+// list (the cells whose outputs a scan-out observes).
+num_descr* sim_scan_cell_list();
+num_descr*& sim_scan_observation_list();
+// The scan-out check flag of the scan set-up (a byte of pscan_struct).
+uint8_t& sim_scan_out_check_flag();
