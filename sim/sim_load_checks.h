@@ -1,6 +1,7 @@
 // Invariant checks of what the loaders build, for the checking build
-// (lib/xpt/xpt_invariant.h): the circuit model after read_circuit and the
-// fault origins after read_flt_file. The loaders refuse a file whose
+// (lib/xpt/xpt_invariant.h): the circuit model after read_circuit (the
+// fault origins after read_flt_file are checked in
+// model/sim_fault_load_checks.h). The loaders refuse a file whose
 // numbers do not fit with a message; these checks state what the model
 // must then satisfy, so that a loader fault shows where it starts instead
 // of as a wrong value or a crash in the kernel. Each aborts on the first
@@ -20,10 +21,3 @@
 // must find the other); a net's or an element's symbol, when installed,
 // names it; every port names a net of the circuit or none.
 void sim_check_circuit_model();
-
-// The fault origins: the elements' slices of fault_origin_array are
-// consecutive, within it, disjoint and together cover the fault_total
-// origins; each origin's id names its element and place in the slice,
-// its pin is a pin of the element and its net the net on that pin, its
-// stuck-at value is 0 or 1; no element holds a fault effect yet.
-void sim_check_fault_origins();

@@ -9,8 +9,8 @@
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
-#include "sim/stimulus/sim_interrupt.h"
-#include "sim/stimulus/sim_run.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void sim_fault_goods_fast(event_link* goods) {
     e->next = event_link_pool;
     event_link_pool = e;
     if (sim_interrupt_trapped_flag) {
-      sim_interrupt_handler();
+      sim_run_links.interrupt_handler();
       cover_elements();
     }
     e = next;

@@ -13,6 +13,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/tests/kernel_model.h"
+#include "sim/model/sim_fault_load_checks.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_load_checks.h"
 #include "sim/sim_model.h"
