@@ -1,5 +1,6 @@
-// The value-change dump writer and the bus-bit name tests (see sim_vcd.h).
+// The value-change dump writer (see sim_vcd.h).
 #include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_vector_bits.h"
 
 #include <sys/stat.h>
 
@@ -274,39 +275,4 @@ std::string sim_vcd_id_code(int net) {
     v /= 94;
   } while (v != 0);
   return code;
-}
-
-int sim_name_is_valid_vector_bit(const char* name, int* index) {
-  choose_brackets();
-  int value = 0;
-  if (index != nullptr) *index = 0;
-  if (name == nullptr) return 0;
-  const std::size_t len = std::strlen(name);
-  if (len < 3 || name[len - 1] != close_bracket) return 0;
-  const char* open = std::strrchr(name, open_bracket);
-  if (open == nullptr) return 0;
-  const char* p = open + 1;
-  if (*p < '0' || *p > '9') return 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (value > (INT32_MAX - 9) / 10) return 0;  // no index of that size
-    value = value * 10 + (*p - '0');
-  }
-  if (p != name + len - 1) return 0;
-  if (index != nullptr) *index = value;
-  return 1;
-}
-
-int sim_net_is_valid_vector_bit(int net, int* index) {
-  return sim_name_is_valid_vector_bit(sim_get_net_name(net), index);
-}
-
-int sim_net_vector_name_match(int net_a, int net_b) {
-  int a = 0;
-  int b = 0;
-  const char* name_a = sim_get_net_name(net_a);
-  const char* name_b = sim_get_net_name(net_b);
-  if (!sim_name_is_valid_vector_bit(name_a, &a) || !sim_name_is_valid_vector_bit(name_b, &b)) return 0;
-  if (a != b - 1 && a != b + 1) return 0;
-  const auto n = static_cast<int>(std::strrchr(name_a, open_bracket) - name_a);
-  return xpt_strneq(name_a, name_b, n) ? 1 : 0;
 }

@@ -2,8 +2,7 @@
 // the good machine: a header with date, banner and time scale, the scope
 // tree of the circuit from its name file with one one-bit variable per net,
 // an initial dump, then one value-change line per executed event of a
-// declared net. Also the bus-bit name tests the vector-file reader uses to
-// group file columns that are consecutive bits of one bus.
+// declared net. (The bus-bit name tests are in sim_vector_bits.h.)
 #pragma once
 
 #include <cstdio>
@@ -39,13 +38,3 @@ void sim_close_vcd_file();
 // digit first, digit d written as the character 33 + d; empty below 1.
 std::string sim_vcd_id_code(int net);
 
-// 1 and the index when the net's name ends in a bus index ("[n]", "(n)" in
-// a VHDL circuit); else 0 and index 0.
-int sim_net_is_valid_vector_bit(int net, int* index);
-
-// The same test on a given name.
-int sim_name_is_valid_vector_bit(const char* name, int* index);
-
-// 1 when both nets' names are bus bits whose indices differ by one and the
-// names agree up to net a's open bracket; else 0.
-int sim_net_vector_name_match(int net_a, int net_b);

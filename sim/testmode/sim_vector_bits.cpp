@@ -1,6 +1,7 @@
 // Bus-bit names.
 #include "sim/testmode/sim_vector_bits.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "lib/xpt/xpt_env.h"
@@ -8,7 +9,10 @@
 
 namespace {
 
-// Position of the last open bracket of a valid bus-bit name, -1 when none.
+// Position of the last open bracket of a valid bus-bit name ("[n]", or "(n)"
+// in a circuit compiled from VHDL), -1 when none; the index goes to *index.
+// An index of more than nine digits' worth (from 214748355 on, the largest
+// whose tenfold plus 9 still fits) is no bus index.
 long bit_open(const char* name, int* index) {
   *index = 0;
   if (name == nullptr) return -1;
@@ -20,29 +24,30 @@ long bit_open(const char* name, int* index) {
   if (at == nullptr) return -1;
   const char* p = at + 1;
   if (*p < '0' || *p > '9') return -1;
-  long v = 0;
-  while (*p >= '0' && *p <= '9') {
-    v = v * 10 + (*p - '0');
-    if (v > 0x7FFFFFFFL) return -1;
-    ++p;
+  int value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value > (INT32_MAX - 9) / 10) return -1;
+    value = value * 10 + (*p - '0');
   }
   if (p != name + len - 1) return -1;
-  *index = static_cast<int>(v);
+  *index = value;
   return at - name;
 }
 
 }  // namespace
 
-int sim_name_is_valid_vector_bit(const char* name, int* index) { return bit_open(name, index) >= 0 ? 1 : 0; }
+int sim_name_is_valid_vector_bit(const char* name, int* index) {
+  int value = 0;
+  const bool bit = bit_open(name, &value) >= 0;
+  if (index != nullptr) *index = value;
+  return bit ? 1 : 0;
+}
 
 int sim_net_is_valid_vector_bit(int net, int* index) {
-  *index = 0;
-  if (sim_get_valid_net_ptr(net) == nullptr) return 0;
   return sim_name_is_valid_vector_bit(sim_get_net_name(net), index);
 }
 
 int sim_net_vector_name_match(int net_a, int net_b) {
-  if (sim_get_valid_net_ptr(net_a) == nullptr || sim_get_valid_net_ptr(net_b) == nullptr) return 0;
   const char* a = sim_get_net_name(net_a);
   const char* b = sim_get_net_name(net_b);
   int ia = 0, ib = 0;

@@ -13,6 +13,7 @@
 
 #include "lib/xpt/xpt_env.h"
 #include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_vector_bits.h"
 #include "tests/support/kyp_test.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "sim/control/sim_options.h"
 #include "sim/sim_read_circuit.h"
 #include "sim/testmode/sim_vcd.h"
+#include "sim/testmode/sim_vector_bits.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
