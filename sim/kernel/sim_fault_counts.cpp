@@ -41,9 +41,10 @@ uint64_t fault_evaluation_count = 0;
 fault_origin* fault_origin_array = nullptr;
 int collect_vozo_garbage_flag = 0;
 
-// hyperactive_limit, hypertrophic_limit, sim_accelerate_vozo_mode, the
-// detection thresholds and the strength/Z detection switches are options
-// (control/sim_options.cpp).
+// hyperactive_limit, hypertrophic_limit, sim_accelerate_vozo_mode and the
+// detection thresholds are kernel settings (sim_kernel_settings.cpp), the
+// strength/Z detection switches shared settings (sim/sim_control_settings.cpp);
+// the option parser sets them.
 uint32_t hyper_FE_count_limit = 2147483647u;
 uint32_t hyper_eval_count_limit = 2147483647u;
 int keepsim_probables = 0;

@@ -25,7 +25,7 @@ inline constexpr int SIM_DETECT_IDDQ = 3;
 // The test generator's target: only this fault is detected (0: every fault).
 extern fault_id sim_atg_rtest_detect_only_fault_ID;
 // Non-zero: the detected-fault lines take the compact form (no names).
-extern int sim_dct_compact;  // defined with the dct command (control/sim_output_file_cmds.cpp)
+extern int sim_dct_compact;  // a kernel setting (sim_kernel_settings.cpp), set by the dct command
 // The strobe condition list of "no_detect_strobe": no scan-out detection
 // while it is active for the current vector.
 // (sim_nv_option_no_detect_strobe: kernel/sim_nv_option.h)
