@@ -283,9 +283,11 @@ void sim_apply_chain(event_link* chain) {
   }
   // Three events ahead the event record is asked for, two ahead its net
   // record and its place in the fanout table, one ahead the net's steps,
-  // each once the record it is read from has arrived. The events executed are counted here and added
-  // to events_executed and events_deleted before the interrupt handler and
-  // at the end (nothing the events call reads the two).
+  // each once the record it is read from has arrived. The events executed
+  // are counted here and added to events_executed and events_deleted
+  // before the interrupt handler and at the end (nothing the events call
+  // reads the two). The table is taken again after the interrupt handler,
+  // whose commands may change the model.
   uint64_t done = 0;
   for (event_link* e = chain; e != nullptr;) {
     event_link* e3 = e2 != nullptr ? e2->next : nullptr;
