@@ -49,26 +49,25 @@ void release(event_link* e) {
 
 // Step 6: the delta's good events in order, reading ahead along the chain
 // as the logic simulator's run does (the record three events ahead, its
-// net two ahead, the net's connections one ahead); the chain stays in
-// place for the fault stage.
+// net and its place in the fanout table two ahead, the net's fanout steps
+// one ahead); the chain stays in place for the fault stage. The table is
+// taken again after the interrupt handler, whose commands may change the
+// model.
 void apply_good_events(event_link* chain) {
+  sim_fanout_table table = sim_fanout_table_of_model();
   event_link* e1 = chain != nullptr ? chain->next : nullptr;
   event_link* e2 = e1 != nullptr ? e1->next : nullptr;
-  if (e2 != nullptr) __builtin_prefetch(&net_array[e2->net]);
+  if (e2 != nullptr) sim_fetch_good_event_ahead(e2, table);
   for (event_link* e = chain; e != nullptr;) {
     event_link* e3 = e2 != nullptr ? e2->next : nullptr;
-    if (e3 != nullptr) {
-      __builtin_prefetch(e3);
-      __builtin_prefetch(&net_array[e3->net]);
-    }
-    if (e1 != nullptr) {
-      const sim_net& n1 = net_array[e1->net];
-      __builtin_prefetch(n1.conn);
-      __builtin_prefetch(n1.conn + n1.fanouts);
-    }
+    if (e3 != nullptr) sim_fetch_good_event_ahead(e3, table);
+    if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
     update_pins(e);
     ++events_deleted;
-    poll_interrupt();
+    if (sim_interrupt_trapped_flag) {
+      sim_run_links.interrupt_handler();
+      table = sim_fanout_table_of_model();
+    }
     e = e1;
     e1 = e2;
     e2 = e3;

@@ -277,10 +277,7 @@ void sim_apply_chain(event_link* chain) {
   event_link* tail = chain;
   event_link* e1 = chain->next;
   event_link* e2 = e1 != nullptr ? e1->next : nullptr;
-  if (e2 != nullptr) {
-    __builtin_prefetch(&net_array[e2->net]);
-    __builtin_prefetch(&table.first[e2->net]);
-  }
+  if (e2 != nullptr) sim_fetch_good_event_ahead(e2, table);
   // Three events ahead the event record is asked for, two ahead its net
   // record and its place in the fanout table, one ahead the net's steps,
   // each once the record it is read from has arrived. The events executed
@@ -291,11 +288,7 @@ void sim_apply_chain(event_link* chain) {
   uint64_t done = 0;
   for (event_link* e = chain; e != nullptr;) {
     event_link* e3 = e2 != nullptr ? e2->next : nullptr;
-    if (e3 != nullptr) {
-      __builtin_prefetch(e3);
-      __builtin_prefetch(&net_array[e3->net]);
-      __builtin_prefetch(&table.first[e3->net]);
-    }
+    if (e3 != nullptr) sim_fetch_good_event_ahead(e3, table);
     if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
     if (watch.options) {
       execute_event<true>(e, watch.count, table);

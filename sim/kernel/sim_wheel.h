@@ -153,6 +153,15 @@ void update_tq();
 // lists are the node's good_events and fault_events.
 upd_link* find_mtq(double time);
 
+// Asks for what executing a good event reads first, ahead of its turn: the
+// event record, its net's record and its place in the fanout table. The
+// chain loops call it for the event three ahead of the one they execute.
+inline void sim_fetch_good_event_ahead(const event_link* e, sim_fanout_table table) {
+  __builtin_prefetch(e);
+  __builtin_prefetch(&net_array[e->net]);
+  __builtin_prefetch(&table.first[e->net]);
+}
+
 // Executes one good event onto its net, the driver's output pin and the
 // fanout pins, putting sensitive fanout elements on the evaluation list.
 void update_pins(event_link* event);
