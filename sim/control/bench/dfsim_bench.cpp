@@ -38,7 +38,7 @@ fs::path kyp_root() { return fs::read_symlink("/proc/self/exe").parent_path() / 
 
 fs::path circuits() {
   if (const char* d = std::getenv("KYP_CIRCUITS_DIR")) return d;
-  return fs::path(__FILE__).parent_path() / ".." / ".." / ".." / ".." / "shared" / "circuits";
+  return KYP_CIRCUITS_DEFAULT;  // the build's circuits folder (KYP_CIRCUITS_DIR)
 }
 
 // Runs argv in dir with output to /dev/null; exit status (-1 abnormal).
