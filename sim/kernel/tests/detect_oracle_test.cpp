@@ -75,7 +75,7 @@ TEST_P(DetectOracle, DetectedListEqualsSerialInjection) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Iscas85, DetectOracle, testing::Values("c17", "c432", "c499", "c880", "c1355"),
+INSTANTIATE_TEST_SUITE_P(Iscas85, DetectOracle, testing::Values("c17", "c432", "c499", "c880", "c1355", "c6288"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 struct SeqCase {

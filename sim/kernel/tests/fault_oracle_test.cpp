@@ -17,7 +17,9 @@
 // must print the same.
 // s38417 is left out: the oracle's register does not follow the kernel's
 // DFF1 start-up rules (a data change while the clock is still X marks the
-// capture uncertain), so already the good machines differ there.
+// capture uncertain), so already the good machines differ there; so do
+// s38584's from the second cycle (the kernel agrees with Icarus there, see
+// iscas_oracle_test). c6288 simulates a seeded sample of its faults.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,6 +40,10 @@ struct Case {
   const char* name;
   Flop flop;
   int vectors;
+  // Per cent of the fault list simulated (a seeded random sample through
+  // splitfaults); 0: every fault. The large circuits take a sample: with
+  // every fault, accurate mode's glitch trains in c6288 alone take minutes.
+  int sample_percent = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -91,6 +97,12 @@ void prepare_case(const fs::path& dir, const fs::path& circuits, const Case& c, 
   ASSERT_FALSE(ports.inputs.empty()) << ports.text;
   write_vectors(dir / "kernel.vec", case_vectors(c, ports, count));
   ASSERT_EQ(probe(dir, {c.name, "kernel.vec", "--dump"}, "net.txt"), 0);
+  if (c.sample_percent == 0) return;
+  const std::string flt = std::string(c.name) + ".flt";
+  const kyp::test::RunResult r = kyp::test::run(
+      {kyp::test::bin("splitfaults"), "-%", std::to_string(c.sample_percent), "11", flt, "sample.flt"}, {.cwd = dir});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::rename(dir / "sample.flt", dir / flt);
 }
 
 class FaultOracle : public testing::TestWithParam<Case> {};
@@ -133,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     Iscas85, FaultOracle,
     testing::Values(Case{"iscas85", "c17", Flop::none, 64}, Case{"iscas85", "c432", Flop::none, 40},
                     Case{"iscas85", "c499", Flop::none, 30}, Case{"iscas85", "c880", Flop::none, 30},
-                    Case{"iscas85", "c1355", Flop::none, 20}),
+                    Case{"iscas85", "c1355", Flop::none, 20}, Case{"iscas85", "c6288", Flop::none, 12, 5}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Iscas85, IscasOracle,
     testing::Values(Case{"iscas85", "c17", Flop::none, 64}, Case{"iscas85", "c432", Flop::none, 300},
                     Case{"iscas85", "c499", Flop::none, 300}, Case{"iscas85", "c880", Flop::none, 300},
-                    Case{"iscas85", "c1355", Flop::none, 300}),
+                    Case{"iscas85", "c1355", Flop::none, 300}, Case{"iscas85", "c6288", Flop::none, 100}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"iscas89", "s832", Flop::undefined, 100}, Case{"iscas89", "s953", Flop::undefined, 100},
                     Case{"iscas89", "s1196", Flop::undefined, 100}, Case{"iscas89", "s1238", Flop::behavioural, 100},
                     Case{"iscas89", "s1423", Flop::behavioural, 100}, Case{"iscas89", "s1488", Flop::behavioural, 100},
-                    Case{"iscas89", "s38417", Flop::behavioural, 40}),
+                    Case{"iscas89", "s38417", Flop::behavioural, 40}, Case{"iscas89", "s38584", Flop::behavioural, 40}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
