@@ -43,6 +43,7 @@ set(kyp_slow_tests
   "Iscas85/DalgIscas\\..*/(c880|c1355)"
   "Iscas/SerialChain\\..*/(c432|s298)"
   "Iscas/LogicChain\\..*/(c6288|s38584)"
+  "Iscas85/(FaultOracle|DetectOracle)\\..*/(c1355|c6288)"
   "Picorv32/PicoOracle\\.SfsimAgreesWithTheCellSimulation/[0-9]+"
   "Browser\\.VcdLookupsOnAnIcarusDump"
   "UdpOracle\\.ConvertedModulesBehaveAsThePrimitives"
