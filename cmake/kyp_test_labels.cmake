@@ -44,6 +44,7 @@ set(kyp_slow_tests
   "Iscas/SerialChain\\..*/(c432|s298)"
   "Iscas/LogicChain\\..*/(c6288|s38584)"
   "Iscas85/(FaultOracle|DetectOracle)\\..*/(c1355|c6288)"
+  "Iscas89/FaultOracle\\..*/(s38417|s38584)"
   "Picorv32/PicoOracle\\.SfsimAgreesWithTheCellSimulation/[0-9]+"
   "Browser\\.VcdLookupsOnAnIcarusDump"
   "UdpOracle\\.ConvertedModulesBehaveAsThePrimitives"

@@ -13,10 +13,9 @@
 // sequential circuits get fewer vectors here (KYP_DETECT_ORACLE_FULL=1
 // gives every one 200 by hand). On s510 even 200 random vectors hard
 // detect no fault, serially or in the simulator (both lists stay empty):
-// its flip-flops keep the unknown start state. s38417 is left out for the reason given in
-// fault_oracle_test.cpp: the oracle's register does not follow the
-// kernel's DFF1 start-up rules (a data change while the clock is still X
-// marks the capture uncertain), so already the good machines differ.
+// its flip-flops keep the unknown start state. s38417 and s38584 are left
+// out: the serial machines of every fault take many minutes there
+// (fault_oracle_test.cpp compares a sample of their faults).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

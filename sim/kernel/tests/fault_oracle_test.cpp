@@ -15,11 +15,8 @@
 // probe also checks the fault-effect bookkeeping after every vector, and a
 // second run that finds fault effects only by walking the elements' lists
 // must print the same.
-// s38417 is left out: the oracle's register does not follow the kernel's
-// DFF1 start-up rules (a data change while the clock is still X marks the
-// capture uncertain), so already the good machines differ there; so do
-// s38584's from the second cycle (the kernel agrees with Icarus there, see
-// iscas_oracle_test). c6288 simulates a seeded sample of its faults.
+// c6288, s38417 and s38584 simulate a seeded sample of their faults (with
+// every fault, accurate mode's runs there take minutes).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,8 +38,7 @@ struct Case {
   Flop flop;
   int vectors;
   // Per cent of the fault list simulated (a seeded random sample through
-  // splitfaults); 0: every fault. The large circuits take a sample: with
-  // every fault, accurate mode's glitch trains in c6288 alone take minutes.
+  // splitfaults); 0: every fault.
   int sample_percent = 0;
 };
 
@@ -159,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"iscas89", "s713", Flop::module, 20}, Case{"iscas89", "s820", Flop::undefined, 20},
                     Case{"iscas89", "s832", Flop::undefined, 20}, Case{"iscas89", "s953", Flop::undefined, 20},
                     Case{"iscas89", "s1196", Flop::undefined, 16}, Case{"iscas89", "s1238", Flop::module, 16},
-                    Case{"iscas89", "s1423", Flop::module, 16}, Case{"iscas89", "s1488", Flop::module, 16}),
+                    Case{"iscas89", "s1423", Flop::module, 16}, Case{"iscas89", "s1488", Flop::module, 16}, Case{"iscas89", "s38417", Flop::module, 8, 5}, Case{"iscas89", "s38584", Flop::module, 8, 5}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Every list of two effects or more through a table (its tagged entries,

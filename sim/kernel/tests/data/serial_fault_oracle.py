@@ -272,8 +272,11 @@ def main():
         put(els[e][1][0], q[e])
 
     def clock_flops(first):
+        # Every flip-flop samples its pins before any output changes: a
+        # flip-flop whose D is another's Q takes that Q's old value.
+        sampled = {e: (pin(e, 2), pin(e, 3), pin(e, 4), pin(e, 5)) for e in flops}
         for e in flops:
-            d, ck, s, r = pin(e, 2), pin(e, 3), pin(e, 4), pin(e, 5)
+            d, ck, s, r = sampled[e]
             p0, p1 = prev_clk[e]
             k0, k1 = ck
             known_p0 = p0 & ~p1
@@ -303,6 +306,7 @@ def main():
             n0, n1 = n0 | unknown, n1 | unknown
             q[e] = (n0 & ALL, n1 & ALL)
             prev_clk[e] = ck
+        for e in flops:
             put(els[e][1][0], q[e])
 
     def char(v, bit):
