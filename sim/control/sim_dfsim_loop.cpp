@@ -575,8 +575,10 @@ bool merge_results(int n) {
   // record marks the first database position of its key (the first record
   // of a key gives its status), which every fault of that key shares.
   const int serial = ++dfsim.merge_serial;
-  for (const xpt_flt_rec& r : recs) {
-    const int p = dfsim.index.find(dfsim_key(r.element, r.pin, r.type));
+  std::vector<int> at(recs.size());  // each result record's database position, -1 none
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const xpt_flt_rec& r = recs[i];
+    const int p = at[i] = dfsim.index.find(dfsim_key(r.element, r.pin, r.type));
     if (p < 0 || dfsim.seen_in[static_cast<size_t>(p)] == serial) continue;
     dfsim.seen_in[static_cast<size_t>(p)] = serial;
     dfsim.seen_status[static_cast<size_t>(p)] = r.status;
@@ -603,10 +605,10 @@ bool merge_results(int n) {
   std::printf("======================\n");
   const float pass_pct = count == 0 ? 0.0f : static_cast<float>(det + prob) * 100.0f / static_cast<float>(count);
   std::printf("Pass coverage:    %5d det + %5d prob / %5d = %5.2f%%\n", det, prob, count, static_cast<double>(pass_pct));
-  for (const xpt_flt_rec& r : recs) {
-    const int p = dfsim.index.find(dfsim_key(r.element, r.pin, r.type));
-    if (p < 0) continue;
-    xpt_flt_rec& d = dfsim.db[static_cast<size_t>(p)];
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const xpt_flt_rec& r = recs[i];
+    if (at[i] < 0) continue;
+    xpt_flt_rec& d = dfsim.db[static_cast<size_t>(at[i])];
     if (r.status > 12 || d.status > 12) continue;
     const int now = dfsim.merge[r.status][d.status];
     dfsim.cum_det += (now == DETECTED) - (d.status == DETECTED);
