@@ -578,7 +578,7 @@ bool merge_results(int n) {
   std::vector<int> at(recs.size());  // each result record's database position, -1 none
   for (size_t i = 0; i < recs.size(); ++i) {
     const xpt_flt_rec& r = recs[i];
-    const int p = at[i] = dfsim.index.find(dfsim_key(r.element, r.pin, r.type));
+    const int p = at[i] = dfsim.index.find(dfsim_key(r));
     if (p < 0 || dfsim.seen_in[static_cast<size_t>(p)] == serial) continue;
     dfsim.seen_in[static_cast<size_t>(p)] = serial;
     dfsim.seen_status[static_cast<size_t>(p)] = r.status;

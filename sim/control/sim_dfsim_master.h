@@ -206,10 +206,11 @@ int dfsim_pending_count();
 [[noreturn]] void dfsim_exit(int status);
 // Monotonic seconds.
 double dfsim_now();
-// The key of the merge index.
-inline uint64_t dfsim_key(int element, int pin, int type) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(element)) << 24) |
-         (static_cast<uint64_t>(static_cast<uint16_t>(pin)) << 8) | static_cast<uint64_t>(type & 0xFF);
+// The key of a record's (element, pin, type), the merge index's key; keys
+// are ordered as those three are as signed numbers.
+inline uint64_t dfsim_key(const xpt_flt_rec& r) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(r.element) ^ 0x80000000u) << 24) |
+         (static_cast<uint64_t>(static_cast<uint16_t>(r.pin) ^ 0x8000u) << 8) | r.type;
 }
 // Writes a fault list (top line, header, records) under a temporary name
 // and renames it into place; false on any failure (nothing left behind).

@@ -71,12 +71,6 @@ bool env_number(const char* name, long lo, long hi, int* out) {
   return true;
 }
 
-// A key whose order is that of (element, pin, type) as signed numbers.
-uint64_t order_key(const xpt_flt_rec& d) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(d.element) ^ 0x80000000u) << 24) |
-         (static_cast<uint64_t>(static_cast<uint16_t>(d.pin) ^ 0x8000u) << 8) | d.type;
-}
-
 void print_coverage(const char* label, int detected, int probable, int total) {
   const float pct = total == 0 ? 0.0f
                                : static_cast<float>(detected + probable) * 100.0f / static_cast<float>(total);
@@ -108,7 +102,7 @@ void dfsim_key_index::build(const std::vector<xpt_flt_rec>& db, std::vector<int>
   pos_.assign(size, -1);
   first_pos.resize(db.size());
   for (size_t i = 0; i < db.size(); ++i) {
-    const uint64_t key = dfsim_key(db[i].element, db[i].pin, db[i].type);
+    const uint64_t key = dfsim_key(db[i]);
     size_t s = slot_of(key);
     while (pos_[s] >= 0 && keys_[s] != key) s = (s + 1) & (size - 1);
     if (pos_[s] < 0) {
@@ -319,7 +313,7 @@ void read_fault_database() {
   dfsim.cum_prob = prob;
   dfsim.db_in_key_order = true;
   for (size_t i = 1; i < dfsim.db.size() && dfsim.db_in_key_order; ++i)
-    dfsim.db_in_key_order = order_key(dfsim.db[i - 1]) < order_key(dfsim.db[i]);
+    dfsim.db_in_key_order = dfsim_key(dfsim.db[i - 1]) < dfsim_key(dfsim.db[i]);
   dfsim.index.build(dfsim.db, dfsim.first_pos);
   dfsim.seen_in.assign(dfsim.db.size(), 0);
   dfsim.seen_status.assign(dfsim.db.size(), 0);
@@ -411,7 +405,7 @@ void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::str
     for (const dfsim_range& r : ranges)
       for (int k = r.start; k < r.start + r.count; ++k) {
         const xpt_flt_rec& d = dfsim.db[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])];
-        keyed.emplace_back(order_key(d), &d);
+        keyed.emplace_back(dfsim_key(d), &d);
       }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     recs.reserve(keyed.size());
