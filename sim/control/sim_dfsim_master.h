@@ -173,6 +173,9 @@ void read_fault_database();
 void parse_dist_opt();
 void randomize_fault_database();
 void build_merge_table();
+// Builds the (element, pin, type) index of the fault database that
+// merge_results uses (after read_fault_database, before the first merge).
+void build_merge_index();
 
 // Hands worker n its share (or "NULL") on its socket.
 void assign_work(int n);

@@ -314,9 +314,6 @@ void read_fault_database() {
   dfsim.db_in_key_order = true;
   for (size_t i = 1; i < dfsim.db.size() && dfsim.db_in_key_order; ++i)
     dfsim.db_in_key_order = dfsim_key(dfsim.db[i - 1]) < dfsim_key(dfsim.db[i]);
-  dfsim.index.build(dfsim.db, dfsim.first_pos);
-  dfsim.seen_in.assign(dfsim.db.size(), 0);
-  dfsim.seen_status.assign(dfsim.db.size(), 0);
   std::printf("======================\n");
   print_coverage("Initial coverage:", det, prob, count);
   std::printf("======================\n");
@@ -369,6 +366,12 @@ void randomize_fault_database() {
     for (int t = std::min(100, (std::abs(a - b) + 5) / 6); t > 0; --t, lo += 3, hi -= 3) std::swap(*lo, *hi);
   }
   dfsim.pendingFaults.assign(1, dfsim_range{0, n});
+}
+
+void build_merge_index() {
+  dfsim.index.build(dfsim.db, dfsim.first_pos);
+  dfsim.seen_in.assign(dfsim.db.size(), 0);
+  dfsim.seen_status.assign(dfsim.db.size(), 0);
 }
 
 void build_merge_table() {
@@ -650,5 +653,8 @@ void dfsim_main(int argc, char** argv) {
     spawn_slave(static_cast<int>(i), s.local ? 0 : remote * dfsim.stagger);
     if (!s.local) ++remote;
   }
+  // The merge index is first needed when a pass ends: it is built while
+  // the workers start.
+  build_merge_index();
   dfsim_event_loop();
 }

@@ -103,6 +103,7 @@ class DfsimMasterState : public testing::Test {
     dfsim.FltInFile = "m.flt";
     kyp::test::write_file(dir / "m.flt", flt_text(db));
     read_fault_database();
+    build_merge_index();
     dfsim.Slaves.assign(1, slave_record{});
     dfsim.Slaves[0].host = "localhost";
   }
