@@ -586,7 +586,8 @@ bool merge_results(int n) {
   int missing = 0, suspended = 0;
   for (const dfsim_range& r : s.ranges)
     for (int k = r.start; k < r.start + r.count; ++k) {
-      const size_t p = static_cast<size_t>(dfsim.first_pos[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])]);
+      const size_t i = static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)]);
+      const size_t p = static_cast<size_t>(dfsim.first_pos[i]);
       if (dfsim.seen_in[p] != serial)
         ++missing;
       else if (dfsim.seen_status[p] == SUSPENDED)
@@ -620,8 +621,8 @@ bool merge_results(int n) {
   // that end together are written once.
   dfsim.cumul_dirty = true;
   const int total = static_cast<int>(dfsim.db.size());
-  const float pct = total == 0 ? 0.0f
-                               : static_cast<float>(dfsim.cum_det + dfsim.cum_prob) * 100.0f / static_cast<float>(total);
+  const int covered = dfsim.cum_det + dfsim.cum_prob;
+  const float pct = total == 0 ? 0.0f : static_cast<float>(covered) * 100.0f / static_cast<float>(total);
   std::printf("Cumul. coverage:  %5d det + %5d prob / %5d = %5.2f%%\n", dfsim.cum_det, dfsim.cum_prob, total,
               static_cast<double>(pct));
   std::printf("======================\n");

@@ -397,7 +397,8 @@ void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::str
     mark.assign(dfsim.db.size(), 0);
     size_t count = 0;
     for (const dfsim_range& r : ranges) {
-      for (int k = r.start; k < r.start + r.count; ++k) mark[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])] = 1;
+      for (int k = r.start; k < r.start + r.count; ++k)
+        mark[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])] = 1;
       count += static_cast<size_t>(r.count);
     }
     recs.reserve(count);
