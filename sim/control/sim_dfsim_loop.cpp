@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lib/xpt/xpt_sf.h"
 #include "sim/control/sim_dfsim_args.h"
 #include "sim/control/sim_dfsim_master.h"
 
@@ -258,9 +259,23 @@ void wait_for_activity() {
     if (dfsim.sd_temp[static_cast<size_t>(t)].fd >= 0) fds.push_back({dfsim.sd_temp[static_cast<size_t>(t)].fd, POLLIN, 0});
   for (const slave_record& s : dfsim.Slaves)
     if (s.connected && s.sock >= 0) fds.push_back({s.sock, POLLIN, 0});
-  // The end of a worker process interrupts the wait (SIGCHLD has a handler
-  // that does nothing); the time-out covers an end just before the poll.
+  // The end of a worker process wakes the wait through the SIGCHLD
+  // handler's pipe, also when it came just before the poll.
+  if (dfsim.child_pipe[0] >= 0) fds.push_back({dfsim.child_pipe[0], POLLIN, 0});
   ::poll(fds.data(), fds.size(), 100);
+  if (dfsim.child_pipe[0] >= 0) {
+    char buf[64];
+    while (::read(dfsim.child_pipe[0], buf, sizeof buf) > 0) {
+    }
+  }
+}
+
+// Frees the texts the fault-list reader gave the records.
+void release_texts(std::vector<xpt_flt_rec>& recs) {
+  for (xpt_flt_rec& r : recs) {
+    sf_free(r.text);
+    r.text = nullptr;
+  }
 }
 
 void print_duration(const char* what, double seconds) {
@@ -275,7 +290,14 @@ void print_duration(const char* what, double seconds) {
 
 void handle_interrupt(int) { abort_run = 1; }
 
-void handle_child_end(int) {}
+void handle_child_end(int) {
+  const int saved = errno;
+  if (dfsim.child_pipe[1] >= 0) {
+    const char c = 0;
+    [[maybe_unused]] ssize_t k = ::write(dfsim.child_pipe[1], &c, 1);
+  }
+  errno = saved;
+}
 
 void get_message(const char* data, size_t n, int conn, bool worker_socket) {
   dfsim_framer& f = worker_socket ? dfsim.Slaves[static_cast<size_t>(conn)].partial
@@ -546,23 +568,34 @@ bool merge_results(int n) {
   std::fclose(in);
   if (!ok) {
     std::fprintf(stderr, "Error reading fault file '%s'.\n", file.c_str());
+    release_texts(recs);
     return false;
   }
-  // Every fault of the assignment must be in the result.
-  std::unordered_map<uint64_t, int> result;
-  for (const xpt_flt_rec& r : recs) result.emplace(dfsim_key(r.element, r.pin, r.type), r.status);
+  // Every fault of the assignment must be in the result: each result
+  // record marks the first database position of its key (the first record
+  // of a key gives its status), which every fault of that key shares.
+  const int serial = ++dfsim.merge_serial;
+  std::vector<int> at(recs.size());  // each result record's database position, -1 none
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const xpt_flt_rec& r = recs[i];
+    const int p = at[i] = dfsim.index.find(dfsim_key(r));
+    if (p < 0 || dfsim.seen_in[static_cast<size_t>(p)] == serial) continue;
+    dfsim.seen_in[static_cast<size_t>(p)] = serial;
+    dfsim.seen_status[static_cast<size_t>(p)] = r.status;
+  }
   int missing = 0, suspended = 0;
   for (const dfsim_range& r : s.ranges)
     for (int k = r.start; k < r.start + r.count; ++k) {
-      const xpt_flt_rec& d = dfsim.db[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])];
-      const auto it = result.find(dfsim_key(d.element, d.pin, d.type));
-      if (it == result.end())
+      const size_t i = static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)]);
+      const size_t p = static_cast<size_t>(dfsim.first_pos[i]);
+      if (dfsim.seen_in[p] != serial)
         ++missing;
-      else if (it->second == SUSPENDED)
+      else if (dfsim.seen_status[p] == SUSPENDED)
         ++suspended;
     }
   if (missing > 0) {
     std::fprintf(stderr, "Fault file '%s' lacks %d faults of the assignment.\n", file.c_str(), missing);
+    release_texts(recs);
     return false;
   }
   int det = 0, prob = 0;
@@ -573,27 +606,25 @@ bool merge_results(int n) {
   std::printf("======================\n");
   const float pass_pct = count == 0 ? 0.0f : static_cast<float>(det + prob) * 100.0f / static_cast<float>(count);
   std::printf("Pass coverage:    %5d det + %5d prob / %5d = %5.2f%%\n", det, prob, count, static_cast<double>(pass_pct));
-  for (const xpt_flt_rec& r : recs) {
-    const auto it = dfsim.index.find(dfsim_key(r.element, r.pin, r.type));
-    if (it == dfsim.index.end()) continue;
-    xpt_flt_rec& d = dfsim.db[static_cast<size_t>(it->second)];
-    if (r.status <= 12 && d.status <= 12) d.status = static_cast<uint8_t>(dfsim.merge[r.status][d.status]);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const xpt_flt_rec& r = recs[i];
+    if (at[i] < 0) continue;
+    xpt_flt_rec& d = dfsim.db[static_cast<size_t>(at[i])];
+    if (r.status > 12 || d.status > 12) continue;
+    const int now = dfsim.merge[r.status][d.status];
+    dfsim.cum_det += (now == DETECTED) - (d.status == DETECTED);
+    dfsim.cum_prob += (now == PROBABLE) - (d.status == PROBABLE);
+    d.status = static_cast<uint8_t>(now);
   }
-  std::vector<const xpt_flt_rec*> all;
-  int cdet = 0, cprob = 0;
-  for (const xpt_flt_rec& d : dfsim.db) {
-    all.push_back(&d);
-    if (d.status == DETECTED) ++cdet;
-    if (d.status == PROBABLE) ++cprob;
-  }
-  const std::string cumul = dfsim.runId + ".out.flt";
-  if (!dfsim_write_flt(cumul, all)) {
-    std::fprintf(stderr, "Error writing fault file %s.\n", cumul.c_str());
-    dfsim_exit(1);
-  }
+  release_texts(recs);
+  // The cumulative list is rewritten before the master next waits: passes
+  // that end together are written once.
+  dfsim.cumul_dirty = true;
   const int total = static_cast<int>(dfsim.db.size());
-  const float pct = total == 0 ? 0.0f : static_cast<float>(cdet + cprob) * 100.0f / static_cast<float>(total);
-  std::printf("Cumul. coverage:  %5d det + %5d prob / %5d = %5.2f%%\n", cdet, cprob, total, static_cast<double>(pct));
+  const int covered = dfsim.cum_det + dfsim.cum_prob;
+  const float pct = total == 0 ? 0.0f : static_cast<float>(covered) * 100.0f / static_cast<float>(total);
+  std::printf("Cumul. coverage:  %5d det + %5d prob / %5d = %5.2f%%\n", dfsim.cum_det, dfsim.cum_prob, total,
+              static_cast<double>(pct));
   std::printf("======================\n");
   // Faults the pass left suspended were not simulated to completion.
   dfsim.not_simulated += suspended;
@@ -653,12 +684,14 @@ void dfsim_event_loop() {
     }
     if (!running) break;  // no worker process left
     if (pid == 0) {
+      dfsim_write_cumulative();
       wait_for_activity();
       continue;
     }
     process_slave_finish(pid, st);
   }
   // The end of the run.
+  dfsim_write_cumulative();
   status_report();
   print_duration("Composite simulation took", dfsim_now() - dfsim.start_time);
   if (dfsim.ReportStatus && dfsim.StatusFp != nullptr) {

@@ -35,7 +35,6 @@
 #include <cstdio>
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "lib/xpt/xpt_fltio.h"
@@ -45,6 +44,23 @@
 struct dfsim_range {
   int start = 0;
   int count = 0;
+};
+
+// The (element, pin, type) index of the fault database: an open-address
+// table of database positions, built once after the database is read.
+class dfsim_key_index {
+ public:
+  // Indexes db; first_pos[i] becomes the first position whose record has
+  // the key of record i.
+  void build(const std::vector<xpt_flt_rec>& db, std::vector<int>& first_pos);
+  // The first database position with the key, -1 none.
+  int find(uint64_t key) const;
+
+ private:
+  size_t slot_of(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  std::vector<uint64_t> keys_;
+  std::vector<int> pos_;  // -1 for an empty slot
+  int shift_ = 63;
 };
 
 // Worker states.
@@ -122,7 +138,15 @@ struct dfsim_state {
   int FaultsSelected = 0;
   int simulated = 0;                // faults of merged passes
   int not_simulated = 0;            // faults a merged pass left SUSPENDED
-  std::unordered_map<uint64_t, int> index;  // (element, pin, type) -> first position
+  dfsim_key_index index;            // (element, pin, type) -> first position
+  std::vector<int> first_pos;       // per position: the first position with its key
+  std::vector<int> seen_in;         // per position: the last merge whose result holds its key
+  std::vector<uint8_t> seen_status; // the status of that key's first record in that result
+  int merge_serial = 0;
+  int cum_det = 0, cum_prob = 0;    // DETECTED and PROBABLE faults of the database
+  bool cumul_dirty = false;         // the database holds merges <runId>.out.flt lacks
+  bool db_in_key_order = false;     // every record's key is above the one before
+  std::vector<uint8_t> share_mark;  // select_faults' marks, per position
   int merge[13][13] = {};
   std::vector<dfsim_temp_conn> sd_temp;
   int MaxTempSockUsed = -1;
@@ -131,6 +155,7 @@ struct dfsim_state {
   bool accept_starved = false;      // the last accept ran out of descriptors
   bool accept_full = false;         // every connection slot holds one within its first-read time
   int strangers_closed = 0;         // unidentified connections closed
+  int child_pipe[2] = {-1, -1};     // written by the SIGCHLD handler, polled by the event loop
 };
 
 extern dfsim_state dfsim;
@@ -148,6 +173,9 @@ void read_fault_database();
 void parse_dist_opt();
 void randomize_fault_database();
 void build_merge_table();
+// Builds the (element, pin, type) index of the fault database that
+// merge_results uses (after read_fault_database, before the first merge).
+void build_merge_index();
 
 // Hands worker n its share (or "NULL") on its socket.
 void assign_work(int n);
@@ -170,8 +198,8 @@ bool merge_results(int n);
 void cleanup_after_slave(int n);
 // The handler of SIGTERM, SIGINT and SIGHUP: sets abort_run, nothing else.
 void handle_interrupt(int sig);
-// The handler of SIGCHLD: does nothing; installed so that a worker's end
-// interrupts the event loop's wait at once.
+// The handler of SIGCHLD: writes a byte to dfsim.child_pipe, so that a
+// worker's end wakes the event loop's wait at once.
 void handle_child_end(int sig);
 
 // The number of faults pending (not handed out).
@@ -181,14 +209,20 @@ int dfsim_pending_count();
 [[noreturn]] void dfsim_exit(int status);
 // Monotonic seconds.
 double dfsim_now();
-// The key of the merge index.
-inline uint64_t dfsim_key(int element, int pin, int type) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(element)) << 24) |
-         (static_cast<uint64_t>(static_cast<uint16_t>(pin)) << 8) | static_cast<uint64_t>(type & 0xFF);
+// The key of a record's (element, pin, type), the merge index's key; keys
+// are ordered as those three are as signed numbers.
+inline uint64_t dfsim_key(const xpt_flt_rec& r) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(r.element) ^ 0x80000000u) << 24) |
+         (static_cast<uint64_t>(static_cast<uint16_t>(r.pin) ^ 0x8000u) << 8) | r.type;
 }
 // Writes a fault list (top line, header, records) under a temporary name
 // and renames it into place; false on any failure (nothing left behind).
 bool dfsim_write_flt(const std::string& name, const std::vector<const xpt_flt_rec*>& recs);
+// Writes the whole database as the cumulative list <runId>.out.flt when a
+// merge changed it since the last write: the event loop calls it before it
+// waits, so that passes ending together cost one rewrite, and at the end of
+// the run. A failure ends the master with status 1.
+void dfsim_write_cumulative();
 
 // Starts worker n's program: local fork/exec, or ssh for a remote host; the
 // token goes to its standard input, its output and errors into `log`, its

@@ -91,10 +91,43 @@ int dfsim_pending_count() {
   return n;
 }
 
+void dfsim_key_index::build(const std::vector<xpt_flt_rec>& db, std::vector<int>& first_pos) {
+  size_t size = 16;
+  shift_ = 60;
+  while (size < 2 * db.size()) {
+    size *= 2;
+    --shift_;
+  }
+  keys_.assign(size, 0);
+  pos_.assign(size, -1);
+  first_pos.resize(db.size());
+  for (size_t i = 0; i < db.size(); ++i) {
+    const uint64_t key = dfsim_key(db[i]);
+    size_t s = slot_of(key);
+    while (pos_[s] >= 0 && keys_[s] != key) s = (s + 1) & (size - 1);
+    if (pos_[s] < 0) {
+      keys_[s] = key;
+      pos_[s] = static_cast<int>(i);
+    }
+    first_pos[i] = pos_[s];
+  }
+}
+
+int dfsim_key_index::find(uint64_t key) const {
+  if (pos_.empty()) return -1;
+  for (size_t s = slot_of(key);; s = (s + 1) & (pos_.size() - 1)) {
+    if (pos_[s] < 0) return -1;
+    if (keys_[s] == key) return pos_[s];
+  }
+}
+
 bool dfsim_write_flt(const std::string& name, const std::vector<const xpt_flt_rec*>& recs) {
   const std::string temp = name + ".tmp";
   FILE* out = std::fopen(temp.c_str(), "w");
   if (out == nullptr) return false;
+  // Whole lists of a large circuit go out in few writes.
+  std::vector<char> buffer(size_t{1} << 18);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   char* no_words[] = {nullptr};
   xpt_put_flt_topline(out, 0, no_words);
   xpt_put_flt_header(out, static_cast<int>(recs.size()));
@@ -106,6 +139,19 @@ bool dfsim_write_flt(const std::string& name, const std::vector<const xpt_flt_re
   if (ok && std::rename(temp.c_str(), name.c_str()) == 0) return true;
   std::remove(temp.c_str());
   return false;
+}
+
+void dfsim_write_cumulative() {
+  if (!dfsim.cumul_dirty) return;
+  dfsim.cumul_dirty = false;
+  std::vector<const xpt_flt_rec*> all;
+  all.reserve(dfsim.db.size());
+  for (const xpt_flt_rec& d : dfsim.db) all.push_back(&d);
+  const std::string cumul = dfsim.runId + ".out.flt";
+  if (!dfsim_write_flt(cumul, all)) {
+    std::fprintf(stderr, "Error writing fault file %s.\n", cumul.c_str());
+    dfsim_exit(1);
+  }
 }
 
 void parse_command_line(int argc, char** argv) {
@@ -259,17 +305,21 @@ void read_fault_database() {
   std::fclose(in);
   if (count == 0) fatal("ERROR: no faults in input file\n");
   int det = 0, prob = 0;
-  for (size_t i = 0; i < dfsim.db.size(); ++i) {
-    const xpt_flt_rec& r = dfsim.db[i];
+  for (const xpt_flt_rec& r : dfsim.db) {
     if (r.status == DETECTED) ++det;
     if (r.status == PROBABLE) ++prob;
-    dfsim.index.emplace(dfsim_key(r.element, r.pin, r.type), static_cast<int>(i));
   }
+  dfsim.cum_det = det;
+  dfsim.cum_prob = prob;
+  dfsim.db_in_key_order = true;
+  for (size_t i = 1; i < dfsim.db.size() && dfsim.db_in_key_order; ++i)
+    dfsim.db_in_key_order = dfsim_key(dfsim.db[i - 1]) < dfsim_key(dfsim.db[i]);
   std::printf("======================\n");
   print_coverage("Initial coverage:", det, prob, count);
   std::printf("======================\n");
   // The cumulative result starts as a copy of the input list.
   std::vector<const xpt_flt_rec*> all;
+  all.reserve(dfsim.db.size());
   for (const xpt_flt_rec& r : dfsim.db) all.push_back(&r);
   if (dfsim.Verbose) std::printf("[local] copy %s to %s.out.flt\n", dfsim.FltInFile.c_str(), dfsim.runId.c_str());
   if (!dfsim_write_flt(dfsim.runId + ".out.flt", all))
@@ -305,14 +355,23 @@ void randomize_fault_database() {
   const int n = static_cast<int>(dfsim.FltIndex.size());
   if (n == 0) fatal("ERROR: no undetected faults in input file\n");
   xpt_srand(12345678);
+  int* const f = dfsim.FltIndex.data();
   for (int k = 0; k < n; ++k) {
     const int a = static_cast<int>(xpt_rand() % n);
     const int b = static_cast<int>(xpt_rand() % n);
     if (a == b) continue;
-    int lo = std::min(a, b), hi = std::max(a, b);
-    for (int t = 0; t < 100 && lo < hi; ++t, lo += 3, hi -= 3) std::swap(dfsim.FltIndex[lo], dfsim.FltIndex[hi]);
+    // Up to 100 swaps, lo rising and hi falling by 3, while lo < hi.
+    int* lo = f + std::min(a, b);
+    int* hi = f + std::max(a, b);
+    for (int t = std::min(100, (std::abs(a - b) + 5) / 6); t > 0; --t, lo += 3, hi -= 3) std::swap(*lo, *hi);
   }
   dfsim.pendingFaults.assign(1, dfsim_range{0, n});
+}
+
+void build_merge_index() {
+  dfsim.index.build(dfsim.db, dfsim.first_pos);
+  dfsim.seen_in.assign(dfsim.db.size(), 0);
+  dfsim.seen_status.assign(dfsim.db.size(), 0);
 }
 
 void build_merge_table() {
@@ -328,16 +387,34 @@ void build_merge_table() {
 }
 
 void select_faults(int n, const std::vector<dfsim_range>& ranges, const std::string& name) {
+  // Every worker's list is in element order, whatever the shuffle; equal
+  // keys keep their order in the share.
   std::vector<const xpt_flt_rec*> recs;
-  for (const dfsim_range& r : ranges)
-    for (int k = r.start; k < r.start + r.count; ++k)
-      recs.push_back(&dfsim.db[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])]);
-  // Every worker's list is in element order, whatever the shuffle.
-  std::stable_sort(recs.begin(), recs.end(), [](const xpt_flt_rec* a, const xpt_flt_rec* b) {
-    if (a->element != b->element) return a->element < b->element;
-    if (a->pin != b->pin) return a->pin < b->pin;
-    return a->type < b->type;
-  });
+  if (dfsim.db_in_key_order) {
+    // Database order is key order: the share's positions, marked and read
+    // back in order.
+    std::vector<uint8_t>& mark = dfsim.share_mark;
+    mark.assign(dfsim.db.size(), 0);
+    size_t count = 0;
+    for (const dfsim_range& r : ranges) {
+      for (int k = r.start; k < r.start + r.count; ++k)
+        mark[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])] = 1;
+      count += static_cast<size_t>(r.count);
+    }
+    recs.reserve(count);
+    for (size_t i = 0; i < mark.size(); ++i)
+      if (mark[i] != 0) recs.push_back(&dfsim.db[i]);
+  } else {
+    std::vector<std::pair<uint64_t, const xpt_flt_rec*>> keyed;
+    for (const dfsim_range& r : ranges)
+      for (int k = r.start; k < r.start + r.count; ++k) {
+        const xpt_flt_rec& d = dfsim.db[static_cast<size_t>(dfsim.FltIndex[static_cast<size_t>(k)])];
+        keyed.emplace_back(dfsim_key(d), &d);
+      }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    recs.reserve(keyed.size());
+    for (const auto& k : keyed) recs.push_back(k.second);
+  }
   if (!dfsim_write_flt(name, recs)) fatal("Error writing fault file " + name + ".\n");
   slave_record& s = dfsim.Slaves[static_cast<size_t>(n)];
   s.ranges = ranges;
@@ -526,6 +603,8 @@ void spawn_slave(int n, int delay) {
 [[noreturn]] void dfsim_exit(int status) {
   for (slave_record& s : dfsim.Slaves)
     if (s.pid > 0) ::kill(-s.pid, SIGKILL);
+  // Merged passes are kept, unless writing them is what failed.
+  dfsim_write_cumulative();
   for (slave_record& s : dfsim.Slaves)
     if (s.pid > 0) {
       int st = 0;
@@ -561,6 +640,7 @@ void dfsim_main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   for (const int sig : {SIGTERM, SIGINT, SIGHUP})
     if (::sigaction(sig, &sa, nullptr) != 0) std::perror("signal");
+  if (::pipe2(dfsim.child_pipe, O_CLOEXEC | O_NONBLOCK) != 0) fatal_errno("pipe");
   sa.sa_handler = handle_child_end;
   sa.sa_flags = SA_NOCLDSTOP | SA_RESTART;  // poll is interrupted all the same
   ::sigaction(SIGCHLD, &sa, nullptr);
@@ -574,5 +654,8 @@ void dfsim_main(int argc, char** argv) {
     spawn_slave(static_cast<int>(i), s.local ? 0 : remote * dfsim.stagger);
     if (!s.local) ++remote;
   }
+  // The merge index is first needed when a pass ends: it is built while
+  // the workers start.
+  build_merge_index();
   dfsim_event_loop();
 }

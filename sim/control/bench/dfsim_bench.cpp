@@ -13,7 +13,8 @@
 // hand, on a quiet machine for wall-time figures that mean something:
 //   KYP_CIRCUITS_DIR=../shared/circuits build/release/bench/sim_bench --benchmark_filter=Dfsim
 // The circuits folder is KYP_CIRCUITS_DIR or ../shared/circuits beside the
-// source tree.
+// source tree; the prepared folder in the temporary directory goes when the
+// program ends.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -73,13 +74,24 @@ struct Prepared {
   int faults = 0;
 };
 
+// Removes the prepared folder when the benchmark program ends.
+struct RemoveAtExit {
+  fs::path dir;
+  ~RemoveAtExit() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+};
+
 const Prepared& prepared() {
+  static RemoveAtExit cleanup;
   static Prepared p = [] {
     Prepared r;
     const fs::path src = circuits() / "iscas89" / "s38417.v";
     if (!fs::exists(src)) return r;
     const fs::path dir = fs::temp_directory_path() / ("kyp_dfsim_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
+    cleanup.dir = dir;
     std::ifstream in(src);
     std::stringstream text;
     text << in.rdbuf();
