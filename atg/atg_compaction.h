@@ -3,11 +3,13 @@
 // Every vector the generator simulates is recorded. After the fault loop
 // the vectors are fault-simulated again, 64 to a machine word, over the
 // faults the run detected, and a subset of them that still detects every
-// one of those faults is kept. In a circuit without state elements a
-// vector's detections do not depend on the vectors before it, so the kept
-// vectors detect every fault the run detected, in any order. The core's
-// detections are then taken back and the kept vectors applied again in
-// their original order, so the pattern file, the detected-fault list, the
+// one of those faults is kept (some changed in a few inputs to take over
+// the faults of vectors dropped, see atg_compaction_cover.h). In a
+// circuit without state elements a vector's detections do not depend on
+// the vectors before it, so the kept vectors detect every fault the run
+// detected, in any order. The core's detections are then taken back and
+// the kept vectors applied again in their original order (the changed
+// ones last), so the pattern file, the detected-fault list, the
 // coverage curve, the fault list and the reports all describe the kept
 // vectors only. Where the compaction applies, the fault loop's vectors are
 // not given to the fault simulation at all: each is simulated on the gate

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "atg/atg_gate.h"
 #include "atg/atg_parallel_model.h"
 
 namespace {
@@ -75,9 +76,270 @@ std::vector<int> greedy_cover(const std::vector<std::vector<int>>& detected_by, 
   return kept;
 }
 
+// The take-over: a kept vector t is dropped when the other kept vectors,
+// each changed in a few inputs, detect its essential faults (those no other
+// kept vector detects) and keep detecting every fault that only they, or
+// only they and t, detect. A vector u changes in one input at a time, to
+// t's value there, choosing the change that detects the most of t's
+// remaining essential faults; when no change detects one, t stays and its
+// vectors' changes are undone. The vectors t with the fewest essential
+// faults are tried first; after a drop the order is formed again.
+class take_over {
+ public:
+  take_over(atg_parallel_model& model, std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
+            std::vector<std::vector<int>>& detected_by, std::vector<int>& kept, double work)
+      : model_(model), vectors_(vectors), faults_(faults), detected_by_(detected_by), kept_(kept), work_left_(work) {
+    times_.assign(faults.size(), 0);
+    for (int v : kept_)
+      for (int f : detected_by_[static_cast<std::size_t>(v)]) ++times_[static_cast<std::size_t>(f)];
+    in_t_.assign(faults.size(), 0);
+    slot_.assign(faults.size(), -1);
+  }
+
+  // Drops what it can; returns whether a vector was dropped. The kept
+  // vectors' detections then miss at most faults a changed vector gained.
+  bool run() {
+    bool dropped = false;
+    for (bool progress = true; progress && work_left_ > 0 && kept_.size() > 1;) {
+      progress = false;
+      std::vector<std::pair<int, int>> order;  // (essential faults, vector)
+      for (int v : kept_) {
+        int essential = 0;
+        for (int f : detected_by_[static_cast<std::size_t>(v)]) essential += times_[static_cast<std::size_t>(f)] == 1 ? 1 : 0;
+        order.emplace_back(essential, v);
+      }
+      std::sort(order.begin(), order.end());
+      for (auto [essential, t] : order) {
+        if (work_left_ <= 0) break;
+        if (drop(t)) {
+          progress = dropped = true;
+          break;
+        }
+      }
+    }
+    return dropped;
+  }
+
+  // The vectors changed, with their first values.
+  std::vector<std::pair<int, std::string>> changed;
+
+ private:
+  struct undo {
+    int vector;
+    std::string value;
+    std::vector<int> detected;
+  };
+
+  bool drop(int t) {
+    const std::vector<int>& dt = detected_by_[static_cast<std::size_t>(t)];
+    const std::string tv = vectors_[static_cast<std::size_t>(t)];
+    const std::vector<int> times_before = times_;
+    std::vector<undo> undone;
+    for (int f : dt) in_t_[static_cast<std::size_t>(f)] = 1;
+    bool done = false;
+    for (;;) {
+      remaining_.clear();
+      for (int f : dt)
+        if (times_[static_cast<std::size_t>(f)] == 1) remaining_.push_back(f);
+      if (remaining_.empty()) {
+        done = true;
+        break;
+      }
+      int best = -1;
+      std::size_t best_gain = 0;
+      if (!best_change(t, tv, best, best_gain)) break;
+      const int u = cands_[static_cast<std::size_t>(best)].first;
+      undone.push_back({u, vectors_[static_cast<std::size_t>(u)], detected_by_[static_cast<std::size_t>(u)]});
+      vectors_[static_cast<std::size_t>(u)][static_cast<std::size_t>(cands_[static_cast<std::size_t>(best)].second)] =
+          tv[static_cast<std::size_t>(cands_[static_cast<std::size_t>(best)].second)];
+      if (!redetect(u)) break;
+    }
+    for (int f : dt) in_t_[static_cast<std::size_t>(f)] = 0;
+    if (!done) {
+      for (auto it = undone.rbegin(); it != undone.rend(); ++it) {
+        vectors_[static_cast<std::size_t>(it->vector)] = std::move(it->value);
+        detected_by_[static_cast<std::size_t>(it->vector)] = std::move(it->detected);
+      }
+      times_ = times_before;
+      return false;
+    }
+    for (const undo& c : undone) {
+      const bool seen = std::any_of(changed.begin(), changed.end(), [&](const auto& p) { return p.first == c.vector; });
+      if (!seen) changed.emplace_back(c.vector, c.value);
+    }
+    for (int f : dt) --times_[static_cast<std::size_t>(f)];
+    kept_.erase(std::find(kept_.begin(), kept_.end(), t));
+    return true;
+  }
+
+  // The change of one input of a kept vector u other than t, to t's value,
+  // that keeps every fault only u (or only u and t) detects and detects the
+  // most of `remaining_`: its place in cands_ and that count; false when
+  // none detects one, or the work left does not allow the search. Every
+  // change is simulated over `remaining_` first, and only those that
+  // detect one of them over the faults they must keep.
+  bool best_change(int t, const std::string& tv, int& best, std::size_t& best_gain) {
+    std::size_t count = 0;
+    for (int u : kept_) {
+      if (u == t) continue;
+      const std::string& uv = vectors_[static_cast<std::size_t>(u)];
+      for (std::size_t i = 0; i < uv.size(); ++i) count += uv[i] != tv[i] ? 1 : 0;
+    }
+    if (!affords(count, remaining_.size())) return false;
+    cands_.clear();
+    strings_.clear();
+    for (int u : kept_) {
+      if (u == t) continue;
+      const std::string& uv = vectors_[static_cast<std::size_t>(u)];
+      for (std::size_t i = 0; i < uv.size(); ++i)
+        if (uv[i] != tv[i]) {
+          cands_.emplace_back(u, static_cast<int>(i));
+          strings_.push_back(uv);
+          strings_.back()[i] = tv[i];
+        }
+    }
+    simulate(remaining_);
+    // The changes that detect some of remaining_, the most first.
+    std::vector<std::pair<std::size_t, std::size_t>> gaining;  // (gain, change)
+    for (std::size_t c = 0; c < cands_.size(); ++c) {
+      std::size_t gain = 0;
+      for (std::size_t k = 0; k < remaining_.size(); ++k) gain += detects(k, c) ? 1 : 0;
+      if (gain > 0) gaining.emplace_back(gain, c);
+    }
+    std::stable_sort(gaining.begin(), gaining.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const std::vector<std::pair<int, int>> all = std::move(cands_);
+    std::vector<std::string> all_strings = std::move(strings_);
+    // 64 of them at a time, over the faults their vectors must keep: those
+    // only the vector, or only it and t, detect.
+    for (std::size_t from = 0; from < gaining.size(); from += 64) {
+      const std::size_t to = std::min(gaining.size(), from + 64);
+      cands_.clear();
+      strings_.clear();
+      checked_.clear();
+      for (std::size_t g = from; g < to; ++g) {
+        const std::size_t c = gaining[g].second;
+        cands_.push_back(all[c]);
+        strings_.push_back(all_strings[c]);
+        const int u = all[c].first;
+        for (int f : detected_by_[static_cast<std::size_t>(u)]) {
+          const int n = times_[static_cast<std::size_t>(f)];
+          if ((n == 1 || (n == 2 && in_t_[static_cast<std::size_t>(f)])) && slot_[static_cast<std::size_t>(f)] == -1) {
+            slot_[static_cast<std::size_t>(f)] = static_cast<int>(checked_.size());
+            checked_.push_back(f);
+          }
+        }
+      }
+      const bool afford = affords(cands_.size(), checked_.size());
+      if (afford) simulate(checked_);
+      for (std::size_t c = 0; afford && c < cands_.size(); ++c) {
+        bool keeps = true;
+        for (int f : detected_by_[static_cast<std::size_t>(cands_[c].first)]) {
+          const int n = times_[static_cast<std::size_t>(f)];
+          if (n == 1 || (n == 2 && in_t_[static_cast<std::size_t>(f)]))
+            keeps = keeps && detects(static_cast<std::size_t>(slot_[static_cast<std::size_t>(f)]), c);
+        }
+        if (!keeps) continue;
+        best = static_cast<int>(c);
+        best_gain = gaining[from + c].first;
+        break;
+      }
+      for (int f : checked_) slot_[static_cast<std::size_t>(f)] = -1;
+      if (best_gain > 0 || !afford) break;
+    }
+    return best_gain > 0;
+  }
+
+  // Whether the work left allows simulating `vectors` vectors over `fs`
+  // faults; when it does not, the take-over ends.
+  bool affords(std::size_t vectors, std::size_t fs) {
+    const double cost = static_cast<double>(vectors) * static_cast<double>(static_cast<std::size_t>(no_gate) + fs);
+    if (vectors == 0) return false;
+    if (cost > work_left_) {
+      work_left_ = 0;
+      return false;
+    }
+    work_left_ -= cost;
+    return true;
+  }
+
+  // Simulates strings_ over `fs` into masks_ (row k for fs[k]).
+  void simulate(const std::vector<int>& fs) {
+    model_.set_vectors(strings_);
+    words_ = (strings_.size() + 63) / 64;
+    masks_.resize(fs.size() * words_);
+    for (std::size_t k = 0; k < fs.size(); ++k) {
+      model_.detections(faults_[static_cast<std::size_t>(fs[k])], mask_);
+      std::copy(mask_.begin(), mask_.end(), masks_.begin() + static_cast<std::ptrdiff_t>(k * words_));
+    }
+  }
+
+  // After simulate: whether the change c detects the fault of row k.
+  bool detects(std::size_t k, std::size_t c) const { return (masks_[k * words_ + c / 64] >> (c % 64) & 1) != 0; }
+
+  // After u changed: the faults it detected and those of remaining_, over
+  // its new value, 64 to a word; the counts follow. False when it lost a
+  // fault that only it, or only it and t, detected (the candidates'
+  // simulation said it keeps them).
+  bool redetect(int u) {
+    std::vector<int>& du = detected_by_[static_cast<std::size_t>(u)];
+    one_.assign(1, vectors_[static_cast<std::size_t>(u)]);
+    model_.set_vectors(one_);
+    work_left_ -= static_cast<double>(static_cast<std::size_t>(no_gate) + du.size() + remaining_.size());
+    group_.clear();
+    group_ids_.clear();
+    for (int f : du) {
+      if (model_.excited(faults_[static_cast<std::size_t>(f)])) {
+        group_.push_back(faults_[static_cast<std::size_t>(f)]);
+        group_ids_.push_back(f);
+      }
+      --times_[static_cast<std::size_t>(f)];
+    }
+    for (int f : remaining_)
+      if (model_.excited(faults_[static_cast<std::size_t>(f)])) {
+        group_.push_back(faults_[static_cast<std::size_t>(f)]);
+        group_ids_.push_back(f);
+      }
+    std::vector<int> now;
+    for (std::size_t b = 0; b < group_.size(); b += 64) {
+      const std::size_t n = std::min<std::size_t>(64, group_.size() - b);
+      for (word m = model_.detect_group(group_.data() + b, n); m != 0; m &= m - 1) {
+        const int f = group_ids_[b + static_cast<std::size_t>(std::countr_zero(m))];
+        now.push_back(f);
+        ++times_[static_cast<std::size_t>(f)];
+      }
+    }
+    std::sort(now.begin(), now.end());
+    bool kept_all = true;
+    for (int f : du) {
+      const int n = times_[static_cast<std::size_t>(f)];
+      kept_all = kept_all && n > 0 && !(n == 1 && in_t_[static_cast<std::size_t>(f)]);
+    }
+    du = std::move(now);
+    return kept_all;
+  }
+
+  atg_parallel_model& model_;
+  std::vector<std::string>& vectors_;
+  const std::vector<atg_compaction_fault>& faults_;
+  std::vector<std::vector<int>>& detected_by_;
+  std::vector<int>& kept_;
+  double work_left_;
+  std::vector<int> times_;
+  std::vector<char> in_t_;
+  std::vector<int> slot_;
+  std::vector<int> remaining_, checked_, needs_;
+  std::vector<std::size_t> need_begin_;
+  std::vector<std::pair<int, int>> cands_;  // (vector, input)
+  std::vector<std::string> strings_, one_;
+  std::vector<word> masks_, mask_;
+  std::size_t words_ = 0;
+  std::vector<atg_compaction_fault> group_;
+  std::vector<int> group_ids_;
+};
+
 }  // namespace
 
-bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
+bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
                          std::vector<int>& kept, std::vector<int>& first) {
   kept.clear();
   first.clear();
@@ -107,9 +369,55 @@ bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vec
   // A greedy cover is usually smaller; neither is always.
   std::vector<int> greedy = greedy_cover(detected_by, faults.size());
   if (greedy.size() < kept.size()) kept = std::move(greedy);
+  // The take-over, its work bounded by four times the detections' own
+  // and by 10^8 gate-vector and fault-vector pairs.
+  const double work = std::min(4.0 * static_cast<double>(static_cast<std::size_t>(no_gate) + faults.size()) *
+                                   static_cast<double>(vectors.size()),
+                               1e8);
+  take_over step(model, vectors, faults, detected_by, kept, work);
+  std::size_t unchanged = kept.size();
+  if (step.run()) {
+    // The changed vectors that stay are added after the others, which keep
+    // their values: the kept vectors that were not changed come first, in
+    // their order, then the changed ones.
+    std::vector<int> ordered, added;
+    for (int v : kept) {
+      const auto it = std::find_if(step.changed.begin(), step.changed.end(), [&](const auto& c) { return c.first == v; });
+      if (it == step.changed.end()) {
+        ordered.push_back(v);
+        continue;
+      }
+      added.push_back(static_cast<int>(vectors.size()));
+      std::string value = vectors[static_cast<std::size_t>(v)];
+      std::vector<int> detected = std::move(detected_by[static_cast<std::size_t>(v)]);
+      vectors.push_back(std::move(value));
+      detected_by.push_back(std::move(detected));
+    }
+    for (const auto& [v, value] : step.changed) vectors[static_cast<std::size_t>(v)] = value;
+    unchanged = ordered.size();
+    ordered.insert(ordered.end(), added.begin(), added.end());
+    kept = std::move(ordered);
+  }
   first.assign(faults.size(), -1);
   for (std::size_t j = kept.size(); j-- > 0;)
     for (int f : detected_by[static_cast<std::size_t>(kept[j])]) first[static_cast<std::size_t>(f)] = static_cast<int>(j);
+  // A changed vector's detections hold only the faults the take-over
+  // needed: a fault no unchanged kept vector detects is simulated over
+  // the changed ones, to name the first that detects it.
+  if (unchanged < kept.size()) {
+    std::vector<std::string> last;
+    for (std::size_t j = unchanged; j < kept.size(); ++j) last.push_back(vectors[static_cast<std::size_t>(kept[j])]);
+    model.set_vectors(last);
+    for (std::size_t k = 0; k < faults.size(); ++k) {
+      if (static_cast<std::size_t>(first[k]) < unchanged) continue;
+      model.detections(faults[k], mask);
+      for (std::size_t w = 0; w < mask.size(); ++w)
+        if (mask[w] != 0) {
+          first[k] = static_cast<int>(unchanged + w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w])));
+          break;
+        }
+    }
+  }
   return true;
 }
 

@@ -16,12 +16,20 @@
 // fault no vector kept before it in the pass detects, repeated until they
 // drop nothing; and a greedy cover (the vector detecting the most faults
 // not yet covered first) without the vectors whose every fault another
-// chosen vector detects. Returns the ascending indices of the vectors
-// kept and, per fault, the position in `kept` of the first kept vector
-// that detects it; or false when the gate model is not one this simulation handles
-// (element types other than AND, NAND, OR, NOR, XOR, XNOR, INV, BUF; more
-// than one output; undriven inputs; supply gates; loops; a vector not
-// binary) or when a fault is detected by no vector.
+// chosen vector detects. Then a kept vector is dropped where the others,
+// each changed in an input or a few to the dropped one's values, take over
+// the faults only it detects without losing any fault only they detect
+// (the vectors with the fewest such faults tried first; the work bounded
+// by four times that of the detections and by 10^8 gate-vector and
+// fault-vector pairs). A changed vector that stays is added at the end of
+// `vectors` (the vector it came from keeps its value). Returns the
+// indices of the vectors kept: those not changed in ascending order, then
+// the added ones; and, per fault, the position in `kept` of the first kept
+// vector that detects it. False when the gate model is not one this
+// simulation handles (element types other than AND, NAND, OR, NOR, XOR,
+// XNOR, INV, BUF; more than one output; undriven inputs; supply gates;
+// loops; a vector not binary) or when a fault is detected by no vector;
+// `vectors` is then as it was.
 using atg_compaction_fault = atg_parallel_fault;
-bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
+bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
                          std::vector<int>& kept, std::vector<int>& first);
