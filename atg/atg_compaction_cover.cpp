@@ -96,8 +96,8 @@ class take_over {
     slot_.assign(faults.size(), -1);
   }
 
-  // Drops what it can; returns whether a vector was dropped. The kept
-  // vectors' detections then miss at most faults a changed vector gained.
+  // Drops what it can; returns whether a vector was dropped. A changed
+  // vector's detections then hold only faults it was simulated over.
   bool run() {
     bool dropped = false;
     for (bool progress = true; progress && work_left_ > 0 && kept_.size() > 1;) {
@@ -107,6 +107,7 @@ class take_over {
         int essential = 0;
         for (int f : detected_by_[static_cast<std::size_t>(v)]) essential += times_[static_cast<std::size_t>(f)] == 1 ? 1 : 0;
         order.emplace_back(essential, v);
+        work_left_ -= static_cast<double>(detected_by_[static_cast<std::size_t>(v)].size());
       }
       std::sort(order.begin(), order.end());
       for (auto [essential, t] : order) {
@@ -133,7 +134,7 @@ class take_over {
   bool drop(int t) {
     const std::vector<int>& dt = detected_by_[static_cast<std::size_t>(t)];
     const std::string tv = vectors_[static_cast<std::size_t>(t)];
-    const std::vector<int> times_before = times_;
+    work_left_ -= static_cast<double>(dt.size());
     std::vector<undo> undone;
     for (int f : dt) in_t_[static_cast<std::size_t>(f)] = 1;
     bool done = false;
@@ -152,15 +153,17 @@ class take_over {
       undone.push_back({u, vectors_[static_cast<std::size_t>(u)], detected_by_[static_cast<std::size_t>(u)]});
       vectors_[static_cast<std::size_t>(u)][static_cast<std::size_t>(cands_[static_cast<std::size_t>(best)].second)] =
           tv[static_cast<std::size_t>(cands_[static_cast<std::size_t>(best)].second)];
-      if (!redetect(u)) break;
+      take_detections(u);
     }
     for (int f : dt) in_t_[static_cast<std::size_t>(f)] = 0;
     if (!done) {
       for (auto it = undone.rbegin(); it != undone.rend(); ++it) {
+        std::vector<int>& du = detected_by_[static_cast<std::size_t>(it->vector)];
+        for (int f : du) --times_[static_cast<std::size_t>(f)];
+        du = std::move(it->detected);
+        for (int f : du) ++times_[static_cast<std::size_t>(f)];
         vectors_[static_cast<std::size_t>(it->vector)] = std::move(it->value);
-        detected_by_[static_cast<std::size_t>(it->vector)] = std::move(it->detected);
       }
-      times_ = times_before;
       return false;
     }
     for (const undo& c : undone) {
@@ -184,6 +187,7 @@ class take_over {
       if (u == t) continue;
       const std::string& uv = vectors_[static_cast<std::size_t>(u)];
       for (std::size_t i = 0; i < uv.size(); ++i) count += uv[i] != tv[i] ? 1 : 0;
+      work_left_ -= static_cast<double>(uv.size());
     }
     if (!affords(count, remaining_.size())) return false;
     cands_.clear();
@@ -216,6 +220,10 @@ class take_over {
       cands_.clear();
       strings_.clear();
       checked_.clear();
+      for (int f : remaining_) {
+        slot_[static_cast<std::size_t>(f)] = static_cast<int>(checked_.size());
+        checked_.push_back(f);
+      }
       for (std::size_t g = from; g < to; ++g) {
         const std::size_t c = gaining[g].second;
         cands_.push_back(all[c]);
@@ -241,6 +249,9 @@ class take_over {
         if (!keeps) continue;
         best = static_cast<int>(c);
         best_gain = gaining[from + c].first;
+        best_detects_.clear();
+        for (std::size_t k = 0; k < checked_.size(); ++k)
+          if (detects(k, c)) best_detects_.push_back(checked_[k]);
         break;
       }
       for (int f : checked_) slot_[static_cast<std::size_t>(f)] = -1;
@@ -276,46 +287,17 @@ class take_over {
   // After simulate: whether the change c detects the fault of row k.
   bool detects(std::size_t k, std::size_t c) const { return (masks_[k * words_ + c / 64] >> (c % 64) & 1) != 0; }
 
-  // After u changed: the faults it detected and those of remaining_, over
-  // its new value, 64 to a word; the counts follow. False when it lost a
-  // fault that only it, or only it and t, detected (the candidates'
-  // simulation said it keeps them).
-  bool redetect(int u) {
+  // After u changed: its detections are those the search simulated it
+  // over (t's remaining essential faults and the faults the changes tried
+  // had to keep), each count following. A fault it may also detect is not
+  // counted for it: the counts say less than the vectors detect, never
+  // more, so every fault stays covered.
+  void take_detections(int u) {
     std::vector<int>& du = detected_by_[static_cast<std::size_t>(u)];
-    one_.assign(1, vectors_[static_cast<std::size_t>(u)]);
-    model_.set_vectors(one_);
-    work_left_ -= static_cast<double>(static_cast<std::size_t>(no_gate) + du.size() + remaining_.size());
-    group_.clear();
-    group_ids_.clear();
-    for (int f : du) {
-      if (model_.excited(faults_[static_cast<std::size_t>(f)])) {
-        group_.push_back(faults_[static_cast<std::size_t>(f)]);
-        group_ids_.push_back(f);
-      }
-      --times_[static_cast<std::size_t>(f)];
-    }
-    for (int f : remaining_)
-      if (model_.excited(faults_[static_cast<std::size_t>(f)])) {
-        group_.push_back(faults_[static_cast<std::size_t>(f)]);
-        group_ids_.push_back(f);
-      }
-    std::vector<int> now;
-    for (std::size_t b = 0; b < group_.size(); b += 64) {
-      const std::size_t n = std::min<std::size_t>(64, group_.size() - b);
-      for (word m = model_.detect_group(group_.data() + b, n); m != 0; m &= m - 1) {
-        const int f = group_ids_[b + static_cast<std::size_t>(std::countr_zero(m))];
-        now.push_back(f);
-        ++times_[static_cast<std::size_t>(f)];
-      }
-    }
-    std::sort(now.begin(), now.end());
-    bool kept_all = true;
-    for (int f : du) {
-      const int n = times_[static_cast<std::size_t>(f)];
-      kept_all = kept_all && n > 0 && !(n == 1 && in_t_[static_cast<std::size_t>(f)]);
-    }
-    du = std::move(now);
-    return kept_all;
+    for (int f : du) --times_[static_cast<std::size_t>(f)];
+    std::sort(best_detects_.begin(), best_detects_.end());
+    du = best_detects_;
+    for (int f : du) ++times_[static_cast<std::size_t>(f)];
   }
 
   atg_parallel_model& model_;
@@ -327,15 +309,65 @@ class take_over {
   std::vector<int> times_;
   std::vector<char> in_t_;
   std::vector<int> slot_;
-  std::vector<int> remaining_, checked_, needs_;
-  std::vector<std::size_t> need_begin_;
+  std::vector<int> remaining_, checked_;
+  std::vector<int> best_detects_;  // what the change chosen detects among checked_
   std::vector<std::pair<int, int>> cands_;  // (vector, input)
-  std::vector<std::string> strings_, one_;
+  std::vector<std::string> strings_;
   std::vector<word> masks_, mask_;
   std::size_t words_ = 0;
-  std::vector<atg_compaction_fault> group_;
-  std::vector<int> group_ids_;
 };
+
+// After a take-over that dropped vectors: each changed vector that stays
+// is added at the end of `vectors` with its detections, and the vector it
+// came from gets its first value back; `kept` becomes the kept vectors not
+// changed, in their order, then the added ones. Returns how many were not
+// changed.
+std::size_t add_changed(const std::vector<std::pair<int, std::string>>& changed, std::vector<std::string>& vectors,
+                        std::vector<std::vector<int>>& detected_by, std::vector<int>& kept) {
+  std::vector<int> ordered, added;
+  for (int v : kept) {
+    if (std::none_of(changed.begin(), changed.end(), [&](const auto& c) { return c.first == v; })) {
+      ordered.push_back(v);
+      continue;
+    }
+    added.push_back(static_cast<int>(vectors.size()));
+    std::string value = vectors[static_cast<std::size_t>(v)];
+    std::vector<int> detected = std::move(detected_by[static_cast<std::size_t>(v)]);
+    vectors.push_back(std::move(value));
+    detected_by.push_back(std::move(detected));
+  }
+  for (const auto& [v, value] : changed) vectors[static_cast<std::size_t>(v)] = value;
+  const std::size_t unchanged = ordered.size();
+  ordered.insert(ordered.end(), added.begin(), added.end());
+  kept = std::move(ordered);
+  return unchanged;
+}
+
+// Per fault, the position in `kept` of the first kept vector that detects
+// it. The detections of the first `unchanged` kept vectors are exact; a
+// changed vector's hold only the faults the take-over needed, so a fault
+// no unchanged kept vector detects is simulated over the changed ones.
+void first_detections(atg_parallel_model& model, const std::vector<std::string>& vectors,
+                      const std::vector<atg_compaction_fault>& faults, const std::vector<std::vector<int>>& detected_by,
+                      const std::vector<int>& kept, std::size_t unchanged, std::vector<int>& first) {
+  first.assign(faults.size(), -1);
+  for (std::size_t j = kept.size(); j-- > 0;)
+    for (int f : detected_by[static_cast<std::size_t>(kept[j])]) first[static_cast<std::size_t>(f)] = static_cast<int>(j);
+  if (unchanged == kept.size()) return;
+  std::vector<std::string> last;
+  for (std::size_t j = unchanged; j < kept.size(); ++j) last.push_back(vectors[static_cast<std::size_t>(kept[j])]);
+  model.set_vectors(last);
+  std::vector<word> mask;
+  for (std::size_t k = 0; k < faults.size(); ++k) {
+    if (first[k] >= 0 && static_cast<std::size_t>(first[k]) < unchanged) continue;
+    model.detections(faults[k], mask);
+    for (std::size_t w = 0; w < mask.size(); ++w)
+      if (mask[w] != 0) {
+        first[k] = static_cast<int>(unchanged + w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w])));
+        break;
+      }
+  }
+}
 
 }  // namespace
 
@@ -369,55 +401,14 @@ bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<at
   // A greedy cover is usually smaller; neither is always.
   std::vector<int> greedy = greedy_cover(detected_by, faults.size());
   if (greedy.size() < kept.size()) kept = std::move(greedy);
-  // The take-over, its work bounded by four times the detections' own
+  // The take-over, its work bounded by eight times the detections' own
   // and by 10^8 gate-vector and fault-vector pairs.
-  const double work = std::min(4.0 * static_cast<double>(static_cast<std::size_t>(no_gate) + faults.size()) *
+  const double work = std::min(8.0 * static_cast<double>(static_cast<std::size_t>(no_gate) + faults.size()) *
                                    static_cast<double>(vectors.size()),
                                1e8);
   take_over step(model, vectors, faults, detected_by, kept, work);
-  std::size_t unchanged = kept.size();
-  if (step.run()) {
-    // The changed vectors that stay are added after the others, which keep
-    // their values: the kept vectors that were not changed come first, in
-    // their order, then the changed ones.
-    std::vector<int> ordered, added;
-    for (int v : kept) {
-      const auto it = std::find_if(step.changed.begin(), step.changed.end(), [&](const auto& c) { return c.first == v; });
-      if (it == step.changed.end()) {
-        ordered.push_back(v);
-        continue;
-      }
-      added.push_back(static_cast<int>(vectors.size()));
-      std::string value = vectors[static_cast<std::size_t>(v)];
-      std::vector<int> detected = std::move(detected_by[static_cast<std::size_t>(v)]);
-      vectors.push_back(std::move(value));
-      detected_by.push_back(std::move(detected));
-    }
-    for (const auto& [v, value] : step.changed) vectors[static_cast<std::size_t>(v)] = value;
-    unchanged = ordered.size();
-    ordered.insert(ordered.end(), added.begin(), added.end());
-    kept = std::move(ordered);
-  }
-  first.assign(faults.size(), -1);
-  for (std::size_t j = kept.size(); j-- > 0;)
-    for (int f : detected_by[static_cast<std::size_t>(kept[j])]) first[static_cast<std::size_t>(f)] = static_cast<int>(j);
-  // A changed vector's detections hold only the faults the take-over
-  // needed: a fault no unchanged kept vector detects is simulated over
-  // the changed ones, to name the first that detects it.
-  if (unchanged < kept.size()) {
-    std::vector<std::string> last;
-    for (std::size_t j = unchanged; j < kept.size(); ++j) last.push_back(vectors[static_cast<std::size_t>(kept[j])]);
-    model.set_vectors(last);
-    for (std::size_t k = 0; k < faults.size(); ++k) {
-      if (static_cast<std::size_t>(first[k]) < unchanged) continue;
-      model.detections(faults[k], mask);
-      for (std::size_t w = 0; w < mask.size(); ++w)
-        if (mask[w] != 0) {
-          first[k] = static_cast<int>(unchanged + w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w])));
-          break;
-        }
-    }
-  }
+  const std::size_t unchanged = step.run() ? add_changed(step.changed, vectors, detected_by, kept) : kept.size();
+  first_detections(model, vectors, faults, detected_by, kept, unchanged, first);
   return true;
 }
 

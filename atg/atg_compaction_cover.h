@@ -20,7 +20,7 @@
 // each changed in an input or a few to the dropped one's values, take over
 // the faults only it detects without losing any fault only they detect
 // (the vectors with the fewest such faults tried first; the work bounded
-// by four times that of the detections and by 10^8 gate-vector and
+// by eight times that of the detections and by 10^8 gate-vector and
 // fault-vector pairs). A changed vector that stays is added at the end of
 // `vectors` (the vector it came from keeps its value). Returns the
 // indices of the vectors kept: those not changed in ascending order, then
