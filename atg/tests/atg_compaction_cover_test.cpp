@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "atg/atg_compaction_cover.h"
 #include "atg/atg_gate.h"
+#include "atg/tests/atg_gate_tables.h"
 #include "lib/xpt/xpt_prim.h"
 
 namespace {
@@ -38,21 +40,7 @@ class two_ands {
       ptrs_.push_back(&r);
     }
     fans_ = {{0, 1, 1}, {0, 2, 2}};
-    saved_ = {gate_buf, no_gate, no_comp, nbr_PI, nbr_PO, out_fans};
-    gate_buf = ptrs_.data();
-    no_gate = 7;
-    no_comp = 2;
-    nbr_PI = 4;
-    nbr_PO = 2;
-    out_fans = fans_.data();
-  }
-  ~two_ands() {
-    gate_buf = saved_.buf;
-    no_gate = saved_.gates;
-    no_comp = saved_.comps;
-    nbr_PI = saved_.pis;
-    nbr_PO = saved_.pos;
-    out_fans = saved_.fans;
+    tables_.emplace(ptrs_.data(), 7, 2, 4, fans_);
   }
   two_ands(const two_ands&) = delete;
   two_ands& operator=(const two_ands&) = delete;
@@ -72,17 +60,12 @@ class two_ands {
   }
 
  private:
-  struct globals {
-    atg_gate** buf;
-    int gates, comps, pis, pos;
-    atg_out_fan* fans;
-  };
   std::vector<atg_gate> recs_;
   std::vector<atg_gate*> ptrs_;
   std::vector<std::vector<int32_t>> fanin_, fanout_;
   std::vector<int32_t> out_net_;
   std::vector<atg_out_fan> fans_;
-  globals saved_;
+  std::optional<atg_test_gate_tables> tables_;  // last: put back first
 };
 
 const atg_parallel_fault z1_sa0{1, 1, 0, 1}, z2_sa0{2, 1, 0, 2}, a_sa1{1, 2, 1, 3};
