@@ -3,11 +3,13 @@
 // Every vector the generator simulates is recorded. After the fault loop
 // the vectors are fault-simulated again, 64 to a machine word, over the
 // faults the run detected, and a subset of them that still detects every
-// one of those faults is kept. In a circuit without state elements a
-// vector's detections do not depend on the vectors before it, so the kept
-// vectors detect every fault the run detected, in any order. The core's
-// detections are then taken back and the kept vectors applied again in
-// their original order, so the pattern file, the detected-fault list, the
+// one of those faults is kept (some changed in a few inputs to take over
+// the faults of vectors dropped, see atg_compaction_cover.h). In a
+// circuit without state elements a vector's detections do not depend on
+// the vectors before it, so the kept vectors detect every fault the run
+// detected, in any order. The core's detections are then taken back and
+// the kept vectors applied again in their original order (the changed
+// ones last), so the pattern file, the detected-fault list, the
 // coverage curve, the fault list and the reports all describe the kept
 // vectors only. Where the compaction applies, the fault loop's vectors are
 // not given to the fault simulation at all: each is simulated on the gate
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "atg/atg_compaction_cover.h"
 #include "atg/atg_parallel_model.h"
 
 // 1 (the default): the fault loop's vectors are compacted when the run
@@ -74,24 +77,6 @@ bool atg_compaction_good_machine_only();
 // vector through the fault simulation, each fault from the first vector
 // that detects it.
 void atg_settle_parallel_drops();
-
-// The kept vectors: `vectors` one character per primary input ('0' or
-// '1', position g - no_comp - 1 for input gate g), `faults` (element, pin,
-// stuck-at value, net) the faults to cover. Two covers are formed and the
-// smaller kept: passes in reverse order (each fault keeps its last
-// detecting vector) and forward, keeping a vector only when it detects a
-// fault no vector kept before it in the pass detects, repeated until they
-// drop nothing; and a greedy cover (the vector detecting the most faults
-// not yet covered first) without the vectors whose every fault another
-// chosen vector detects. Returns the ascending indices of the vectors
-// kept and, per fault, the position in `kept` of the first kept vector
-// that detects it; or false when the gate model is not one this simulation handles
-// (element types other than AND, NAND, OR, NOR, XOR, XNOR, INV, BUF; more
-// than one output; undriven inputs; supply gates; loops; a vector not
-// binary) or when a fault is detected by no vector.
-using atg_compaction_fault = atg_parallel_fault;
-bool atg_compaction_keep(const std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
-                         std::vector<int>& kept, std::vector<int>& first);
 
 // After the fault loop of a combinational run: keeps the vectors that
 // atg_compaction_keep chooses over the DETECTED faults, takes the

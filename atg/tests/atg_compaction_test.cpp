@@ -1,12 +1,14 @@
 // The compaction of kyp_atg's vectors on c432 and c880: the
 // compacted run writes fewer vectors, a subsequence of the uncompacted
 // run's in their order (atg_uncompacted_probe is kyp_atg without the
-// compaction); its fault statuses are those of the uncompacted run;
+// compaction) followed by the generated vectors it changed in a few inputs
+// to drop others; its fault statuses are those of the uncompacted run;
 // kyp_vozo replaying its .tvc detects exactly the faults it marks DETECTED,
 // each at the vector its .dct names; the coverage curve, the log and the
 // report count the written vectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -43,11 +45,24 @@ std::multiset<std::string> detections_of(const std::string& dct) {
   return out;
 }
 
-bool is_subsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+// How many of `part`'s first vectors are a subsequence of `whole`.
+size_t subsequence_length(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
   size_t k = 0;
   for (size_t i = 0; i < whole.size() && k < part.size(); ++i)
     if (whole[i] == part[k]) ++k;
-  return k == part.size();
+  return k;
+}
+
+// The fewest inputs in which `v` differs from a vector of `whole`.
+size_t distance_to(const std::string& v, const std::vector<std::string>& whole) {
+  size_t best = v.size();
+  for (const std::string& w : whole) {
+    if (w.size() != v.size()) continue;
+    size_t d = 0;
+    for (size_t i = 0; i < v.size(); ++i) d += v[i] != w[i] ? 1 : 0;
+    best = std::min(best, d);
+  }
+  return best;
 }
 
 // The replay's statuses against the run's: a fault is DETECTED in both or
@@ -82,7 +97,15 @@ TEST_F(AtgCompaction, KeptVectorsDetectEveryFaultTheUncompactedRunDetects) {
     const std::vector<std::string> kept = vectors_of(kyp::test::read_file(dir / (m + ".tvc")));
     EXPECT_LT(kept.size(), all.size());
     EXPECT_GT(kept.size(), 0u);
-    EXPECT_TRUE(is_subsequence(kept, all)) << "the kept vectors are not in their generated order";
+    // The generated vectors kept, in their order; then the changed ones,
+    // each a generated vector with a few of its inputs changed.
+    const size_t generated = subsequence_length(kept, all);
+    EXPECT_GT(generated, kept.size() / 2) << "the kept vectors are not in their generated order";
+    for (size_t j = generated; j < kept.size(); ++j) {
+      const size_t d = distance_to(kept[j], all);
+      EXPECT_GT(d, 0u) << kept[j];
+      EXPECT_LE(d * 4, kept[j].size()) << kept[j] << " is not a generated vector changed in a few inputs";
+    }
     const std::string k = std::to_string(kept.size());
     EXPECT_NE(run.out.find("Compaction: " + k + " of " + std::to_string(all.size()) + " vectors kept"),
               std::string::npos);

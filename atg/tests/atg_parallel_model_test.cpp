@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "atg/atg_gate.h"
 #include "atg/atg_parallel_model.h"
+#include "atg/tests/atg_gate_tables.h"
 #include "lib/xpt/xpt_prim.h"
 
 namespace {
@@ -66,21 +68,7 @@ class random_circuit {
     // the outputs.
     outputs_ = {n_, n_ - 3, n_ / 2, n_ / 3, n_ + 1};
     for (int g : outputs_) fans_.push_back({0, g, g <= n_ ? g : 0});
-    saved_ = {gate_buf, no_gate, no_comp, nbr_PI, nbr_PO, out_fans};
-    gate_buf = ptrs_.data();
-    no_gate = total;
-    no_comp = n_;
-    nbr_PI = m_;
-    nbr_PO = static_cast<int>(fans_.size());
-    out_fans = fans_.data();
-  }
-  ~random_circuit() {
-    gate_buf = saved_.buf;
-    no_gate = saved_.gates;
-    no_comp = saved_.comps;
-    nbr_PI = saved_.pis;
-    nbr_PO = saved_.pos;
-    out_fans = saved_.fans;
+    tables_.emplace(ptrs_.data(), total, n_, m_, fans_);
   }
   random_circuit(const random_circuit&) = delete;
   random_circuit& operator=(const random_circuit&) = delete;
@@ -121,11 +109,6 @@ class random_circuit {
   }
 
  private:
-  struct globals {
-    atg_gate** buf;
-    int gates, comps, pis, pos;
-    atg_out_fan* fans;
-  };
   int n_, m_;
   std::vector<atg_gate> recs_;
   std::vector<atg_gate*> ptrs_;
@@ -133,7 +116,7 @@ class random_circuit {
   std::vector<int32_t> out_net_;
   std::vector<int> outputs_;
   std::vector<atg_out_fan> fans_;
-  globals saved_;
+  std::optional<atg_test_gate_tables> tables_;  // last: put back first
 };
 
 std::vector<std::string> random_vectors(unsigned seed, int count, int inputs) {
