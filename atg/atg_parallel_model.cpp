@@ -15,7 +15,8 @@ namespace {
 
 using word = atg_parallel_model::word;
 
-bool supported(const atg_gate* r) {
+bool supported(const atg_gate* r, bool cut_flip_flops) {
+  if (cut_flip_flops && r->type == DFF1) return r->no_outputs == 1 && r->out_nets != nullptr;
   switch (r->type) {
     case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
     case INV: case BUF: case BUFF: case DEL:
@@ -57,11 +58,21 @@ word evaluate(int type, const word* in, int n) {
 
 }  // namespace
 
-bool atg_parallel_model::build() {
-  if (no_gate != no_comp + nbr_PI + 1 || gate_buf == nullptr) return false;  // supply gates
+bool atg_parallel_model::build(bool cut_flip_flops) {
+  if (gate_buf == nullptr || (no_gate != no_comp + nbr_PI + 1 && !cut_flip_flops)) return false;  // supply gates
   const std::size_t gates = static_cast<std::size_t>(no_gate);
   for (int g = 1; g <= no_comp; ++g)
-    if (!supported(gate_buf[g])) return false;
+    if (!supported(gate_buf[g], cut_flip_flops)) return false;
+  cut_.assign(gates, 0);
+  cut_gates_.clear();
+  supply1_.clear();
+  for (int g = 1; g <= no_comp && cut_flip_flops; ++g)
+    if (gate_buf[g]->type == DFF1) {
+      cut_[static_cast<std::size_t>(g)] = 1;
+      cut_gates_.push_back(g);
+    }
+  for (int g = no_comp + nbr_PI + 1; g < no_gate; ++g)
+    if (is_supply1_gate_num(g)) supply1_.push_back(g);
   // The implication's topological order (empty with a loop); every gate
   // here has its inputs driven, so any such order evaluates it after them.
   order_ = atg_implier_order();
@@ -70,7 +81,7 @@ bool atg_parallel_model::build() {
   int levels = 1;
   for (std::size_t k = 0; k < order_.size(); ++k) {
     const int g = order_[k];
-    if (g < 1 || g > no_comp) continue;
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
     int l = 0;
     for (int i = 0; i < gate_buf[g]->no_fanin; ++i) l = std::max(l, level_[static_cast<std::size_t>(gate_buf[g]->fanin[i])] + 1);
     level_[static_cast<std::size_t>(g)] = l;
@@ -83,6 +94,13 @@ bool atg_parallel_model::build() {
     if (gate_buf[g]->out_nets[0] != out_fans[k].net) return false;
     drives_output_[static_cast<std::size_t>(g)] = 1;
   }
+  // A flip-flop's pins are observed: what reaches them is captured (or
+  // sets, clears or clocks the cell) and scanned out.
+  for (int g : cut_gates_)
+    for (int i = 0; i < gate_buf[g]->no_fanin; ++i) {
+      const int d = gate_buf[g]->fanin[i];
+      if (d >= 1 && d <= no_comp) drives_output_[static_cast<std::size_t>(d)] = 1;
+    }
   // Per gate, the gate nearest to it that every path from it to a
   // primary output passes (kOutputs when the paths meet only there,
   // kNowhere when none reaches a primary output), from the outputs back:
@@ -94,12 +112,12 @@ bool atg_parallel_model::build() {
   dominator_.assign(gates, kNowhere);
   for (std::size_t k = order_.size(); k-- > 0;) {
     const int g = order_[k];
-    if (g < 1 || g > no_comp) continue;
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
     int d = drives_output_[static_cast<std::size_t>(g)] ? kOutputs : kNowhere;
     const atg_gate* r = gate_buf[g];
     for (int i = 0; i < r->no_fanout; ++i) {
       int f = r->fanout[i];
-      if (dominator_[static_cast<std::size_t>(f)] == kNowhere) continue;
+      if (cut_[static_cast<std::size_t>(f)] || dominator_[static_cast<std::size_t>(f)] == kNowhere) continue;
       if (d == kNowhere) {
         d = f;
         continue;
@@ -133,6 +151,7 @@ bool atg_parallel_model::build() {
 
 bool atg_parallel_model::fits(const atg_parallel_fault& f) const {
   if (f.element < 1 || f.element > no_comp || (f.stuck_at != 0 && f.stuck_at != 1)) return false;
+  if (cut_[static_cast<std::size_t>(f.element)]) return false;
   const atg_gate* site = gate_buf[f.element];
   const int input = f.pin - 2;
   return f.pin == 1 ? site->out_nets[0] == f.net : input >= 0 && input < site->no_fanin && site->in_nets[input] == f.net;
@@ -143,22 +162,26 @@ bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   words_ = (n_ + 63) / 64;
   ++vectors_set_;
   good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
+  const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
   for (std::size_t v = 0; v < n_; ++v) {
-    if (vectors[v].size() < static_cast<std::size_t>(nbr_PI)) {
+    if (vectors[v].size() < length) {
       n_ = words_ = 0;
       return false;
     }
-    for (int i = 0; i < nbr_PI; ++i) {
-      const char c = vectors[v][static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = vectors[v][i];
       if (c != '0' && c != '1') {
         n_ = words_ = 0;  // no vector set
         return false;
       }
-      if (c == '1') good(no_comp + 1 + i, v / 64) |= word{1} << (v % 64);
+      const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
+                                                          : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
+      if (c == '1') good(g, v / 64) |= word{1} << (v % 64);
     }
+    for (int g : supply1_) good(g, v / 64) |= word{1} << (v % 64);
   }
   for (int g : order_) {
-    if (g < 1 || g > no_comp) continue;
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
     const atg_gate* r = gate_buf[g];
     for (std::size_t w = 0; w < words_; ++w)
       good(g, w) = evaluate_with(r->type, r->no_fanin, [&](int i) { return good(r->fanin[i], w); });
@@ -194,7 +217,8 @@ void atg_parallel_model::spread(Differs differs) {
       if (!differs(g)) continue;
       stamp_[static_cast<std::size_t>(g)] = now_;
       const atg_gate* r = gate_buf[g];
-      for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
+      for (int i = 0; i < r->no_fanout; ++i)
+        if (!cut_[static_cast<std::size_t>(r->fanout[i])]) queue(r->fanout[i]);
     }
     bucket.clear();
   }

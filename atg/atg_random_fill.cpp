@@ -1,5 +1,6 @@
 // Random bits and the genetic vector fill (see atg_random_fill.h).
 #include "atg/atg_random_fill.h"
+#include "atg/atg_scan_filter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -166,8 +167,13 @@ void atg_fault_controller() {
     gen_init_pending = false;
     GenInit();
   }
-  if (atg_parallel_drops()) atg_parallel_drop_vector();
-  else fault_controller(atg_compaction_good_machine_only());
+  if (atg_parallel_drops()) {
+    atg_parallel_drop_vector();
+  } else {
+    atg_scan_filter_before();
+    fault_controller(atg_compaction_good_machine_only());
+    atg_scan_filter_after();
+  }
   GenBreedStep();
 }
 
