@@ -189,6 +189,54 @@ bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   return true;
 }
 
+long atg_parallel_model::change_vector(const std::string& v) {
+  const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
+  if (n_ != 1 || words_ != 1) return set_vectors({v}) ? static_cast<long>(length) : -1;
+  if (v.size() < length) {
+    n_ = words_ = 0;
+    return -1;
+  }
+  ++vectors_set_;
+  ++now_;
+  long changed = 0;
+  auto changes = [&](int g) {
+    const atg_gate* r = gate_buf[g];
+    bool read = false;
+    for (int i = 0; i < r->no_fanout; ++i)
+      if (!cut_[static_cast<std::size_t>(r->fanout[i])]) {
+        queue(r->fanout[i]);
+        read = true;
+      }
+    if (read) ++changed;
+  };
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = v[i];
+    if (c != '0' && c != '1') {
+      n_ = words_ = 0;
+      for (std::vector<int>& bucket : buckets_) bucket.clear();
+      lowest_ = buckets_.size();
+      highest_ = 0;
+      return -1;
+    }
+    const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
+                                                        : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
+    word& x = good_[static_cast<std::size_t>(g)];
+    if ((x & 1) == static_cast<word>(c - '0')) continue;
+    x = static_cast<word>(c - '0');
+    changes(g);
+  }
+  spread([&](int g) {
+    const atg_gate* r = gate_buf[g];
+    const word x = evaluate_with(r->type, r->no_fanin, [&](int i) { return good_[static_cast<std::size_t>(r->fanin[i])]; });
+    word& old = good_[static_cast<std::size_t>(g)];
+    if (((x ^ old) & 1) == 0) return false;
+    old = x;
+    ++changed;
+    return true;
+  });
+  return changed;
+}
+
 int atg_parallel_model::net_value(int net) const {
   if (n_ != 1 || net < 0 || static_cast<std::size_t>(net) >= net_gate_.size() || net_gate_[static_cast<std::size_t>(net)] == 0)
     return 2;

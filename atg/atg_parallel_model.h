@@ -46,6 +46,13 @@ class atg_parallel_model {
   // v / 64); false for a vector that is short or not binary.
   bool set_vectors(const std::vector<std::string>& vectors);
 
+  // With one vector set: sets `v` (as set_vectors would, one vector)
+  // instead, evaluating only the gates its changed inputs reach. Returns
+  // the number of gates whose value changed, inputs and flip-flops read
+  // only by flip-flops left out; -1 (no vector set) for a vector that is
+  // short or not binary.
+  long change_vector(const std::string& v);
+
   // With one vector set: the value (0 or 1) of the net a gate or primary
   // input drives; 2 for any other net or when no vector is set.
   int net_value(int net) const;
@@ -65,6 +72,14 @@ class atg_parallel_model {
   // gate's output the value opposite to the good one; a fault that does
   // not is not detected by the vector.
   bool excited(const atg_parallel_fault& f) { return (flips(f, 0) & 1) != 0; }
+
+  // With one vector set: whether flipping gate g's output changes a
+  // primary output (or, with cut flip-flops, a flip-flop pin); found once
+  // per gate and vector.
+  bool flip_observed(int g) {
+    observe(g);
+    return (observed_[static_cast<std::size_t>(g) * words_] & 1) != 0;
+  }
 
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the

@@ -32,8 +32,6 @@ int atg_scan_filter_enabled = 1;
 
 namespace {
 
-using word = atg_parallel_model::word;
-
 // Pin positions of a D flip-flop's fan-in in the gate model.
 constexpr int kD = 0, kCK = 1, kSET = 2, kCLR = 3;
 
@@ -46,15 +44,17 @@ struct scan_filter {
   std::vector<char> dormant;               // per fault
   std::vector<uint8_t> saved;              // a dormant fault's status
   std::vector<std::size_t> sleeping;       // the dormant faults
+  std::vector<std::size_t> pool;           // the faults still simulated, dormant or not
   std::vector<int> position;               // per gate: its place among the cut flip-flops, or -1
   const pin_cond* loading = nullptr;       // the scan-in being applied
   std::vector<char> supply;                // the input vector's supply positions
   std::string frame;                       // primary inputs, then the flip-flops' values
   std::string after;                       // the values once the application has settled
   std::vector<char> reached;               // per fault: the application's frames reach a pin
-  std::vector<std::size_t> picked;         // the faults of one frame's groups
-  std::vector<atg_parallel_fault> group;
   bool checking = false;                   // the application's frames are to be compared
+  // The gates the first frame changed: none, and the dormant faults (each
+  // found unreached in the model's frame before) are unreached again.
+  long first_changes = -1;
 };
 scan_filter filter;
 
@@ -92,6 +92,7 @@ void decide() {
       filter.origins.push_back(&o);
     }
   filter.dormant.assign(filter.faults.size(), 0);
+  for (std::size_t i = 0; i < filter.faults.size(); ++i) filter.pool.push_back(i);
   filter.saved.assign(filter.faults.size(), 0);
   filter.reached.assign(filter.faults.size(), 0);
   filter.active = !filter.faults.empty();
@@ -114,17 +115,11 @@ void wake_all() {
 // Marks in `reached` the candidates whose effect the present frame carries
 // to a primary output or a flip-flop pin.
 void mark_reached(const std::vector<std::size_t>& candidates) {
-  filter.picked.clear();
-  filter.group.clear();
+  // A fault on a pin of gate g changes the faulty machine only where it
+  // flips g's output: its effect reaches what a flip of g reaches.
   for (std::size_t i : candidates) {
     if (filter.reached[i] || !filter.model.excited(filter.faults[i])) continue;
-    filter.picked.push_back(i);
-    filter.group.push_back(filter.faults[i]);
-  }
-  for (std::size_t b = 0; b < filter.group.size(); b += 64) {
-    const std::size_t n = std::min<std::size_t>(64, filter.group.size() - b);
-    for (word m = filter.model.detect_group(filter.group.data() + b, n); m != 0; m &= m - 1)
-      filter.reached[filter.picked[b + static_cast<std::size_t>(std::countr_zero(m))]] = 1;
+    if (filter.model.flip_observed(filter.faults[i].element)) filter.reached[i] = 1;
   }
 }
 
@@ -166,7 +161,8 @@ bool frames(std::vector<std::string>& out) {
   for (char c : f)
     if (c != '0' && c != '1') return false;
   out.assign(1, f);
-  if (!filter.model.set_vectors(out)) return false;
+  filter.first_changes = filter.model.change_vector(f);
+  if (filter.first_changes < 0) return false;
   std::string next = f;
   bool captured = false;
   for (int k = 0; k < cells; ++k) {
@@ -200,7 +196,7 @@ bool settled_as_assumed() {
 }
 
 std::vector<std::string> frame_list;
-std::vector<std::size_t> candidates;
+std::vector<std::size_t> still;
 
 }  // namespace
 
@@ -216,9 +212,13 @@ void atg_scan_filter_before() {
   // is dormant no more.
   std::size_t kept = 0;
   for (std::size_t i : filter.sleeping) {
-    filter.saved[i] = static_cast<uint8_t>(filter.origins[i]->status);
-    if (sim_fault_is_simulated(filter.saved[i])) filter.sleeping[kept++] = i;
-    else filter.dormant[i] = 0;
+    const int s = filter.origins[i]->status;
+    if (sim_fault_is_simulated(s)) {
+      filter.saved[i] = static_cast<uint8_t>(s);
+      filter.sleeping[kept++] = i;
+    } else {
+      filter.dormant[i] = 0;
+    }
   }
   filter.sleeping.resize(kept);
   if (!frames(frame_list)) {
@@ -231,38 +231,46 @@ void atg_scan_filter_before() {
   filter.checking = true;
   // The candidates: at a scan-in every fault still simulated (the load
   // leaves no effect in a cell); else the dormant ones.
-  candidates.clear();
   if (scan_in) {
-    for (std::size_t i = 0; i < filter.faults.size(); ++i) {
-        if (filter.dormant[i] || sim_fault_is_simulated(filter.origins[i]->status)) candidates.push_back(i);
-    }
-  } else {
-    candidates = filter.sleeping;
+    std::size_t n = 0;
+    for (std::size_t i : filter.pool)
+      if (filter.dormant[i] || sim_fault_is_simulated(filter.origins[i]->status)) filter.pool[n++] = i;
+    filter.pool.resize(n);
   }
+  const std::vector<std::size_t>& candidates = scan_in ? filter.pool : filter.sleeping;
   for (std::size_t i : candidates) filter.reached[i] = 0;
   for (std::size_t k = 0; k < frame_list.size(); ++k) {
-    if (k > 0) filter.model.set_vectors({frame_list[k]});  // binary as the first
+    if (k > 0) filter.model.change_vector(frame_list[k]);  // binary as the first
+    if (k == 0 && !scan_in && filter.first_changes == 0) continue;
     mark_reached(candidates);
   }
-  bool slept = false;
-  std::vector<std::size_t> still;
+  // A fault unreached with effects in the fault simulation is made dormant
+  // only with enough others to make the sweep of every fault's effects
+  // (the garbage collection) worth it; until then it stays simulated.
+  std::size_t with_effects = 0;
+  if (scan_in)
+    for (std::size_t i : candidates)
+      with_effects += !filter.reached[i] && !filter.dormant[i] && filter.origins[i]->fe_count != 0 ? 1 : 0;
+  const bool sweep = with_effects >= std::max<std::size_t>(64, candidates.size() / 32);
+  still.clear();
   for (std::size_t i : candidates) {
     if (filter.reached[i]) {
       if (filter.dormant[i]) wake(i);
       continue;
     }
     if (!filter.dormant[i]) {
+      if (filter.origins[i]->fe_count != 0 && !sweep) continue;
       filter.dormant[i] = 1;
       filter.saved[i] = static_cast<uint8_t>(filter.origins[i]->status);
-      slept = true;
     }
     still.push_back(i);
   }
-  filter.sleeping = std::move(still);
+  const bool slept = sweep && with_effects > 0;
+  filter.sleeping.swap(still);
   for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
   if (slept) {
-    // The faults just made dormant lose their effects before the load's
-    // events are simulated.
+    // The faults just made dormant with effects lose them before the
+    // load's events are simulated.
     sim_reset_garbage_memory();
     vozo_garbage_collection();
   }
