@@ -122,6 +122,17 @@ class atg_parallel_model {
     word stuck;
   };
 
+  // Gate g's output word, `in(d)` the word of the gate d driving an input.
+  template <class In>
+  word eval_gate(int g, In in) const;
+
+  // The structure in flat arrays (read on every evaluation): per gate its
+  // type, its inputs' drivers ins_[in_begin_[g] .. in_begin_[g + 1]) and
+  // its readers outs_[out_begin_[g] .. out_begin_[g + 1]), cut flip-flops
+  // left out.
+  std::vector<int16_t> type_;
+  std::vector<uint32_t> in_begin_, out_begin_;
+  std::vector<int32_t> ins_, outs_;
   std::vector<int> order_, level_;
   std::vector<int> net_gate_;  // per net, the gate or input driving it (0: none)
   std::vector<char> drives_output_;

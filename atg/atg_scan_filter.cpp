@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,11 @@ void atg_scan_filter_before() {
     still.push_back(i);
   }
   const bool slept = sweep && with_effects > 0;
+  if (scan_in && std::getenv("KYP_FILTER_TRACE") != nullptr) {
+    std::size_t woke = 0;
+    for (std::size_t i : candidates) woke += filter.reached[i] ? 1 : 0;
+    std::fprintf(stderr, "trace v=%d pool=%zu reached=%zu effects=%zu sleeping_before=%zu\n", vector_count, candidates.size(), woke, with_effects, filter.sleeping.size());
+  }
   filter.sleeping.swap(still);
   for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
   if (slept) {
