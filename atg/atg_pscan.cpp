@@ -2,7 +2,6 @@
 #include "atg/atg_pscan.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "atg/atg_conflicts.h"
@@ -536,7 +535,6 @@ void random_scan() {
     }
   }
   delete[] save;
-  if (std::getenv("KYP_FILTER_RANDOM_ONLY") != nullptr) atg_scan_filter_wake_all();
   std::fputs("\n...finished with random vectors.\n\n", stdout);
   print_fault_coverage();
 }

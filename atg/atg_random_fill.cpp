@@ -1,6 +1,5 @@
 // Random bits and the genetic vector fill (see atg_random_fill.h).
 #include "atg/atg_random_fill.h"
-#include "atg/atg_scan_filter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "atg/atg_compaction.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_scan_filter.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_run_vozo.h"

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,6 @@
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-
-int atg_scan_filter_enabled = 1;
 
 namespace {
 
@@ -68,7 +65,7 @@ int kernel_bit(int net) {
 
 void decide() {
   filter.decided = true;
-  if (!atg_scan_filter_enabled || !scan_flag || ff_count <= 0 || !fault_sim_flag || detection_threshold != 1) return;
+  if (!scan_flag || ff_count <= 0 || !fault_sim_flag || detection_threshold != 1) return;
   if (pscan_struct.scan_element_count != ff_count || timeplate_forces_clock || implicit_clock_flag ||
       tri_state_POs != nullptr)
     return;
@@ -267,11 +264,6 @@ void atg_scan_filter_before() {
     still.push_back(i);
   }
   const bool slept = sweep && with_effects > 0;
-  if (scan_in && std::getenv("KYP_FILTER_TRACE") != nullptr) {
-    std::size_t woke = 0;
-    for (std::size_t i : candidates) woke += filter.reached[i] ? 1 : 0;
-    std::fprintf(stderr, "trace v=%d pool=%zu reached=%zu effects=%zu sleeping_before=%zu\n", vector_count, candidates.size(), woke, with_effects, filter.sleeping.size());
-  }
   filter.sleeping.swap(still);
   for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
   if (slept) {
@@ -295,8 +287,16 @@ void atg_scan_filter_after() {
   filter.checking = false;
 }
 
-void atg_scan_filter_wake_all() {
+void atg_scan_filter_wake_all(bool rebuild) {
   if (!filter.active) return;
-  wake_all();
+  if (rebuild) {
+    wake_all();
+  } else {
+    for (std::size_t i : filter.sleeping) {
+      if (filter.origins[i]->status == SUSPENDED) filter.origins[i]->status = filter.saved[i];
+      filter.dormant[i] = 0;
+    }
+    filter.sleeping.clear();
+  }
   filter.active = false;
 }

@@ -27,10 +27,6 @@
 
 struct pin_cond;
 
-// 1 (the default): the filter is used where it applies. A probe clears it
-// to obtain the run with every fault simulated.
-extern int atg_scan_filter_enabled;
-
 // Called by the scan-in just before its application: `list` holds every
 // scan cell's new value (completed, in chain order).
 void atg_scan_filter_scan_in(const pin_cond* list);
@@ -43,6 +39,8 @@ void atg_scan_filter_before();
 void atg_scan_filter_after();
 
 // Rebuilds every dormant fault and ends the filter: for the fault
-// simulation's applications that do not pass atg_fault_controller (the
-// commands, a conflict repair).
-void atg_scan_filter_wake_all();
+// simulation's applications that do not pass atg_fault_controller (a
+// vector file's vectors) and the end of run, which may stop a run inside
+// an application. Without `rebuild` (memory exhausted: no event can be
+// made) each dormant fault only takes its status back.
+void atg_scan_filter_wake_all(bool rebuild = true);
