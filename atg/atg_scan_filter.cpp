@@ -96,13 +96,19 @@ void decide() {
   filter.active = !filter.faults.empty();
 }
 
-// Rebuilds dormant fault i from the good machine, with its own status.
+// Rebuilds dormant fault i from the good machine (when it is still
+// simulated), with its own status.
 void wake(std::size_t i) {
   fault_origin& o = *filter.origins[i];
   filter.dormant[i] = 0;
-  o.status = SUSPENDED;
-  sim_activate_fault_origin(o.id);
-  o.status = filter.saved[i];
+  // Outside an application the status is the generator's, which may have
+  // given the fault its verdict since.
+  const int status = o.status == SUSPENDED ? filter.saved[i] : o.status;
+  if (sim_fault_is_simulated(status)) {
+    o.status = SUSPENDED;
+    sim_activate_fault_origin(o.id);
+  }
+  o.status = status;
 }
 
 void wake_all() {
