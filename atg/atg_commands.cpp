@@ -11,6 +11,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
+#include "atg/atg_scan_filter.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
 #include "atg/atg_terminate.h"
@@ -145,6 +146,7 @@ void simulate_vector_file() {
   if (vector_file != nullptr && sim_stop_flag == 0) {
     vector_file_end_met = 0;
     reading_vector_file = 1;
+    atg_scan_filter_wake_all();  // the file's vectors are not judged by the filter
     fault_controller();
     std::printf("\n...finished with vectors from '%s' file.\n\n", name.c_str());
     vector_file_end_met = 1;

@@ -120,3 +120,17 @@ char atg_cut_verdict(char code) {
   DOUBTFUL = 1;
   return 'U';
 }
+
+bool atg_cut_redundant_first() {
+  if (!scan_flag || !cut_verdict_applies()) return false;
+  const bool found = search_cut_circuit();
+  if (found || !search_was_complete()) {
+    FAIL = GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
+    DOUBTFUL = 0;
+    return false;
+  }
+  std::fputs("   No test with the flip-flops scanned: redundant.\n", stdout);
+  DOUBTFUL = 0;
+  GAVE_UP_B = GAVE_UP_F = 0;
+  return true;
+}

@@ -24,3 +24,13 @@
 //   (ATG_WONT) when the cut circuit has a test or its search stopped.
 // Prints one line with the cut circuit's answer. Called by the fault loop.
 char atg_cut_verdict(char code);
+
+// With full scan, before the sequential search of the current target:
+// true when the complete search on the cut circuit finds no test (the
+// fault is redundant; the verdict's line is printed, DOUBTFUL and the
+// give-up flags left clear, as atg_cut_verdict leaves them for a
+// redundant fault), so that the fault loop files it without searching over
+// time frames, which could not find a test either. False, with nothing of
+// the search kept, when the cut circuit cannot judge the fault, a test
+// exists or the search stopped at a limit.
+bool atg_cut_redundant_first();

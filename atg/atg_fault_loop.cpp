@@ -289,6 +289,24 @@ void scontrol() {
   } while (total_faults_detected < sig_faults);
 }
 
+namespace {
+
+// The cut circuit's redundancy check before the sequential search
+// (atg_cut_redundant_first) pays where most targets are redundant: it is
+// made while at least a third of the checks made found the target
+// redundant (always for the first 16), else for every 16th target only.
+bool redundant_first() {
+  static int tries = 0, hits = 0, passed = 0;
+  if (tries >= 16 && hits * 3 < tries && ++passed % 16 != 0) return false;
+  ensure_backup_vec();
+  ++tries;
+  if (!atg_cut_redundant_first()) return false;
+  ++hits;
+  return true;
+}
+
+}  // namespace
+
 void call_process_fault() {
   fault_origin& fo = target_origin();
   faulty_gate = cur_flt_el_num;
@@ -319,6 +337,10 @@ void call_process_fault() {
     Dirad_with_forward_retry(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
     post_process_fault(0, 0);
   } else {
+    if (redundant_first()) {
+      termination_code = 'U';
+      return;
+    }
     comp_drivability();
   }
   if (xpt_cpu_time_coarse() - begin_cpu_time > cpu_limit) {

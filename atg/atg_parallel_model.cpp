@@ -15,7 +15,8 @@ namespace {
 
 using word = atg_parallel_model::word;
 
-bool supported(const atg_gate* r) {
+bool supported(const atg_gate* r, bool cut_flip_flops) {
+  if (cut_flip_flops && r->type == DFF1) return r->no_outputs == 1 && r->out_nets != nullptr;
   switch (r->type) {
     case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
     case INV: case BUF: case BUFF: case DEL:
@@ -57,11 +58,44 @@ word evaluate(int type, const word* in, int n) {
 
 }  // namespace
 
-bool atg_parallel_model::build() {
-  if (no_gate != no_comp + nbr_PI + 1 || gate_buf == nullptr) return false;  // supply gates
+template <class In>
+[[gnu::always_inline]] inline atg_parallel_model::word atg_parallel_model::eval_gate(int g, In in) const {
+  const std::size_t ug = static_cast<std::size_t>(g);
+  const int32_t* d = ins_.data() + in_begin_[ug];
+  return evaluate_with(type_[ug], static_cast<int>(in_begin_[ug + 1] - in_begin_[ug]), [&](int i) { return in(d[i]); });
+}
+
+bool atg_parallel_model::build(bool cut_flip_flops) {
+  if (gate_buf == nullptr || (no_gate != no_comp + nbr_PI + 1 && !cut_flip_flops)) return false;  // supply gates
   const std::size_t gates = static_cast<std::size_t>(no_gate);
   for (int g = 1; g <= no_comp; ++g)
-    if (!supported(gate_buf[g])) return false;
+    if (!supported(gate_buf[g], cut_flip_flops)) return false;
+  cut_.assign(gates, 0);
+  cut_gates_.clear();
+  supply1_.clear();
+  for (int g = 1; g <= no_comp && cut_flip_flops; ++g)
+    if (gate_buf[g]->type == DFF1) {
+      cut_[static_cast<std::size_t>(g)] = 1;
+      cut_gates_.push_back(g);
+    }
+  for (int g = no_comp + nbr_PI + 1; g < no_gate; ++g)
+    if (is_supply1_gate_num(g)) supply1_.push_back(g);
+  type_.assign(gates, 0);
+  in_begin_.assign(gates + 1, 0);
+  out_begin_.assign(gates + 1, 0);
+  ins_.clear();
+  outs_.clear();
+  for (std::size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = gate_buf[g];
+    type_[g] = r->type;
+    in_begin_[g] = static_cast<uint32_t>(ins_.size());
+    out_begin_[g] = static_cast<uint32_t>(outs_.size());
+    if (g >= 1 && g <= static_cast<std::size_t>(no_comp) && !cut_[g]) ins_.insert(ins_.end(), r->fanin, r->fanin + r->no_fanin);
+    for (int i = 0; i < r->no_fanout; ++i)
+      if (!cut_[static_cast<std::size_t>(r->fanout[i])]) outs_.push_back(r->fanout[i]);
+  }
+  in_begin_[gates] = static_cast<uint32_t>(ins_.size());
+  out_begin_[gates] = static_cast<uint32_t>(outs_.size());
   // The implication's topological order (empty with a loop); every gate
   // here has its inputs driven, so any such order evaluates it after them.
   order_ = atg_implier_order();
@@ -70,7 +104,7 @@ bool atg_parallel_model::build() {
   int levels = 1;
   for (std::size_t k = 0; k < order_.size(); ++k) {
     const int g = order_[k];
-    if (g < 1 || g > no_comp) continue;
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
     int l = 0;
     for (int i = 0; i < gate_buf[g]->no_fanin; ++i) l = std::max(l, level_[static_cast<std::size_t>(gate_buf[g]->fanin[i])] + 1);
     level_[static_cast<std::size_t>(g)] = l;
@@ -83,6 +117,13 @@ bool atg_parallel_model::build() {
     if (gate_buf[g]->out_nets[0] != out_fans[k].net) return false;
     drives_output_[static_cast<std::size_t>(g)] = 1;
   }
+  // A flip-flop's pins are observed: what reaches them is captured (or
+  // sets, clears or clocks the cell) and scanned out.
+  for (int g : cut_gates_)
+    for (int i = 0; i < gate_buf[g]->no_fanin; ++i) {
+      const int d = gate_buf[g]->fanin[i];
+      if (d >= 1 && d <= no_comp) drives_output_[static_cast<std::size_t>(d)] = 1;
+    }
   // Per gate, the gate nearest to it that every path from it to a
   // primary output passes (kOutputs when the paths meet only there,
   // kNowhere when none reaches a primary output), from the outputs back:
@@ -94,12 +135,12 @@ bool atg_parallel_model::build() {
   dominator_.assign(gates, kNowhere);
   for (std::size_t k = order_.size(); k-- > 0;) {
     const int g = order_[k];
-    if (g < 1 || g > no_comp) continue;
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
     int d = drives_output_[static_cast<std::size_t>(g)] ? kOutputs : kNowhere;
     const atg_gate* r = gate_buf[g];
     for (int i = 0; i < r->no_fanout; ++i) {
       int f = r->fanout[i];
-      if (dominator_[static_cast<std::size_t>(f)] == kNowhere) continue;
+      if (cut_[static_cast<std::size_t>(f)] || dominator_[static_cast<std::size_t>(f)] == kNowhere) continue;
       if (d == kNowhere) {
         d = f;
         continue;
@@ -133,6 +174,7 @@ bool atg_parallel_model::build() {
 
 bool atg_parallel_model::fits(const atg_parallel_fault& f) const {
   if (f.element < 1 || f.element > no_comp || (f.stuck_at != 0 && f.stuck_at != 1)) return false;
+  if (cut_[static_cast<std::size_t>(f.element)]) return false;
   const atg_gate* site = gate_buf[f.element];
   const int input = f.pin - 2;
   return f.pin == 1 ? site->out_nets[0] == f.net : input >= 0 && input < site->no_fanin && site->in_nets[input] == f.net;
@@ -143,27 +185,71 @@ bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   words_ = (n_ + 63) / 64;
   ++vectors_set_;
   good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
+  const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
   for (std::size_t v = 0; v < n_; ++v) {
-    if (vectors[v].size() < static_cast<std::size_t>(nbr_PI)) {
+    if (vectors[v].size() < length) {
       n_ = words_ = 0;
       return false;
     }
-    for (int i = 0; i < nbr_PI; ++i) {
-      const char c = vectors[v][static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = vectors[v][i];
       if (c != '0' && c != '1') {
         n_ = words_ = 0;  // no vector set
         return false;
       }
-      if (c == '1') good(no_comp + 1 + i, v / 64) |= word{1} << (v % 64);
+      const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
+                                                          : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
+      if (c == '1') good(g, v / 64) |= word{1} << (v % 64);
     }
+    for (int g : supply1_) good(g, v / 64) |= word{1} << (v % 64);
   }
   for (int g : order_) {
-    if (g < 1 || g > no_comp) continue;
-    const atg_gate* r = gate_buf[g];
-    for (std::size_t w = 0; w < words_; ++w)
-      good(g, w) = evaluate_with(r->type, r->no_fanin, [&](int i) { return good(r->fanin[i], w); });
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
+    for (std::size_t w = 0; w < words_; ++w) good(g, w) = eval_gate(g, [&](int d) { return good(d, w); });
   }
   return true;
+}
+
+long atg_parallel_model::change_vector(const std::string& v) {
+  const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
+  if (n_ != 1 || words_ != 1) return set_vectors({v}) ? static_cast<long>(length) : -1;
+  if (v.size() < length) {
+    n_ = words_ = 0;
+    return -1;
+  }
+  ++vectors_set_;
+  ++now_;
+  long changed = 0;
+  auto changes = [&](int g) {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
+    if (out_begin_[ug + 1] != out_begin_[ug]) ++changed;
+  };
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = v[i];
+    if (c != '0' && c != '1') {
+      n_ = words_ = 0;
+      for (std::vector<int>& bucket : buckets_) bucket.clear();
+      lowest_ = buckets_.size();
+      highest_ = 0;
+      return -1;
+    }
+    const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
+                                                        : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
+    word& x = good_[static_cast<std::size_t>(g)];
+    if ((x & 1) == static_cast<word>(c - '0')) continue;
+    x = static_cast<word>(c - '0');
+    changes(g);
+  }
+  spread([&](int g) {
+    const word x = eval_gate(g, [&](int d) { return good_[static_cast<std::size_t>(d)]; });
+    word& old = good_[static_cast<std::size_t>(g)];
+    if (((x ^ old) & 1) == 0) return false;
+    old = x;
+    ++changed;
+    return true;
+  });
+  return changed;
 }
 
 int atg_parallel_model::net_value(int net) const {
@@ -192,9 +278,9 @@ void atg_parallel_model::spread(Differs differs) {
     for (std::size_t b = 0; b < bucket.size(); ++b) {
       const int g = bucket[b];
       if (!differs(g)) continue;
-      stamp_[static_cast<std::size_t>(g)] = now_;
-      const atg_gate* r = gate_buf[g];
-      for (int i = 0; i < r->no_fanout; ++i) queue(r->fanout[i]);
+      const std::size_t ug = static_cast<std::size_t>(g);
+      stamp_[ug] = now_;
+      for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
     }
     bucket.clear();
   }
@@ -223,10 +309,9 @@ void atg_parallel_model::flip_cone(int g, int stop) {
       for (std::size_t w = 0; w < words_; ++w) out[w] = ~goods[w];
       any = ~word{0};
     } else {
-      const atg_gate* r = gate_buf[h];
       for (std::size_t w = 0; w < words_; ++w) {
-        out[w] = evaluate_with(r->type, r->no_fanin, [&](int i) {
-          const std::size_t d = static_cast<std::size_t>(r->fanin[i]);
+        out[w] = eval_gate(h, [&](int x) {
+          const std::size_t d = static_cast<std::size_t>(x);
           return stamp_[d] == now_ ? flipped_[d * words_ + w] : good_[d * words_ + w];
         });
         any |= out[w] ^ goods[w];
@@ -276,10 +361,9 @@ void atg_parallel_model::observe(int g) {
     const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
     if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
       // Read by d alone: d is evaluated with c flipped.
-      const atg_gate* r = gate_buf[d];
       for (std::size_t w = 0; w < words_; ++w) {
-        const word v = evaluate_with(r->type, r->no_fanin, [&](int i) {
-          const std::size_t x = static_cast<std::size_t>(r->fanin[i]);
+        const word v = eval_gate(d, [&](int i) {
+          const std::size_t x = static_cast<std::size_t>(i);
           return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
         });
         observed_[uc * words_ + w] = (v ^ good_[ud * words_ + w]) & observed_[ud * words_ + w];
@@ -312,9 +396,10 @@ bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<wor
 atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, std::size_t w) {
   const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
   const int input = f.pin - 2;
-  const atg_gate* r = gate_buf[f.element];
-  const word v = f.pin == 1 ? stuck : evaluate_with(r->type, r->no_fanin, [&](int i) {
-    return i == input ? stuck : good(r->fanin[i], w);
+  const std::size_t e = static_cast<std::size_t>(f.element);
+  const int32_t* d = ins_.data() + in_begin_[e];
+  const word v = f.pin == 1 ? stuck : evaluate_with(type_[e], static_cast<int>(in_begin_[e + 1] - in_begin_[e]), [&](int i) {
+    return i == input ? stuck : good(d[i], w);
   });
   return v ^ good(f.element, w);
 }
@@ -330,21 +415,22 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
     queue(f.element);
   }
   auto value = [&](int g) {
-    const atg_gate* r = gate_buf[g];
-    auto in = [&](int i) {
-      const int d = r->fanin[i];
+    const std::size_t ug = static_cast<std::size_t>(g);
+    auto in_gate = [&](int d) {
       return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
     };
-    const std::vector<injection>& at = injected_[static_cast<std::size_t>(g)];
-    if (at.empty()) return evaluate_with(r->type, r->no_fanin, in);
-    in_.resize(static_cast<std::size_t>(r->no_fanin));
-    for (int i = 0; i < r->no_fanin; ++i) in_[static_cast<std::size_t>(i)] = in(i);
+    const std::vector<injection>& at = injected_[ug];
+    if (at.empty()) return eval_gate(g, in_gate);
+    const int n = static_cast<int>(in_begin_[ug + 1] - in_begin_[ug]);
+    const int32_t* d = ins_.data() + in_begin_[ug];
+    in_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) in_[static_cast<std::size_t>(i)] = in_gate(d[i]);
     for (const injection& j : at)
       if (j.input >= 0) {
         word& x = in_[static_cast<std::size_t>(j.input)];
         x = (x & ~j.mask) | j.stuck;
       }
-    word v = evaluate(r->type, in_.data(), r->no_fanin);
+    word v = evaluate(type_[ug], in_.data(), n);
     for (const injection& j : at)
       if (j.input < 0) v = (v & ~j.mask) | j.stuck;
     return v;

@@ -26,21 +26,42 @@ class atg_parallel_model {
   // Takes the circuit's structure from gate_buf: false when an element is
   // not a simple one-output gate with every input driven, when supply
   // gates or a loop exist, or when a primary output is driven by a gate's
-  // net other than its output.
-  bool build();
+  // net other than its output. With `cut_flip_flops` the D flip-flops are
+  // cut points: each flip-flop's output is an input of the model (its
+  // value after the primary inputs in a vector, in the order of
+  // cut_gates()), every gate driving one of its pins is observed as a
+  // primary output is, and supply gates hold their constant values.
+  bool build(bool cut_flip_flops = false);
+
+  // With build(true): the flip-flops in the order their values follow the
+  // primary inputs' in a vector.
+  const std::vector<int>& cut_gates() const { return cut_gates_; }
 
   // Whether the fault sits on a pin of the model (element a gate, pin and
   // net agreeing, stuck-at 0 or 1).
   bool fits(const atg_parallel_fault& f) const;
 
   // The good values of the vectors (one character per primary input, '0'
-  // or '1'; vector v is bit v % 64 of word v / 64); false for a vector
-  // that is short or not binary.
+  // or '1', then one per cut flip-flop; vector v is bit v % 64 of word
+  // v / 64); false for a vector that is short or not binary.
   bool set_vectors(const std::vector<std::string>& vectors);
+
+  // With one vector set: sets `v` (as set_vectors would, one vector)
+  // instead, evaluating only the gates its changed inputs reach. Returns
+  // the number of gates whose value changed, inputs and flip-flops read
+  // only by flip-flops left out; -1 (no vector set) for a vector that is
+  // short or not binary.
+  long change_vector(const std::string& v);
 
   // With one vector set: the value (0 or 1) of the net a gate or primary
   // input drives; 2 for any other net or when no vector is set.
   int net_value(int net) const;
+
+  // With one vector set: the value (0 or 1) of gate g's output.
+  int gate_value(int g) const {
+    return n_ == 1 && g >= 0 && static_cast<std::size_t>(g) < good_.size() ? static_cast<int>(good_[static_cast<std::size_t>(g)] & 1)
+                                                                            : 2;
+  }
 
   // The vectors set that detect the fault, one bit each; false when the
   // fault does not fit the model. Where a flip of the fault's gate reaches
@@ -51,6 +72,14 @@ class atg_parallel_model {
   // gate's output the value opposite to the good one; a fault that does
   // not is not detected by the vector.
   bool excited(const atg_parallel_fault& f) { return (flips(f, 0) & 1) != 0; }
+
+  // With one vector set: whether flipping gate g's output changes a
+  // primary output (or, with cut flip-flops, a flip-flop pin); found once
+  // per gate and vector.
+  bool flip_observed(int g) {
+    observe(g);
+    return (observed_[static_cast<std::size_t>(g) * words_] & 1) != 0;
+  }
 
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
@@ -93,9 +122,23 @@ class atg_parallel_model {
     word stuck;
   };
 
+  // Gate g's output word, `in(d)` the word of the gate d driving an input.
+  template <class In>
+  word eval_gate(int g, In in) const;
+
+  // The structure in flat arrays (read on every evaluation): per gate its
+  // type, its inputs' drivers ins_[in_begin_[g] .. in_begin_[g + 1]) and
+  // its readers outs_[out_begin_[g] .. out_begin_[g + 1]), cut flip-flops
+  // left out.
+  std::vector<int16_t> type_;
+  std::vector<uint32_t> in_begin_, out_begin_;
+  std::vector<int32_t> ins_, outs_;
   std::vector<int> order_, level_;
   std::vector<int> net_gate_;  // per net, the gate or input driving it (0: none)
   std::vector<char> drives_output_;
+  std::vector<char> cut_;          // per gate: a cut flip-flop, never evaluated
+  std::vector<int> cut_gates_;     // the cut flip-flops in vector order
+  std::vector<int> supply1_;       // the supply gates at 1 (build(true))
   std::vector<word> good_, faulty_, in_;
   std::vector<word> flipped_;  // observe's machine: per gate and word of vectors, like good_
   std::vector<long> stamp_, queued_;

@@ -15,6 +15,7 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_random_fill.h"
 #include "atg/atg_random_phase.h"
+#include "atg/atg_scan_filter.h"
 #include "atg/atg_scan_report.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
@@ -238,6 +239,7 @@ int vozo_DO_change_these_FFs_to_given_vals(pin_cond** list, int check) {
   ++pscan_struct.run_count;
   print_detected_faults_np(pscan_struct.scan_el_copy);
   sim_assign_pscan_vector(*list);
+  atg_scan_filter_scan_in(*list);
   atg_fault_controller();
   vozo_time += xpt_cpu_time() - start;
   return changed;

@@ -9,6 +9,7 @@
 
 #include "atg/atg_compaction.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_scan_filter.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_run_vozo.h"
@@ -166,8 +167,13 @@ void atg_fault_controller() {
     gen_init_pending = false;
     GenInit();
   }
-  if (atg_parallel_drops()) atg_parallel_drop_vector();
-  else fault_controller(atg_compaction_good_machine_only());
+  if (atg_parallel_drops()) {
+    atg_parallel_drop_vector();
+  } else {
+    atg_scan_filter_before();
+    fault_controller(atg_compaction_good_machine_only());
+    atg_scan_filter_after();
+  }
   GenBreedStep();
 }
 

@@ -10,6 +10,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_run.h"
+#include "atg/atg_scan_filter.h"
 #include "atg/atg_scan_report.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
@@ -169,6 +170,9 @@ int call_atg_terminate(int code) {
   // The fault simulation judges the vectors before anything is written;
   // not once memory is exhausted (its pools are gone).
   if (!sim_memory_exhausted()) atg_settle_parallel_drops();
+  // Every fault simulated again, each with its own status, before the
+  // end of run's scan-out and files.
+  atg_scan_filter_wake_all(!sim_memory_exhausted());
   atg_end_of_run_active = 1;
   if (code == 0) process_waiting_scan_in_outs();
   else std::fputs("\nStopping because of ERRORS.\n", stdout);

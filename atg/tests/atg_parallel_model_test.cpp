@@ -171,4 +171,45 @@ TEST(AtgParallelModel, DetectionsOfEveryFaultMatchASerialSimulation) {
   }
 }
 
+// The vector changed in place (only the gates its changed inputs reach
+// evaluated) and a fault judged by its gate's flip, as the full-scan run's
+// filter judges each frame: the same detections as the serial simulation,
+// vector after vector, with the flip-flop cut model's build too.
+TEST(AtgParallelModel, ChangedVectorsAndGateFlipsMatchASerialSimulation) {
+  for (unsigned seed = 11; seed <= 16; ++seed) {
+    for (const bool cut : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (cut ? " cut" : ""));
+      const int inputs = 7;
+      random_circuit c(seed, 45, inputs);
+      atg_parallel_model model;
+      ASSERT_TRUE(model.build(cut));
+      const std::vector<atg_parallel_fault> faults = c.faults();
+      // Repeats and single-bit changes among the random vectors.
+      std::vector<std::string> vectors = random_vectors(seed + 200, 12, inputs);
+      vectors.insert(vectors.begin() + 3, vectors[2]);
+      std::string one = vectors[5];
+      one[0] = one[0] == '0' ? '1' : '0';
+      vectors.insert(vectors.begin() + 6, one);
+      ASSERT_TRUE(model.set_vectors({vectors[0]}));
+      for (std::size_t v = 0; v < vectors.size(); ++v) {
+        if (v > 0) {
+          const long changed = model.change_vector(vectors[v]);
+          ASSERT_GE(changed, 0);
+          if (vectors[v] == vectors[v - 1]) {
+            EXPECT_EQ(changed, 0);
+          }
+        }
+        const std::vector<int> good = c.outputs_of(vectors[v], nullptr);
+        for (const atg_parallel_fault& f : faults) {
+          const bool judged = model.excited(f) && model.flip_observed(f.element);
+          ASSERT_EQ(judged, c.outputs_of(vectors[v], &f) != good)
+              << "vector " << v << " gate " << f.element << " pin " << f.pin << " stuck-at " << f.stuck_at;
+        }
+      }
+      EXPECT_EQ(model.change_vector("01"), -1);  // short: no vector set
+      EXPECT_EQ(model.gate_value(1), 2);
+    }
+  }
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,41 @@ TEST_F(AtgScanReplayOwnScanIn, FullScanLoopRecordsTheValuesItScansIn) {
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", "s298"));
   ASSERT_NO_FATAL_FAILURE(generate_and_replay(dir, "s298", {"-wesk_internal"}));
 }
+
+// A target the run proves redundant keeps that verdict in the fault list
+// even when the faults the fault simulation had no need to simulate at
+// the last vectors are simulated again at the end of run (which once gave
+// those found redundant after the last vector their earlier status back).
+class AtgScanVerdicts : public atg_test::CircuitsTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AtgScanVerdicts, RedundantTargetsStayUndetectable) {
+  const std::string m = GetParam();
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas89", m));
+  const RunResult atg = run_in(dir, {kyp::test::bin("kyp_atg"), m, "-sf", "-spt", "null"});
+  ASSERT_EQ(atg.status, 0) << atg.out << atg.err;
+  const auto statuses = atg_test::fault_statuses(dir / (m + ".out.flt"));
+  // "Fault origin: NAME.Z   SA0  (Element number  N)" and, for a target
+  // proven redundant, the verdict's line after it; the output pin is 1.
+  const std::regex origin(R"(Fault origin: \S+\.Z\s+SA([01])\s+\(Element number\s+(\d+)\))");
+  int checked = 0;
+  std::istringstream lines(atg.out);
+  std::string line, last;
+  while (std::getline(lines, line)) {
+    std::smatch g;
+    if (line.find("No test with the flip-flops scanned: redundant.") != std::string::npos &&
+        std::regex_search(last, g, origin)) {
+      const auto it = statuses.find({std::stoi(g[2]), 1, std::stoi(g[1])});
+      ASSERT_NE(it, statuses.end()) << last;
+      EXPECT_EQ(it->second, 3) << last;
+      ++checked;
+    }
+    if (line.rfind("Fault origin:", 0) == 0) last = line;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas89, AtgScanVerdicts, testing::Values("s1423", "s35932"), atg_test::circuit_name);
 
 // picorv32 (about 14,700 gates, 1,597 flip-flops with asynchronous set and
 // reset) in full scan. The whole run takes minutes, most of it in the

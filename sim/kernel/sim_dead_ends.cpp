@@ -316,7 +316,8 @@ void vozo_garbage_collection() {
         continue;
       }
       if (k < kDroppedBits) dropped_bits[static_cast<size_t>(e)] |= static_cast<uint16_t>(1u << k);
-      if (swept_fe[static_cast<size_t>(i)] != o.fe_count) {
+      // A fault with no effect and no pin record has nothing to collect.
+      if (o.fe_count != 0 && swept_fe[static_cast<size_t>(i)] != o.fe_count) {
         dropped.push_back(o.id);
         dropped_at.push_back(i);
       }
