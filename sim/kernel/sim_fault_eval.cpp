@@ -200,12 +200,37 @@ fault_id start_event(event_link* e) {
   return sim_fault_is_simulated(sim_get_foa(f)->status) ? f : 0;
 }
 
+// eval_fault for elements other than the simple gates: their pins copied
+// with the faulty values, through the element evaluation.
+[[gnu::noinline]] int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault) {
+  const int n = el->outputs + el->inputs;
+  if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    scratch_pins[k] = el->pins[k];
+    scratch_pins[k].value = fault_val_array[k];
+  }
+  return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
+}
+
+// eval_fault, inline where the fault stages evaluate: the counts and a
+// simple gate need no call.
+[[gnu::always_inline]] inline int eval_fault_inline(sim_el* el, uint8_t* state, fault_id fault) {
+  fault_origin* fo = sim_get_foa(fault);
+  ++fo->activity;
+  ++fault_evaluation_count;
+  if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
+    if (drop_hyperactive_fault(fault)) return sim_el_out_net(el).pending_value;
+  }
+  if (const int w = simple_gate_fault_output(el); w >= 0) return w;
+  return eval_fault_element(el, state, fault);
+}
+
 // Evaluates x (or o) at el from the filled values; returns the output and
 // stores the state; clears the new-effect marker.
 [[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output,
                                                uint8_t& s) {
   fill_values(el, x, o, new_output);
-  const int w = eval_fault(el, &s, F);
+  const int w = eval_fault_inline(el, &s, F);
   if (x != nullptr) {
     AssignState(x, s);
     if (x->pending == dummy_fault_ptr) x->pending = nullptr;
@@ -216,22 +241,7 @@ fault_id start_event(event_link* e) {
 
 }  // namespace
 
-int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
-  fault_origin* fo = sim_get_foa(fault);
-  ++fo->activity;
-  ++fault_evaluation_count;
-  if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
-    if (drop_hyperactive_fault(fault)) return sim_el_out_net(el).pending_value;
-  }
-  if (const int w = simple_gate_fault_output(el); w >= 0) return w;
-  const int n = el->outputs + el->inputs;
-  if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    scratch_pins[k] = el->pins[k];
-    scratch_pins[k].value = fault_val_array[k];
-  }
-  return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
-}
+int eval_fault(sim_el* el, uint8_t* state, fault_id fault) { return eval_fault_inline(el, state, fault); }
 
 event_link* schedule_fault(int value, int net, sim_el* el, int kind, void* record) {
   event_link* e = alloc_event_link(net, value);
@@ -457,9 +467,4 @@ void solve_fault_converge(int net, fault_id F, fault_effect* const* placed, int 
                           x->pending == nullptr)))
       converge_fault_effect(x, prev, el);
   }
-}
-
-fault_id sim_fault_event_fault(const event_link* e) {
-  return e->owner_kind == 2 ? static_cast<const fault_effect*>(e->owner)->id
-                            : static_cast<const fault_origin*>(e->owner)->id;
 }
