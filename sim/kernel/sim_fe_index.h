@@ -84,6 +84,8 @@ bool sim_fe_index_has_table(const sim_el* el);
 // before it on the list (true without a table, or for a table too large
 // to keep the notes); tests check it against the lists.
 bool sim_fe_index_links_agree(const sim_el* el);
-// The entries in the element's table, or -1 without a table (the
-// invariant checks compare them with the list).
+// The effects in the element's table (its tombstones, the slots of
+// effects unlinked since it was made, not counted), or -1 without a table
+// (the invariant checks compare them with the list); INT_MAX when the
+// table's own count of slots in use is wrong.
 int sim_fe_index_table_entries(const sim_el* el);
