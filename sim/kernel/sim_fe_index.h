@@ -19,8 +19,8 @@
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 
-inline constexpr int kFeIndexFrom = 24;
-inline constexpr int kFeIndexUntil = 8;
+inline constexpr int kFeIndexFrom = 48;
+inline constexpr int kFeIndexUntil = 16;
 
 // The element's effect of `fault`, or null. With prev: its predecessor on
 // the list, or null when it is the head or when the lookup went through a
