@@ -19,7 +19,7 @@ std::vector<sim_el_pin> scratch_pins;
 // values in fault_val_array, by the rules the gate evaluation applies to a
 // copy of the pins holding them (the bulk of gate-level netlists, evaluated
 // here without that copy); -1 for any other element.
-inline int simple_gate_fault_output(const sim_el* el) {
+[[gnu::always_inline]] inline int simple_gate_fault_output(const sim_el* el) {
   const int n = el->inputs;
   if (n < 1) return -1;
   const uint8_t* v = fault_val_array.data();
