@@ -49,12 +49,22 @@ std::vector<sim_el_pin> scratch_pins;
   const int n = el->outputs + el->inputs;
   if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
-  if (n == 3) {
-    // A two-input gate, the most common element: no loop to set up.
-    v[1] = el->pins[1].value;
-    v[2] = el->pins[2].value;
-  } else {
-    for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
+  // Elements of one to three inputs, the bulk of a netlist, without a loop.
+  switch (n) {
+    case 2:
+      v[1] = el->pins[1].value;
+      break;
+    case 3:
+      v[1] = el->pins[1].value;
+      v[2] = el->pins[2].value;
+      break;
+    case 4:
+      v[1] = el->pins[1].value;
+      v[2] = el->pins[2].value;
+      v[3] = el->pins[3].value;
+      break;
+    default:
+      for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
   }
   if (x != nullptr) AssignDivergedPinValues(x, v);
   if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
