@@ -52,6 +52,9 @@ struct el_index {
 static_assert(sizeof(el_index) == 24);
 
 std::vector<el_index> per_el;
+// per_el's size, kept apart so that finding an element's record needs no
+// division by the record's size.
+size_t per_el_count = 0;
 bool tables_on = true;
 int tables_from = kFeIndexFrom;
 int tables_until = kFeIndexUntil;
@@ -64,12 +67,15 @@ inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array);
 
 el_index* find_index(const sim_el* el) {
   const int e = el_number(el);
-  return e >= 0 && static_cast<size_t>(e) < per_el.size() ? &per_el[static_cast<size_t>(e)] : nullptr;
+  return static_cast<size_t>(e) < per_el_count ? &per_el[static_cast<size_t>(e)] : nullptr;
 }
 
 el_index& index_of(const sim_el* el) {
   const auto e = static_cast<size_t>(el_number(el));
-  if (e >= per_el.size()) per_el.resize(e + 1 + e / 2);
+  if (e >= per_el_count) {
+    per_el.resize(e + 1 + e / 2);
+    per_el_count = per_el.size();
+  }
   return per_el[e];
 }
 
@@ -234,7 +240,7 @@ fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect**
 
 void sim_fe_index_prefetch(const sim_el* el) {
   const int e = el_number(el);
-  if (e >= 0 && static_cast<size_t>(e) < per_el.size()) __builtin_prefetch(&per_el[static_cast<size_t>(e)]);
+  if (static_cast<size_t>(e) < per_el_count) __builtin_prefetch(&per_el[static_cast<size_t>(e)]);
 }
 
 void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault) {
@@ -352,6 +358,7 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
 
 void sim_fe_index_clear() {
   std::vector<el_index>().swap(per_el);
+  per_el_count = 0;
   sim_quiet_origins_forget();
 }
 
