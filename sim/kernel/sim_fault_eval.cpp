@@ -19,7 +19,7 @@ std::vector<sim_el_pin> scratch_pins;
 // values in fault_val_array, by the rules the gate evaluation applies to a
 // copy of the pins holding them (the bulk of gate-level netlists, evaluated
 // here without that copy); -1 for any other element.
-inline int simple_gate_fault_output(const sim_el* el) {
+[[gnu::always_inline]] inline int simple_gate_fault_output(const sim_el* el) {
   const int n = el->inputs;
   if (n < 1) return -1;
   const uint8_t* v = fault_val_array.data();
@@ -49,12 +49,22 @@ inline int simple_gate_fault_output(const sim_el* el) {
   const int n = el->outputs + el->inputs;
   if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
-  if (n == 3) {
-    // A two-input gate, the most common element: no loop to set up.
-    v[1] = el->pins[1].value;
-    v[2] = el->pins[2].value;
-  } else {
-    for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
+  // Elements of one to three inputs, the bulk of a netlist, without a loop.
+  switch (n) {
+    case 2:
+      v[1] = el->pins[1].value;
+      break;
+    case 3:
+      v[1] = el->pins[1].value;
+      v[2] = el->pins[2].value;
+      break;
+    case 4:
+      v[1] = el->pins[1].value;
+      v[2] = el->pins[2].value;
+      v[3] = el->pins[3].value;
+      break;
+    default:
+      for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
   }
   if (x != nullptr) AssignDivergedPinValues(x, v);
   if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
@@ -200,12 +210,37 @@ fault_id start_event(event_link* e) {
   return sim_fault_is_simulated(sim_get_foa(f)->status) ? f : 0;
 }
 
+// eval_fault for elements other than the simple gates: their pins copied
+// with the faulty values, through the element evaluation.
+[[gnu::noinline]] int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault) {
+  const int n = el->outputs + el->inputs;
+  if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    scratch_pins[k] = el->pins[k];
+    scratch_pins[k].value = fault_val_array[k];
+  }
+  return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
+}
+
+// eval_fault, inline where the fault stages evaluate: the counts and a
+// simple gate need no call.
+[[gnu::always_inline]] inline int eval_fault_inline(sim_el* el, uint8_t* state, fault_id fault) {
+  fault_origin* fo = sim_get_foa(fault);
+  ++fo->activity;
+  ++fault_evaluation_count;
+  if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
+    if (drop_hyperactive_fault(fault)) return sim_el_out_net(el).pending_value;
+  }
+  if (const int w = simple_gate_fault_output(el); w >= 0) return w;
+  return eval_fault_element(el, state, fault);
+}
+
 // Evaluates x (or o) at el from the filled values; returns the output and
 // stores the state; clears the new-effect marker.
 [[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output,
                                                uint8_t& s) {
   fill_values(el, x, o, new_output);
-  const int w = eval_fault(el, &s, F);
+  const int w = eval_fault_inline(el, &s, F);
   if (x != nullptr) {
     AssignState(x, s);
     if (x->pending == dummy_fault_ptr) x->pending = nullptr;
@@ -216,22 +251,7 @@ fault_id start_event(event_link* e) {
 
 }  // namespace
 
-int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
-  fault_origin* fo = sim_get_foa(fault);
-  ++fo->activity;
-  ++fault_evaluation_count;
-  if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
-    if (drop_hyperactive_fault(fault)) return sim_el_out_net(el).pending_value;
-  }
-  if (const int w = simple_gate_fault_output(el); w >= 0) return w;
-  const int n = el->outputs + el->inputs;
-  if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    scratch_pins[k] = el->pins[k];
-    scratch_pins[k].value = fault_val_array[k];
-  }
-  return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
-}
+int eval_fault(sim_el* el, uint8_t* state, fault_id fault) { return eval_fault_inline(el, state, fault); }
 
 event_link* schedule_fault(int value, int net, sim_el* el, int kind, void* record) {
   event_link* e = alloc_event_link(net, value);
@@ -457,9 +477,4 @@ void solve_fault_converge(int net, fault_id F, fault_effect* const* placed, int 
                           x->pending == nullptr)))
       converge_fault_effect(x, prev, el);
   }
-}
-
-fault_id sim_fault_event_fault(const event_link* e) {
-  return e->owner_kind == 2 ? static_cast<const fault_effect*>(e->owner)->id
-                            : static_cast<const fault_origin*>(e->owner)->id;
 }

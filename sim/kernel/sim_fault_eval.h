@@ -65,7 +65,10 @@ inline fault_effect* sim_noted_none(const sim_el* el) {
 }
 inline bool sim_noted_is_none(const fault_effect* x) { return (reinterpret_cast<uintptr_t>(x) & 1) != 0; }
 // The fault of a fault event's owner (the event not yet executed).
-fault_id sim_fault_event_fault(const event_link* event);
+inline fault_id sim_fault_event_fault(const event_link* e) {
+  return e->owner_kind == 2 ? static_cast<const fault_effect*>(e->owner)->id
+                            : static_cast<const fault_origin*>(e->owner)->id;
+}
 // The walks over a net's fanouts when a fault's value there stops counting
 // (placed, room and noted as for propagate_fault_acc and solve_fault_of).
 void propagate_fault_fast_converge(int net, fault_id fault, int value);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace {
 // probe compares fault tags in the table instead of loading every effect
 // it passes; unlinking an effect finds its predecessor through its entry
 // (checked against the predecessor's link) instead of reading the table.
+// An unlinked effect's slot holds a tombstone (the entry of `gone`, an
+// effect of no fault, which no probe matches) until its probe run ends
+// there or the table is made anew, so that no entry ever moves: the
+// predecessor notes stay valid without a lookup per moved entry.
 using entry = uint64_t;
 constexpr int kTagShift = 44;
 constexpr int kPrevShift = 50;
@@ -27,39 +32,50 @@ constexpr size_t kNoPrev = 0x3FFF;
 // Tables up to this size keep their predecessor slots.
 constexpr size_t kTrackedSlots = 8192;
 
-// A list of kLongest effects or more is walked (a table counts its entries
-// in 25 bits).
+// A list of kLongest effects or more is walked (a table counts its slots
+// in use in 24 bits).
 constexpr int32_t kLongest = 1 << 23;
 
 // One element's list length, a superset of its faults' bits
 // (sim_fe_fault_bit) and, for a long list, its table: open addressing with
-// linear probing. The word after the table's last slot holds the slot of
-// the list's head (a hint, checked before use), so that linking a new head
-// finds the former one without a probe.
+// linear probing; `used` counts its slots holding an effect or a
+// tombstone (the effects are `count`). The word after the table's last
+// slot holds the slot of the list's head (a hint, checked before use), so
+// that linking a new head finds the former one without a probe.
 struct el_index {
   int32_t count = 0;
-  uint32_t used : 25 = 0;
-  uint32_t shift : 7 = 64;  // 64 - log2(table size)
+  uint32_t used : 24 = 0;
+  uint32_t shift : 8 = 64;  // 64 - log2(table size)
   uint64_t faults = 0;
   std::unique_ptr<entry[]> table;
 };
 static_assert(sizeof(el_index) == 24);
 
 std::vector<el_index> per_el;
+// per_el's size, kept apart so that finding an element's record needs no
+// division by the record's size.
+size_t per_el_count = 0;
 bool tables_on = true;
 int tables_from = kFeIndexFrom;
 int tables_until = kFeIndexUntil;
+
+// The effect a tombstone names: its id is no fault's, its next is null.
+const fault_effect gone{};
+inline entry tombstone() { return reinterpret_cast<uintptr_t>(&gone) >> 3; }
 
 inline int el_number(const sim_el* el) { return static_cast<int>(el - el_array); }
 
 el_index* find_index(const sim_el* el) {
   const int e = el_number(el);
-  return e >= 0 && static_cast<size_t>(e) < per_el.size() ? &per_el[static_cast<size_t>(e)] : nullptr;
+  return static_cast<size_t>(e) < per_el_count ? &per_el[static_cast<size_t>(e)] : nullptr;
 }
 
 el_index& index_of(const sim_el* el) {
   const auto e = static_cast<size_t>(el_number(el));
-  if (e >= per_el.size()) per_el.resize(e + 1 + e / 2);
+  if (e >= per_el_count) {
+    per_el.resize(e + 1 + e / 2);
+    per_el_count = per_el.size();
+  }
   return per_el[e];
 }
 
@@ -68,6 +84,7 @@ inline entry& head_hint(const el_index& t) { return t.table[table_size(t)]; }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
 inline entry tag(fault_id f) { return static_cast<entry>(((f ^ (f >> 28)) * 0xD6E8FEB86659FD93ull) >> 58) << kTagShift; }
 inline fault_effect* effect_of(entry x) { return reinterpret_cast<fault_effect*>((x & kAddressMask) << 3); }
+inline entry address_of(const fault_effect* x) { return reinterpret_cast<uintptr_t>(x) >> 3; }
 inline bool fits(const fault_effect* x) {
   const auto a = reinterpret_cast<uintptr_t>(x);
   return (a & 7) == 0 && (a >> 3) <= kAddressMask;
@@ -84,14 +101,16 @@ void drop_table(el_index& t) {
   t.shift = 64;
 }
 
-// Enters x with predecessor slot p; returns its slot.
+// Enters x with predecessor slot p in the first empty slot or tombstone of
+// its probe run (x is not in the table); returns its slot.
 size_t put(el_index& t, fault_effect* x, size_t p) {
   const size_t mask = table_size(t) - 1;
+  const entry dead = tombstone();
   size_t i = home(t, x->id);
-  while (t.table[i] != 0) i = (i + 1) & mask;
-  t.table[i] = (reinterpret_cast<uintptr_t>(x) >> 3) | tag(x->id);
+  while (t.table[i] != 0 && t.table[i] != dead) i = (i + 1) & mask;
+  if (t.table[i] == 0) ++t.used;
+  t.table[i] = address_of(x) | tag(x->id);
   set_prev(t, i, p);
-  ++t.used;
   return i;
 }
 
@@ -100,28 +119,38 @@ size_t put(el_index& t, fault_effect* x, size_t p) {
 // the lists alone are walked from then on.
 void build(el_index& t, const sim_el* el) {
   // A table that grows or shrinks names the list's effects: they are
-  // fetched all at once, so that the walks below do not wait for each link
-  // in turn.
+  // fetched all at once, so that the walk below does not wait for each
+  // link in turn.
   if (t.table != nullptr)
     for (size_t i = 0, n = table_size(t); i < n; ++i)
       if (const entry x = t.table[i]; x != 0) __builtin_prefetch(effect_of(x));
-  for (const fault_effect* x = el->effects; x != nullptr; x = x->next)
+  size_t size = 32;
+  int shift = 59;
+  while (size * 2 < static_cast<size_t>(t.count) * 3) {
+    size *= 2;
+    --shift;
+  }
+  auto table = std::make_unique<entry[]>(size + 1);
+  const size_t mask = size - 1;
+  const bool tracked = size <= kTrackedSlots;
+  size_t p = kNoPrev;
+  uint32_t used = 0;
+  for (fault_effect* x = el->effects; x != nullptr; x = x->next) {
     if (!fits(x)) {
       tables_on = false;
       drop_table(t);
       return;
     }
-  size_t size = 32;
-  while (size * 2 < static_cast<size_t>(t.count) * 3) size *= 2;
-  t.table = std::make_unique<entry[]>(size + 1);
-  t.shift = 64;
-  for (size_t s = size; s > 1; s >>= 1) --t.shift;
-  t.used = 0;
-  size_t p = kNoPrev;
-  for (fault_effect* x = el->effects; x != nullptr; x = x->next) {
-    p = put(t, x, p);
-    if (x == el->effects) head_hint(t) = p;
+    size_t i = static_cast<size_t>((x->id * 0x9E3779B97F4A7C15ull) >> shift);
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = address_of(x) | tag(x->id) | (static_cast<entry>(tracked ? p : kNoPrev) << kPrevShift);
+    ++used;
+    if (x == el->effects) table[size] = i;  // the head hint
+    p = i;
   }
+  t.table = std::move(table);
+  t.shift = static_cast<uint32_t>(shift) & 0xFF;
+  t.used = used & 0xFFFFFF;
 }
 
 // The slot holding f's effect, or the empty slot where the probe ended.
@@ -134,11 +163,18 @@ size_t slot_of(const el_index& t, fault_id f) {
   }
 }
 
-// The slot of the effect y of the table (null: none).
+// The slot of the effect y of the table (null: none), found by its
+// address: the probe reads no other effect.
 inline size_t slot_of_effect(const el_index& t, const fault_effect* y) {
-  if (y == nullptr) return table_size(t);
-  const size_t i = slot_of(t, y->id);
-  return t.table[i] != 0 && effect_of(t.table[i]) == y ? i : table_size(t);
+  const size_t n = table_size(t);
+  if (y == nullptr) return n;
+  const size_t mask = n - 1;
+  const entry a = address_of(y);
+  for (size_t i = home(t, y->id);; i = (i + 1) & mask) {
+    const entry x = t.table[i];
+    if (x == 0) return n;
+    if ((x & kAddressMask) == a) return i;
+  }
 }
 
 // The effect y of the table, if any, takes predecessor slot p; returns
@@ -152,42 +188,36 @@ inline size_t repoint(el_index& t, const fault_effect* y, size_t p) {
 // The slot of the list's head y, from the hint when it names y.
 inline size_t slot_of_head(const el_index& t, const fault_effect* y) {
   const auto h = static_cast<size_t>(head_hint(t));
-  if (h < table_size(t) && t.table[h] != 0 && effect_of(t.table[h]) == y) return h;
+  if (h < table_size(t) && (t.table[h] & kAddressMask) == address_of(y)) return h;
   return slot_of_effect(t, y);
 }
 
-// Empties slot i and moves the probe run after it back; the successor of
-// each moved effect learns the moved effect's new slot. (Until the end the
-// run holds no empty slot, only the copy of a moved entry at its old place
-// behind the new one, so that every lookup meanwhile finds its entry.)
+// Empties slot i: a tombstone, unless the probe run ends after it; then
+// the slot and the tombstones before it become empty.
 void erase_slot(el_index& t, size_t i) {
   const size_t mask = table_size(t) - 1;
-  for (size_t j = (i + 1) & mask; t.table[j] != 0; j = (j + 1) & mask) {
-    const size_t k = home(t, effect_of(t.table[j])->id);
-    // The entry at j may fill i unless its home lies in (i, j] cyclically.
-    const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (!between) {
-      t.table[i] = t.table[j];
-      if (head_hint(t) == j) head_hint(t) = i;
-      repoint(t, effect_of(t.table[i])->next, i);
-      i = j;
-    }
+  const entry dead = tombstone();
+  if (t.table[(i + 1) & mask] != 0) {
+    t.table[i] = dead;
+    return;
   }
-  t.table[i] = 0;
-  --t.used;
+  do {
+    t.table[i] = 0;
+    --t.used;
+    i = (i - 1) & mask;
+  } while (t.table[i] == dead);
 }
 
 // The predecessor of x, which is on the element's list but not its head,
 // found by reading the table: the table's effect that links to x. The
 // entries are read in a row (an empty one stands for an effect without
-// successor), so that the loads of their effects overlap instead of
-// following the list one at a time.
+// successor, as a tombstone does), so that the loads of their effects
+// overlap instead of following the list one at a time.
 size_t predecessor_by_scan(const el_index& t, const fault_effect* x) {
-  static const fault_effect none{};
   const size_t n = table_size(t);
   for (size_t i = 0; i < n; ++i) {
     const entry y = t.table[i];
-    const fault_effect* p = y != 0 ? effect_of(y) : &none;
+    const fault_effect* p = y != 0 ? effect_of(y) : &gone;
     if (p->next == x) return i;
   }
   return n;
@@ -210,7 +240,7 @@ fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect**
 
 void sim_fe_index_prefetch(const sim_el* el) {
   const int e = el_number(el);
-  if (e >= 0 && static_cast<size_t>(e) < per_el.size()) __builtin_prefetch(&per_el[static_cast<size_t>(e)]);
+  if (static_cast<size_t>(e) < per_el_count) __builtin_prefetch(&per_el[static_cast<size_t>(e)]);
 }
 
 void sim_fe_index_prefetch_slot(const sim_el* el, fault_id fault) {
@@ -323,11 +353,12 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   }
   if (xi < none) erase_slot(*t, xi);
   // A table that has emptied to an eighth is rebuilt at half its size or less.
-  if (table_size(*t) > 32 && static_cast<size_t>(t->used) * 8 < table_size(*t)) build(*t, el);
+  if (table_size(*t) > 32 && static_cast<size_t>(t->count) * 8 < table_size(*t)) build(*t, el);
 }
 
 void sim_fe_index_clear() {
   std::vector<el_index>().swap(per_el);
+  per_el_count = 0;
   sim_quiet_origins_forget();
 }
 
@@ -373,5 +404,13 @@ bool sim_fe_index_links_agree(const sim_el* el) {
 
 int sim_fe_index_table_entries(const sim_el* el) {
   const el_index* t = find_index(el);
-  return t != nullptr && t->table != nullptr ? static_cast<int>(t->used) : -1;
+  if (t == nullptr || t->table == nullptr) return -1;
+  int n = 0, occupied = 0;
+  for (size_t i = 0, size = table_size(*t); i < size; ++i) {
+    if (t->table[i] != 0) ++occupied;
+    if (t->table[i] != 0 && t->table[i] != tombstone()) ++n;
+  }
+  // A table whose count of slots in use is wrong names more effects than
+  // any list holds, so that the check comparing the two fails.
+  return occupied == static_cast<int>(t->used) ? n : std::numeric_limits<int>::max();
 }

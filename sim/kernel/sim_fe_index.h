@@ -19,8 +19,8 @@
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 
-inline constexpr int kFeIndexFrom = 24;
-inline constexpr int kFeIndexUntil = 8;
+inline constexpr int kFeIndexFrom = 48;
+inline constexpr int kFeIndexUntil = 16;
 
 // The element's effect of `fault`, or null. With prev: its predecessor on
 // the list, or null when it is the head or when the lookup went through a
@@ -84,6 +84,8 @@ bool sim_fe_index_has_table(const sim_el* el);
 // before it on the list (true without a table, or for a table too large
 // to keep the notes); tests check it against the lists.
 bool sim_fe_index_links_agree(const sim_el* el);
-// The entries in the element's table, or -1 without a table (the
-// invariant checks compare them with the list).
+// The effects in the element's table (its tombstones, the slots of
+// effects unlinked since it was made, not counted), or -1 without a table
+// (the invariant checks compare them with the list); INT_MAX when the
+// table's own count of slots in use is wrong.
 int sim_fe_index_table_entries(const sim_el* el);

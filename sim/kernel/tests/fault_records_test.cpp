@@ -355,7 +355,7 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
   m.add(AND_GATE, {1, 2, 3});
   m.add(AND_GATE, {4, 2, 5});
   m.connect();
-  constexpr int kFaults = 40;
+  constexpr int kFaults = kFeIndexFrom + 16;  // long enough for tables on both gates
   std::vector<fault_origin> origins = collection_faults(m, kFaults);
   auto add = [&](int el, int k) {
     fault_effect* x = sim_get_fe_rec(origins[k].id, m.el(el));
