@@ -235,7 +235,10 @@ void copy_model(const TempDir& from, const TempDir& to) {
 // lines (each fault at the same vector, output net and values); only the
 // order of the lines of one vector may differ. A three-bit adder shows
 // faults seen at several outputs at once (each named at the output strobed
-// first), the ISCAS circuits the orders of the fault list.
+// first), the ISCAS circuits the orders of the fault list; c6288's first
+// target has no test and sits on a gate that drives an output, a fault the
+// good-machine-only application never simulates: it must end UNDETECTABLE,
+// not possibly detected.
 TEST_F(AtgCompaction, GateModelJudgesTheKeptVectorsAsTheFaultSimulationDoes) {
   const std::string adder =
       "module add3 (a0, a1, a2, b0, b1, b2, ci, s0, s1, s2, co);\n"
@@ -253,7 +256,7 @@ TEST_F(AtgCompaction, GateModelJudgesTheKeptVectorsAsTheFaultSimulationDoes) {
     std::vector<std::string> args;
   };
   for (const run_case& c : {run_case{"add3", {}}, run_case{"c432", {}}, run_case{"c880", {"-reverse_fault_list"}},
-                            run_case{"c880", {"-randomize_fault_list"}}}) {
+                            run_case{"c880", {"-randomize_fault_list"}}, run_case{"c6288", {}}}) {
     const std::string m = c.circuit;
     SCOPED_TRACE(m);
     TempDir model_judged, kernel_judged;
@@ -293,6 +296,12 @@ TEST_F(AtgCompaction, GateModelJudgesTheKeptVectorsAsTheFaultSimulationDoes) {
     const std::map<fault_key, int> statuses = atg_test::fault_statuses(model_judged / (m + ".out.flt"));
     int detected = 0;
     for (const auto& [key, status] : statuses) detected += status == 1 ? 1 : 0;
+    // Binary vectors on simple gates detect a fault for certain or not at
+    // all: no fault ends PROBABLE.
+    for (const auto& [key, status] : statuses) EXPECT_NE(status, 2) << std::get<0>(key) << "." << std::get<1>(key);
+    if (m == "c6288") {
+      EXPECT_EQ(statuses.at({2346, 2, 0}), 3);
+    }
     EXPECT_GT(detected, 0);
     EXPECT_EQ(lines.size(), static_cast<size_t>(detected));
   }

@@ -89,8 +89,10 @@ void (*sim_fault_detect_strobe_hook)(int net) = nullptr;
 
 void sim_fault_detect_strobe(int net) {
   if (trial_lsimg) return;
-  sim_detect_faults_on_net(net, SIM_DETECT_STROBE);
+  // With the hook set no faulty machine is simulated: the origins' faulty
+  // values are stale (the load's X) and would count as possible detections.
   if (sim_fault_detect_strobe_hook != nullptr) sim_fault_detect_strobe_hook(net);
+  else sim_detect_faults_on_net(net, SIM_DETECT_STROBE);
 }
 
 void sim_detect_faults_on_net(int n, int kind) {

@@ -44,9 +44,10 @@ int& sim_scan_out_probable_count();
 // Detects at one strobed net (kind 1); nothing during a trial good-machine
 // simulation. Called by the timeplate and event-file strobes.
 void sim_fault_detect_strobe(int net);
-// Called by sim_fault_detect_strobe after its detection at the net (null:
-// nothing): the test generator records there detections its own
-// simulation decided, in the strobes' order.
+// Called by sim_fault_detect_strobe instead of its detection at the net
+// (null: the fault simulation detects): while the test generator applies
+// vectors for the good machine only, it records there the detections its
+// own simulation decided, in the strobes' order.
 extern void (*sim_fault_detect_strobe_hook)(int net);
 
 // Detects at the output nets of a list of storage elements (kind 2), then
