@@ -15,6 +15,7 @@ struct zone_store {
   const sim_net* nets = nullptr;
   int element_count = -1;
   int net_count = -1;
+  int64_t outside = 0;  // nets with fanouts that do not count (the placeholder net 0 aside)
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
@@ -33,6 +34,7 @@ void set_promote(sim_net& net) {
 void add_net_bits(int n, uint8_t bits, bool now) {
   sim_net& net = net_array[n];
   if (now && !(net.fault_zone & kNetNow)) zone.nets_now.push_back(n);
+  if ((bits & ~net.fault_zone & SIM_ZONE_COUNT) && n > 0 && net.fanouts > 0) --zone.outside;
   net.fault_zone |= bits;
   set_promote(net);
 }
@@ -85,7 +87,11 @@ bool has_insensitive_pin(const sim_el& el) {
 }
 
 void make() {
-  for (int n = 0; n <= net_count; ++n) net_array[n].fault_zone = 0;
+  zone.outside = 0;
+  for (int n = 0; n <= net_count; ++n) {
+    net_array[n].fault_zone = 0;
+    if (n > 0 && net_array[n].fanouts > 0) ++zone.outside;
+  }
   for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
   zone.nets_now.clear();
   zone.els_now.clear();
@@ -106,11 +112,13 @@ void make() {
 
 void sim_fault_zone_forget() { zone.made = false; }
 
-void sim_fault_zone_ready() {
-  if (zone.made && zone.revision == sim_model_revision() && zone.els == el_array && zone.nets == net_array &&
-      zone.element_count == element_count && zone.net_count == net_count)
-    return;
-  if (el_array != nullptr && net_array != nullptr) make();
+bool sim_fault_zone_ready() {
+  if (!zone.made || zone.revision != sim_model_revision() || zone.els != el_array || zone.nets != net_array ||
+      zone.element_count != element_count || zone.net_count != net_count) {
+    if (el_array == nullptr || net_array == nullptr) return false;
+    make();
+  }
+  return zone.outside > 0;
 }
 
 uint8_t sim_fault_zone_promote(int n) {

@@ -51,8 +51,10 @@ void sim_fault_zone_forget();
 
 // Makes the zone when it was forgotten, or the model changed or moved
 // since it was made (sim_model_revision); the chain of a delta's good
-// events calls it before its first event.
-void sim_fault_zone_ready();
+// events calls it before its first event. False when every net with
+// fanouts counts (every fault list's origins everywhere): the chain then
+// counts at every fanout, which is the same.
+bool sim_fault_zone_ready();
 
 // A good event of this delta on net n, whose bits hold
 // SIM_ZONE_PROMOTE: every fanout of n joins the zone for the rest of the

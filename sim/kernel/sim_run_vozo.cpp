@@ -424,11 +424,11 @@ void run_vozo() {
     // mode only the nets in the zone of the faulty machines count pending
     // fault events.
     const bool zoned = sim_accelerate_vozo_mode != 0 && sim_fault_zone_used();
-    bool counted = false;
+    sim_chain_faults stage = sim_chain_faults::all;
     event_link* last = nullptr;
     if (!evaluate_only && !fault_only) {
       cycle_stable_time = wheel_timestep;
-      last = sim_apply_fault_chain(G, zoned, &counted);
+      last = sim_apply_fault_chain(G, zoned, &stage);
     }
     // Step 7: good evaluation, by the logic simulator's evaluation of the
     // list.
@@ -438,8 +438,8 @@ void run_vozo() {
     // stage would only pass over it).
     hyper_eval_count_limit = sim_compute_hyper_eval_count_limit(0);
     if (sim_accelerate_vozo_mode != 0) {
-      const bool whole = zoned && !counted && last != nullptr;
-      process_fault_events_fast(F, whole ? nullptr : G, zoned);
+      const bool whole = stage == sim_chain_faults::none && last != nullptr;
+      process_fault_events_fast(F, whole ? nullptr : G, stage == sim_chain_faults::marked);
       if (whole) {
         last->next = event_link_pool;
         event_link_pool = G;

@@ -210,11 +210,17 @@ inline event_watch current_watch() {
   if (vcd_file != nullptr && (net->flags & SIM_NET_VCD)) sim_run_links.print_vcd_event(n, value);
 }
 
+// no_change as the logic simulator's loop calls it: sensitive fanouts
+// count pending fault events in fault simulation outside a trial.
+[[gnu::noinline]] void no_change(sim_net* net) { no_change(net, counting_fault_inputs()); }
+
 // The common case (a change, at most kAhead / 2 fanouts, nothing watched)
 // stays in this function; everything else is called out of line, so that
 // the common case needs few registers. The caller counts the event in
-// events_executed.
-template <bool watched>
+// events_executed. With `given`, `count` (which the caller may know at
+// compile time) decides an unchanged net's counting too; without, `count`
+// is counting_fault_inputs(), which no_change then reads itself.
+template <bool watched, bool given = false>
 [[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table) {
   const int n = event->net;
   sim_net* net = &net_array[n];
@@ -229,7 +235,8 @@ template <bool watched>
   const bool frozen = (flags & SIM_NET_FROZEN) != 0;
   const bool change = !frozen && (value != net->value || (flags & SIM_NET_FORCED));
   if (!change) {
-    no_change(net, count);
+    if constexpr (given) no_change(net, count);
+    else no_change(net);
     return;
   }
   net->pending_value = net->pending != nullptr ? net->pending->value : value;
@@ -276,9 +283,9 @@ inline bool zone_counts(int n) {
   const bool count = watch.count && zone_counts(event->net);
   if (count) event->owner_kind = SIM_GOOD_COUNTED;
   if (watch.options)
-    execute_event<true>(event, count, table);
+    execute_event<true, true>(event, count, table);
   else
-    execute_event<false>(event, count, table);
+    execute_event<false, true>(event, count, table);
   return count;
 }
 
@@ -290,10 +297,16 @@ inline bool zone_counts(int n) {
 // events_executed and events_deleted before the interrupt handler and at
 // the end (nothing the events call reads the two). The table is taken
 // again after the interrupt handler, whose commands may change the model.
-// Returns the chain's last event; with `zoned`, *counted tells whether an
-// event's fanouts gained pending fault events (without, it is true).
+// Returns the chain's last event and, with `zoned`, whether an event's
+// fanouts gained pending fault events. Inline in each caller, so that the
+// logic simulator's loop keeps its registers.
+struct chain_end {
+  event_link* last;
+  bool counted;
+};
+
 template <bool zoned>
-event_link* execute_chain(event_link* chain, bool* counted) {
+[[gnu::always_inline]] inline chain_end execute_chain(event_link* chain) {
   sim_fanout_table table = sim_fanout_table_of_model();
   event_watch watch = current_watch();
   event_link* tail = chain;
@@ -310,10 +323,10 @@ event_link* execute_chain(event_link* chain, bool* counted) {
       any |= execute_zone_event(e, watch, table);
       if (watch.options) watch = current_watch();
     } else if (watch.options) {
-      execute_event<true>(e, zoned ? false : watch.count, table);
+      execute_event<true, zoned>(e, zoned ? false : watch.count, table);
       watch = current_watch();
     } else {
-      execute_event<false>(e, zoned ? false : watch.count, table);
+      execute_event<false, zoned>(e, zoned ? false : watch.count, table);
     }
     ++done;
     if (sim_interrupt_trapped_flag) {
@@ -331,8 +344,7 @@ event_link* execute_chain(event_link* chain, bool* counted) {
   }
   events_executed += done;
   events_deleted += done;
-  *counted = !zoned || any;
-  return tail;
+  return {tail, any};
 }
 
 }  // namespace
@@ -349,14 +361,16 @@ void update_pins(event_link* event) {
 
 void sim_apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
-  bool counted;
-  event_link* tail = execute_chain<false>(chain, &counted);
-  tail->next = event_link_pool;
+  execute_chain<false>(chain).last->next = event_link_pool;
   event_link_pool = chain;
 }
 
-event_link* sim_apply_fault_chain(event_link* chain, bool zoned, bool* counted) {
-  if (!zoned) return execute_chain<false>(chain, counted);
-  sim_fault_zone_ready();
-  return execute_chain<true>(chain, counted);
+event_link* sim_apply_fault_chain(event_link* chain, bool zoned, sim_chain_faults* stage) {
+  if (zoned && sim_fault_zone_ready()) {
+    const chain_end end = execute_chain<true>(chain);
+    *stage = end.counted ? sim_chain_faults::marked : sim_chain_faults::none;
+    return end.last;
+  }
+  *stage = sim_chain_faults::all;
+  return execute_chain<false>(chain).last;
 }
