@@ -277,16 +277,19 @@ inline bool zone_counts(int n) {
 
 // A zoned chain's event whose net's bits hold SIM_ZONE_PROMOTE or
 // SIM_ZONE_COUNTS: executed with its fanouts gaining pending fault events
-// (and marked SIM_GOOD_COUNTED) when it counts. Returns whether it did.
-[[gnu::noinline]] bool execute_zone_event(event_link* event, const event_watch& watch,
-                                          const sim_fanout_table& table) {
+// (and marked SIM_GOOD_COUNTED) when it counts, which sets `counted`
+// (kept in memory: the chain loop needs no register for it).
+[[gnu::noinline]] void execute_zone_event(event_link* event, const event_watch& watch, const sim_fanout_table& table,
+                                          bool& counted) {
   const bool count = watch.count && zone_counts(event->net);
-  if (count) event->owner_kind = SIM_GOOD_COUNTED;
+  if (count) {
+    event->owner_kind = SIM_GOOD_COUNTED;
+    counted = true;
+  }
   if (watch.options)
     execute_event<true, true>(event, count, table);
   else
     execute_event<false, true>(event, count, table);
-  return count;
 }
 
 // The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
@@ -320,7 +323,7 @@ template <bool zoned>
     if (e3 != nullptr) sim_fetch_good_event_ahead(e3, table);
     if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
     if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
-      any |= execute_zone_event(e, watch, table);
+      execute_zone_event(e, watch, table, any);
       if (watch.options) watch = current_watch();
     } else if (watch.options) {
       execute_event<true, zoned>(e, zoned ? false : watch.count, table);
