@@ -9,6 +9,7 @@ void set_sensitive(int el, uint8_t on) {
   sim_el* e = sim_get_valid_el_ptr(el);
   if (e == nullptr || e->pins == nullptr) return;
   for (int i = 0; i < e->outputs + e->inputs; ++i) e->pins[i].sensitive = on;
+  sim_model_changed();  // what is made from the pins (the fault simulation's zone) follows
 }
 }  // namespace
 

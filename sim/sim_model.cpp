@@ -52,6 +52,7 @@ struct fanout_table_store {
   bool stale = true;
 };
 fanout_table_store fanout_store;
+uint64_t model_revision = 0;
 
 // The step of connection `c` of a net.
 sim_fanout_step step_of(const sim_net_conn& c) {
@@ -62,7 +63,12 @@ sim_fanout_step step_of(const sim_net_conn& c) {
 
 }  // namespace
 
-void sim_model_changed() { fanout_store.stale = true; }
+void sim_model_changed() {
+  fanout_store.stale = true;
+  ++model_revision;
+}
+
+uint64_t sim_model_revision() { return model_revision; }
 
 void sim_build_fanout_table() {
   fanout_table_store& t = fanout_store;

@@ -55,6 +55,7 @@ struct alignas(64) sim_el {
   uint8_t saved_state;      // copy of the internal state before a DFF1 or UDP evaluation
   uint8_t outputs;          // pins with direction output (1 for every valid element)
   uint8_t pp_delayed;       // 1 while the sim_el_supp record holds pin-to-pin delays
+  uint8_t fault_zone;       // the fault simulation's zone bits (kernel/sim_fault_zone.h)
   fault_origin* faults;     // first of the element's consecutive fault origins, or null
   fault_effect* effects;    // head of the fault-effect list
 };
@@ -81,6 +82,7 @@ struct sim_net {
   uint8_t prev_value;       // value before the last change
   uint8_t pending_value;    // value of the first pending good event
   uint8_t timepl_state;     // value applied by the timeplate; 23 = none
+  uint8_t fault_zone;       // the fault simulation's zone bits (kernel/sim_fault_zone.h)
   double change_time;       // time of the last change
   uint8_t toggle_monitored; // 1 when the net is on the toggle list
   int32_t fanout_cursor;    // while loading: the next free fanout slot
@@ -220,6 +222,10 @@ struct sim_fanout_table {
 // makes it anew. sim_init_net, sim_connect_pin and alloc_pin_array call
 // it; call it after editing connection lists or pin arrays by hand.
 void sim_model_changed();
+// A number that changes with every sim_model_changed: what is made from
+// the connections and pin arrays (the fault simulation's zone) is made
+// anew when it differs from the one it was made at.
+uint64_t sim_model_revision();
 // Makes the flat fanout table of the current model (the loader calls it
 // once the circuit is read).
 void sim_build_fanout_table();

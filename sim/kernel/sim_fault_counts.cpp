@@ -14,6 +14,7 @@
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_ram_access.h"
 #include "sim/kernel/sim_run_state.h"
@@ -168,6 +169,7 @@ fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
   fault_effect* x = new_fe(&el->effects);
   x->id = f;
   increment_fault_effect_count(f);
+  sim_fault_zone_gains_effect(el);
   return x;
 }
 

@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <vector>
 
+#include "lib/xpt/xpt_invariant.h"
 #include "sim/kernel/sim_fanout_update.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_links.h"
 #include "sim/kernel/sim_run_state.h"
+#include "sim/kernel/sim_wheel.h"
 
 namespace {
 
@@ -103,14 +106,37 @@ void skip_dead(const sim_net& net) {
   }
 }
 
+// Whether element el holds a faulty machine, reading only (the checks).
+bool holds_machines_now(const sim_el& el) {
+  if (el.effects != nullptr) return true;
+  for (int k = 0; k < el.fault_count; ++k)
+    if (!origin_quiet(el.faults[k])) return true;
+  return false;
+}
+
+// The check of a good event whose fanouts gained no pending fault event:
+// neither its net's driver nor a fanout holds a faulty machine when the
+// stage reaches it (else the zone missed a reader of the counts).
+[[maybe_unused]] bool outside_the_machines(const sim_net& net) {
+  const int d = net.drivers && net.conn != nullptr ? net.conn[net.fanouts].el : 0;
+  if (d >= 1 && d <= element_count && holds_machines_now(el_array[d])) return false;
+  for (int i = 0; net.conn != nullptr && i < net.fanouts; ++i) {
+    const int e = net.conn[i].el;
+    if (e >= 1 && e <= element_count && holds_machines_now(el_array[e])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void sim_fault_goods_fast(event_link* goods) {
+void sim_fault_goods_fast(event_link* goods, bool only_counted) {
   cover_elements();
   for (event_link* e = goods; e != nullptr;) {
     event_link* next = e->next;
     const sim_net& net = net_array[e->net];
-    if (net.dead) skip_dead(net);
+    if (only_counted && !sim_good_event_counted(e))
+      KYP_INVARIANT(outside_the_machines(net), "a good event outside the zone reaches no faulty machine");
+    else if (net.dead) skip_dead(net);
     else update_fanouts<internal_net_fast, true>(net, e->net);
     e->next = event_link_pool;
     event_link_pool = e;
@@ -142,7 +168,10 @@ void sim_fault_goods_solve(const event_link* e) {
   }
 }
 
-void sim_quiet_origins_forget() { std::vector<const fault_origin*>().swap(quiet); }
+void sim_quiet_origins_forget() {
+  std::vector<const fault_origin*>().swap(quiet);
+  sim_fault_zone_forget();
+}
 
 void sim_quiet_origins_forget(int el) {
   if (el >= 0 && static_cast<size_t>(el) < quiet.size()) quiet[static_cast<size_t>(el)] = nullptr;

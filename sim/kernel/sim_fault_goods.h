@@ -19,8 +19,11 @@
 // Fast mode: for each event of the delta's good-event list in order, the
 // updates of the fanouts of its net (a dead net's fanouts only have their
 // pending fault input counts lowered); then the event goes back to
-// event_link_pool and the interrupt key is polled.
-void sim_fault_goods_fast(event_link* goods);
+// event_link_pool and the interrupt key is polled. With `only_counted`
+// (the list of a zoned chain, sim_apply_fault_chain) an event whose
+// fanouts gained no pending fault event is passed over: nothing of the
+// faulty machines lies at its net.
+void sim_fault_goods_fast(event_link* goods, bool only_counted = false);
 // Accurate mode's placing: the updates of the fanouts of the good event's
 // net without evaluation (at a dead net the counts are lowered).
 void sim_fault_goods_acc(const event_link* e);

@@ -16,6 +16,7 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fault_goods.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_kernel_checks.h"
@@ -45,33 +46,6 @@ inline void set_timestep() { timestep = wheel_timestep * static_cast<uint32_t>(p
 void release(event_link* e) {
   e->next = event_link_pool;
   event_link_pool = e;
-}
-
-// Step 6: the delta's good events in order, reading ahead along the chain
-// as the logic simulator's run does (the record three events ahead, its
-// net and its place in the fanout table two ahead, the net's fanout steps
-// one ahead); the chain stays in place for the fault stage. The table is
-// taken again after the interrupt handler, whose commands may change the
-// model.
-void apply_good_events(event_link* chain) {
-  sim_fanout_table table = sim_fanout_table_of_model();
-  event_link* e1 = chain != nullptr ? chain->next : nullptr;
-  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
-  if (e2 != nullptr) sim_fetch_good_event_ahead(e2, table);
-  for (event_link* e = chain; e != nullptr;) {
-    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
-    if (e3 != nullptr) sim_fetch_good_event_ahead(e3, table);
-    if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
-    update_pins(e);
-    ++events_deleted;
-    if (sim_interrupt_trapped_flag) {
-      sim_run_links.interrupt_handler();
-      table = sim_fanout_table_of_model();
-    }
-    e = e1;
-    e1 = e2;
-    e2 = e3;
-  }
 }
 
 // Calls f on each of the first eight fanout elements of e's net (the
@@ -257,7 +231,7 @@ int jump() {
 
 }  // namespace
 
-void process_fault_events_fast(event_link* faults, event_link* goods) {
+void process_fault_events_fast(event_link* faults, event_link* goods, bool only_counted) {
   if (faults != nullptr) ++fault_lists_deleted;
   fault_event_lookahead ahead(faults);
   for (event_link* e = faults; e != nullptr;) {
@@ -269,7 +243,7 @@ void process_fault_events_fast(event_link* faults, event_link* goods) {
     ahead.advance();
     e = next;
   }
-  sim_fault_goods_fast(goods);
+  sim_fault_goods_fast(goods, only_counted);
 }
 
 void process_fault_events_acc(event_link* faults, event_link* goods) {
@@ -446,18 +420,34 @@ void run_vozo() {
         continue;
       }
     }
-    // Step 6: good events.
+    // Step 6: good events, by the logic simulator's chain loop; in fast
+    // mode only the nets in the zone of the faulty machines count pending
+    // fault events.
+    const bool zoned = sim_accelerate_vozo_mode != 0 && sim_fault_zone_used();
+    sim_chain_faults stage = sim_chain_faults::all;
+    event_link* last = nullptr;
     if (!evaluate_only && !fault_only) {
       cycle_stable_time = wheel_timestep;
-      apply_good_events(G);
+      last = sim_apply_fault_chain(G, zoned, &stage);
     }
     // Step 7: good evaluation, by the logic simulator's evaluation of the
     // list.
     if (!fault_only) sim_evaluate_list();
-    // Step 8: the fault stage.
+    // Step 8: the fault stage. A zoned chain none of whose events counted
+    // goes back to the pool whole once the fault events are done (the
+    // stage would only pass over it).
     hyper_eval_count_limit = sim_compute_hyper_eval_count_limit(0);
-    if (sim_accelerate_vozo_mode != 0) process_fault_events_fast(F, G);
-    else process_fault_events_acc(F, G);
+    if (sim_accelerate_vozo_mode != 0) {
+      const bool whole = stage == sim_chain_faults::none && last != nullptr;
+      process_fault_events_fast(F, whole ? nullptr : G, stage == sim_chain_faults::marked);
+      if (whole) {
+        last->next = event_link_pool;
+        event_link_pool = G;
+      }
+    } else {
+      process_fault_events_acc(F, G);
+    }
+    sim_fault_zone_end_delta();
     if (output_change && output_all_changes) sim_control_links.print_spt_file(wheel_timestep);
     output_change = 0;
     poll_interrupt();

@@ -3,6 +3,7 @@
 // goes on the evaluation list. Toggle counting happens here too.
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/sim_run_links.h"
 #include "sim/kernel/sim_run_state.h"
@@ -54,12 +55,12 @@ inline bool counting_fault_inputs() { return fault_sim_flag && !trial_lsimg; }
 }
 
 // An event that leaves the net as it was; in fault simulation its
-// sensitive fanout elements still go on the evaluation list.
-[[gnu::noinline]] void no_change(sim_net* net) {
+// sensitive fanout elements still go on the evaluation list (with `count`
+// each gains a pending fault event).
+[[gnu::noinline]] void no_change(sim_net* net, bool count) {
   net->pending_value = net->pending != nullptr ? net->pending->value : net->value;
   net->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
   if (!fault_sim_flag) return;
-  const bool count = !trial_lsimg;
   for (int i = 0; i < net->fanouts; ++i) {
     sim_el* el = &el_array[net->conn[i].el];
     if (!el->pins[net->conn[i].pin - 1].sensitive) continue;
@@ -209,11 +210,17 @@ inline event_watch current_watch() {
   if (vcd_file != nullptr && (net->flags & SIM_NET_VCD)) sim_run_links.print_vcd_event(n, value);
 }
 
+// no_change as the logic simulator's loop calls it: sensitive fanouts
+// count pending fault events in fault simulation outside a trial.
+[[gnu::noinline]] void no_change(sim_net* net) { no_change(net, counting_fault_inputs()); }
+
 // The common case (a change, at most kAhead / 2 fanouts, nothing watched)
 // stays in this function; everything else is called out of line, so that
 // the common case needs few registers. The caller counts the event in
-// events_executed.
-template <bool watched>
+// events_executed. With `given`, `count` (which the caller may know at
+// compile time) decides an unchanged net's counting too; without, `count`
+// is counting_fault_inputs(), which no_change then reads itself.
+template <bool watched, bool given = false>
 [[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table) {
   const int n = event->net;
   sim_net* net = &net_array[n];
@@ -228,7 +235,8 @@ template <bool watched>
   const bool frozen = (flags & SIM_NET_FROZEN) != 0;
   const bool change = !frozen && (value != net->value || (flags & SIM_NET_FORCED));
   if (!change) {
-    no_change(net);
+    if constexpr (given) no_change(net, count);
+    else no_change(net);
     return;
   }
   net->pending_value = net->pending != nullptr ? net->pending->value : value;
@@ -258,43 +266,70 @@ template <bool watched>
   }
 }
 
-}  // namespace
-
-void update_pins(event_link* event) {
-  ++events_executed;
-  const event_watch w = current_watch();
-  const sim_fanout_table table = sim_fanout_table_of_model();
-  if (w.options)
-    execute_event<true>(event, w.count, table);
-  else
-    execute_event<false>(event, w.count, table);
+// Whether a zoned chain's event on net n counts pending fault events:
+// where its net's bits ask for it, every fanout of the net joins the zone
+// first (sim_fault_zone_promote).
+inline bool zone_counts(int n) {
+  uint8_t z = net_array[n].fault_zone;
+  if (z & SIM_ZONE_PROMOTE) z = sim_fault_zone_promote(n);
+  return (z & SIM_ZONE_COUNTS) != 0;
 }
 
-void sim_apply_chain(event_link* chain) {
+// A zoned chain's event whose net's bits hold SIM_ZONE_PROMOTE or
+// SIM_ZONE_COUNTS: executed with its fanouts gaining pending fault events
+// (and marked SIM_GOOD_COUNTED) when it counts, which sets `counted`
+// (kept in memory: the chain loop needs no register for it).
+[[gnu::noinline]] void execute_zone_event(event_link* event, const event_watch& watch, const sim_fanout_table& table,
+                                          bool& counted) {
+  const bool count = watch.count && zone_counts(event->net);
+  if (count) {
+    event->owner_kind = SIM_GOOD_COUNTED;
+    counted = true;
+  }
+  if (watch.options)
+    execute_event<true, true>(event, count, table);
+  else
+    execute_event<false, true>(event, count, table);
+}
+
+// The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
+// the chain from its head, reading ahead along it. Three events ahead the
+// event record is asked for, two ahead its net record and its place in the
+// fanout table, one ahead the net's steps, each once the record it is
+// read from has arrived. The events executed are counted here and added to
+// events_executed and events_deleted before the interrupt handler and at
+// the end (nothing the events call reads the two). The table is taken
+// again after the interrupt handler, whose commands may change the model.
+// Returns the chain's last event and, with `zoned`, whether an event's
+// fanouts gained pending fault events. Inline in each caller, so that the
+// logic simulator's loop keeps its registers.
+struct chain_end {
+  event_link* last;
+  bool counted;
+};
+
+template <bool zoned>
+[[gnu::always_inline]] inline chain_end execute_chain(event_link* chain) {
   sim_fanout_table table = sim_fanout_table_of_model();
-  cycle_stable_time = wheel_timestep;
   event_watch watch = current_watch();
   event_link* tail = chain;
   event_link* e1 = chain->next;
   event_link* e2 = e1 != nullptr ? e1->next : nullptr;
   if (e2 != nullptr) sim_fetch_good_event_ahead(e2, table);
-  // Three events ahead the event record is asked for, two ahead its net
-  // record and its place in the fanout table, one ahead the net's steps,
-  // each once the record it is read from has arrived. The events executed
-  // are counted here and added to events_executed and events_deleted
-  // before the interrupt handler and at the end (nothing the events call
-  // reads the two). The table is taken again after the interrupt handler,
-  // whose commands may change the model.
   uint64_t done = 0;
+  bool any = false;
   for (event_link* e = chain; e != nullptr;) {
     event_link* e3 = e2 != nullptr ? e2->next : nullptr;
     if (e3 != nullptr) sim_fetch_good_event_ahead(e3, table);
     if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
-    if (watch.options) {
-      execute_event<true>(e, watch.count, table);
+    if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
+      execute_zone_event(e, watch, table, any);
+      if (watch.options) watch = current_watch();
+    } else if (watch.options) {
+      execute_event<true, zoned>(e, zoned ? false : watch.count, table);
       watch = current_watch();
     } else {
-      execute_event<false>(e, watch.count, table);
+      execute_event<false, zoned>(e, zoned ? false : watch.count, table);
     }
     ++done;
     if (sim_interrupt_trapped_flag) {
@@ -312,6 +347,33 @@ void sim_apply_chain(event_link* chain) {
   }
   events_executed += done;
   events_deleted += done;
-  tail->next = event_link_pool;
+  return {tail, any};
+}
+
+}  // namespace
+
+void update_pins(event_link* event) {
+  ++events_executed;
+  const event_watch w = current_watch();
+  const sim_fanout_table table = sim_fanout_table_of_model();
+  if (w.options)
+    execute_event<true>(event, w.count, table);
+  else
+    execute_event<false>(event, w.count, table);
+}
+
+void sim_apply_chain(event_link* chain) {
+  cycle_stable_time = wheel_timestep;
+  execute_chain<false>(chain).last->next = event_link_pool;
   event_link_pool = chain;
+}
+
+event_link* sim_apply_fault_chain(event_link* chain, bool zoned, sim_chain_faults* stage) {
+  if (zoned && sim_fault_zone_ready()) {
+    const chain_end end = execute_chain<true>(chain);
+    *stage = end.counted ? sim_chain_faults::marked : sim_chain_faults::none;
+    return end.last;
+  }
+  *stage = sim_chain_faults::all;
+  return execute_chain<false>(chain).last;
 }

@@ -361,5 +361,11 @@ void sim_setup_force_schedule_event(int net) {
   if (net >= 0 && net <= net_count) net_array[net].flags |= SIM_NET_FORCED;
 }
 
-void sensitize(sim_el* el, int pin) { el->pins[pin - 1].sensitive = 1; }
-void desensitize(sim_el* el, int pin) { el->pins[pin - 1].sensitive = 0; }
+void sensitize(sim_el* el, int pin) {
+  el->pins[pin - 1].sensitive = 1;
+  sim_model_changed();
+}
+void desensitize(sim_el* el, int pin) {
+  el->pins[pin - 1].sensitive = 0;
+  sim_model_changed();
+}

@@ -170,6 +170,24 @@ void update_pins(event_link* event);
 // each), marks the time as the last good activity and returns the whole
 // chain to the event pool.
 void sim_apply_chain(event_link* chain);
+// What the fault stage of a delta does with the chain sim_apply_fault_chain
+// executed: nothing (no event's fanouts gained pending fault events; the
+// chain goes back to the pool whole), the events marked
+// (sim_good_event_counted) only, or every event.
+enum class sim_chain_faults { none, marked, all };
+// Fault simulation's good stage of a delta: executes the chain as
+// sim_apply_chain does and keeps it, in order, for the fault stage;
+// returns its last event. With `zoned` (fast mode) a sensitive fanout
+// gains a pending fault event only where the net counts in the zone of the
+// faulty machines (sim_fault_zone.h) and each event whose fanouts gained
+// one is marked; without, or when every net counts, at every sensitive
+// fanout. *stage tells what the fault stage does with the chain.
+event_link* sim_apply_fault_chain(event_link* chain, bool zoned, sim_chain_faults* stage);
+// The mark of an executed good event whose fanouts gained pending fault
+// events in a zoned chain (a queued good event's owner_kind is 0; nothing
+// reads an executed good event's owner fields but the fault stage).
+inline constexpr uint8_t SIM_GOOD_COUNTED = 3;
+inline bool sim_good_event_counted(const event_link* e) { return e->owner_kind == SIM_GOOD_COUNTED; }
 
 // Forces and assigns every supply net (0 or 1, delay 0).
 void force_supply_nets();

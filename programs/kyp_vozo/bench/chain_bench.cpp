@@ -18,7 +18,8 @@
 // - Fault simulation against the logic simulator: kyp_vozo with the first
 //   fault of vlcc's list and with all of it, alternating with kyp_lsim on
 //   the same vectors ($KYP_CHAIN_BENCH_VOZO_CYCLES, default 1000), c6288
-//   and s38417; the medians and their ratio are printed.
+//   and s38417; the medians of wall and user CPU time and their ratios are
+//   printed.
 // - Fault simulation: wall time and peak memory of kyp_vozo for all faults
 //   of c7552 and of s38417, with vlcc's fault list and with an
 //   equivalence-collapsed list made here (an input fault of a gate that is
@@ -574,7 +575,7 @@ BENCHMARK(BM_VozoAllFaults_s38417)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->It
 // with one fault (argument 0; the good machine's cost) and with every fault
 // of vlcc's list (argument 1), alternating with kyp_lsim, medians of
 // $KYP_CHAIN_BENCH_REPS, $KYP_CHAIN_BENCH_VOZO_CYCLES vectors (default
-// 1000); neither writes a print file.
+// 1000); neither writes a print file. Wall and user CPU medians.
 void vozo_against_lsim(benchmark::State& state, const std::string& name) {
   const Prepared& p = prepared(name, env_int("KYP_CHAIN_BENCH_VOZO_CYCLES", 1000));
   if (skipped(state, p)) return;
@@ -588,7 +589,7 @@ void vozo_against_lsim(benchmark::State& state, const std::string& name) {
   std::vector<std::string> vozo = {(bin_dir() / "kyp_vozo").string(), p.model, "-fault_file", list};
   lsim.insert(lsim.end(), common.begin(), common.end());
   vozo.insert(vozo.end(), common.begin(), common.end());
-  std::vector<double> lsim_s, vozo_s;
+  std::vector<double> lsim_s, vozo_s, lsim_u, vozo_u;
   for (auto _ : state) {
     for (int k = 0; k < env_int("KYP_CHAIN_BENCH_REPS", 3); ++k) {
       const ChildRun l = run_child(p.dir, lsim);
@@ -599,13 +600,17 @@ void vozo_against_lsim(benchmark::State& state, const std::string& name) {
       }
       lsim_s.push_back(l.seconds);
       vozo_s.push_back(v.seconds);
+      lsim_u.push_back(l.user_seconds);
+      vozo_u.push_back(v.user_seconds);
     }
   }
-  const double l = median(lsim_s), v = median(vozo_s);
+  const double l = median(lsim_s), v = median(vozo_s), lu = median(lsim_u), vu = median(vozo_u);
   state.counters["faults"] = faults;
   state.counters["ratio_vozo_time_to_lsim"] = v / l;
-  std::printf("%s, %d faults, %d cycles, medians of %zu: kyp_vozo %.2f s, kyp_lsim %.2f s, kyp_vozo/kyp_lsim %.2f\n",
-              name.c_str(), faults, p.cycles, lsim_s.size(), v, l, v / l);
+  state.counters["ratio_vozo_user_cpu_to_lsim"] = vu / lu;
+  std::printf("%s, %d faults, %d cycles, medians of %zu: kyp_vozo %.2f s (user CPU %.2f s), kyp_lsim %.2f s (user CPU "
+              "%.2f s), kyp_vozo/kyp_lsim %.2f (user CPU %.2f)\n",
+              name.c_str(), faults, p.cycles, lsim_s.size(), v, vu, l, lu, v / l, vu / lu);
 }
 
 void BM_VozoAgainstLsim(benchmark::State& state, const char* name) { vozo_against_lsim(state, name); }

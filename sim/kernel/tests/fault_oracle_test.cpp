@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include "sim/kernel/tests/oracle.h"
 
@@ -220,6 +221,58 @@ TEST(FaultInvariants, HoldWhileFaultsAreDropped) {
       EXPECT_NE(out.find("Dropped by hypertrophic limit"), std::string::npos) << name << " " << mode;
       EXPECT_EQ(out.find("invariant"), std::string::npos) << name << " " << mode << ": "
                                                          << out.substr(out.find("invariant"), 1500);
+    }
+  }
+}
+
+// A list of every `step`-th fault of `flt` (from its first), its header's
+// count set to match.
+std::string every_nth_fault(const fs::path& flt, size_t step) {
+  std::istringstream in(kyp::test::read_file(flt));
+  std::string head, header;
+  std::vector<std::string> kept;
+  size_t k = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (header.empty()) {
+      if (line.rfind("20", 0) == 0 && line.find('\t') != std::string::npos) header = line;
+      else head += line + "\n";
+    } else if (!line.empty() && k++ % step == 0) {
+      kept.push_back(line);
+    }
+  }
+  std::string out = head + header.substr(0, header.rfind('\t')) + "\t" + std::to_string(kept.size()) + "\n";
+  for (const std::string& l : kept) out += l + "\n";
+  return out;
+}
+
+// A few faults spread over the circuit: fast mode's good events count
+// pending fault inputs only at the fanouts in the zone of the faulty
+// machines, and the run prints to the byte what it prints when every
+// sensitive fanout counts them (each fault's outputs at every strobe, the
+// fault evaluations and events, the good events and evaluations), also
+// while a hypertrophic limit drops faults and with one fault alone.
+TEST(FaultZone, FewFaultsRunAsWhenEveryFanoutCounts) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  for (const Case& c : {Case{"iscas85", "c880", Flop::none, 40}, Case{"iscas89", "s1423", Flop::module, 40},
+                        Case{"iscas89", "s1488", Flop::module, 40}}) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(prepare_case(dir.path(), circuits, c, c.vectors));
+    const fs::path flt = dir / (std::string(c.name) + ".flt");
+    kyp::test::write_file(dir / "few.flt", every_nth_fault(flt, 23));
+    kyp::test::write_file(dir / "one.flt", every_nth_fault(flt, 1u << 30));
+    for (const std::string list : {"few.flt", "one.flt"}) {
+      for (const std::vector<std::string>& limits : {std::vector<std::string>{}, {"--limits", "0", "1"}}) {
+        std::vector<std::string> args = {c.name, "kernel.vec", "--faults", "fast", "--check", "--flt", list};
+        args.insert(args.end(), limits.begin(), limits.end());
+        ASSERT_EQ(probe(dir.path(), args, "zoned.txt"), 0);
+        args.push_back("--unzoned");
+        ASSERT_EQ(probe(dir.path(), args, "unzoned.txt"), 0);
+        const std::string zoned = kyp::test::read_file(dir / "zoned.txt");
+        const std::string what = std::string(c.name) + " " + list + (limits.empty() ? "" : " dropping");
+        EXPECT_EQ(zoned.find("invariant"), std::string::npos) << what << ": " << zoned.substr(zoned.find("invariant"), 1500);
+        EXPECT_NE(zoned.find("fault-events "), std::string::npos) << what;
+        EXPECT_TRUE(zoned == kyp::test::read_file(dir / "unzoned.txt")) << what << ": the zone changes the run";
+      }
     }
   }
 }

@@ -14,7 +14,9 @@
 //   strobe <vector> <time> <one character per output>
 // where an output reads 0 or 1 for a level 0 or 1, z for Z and x for
 // anything else (with --raw: the state letter itself). Last comes
-// "stop <reason> events <created> <deleted> evaluations <n>".
+// "stop <reason> events <created> <deleted> evaluations <n>", after, with
+// --faults, "faults <count> peak-effect-slots <n> fault-evaluations <n>
+// fault-events <scheduled> <executed> <cancelled>".
 //   --period N     time units per vector (default 100)
 //   --ps N         picoseconds per time unit
 //   --maxdelta N   delta limit (default 2000)
@@ -42,6 +44,9 @@
 //                  elements' lists only, without the per-element tables
 //   --lookup       (with --faults acc) the solving looks up every fault
 //                  effect instead of taking those the placing noted
+//   --unzoned      (with --faults fast) every sensitive fanout of a good
+//                  event counts a pending fault input, not only those in the
+//                  zone of the faulty machines
 //   --tables-from N (with --faults) give every list of N effects or more a
 //                  table (the default is 24), so that short lists take the
 //                  table paths too
@@ -68,6 +73,7 @@
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
@@ -199,6 +205,7 @@ int main(int argc, char** argv) {
     else if (a == "--check") check = true;
     else if (a == "--walk") sim_fe_index_use_tables(false);
     else if (a == "--lookup") sim_acc_use_noted_effects(false);
+    else if (a == "--unzoned") sim_fault_zone_use(false);
     else if (a == "--tables-from" && i + 1 < argc) sim_fe_index_tables_from(std::atoi(argv[++i]));
     else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
@@ -333,8 +340,11 @@ int main(int argc, char** argv) {
   if (fault_mode >= 0) run_vozo();
   else run_sim();
   if (fault_mode >= 0)
-    std::printf("faults %d peak-effect-slots %lld fault-evaluations %llu\n", fault_total,
-                static_cast<long long>(peak_effects), static_cast<unsigned long long>(fault_evaluation_count));
+    std::printf("faults %d peak-effect-slots %lld fault-evaluations %llu fault-events %llu %llu %llu\n", fault_total,
+                static_cast<long long>(peak_effects), static_cast<unsigned long long>(fault_evaluation_count),
+                static_cast<unsigned long long>(fault_events_created),
+                static_cast<unsigned long long>(fault_events_executed),
+                static_cast<unsigned long long>(fault_events_canceled));
   std::printf("stop %d events %llu %llu evaluations %llu\n", sim_stop_flag,
               static_cast<unsigned long long>(events_created), static_cast<unsigned long long>(events_deleted),
               static_cast<unsigned long long>(evaluation_count));

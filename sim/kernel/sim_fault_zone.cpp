@@ -1,0 +1,147 @@
+// The zone of the faulty machines (see sim_fault_zone.h).
+#include "sim/kernel/sim_fault_zone.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
+
+// What the zone was made for, and what joined it for the current delta.
+struct zone_store {
+  bool made = false;
+  uint64_t revision = 0;
+  const sim_el* els = nullptr;
+  const sim_net* nets = nullptr;
+  int element_count = -1;
+  int net_count = -1;
+  int64_t outside = 0;  // nets with fanouts that do not count (the placeholder net 0 aside)
+  std::vector<int> nets_now;
+  std::vector<sim_el*> els_now;
+  bool used = true;
+};
+zone_store zone;
+
+// Sets SIM_ZONE_PROMOTE from the net's other bits: a driver in the zone
+// while not every fanout is.
+void set_promote(sim_net& net) {
+  const uint8_t z = net.fault_zone;
+  const bool driver = (z & (SIM_ZONE_DRIVER | SIM_ZONE_DRIVER_NOW)) != 0;
+  const bool fanouts = (z & (SIM_ZONE_FANOUTS | SIM_ZONE_FANOUTS_NOW)) != 0;
+  net.fault_zone = static_cast<uint8_t>((z & ~SIM_ZONE_PROMOTE) | (driver && !fanouts ? SIM_ZONE_PROMOTE : 0));
+}
+
+void add_net_bits(int n, uint8_t bits, bool now) {
+  sim_net& net = net_array[n];
+  if (now && !(net.fault_zone & kNetNow)) zone.nets_now.push_back(n);
+  if ((bits & ~net.fault_zone & SIM_ZONE_COUNT) && n > 0 && net.fanouts > 0) --zone.outside;
+  net.fault_zone |= bits;
+  set_promote(net);
+}
+
+// Element el joins the zone (for this delta only with `now`): each of its
+// nets counts, and those it drives have a driver in the zone.
+void join(sim_el& el, bool now) {
+  if (el.fault_zone & (now ? SIM_ZONE_IN | SIM_ZONE_IN_NOW : SIM_ZONE_IN)) return;
+  if (now) {
+    el.fault_zone |= SIM_ZONE_IN_NOW;
+    zone.els_now.push_back(&el);
+  } else {
+    el.fault_zone |= SIM_ZONE_IN;
+  }
+  if (el.pins == nullptr) return;
+  for (int i = 0; i < el.outputs + el.inputs; ++i) {
+    const sim_el_pin& p = el.pins[i];
+    if (p.pin < 1 || p.net < 0 || p.net > net_count) continue;
+    uint8_t bits = now ? SIM_ZONE_COUNT_NOW : SIM_ZONE_COUNT;
+    if (p.direction == SIM_DIR_OUTPUT) bits |= now ? SIM_ZONE_DRIVER_NOW : SIM_ZONE_DRIVER;
+    add_net_bits(p.net, bits, now);
+  }
+}
+
+// Every fanout element of net n joins the zone.
+void join_fanouts(int n, bool now) {
+  const sim_net& net = net_array[n];
+  for (int i = 0; net.conn != nullptr && i < net.fanouts; ++i) {
+    const int e = net.conn[i].el;
+    if (e >= 1 && e <= element_count) join(el_array[e], now);
+  }
+  add_net_bits(n, now ? SIM_ZONE_FANOUTS_NOW : SIM_ZONE_FANOUTS, now);
+}
+
+// Element el holds a machine: it and its output nets' fanouts join the
+// zone for good.
+void mark_holder(sim_el& el) {
+  el.fault_zone |= SIM_ZONE_HOLDER;
+  join(el, false);
+  for (int i = 0; el.pins != nullptr && i < el.outputs; ++i) {
+    const sim_el_pin& p = el.pins[i];
+    if (p.pin >= 1 && p.net >= 0 && p.net <= net_count) join_fanouts(p.net, false);
+  }
+}
+
+bool has_insensitive_pin(const sim_el& el) {
+  for (int i = 0; el.pins != nullptr && i < el.outputs + el.inputs; ++i)
+    if (!el.pins[i].sensitive) return true;
+  return false;
+}
+
+void make() {
+  zone.outside = 0;
+  for (int n = 0; n <= net_count; ++n) {
+    net_array[n].fault_zone = 0;
+    if (n > 0 && net_array[n].fanouts > 0) ++zone.outside;
+  }
+  for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
+  zone.nets_now.clear();
+  zone.els_now.clear();
+  for (int e = 1; e <= element_count; ++e) {
+    sim_el& el = el_array[e];
+    if (el.fault_count > 0 || el.effects != nullptr) mark_holder(el);
+    else if (has_insensitive_pin(el)) join(el, false);
+  }
+  zone.made = true;
+  zone.revision = sim_model_revision();
+  zone.els = el_array;
+  zone.nets = net_array;
+  zone.element_count = element_count;
+  zone.net_count = net_count;
+}
+
+}  // namespace
+
+void sim_fault_zone_forget() { zone.made = false; }
+
+bool sim_fault_zone_ready() {
+  if (!zone.made || zone.revision != sim_model_revision() || zone.els != el_array || zone.nets != net_array ||
+      zone.element_count != element_count || zone.net_count != net_count) {
+    if (el_array == nullptr || net_array == nullptr) return false;
+    make();
+  }
+  return zone.outside > 0;
+}
+
+uint8_t sim_fault_zone_promote(int n) {
+  join_fanouts(n, true);
+  return net_array[n].fault_zone;
+}
+
+void sim_fault_zone_mark_holder(sim_el* el) {
+  if (zone.made) mark_holder(*el);  // else made with every holder at its next use
+}
+
+void sim_fault_zone_end_delta() {
+  if (zone.nets_now.empty() && zone.els_now.empty()) return;
+  for (const int n : zone.nets_now) {
+    if (n > net_count) continue;
+    sim_net& net = net_array[n];
+    net.fault_zone &= static_cast<uint8_t>(~kNetNow);
+    set_promote(net);
+  }
+  for (sim_el* el : zone.els_now) el->fault_zone &= static_cast<uint8_t>(~SIM_ZONE_IN_NOW);
+  zone.nets_now.clear();
+  zone.els_now.clear();
+}
+
+void sim_fault_zone_use(bool on) { zone.used = on; }
+bool sim_fault_zone_used() { return zone.used; }
