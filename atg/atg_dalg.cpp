@@ -519,6 +519,12 @@ void dalg(int gate, int stuck_value) {
               s = S::end;
               break;
             }
+            if (justify_budget_spent()) {
+              empty_targets();
+              finish(false, true);
+              s = S::end;
+              break;
+            }
           }
           if (s == S::end) break;
           pop_previous();

@@ -161,9 +161,13 @@ extern double_link* PI_link;  // the decision list, head first
 // (run at most once per search) shows the fault has no test; GAVE_UP_B
 // stays set only when the second loop gives up too.
 void justify();
-// Forgets the untestability proof's answer; called at the start of each
-// search.
+// Forgets the untestability proof's answer and the search's justification
+// backtracks; called at the start of each search.
 void justify_new_search();
+// Whether the present search's justifications have spent their bound
+// (four backtrack limits in all): a justification then gives up at once,
+// and the search ends as given up.
+bool justify_budget_spent();
 // atg_proves_untestable for the fault, its answer kept until the next
 // search starts (a second call for the same fault does not run it again).
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value);
@@ -177,14 +181,15 @@ int fetch_value(int element);
 // decision, so the search goes on until the goal is really justified.
 // An undo that stops at its limit (3 x no_comp evaluations), in a flip or
 // in a step back, ends the loop as a give-up (FAIL 1, GAVE_UP_B 1).
-// With `lines` (the combinational justification, no goal), the line
-// justification (atg_justify_lines.h) of the good and faulty values the
-// marked cone requires is asked twice: once the decisions have stepped
-// back 64 times, a proof that no assignment meets them fails the loop at
-// once (FAIL 1 with no give-up, as when every decision is spent); and
-// where the loop would give up at its backtrack or evaluation limit, an
-// assignment it finds that the loop's own re-simulation accepts ends the
-// loop as a success.
+// With `lines` (the combinational justification, no goal), once the
+// decisions have stepped back 64 times the line justification
+// (atg_justify_lines.h) of the good and faulty values the marked cone
+// requires is asked once: a proof that no assignment meets them fails the
+// loop at once (FAIL 1 with no give-up, as when every decision is spent),
+// and an assignment it finds that the loop's own re-simulation accepts
+// ends the loop as a success; the loop's undos then re-simulate only the
+// gates the cone reads, the only trial values read before the next
+// justification starts again from X.
 void consistency(int goal = -1, bool lines = false);
 // One gate as the assignment loop's walks read it: the record's lists,
 // type and values in one small entry, so that a walk reads one flat array
@@ -203,8 +208,9 @@ struct atg_trial_node {
   uint8_t op = 0;      // row of atg_trial_plane::table, 0: evaluated in full
 };
 // atg_trial_node::walk: a state element; a gate of the marked cone
-// (jmarks not 0).
-constexpr uint8_t kTrialState = 1, kTrialCone = 2;
+// (jmarks not 0); a gate the cone reads (the cone and every gate in front
+// of it).
+constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
 // Value classes of the table evaluation (0, 1, X, D, D-bar, any other
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
@@ -222,6 +228,9 @@ struct atg_trial_plane {
   std::vector<uint8_t> cls;
   std::vector<atg_trial_node> node;
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
+  // Set where nothing but the loop reads the trial values: an undo then
+  // re-simulates only the gates the cone reads (kTrialRead).
+  bool undo_read_only = false;
 };
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only, with its

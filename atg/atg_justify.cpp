@@ -141,6 +141,23 @@ void load_plane(atg_trial_plane& p) {
     t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
     t.op = table_op(r->type, r->no_fanin);
   }
+  if (!p.undo_read_only) return;
+  // Every gate in front of the cone, walked back from the cone's gates.
+  std::vector<int>& work = p.work;
+  work.clear();
+  for (int g = 0; g < no_gate; ++g) {
+    atg_trial_node& t = p.node[static_cast<size_t>(g)];
+    if (t.walk & kTrialCone) t.walk |= kTrialRead, work.push_back(g);
+  }
+  for (size_t k = 0; k < work.size(); ++k) {
+    const atg_trial_node& t = p.node[static_cast<size_t>(work[k])];
+    for (int i = 0; i < t.no_fanin; ++i) {
+      atg_trial_node& f = p.node[static_cast<size_t>(t.fanin[i])];
+      if (f.walk & kTrialRead) continue;
+      f.walk |= kTrialRead;
+      work.push_back(t.fanin[i]);
+    }
+  }
 }
 
 // The gate's trial value, in its record and in the plane.
@@ -218,7 +235,7 @@ bool simulate_from(int gate, int64_t& n, int64_t limit, atg_trial_plane& p) {
     for (int i = r.no_fanout - 1; i >= 0; --i) {
       const int e = r.fanout[i];
       const atg_trial_node& er = p.node[static_cast<size_t>(e)];
-      if (er.walk != kTrialCone) continue;
+      if ((er.walk & (kTrialState | kTrialCone)) != kTrialCone) continue;
       ++n;
       const int v = plane_eval(p, er);
       if (n > limit) evaluation_limit_hit = true;
@@ -238,17 +255,22 @@ bool simulate_from(int gate, int64_t& n, int64_t limit, atg_trial_plane& p) {
 // What the line justification made of the target's cone.
 enum class lines_outcome { open, impossible, solved };
 
+// Set by the assignment loop when the line justification it asked gave up:
+// asked again for the same requirements it would give up again, so the
+// justification's second loop (lines_spent) does not ask it.
+bool lines_left_open = false;
+bool lines_spent = false;
+
 // The line justification (atg_justify_lines.h) of the values the marked
 // gates require, in the good circuit and in the faulty one (D is 1 in the
 // good circuit and 0 in the faulty one, D-bar the reverse, 0 and 1 the
 // same in both), on a model the implication supports. impossible: no
-// assignment meets them. solved: with take_solution, an assignment met
-// them that the loop's own check accepts, each listed input in order at
-// its justified value (an input it leaves open at its first value)
-// re-simulated forward without a clash, and the trial plane holds it;
-// without, a justification was found (the trial plane untouched). open
-// otherwise, the trial plane as it was.
-lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p, bool take_solution) {
+// assignment meets them. solved: an assignment met them that the loop's
+// own check accepts, each listed input in order at its justified value (an
+// input it leaves open at its first value) re-simulated forward without a
+// clash, and the trial plane holds it. open otherwise, the trial plane as
+// it was.
+lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // The fault site (the fault loop's target) carries the effect.
   if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
       !atg_is_effect(G(faulty_gate)->values[0]))
@@ -266,13 +288,10 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p, bool take_solu
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  std::vector<int8_t> saved;  // the trial plane, restored when a solution is declined
-  if (take_solution) {
-    saved.resize(static_cast<size_t>(no_gate));
-    for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
-  }
+  // The trial plane, restored when a solution is declined.
+  std::vector<int8_t> saved(static_cast<size_t>(no_gate));
+  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
   const auto accepted = [&](const atg_implier& j) {
-    if (!take_solution) return true;
     for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
     load_plane(p);
     int64_t n = 0;
@@ -406,9 +425,21 @@ bool inputs_start_apart() {
 int proof_key[4] = {-1, -1, -1, -1};
 bool proof_answer = false;
 
+// The justifications' backtracks in the present search, and their bound
+// in backtrack limits: the search tries one frontier choice after another,
+// each with a justification of its own, and without a bound of its own
+// every failed one could spend the whole limit again.
+int64_t search_backtracks = 0;
+constexpr int64_t kSearchBacktracks = 4;
+
 }  // namespace
 
-void justify_new_search() { proof_key[0] = -1; }
+void justify_new_search() {
+  proof_key[0] = -1;
+  search_backtracks = 0;
+}
+
+bool justify_budget_spent() { return search_backtracks >= kSearchBacktracks * static_cast<int64_t>(max_backup); }
 
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
@@ -435,17 +466,30 @@ void justify() {
   // spent) stands as it was. The decision list is built again for it.
   const int gave_up_before = GAVE_UP_B;
   const int cause_before = giveup_cause;
+  const int saved = max_backup;
+  // What the search's bound leaves this justification.
+  const auto left = [saved] { return kSearchBacktracks * static_cast<int64_t>(saved) - search_backtracks; };
+  if (left() <= 0) {
+    FAIL = 1;
+    GAVE_UP_B = 1;
+    giveup_cause = GIVEUP_BACKTRACK;
+    return;
+  }
   GAVE_UP_B = 0;
+  max_backup = static_cast<int>(std::min<int64_t>(saved, left()));
   assign_inputs(true);
-  if (FAIL && GAVE_UP_B && inputs_start_apart() &&
+  search_backtracks += backup_count;
+  if (FAIL && GAVE_UP_B && left() > 0 && inputs_start_apart() &&
       !justify_proves_untestable(faulty_gate, gate_input_test, fan_no, fault)) {
     GAVE_UP_B = 0;
     giveup_cause = cause_before;
-    const int saved = max_backup;
-    max_backup = std::max(1, max_backup / 4);
+    max_backup = static_cast<int>(std::min<int64_t>(std::max(1, saved / 4), left()));
+    lines_spent = lines_left_open;
     assign_inputs(false);
-    max_backup = saved;
+    lines_spent = false;
+    search_backtracks += backup_count;
   }
+  max_backup = saved;
   GAVE_UP_B |= gave_up_before;
   if (FAIL == 0) save_solution();
 }
@@ -479,6 +523,9 @@ void consistency(int goal, bool lines) {
   int64_t n = 0;
   atg_trial_plane p;
   p.work.reserve(static_cast<size_t>(no_gate));
+  // The combinational justification reads no trial value outside the
+  // cone's reach once it returns (the next one starts from X everywhere).
+  p.undo_read_only = lines;
   load_plane(p);
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
@@ -486,17 +533,19 @@ void consistency(int goal, bool lines) {
   // it again, to take its assignment (one that stopped at its effort bound
   // would stop there again).
   bool lines_asked = false;
-  bool lines_found = false;
+  lines_left_open = false;
   while (l != nullptr) {
     if (sim_interrupt_trapped_flag) sim_interrupt_handler();
-    if (lines && !lines_asked && backup_count >= kLinesAfterBacktracks) {
+    if (lines && !lines_spent && !lines_asked && backup_count >= kLinesAfterBacktracks) {
       // The decisions keep stepping back: a target the line justification
       // proves impossible fails at once, as the loop would once every
-      // decision were spent.
+      // decision were spent, and one it justifies takes that assignment,
+      // where the loop could go on stepping back up to its limit.
       lines_asked = true;
-      const lines_outcome o = justify_by_lines(limit, p, false);
+      const lines_outcome o = justify_by_lines(limit, p);
       if (o == lines_outcome::impossible) return (void)(FAIL = 1);
-      lines_found = o == lines_outcome::solved;
+      if (o == lines_outcome::solved) break;
+      lines_left_open = true;
     }
     const int v = l->value;
     if (v == 2) {
@@ -511,8 +560,6 @@ void consistency(int goal, bool lines) {
         set_trial(p, l->gate, X);
         compute_backup(l, p);
         if (backup_count > max_backup) {
-          // At the limit the line justification may still find the test.
-          if (lines_found && justify_by_lines(limit, p, true) == lines_outcome::solved) break;
           FAIL = 1;
           GAVE_UP_B = 1;
           if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
@@ -533,9 +580,6 @@ void consistency(int goal, bool lines) {
     }
     const bool clash = simulate_from(l->gate, n, limit, p);
     if (evaluation_limit_hit) {
-      evaluation_limit_hit = false;
-      if (lines_found && justify_by_lines(limit, p, true) == lines_outcome::solved) break;
-      evaluation_limit_hit = true;
       // Given up: the partial assignment must not become the cube's inputs.
       GAVE_UP_B = 1;
       giveup_cause = GIVEUP_EVALUATION;
@@ -601,7 +645,7 @@ void compute_backup(double_link* link, atg_trial_plane& p) {
     for (int i = r.no_fanout - 1; i >= 0; --i) {
       const int e = r.fanout[i];
       const atg_trial_node& er = p.node[static_cast<size_t>(e)];
-      if (er.walk & kTrialState) continue;
+      if ((er.walk & kTrialState) || (p.undo_read_only && !(er.walk & kTrialRead))) continue;
       if (++m > 3LL * no_comp) {
         backup_count = max_backup + 2;
         giveup_cause = GIVEUP_UNDO;
