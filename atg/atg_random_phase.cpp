@@ -4,22 +4,106 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_parallel_model.h"
+#include "atg/atg_pin_lists.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_sinit.h"
 #include "atg/atg_vozo.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 #include "sim/stimulus/sim_run.h"
 
 namespace {
 
 std::array<uint8_t, 16> bits{};
+
+// The pre-pass's vectors: blocks of kBlockVectors, at most kMaxBlocks of
+// them; a block ends the pass when its vectors detect fewer new faults
+// than one per kVectorsPerDetection of them.
+constexpr std::size_t kBlockVectors = 1024;
+constexpr int kMaxBlocks = 64;
+constexpr std::size_t kVectorsPerDetection = 64;
+
+// The pre-pass's own generator (64-bit SplitMix): the 16-bit register
+// repeats its vectors after a few thousand.
+uint64_t next_random(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// Random vectors simulated 64 to a word on the gate model before any is
+// applied: of each block only the vectors that are the first of the block
+// to detect a fault still undetected are applied (and simulated as every
+// vector is, which judges what they detect), so that the deterministic
+// search starts from the faults random vectors do not reach. Runs on a
+// circuit the gate model takes, with no joined or frozen inputs.
+void parallel_random_vectors() {
+  if (total_faults_detected >= sig_faults || global_pin_freeze_list != nullptr) return;
+  for (int p = 0; p < nbr_PI; ++p)
+    if (join_flag_array != nullptr && join_flag_array[p]) return;
+  atg_parallel_model model;
+  if (!model.build()) return;
+  std::vector<atg_parallel_fault> faults;
+  std::vector<const fault_origin*> origins;
+  for (int e = 1; e <= element_count; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k) {
+      const fault_origin& o = el_array[e].faults[k];
+      const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
+      if (!sim_fault_is_simulated(o.status) || !model.fits(f)) continue;
+      faults.push_back(f);
+      origins.push_back(&o);
+    }
+  uint64_t state = 0x6B79705F61746721ULL;
+  std::vector<std::string> block(kBlockVectors, std::string(static_cast<std::size_t>(nbr_PI), '0'));
+  std::vector<atg_parallel_model::word> mask;
+  std::vector<char> wanted(kBlockVectors);
+  for (int b = 0; b < kMaxBlocks && !faults.empty(); ++b) {
+    for (std::string& v : block)
+      for (std::size_t p = 0; p < v.size(); p += 64) {
+        const uint64_t r = next_random(state);
+        for (std::size_t i = p; i < std::min(v.size(), p + 64); ++i) v[i] = static_cast<char>('0' + ((r >> (i - p)) & 1));
+      }
+    if (!model.set_vectors(block)) return;
+    std::fill(wanted.begin(), wanted.end(), 0);
+    for (const atg_parallel_fault& f : faults) {
+      if (!model.detections(f, mask)) continue;
+      for (std::size_t w = 0; w < mask.size(); ++w)
+        if (mask[w] != 0) {
+          wanted[w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w]))] = 1;
+          break;
+        }
+    }
+    const int before = total_faults_detected;
+    for (std::size_t v = 0; v < kBlockVectors; ++v) {
+      if (!wanted[v]) continue;
+      const int was = total_faults_detected;
+      for (int p = 0; p < nbr_PI; ++p) atg_put_vec_char(p, block[v][static_cast<std::size_t>(p)]);
+      atg_apply_vector();
+      if (total_faults_detected > was && print_percent_flag) print_fault_coverage();
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+      if (!sim_fault_is_simulated(origins[i]->status)) continue;
+      faults[kept] = faults[i];
+      origins[kept++] = origins[i];
+    }
+    faults.resize(kept);
+    origins.resize(kept);
+    if (static_cast<std::size_t>(total_faults_detected - before) * kVectorsPerDetection < kBlockVectors) break;
+  }
+}
 
 }  // namespace
 
@@ -76,6 +160,7 @@ void D_random() {
       break;
     }
   }
+  parallel_random_vectors();
   // 4.
   std::fputs("\n...finished with random combinational vectors.\n\n", stdout);
   print_fault_coverage();
