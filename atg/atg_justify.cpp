@@ -430,7 +430,7 @@ bool proof_answer = false;
 // each with a justification of its own, and without a bound of its own
 // every failed one could spend the whole limit again.
 int64_t search_backtracks = 0;
-constexpr int64_t kSearchBacktracks = 4;
+constexpr int64_t kSearchBacktracks = 1;
 
 }  // namespace
 
