@@ -164,10 +164,14 @@ void justify();
 // Forgets the untestability proof's answer and the search's justification
 // backtracks; called at the start of each search.
 void justify_new_search();
-// Whether the present search's justifications have spent their bound
-// (four backtrack limits in all): a justification then gives up at once,
-// and the search ends as given up.
+// Whether the present search's justifications have spent their bound (in
+// all, what one justification may take: the backtrack limit and a quarter
+// of it): a justification then gives up at once, and the search ends as
+// given up.
 bool justify_budget_spent();
+// The backtracks the present search's justifications took (after a search:
+// the last one's); for the tests' probe.
+int64_t justify_search_backtracks();
 // atg_proves_untestable for the fault, its answer kept until the next
 // search starts (a second call for the same fault does not run it again).
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value);

@@ -425,12 +425,14 @@ bool inputs_start_apart() {
 int proof_key[4] = {-1, -1, -1, -1};
 bool proof_answer = false;
 
-// The justifications' backtracks in the present search, and their bound
-// in backtrack limits: the search tries one frontier choice after another,
-// each with a justification of its own, and without a bound of its own
-// every failed one could spend the whole limit again.
+// The justifications' backtracks in the present search. Their bound is
+// what one justification may take (its loop and its second loop): the
+// search tries one frontier choice after another, each with a
+// justification of its own, and without a bound of its own every failed
+// one could spend the whole limit again.
 int64_t search_backtracks = 0;
-constexpr int64_t kSearchBacktracks = 1;
+
+int64_t search_bound(int limit) { return static_cast<int64_t>(limit) + std::max(1, limit / 4); }
 
 }  // namespace
 
@@ -439,7 +441,9 @@ void justify_new_search() {
   search_backtracks = 0;
 }
 
-bool justify_budget_spent() { return search_backtracks >= kSearchBacktracks * static_cast<int64_t>(max_backup); }
+int64_t justify_search_backtracks() { return search_backtracks; }
+
+bool justify_budget_spent() { return search_backtracks >= search_bound(max_backup); }
 
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
@@ -468,7 +472,7 @@ void justify() {
   const int cause_before = giveup_cause;
   const int saved = max_backup;
   // What the search's bound leaves this justification.
-  const auto left = [saved] { return kSearchBacktracks * static_cast<int64_t>(saved) - search_backtracks; };
+  const auto left = [saved] { return search_bound(saved) - search_backtracks; };
   if (left() <= 0) {
     FAIL = 1;
     GAVE_UP_B = 1;

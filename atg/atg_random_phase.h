@@ -13,7 +13,11 @@ int random_generator_bit();
 // Random combinational vectors before fault-directed generation: every
 // non-supply input gets a generator bit per vector; the phase ends when
 // every fault is detected or on its budgets (from no_comp), measured on
-// the absolute vector_count.
+// the absolute vector_count. Then, on a circuit the bit-parallel gate
+// model takes (no joined or frozen inputs), blocks of random vectors are
+// simulated there and only the first vector of a block to detect each
+// fault still undetected is applied, while a block detects at least one
+// fault per 64 of its vectors.
 void D_random();
 
 // The two budgets of D_random for n elements (budget1, budget2).

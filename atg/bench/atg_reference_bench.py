@@ -18,9 +18,10 @@ efficiency over every fault and over the logic and flip-flop Q/D faults
 CPU seconds, beside the reference's full-scan efficiency where known; with
 --nonscan also the run without scan.
 
---large: the large full-scan circuits (s35932, s38417, s38584 from the
-circuits folder, picorv32 from the designs folder, or the names given),
-each run with -sf N times (--repeat, default 1): faults, detected,
+--large: the large full-scan circuits (s9234, s35932, s38417, s38584 from
+the circuits folder, picorv32 from the designs folder, or the names given)
+and the combinational EPFL sine (sin, from the designs folder, run without
+-sf), each run with -sf N times (--repeat, default 1): faults, detected,
 redundant, given up, PROBABLE, the efficiency over every fault and over the
 logic faults (the flip-flops' clock, set and clear pins left out: their
 verdict is a line of its own), vectors, the median whole-process wall time
@@ -72,7 +73,10 @@ REFERENCE_LARGE = {
     "s38417": (99.987, None, 20.8),
     "s38584": (99.934, None, 17.3),
     "picorv32": (99.99, 7784, 15.5),
+    "sin": (94.5, None, 1.5),
 }
+# Designs without state elements: run without -sf.
+COMBINATIONAL_DESIGNS = {"sin"}
 
 
 def fmt(v, spec):
@@ -159,20 +163,20 @@ def iscas89(circuits, names, nonscan):
             shutil.rmtree(work, ignore_errors=True)
 
 
-def run_large(work, name, repeat):
-    """kyp_atg -sf `repeat` times in work: the last run's fault counts and
-    vectors, and the median wall time."""
+def run_large(work, name, repeat, scan=True):
+    """kyp_atg -sf (without it when not `scan`) `repeat` times in work: the
+    last run's fault counts and vectors, and the median wall time."""
     times, cpus = [], []
     for _ in range(repeat):
         start = time.monotonic()
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        r = subprocess.run(["kyp_atg", name, "-sf", "-spt", "null"], cwd=work, capture_output=True, text=True,
-                           env=dict(os.environ, HOME=work))
+        r = subprocess.run(["kyp_atg", name] + (["-sf"] if scan else []) + ["-spt", "null"], cwd=work,
+                           capture_output=True, text=True, env=dict(os.environ, HOME=work))
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         times.append(time.monotonic() - start)
         cpus.append((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime))
         if r.returncode != 0:
-            raise SystemExit(f"{name} -sf: status {r.returncode}\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
+            raise SystemExit(f"{name}: status {r.returncode}\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
     faults = []
     for line in open(os.path.join(work, name + ".out.flt")).read().split("\n")[2:]:
         f = line.split()
@@ -183,7 +187,7 @@ def run_large(work, name, repeat):
 
 
 def large(circuits, designs, names, repeat):
-    names = names or ["s35932", "s38417", "s38584", "picorv32"]
+    names = names or ["s9234", "s35932", "s38417", "s38584", "picorv32", "sin"]
     head = (f"{'circuit':9} {'faults':>6} {'det':>6} {'red':>5} {'abt':>4} {'prob':>5} {'eff %':>7} {'logic %':>8} "
             f"{'vec':>5} {'wall s':>7} {'cpu s':>7} | {'ref eff %':>9} {'ref vec':>7} {'ref s':>6} {'ratio':>6}")
     print(head)
@@ -199,12 +203,15 @@ def large(circuits, designs, names, repeat):
                 src = os.path.join(designs, name)
                 for f in os.listdir(src):
                     shutil.copy(os.path.join(src, f), work)
+                if not os.path.exists(os.path.join(work, "kyp_yosys_cells.v")):
+                    # The cell library is picorv32's.
+                    shutil.copy(os.path.join(designs, "picorv32", "kyp_yosys_cells.v"), work)
                 subprocess.run(["vlcc", name + "_net.v", "-v", "kyp_yosys_cells.v"], cwd=work, capture_output=True,
                                check=True)
                 # Two-input cells only: an element with a fault on pin 4 or 5
                 # is a flip-flop (Q, D, CK, SET, CLR).
                 clock_pin = lambda el, pin, ffs: el in ffs and pin > 2  # noqa: E731
-            faults, vec, wall, cpu = run_large(work, name, repeat)
+            faults, vec, wall, cpu = run_large(work, name, repeat, name not in COMBINATIONAL_DESIGNS)
             ffs = {el for el, pin, st in faults if pin >= 4}
             counts, logic = {}, {}
             for el, pin, st in faults:

@@ -739,6 +739,32 @@ TEST(DalgContext, FirstValuesOfTheVectorBeforeCostNoGiveUp) {
   }
 }
 
+// c7552's AND4_1866.D stuck-at-1 (testable): at the fault loop's forward
+// limit the search drives the effect through one frontier choice after
+// another, and every justification on the way steps back to its limit
+// without a test. They share what one justification may take (5000
+// backtracks and 1250 in its second loop): without that bound the search
+// took over 600,000 backtracks there.
+TEST(DalgContext, JustificationsOfOneSearchShareOneBacktrackLimit) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c7552"));
+  RunOptions opt;
+  opt.cwd = dir.path();
+  ASSERT_EQ(kyp::test::run({kyp::test::bin("scoap"), "c7552"}, opt).status, 0);
+  const RunResult r =
+      run_dalg(dir, {"c7552", "--tap", "--max-forward", "96", "--only", "N7057", "5", "1", "--backtracks"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t at = r.out.find(" justification ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const long long spent = std::atoll(r.out.c_str() + at + 15);
+  EXPECT_GT(spent, 0) << r.out;
+  // The bound is checked before each justification and between its
+  // decisions; the last one's final step back may pass it by a few.
+  EXPECT_LE(spent, 2 * 6250) << r.out;
+  EXPECT_NE(r.out.find("fault N7057 5 N5991 1 GAVE_UP_B"), std::string::npos) << r.out;
+}
+
 // Faults the search stopped at a backtrack limit gives up on and the
 // proof settles; the miter proves every fault reported untestable.
 // - lrn: x stuck-at-0 needs s1 and s2 at 1 together, which no input gives

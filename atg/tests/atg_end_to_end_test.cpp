@@ -128,6 +128,40 @@ TEST_P(AtgEndToEndC6288, MultiplierAgainstReplayAndProofs) {
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC6288, testing::ValuesIn(atg_test::circuit_parts({{"c6288", 6}})),
                          atg_test::circuit_part_name);
 
+// c7552, the adder and comparator circuit whose hardest faults the search
+// gives up on: the random vectors simulated 64 to a word before the search
+// detect most of them, and a search whose justifications keep failing ends
+// at its one backtrack limit instead of spending it again for every
+// frontier choice. As the multiplier above, in eight parts; every fault
+// but a few is settled (before, 26 faults were left aborted, 99.865%).
+class AtgEndToEndC7552 : public AtgEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgEndToEndC7552, AdderComparatorAgainstReplayAndProofs) {
+  const std::string m = GetParam().circuit;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
+  RunResult first;
+  std::map<fault_key, int> got;
+  ASSERT_NO_FATAL_FAILURE(run_twice(dir, m, {}, first, got));
+  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_run_oracle.py"), m + ".v", m + ".tvc",
+                                   m + ".out.flt", "atg.out", "--negative", "20", "--abc"};
+  for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
+  const RunResult oracle = run_in(dir, argv);
+  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
+  std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
+  int settled = 0;
+  for (const auto& [key, status] : got) settled += status == 1 || status == 3 ? 1 : 0;
+  EXPECT_GE(settled * 10000, static_cast<int>(got.size()) * 9990) << settled << " of " << got.size();
+  if (GetParam().part == 0) {
+    int detected = 0;
+    ASSERT_NO_FATAL_FAILURE(atg_test::expect_replay_detects(dir, m, got, {}, &detected));
+    EXPECT_GT(detected, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC7552, testing::ValuesIn(atg_test::circuit_parts({{"c7552", 8}})),
+                         atg_test::circuit_part_name);
+
 // c432 from the lowest element up: the equivalence classes of NAND2_113.Z
 // and NAND2_134.Z stuck-at-1 (each with its NAND2 inputs stuck-at-0 and
 // NAND4_143.C or .D stuck-at-1) are targeted through the NAND2 outputs

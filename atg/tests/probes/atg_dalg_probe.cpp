@@ -18,8 +18,9 @@
 //
 // With --no-learning the search runs without the learned implications,
 // with --no-xpath without the X-path check of the D-frontier; with
-// --backtracks each fault line is followed by "backtracks <n>" (the
-// search's backtracks);
+// --backtracks each fault line is followed by "backtracks <n>
+// justification <m>" (the search's backtracks and those its
+// justifications took);
 // --max-forward sets the forward limit (the fault loop searches at 96).
 //
 // With --consis it instead requires each element's output net at 0 and at
@@ -154,7 +155,8 @@ void run_fault(int gate, int pin, int stuck) {
   std::printf("\n");
   if (tested && proven) std::printf("unsound %s %d %d\n", sim_get_net_name(out_net), pin, stuck);
   if (backup_vec != nullptr) std::printf("gave_up_on_the_way %d\n", GAVE_UP_B ? 1 : 0);
-  if (print_backtracks) std::printf("backtracks %d\n", no_backup);
+  if (print_backtracks) std::printf("backtracks %d justification %lld\n", no_backup,
+                                     static_cast<long long>(justify_search_backtracks()));
 }
 
 // Requires the gate's output at v and justifies it by consistency drive.
