@@ -195,7 +195,7 @@ def large(circuits, designs, names, repeat):
     for name in names:
         work = tempfile.mkdtemp(prefix="kyp_refbench_")
         try:
-            if name.startswith("s"):
+            if os.path.exists(os.path.join(circuits, "iscas89", name + ".v")):
                 compile_iscas(os.path.join(circuits, "iscas89"), work, name)
                 gates = gate_count(os.path.join(work, name + ".v"))
                 clock_pin = lambda el, pin, ffs: el > gates and pin > 2  # noqa: E731

@@ -91,15 +91,16 @@ TEST_P(AtgEndToEndIscas85, Iscas85CircuitsAgainstReplayAndProofs) {
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndIscas85, testing::Values("c17", "c432", "c499", "c880", "c1355"),
                          atg_test::circuit_name);
 
-// c6288, the 16-bit array multiplier, as above but with ABC's equivalence
-// check as the proof of each UNDETECTABLE fault (one SAT call on the whole
-// miter of a multiplier does not end in useful time; ABC's SAT sweeping
-// merges the two copies' equal nodes first). The checks are cut into six
-// parts, each with a run of its own; the first also replays in kyp_vozo.
-class AtgEndToEndC6288 : public AtgEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
-
-TEST_P(AtgEndToEndC6288, MultiplierAgainstReplayAndProofs) {
-  const std::string m = GetParam().circuit;
+// The default run of one part of a large circuit, run twice, against the
+// simulation checks and ABC's equivalence check as the proof of each
+// UNDETECTABLE fault (one SAT call on the whole miter of an arithmetic
+// circuit does not end in useful time; ABC's SAT sweeping merges the two
+// copies' equal nodes first); at least `settled` of every 10,000 faults
+// detected or proven redundant; part 0 also replays in kyp_vozo with
+// `replay_args`.
+void check_part_with_abc(const fs::path& circuits, const atg_test::CircuitPart& part, int settled,
+                         const std::vector<std::string>& replay_args) {
+  const std::string m = part.circuit;
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
   RunResult first;
@@ -107,22 +108,27 @@ TEST_P(AtgEndToEndC6288, MultiplierAgainstReplayAndProofs) {
   ASSERT_NO_FATAL_FAILURE(run_twice(dir, m, {}, first, got));
   std::vector<std::string> argv = {"python3", atg_test::oracle("atg_run_oracle.py"), m + ".v", m + ".tvc",
                                    m + ".out.flt", "atg.out", "--negative", "20", "--abc"};
-  for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
+  for (const std::string& a : atg_test::part_args(part)) argv.push_back(a);
   const RunResult oracle = run_in(dir, argv);
   EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
   std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
-  // Every fault is settled: detected or proven redundant.
-  int settled = 0;
-  for (const auto& [key, status] : got) settled += status == 1 || status == 3 ? 1 : 0;
-  EXPECT_GE(settled * 10000, static_cast<int>(got.size()) * 9985) << settled << " of " << got.size();
-  // The replay with the activity limits off, as kyp_atg simulates its kept
-  // vectors: the multiplier's faults are active enough to be dropped there.
-  if (GetParam().part == 0) {
+  int n = 0;
+  for (const auto& [key, status] : got) n += status == 1 || status == 3 ? 1 : 0;
+  EXPECT_GE(n * 10000, static_cast<int>(got.size()) * settled) << n << " of " << got.size();
+  if (part.part == 0) {
     int detected = 0;
-    ASSERT_NO_FATAL_FAILURE(
-        atg_test::expect_replay_detects(dir, m, got, {"-hypertrophic", "0", "-hyperactive", "0"}, &detected));
+    ASSERT_NO_FATAL_FAILURE(atg_test::expect_replay_detects(dir, m, got, replay_args, &detected));
     EXPECT_GT(detected, 0);
   }
+}
+
+// c6288, the 16-bit array multiplier, in six parts. The replay runs with
+// the activity limits off, as kyp_atg simulates its kept vectors: the
+// multiplier's faults are active enough to be dropped there.
+class AtgEndToEndC6288 : public AtgEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
+
+TEST_P(AtgEndToEndC6288, MultiplierAgainstReplayAndProofs) {
+  check_part_with_abc(circuits, GetParam(), 9985, {"-hypertrophic", "0", "-hyperactive", "0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC6288, testing::ValuesIn(atg_test::circuit_parts({{"c6288", 6}})),
@@ -131,33 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC6288, testing::ValuesIn(atg_test::
 // c7552, the adder and comparator circuit whose hardest faults the search
 // gives up on: the random vectors simulated 64 to a word before the search
 // detect most of them, and a search whose justifications keep failing ends
-// at its one backtrack limit instead of spending it again for every
-// frontier choice. As the multiplier above, in eight parts; every fault
-// but a few is settled (before, 26 faults were left aborted, 99.865%).
+// at its bound instead of spending the backtrack limit again for every
+// frontier choice. In eight parts; every fault but a few is settled
+// (before, 26 faults were left aborted, 99.865%).
 class AtgEndToEndC7552 : public AtgEndToEnd, public testing::WithParamInterface<atg_test::CircuitPart> {};
 
-TEST_P(AtgEndToEndC7552, AdderComparatorAgainstReplayAndProofs) {
-  const std::string m = GetParam().circuit;
-  TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", m));
-  RunResult first;
-  std::map<fault_key, int> got;
-  ASSERT_NO_FATAL_FAILURE(run_twice(dir, m, {}, first, got));
-  std::vector<std::string> argv = {"python3", atg_test::oracle("atg_run_oracle.py"), m + ".v", m + ".tvc",
-                                   m + ".out.flt", "atg.out", "--negative", "20", "--abc"};
-  for (const std::string& a : atg_test::part_args(GetParam())) argv.push_back(a);
-  const RunResult oracle = run_in(dir, argv);
-  EXPECT_EQ(oracle.status, 0) << oracle.out << oracle.err;
-  std::cout << m << " oracle: " << oracle.out.substr(0, oracle.out.find('\n')) << "\n";
-  int settled = 0;
-  for (const auto& [key, status] : got) settled += status == 1 || status == 3 ? 1 : 0;
-  EXPECT_GE(settled * 10000, static_cast<int>(got.size()) * 9990) << settled << " of " << got.size();
-  if (GetParam().part == 0) {
-    int detected = 0;
-    ASSERT_NO_FATAL_FAILURE(atg_test::expect_replay_detects(dir, m, got, {}, &detected));
-    EXPECT_GT(detected, 0);
-  }
-}
+TEST_P(AtgEndToEndC7552, AdderComparatorAgainstReplayAndProofs) { check_part_with_abc(circuits, GetParam(), 9990, {}); }
 
 INSTANTIATE_TEST_SUITE_P(Iscas85, AtgEndToEndC7552, testing::ValuesIn(atg_test::circuit_parts({{"c7552", 8}})),
                          atg_test::circuit_part_name);
