@@ -291,9 +291,10 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // The trial plane, restored when a solution is declined.
   std::vector<int8_t> saved(static_cast<size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  // The plane's structure and required values stay as the loop loaded
+  // them: only the trial values are set again.
   const auto accepted = [&](const atg_implier& j) {
-    for (int g = 0; g < no_gate; ++g) G(g)->values[1] = X;
-    load_plane(p);
+    for (int g = 0; g < no_gate; ++g) set_trial(p, g, X);
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
@@ -305,8 +306,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     }
     if (!clash) return true;
     evaluation_limit_hit = false;
-    for (int g = 0; g < no_gate; ++g) G(g)->values[1] = saved[static_cast<size_t>(g)];
-    load_plane(p);
+    for (int g = 0; g < no_gate; ++g) set_trial(p, g, saved[static_cast<size_t>(g)]);
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
