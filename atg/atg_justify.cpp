@@ -426,13 +426,14 @@ int proof_key[4] = {-1, -1, -1, -1};
 bool proof_answer = false;
 
 // The justifications' backtracks in the present search. Their bound is
-// what one justification may take (its loop and its second loop): the
-// search tries one frontier choice after another, each with a
-// justification of its own, and without a bound of its own every failed
-// one could spend the whole limit again.
+// what one justification may take (its loop and its second loop), and
+// enough for one more to reach the line justification
+// (kLinesAfterBacktracks): the search tries one frontier choice after
+// another, each with a justification of its own, and without a bound of
+// its own every failed one could spend the whole limit again.
 int64_t search_backtracks = 0;
 
-int64_t search_bound(int limit) { return static_cast<int64_t>(limit) + std::max(1, limit / 4); }
+int64_t search_bound(int limit) { return static_cast<int64_t>(limit) + std::max(1, limit / 4) + kLinesAfterBacktracks; }
 
 }  // namespace
 

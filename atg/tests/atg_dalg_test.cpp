@@ -743,8 +743,8 @@ TEST(DalgContext, FirstValuesOfTheVectorBeforeCostNoGiveUp) {
 // limit the search drives the effect through one frontier choice after
 // another, and every justification on the way steps back to its limit
 // without a test. They share what one justification may take (5000
-// backtracks and 1250 in its second loop): without that bound the search
-// took over 600,000 backtracks there.
+// backtracks and 1250 in its second loop) and 64 more: without that bound
+// the search took over 600,000 backtracks there.
 TEST(DalgContext, JustificationsOfOneSearchShareOneBacktrackLimit) {
   KYP_REQUIRE_CIRCUITS(circuits);
   TempDir dir;
