@@ -1,4 +1,4 @@
-// Generic lists, info log and spec values: the rules' cases as tables.
+// Generic lists, info log and spec values: hand-worked cases as tables.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
