@@ -1,5 +1,6 @@
 // Generic lists, info log and spec values: hand-worked cases as tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +176,22 @@ TEST(SpecInfoLog, CountsLookupsAndFile) {
   InfoLogClear(0);
   g = InfoLogGet();
   EXPECT_STREQ(g, "");
+  std::free(g);
+  // A log file that is a symbolic link or a FIFO is neither read nor
+  // written: reading gives the one-blank text at once.
+  std::filesystem::remove(SPEC_INFOLOG_FILE);
+  kyp::test::write_file(dir / "target", "kept\n");
+  std::filesystem::create_symlink(dir / "target", SPEC_INFOLOG_FILE);
+  g = InfoLogGet();
+  ASSERT_STREQ(g, " ");
+  std::free(g);
+  InfoLogAdd("three\n");
+  std::free(InfoLogGet());  // closes the file
+  EXPECT_EQ(kyp::test::read_file(dir / "target"), "kept\n");
+  std::filesystem::remove(SPEC_INFOLOG_FILE);
+  ASSERT_EQ(mkfifo(SPEC_INFOLOG_FILE, 0600), 0);
+  g = InfoLogGet();
+  EXPECT_STREQ(g, " ");
   std::free(g);
   std::filesystem::current_path(old);
   EXPECT_EQ(InfoLogEmpty(5), 5);
