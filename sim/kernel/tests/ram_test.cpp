@@ -247,7 +247,7 @@ TEST(RamGate, MultiPortConflictOrderAndRead) {
 
 // ---- random sequences against a reference model ----
 
-// The reference memory: contents per address, written from the rules
+// The reference memory: contents per address, modelled independently
 // (covered addresses are every combination of the unknown bits).
 struct Ref {
   std::vector<int> mem;

@@ -4,7 +4,7 @@
 // statuses, outputs under a file-size limit, fuzzed inputs, and outputs
 // naming inputs, inputs that never end and runs killed while writing. The checks
 // live in data/faultlists_e2e.py (with the fault-list reader of
-// data/fltlib.py, written from the format); each test runs one scenario on
+// data/fltlib.py, independent of the tools' code); each test runs one scenario on
 // a vlcc-compiled ISCAS circuit with the installed programs.
 #include <gtest/gtest.h>
 
