@@ -93,6 +93,7 @@ echo "== 6. kyp_varezive s1423_stitched grade.out.flt: coverage per block"
 printf 'summary\nblocks\nexit\n' > varezive.cmd
 step varezive sh -c "\"$bin/kyp_varezive\" s1423_stitched grade.out.flt < varezive.cmd"
 figure "Calculated coverage" varezive.out | head -n 1
+figure "^Counted:" varezive.out | head -n 1
 grep -A1 -m3 -- "-- Block" varezive.out
 echo "   (columns: total --> the faults of each status: undetected detected probable undetectable"
 echo "    atg_gave_up hyperactive suspended unexpected ignore atg_wont oscillates)"
