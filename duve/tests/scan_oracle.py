@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Partial-scan advice (options 2, 3 and X) of an ISCAS-89 circuit, computed
-independently of the advisor, in single precision.
+"""Partial-scan advice (options 2, 3 and X) of an ISCAS-89 circuit, by a
+transcription of the rules in single precision.
 
 usage: scan_oracle.py <verilog> <top> <nnm> <flt> <vectors> <percent> <flags>
 

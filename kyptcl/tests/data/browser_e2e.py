@@ -212,7 +212,7 @@ def scenario_tree(env):
         lines = open(env.path(model + ".mi")).read().split("\n")
         eq(lines[0], "preorder modules 1.0 %d" % sum(1 for _ in O.walk(t)), case + " index header")
         eq(lines[1], "0 -1 %d %d %d %d " % (len(t.children), t.start, t.end, t.deep), case + " index top line")
-    # Expected tree shapes of small worked examples.
+    # Expected tree shapes from the rules' own examples.
     _, by = O.file_blocks([(1, "u1.g1"), (2, "u1.g2"), (3, "u1.u2.g3"), (4, "u1.g4")])
     eq((by["u1"].start, by["u1"].end, by["u1"].deep), (1, 2, 3), "oracle u1")
     eq((by["u1.u2"].start, by["u1.u2"].end, by["u1.u2"].deep), (3, 3, 3), "oracle u1.u2")
