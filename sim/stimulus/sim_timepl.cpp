@@ -145,19 +145,15 @@ int compare_strobe(timepl_chan* c, int state, int report) {
     ++sim_num_strobe_compare_match;
     return 0;
   }
-  if (print) {
-    if (sim_num_strobe_compare_mismatch < sim_compare_mismatch_report_limit) {
-      if (number == 22591)
-        sim_xpt_err(2, 22591, "Vector %d time %6.0f actual state %s and expected state %s mismatch at net %s. Not strobed.",
-                    vector_count, wheel_timestep, logic_state_str[a], logic_state_str[e], sim_get_net_name(c->net));
-      else
-        sim_xpt_err(2, number,
-                    "Timeplate %s vector %d time %6.0f actual state %s and zolt state %c mismatch at net %s. Not strobed.",
-                    sim_timepl_ptr->name, vector_count, wheel_timestep, logic_state_str[a], kZoltLetters[state],
-                    sim_get_net_name(c->net));
-    } else if (sim_num_strobe_compare_mismatch == sim_compare_mismatch_report_limit) {
-      sim_xpt_err(2, 22588, "Too many mismatches.  Future mismatches will not be reported.");
-    }
+  if (print && sim_compare_mismatch_message_due()) {
+    if (number == 22591)
+      sim_xpt_err(2, 22591, "Vector %d time %6.0f actual state %s and expected state %s mismatch at net %s. Not strobed.",
+                  vector_count, wheel_timestep, logic_state_str[a], logic_state_str[e], sim_get_net_name(c->net));
+    else
+      sim_xpt_err(2, number,
+                  "Timeplate %s vector %d time %6.0f actual state %s and zolt state %c mismatch at net %s. Not strobed.",
+                  sim_timepl_ptr->name, vector_count, wheel_timestep, logic_state_str[a], kZoltLetters[state],
+                  sim_get_net_name(c->net));
   }
   ++sim_num_strobe_compare_mismatch;
   c->mismatch_mark = 1;
@@ -315,6 +311,13 @@ void assign_channel(timepl_chan* c, const timepl_track* track) {
 }
 
 }  // namespace
+
+int sim_compare_mismatch_message_due() {
+  if (sim_num_strobe_compare_mismatch < sim_compare_mismatch_report_limit) return 1;
+  if (sim_num_strobe_compare_mismatch == sim_compare_mismatch_report_limit)
+    sim_xpt_err(2, 22588, "Too many mismatches.  Future mismatches will not be reported.");
+  return 0;
+}
 
 void timepl_add_edge(timepl_track* track, double start, double end, int state, int is_edge) {
   auto* e = new timepl_edge{nullptr, start, end, static_cast<uint8_t>(state), static_cast<uint8_t>(is_edge)};
