@@ -20,7 +20,7 @@ statements in order:
       and loaded with the input state.
 
 Icarus simulates the circuit (the given Verilog files and a model of the
-suite's flip-flop kyp_dff1 written from its rules: rising clock takes D,
+suite's flip-flop kyp_dff1 written here: rising clock takes D,
 SET low gives 1, CLR low gives 0, unknown until set): each cycle drives
 the inputs at its start, the --clock inputs one time unit later, strobes
 the outputs at its end; a load deposits each cell's state into the
