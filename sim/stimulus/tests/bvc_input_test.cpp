@@ -1,6 +1,6 @@
 // Event vector (BVC) files as the vector input, end to end through the
-// probe sim_vecfile_probe: the event times against a Python reading of the
-// format's timing computed in Python (bvc_times.py), the bus groups and E/F/A/B events
+// probe sim_vecfile_probe: the event times against the format's timing
+// computed in Python (bvc_times.py), the bus groups and E/F/A/B events
 // against a buffer circuit, the reader's errors with their effects, and
 // fuzzed files (every truncation and seeded byte flips) that must end
 // cleanly.
