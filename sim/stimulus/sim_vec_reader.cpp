@@ -596,7 +596,7 @@ void sim_get_next_vector() {
     if (t < wheel_timestep) {
       sim_xpt_err(3, 21801, "Invalid time in vector file %s at line %d.\nTime %6.0f is less than current time %6.0f.",
                   src(), vector_file_line_num, t, wheel_timestep);
-      sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
+      sim_refuse_vector_time();
       return;
     }
     if (t == wheel_timestep)

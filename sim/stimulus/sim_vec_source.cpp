@@ -458,7 +458,7 @@ void sim_new_vec_file(const char* spec) {
   if (t >= 0 && t < wheel_timestep) {
     sim_xpt_err(3, 21850, "Invalid time in vector file %s at line %d.\nTime %6.0f is less than current time %6.0f.",
                 vector_file_name, vector_file_line_num, t, wheel_timestep);
-    sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
+    sim_refuse_vector_time();
     return;
   }
   if (t >= 0) reset_unstable_switches();

@@ -146,6 +146,18 @@ TEST(VectorFileContent, NoLineIsAVectorFailsTheRun) {
   EXPECT_FALSE(has(r.out, "<21858>")) << r.out;
 }
 
+// A vector time before the current time stops the run there (reason 12)
+// and, as every refused input time, fails the batch run.
+TEST(VectorFileContent, TimeBeforeTheCurrentTimeFailsTheRun) {
+  Lsim w;
+  w.write("back.vec", "@8000 0000000\n@100 1111111\n");
+  const RunResult r = w.lsim_file("m", "back.vec");
+  EXPECT_EQ(r.status, 18) << r.out;
+  EXPECT_TRUE(has(r.out, "<21801> ERROR: Invalid time in vector file back.vec at line 2.\nTime    100 is less than "
+                         "current time   8000.")) << r.out;
+  EXPECT_TRUE(has(r.out, "because of invalid vector time.")) << r.out;
+}
+
 // The names file of c432 (the case met in use): 356 lines, none a vector.
 TEST(VectorFileContent, NamesFileOfACircuitFailsTheRun) {
   KYP_REQUIRE_CIRCUITS(circuits);
