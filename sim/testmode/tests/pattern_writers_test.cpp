@@ -290,8 +290,12 @@ TEST(WglScan, DemoFlowPatternReplaysInIcarus) {
     if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
   kyp::test::TempDir dir;
   const fs::path flow = dir / "flow";
+  kyp::test::RunOptions opt;
+  // The flow's last step runs tclsh with the suite's Tcl extension.
+  opt.env = kyp::test::sanitizer_preload_env();
   auto r = kyp::test::run({"bash", (kyp::test::source_dir() / "scripts/dft_flow.sh").string(),
-                           kyp::test::kyp_root().string(), flow.string()});
+                           kyp::test::kyp_root().string(), flow.string()},
+                          opt);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = run_in(flow, {"python3", replay_oracle(), "grade.wgl", "s1423_stitched", (dir / "replay").string(), "--clock",
                     "CK", "stitched/s1423.v", "stitched/kyp_repairs.ver", "scan_cells.v"});
