@@ -59,16 +59,8 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
   TempDir dir;
   const fs::path flow = dir / "flow";
   RunOptions opt;
-#ifdef KYP_SANITIZED
-  // tclsh loads the instrumented Tcl extension: the sanitizer runtimes go
-  // first (the instrumented programs of the flow use the same ones).
-  const auto runtime = [](const char* lib) {
-    std::string path = kyp::test::run({"g++", std::string("-print-file-name=") + lib}).out;
-    return path.substr(0, path.find_last_not_of("\n") + 1);
-  };
-  opt.env["LD_PRELOAD"] = runtime("libasan.so") + " " + runtime("libubsan.so");
-  opt.env["ASAN_OPTIONS"] = "detect_leaks=0";
-#endif
+  // tclsh loads the Tcl extension, instrumented in the sanitizer build.
+  opt.env = kyp::test::sanitizer_preload_env();
   const RunResult r = kyp::test::run({"bash", (kyp::test::source_dir() / "scripts/dft_flow.sh").string(),
                                       kyp::test::kyp_root().string(), flow.string()},
                                      opt);
