@@ -343,7 +343,8 @@ void vhcc_main(int argc, char** argv) {
   // A failed flattener keeps the intermediate files for inspection; so does
   // a run that found no single top-level entity, which built no circuit.
   if (expansion_done == expansion_result::flattener_failed) xpt_exit(3);
-  if (expansion_done == expansion_result::no_single_top) xpt_exit(2);
+  if (expansion_done == expansion_result::no_single_top || expansion_done == expansion_result::output_is_input)
+    xpt_exit(2);
   if (expand) wrap_up();
   xpt_exit(vc::get_hard_error_count() != 0 || !no_open_file_error() || log_failed ? 2 : 0);
 }

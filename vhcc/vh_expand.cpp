@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "lib/xpt/xpt_children.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_models.h"
 #include "vhcc/vh_smo.h"
@@ -58,6 +60,18 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
 expansion_result expand_and_link() {
   const char* top = check_top_level_entities();
   if (!top) return expansion_result::no_single_top;
+  // The flattener replaces its circuit, name files and log: none of them
+  // may be a file this run read (a source named like them).
+  {
+    std::vector<std::string> outputs{"flatr.log"};
+    for (const char* ext : {"ckt", "nnm", "nam"}) outputs.push_back(xpt_flatr_sysfile(top, ext));
+    std::string output, input;
+    if (xpt_outputs_over_inputs(outputs, run_inputs(), &output, &input)) {
+      std::fprintf(stderr, "%s: the output file `%s' is the input `%s': nothing more is written\n", bmlc_name,
+                   output.c_str(), input.c_str());
+      return expansion_result::output_is_input;
+    }
+  }
   std::vector<std::string> argv{"flatr"};
   if (!print_Ombrel_logo) argv.emplace_back("-T");
   argv.emplace_back(top);

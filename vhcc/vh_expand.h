@@ -15,7 +15,9 @@ namespace vh {
 int system_call(const std::vector<std::string>& argv, const char* message);
 
 // What expand_and_link did.
-enum class expansion_result { flattened, no_single_top, flattener_failed };
+// output_is_input: one of the flattener's outputs (<top>.ckt, .nnm, .nam,
+// flatr.log) is a file the run read; the flattener was not started.
+enum class expansion_result { flattened, no_single_top, flattener_failed, output_is_input };
 
 // Starts "flatr [-T] <entity>" on the single top-level entity, then removes
 // "linkage.c" and "linkage.o" when they did not exist before. No entity
