@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,104 @@ TEST(VhccHostile, UsedPackagesCarryingTheStandardLiteralsEndWithTheirRefusals) {
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_EQ(r.err.find("Attempt to allocate"), std::string::npos) << r.err;
     for (const std::string& line : c.refusals) EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  }
+}
+
+// A full adder with 16 undriven signals (warning blocks that make fa.err
+// its largest file) and a
+// 4-bit adder of four of them with one of its own: the run writes, in this
+// order, fa.err, fa.smo, fa.sms, add4.err, add4.smo, add4.sms.
+const char* kFa =
+    "entity fa is\n"
+    "  port (s, co : out bit; a, b, ci : in bit);\n"
+    "end fa;\n"
+    "architecture st of fa is\n"
+    "  signal x1, a1, a2, n6, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15 : bit;\n"
+    "begin\n"
+    "  g1: xor_gate port map (x1, a, b);\n"
+    "  g2: xor_gate port map (s, x1, ci);\n"
+    "  g3: and_gate port map (a1, a, b);\n"
+    "  g4: and_gate port map (a2, x1, ci);\n"
+    "  g5: or_gate port map (co, a1, a2);\n"
+    "  g6: and_gate port map (n6, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15);\n"
+    "end st;\n";
+const char* kAdd4 =
+    "entity add4 is\n"
+    "  port (s : out bit_vector(0 to 3); co : out bit; a, b : in bit_vector(0 to 3); ci : in bit);\n"
+    "end add4;\n"
+    "architecture st of add4 is\n"
+    "  component fa port (s, co : out bit; a, b, ci : in bit); end component;\n"
+    "  signal c1, c2, c3, u : bit;\n"
+    "begin\n"
+    "  f0: fa port map (s(0), c1, a(0), b(0), ci);\n"
+    "  f1: fa port map (s(1), c2, a(1), b(1), c1);\n"
+    "  f2: fa port map (s(2), c3, a(2), b(2), c2);\n"
+    "  f3: fa port map (s(3), co, a(3), b(3), c3);\n"
+    "  g: inv port map (open, u);\n"
+    "end st;\n";
+
+// vhcc -x fa.vhd add4.vhd in DIR with files limited to LIMIT bytes
+// (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write past it fails with EFBIG
+// as on a full disk).
+RunResult vhcc_with_file_limit(const fs::path& dir, long limit) {
+  const char* script =
+      "import os, resource, signal, sys\n"
+      "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+      "n = int(sys.argv[1])\n"
+      "resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))\n"
+      "os.execv(sys.argv[2], sys.argv[2:])\n";
+  kyp::test::RunOptions opt;
+  opt.cwd = dir;
+  return kyp::test::run({"python3", "-c", script, std::to_string(limit), kyp::test::bin("vhcc"), "-x", "fa.vhd",
+                         "add4.vhd"},
+                        opt);
+}
+
+// Whatever file cannot be written, the run ends non-zero naming it, and
+// each intermediate file is either the complete new one or the old one or
+// absent: never cut short, never a new file beside an old one of the same
+// run left as if the run had succeeded.
+TEST(VhccHostile, WritesThatFailLeaveNoPartOfTheRun) {
+  const std::vector<std::string> outputs = {"fa.err", "fa.smo", "fa.sms", "add4.err", "add4.smo", "add4.sms"};
+  std::map<std::string, std::string> reference;
+  {
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "fa.vhd", kFa);
+    kyp::test::write_file(dir / "add4.vhd", kAdd4);
+    RunResult r = vhcc_with_file_limit(dir.path(), 1 << 20);
+    if (r.status == 127 || r.err.find("python") != std::string::npos) GTEST_SKIP() << "python3 missing: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& f : outputs) {
+      ASSERT_TRUE(fs::exists(dir / f)) << f;
+      reference[f] = kyp::test::read_file(dir / f);
+    }
+  }
+  std::vector<long> limits = {0};
+  for (const auto& [name, bytes] : reference) limits.push_back(static_cast<long>(bytes.size()) - 1);
+  for (const long limit : limits) {
+    for (const bool old_files : {false, true}) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + (old_files ? ", old files" : ""));
+      kyp::test::TempDir dir;
+      kyp::test::write_file(dir / "fa.vhd", kFa);
+      kyp::test::write_file(dir / "add4.vhd", kAdd4);
+      if (old_files)
+        for (const std::string& f : outputs) kyp::test::write_file(dir / f, "old");
+      RunResult r = vhcc_with_file_limit(dir.path(), limit);
+      EXPECT_FALSE(r.signaled) << r.err;
+      EXPECT_NE(r.status, 0) << r.err;
+      bool named = false;
+      for (const std::string& f : outputs) named = named || r.err.find("`" + f + "'") != std::string::npos;
+      named = named || r.err.find("\"vhcc.log\"") != std::string::npos;
+      EXPECT_TRUE(named) << r.err;
+      for (const std::string& f : outputs) {
+        if (!fs::exists(dir / f)) continue;
+        const std::string now = kyp::test::read_file(dir / f);
+        if (r.err.find("\"vhcc.log\"") != std::string::npos && now == reference[f]) continue;  // only the log failed
+        EXPECT_EQ(now, old_files ? "old" : "(absent)") << f;
+      }
+      for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
   }
 }
 
