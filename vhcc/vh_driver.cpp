@@ -281,6 +281,7 @@ void vhcc_main(int argc, char** argv) {
       xpt_exit(2);
     }
   }
+  install_run_signal_cleanup();
   log_file = std::fopen(log_file_name, "w");
   if (!log_file) xptMsgManager(package_name, module_name, SEV_ERROR, 0, log_file_name);
 

@@ -13,11 +13,42 @@
 #include "lib/xpt/xpt_children.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_models.h"
 #include "vhcc/vh_smo.h"
 
 namespace vh {
+
+namespace {
+
+// The flattener while it runs (0 otherwise), for the signal handler.
+volatile pid_t running_child = 0;
+
+// A terminating signal ends the run: the flattener gets the same signal and
+// is waited for, so that it never outlives the compiler nor writes a
+// circuit for a stopped run; then the run's intermediate and warning files
+// and the temporaries go, and the compiler ends as the signal would have
+// ended it.
+extern "C" void end_run_on_signal(int sig) {
+  const int saved = errno;
+  const pid_t child = running_child;
+  if (child > 0) {
+    ::kill(child, sig);
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+  }
+  unlink_run_files();
+  xpt_temp_unlink_all();
+  errno = saved;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void install_run_signal_cleanup() { xpt_install_cleanup_handler(end_run_on_signal); }
 
 int system_call(const std::vector<std::string>& argv, const char* message) {
   std::fflush(stdout);
@@ -43,10 +74,12 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
     std::perror("System Error");
   } else {
     const xpt_child_guard guard(child);  // ended with the compiler on a signal
+    running_child = child;
     int raw = 0;
     pid_t r;
     while ((r = ::waitpid(child, &raw, 0)) < 0 && errno == EINTR) {
     }
+    running_child = 0;
     if (r == child) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
     else std::perror("System Error");
   }

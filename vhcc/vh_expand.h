@@ -14,6 +14,13 @@ namespace vh {
 // 127. On a non-zero status writes `message` to standard error.
 int system_call(const std::vector<std::string>& argv, const char* message);
 
+// Installs the compiler's handler for the terminating signals (SIGINT,
+// SIGTERM, SIGHUP, ...): the running flattener gets the signal and is
+// waited for, the run's intermediate files, warning files and temporaries
+// are removed, and the compiler ends as the signal would have ended it.
+// Call once, before anything is written.
+void install_run_signal_cleanup();
+
 // What expand_and_link did.
 // output_is_input: one of the flattener's outputs (<top>.ckt, .nnm, .nam,
 // flatr.log) is a file the run read; the flattener was not started.

@@ -18,6 +18,7 @@
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_models.h"
@@ -635,6 +636,7 @@ bool in_current_directory() {
 // Removes the intermediate files and warning files this run wrote: a run
 // that cannot write all of them leaves none of them behind.
 void remove_written_files() {
+  xpt_signal_hold hold;  // the signal handler reads the lists
   for (const std::string& path : written_here) ::unlink(path.c_str());
   for (const std::string& path : err_files_written) ::unlink(path.c_str());
   written_here.clear();
@@ -699,6 +701,7 @@ void write_err_file() {
   if (!err_out) return;  // it could not be created: reported then
   const std::unique_ptr<xpt_outfile> out = std::move(err_out);
   if (write_all(*out, W.err_text) && out->commit()) {
+    xpt_signal_hold hold;  // the signal handler reads the list
     err_files_written.push_back(mes_file);
     return;
   }
@@ -718,6 +721,7 @@ void drop_err_file() {
 void remember_written(const std::string& path) {
   for (const std::string& s : written_here)
     if (s == path) return;
+  xpt_signal_hold hold;  // the signal handler reads the list
   written_here.push_back(path);
 }
 
@@ -726,6 +730,11 @@ void remember_written(const std::string& path) {
 void reset_smo_sms_flag() { writer_on = false; }
 
 const std::vector<std::string>& written_intermediate_files() { return written_here; }
+
+void unlink_run_files() {
+  for (const std::string& path : written_here) ::unlink(path.c_str());
+  for (const std::string& path : err_files_written) ::unlink(path.c_str());
+}
 
 id_record* get_eventual_net_alias(id_record* id) {
   if (!id) return nullptr;

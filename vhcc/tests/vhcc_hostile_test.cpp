@@ -3,8 +3,15 @@
 // its inputs, a full disk, signals while the flattener runs, a flattener
 // outside PATH, and command lines and folders it cannot use.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -210,6 +217,122 @@ TEST(VhccHostile, WritesThatFailLeaveNoPartOfTheRun) {
       }
       for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
+  }
+}
+
+// A flattener stand-in first in PATH: records that it started, and on
+// SIGTERM, SIGINT or SIGHUP takes 0.3 s before it records that it ended
+// and exits, so that a compiler that does not wait for it ends first.
+fs::path slow_flattener(const fs::path& dir) {
+  const fs::path bin = dir / "stubbin";
+  fs::create_directories(bin);
+  kyp::test::write_file(bin / "flatr",
+                        "#!/bin/sh\n"
+                        "trap 'sleep 0.3; echo done > ended; exit 1' TERM INT HUP\n"
+                        "echo $$ > started\n"
+                        "while :; do sleep 0.05; done\n");
+  fs::permissions(bin / "flatr", fs::perms::owner_all);
+  return bin;
+}
+
+// Starts vhcc ARGS in DIR with PATH beginning at BIN; returns its pid.
+pid_t start_vhcc(const fs::path& dir, const fs::path& bin, const std::vector<std::string>& args) {
+  std::vector<std::string> env_text = {"PATH=" + bin.string() + ":/usr/bin:/bin",
+                                       "KYP_ROOT=" + kyp::test::kyp_root().string()};
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) env_text.push_back(std::string("ASAN_OPTIONS=") + asan);
+  std::vector<std::string> argv_text = {kyp::test::bin("vhcc")};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  for (std::string& e : env_text) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  // The child changes to DIR through a small shell, which then becomes vhcc.
+  std::vector<std::string> sh_text = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir.string()};
+  std::vector<char*> sh;
+  for (std::string& a : sh_text) sh.push_back(a.data());
+  for (char* a : argv) sh.push_back(a);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, sh.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!fs::exists(p)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// What a run stopped by SIG left in DIR: its intermediate, warning and
+// temporary files (none may stay).
+std::vector<std::string> leftovers(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    const std::string ext = e.path().extension().string();
+    if (ext == ".smo" || ext == ".sms" || ext == ".err" || name.find(".tmp") != std::string::npos ||
+        name.find(".smo.") != std::string::npos || name.find(".sms.") != std::string::npos ||
+        name.find(".err.") != std::string::npos)
+      found.push_back(name);
+  }
+  return found;
+}
+
+// A signal while the flattener runs: the flattener gets it and has ended
+// before the compiler does, the compiler ends by the same signal, and the
+// run's .smo, .sms and .err files are gone.
+TEST(VhccHostile, SignalWhileTheFlattenerRunsEndsBothAndRemovesTheRunsFiles) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    kyp::test::TempDir dir;
+    const fs::path bin = slow_flattener(dir.path());
+    kyp::test::write_file(dir / "fa.vhd", kFa);
+    kyp::test::write_file(dir / "add4.vhd", kAdd4);
+    const pid_t pid = start_vhcc(dir.path(), bin, {"-T", "fa.vhd", "add4.vhd"});
+    ASSERT_GT(pid, 0);
+    const bool started = wait_for_file(dir / "started", std::chrono::seconds(20));
+    ::kill(pid, sig);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << raw;
+    EXPECT_TRUE(fs::exists(dir / "ended")) << "the flattener outlived the compiler";
+    EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+    wait_for_file(dir / "ended", std::chrono::seconds(5));  // the stand-in goes before the folder
+  }
+}
+
+// A signal at any moment of a large compilation (c7552) leaves none of the
+// run's files.
+TEST(VhccHostile, SignalDuringTheCompilationRemovesTheRunsFiles) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  const fs::path bench = circuits / "iscas85" / "c7552.bench";
+  if (!fs::exists(bench)) GTEST_SKIP() << "c7552.bench not found";
+  kyp::test::TempDir source;
+  ASSERT_EQ(kyp::test::run({"python3", data("bench2hdl.py").string(), bench.string(), source.path().string(), "c7552"})
+                .status,
+            0);
+  const std::string text = kyp::test::read_file(source / "c7552.vhd");
+  for (const int delay_ms : {2, 5, 10, 15, 20, 30, 40, 60}) {
+    SCOPED_TRACE("after " + std::to_string(delay_ms) + " ms");
+    kyp::test::TempDir dir;
+    const fs::path bin = slow_flattener(dir.path());
+    kyp::test::write_file(dir / "c7552.vhd", text);
+    const pid_t pid = start_vhcc(dir.path(), bin, {"-T", "c7552.vhd"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << raw;
+    EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+    if (fs::exists(dir / "started")) {
+      EXPECT_TRUE(fs::exists(dir / "ended")) << "the flattener outlived the compiler";
+      wait_for_file(dir / "ended", std::chrono::seconds(5));
     }
   }
 }
