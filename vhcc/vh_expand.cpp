@@ -67,6 +67,7 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
     ::execvp(args[0], args.data());
     const int e = errno;
     std::fprintf(stderr, "System Error: %s\n", std::strerror(e));
+    std::fprintf(stderr, "%s: cannot start `%s': %s\n", bmlc_name, args[0], std::strerror(e));
     std::fflush(stderr);
     ::_exit(127);
   }
@@ -105,7 +106,8 @@ expansion_result expand_and_link() {
       return expansion_result::output_is_input;
     }
   }
-  std::vector<std::string> argv{"flatr"};
+  // The installation's own flattener, never another one found through PATH.
+  std::vector<std::string> argv{xpt_kyp_bin_dir() + "/flatr"};
   if (!print_Ombrel_logo) argv.emplace_back("-T");
   argv.emplace_back(top);
   // The flattener's own temporary files; ones that were here before are

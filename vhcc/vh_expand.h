@@ -8,10 +8,11 @@
 
 namespace vh {
 
-// Runs `argv[0]` (found through PATH) with the arguments, without a shell,
-// and waits for it. Returns its exit status (0 on success); a program that
-// cannot be started prints "System Error: <reason>" and counts as status
-// 127. On a non-zero status writes `message` to standard error.
+// Runs `argv[0]` (a path, or a name found through PATH) with the
+// arguments, without a shell, and waits for it. Returns its exit status (0
+// on success); a program that cannot be started prints "System Error:
+// <reason>" and "<vhcc>: cannot start `<argv[0]>': <reason>" and counts as
+// status 127. On a non-zero status writes `message` to standard error.
 int system_call(const std::vector<std::string>& argv, const char* message);
 
 // Installs the compiler's handler for the terminating signals (SIGINT,
@@ -26,7 +27,8 @@ void install_run_signal_cleanup();
 // flatr.log) is a file the run read; the flattener was not started.
 enum class expansion_result { flattened, no_single_top, flattener_failed, output_is_input };
 
-// Starts "flatr [-T] <entity>" on the single top-level entity, then removes
+// Starts "$KYP_ROOT/bin/flatr [-T] <entity>" on the single top-level entity
+// (the installation's flattener, whatever PATH holds), then removes
 // "linkage.c" and "linkage.o" when they did not exist before. No entity
 // written, several top-level entities or none (every entity instantiated,
 // itself included) start nothing: the search's message is printed once and

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vhcc/tests/vh_stub_root.h"
 
 namespace {
 
@@ -221,25 +222,21 @@ TEST(VhccHostile, WritesThatFailLeaveNoPartOfTheRun) {
   }
 }
 
-// A flattener stand-in first in PATH: records that it started, and on
-// SIGTERM, SIGINT or SIGHUP takes 0.3 s before it records that it ended
-// and exits, so that a compiler that does not wait for it ends first.
+// An installation folder whose flattener is a stand-in: records that it
+// started, and on SIGTERM, SIGINT or SIGHUP takes 0.3 s before it records
+// that it ended and exits, so that a compiler that does not wait for it
+// ends first.
 fs::path slow_flattener(const fs::path& dir) {
-  const fs::path bin = dir / "stubbin";
-  fs::create_directories(bin);
-  kyp::test::write_file(bin / "flatr",
-                        "#!/bin/sh\n"
-                        "trap 'sleep 0.3; echo done > ended; exit 1' TERM INT HUP\n"
-                        "echo $$ > started\n"
-                        "while :; do sleep 0.05; done\n");
-  fs::permissions(bin / "flatr", fs::perms::owner_all);
-  return bin;
+  return vhcc_test::stub_root(dir / "stubroot",
+                              "#!/bin/sh\n"
+                              "trap 'sleep 0.3; echo done > ended; exit 1' TERM INT HUP\n"
+                              "echo $$ > started\n"
+                              "while :; do sleep 0.05; done\n");
 }
 
-// Starts vhcc ARGS in DIR with PATH beginning at BIN; returns its pid.
-pid_t start_vhcc(const fs::path& dir, const fs::path& bin, const std::vector<std::string>& args) {
-  std::vector<std::string> env_text = {"PATH=" + bin.string() + ":/usr/bin:/bin",
-                                       "KYP_ROOT=" + kyp::test::kyp_root().string()};
+// Starts vhcc ARGS in DIR with the installation folder ROOT; returns its pid.
+pid_t start_vhcc(const fs::path& dir, const fs::path& root, const std::vector<std::string>& args) {
+  std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "KYP_ROOT=" + root.string()};
   if (const char* asan = std::getenv("ASAN_OPTIONS")) env_text.push_back(std::string("ASAN_OPTIONS=") + asan);
   std::vector<std::string> argv_text = {kyp::test::bin("vhcc")};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -289,10 +286,10 @@ TEST(VhccHostile, SignalWhileTheFlattenerRunsEndsBothAndRemovesTheRunsFiles) {
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     kyp::test::TempDir dir;
-    const fs::path bin = slow_flattener(dir.path());
+    const fs::path root = slow_flattener(dir.path());
     kyp::test::write_file(dir / "fa.vhd", kFa);
     kyp::test::write_file(dir / "add4.vhd", kAdd4);
-    const pid_t pid = start_vhcc(dir.path(), bin, {"-T", "fa.vhd", "add4.vhd"});
+    const pid_t pid = start_vhcc(dir.path(), root, {"-T", "fa.vhd", "add4.vhd"});
     ASSERT_GT(pid, 0);
     const bool started = wait_for_file(dir / "started", std::chrono::seconds(20));
     ::kill(pid, sig);
@@ -320,9 +317,9 @@ TEST(VhccHostile, SignalDuringTheCompilationRemovesTheRunsFiles) {
   for (const int delay_ms : {2, 5, 10, 15, 20, 30, 40, 60}) {
     SCOPED_TRACE("after " + std::to_string(delay_ms) + " ms");
     kyp::test::TempDir dir;
-    const fs::path bin = slow_flattener(dir.path());
+    const fs::path root = slow_flattener(dir.path());
     kyp::test::write_file(dir / "c7552.vhd", text);
-    const pid_t pid = start_vhcc(dir.path(), bin, {"-T", "c7552.vhd"});
+    const pid_t pid = start_vhcc(dir.path(), root, {"-T", "c7552.vhd"});
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     ::kill(pid, SIGTERM);
