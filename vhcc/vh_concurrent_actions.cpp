@@ -297,6 +297,9 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       // refused where it stands rather than handed to the writer as if it
       // were an instance, or dropped without a word.
       if (!option[2] && value->head) not_implemented("Concurrent procedure call (behaviour models are off)");
+      // The call uses its procedure (no "never used" warning for it).
+      if (cons_cell* call = as_cons(value->head))
+        if (id_record* procedure = as_id(call->car)) procedure->used = 1;
       one_statement(value, value->head);
       return true;
     case 491:  // with behaviour models on, the call becomes a pseudo process

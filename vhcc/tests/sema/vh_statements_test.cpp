@@ -185,6 +185,7 @@ TEST_F(VhStatements, ConcurrentProcedureCall) {
   EXPECT_TRUE(said("line 10, error: Concurrent procedure call (behaviour models are off) is not implemented yet"))
       << err_;
   EXPECT_EQ(test::errors(), 1) << err_;
+  EXPECT_FALSE(said("Procedure chk declared in entity/architecture top was never used")) << err_;
   EXPECT_TRUE(smo_sms_statements.empty());  // a hard error: nothing is handed to the writer
 
   const auto saved = option;
