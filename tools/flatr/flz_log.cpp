@@ -62,16 +62,17 @@ void flz_log_start(const std::vector<std::string>& outputs) {
     err_file = nullptr;
     refuse(output, input);
   }
-  std::fflush(err_file);
+  // Closing the memory stream leaves its text in s.buffer.
+  if (err_file) std::fclose(err_file);
+  err_file = nullptr;
   FILE* log = ::ftruncate(s.fd, 0) == 0 ? ::fdopen(s.fd, "w") : nullptr;
   if (!log) {
-    std::fclose(err_file);
-    err_file = nullptr;
+    std::free(s.buffer);
+    s.buffer = nullptr;
     flzError(-724, s.path);
   }
   s.fd = -1;  // owned by the stream now
-  if (s.size > 0) std::fwrite(s.buffer, 1, s.size, log);
-  std::fclose(err_file);
+  if (s.buffer && s.size > 0) std::fwrite(s.buffer, 1, s.size, log);
   std::free(s.buffer);
   s.buffer = nullptr;
   err_file = log;
