@@ -355,13 +355,19 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
         structural_assignment = 0;
         return true;
       }
+      // The statement itself (concurrent_statement makes the one-element
+      // list). Also while behaviour models are off the assignment becomes
+      // a pseudo process: a bare block would reach the writer read as an
+      // instance, where the pseudo process is refused at its line.
       build_concur_sig_assignment(value);
-      if (option[2] && value->head) one_statement(value, build_pseudo_process(value->head));
+      if (value->head) value->head = build_pseudo_process(value->head);
+      value->tail = nullptr;
       return true;
     case 494:
     case 495:
       build_concur_sig_assignment(value);
-      one_statement(value, build_pseudo_process(value->head));
+      value->head = build_pseudo_process(value->head);
+      value->tail = nullptr;
       return true;
     case 496:
     case 497:

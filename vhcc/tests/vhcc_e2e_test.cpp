@@ -456,7 +456,7 @@ TEST(VhccEndToEnd, GenericMapExpressions) {
 
 // A repeated instance label is warning 6 and the second element gets a name
 // of its own; a selected or conditional assignment (behaviour models off)
-// is error 4 with a message that says what has no model.
+// is error 4 at its line, with a message that says what has no model.
 TEST(VhccEndToEnd, RepeatedLabelsAndAssignmentsWithoutModel) {
   REQUIRE_TOOLS();
   kyp::test::TempDir dir;
@@ -478,7 +478,9 @@ TEST(VhccEndToEnd, RepeatedLabelsAndAssignmentsWithoutModel) {
                                            stmt + "\nend r;\n");
     r = vhcc(d.path(), {"s.vhd"});
     EXPECT_EQ(r.status, 4) << r.err;
-    EXPECT_NE(r.err.find("the behaviour of a process, selected or conditional signal assignment"), std::string::npos)
+    EXPECT_NE(r.err.find("`s.vhd', line 3, error: Component definition of the selected or conditional signal "
+                         "assignment (behaviour models are off), is NOT available."),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("Component definition of  is"), std::string::npos) << r.err;
   }
