@@ -55,13 +55,21 @@ bool good_machine_only = false;
 
 using word = atg_parallel_model::word;
 
+// Whether an input port is tied to a supply net. A supply net that no
+// input drives (a constant output, a gate input tied high or low) has a
+// position past the inputs and ties none: the vectors leave it alone.
+bool inputs_supply_tied() {
+  std::vector<char> tied;
+  atg_mark_supply_positions(tied, nbr_PI, false);
+  return std::find(tied.begin(), tied.end(), 1) != tied.end();
+}
+
 // Why the run's vectors cannot be compacted, or null; `applied_all` also
 // requires every vector the fault simulation counted to be one recorded.
 const char* not_compactable(bool applied_all = true) {
   if (comb_loops_flag) return "combinational loops";
   if (atg_target_validation_flag || init_vectors) return "validation mode or seed vectors";
-  if (global_pin_freeze_list != nullptr || VCC_vec_index_list != nullptr || GND_vec_index_list != nullptr)
-    return "frozen or supply-tied inputs";
+  if (global_pin_freeze_list != nullptr || inputs_supply_tied()) return "frozen or supply-tied inputs";
   if ((spt_file != nullptr && spt_file != sim_stdout && spt_file != stdout) || wgl_file != nullptr || qvtl_file != nullptr || vcd_file != nullptr || iddq_flag ||
       toggle_count_option || toggle_strobe_set_option)
     return "print, waveform, toggle or IDDQ outputs";
@@ -304,16 +312,47 @@ void record_at_strobe(int net) {
         sim_record_fault_detection(o, net, 1, faulty, SIM_DETECT_STROBE);
 }
 
+// With the kept vectors judged by the gate model: the faults the run
+// left undetected but still simulates (given up, not worth a search, not
+// yet targeted) join `faults` and `ids`, each with the first kept vector
+// the model says detects it in `first` (those no kept vector detects stay
+// out). The generated vectors detected none of them, but a kept vector
+// changed in a few inputs may: the fault simulation would detect it there.
+void add_undetected(const std::vector<int>& kept, std::vector<atg_parallel_fault>& faults, std::vector<fault_id>& ids,
+                    std::vector<int>& first) {
+  std::vector<std::string> vectors;
+  for (int k : kept) vectors.push_back(applied[static_cast<std::size_t>(k)]);
+  if (!drops.model.set_vectors(vectors)) return;
+  std::vector<word> mask;
+  for (int e = 1; e <= element_count; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k) {
+      const fault_origin& o = el_array[e].faults[k];
+      if (o.status == DETECTED || !sim_fault_is_simulated(o.status)) continue;
+      const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
+      if (!drops.model.detections(f, mask)) continue;
+      for (std::size_t w = 0; w < mask.size(); ++w)
+        if (mask[w] != 0) {
+          faults.push_back(f);
+          ids.push_back(o.id);
+          first.push_back(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w]))));
+          break;
+        }
+    }
+}
+
 // Takes the detections back and applies the kept vectors again through the
 // fault simulation. With `by_model` the kept vectors are simulated for
 // the good machine only, no fault simulated: the faults of `ids` (places
 // `faults`) the gate model says the kept vector `first` names detects are
 // recorded at its strobes (the vector's other strobes see only the good
-// machine). Else each fault is reactivated just before that vector and the
-// fault simulation judges it. Prints the closing comparison.
-void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, const std::vector<atg_parallel_fault>& faults,
-                const std::vector<fault_id>& ids, std::size_t total, bool by_model) {
+// machine), and so are the undetected faults a kept vector detects
+// (add_undetected). Else each fault is reactivated just before that
+// vector and the fault simulation judges it, the undetected faults being
+// simulated all along. Prints the closing comparison.
+void apply_kept(const std::vector<int>& kept, std::vector<int> first, std::vector<atg_parallel_fault> faults,
+                std::vector<fault_id> ids, std::size_t total, bool by_model) {
   const int before = count_detected();
+  if (by_model) add_undetected(kept, faults, ids, first);
   take_detections_back();
   // Every fault simulated again was detected before and is dropped at its
   // detection by a kept vector: the activity and fault-effect limits, which
@@ -329,6 +368,13 @@ void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, con
   // before that vector, and each fault costs one vector's simulation.
   std::vector<std::vector<std::size_t>> starting(kept.size());
   for (std::size_t k = 0; k < ids.size(); ++k) starting[static_cast<std::size_t>(first[k])].push_back(k);
+  // Each vector's faults in the fault list's order, the order in which the
+  // fault simulation records a strobe's detections.
+  auto list_order = [&](std::size_t a, std::size_t b) {
+    const int ea = fault_id_element(ids[a]), eb = fault_id_element(ids[b]);
+    return ea != eb ? ea < eb : fault_id_origin_index(ids[a]) < fault_id_origin_index(ids[b]);
+  };
+  for (std::vector<std::size_t>& at : starting) std::sort(at.begin(), at.end(), list_order);
   std::vector<atg_parallel_fault> vector_faults;
   std::vector<fault_origin*> vector_origins;
   if (by_model) {

@@ -85,7 +85,8 @@ void atg_settle_parallel_drops();
 // simulation's activity and fault-effect limits off meanwhile: each fault
 // simulated again is dropped at its detection). Does nothing on a circuit
 // with state elements. Leaves the run as it is, with a line saying why,
-// with combinational loops, frozen or supply-tied inputs, seed vectors, the
+// with combinational loops, frozen inputs or input ports tied to a supply
+// (a constant output ties none), seed vectors, the
 // validation mode, possible detections, vectors applied outside
 // vector_vozo, print, waveform, toggle or IDDQ outputs beside the pattern
 // file, elements the bit-parallel model does not handle, or more than
@@ -95,5 +96,7 @@ void atg_settle_parallel_drops();
 // fault the fault simulation does not detect there stays undetected;
 // where they are compacted and atg_compaction_model_detections holds, the
 // gate model's detections of each kept vector are recorded at its strobes
-// instead, no fault simulated.
+// instead, no fault simulated: those of the DETECTED faults and of the
+// faults still simulated that the run left undetected, so that every
+// fault a kept vector detects ends DETECTED.
 void atg_compact_vectors();

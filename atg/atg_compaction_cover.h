@@ -27,8 +27,8 @@
 // the added ones; and, per fault, the position in `kept` of the first kept
 // vector that detects it. False when the gate model is not one this
 // simulation handles (element types other than AND, NAND, OR, NOR, XOR,
-// XNOR, INV, BUF; more than one output; undriven inputs; supply gates;
-// loops; a vector not binary) or when a fault is detected by no vector;
+// XNOR, INV, BUF; more than one output; undriven inputs; loops; a vector
+// not binary) or when a fault is detected by no vector;
 // `vectors` is then as it was.
 using atg_compaction_fault = atg_parallel_fault;
 bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,

@@ -285,7 +285,10 @@ void scontrol() {
     const int used = xpt_cpu_time_coarse() - begin_cpu_time;
     ++cpu_time_histogram[atg_histogram_bin(used, cpu_limit)];
     atg_file_outcome(element, index);
-    print_fault_coverage();
+    // With -print_percent the line after every target, so that a long run
+    // shows how far it is through its targets even while no fault falls.
+    if (print_percent_flag) print_fault_coverage_line();
+    else print_fault_coverage();
   } while (total_faults_detected < sig_faults);
 }
 

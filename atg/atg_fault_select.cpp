@@ -213,9 +213,13 @@ void categorize_undetecteds() {
 }
 
 void print_fault_coverage() {
+  if (total_faults_detected <= last_hard && probable_detected <= last_probable) return;
+  print_fault_coverage_line();
+}
+
+void print_fault_coverage_line() {
   const int h = total_faults_detected;
   const int p = probable_detected;
-  if (h <= last_hard && p <= last_probable) return;
   last_hard = h;
   last_probable = p;
   std::printf("Faults detected = H: %d + P: %d = %d [Attempted %d - Total %d]\n", h, p, h + p, ntotal, sig_faults);

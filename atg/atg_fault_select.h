@@ -52,6 +52,10 @@ void categorize_undetecteds();
 // last line.
 void print_fault_coverage();
 
+// Prints the coverage line whether or not a count changed: the progress
+// line that -print_percent asks for after every target of the fault loop.
+void print_fault_coverage_line();
+
 // The random table's order: the difference of the keys, cut to 32 bits.
 int cmp_flt_order_key(const void* a, const void* b);
 

@@ -66,7 +66,7 @@ template <class In>
 }
 
 bool atg_parallel_model::build(bool cut_flip_flops) {
-  if (gate_buf == nullptr || (no_gate != no_comp + nbr_PI + 1 && !cut_flip_flops)) return false;  // supply gates
+  if (gate_buf == nullptr) return false;
   const std::size_t gates = static_cast<std::size_t>(no_gate);
   for (int g = 1; g <= no_comp; ++g)
     if (!supported(gate_buf[g], cut_flip_flops)) return false;

@@ -24,13 +24,13 @@ class atg_parallel_model {
   using word = uint64_t;
 
   // Takes the circuit's structure from gate_buf: false when an element is
-  // not a simple one-output gate with every input driven, when supply
-  // gates or a loop exist, or when a primary output is driven by a gate's
-  // net other than its output. With `cut_flip_flops` the D flip-flops are
-  // cut points: each flip-flop's output is an input of the model (its
-  // value after the primary inputs in a vector, in the order of
-  // cut_gates()), every gate driving one of its pins is observed as a
-  // primary output is, and supply gates hold their constant values.
+  // not a simple one-output gate with every input driven, when a loop
+  // exists, or when a primary output is driven by a gate's net other than
+  // its output. Supply gates hold their constant values. With
+  // `cut_flip_flops` the D flip-flops are cut points: each flip-flop's
+  // output is an input of the model (its value after the primary inputs
+  // in a vector, in the order of cut_gates()), and every gate driving one
+  // of its pins is observed as a primary output is.
   bool build(bool cut_flip_flops = false);
 
   // With build(true): the flip-flops in the order their values follow the
@@ -138,7 +138,7 @@ class atg_parallel_model {
   std::vector<char> drives_output_;
   std::vector<char> cut_;          // per gate: a cut flip-flop, never evaluated
   std::vector<int> cut_gates_;     // the cut flip-flops in vector order
-  std::vector<int> supply1_;       // the supply gates at 1 (build(true))
+  std::vector<int> supply1_;       // the supply gates at 1
   std::vector<word> good_, faulty_, in_;
   std::vector<word> flipped_;  // observe's machine: per gate and word of vectors, like good_
   std::vector<long> stamp_, queued_;

@@ -88,9 +88,10 @@ TEST(AtgSeqStart, RandomCombinationalVectorsTakeTheGeneratorBits) {
 }
 
 // Supply nets get no input position bits: the random vectors of a circuit
-// with supply nets are the generator's bits on the input ports alone, and
-// every applied vector, with or without the random phase, holds only 0
-// and 1 (no position is left at X or Z).
+// with supply nets are the generator's bits on the input ports alone (as
+// generated, before the compaction), and every applied vector, with or
+// without the random phase, holds only 0 and 1 (no position is left at X
+// or Z).
 TEST(AtgSeqStart, SupplyNetsTakeNoRandomBits) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile(dir, "sup",
@@ -101,7 +102,8 @@ TEST(AtgSeqStart, SupplyNetsTakeNoRandomBits) {
                                             "  or g2 (z, c, d, gnd);\n"
                                             "  xor g3 (w, a, d);\n"
                                             "endmodule\n"));
-  const RunResult r = atg_test::run_atg(dir, {"sup"});
+  // The vectors as generated: the compaction would keep only some of them.
+  const RunResult r = atg_test::run_in(dir, {atg_test::probe("atg_uncompacted_probe"), "sup"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<std::string> rows = tvc_rows(kyp::test::read_file(dir / "sup.tvc"));
   ASSERT_GE(rows.size(), 2u);
