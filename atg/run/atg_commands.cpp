@@ -33,7 +33,6 @@
 #include "sim/stimulus/sim_vec_source.h"
 
 uint8_t vector_file_end_met = 0;
-int reading_vector_file = 0;
 uint8_t usr_fault_simed_afile = 0;
 
 namespace {

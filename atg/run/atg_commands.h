@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
+#include "atg/atg_run_state.h"
+
 // The vector-file state: vector_file / vector_file_name are the core's
 // (sim_vec_source.h, sim_options.h).
 extern uint8_t vector_file_end_met;   // 1 once the whole file was simulated
-extern int reading_vector_file;       // 1 while a vector file is fault-simulated
 extern uint8_t usr_fault_simed_afile; // set once a user vector file was simulated
 
 // Registers the nine commands and the hidden alias, in their order.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "atg/atg_run_state.h"
+
 // ---- Outcome counters (printed by the summary and the end of run) ----
 extern int ntotal;             // targets attempted
 extern int ntermD;             // 'D' and the fault detected
@@ -17,28 +19,12 @@ extern int ntermT;             // 'T': CPU time per fault
 extern int ntermU;             // 'U': no test
 extern int nfltD;              // targets detected by the end of their attempt
 extern int nfltUND;            // targets still undetected after it
-extern int clocking_failures;  // attempts with a clocking failure
 // Bin k (0..19): attempts that took k/20 .. (k+1)/20 of cpu_limit; bin 20:
 // cpu_limit or more. The array has room for 22.
 extern int cpu_time_histogram[22];
 
-// ---- The present target (read by the searches) ----
-extern char termination_code;  // 'D', 'S', 'T' or 'U'
-extern int faulty_gate;        // the fault's element
-extern int faulty_net;
-extern int stuck_val;
-extern int gate_input_test;    // 0: output fault, 1: input fault
-extern int fan_no;             // input faults: the input's index (pin - 2)
-extern int begin_cpu_time;     // CPU time at the target's start, 1/100 s
-extern int DOUBTFUL;           // the search is not sure the fault is untestable
-// First-choice value per primary input (1..nbr_PI) for the justification.
-extern uint8_t* backup_vec;
-// Flags the sequential search leaves for the retry ladder (all 0 until a
-// search sets them).
-extern int clock_fail_flag;
-extern int which_ram_used;
-extern int which_ram;
-extern int deferred_scan_used;
+// The present target and the flags its search leaves: atg_run_state.h.
+
 // The compaction flag and the search mode of the full-scan loop.
 extern int compact_flag;
 extern int atg_mode;

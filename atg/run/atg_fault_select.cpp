@@ -21,8 +21,6 @@
 #include "sim/sim_query.h"
 #include "sim/stimulus/sim_run.h"
 
-int cur_flt_el_num = 0;
-int cur_flt_origin_num = -1;
 postpone_rec* postponed_faults = nullptr;
 int redundant_faults = 0;
 

@@ -10,9 +10,7 @@
 
 #include <cstdint>
 
-// The list cursor: element number and index within its fault origins.
-extern int cur_flt_el_num;
-extern int cur_flt_origin_num;
+#include "atg/atg_run_state.h"
 
 // One postponed fault (newest first).
 struct postpone_rec {

@@ -35,7 +35,6 @@ num_descr* ff_control6 = nullptr;
 num_descr* ff_control7 = nullptr;
 num_descr* ff_control8 = nullptr;
 const int SR_control[3][3] = {{0, 1, 3}, {2, 5, 6}, {4, 7, 8}};
-pin_cond* SR_PI_pin_nbr = nullptr;
 int try_harder = 0;
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "atg/atg_sinit.h"  // inversion_count, inputs_assignable, the shared helpers
+#include "atg/atg_run_state.h"
 
 struct num_descr;
 struct pin_cond;
@@ -26,9 +27,6 @@ extern num_descr* ff_control7;
 extern num_descr* ff_control8;
 // The class table [set kind][reset kind]; kinds 0 supply, 1 logic, 2 input.
 extern const int SR_control[3][3];
-// Inputs driving a set or reset pin: object = input number (1-based),
-// value = the input's inactive value.
-extern pin_cond* SR_PI_pin_nbr;
 // Set once a strategy must look through state elements; never cleared.
 extern int try_harder;
 

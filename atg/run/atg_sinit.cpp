@@ -30,12 +30,6 @@ int VCC_gate_num = 0, VCC_pin_num = 0, VCC_vec_index = -1;
 int GND_gate_num = 0, GND_pin_num = 0, GND_vec_index = -1;
 num_descr* VCC_pin_num_list = nullptr;
 num_descr* GND_pin_num_list = nullptr;
-num_descr* VCC_gate_num_list = nullptr;
-num_descr* GND_gate_num_list = nullptr;
-num_descr* VCC_vec_index_list = nullptr;
-num_descr* GND_vec_index_list = nullptr;
-num_descr* VCC_net_num_list = nullptr;
-num_descr* GND_net_num_list = nullptr;
 int inversion_count = 0;
 int inputs_assignable = 0;
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "atg/atg_run_state.h"
+
 struct double_link;
 struct net_short;
 struct num_descr;
@@ -24,15 +26,6 @@ extern int VCC_gate_num, VCC_pin_num, VCC_vec_index;
 extern int GND_gate_num, GND_pin_num, GND_vec_index;
 extern num_descr* VCC_pin_num_list;
 extern num_descr* GND_pin_num_list;
-// Supply lists (number cells), filled once after the gate model: gate
-// numbers of the gates tied to supply1 / supply0, the input vector
-// positions tied to them, and the supply nets' numbers.
-extern num_descr* VCC_gate_num_list;
-extern num_descr* GND_gate_num_list;
-extern num_descr* VCC_vec_index_list;
-extern num_descr* GND_vec_index_list;
-extern num_descr* VCC_net_num_list;
-extern num_descr* GND_net_num_list;
 // Parity of inverters met by the last trace to a source.
 extern int inversion_count;
 // 1 when PI_link holds assignable primary inputs (justification helpers).

@@ -27,7 +27,6 @@
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 
-FILE* diag_file = nullptr;
 
 namespace {
 

@@ -9,8 +9,7 @@
 
 #include <cstdio>
 
-// The report's stream; null until the end of run opens it.
-extern FILE* diag_file;
+#include "atg/atg_run_state.h"
 
 // Ends the run with `code` (0 normal, 18 errors, 111 a declined database
 // mismatch); never returns. A report that cannot be written is an ERROR

@@ -33,8 +33,6 @@ int scan_in_values = 0;
 int no_frame_backups = 0;
 int clock_decision = 0;
 int clock_decision_used = 0;
-int back_frames = 0;
-int try_present_state = 0;
 
 namespace {
 

@@ -6,6 +6,8 @@
 // frame needs is available (check_just_completion).
 #pragma once
 
+#include "atg/atg_run_state.h"
+
 // Search state shared by the sequential search (see each line).
 extern int justification_completed;  // the earliest frame's state is available
 extern int fault_reached;            // the fault is excited or held in a flip-flop
@@ -14,10 +16,6 @@ extern int scan_in_values;           // the required state needs scan-in values
 extern int no_frame_backups;         // frame restorations of this target
 extern int clock_decision;           // retry the target with a clock decision
 extern int clock_decision_used;
-// The present back-frame count (0 at the start of a fault) and the flag
-// under which storing a state leaves the feedback values alone.
-extern int back_frames;
-extern int try_present_state;
 
 // The sequential search for the current fault (fault-site globals and
 // tgt_list filled by the driver). Resets the per-fault state (the
