@@ -6,6 +6,7 @@
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_gate_rules.h"
+#include "atg/atg_links.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -470,7 +471,7 @@ void DforwardImplyXor(int g) {
     case X: o = -1; break;
     default:
       std::fputs(" Dudarov: dforward: error - output of XOR (D_forward)\n", stdout);
-      call_atg_terminate(1);
+      atg_links.call_atg_terminate(1);
       return;
   }
   if (p == 0 && o >= 0) o = 1 - o;

@@ -13,6 +13,7 @@
 #include "atg/atg_drivab.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -152,7 +153,7 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
   D_forward_imply(gate);
   gen_pdcf_m(gate, w);
   clear_list();
-  if (comb_loops_flag > 0) load_feedback_elems();
+  if (comb_loops_flag > 0) atg_links.load_feedback_elems();
 
   dalg(gate, stuck_value);
   clean_search_lists();

@@ -11,6 +11,7 @@
 #include "atg/atg_dirad.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_parallel_model.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_run.h"
@@ -356,7 +357,7 @@ void apply_kept(const std::vector<int>& kept, const std::vector<int>& first, con
       for (std::size_t k : starting[j]) sim_activate_fault_origin(ids[k]);
     }
     std::copy(v.begin(), v.end(), incoming_vector_array);
-    vector_vozo();
+    atg_links.vector_vozo();
     for (int net : judged.nets) judged.at_net[static_cast<std::size_t>(net)].clear();
     judged.nets.clear();
   }

@@ -6,6 +6,7 @@
 
 #include "atg/atg_commands.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_seq_fault.h"
 #include "atg/atg_terminate.h"
 #include "lib/xpt/sim_core_links.h"
@@ -69,7 +70,7 @@ int add_to_list(const list_words& w, int net, int value) {
     const int go_on = query(" Do you want to continue?");
     r->next = nullptr;
     spool_pin_cond_list(r);
-    if (!go_on) call_atg_terminate(111);
+    if (!go_on) atg_links.call_atg_terminate(111);
     return -1;
   }
   r->next = *w.list;

@@ -10,6 +10,7 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_hooks.h"
+#include "atg/atg_install_links.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_options.h"
 #include "atg/atg_pscan.h"
@@ -116,6 +117,7 @@ void atg_start_up(int argc, char** argv, const char* description) {
   sim_reset_command_output();
   sim_control_install_links();
   sim_install_program_hooks(atg_program_hooks);
+  atg_install_links();
   sim_stdout = stdout;
   sim_stdin = stdin;
   natg_flag = 1;

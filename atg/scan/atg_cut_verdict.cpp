@@ -9,6 +9,7 @@
 #include "atg/atg_fault_select.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_run.h"
 #include "atg/atg_settings.h"
@@ -67,7 +68,7 @@ bool search_was_complete() {
 
 // Whether the current target can be judged on the cut circuit.
 bool cut_verdict_applies() {
-  if (comb_loops_flag || !atg_combinational_types_only() || !only_d_flip_flops()) return false;
+  if (comb_loops_flag || !atg_links.atg_combinational_types_only() || !only_d_flip_flops()) return false;
   if (faulty_gate < 1 || faulty_gate > no_comp) return true;
   // A flip-flop's clock, set and clear pins have no site in the cut circuit.
   return gate_buf[faulty_gate]->type != DFF1 || target_origin().pin <= 2;
@@ -86,7 +87,7 @@ char atg_cut_verdict(char code) {
   if (scan_flag) {
     const int saved_b = GAVE_UP_B, saved_f = GAVE_UP_F;
     if (search_cut_circuit()) {
-      atg_apply_scan_test();
+      atg_links.atg_apply_scan_test();
       if (target_origin().status != UNDETECTED) {
         std::fputs("   Test found with the flip-flops scanned.\n", stdout);
         return 'D';

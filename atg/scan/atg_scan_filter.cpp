@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_parallel_model.h"
 #include "atg/atg_settings.h"
 #include "atg/atg_side_lists.h"
@@ -135,7 +136,7 @@ bool frames(std::vector<std::string>& out) {
   std::string& f = filter.frame;
   f.assign(static_cast<std::size_t>(nbr_PI + cells), 'X');
   const bool scan_in = filter.loading != nullptr;
-  atg_mark_supply_positions(filter.supply, nbr_PI, false);
+  atg_links.atg_mark_supply_positions(filter.supply, nbr_PI, false);
   for (int i = 0; i < nbr_PI; ++i) {
     int v = 2;
     if (scan_in || filter.supply[static_cast<std::size_t>(i)] || incoming_vector_array == nullptr) {

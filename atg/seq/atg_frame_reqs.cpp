@@ -4,6 +4,7 @@
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
@@ -67,6 +68,6 @@ void void_vector_if_necessary() {
 void vozo_partial_scan_stimulus() {
   if (!scan_flag && !save_use_partial_scan_flag) return;
   if (pscan_struct.scan_in_list == nullptr) return;
-  if (ps_deactivate_ffs(pscan_struct.scan_in_list))
-    vozo_DO_change_these_FFs_to_given_vals(&pscan_struct.scan_in_list, 1);
+  if (atg_links.ps_deactivate_ffs(pscan_struct.scan_in_list))
+    atg_links.vozo_DO_change_these_FFs_to_given_vals(&pscan_struct.scan_in_list, 1);
 }

@@ -7,6 +7,7 @@
 #include "atg/atg_dalg.h"
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_random_fill.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_seq_fault.h"
@@ -142,7 +143,7 @@ int we_path(const mem_view& v, const port& p, int read0) {
       supp(v.el, p.addr0 + i, 0, bit, 2);
       if (read0 >= 0) prev(v.el, read0 + i, 0, bit);
     }
-    old = rand_one_bit_value();
+    old = atg_links.rand_one_bit_value();
     supp(v.el, p.di, 0, old, 1);
     supp(v.el, p.we, 0, 1, 1);
     supp(v.el, p.di, 0, old, 2);
@@ -333,7 +334,7 @@ void mpram_justify_variant(int el, bool variant_b) {
 
 int constant_rand() {
   if (vector_count != last_rand_count) {
-    last_rand_bit = rand_one_bit_value();
+    last_rand_bit = atg_links.rand_one_bit_value();
     last_rand_count = vector_count;
   }
   return last_rand_bit;

@@ -9,6 +9,7 @@
 #include "atg/atg_fault_select.h"
 #include "atg/atg_frame_memo.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
@@ -125,28 +126,28 @@ void post_process_fault(int frames_exceeded, int target_frames_exceeded_flag) {
 
 void apply_vector_sequence(int scan_out) {
   // 1. Scan-in values the search needs.
-  discard_partial_scan_stimuli(0);
-  if (scan_in_values || scan_was_deferred) insert_values();
+  atg_links.discard_partial_scan_stimuli(0);
+  if (scan_in_values || scan_was_deferred) atg_links.insert_values();
   // 2. Supplementary vectors before the test.
   if (supp_frame_reqd) create_supp_vectors();
   // 3. A new state of the feedback elements.
   if (comb_loops_flag && !try_present_state) create_seq_to_set_new_state();
   // 4. The scan-in.
-  if (scan_in_use() && pscan_struct.scan_in_list != nullptr && ps_deactivate_ffs(pscan_struct.scan_in_list))
-    vozo_DO_change_these_FFs_to_given_vals(&pscan_struct.scan_in_list, 1);
+  if (scan_in_use() && pscan_struct.scan_in_list != nullptr && atg_links.ps_deactivate_ffs(pscan_struct.scan_in_list))
+    atg_links.vozo_DO_change_these_FFs_to_given_vals(&pscan_struct.scan_in_list, 1);
   // 5. Conflicts refuse the test.
-  if (check_bidirectional_conflicts() != 0) {
+  if (atg_links.check_bidirectional_conflicts() != 0) {
     spool_vector_seq();
     FAIL = 1;
     return;
   }
   // 6. Pending scan operations.
-  if (scan_in_use()) process_waiting_scan_in_outs();
+  if (scan_in_use()) atg_links.process_waiting_scan_in_outs();
   // 7. The records, earliest first.
   create_stimuli();
   // 8. Scan-out.
   vector_seq_head = vector_seq_tail = vector_seq_current = nullptr;
-  flush_faults_in_pscanFFs(scan_out, 1);
+  atg_links.flush_faults_in_pscanFFs(scan_out, 1);
 }
 
 void check_just_completion() {

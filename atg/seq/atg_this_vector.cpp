@@ -10,6 +10,7 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_frame_reqs.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_links.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
@@ -148,12 +149,12 @@ int create_this_vector(mod_link* requirements) {
   release_frontier();
   if (success) {
     termination_code = justification_completed ? 'D' : 'S';
-    discard_partial_scan_stimuli(0);
+    atg_links.discard_partial_scan_stimuli(0);
     if (scan_in_values || scan_was_deferred) {
-      insert_values();
+      atg_links.insert_values();
       vozo_partial_scan_stimulus();
     }
-    if (check_bidirectional_conflicts() != 0) {
+    if (atg_links.check_bidirectional_conflicts() != 0) {
       spool_vector_seq();
       FAIL = 1;
     } else {

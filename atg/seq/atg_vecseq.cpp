@@ -7,6 +7,7 @@
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_init.h"
+#include "atg/atg_links.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
@@ -44,10 +45,10 @@ void apply_record(vector_link* r) {
   if (entries == nullptr && !(scan_flag || save_use_partial_scan_flag)) return;
   for (pin_cond* c = entries; c != nullptr; c = c->next) {
     const int v = c->value == 8 ? 42 : c->value;
-    atg_put_vec_char(c->object - no_comp - 1, static_cast<char>('0' + v));
+    atg_links.atg_put_vec_char(c->object - no_comp - 1, static_cast<char>('0' + v));
   }
   spool_pin_cond_list(entries);
-  vector_vozo();
+  atg_links.vector_vozo();
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ void add_new_inp_vals(int fill) {
     for (int g = first; g <= last; ++g) {
       const int p = g - no_comp - 1;
       const int v = known_good(g);
-      if (p < in_pin_count + 4 && join_flag_array[p] && (v == 0 || v == 1)) natg_assign_join_clocks(g, v, nullptr, 1);
+      if (p < in_pin_count + 4 && join_flag_array[p] && (v == 0 || v == 1)) atg_links.natg_assign_join_clocks(g, v, nullptr, 1);
     }
   // 2. Known inputs only.
   if (fill == 0) {
@@ -75,14 +76,14 @@ void add_new_inp_vals(int fill) {
     }
     for (int g = first; g <= last; ++g) {
       const int v = known_good(g);
-      append_vec(g, v >= 0 ? v : rand_one_bit_value());
+      append_vec(g, v >= 0 ? v : atg_links.rand_one_bit_value());
     }
     return;
   }
   int i = 0;
   for (const bidir_port_rec* b = bidir_struct_list_bidis; b != nullptr; b = b->next, ++i) {
     if (b->input_gate < first || b->input_gate > last || gate_buf[b->input_gate]->values[0] != ATG_VX) continue;
-    const char c = bid_last_driven(i);
+    const char c = atg_links.bid_last_driven(i);
     if (c == '0' || c == '1') append_vec(b->input_gate, c - '0');
     else if (c == 'Z') append_vec(b->input_gate, 8);
   }
@@ -91,7 +92,7 @@ void add_new_inp_vals(int fill) {
 }
 
 void create_stimuli() {
-  if (scan_flag || save_use_partial_scan_flag) process_waiting_scan_in_outs();
+  if (scan_flag || save_use_partial_scan_flag) atg_links.process_waiting_scan_in_outs();
   while (vector_seq_head != nullptr) {
     vector_link* r = vector_seq_head;
     apply_record(r);
@@ -108,7 +109,7 @@ void atg_vec_setup() {
   if (r == nullptr) return;
   for (pin_cond* c = r->conditions; c != nullptr; c = c->next) {
     const int v = c->value == 8 ? 42 : c->value;
-    atg_put_vec_char(c->object - no_comp - 1, static_cast<char>('0' + v));
+    atg_links.atg_put_vec_char(c->object - no_comp - 1, static_cast<char>('0' + v));
   }
   spool_pin_cond_list(r->conditions);
   r->conditions = nullptr;
