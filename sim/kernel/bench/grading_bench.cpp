@@ -11,8 +11,6 @@
 // ISCAS-85 circuits c432, c880, c1355, c3540, c5315, c6288 and c7552 run
 // where $KYP_CIRCUITS_DIR (else ../shared/circuits) has them.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/kernel/bench/bench_child_run.h"
 #include "sim/kernel/bench/ppsfp_peer.h"
 
 namespace {
@@ -52,40 +51,7 @@ int env_count(const char* name, int fallback) {
   return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
-struct timed {
-  int status = -1;
-  double wall = 0;
-  double user = 0;
-};
-
-// Waits for child `pid` started at `start`: its status and times.
-timed wait_child(pid_t pid, std::chrono::steady_clock::time_point start) {
-  timed t;
-  int status = 0;
-  rusage use{};
-  wait4(pid, &status, 0, &use);
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  t.user = static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
-  return t;
-}
-
-// A program in `dir`, its standard output and error discarded.
-timed run_program(const fs::path& dir, const std::vector<std::string>& argv) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
-        std::freopen("/dev/null", "w", stderr) == nullptr)
-      _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return wait_child(pid, start);
-}
+using timed = bench_child_times;
 
 // The peer as a whole process: reads the netlist and the vectors, grades
 // every pin fault and writes "<faults> <detected>" to `result`.
@@ -105,7 +71,7 @@ timed run_peer(const fs::path& verilog, const fs::path& vectors, const fs::path&
     std::ofstream(result) << faults.size() << " " << detected << "\n";
     _exit(0);
   }
-  return wait_child(pid, start);
+  return bench_wait_child(pid, start);
 }
 
 // The number after `label` in `text`, or -1.
@@ -152,7 +118,7 @@ void BM_GradingAgainstPpsfp(benchmark::State& state, const char* name) {
       vec << row << "\n";
     }
   }
-  if (run_program(dir, {(bin / "vlcc").string(), "top.v"}).status != 0) {
+  if (bench_run_child(dir, {(bin / "vlcc").string(), "top.v"}).status != 0) {
     state.SkipWithError("vlcc failed");
     fs::remove_all(dir);
     return;
@@ -162,17 +128,17 @@ void BM_GradingAgainstPpsfp(benchmark::State& state, const char* name) {
   std::vector<double> vw, vu, pw, pu;
   for (auto _ : state) {
     for (int k = 0; k < env_count("KYP_GRADING_BENCH_REPS", 3); ++k) {
-      const timed v = run_program(dir, vozo);
+      const timed v = bench_run_child(dir, vozo);
       const timed p = run_peer(dir / "top.v", dir / "in.vec", dir / "peer.txt");
       if (v.status != 0 || p.status != 0) {
         state.SkipWithError("kyp_vozo or the peer failed");
         fs::remove_all(dir);
         return;
       }
-      vw.push_back(v.wall);
-      vu.push_back(v.user);
-      pw.push_back(p.wall);
-      pu.push_back(p.user);
+      vw.push_back(v.seconds);
+      vu.push_back(v.user_seconds);
+      pw.push_back(p.seconds);
+      pu.push_back(p.user_seconds);
     }
   }
   const std::string log = slurp(dir / "vozo.log");
