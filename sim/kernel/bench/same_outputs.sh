@@ -32,6 +32,7 @@ mkdir -p "$out" "$models"
 # Blanks what differs between two identical runs: dates and times.
 mask() {
   sed -E -e 's/[A-Z][a-z]{2} [A-Z][a-z]{2} +[0-9]+ [0-9:]{8} [0-9]{4}/<date>/g' \
+    -e 's/^--\$ [A-Z][a-z]{2} [A-Z][a-z]{2} +[0-9]+, [0-9]{4} [0-9:]{8} /--$ <date> /' \
     -e 's/(cpu time|elapsed time) += +[0-9:]+/\1 = <time>/' "$1"
 }
 
@@ -69,7 +70,8 @@ EOF
   for mode in lsim fast accurate; do
     d=$out/$c/$mode
     mkdir -p "$d"
-    cp "$work"/"$c".* "$work/in.vec" "$work/tp.init" "$work/tp_vcd.init" "$d/"
+    # With their times: the runs report the circuit file's date.
+    cp -p "$work"/"$c".* "$work/in.vec" "$work/tp.init" "$work/tp_vcd.init" "$d/"
     case $mode in
       lsim) run "$d" run "$kyp/bin/kyp_lsim" "$c" -vector_file in.vec -init_file tp_vcd.init -spt run.spt ;;
       fast) run "$d" run "$kyp/bin/kyp_vozo" "$c" -vector_file in.vec -init_file tp.init -spt run.spt ;;
