@@ -11,7 +11,6 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
-#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_ram_access.h"
@@ -286,7 +285,6 @@ void vozo_garbage_collection() {
                       suspended_faults + oscillating_faults;
   if (sum == last_dropped_sum) return;
   last_dropped_sum = sum;
-  sim_fault_zone_faults_dropped(sum);
   // No slot of the pool in use: no list holds an effect, so there is
   // nothing to remove. The sweeps are forgotten (every dropped fault is
   // looked for again by the next collection) rather than taken in a pass

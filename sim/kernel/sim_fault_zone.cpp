@@ -3,8 +3,6 @@
 
 #include <vector>
 
-#include "sim/kernel/sim_fault_goods.h"
-
 namespace {
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
@@ -18,8 +16,6 @@ struct zone_store {
   int element_count = -1;
   int net_count = -1;
   int64_t outside = 0;  // nets with fanouts that do not count (the placeholder net 0 aside)
-  int64_t origins = 0;  // the elements' fault origins when it was made
-  int64_t dropped = 0;  // the faults dropped from simulation by then (sim_fault_zone_faults_dropped)
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
@@ -99,11 +95,9 @@ void make() {
   for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
   zone.nets_now.clear();
   zone.els_now.clear();
-  zone.origins = 0;
   for (int e = 1; e <= element_count; ++e) {
     sim_el& el = el_array[e];
-    zone.origins += el.fault_count;
-    if ((el.fault_count > 0 || el.effects != nullptr) && sim_el_holds_machines(e)) mark_holder(el);
+    if (el.fault_count > 0 || el.effects != nullptr) mark_holder(el);
     else if (has_insensitive_pin(el)) join(el, false);
   }
   zone.made = true;
@@ -116,24 +110,7 @@ void make() {
 
 }  // namespace
 
-void sim_fault_zone_forget() {
-  zone.made = false;
-  zone.dropped = 0;
-}
-
-void sim_fault_zone_faults_dropped(int64_t dropped) {
-  // Made anew once a sixteenth more of the faults still simulated when it
-  // was made has left the simulation: often enough to follow the drops,
-  // seldom enough that making it costs little next to the deltas between.
-  if (!zone.made) {
-    zone.dropped = dropped;
-    return;
-  }
-  const int64_t simulated = zone.origins - zone.dropped;
-  if (dropped - zone.dropped < (simulated > 16 ? simulated / 16 : 1)) return;
-  zone.made = false;
-  zone.dropped = dropped;
-}
+void sim_fault_zone_forget() { zone.made = false; }
 
 bool sim_fault_zone_ready() {
   if (!zone.made || zone.revision != sim_model_revision() || zone.els != el_array || zone.nets != net_array ||
