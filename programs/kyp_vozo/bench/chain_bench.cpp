@@ -50,42 +50,18 @@
 #include <string>
 #include <vector>
 
+#include "sim/kernel/bench/bench_child_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ChildRun {
-  int status = -1;
-  double seconds = 0;
-  double user_seconds = 0;  // user CPU time, steadier than wall time on a loaded machine
-  double peak_mb = 0;
-};
+using ChildRun = bench_child_times;
 
 // Runs a command in `dir` with its output discarded (standard output into
 // `out` when named); status, wall time and peak memory.
 ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv, const std::string& out = "") {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (std::freopen(out.empty() ? "/dev/null" : out.c_str(), "w", stdout) == nullptr ||
-        std::freopen("/dev/null", "w", stderr) == nullptr)
-      _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  ChildRun r;
-  int status = 0;
-  rusage use{};
-  wait4(pid, &status, 0, &use);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.user_seconds = static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
-  r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
-  return r;
+  return bench_run_child(dir, argv, out);
 }
 
 std::string read(const fs::path& p) {
