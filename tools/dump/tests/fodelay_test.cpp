@@ -182,6 +182,25 @@ TEST(Fodelay, ExitStatuses) {
          kyp::test::write_file(d / "m.ckt", c);
        },
        {"m"}, 50, "fodelay: CKT file did not expand correctly (counts larger than the file).\n"},
+      // Loads and delays are 32-bit words: a value or a net's sum beyond
+      // them is refused at its line instead of wrapping.
+      {"load beyond 32 bits",
+       [](const fs::path& d) { kyp::test::write_file(d / "m.na", "NA A (LOAD=1)\nNA B (LOAD=9223372036854775807)\n"); },
+       {"m"}, 54, "File m.na: Line 2: load of net B does not fit in 32 bits. Aborting \n"},
+      {"load beyond 64 bits",
+       [](const fs::path& d) { kyp::test::write_file(d / "m.na", "NA B (LOAD=-99999999999999999999)\n"); }, {"m"}, 54,
+       "File m.na: Line 1: load of net B does not fit in 32 bits. Aborting \n"},
+      {"loads of one net summing beyond 32 bits",
+       [](const fs::path& d) { kyp::test::write_file(d / "m.na", "NA B (LOAD=2147483647)\nNA b (LOAD=1)\n"); }, {"m"},
+       54, "File m.na: Line 2: load of net B does not fit in 32 bits. Aborting \n"},
+      {"delay beyond 32 bits",
+       [](const fs::path& d) {
+         std::string c = kyp::test::read_file(d / "m.ckt");
+         put32(c, 64, 2147483647);  // the rise load factor, generic word 2
+         kyp::test::write_file(d / "m.ckt", c);
+         kyp::test::write_file(d / "m.na", "NA B (LOAD=2147483647)\n");
+       },
+       {"m"}, 50, "fodelay: delay of element g (net B) does not fit in 32 bits.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
