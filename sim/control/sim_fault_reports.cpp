@@ -27,6 +27,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/testmode/sim_iddq.h"
@@ -327,6 +328,12 @@ bool write_new_flt_file(xpt_outfile* file) {
     for (int i = 0; i < el.fault_count; ++i) count += el.faults[i].weight != 0;
   }
   const std::string name = sim_sysfile(out_modelname, "out.flt");
+  // Checked before the run too; an input noted since (a command file, a
+  // link made meanwhile) keeps the list from being written at the end.
+  if (sim_output_refused(name.c_str(), 2)) {
+    sim_exit_status_override = 18;
+    return false;
+  }
   FILE* out = file->open(name) ? file->fp() : nullptr;
   if (out == nullptr) {
     sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());

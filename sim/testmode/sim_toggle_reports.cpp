@@ -11,6 +11,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_nv_option.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_state.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
@@ -121,6 +122,12 @@ void sim_print_ttt_file(int final) {
     if (ttt_name_set) return;
     ttt_name_set = true;
     ttt_file_name = out_name("ttt");
+    // The last call comes from the end of the run, which a fatal message
+    // would start again: there the curve is only refused.
+    if (sim_output_refused(ttt_file_name.c_str(), final ? 2 : 4)) {
+      ttt_file_name = "null";
+      return;
+    }
     ttt_file = std::fopen(ttt_file_name.c_str(), "w");
     if (ttt_file == nullptr) {
       sim_xpt_err(2, 22064, "Cannot open output file '%s'.", ttt_file_name.c_str());
