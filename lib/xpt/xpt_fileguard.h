@@ -41,6 +41,14 @@ bool xpt_output_is_input(const std::string& output, const std::vector<std::strin
 bool xpt_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
                              std::string* output = nullptr, std::string* input = nullptr);
 
+// True when standard output is a regular file that is one of `inputs` (same
+// device and inode): a program that prints on standard output calls it
+// before it writes, so that `prog m >> m.nnm` or `prog m 1<> m.ckt` does
+// not change its own input. Stores the matching input in *which when
+// given. A terminal, a pipe, a device or a standard output that is not open
+// for writing is never an input.
+bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* which = nullptr);
+
 // True when `path` names a regular file (following symbolic links) that
 // this process holds open for writing: an output it has opened and not
 // closed yet (its log, a report, its standard output sent to a file). A
