@@ -1,6 +1,6 @@
 // fodelay run as a process: random circuits of VHDL origin checked word by
-// word against tests/data/fodelay_check.py (the load-delay rules written
-// independently in Python), every exit status with its message, a
+// word against tests/data/fodelay_check.py (an independent Python model of
+// the load delays), every exit status with its message, a
 // Verilog circuit left untouched, a write failure that leaves the old
 // circuit, and fuzzed inputs.
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ void put32(std::string& s, size_t at, int32_t v) {
   for (int k = 0; k < 4; ++k) s[at + static_cast<size_t>(k)] = static_cast<char>((u >> (24 - 8 * k)) & 0xff);
 }
 
-TEST(Fodelay, RandomCircuitsMatchTheRules) {
+TEST(Fodelay, RandomCircuitsMatchThePythonModel) {
   // (seed, gates): the last one has more than 32767 nets.
   for (const auto& [seed, gates] : std::vector<std::pair<int, int>>{{1, 60}, {2, 300}, {3, 1500}, {4, 38000}}) {
     SCOPED_TRACE(seed);
@@ -56,7 +56,7 @@ TEST(Fodelay, RandomCircuitsMatchTheRules) {
 
 // One gate with rise load factor 20 driving two gates of load 3 each, and
 // LOAD=4 on the net: (10 x 20 + 50) / 100 = 2 more rise delay.
-TEST(Fodelay, ThePartsExample) {
+TEST(Fodelay, LoadOfTwoFanoutsAndAnAttribute) {
   kyp::test::TempDir dir;
   dumptest::write_ckt(dir.path(), "x", R"({"flags": 0, "inputs": 1, "ports": [[1, 1]],
     "nets": [["A", 0], ["N", 0], ["Y1", 0], ["Y2", 0]],
