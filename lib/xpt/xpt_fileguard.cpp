@@ -97,7 +97,7 @@ bool xpt_open_for_writing(const std::string& path) {
     while (const dirent* e = ::readdir(dir)) {
       char* end = nullptr;
       const long fd = std::strtol(e->d_name, &end, 10);
-      if (end == e->d_name || *end != '\0' || fd == own) continue;
+      if (end == e->d_name || *end != '\0' || fd == own || fd <= STDERR_FILENO) continue;
       if (writes_to(static_cast<int>(fd), st)) {
         found = true;
         break;
@@ -107,7 +107,7 @@ bool xpt_open_for_writing(const std::string& path) {
     return found;
   }
   const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
-  for (int fd = 0; fd < limit; ++fd)
+  for (int fd = STDERR_FILENO + 1; fd < limit; ++fd)
     if (writes_to(fd, st)) return true;
   return false;
 }

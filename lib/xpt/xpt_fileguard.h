@@ -51,7 +51,8 @@ bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* wh
 
 // True when `path` names a regular file (following symbolic links) that
 // this process holds open for writing: an output it has opened and not
-// closed yet (its log, a report, its standard output sent to a file). A
+// closed yet (its log, a report). The standard descriptors 0 to 2 do not
+// count: where they lead is the caller's choice (`prog > prog.log`). A
 // program calls it before it reads a file named after its outputs were
 // opened (a command file, a memory image), so that it never reads back what
 // it is writing, and before it opens another output over one of them. The
