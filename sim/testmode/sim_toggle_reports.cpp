@@ -146,7 +146,8 @@ void sim_print_ttt_file(int final) {
   if (final) std::fprintf(ttt_file, "EOF\n");
   if (std::fflush(ttt_file) != 0 || std::ferror(ttt_file)) {
     sim_xpt_err(2, 22064, "Cannot open output file '%s'.", ttt_file_name.c_str());
-    std::fclose(ttt_file);
+    // The curve cut short (a full disk) goes rather than stand as the run's.
+    xpt_close_output_stream(ttt_file, ttt_file_name);
     ttt_file = nullptr;
     ttt_file_name = "null";
   }
