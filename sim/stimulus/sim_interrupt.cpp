@@ -309,6 +309,9 @@ void exit_simulation(int status) {
   }
   // The value-change dump is closed with its flush checked.
   sim_close_vcd_file();
+  // The streamed outputs, with their last writes checked: one cut short (a
+  // full disk) is removed and fails the run.
+  if (!sim_control_links.close_run_streams() && status == 0) status = 18;
   // 11. The exit status.
   int code = status;
   if (status == 0) {

@@ -18,6 +18,7 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_scan_chain.h"
 #include "sim/kernel/sim_scan_descr.h"
@@ -94,6 +95,7 @@ bool setup_scan() {
   }
   const std::string name = kyp_sysfile(out_modelname != nullptr ? out_modelname : "", "scan.wgl");
   sim_pattern_close(wgl_scan_def_file);
+  if (sim_output_refused(name.c_str(), 4)) return false;
   wgl_scan_def_file = std::fopen(name.c_str(), "w");
   if (wgl_scan_def_file == nullptr) {
     sim_xpt_err(3, 22706, "Cannot open file %s.", name.c_str());

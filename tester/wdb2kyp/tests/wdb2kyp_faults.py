@@ -230,6 +230,33 @@ def main():
         check(r.returncode == 1 and r.stderr.endswith(HELP), "-wdb as the last argument: help, 1")
         r = run(conv, ["-wdb", "nope"], tmp)
         check(r.returncode == 1 and r.stderr.endswith("Database nope does not exist.\n"), "missing database: 1")
+
+        # A full temporary folder (a small tmpfs: root only): the store's
+        # private copy cannot be written, and the message says so.
+        full = os.path.join(tmp, "full")
+        os.mkdir(full)
+        if os.geteuid() == 0 and subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", full],
+                                                capture_output=True).returncode == 0:
+            try:
+                fd = os.open(os.path.join(full, "filler"), os.O_WRONLY | os.O_CREAT)
+                try:
+                    while os.write(fd, b"f" * 4096) > 0:
+                        pass
+                except OSError:
+                    pass
+                os.close(fd)
+                VIEWS = full
+                r = run(conv, ["-wdb", "db"], tmp)
+                VIEWS = os.path.join(tmp, "views")
+                check(r.returncode == 1 and "Database db: the temporary copy could not be written: " in r.stderr
+                      and "No space left on device" in r.stderr and "not readable" not in r.stderr,
+                      "full temporary folder: the copy is named, 1")
+                check(not any(os.path.exists(os.path.join(tmp, "db" + e)) for e in (".vec", ".tim", ".scn")),
+                      "full temporary folder: no output")
+            finally:
+                subprocess.run(["umount", full])
+        else:
+            print("full temporary folder: skipped (a tmpfs cannot be mounted here)")
         r = run(conv, ["-wdb", "-db", "-wdb", "db", "-out", "-o"], tmp)
         check(r.returncode == 0 and os.path.exists(os.path.join(tmp, "-o.vec")),
               "later -wdb replaces earlier; -out value taken verbatim")

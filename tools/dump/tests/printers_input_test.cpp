@@ -187,6 +187,40 @@ TEST(PrintersInput, OutputThatCannotBeWritten) {
   }
 }
 
+// Standard output sent to one of the files the printer reads (appended to,
+// or opened read-write over it) is refused before anything is written:
+// status 1 naming the file, every input as it was. Another file takes the
+// print.
+TEST(PrintersInput, StandardOutputOverAnInputIsRefused) {
+  kyp::test::TempDir dir;
+  dumptest::write_ckt(dir.path(), "m", kBase);
+  fs::create_symlink("m.ckt", dir / "link.ckt");
+  const std::string ckt = kyp::test::read_file(dir / "m.ckt"), nnm = kyp::test::read_file(dir / "m.nnm");
+  const struct {
+    const char* printer;
+    const char* redirect;
+    const char* file;
+  } cases[] = {
+      {"vlogdump", ">> m.nnm", "m.nnm"}, {"vlogdump", "1<> m.ckt", "m.ckt"}, {"vhdump", ">> m.nnm", "m.nnm"},
+      {"vhdump", ">> link.ckt", "m.ckt"}, {"vlogdump", ">> ./m.nnm", "m.nnm"},
+  };
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  for (const auto& c : cases) {
+    const std::string shell = kyp::test::bin(c.printer) + " m " + c.redirect;
+    const auto r = kyp::test::run({"bash", "-c", shell}, opt);
+    EXPECT_EQ(r.status, 1) << shell << "\n" << r.err;
+    EXPECT_NE(r.err.find(std::string(": standard output is the input file ") + c.file + "; nothing is written.\n"),
+              std::string::npos)
+        << shell << "\n" << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / "m.ckt"), ckt) << shell;
+    EXPECT_EQ(kyp::test::read_file(dir / "m.nnm"), nnm) << shell;
+  }
+  const auto r = kyp::test::run({"bash", "-c", kyp::test::bin("vlogdump") + " m >> other.v"}, opt);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(kyp::test::read_file(dir / "other.v").find("module "), std::string::npos);
+}
+
 // Truncated files, flipped bytes and huge counts: never a crash, always
 // one of the printers' statuses.
 TEST(PrintersInput, FuzzedFilesEndWithAStatus) {
