@@ -699,8 +699,10 @@ int main(int argc, char** argv) {
   wdb_db = PIFdataBaseOpen(wdb_path.c_str(), 0, 2, 4);
   if (!wdb_db) {
     std::string why = open_failure_reason();
-    std::fprintf(stderr, "Database %s is not readable%s%s.\n", wdb_path.c_str(), why.empty() ? "" : ": ",
-                 why.c_str());
+    std::fprintf(stderr, "Database %s is not readable.\n", wdb_path.c_str());
+    // The store's reason follows on a line of its own, so the first line
+    // stays the same whatever failed.
+    if (!why.empty()) std::fprintf(stderr, "          %s\n", why.c_str());
     return 1;
   }
   informative_display(7, wdb_path.c_str());
