@@ -709,9 +709,12 @@ int main(int argc, char** argv) {
     if (copy)
       std::fprintf(stderr, "Database %s: the temporary copy could not be written: %s.\n", wdb_path.c_str(),
                    why.c_str());
-    else
-      std::fprintf(stderr, "Database %s is not readable%s%s.\n", wdb_path.c_str(), why.empty() ? "" : ": ",
-                   why.c_str());
+    else {
+      std::fprintf(stderr, "Database %s is not readable.\n", wdb_path.c_str());
+      // The store's reason follows on a line of its own, so the first line
+      // stays the same whatever failed.
+      if (!why.empty()) std::fprintf(stderr, "          %s\n", why.c_str());
+    }
     return 1;
   }
   informative_display(7, wdb_path.c_str());

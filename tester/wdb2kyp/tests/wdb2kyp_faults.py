@@ -175,7 +175,7 @@ def damage_fixtures(wdbbuild, conv, tmp):
         ("wdb.pk an inner entry's row sum overwritten", mutate_sum, 255, check_text),
         ("wdb.pk two rows naming one row page", mutate_row_ref, 255, check_text),
         ("wdb.pd state code 15", mutate_state, 255, "Error 63: Unable to read the WDB database:"),
-        ("wdb.s cut before the group records", cut_groups, 1, "Database tdmg is not readable: "),
+        ("wdb.s cut before the group records", cut_groups, 1, "Database tdmg is not readable.\n          "),
         ("wdb.tp channel naming no signal", channel_id(b"77"), 255, check_text),
     ]
     for what, mutate, status, text in cases:
@@ -277,7 +277,7 @@ def main():
                     os.remove(os.path.join(tmp, n))
             r = run(conv, ["-wdb", "bad"], tmp)
             ok = clean(r) and (
-                (r.returncode == 1 and "Database bad is not readable: " in r.stderr)
+                (r.returncode == 1 and "Database bad is not readable.\n          " in r.stderr)
                 or (r.returncode == 255 and "Error 63: Unable to read the WDB database:" in r.stderr))
             check(ok and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
                   "damaged %s (%d bytes left): failure, no .vec" % (name, len(mutate(data))))
