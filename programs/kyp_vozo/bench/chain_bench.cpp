@@ -7,7 +7,8 @@
 //   them, and c6288 (from the folder, else a 16 x 16 NOR array multiplier
 //   of its size made by chain_oracle.py, whose zero-delay paths glitch the
 //   same way). Each simulator runs $KYP_CHAIN_BENCH_REPS times (default 3),
-//   alternating, kyp_lsim with "-spt null"; the medians, cycles per second
+//   alternating, each writing its strobes (vvp its printed outputs,
+//   kyp_lsim its print file); the medians, cycles per second
 //   and their ratio are printed. kyp_lsim's print file (of one more run) is
 //   then checked against vvp's strobes of the same run, and a further
 //   kyp_lsim run with a VCD of the output ports must write the same print
@@ -371,8 +372,10 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
   const std::string lsim = (bin_dir() / "kyp_lsim").string();
   timed_pair t;
   for (auto _ : state) {
-    t = time_pair(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "null", "-log_file",
-                          "null"},
+    // Both simulators write their strobes, as a user running them would:
+    // vvp prints each cycle's outputs, kyp_lsim writes its print file.
+    t = time_pair(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "timed.spt",
+                          "-log_file", "null"},
                   {"vvp", "-n", "chain_tb.vvp"}, (p.dir / "vvp.out").string());
     if (!t.ok) {
       state.SkipWithError("a simulator failed");
