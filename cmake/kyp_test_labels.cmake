@@ -30,6 +30,7 @@ set(kyp_slow_tests
   "Iscas85/AtgEndToEndC7552\\..*"
   "Iscas89/AtgFullScanLarge\\..*"
   "Designs/AtgFullScanPicorv32\\..*"
+  "AtgKeptVectorsSine\\..*"
   "Iscas89/AtgDrivabilityEndToEnd\\..*/s1423(_[0-9]+)?"
   "Iscas/AtgVozoOracleIscas\\..*/c432"
   "AtgRun\\.SequentialCircuitPostponesPinsOfUninitialisedFlipFlops"

@@ -37,7 +37,9 @@ struct inspect_invalid {
 // Dispatches one object by kind: `on_net(net)` for a net other than 0,
 // `on_element(el)` for an element, `on_pin(pin, net)` for a pin after its
 // report (nothing more when the pin number is out of range); net 0 and any
-// other kind print `invalid` with its message number.
+// other kind print `invalid` with its message number, the other kinds (a
+// name the circuit does not have, a vector, a bus) with a second line
+// naming what was given.
 template <typename Net, typename Element, typename Pin>
 void inspect_by_kind(const sim_symbol* o, const inspect_invalid& invalid, Net on_net, Element on_element,
                      Pin on_pin) {
@@ -55,7 +57,8 @@ void inspect_by_kind(const sim_symbol* o, const inspect_invalid& invalid, Net on
     if (net < 0) return;
     on_pin(o, net);
   } else {
-    sim_xpt_err(2, invalid.other_kind, "%s", invalid.text);
+    sim_xpt_err(2, invalid.other_kind, "%s\n'%s' is no net, element or pin of the circuit.", invalid.text,
+                o->name != nullptr ? o->name : "");
   }
 }
 

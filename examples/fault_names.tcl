@@ -12,12 +12,23 @@ if {[llength $argv] < 2} {
   puts stderr "usage: tclsh8.6 fault_names.tcl <circuit> <fault list> \[<status> ...\]"
   exit 1
 }
+if {![info exists env(KYP_ROOT)]} {
+  puts stderr "fault_names.tcl: KYP_ROOT is not set (the installation, with lib/libkyptcl.so)"
+  exit 1
+}
 load [file join $env(KYP_ROOT) lib libkyptcl.so] Kyp
 lassign $argv model list
 set wanted [lrange $argv 2 end]
 if {$wanted eq ""} { set wanted 0 }
-set c [kyp circuit load $model]
-set f [open $list]
+# A circuit or list that cannot be read ends the script with one line.
+if {[catch {kyp circuit load $model} c]} {
+  puts stderr "fault_names.tcl: cannot load circuit $model: $c"
+  exit 1
+}
+if {[catch {open $list} f]} {
+  puts stderr "fault_names.tcl: cannot read fault list $list: $f"
+  exit 1
+}
 set header 1
 while {[gets $f line] >= 0} {
   if {[string match --* $line]} continue

@@ -1,5 +1,6 @@
 // The Tcl command layer: the command `kyp` and the object commands
-// ckt_<name>, ff_<file>, rff_<n> and vcd_<file>.
+// ckt_<name>, ff_<file>, rff_<n> and vcd_<file> (module-index objects are
+// in mi_cmd.cpp).
 //
 // Every object is released in exactly one place, its command's delete
 // procedure, which the interpreter calls once whether the command goes by
@@ -20,11 +21,21 @@
 #include "kyptcl/fault_file.h"
 #include "kyptcl/problem.h"
 #include "kyptcl/sample_pool.h"
+#include "kyptcl/tcl_util.h"
 #include "kyptcl/vcd_reader.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_prim.h"
 
 namespace {
+
+using kyptcl::cat;
+using kyptcl::fail;
+using kyptcl::lastSubcommand;
+using kyptcl::ok;
+using kyptcl::okNumber;
+using kyptcl::parseWide;
+using kyptcl::blockChildren;
+using kyptcl::blockGateCount;
 
 // One loaded object of a list: its command name and the object.
 struct ObjectListEntry {
@@ -52,52 +63,6 @@ void* kypCktListRemove(ObjectList& list, void* object) {
       return object;
     }
   return nullptr;
-}
-
-// ---- Results ----
-
-int fail(Tcl_Interp* interp, const std::string& text) {
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
-  return TCL_ERROR;
-}
-
-int ok(Tcl_Interp* interp, const std::string& text) {
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
-  return TCL_OK;
-}
-
-int okNumber(Tcl_Interp* interp, long long n) {
-  Tcl_SetObjResult(interp, Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(n)));
-  return TCL_OK;
-}
-
-std::string cat(std::initializer_list<std::string> parts) {
-  std::string s;
-  for (const auto& p : parts) s += p;
-  return s;
-}
-
-// The subcommands every object command ends with: "destroy" deletes the
-// command (and so the object); any other word is an unknown subcommand.
-int lastSubcommand(Tcl_Interp* interp, const std::string& sub, const char** argv) {
-  if (sub == "destroy") {
-    Tcl_DeleteCommand(interp, argv[0]);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
-  }
-  return fail(interp, cat({argv[0], " - unknown subcommand ", argv[1]}));
-}
-
-// A word read as a decimal integer (leading blanks, a sign, digits; what
-// follows the digits is not looked at); false when it does not begin with
-// a number or the number does not fit 64 bits.
-bool parseWide(const char* word, long long* out) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(word, &end, 10);
-  if (end == word || errno == ERANGE) return false;
-  *out = v;
-  return true;
 }
 
 // ---- Delete procedures ----
@@ -141,15 +106,7 @@ int KypCktCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) 
   if (argc < 2) return fail(interp, cat({argv[0], " - missing subcommand"}));
   const std::string sub = argv[1];
   Tcl_ResetResult(interp);
-  if (sub == "children") {
-    BlockNode* block = tree->top.get();
-    if (argc == 3) {
-      block = cktTreeFindNode(tree, argv[2]);
-      if (!block) return fail(interp, cat({argv[0], " has no sub-block ", argv[2]}));
-    }
-    for (const auto& c : block->children) Tcl_AppendElement(interp, c->path.c_str());
-    return TCL_OK;
-  }
+  if (sub == "children") return blockChildren(interp, tree, argc, argv);
   if (sub == "dumptree") {
     if (argc < 3) return fail(interp, cat({argv[0], " ", argv[1], " - missing filename"}));
     xpt_outfile out;
@@ -163,22 +120,7 @@ int KypCktCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) 
     if (!cktTreeLoadIndex(tree, argv[2], -1)) return fail(interp, problemReport);
     return TCL_OK;
   }
-  if (sub == "gatecount") {
-    bool deep = false;
-    std::string blockPath;
-    for (int i = 2; i < argc; ++i) {
-      if (argv[i][0] == '-') {
-        if (std::string(argv[i]) != "-deep")
-          return fail(interp, cat({argv[0], " faults - qualifier ", argv[i], " not recognized"}));
-        deep = true;
-      } else {
-        blockPath = argv[i];
-      }
-    }
-    const BlockNode* block = cktTreeFindNode(tree, blockPath);
-    if (!block) return fail(interp, cat({"gatecount - unknown block <", blockPath, ">"}));
-    return okNumber(interp, static_cast<long long>(deep ? block->deepEnd : block->end) - block->start + 1);
-  }
+  if (sub == "gatecount") return blockGateCount(interp, tree, argc, argv);
   if (sub == "gatename" || sub == "gatetypename" || sub == "gatepins") {
     int32_t n;
     if (!ordinal(interp, argc, argv, "gate", tree->gateCount, &n)) return TCL_ERROR;

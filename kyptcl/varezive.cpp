@@ -35,6 +35,18 @@ struct Browser {
   CircuitTree* tree = nullptr;
   FaultFileObj* ff = nullptr;
   std::string current;  // path of the current block
+  std::string listName;  // the fault list's name, as given
+
+  // The coverage report of the current block, then what it counts: its
+  // shares are of every fault of the block, its coverage leaves out the
+  // faults that cannot be detected, so the two differ when some are proven
+  // undetectable.
+  void report(bool full) {
+    faultFilePrintCounts(ff, current, stdout, false, full, 0);
+    std::printf("Counted: fault list %s; coverage = (detected + probable) / (all - undetectable - ignore), "
+                "shares of all faults\n",
+                listName.c_str());
+  }
 
   // Shows a found block and makes it current.
   void enter(const BlockNode* block) {
@@ -86,14 +98,14 @@ struct Browser {
     if (c == 'c' && isCommand(word, "cd", 1)) {
       cd(arg);
     } else if (c == 's' && isCommand(word, "summary", 1)) {
-      faultFilePrintCounts(ff, current, stdout, false, false, 0);
+      report(false);
     } else if (c == 'b' && isCommand(word, "blocks", 1)) {
-      faultFilePrintCounts(ff, current, stdout, false, true, 0);
+      report(true);
       std::fputs("   ", stdout);
       if (const BlockNode* b = cktTreeFindNode(tree, current))
         for (const auto& child : b->children) faultFilePrintNodeCounts(ff, child.get(), stdout, false, 3);
     } else if (c == 'f' && isCommand(word, "full", 1)) {
-      faultFilePrintCounts(ff, current, stdout, false, true, 0);
+      report(true);
       if (const BlockNode* b = cktTreeFindNode(tree, current))
         for (const auto& child : b->children) cktTreeNodePrint3(ff, child.get(), stdout, 3);
     } else if (c == 'l' && isCommand(word, "list", 1)) {
@@ -125,7 +137,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   b.tree->top->deepEnd = b.tree->gateCount;
-  cktTreePrint2(b.tree, stdout);
+  // The fault list is read and checked before anything is shown: a run that
+  // cannot count ends with its reason alone.
   b.ff = readFaultFile(argv[2], b.tree);
   if (!b.ff) {
     std::printf("Can't read fault file %s\n", argv[2]);
@@ -146,6 +159,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  cktTreePrint2(b.tree, stdout);
+  b.listName = argv[2];
   std::string line;
   for (;;) {
     std::fputs("\n> ", stdout);

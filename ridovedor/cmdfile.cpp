@@ -108,7 +108,7 @@ int CommandFile::get_polarity(int quiet) {
   if (t == "0") return 0;
   if (t == "1") return 1;
   unget_token();
-  if (!quiet) Log::error("line %d: missing polarity, using default 1", line_);
+  if (!quiet) Log::error_at(path_.c_str(), line_, "missing polarity, using default 1");
   return 1;
 }
 
@@ -138,7 +138,7 @@ int CommandFile::read_scanchain_pins(ScanChain& c) {
     if (get_polarity(1) == 0) Log::warning("line %d: %s polarity 0 not supported", line_, in ? "DATA_IN" : "DATA_OUT");
     StrRef name = get_token();
     if (in && name.empty()) {
-      Log::error("line %d: missing pin name for DATA_IN", line_);
+      Log::error_at(path_.c_str(), line_, "missing pin name for DATA_IN");
       failed_ = true;
       return 0;
     }
@@ -159,7 +159,7 @@ int CommandFile::read_scanchain_pins(ScanChain& c) {
       control_polarity(pol);
     StrRef name = get_token();
     if (name.empty()) {
-      Log::error("line %d: missing pin name for %s", line_, kind);
+      Log::error_at(path_.c_str(), line_, "missing pin name for %s", kind);
       failed_ = true;
       return 0;
     }
@@ -167,7 +167,7 @@ int CommandFile::read_scanchain_pins(ScanChain& c) {
     if (first.empty()) {
       first = name;
     } else if (first != name) {
-      Log::error("line %d: multiple names for scan pin %s not supported", line_, kind);
+      Log::error_at(path_.c_str(), line_, "multiple names for scan pin %s not supported", kind);
       Log::info("last %s name was '%s'", kind, first.c_str());
       failed_ = true;
       return 0;
@@ -192,7 +192,7 @@ bool CommandFile::chain_line(int full_scan) {
   }
   StrRef name = get_token();
   if (find_chain(name.c_str())) {
-    Log::error("line %d: multiple definitions for scan chain %s", line_, name.c_str());
+    Log::error_at(path_.c_str(), line_, "multiple definitions for scan chain %s", name.c_str());
     return false;
   }
   auto* c = new ScanChain(name);
@@ -201,14 +201,14 @@ bool CommandFile::chain_line(int full_scan) {
   scan_enable_polarity(get_polarity(0));
   StrRef mode = get_token();
   if (mode == "DATA_IN" || mode.empty()) {
-    Log::error("line %d: missing pin name for scan mode", line_);
+    Log::error_at(path_.c_str(), line_, "missing pin name for scan mode");
     delete c;
     return false;
   }
   if (first_scan_mode.empty()) {
     first_scan_mode = mode;
   } else if (first_scan_mode != mode) {
-    Log::error("line %d: multiple names for scan mode pin not supported", line_);
+    Log::error_at(path_.c_str(), line_, "multiple names for scan mode pin not supported");
     Log::info("last scan mode pin name was '%s'", first_scan_mode.c_str());
     delete c;
     return false;
@@ -219,7 +219,7 @@ bool CommandFile::chain_line(int full_scan) {
   }
   const char* missing = !c->data_in() ? "DATA_IN" : !c->data_out() ? "DATA_OUT" : !c->clock() ? "CLOCK"
                         : !c->control() ? "CONTROL" : nullptr;
-  if (missing) Log::error("line %d: scan pin %s not specified", line_, missing);
+  if (missing) Log::error_at(path_.c_str(), line_, "scan pin %s not specified", missing);
   if (missing || failed_) {
     delete c;
     return false;
@@ -239,16 +239,17 @@ bool CommandFile::element_line(int full_scan) {
   StrRef chain = get_token();
   ScanChain* c = find_chain(chain.c_str());
   if (!c) {
-    Log::error("line %d: no scan chain %s defined", line_, chain.c_str());
+    Log::error_at(path_.c_str(), line_, "no scan chain %s defined", chain.c_str());
     return false;
   }
   int pol = get_polarity(1);
   StrRef name = get_token();
   if (name.empty()) {
-    Log::error("line %d: missing element name", line_);
+    Log::error_at(path_.c_str(), line_, "missing element name");
     return false;
   }
   auto* e = new ChainElement(name);
+  e->line = line_;
   e->polarity = pol;
   e->chain = c->number;
   elements.append(e);
@@ -263,12 +264,12 @@ bool CommandFile::repair_line(StrTableImpl& repairs) {
   for (const auto& r : kRepairs)
     if (type == r.type) bit = r.bit;
   if (!bit) {
-    Log::error("line %d: unknown repair type %s", line_, type.c_str());
+    Log::error_at(path_.c_str(), line_, "unknown repair type %s", type.c_str());
     return false;
   }
   StrRef name = get_token();
   if (name.empty()) {
-    Log::error("line %d: missing element name", line_);
+    Log::error_at(path_.c_str(), line_, "missing element name");
     return false;
   }
   void* found = nullptr;
@@ -276,13 +277,14 @@ bool CommandFile::repair_line(StrTableImpl& repairs) {
     auto* e = static_cast<RepairElement*>(found);
     e->repair |= bit;
     if (!repair_combination_ok(e->repair)) {
-      Log::error("line %d: repair %s can't be combined with previous repair(s) for element %s", line_, type.c_str(),
-                 name.c_str());
+      Log::error_at(path_.c_str(), line_, "repair %s can't be combined with previous repair(s) for element %s",
+                    type.c_str(), name.c_str());
       return false;
     }
     return true;
   }
   auto* e = new RepairElement(name);
+  e->line = line_;
   e->repair = bit;
   elements.append(e);
   repairs.insert(e->name.c_str(), e);
@@ -296,6 +298,7 @@ int CommandFile::read(const char* path, int full_scan, int sort) {
     return 0;
   }
   Log::info("Reading command file %s", path);
+  path_ = path;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   clear();
   StrTableImpl repairs(32);
@@ -328,24 +331,24 @@ int CommandFile::read(const char* path, int full_scan, int sort) {
     else if (kw == "SCN_CHAIN_EL")
       ok = element_line(full_scan);
     else {
-      Log::error("line %d: syntax error", line_);
+      Log::error_at(path_.c_str(), line_, "syntax error");
       ok = false;
     }
     reading_ = false;
     if (!ok) return 0;
   }
   if (chains.count() == 0) {
-    Log::error("line %d: missing SCN_CHAIN definition(s)", line_);
+    Log::error_at(path_.c_str(), line_, "missing SCN_CHAIN definition(s)");
     return 0;
   }
   if (chains.count() > 2000) {
-    Log::error("line %d: more than %d SCN_CHAIN definitions not supported", line_, 2000);
+    Log::error_at(path_.c_str(), line_, "more than %d SCN_CHAIN definitions not supported", 2000);
     return 0;
   }
   for (int i = 0; i < chains.count(); ++i) {
     ScanChain* c = chains.item(i);
     if (!full_scan && c->elements.count() == 0) {
-      Log::error("line %d: missing SCN_CHAIN_EL definition(s) for chain %s", line_, c->name.c_str());
+      Log::error_at(path_.c_str(), line_, "missing SCN_CHAIN_EL definition(s) for chain %s", c->name.c_str());
       return 0;
     }
     if (sort) c->sort_elements();
@@ -357,7 +360,8 @@ int CommandFile::read(const char* path, int full_scan, int sort) {
     if (!repairs.find(e->name.c_str(), found)) continue;
     e->repair |= static_cast<RepairElement*>(found)->repair;
     if (e->repair & (EL | ESRCCK | ESRCSET | ESRCCLR | WSRCTSE)) {
-      Log::error("Can't do source repair for scan chain element %s", e->name.c_str());
+      Log::error_at(path_.c_str(), static_cast<RepairElement*>(found)->line,
+                    "Can't do source repair for scan chain element %s", e->name.c_str());
       return 0;
     }
   }

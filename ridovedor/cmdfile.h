@@ -69,6 +69,7 @@ class Element {
   virtual int is_chain_element() const = 0;
   StrRef name;  // instance path from the top module, "." between names
   int repair = 0;
+  int line = 0;  // the command file's line that named it; 0 for none
 };
 
 class RepairElement : public Element {
@@ -104,6 +105,8 @@ class CommandFile {
   // The first chain of that name, or null.
   ScanChain* find_chain(const char* name) const;
   static int repair_combination_ok(int bits);
+  // The path read, for messages about its elements.
+  const char* path() const { return path_.c_str(); }
 
   PtrList<ScanChain> chains;
   PtrList<Element> elements;
@@ -123,6 +126,7 @@ class CommandFile {
   bool repair_line(StrTableImpl& repairs);
   void clear();
 
+  std::string path_;       // the file read
   std::string text_;       // the current (joined) line
   std::size_t pos_ = 0;    // read position in it
   bool reading_ = false;

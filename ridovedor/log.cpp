@@ -190,6 +190,18 @@ void Log::error(const char* fmt, ...) {
   va_end(ap);
 }
 
+void Log::error_at(const char* file, int line, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  verror_at(file, line, fmt, ap);
+  va_end(ap);
+}
+
+void Log::verror_at(const char* file, int line, const char* fmt, va_list ap) {
+  std::string text = format(fmt, ap);
+  error("%s line %d: %s", file ? file : "", line, text.c_str());
+}
+
 int Log::errors() { return error_lines; }
 
 int Log::is_duplicate(const void* a, const void* b, const void* c) {

@@ -12,6 +12,8 @@
 // identity of three pointers.
 #pragma once
 
+#include <cstdarg>
+
 namespace rv {
 
 // A screen sink: where messages for the screen go.
@@ -72,6 +74,13 @@ class Log {
   // The number of error-level ("ERR") lines printed so far; the program ends
   // with status 1 when it is not 0, whatever the stitching returned.
   static int errors();
+  // An error-level line located in an input: "<file> line <line>: " and
+  // the formatted text. Call it for every error that a line of a netlist
+  // or of the command file causes, so that the user can find that line.
+  static void error_at(const char* file, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+  // error_at with the arguments in a va_list (for other located-message
+  // helpers).
+  static void verror_at(const char* file, int line, const char* fmt, va_list ap);
   static void warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   static void info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   static void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

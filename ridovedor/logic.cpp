@@ -287,17 +287,17 @@ int Logic::full_scan(int debug) {
     if (e->is_chain_element()) continue;
     zComp* comp = find_component(e->name.c_str());
     if (!comp) {
-      Log::error("Component %s doesn't exist", e->name.c_str());
+      Log::error_at(cmd_.path(), e->line, "Component %s doesn't exist", e->name.c_str());
       return 0;
     }
     const char* cell = comp->cellref ? comp->cellref->name.c_str() : "";
     const Mapfile::Rule* r = map_.rule(cell);
     if (!r) {
-      Log::error("No map rule for repair element %s (module %s)", e->name.c_str(), cell);
+      Log::error_at(cmd_.path(), e->line, "No map rule for repair element %s (module %s)", e->name.c_str(), cell);
       return 0;
     }
     if (r->n_scan > 0 && (e->repair & kSourceBits)) {
-      Log::error("Can't do source repair for scan element %s", e->name.c_str());
+      Log::error_at(cmd_.path(), e->line, "Can't do source repair for scan element %s", e->name.c_str());
       return 0;
     }
     auto it = repairs.find(comp);
@@ -431,7 +431,7 @@ int Logic::create_subinsts(Element& e, SubInfo& info) {
       } else {
         comp = find(n);
         if (!comp) {
-          Log::error("Component %s doesn't exist", p.c_str());
+          Log::error_at(cmd_.path(), e.line, "Component %s doesn't exist", p.c_str());
           return 0;
         }
         auto* h = new SubHierInst(comp);
@@ -440,18 +440,18 @@ int Logic::create_subinsts(Element& e, SubInfo& info) {
       }
     } else {
       if (chain && chain_ff_tab_.count(name)) {
-        Log::error("Duplicate scan element %s", name.c_str());
+        Log::error_at(cmd_.path(), e.line, "Duplicate scan element %s", name.c_str());
         return 0;
       }
       comp = find(n);
       if (!comp) {
-        Log::error("Component %s doesn't exist", name.c_str());
+        Log::error_at(cmd_.path(), e.line, "Component %s doesn't exist", name.c_str());
         return 0;
       }
       const char* cell = comp->cellref ? comp->cellref->name.c_str() : "";
       const Mapfile::Rule* rule = map_.rule(cell);
       if (!rule || (chain && rule->n_scan == 0)) {
-        Log::error("No map rule for element %s (module %s)", name.c_str(), cell);
+        Log::error_at(cmd_.path(), e.line, "No map rule for element %s (module %s)", name.c_str(), cell);
         return 0;
       }
       auto* f = new SubFlipFlop(comp, static_cast<unsigned>(e.repair), static_cast<unsigned>(polarity_));

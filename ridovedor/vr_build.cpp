@@ -98,15 +98,27 @@ void zVutil2::stop() {
   delete names_;
   names_ = nullptr;
   // Count and destroy the instances still waiting, per called module.
-  std::vector<std::pair<StrRef, int>> counts;
+  // Each line names where the first lost instance stands.
+  struct Lost {
+    StrRef name;
+    int n;
+    const char* file;
+    int line;
+  };
+  std::vector<Lost> counts;
   std::map<std::string, std::size_t> index;
   for (TableIterator<StrRef, zVundefComp*> it(*waiting_); it.more(); it.next()) {
     auto [pos, fresh] = index.emplace(it.key().c_str(), counts.size());
-    if (fresh) counts.push_back({it.key(), 0});
-    ++counts[pos->second].second;
+    if (fresh) counts.push_back({it.key(), 0, "", 0});
+    // Equal keys come newest first: the last one seen was read first.
+    Lost& l = counts[pos->second];
+    ++l.n;
+    l.file = it.value()->file;
+    l.line = it.value()->line;
   }
   for (TableIterator<StrRef, zVundefComp*> it(*waiting_); it.more(); it.next()) delete it.value();
-  for (auto& [name, n] : counts) Log::error("module %.30s is undefined: %4d instances lost", name.c_str(), n);
+  for (const Lost& l : counts)
+    Log::error_at(l.file, l.line, "module %.30s is undefined: %4d instances lost", l.name.c_str(), l.n);
   delete waiting_;
   waiting_ = nullptr;
   delete gates_;
@@ -196,7 +208,7 @@ void zVutil2::define_dir(zVnameList* names, const zVrange* range, int dir) {
       if (e->dir == 0)
         e->dir = dir;
       else if (e->dir != dir)
-        Log::error("different directions in net concatenation");
+        zVutil::error_at(n->pos, "different directions in net concatenation");
     }
   }
   if (module_) define_nets(names, range);
@@ -374,6 +386,8 @@ void zVutil2::module_instance(const zVname& inst, zVconnectList* list, bool by_n
   }
   auto* w = new zVundefComp;
   make_comp(w, inst, list, by_name);
+  w->file = zVutil::current_file_name();
+  w->line = zVutil::line_at(inst.text ? inst.pos : called_pos_);
   int n = 0;
   for (zVconnectList* e = list; e; e = e->next) ++n;
   w->make_VportInfos(n);

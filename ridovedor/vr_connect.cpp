@@ -95,13 +95,13 @@ void zVutil3::tie(zVconnectList* e, zCell* cell, zPortBundle* bundle, zPort* por
   if (e->range.undefined()) {
     zNet* n = net(e->net);
     if (n->masterport) {
-      Log::error("module '%s': net '%s' is already connected to masterport '%s'", mod, n->name.c_str(),
-                 n->masterport->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': net '%s' is already connected to masterport '%s'", mod,
+                       n->name.c_str(), n->masterport->name.c_str());
       return;
     }
     if (bundle) {
       if (next_subport_ >= bundle->n_subports()) {
-        Log::error("module '%s': port '%s': index out of range", mod, bundle->name.c_str());
+        zVutil::error_at(e->pos, "module '%s': port '%s': index out of range", mod, bundle->name.c_str());
         return;
       }
       n->set_masterport(bundle->subport(next_subport_++));
@@ -120,13 +120,13 @@ void zVutil3::tie(zVconnectList* e, zCell* cell, zPortBundle* bundle, zPort* por
   int step = first <= last ? 1 : -1;
   for (int pos = first;; pos += step) {
     if (pos < 0 || pos >= b->n_subnets()) {
-      Log::error("module '%s': net '%s': index out of range", mod, b->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': net '%s': index out of range", mod, b->name.c_str());
       return;
     }
     zPort* sub = nullptr;
     if (bundle) {
       if (next_subport_ >= bundle->n_subports()) {
-        Log::error("module '%s': port '%s': index out of range", mod, bundle->name.c_str());
+        zVutil::error_at(e->pos, "module '%s': port '%s': index out of range", mod, bundle->name.c_str());
         return;
       }
       sub = bundle->subport(next_subport_);
@@ -136,11 +136,11 @@ void zVutil3::tie(zVconnectList* e, zCell* cell, zPortBundle* bundle, zPort* por
     }
     zNet* n = b->subnet(pos);
     if (sub->net)
-      Log::error("module '%s': port '%s' is already connected to net '%s'", mod, sub->name.c_str(),
-                 sub->net->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': port '%s' is already connected to net '%s'", mod, sub->name.c_str(),
+                       sub->net->name.c_str());
     else if (n->masterport)
-      Log::error("module '%s': net '%s' is already connected to masterport '%s'", mod, n->name.c_str(),
-                 n->masterport->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': net '%s' is already connected to masterport '%s'", mod,
+                       n->name.c_str(), n->masterport->name.c_str());
     else
       n->set_masterport(sub);
     ++next_subport_;
@@ -173,6 +173,12 @@ void zVutil3::connect_ports(zCell* cell, zVconnectList* list) {
 void zVutil3::connect_ref(const zVconnectList* e, zComp* comp, int& pin) {
   const char* mod = module_name();
   const char* inst = comp->name.c_str();
+  // An assignment's sides that do not fit its pins are reported once, as
+  // "assignment with different widths", by the caller.
+  auto out_of_range = [&] {
+    if (comp->type != zComp::Assign)
+      zVutil::error_at(e->pos, "module '%s': instance '%s': pin index out of range", mod, inst);
+  };
   zNetBundle* b = nullptr;
   if (e->range.undefined()) {
     bool vector = bundles_->find(e->net, b) && !get_range(e->net).undefined();
@@ -181,13 +187,13 @@ void zVutil3::connect_ref(const zVconnectList* e, zComp* comp, int& pin) {
         comp->pins[pin].connect_to(net(e->net));
         ++pin;
       } else {
-        Log::error("module '%s': instance '%s': pin index out of range", mod, inst);
+        out_of_range();
       }
       return;
     }
     for (int i = 0; i < b->n_subnets(); ++i) {
       if (pin < 0 || pin >= comp->n_pins) {
-        Log::error("module '%s': instance '%s': pin index out of range", mod, inst);
+        out_of_range();
         return;
       }
       comp->pins[pin++].connect_to(b->subnet(i));
@@ -202,17 +208,17 @@ void zVutil3::connect_ref(const zVconnectList* e, zComp* comp, int& pin) {
   int step = first <= last ? 1 : -1;
   for (int pos = first;; pos += step) {
     if (pin < 0 || pin >= comp->n_pins) {
-      Log::error("module '%s': instance '%s': pin index out of range", mod, inst);
+      out_of_range();
       return;
     }
     if (pos < 0 || pos >= b->n_subnets()) {
-      Log::error("module '%s': net '%s': index out of range", mod, b->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': net '%s': index out of range", mod, b->name.c_str());
       return;
     }
     zPin& p = comp->pins[pin];
     if (p.net)
-      Log::error("module '%s': instance '%s': pin %d is already connected to net '%s'", mod, inst, pin,
-                 p.net->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': instance '%s': pin %d is already connected to net '%s'", mod, inst, pin,
+                       p.net->name.c_str());
     else
       p.connect_to(b->subnet(pos));
     ++pin;
@@ -242,8 +248,8 @@ void zVutil3::connect_pins(zComp* comp, zVconnectList* list) {
     if (!e->empty() && !e->port.empty()) {
       pin = first_pin_of(comp, e->port);
       if (pin < 0) {
-        Log::error("module '%s': instance '%s': no port named '%s'", module_name(), comp->name.c_str(),
-                   e->port.c_str());
+        zVutil::error_at(e->pos, "module '%s': instance '%s': no port named '%s'", module_name(),
+                         comp->name.c_str(), e->port.c_str());
         continue;
       }
     }
@@ -253,7 +259,8 @@ void zVutil3::connect_pins(zComp* comp, zVconnectList* list) {
       connect_ref(e, comp, pin);
     } else if (!by_name) {
       if (pin >= comp->n_pins) {
-        Log::error("module '%s': instance '%s': wrong number of pins", module_name(), comp->name.c_str());
+        zVutil::error_at(e->pos, "module '%s': instance '%s': wrong number of pins", module_name(),
+                         comp->name.c_str());
         return;
       }
       zPort* p = comp->cellref && pin < comp->cellref->n_ports() ? comp->cellref->port(pin) : nullptr;
@@ -267,7 +274,8 @@ void zVutil3::connect_pins(zVundefComp* w, zVconnectList* list) {
   int pin = 0, k = 0;
   for (zVconnectList* e = list; e; e = e->next, ++k) {
     if (k >= w->count) {
-      Log::error("module '%s': instance '%s': wrong number of ports", module_name(), w->name.c_str());
+      zVutil::error_at(e->pos, "module '%s': instance '%s': wrong number of ports", module_name(),
+                       w->name.c_str());
       return;
     }
     if (e->empty()) continue;
@@ -275,8 +283,8 @@ void zVutil3::connect_pins(zVundefComp* w, zVconnectList* list) {
       int start = 0, r = 0;
       for (; r < w->count && w->infos[r].port != e->port; ++r) start += w->infos[r].width;
       if (r == w->count) {
-        Log::error("module '%s': instance '%s': no port named '%s'", module_name(), w->name.c_str(),
-                   e->port.c_str());
+        zVutil::error_at(e->pos, "module '%s': instance '%s': no port named '%s'", module_name(),
+                         w->name.c_str(), e->port.c_str());
         continue;
       }
       pin = start;
@@ -307,14 +315,16 @@ void zVutil3::reconnect_pins(zComp* c, zVundefComp* w, std::vector<Move>& moves)
       for (int r = 0; r < w->count && w->infos[r].port != info.port; ++r) wpin += w->infos[r].width;
       real = first_pin_of(c, info.port);
       if (real < 0) {
-        Log::error("module '%s': instance '%s': no port named '%s'", mod, w->name.c_str(), info.port.c_str());
+        Log::error_at(w->file, w->line, "module '%s': instance '%s': no port named '%s'", mod, w->name.c_str(),
+                      info.port.c_str());
         continue;
       }
     }
     if (real < cell->n_ports()) {
       zPort* p = cell->port(real);
       if (p->bundle && p->bundle->n_subports() != info.width)
-        Log::error("module '%s': instance '%s' in module '%s' has a wrong port width", mod, w->name.c_str(), holder);
+        Log::error_at(w->file, w->line, "module '%s': instance '%s' in module '%s' has a wrong port width", mod,
+                      w->name.c_str(), holder);
     }
     for (int j = 0; j < info.width; ++j) {
       if (real >= c->n_pins) return;
@@ -325,7 +335,8 @@ void zVutil3::reconnect_pins(zComp* c, zVundefComp* w, std::vector<Move>& moves)
     }
   }
   if (w->count != count)
-    Log::error("module '%s': instance '%s' in module '%s' has wrong number of ports", mod, w->name.c_str(), holder);
+    Log::error_at(w->file, w->line, "module '%s': instance '%s' in module '%s' has wrong number of ports", mod,
+                  w->name.c_str(), holder);
 }
 
 void zVutil3::apply_moves(const std::vector<Move>& moves) {
@@ -363,7 +374,7 @@ void zVutil3::assign_side(zVconnectList* e, zComp* comp, int& pin, bool nested) 
   for (; e; e = e->next) {
     if (e->concat) {
       if (nested) {
-        Log::error("complex net concatenation not supported");
+        zVutil::error_at(e->pos, "complex net concatenation not supported");
         continue;
       }
       assign_side(e->concat, comp, pin, true);
@@ -373,6 +384,24 @@ void zVutil3::assign_side(zVconnectList* e, zComp* comp, int& pin, bool nested) 
       connect_ref(e, comp, pin);
     }
   }
+}
+
+int zVutil3::side_width(const zVconnectList* e) {
+  long long w = 0;
+  for (; e; e = e->next) {
+    if (e->concat) {
+      w += side_width(e->concat);
+    } else if (e->net.empty() || !e->range.undefined()) {
+      w += e->range.wide_width();
+    } else {
+      // A name without a select: every net of a declared vector, as
+      // connect_ref connects it; a scalar is one bit.
+      zNetBundle* b = nullptr;
+      w += bundles_->find(e->net, b) && !get_range(e->net).undefined() ? b->n_subnets() : 1;
+    }
+    if (w > kMaxDeclaredWidth) return static_cast<int>(kMaxDeclaredWidth);
+  }
+  return static_cast<int>(w);
 }
 
 namespace {
@@ -392,46 +421,46 @@ zComp* new_assign(zModule* m, int w) {
   return c;
 }
 
-// After a side is connected: an error when it did not end at pin `expected`.
-void check_assign_width(int pin, int expected, const char* module) {
-  if (pin != expected) Log::error("module '%s': assignment with different widths", module);
+// After a side is connected: an error at the assignment's line when it did
+// not end at pin `expected`.
+void check_assign_width(int pin, int expected, std::int64_t pos, const char* module) {
+  if (pin != expected) zVutil::error_at(pos, "module '%s': assignment with different widths", module);
 }
 }  // namespace
 
+// Every form takes the width of its left side, each reference counted with
+// all the bits it names (a vector named without a select is the whole
+// vector), so that `assign y = q;` of two 4-bit vectors assigns bit by bit.
 void zVutil3::connect_ass(const zVname_IR& left, const zVname_IR& right) {
-  zVconnectList l = entry_from(left), r = entry_from(right);
   if (!module_) return;
-  int w = static_cast<int>(std::min<long long>(left.range.width(), kMaxDeclaredWidth));
-  zComp* c = new_assign(module_, w);
-  int pin = 0;
-  connect_ref(&l, c, pin);
-  check_assign_width(pin, w, module_name());
-  connect_ref(&r, c, pin);
-  check_assign_width(pin, 2 * w, module_name());
+  zVconnectList l = entry_from(left), r = entry_from(right);
+  connect_sides(&l, &r, left.pos);
 }
 
 void zVutil3::connect_ass(zVconnectList* left, const zVname_IR& right) {
   if (!module_) return;
   zVconnectList r = entry_from(right);
-  int w = static_cast<int>(std::min<long long>(right.range.width(), kMaxDeclaredWidth));
-  zComp* c = new_assign(module_, w);
-  int pin = 0;
-  assign_side(left, c, pin, true);
-  check_assign_width(pin, w, module_name());
-  connect_ref(&r, c, pin);
-  check_assign_width(pin, 2 * w, module_name());
+  connect_sides(left, &r, left ? left->pos : right.pos);
 }
 
 void zVutil3::connect_ass(const zVname_IR& left, zVconnectList* right) {
   if (!module_) return;
   zVconnectList l = entry_from(left);
-  int w = static_cast<int>(std::min<long long>(left.range.width(), kMaxDeclaredWidth));
+  connect_sides(&l, right, left.pos);
+}
+
+void zVutil3::connect_sides(zVconnectList* left, zVconnectList* right, std::int64_t pos) {
+  int w = side_width(left);
   zComp* c = new_assign(module_, w);
   int pin = 0;
-  connect_ref(&l, c, pin);
-  check_assign_width(pin, w, module_name());
+  // A side is a reference or a concatenation's members: a member that is
+  // itself a concatenation is refused.
+  assign_side(left, c, pin, true);
+  check_assign_width(pin, w, pos, module_name());
   assign_side(right, c, pin, true);
-  check_assign_width(pin, 2 * w, module_name());
+  // A right side wider than the left stops at the last pin: its width
+  // tells.
+  check_assign_width(side_width(right) == w ? pin : -1, 2 * w, pos, module_name());
 }
 
 }  // namespace rv

@@ -1,7 +1,10 @@
 // The reader's entry, its file state and message layer, numbers and texts.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +24,8 @@ int zVutil::line_ = 1;
 int zVutil::library_ = 0;
 std::int64_t zVutil::size_ = 0;
 std::string zVutil::pending_;
+const std::string* zVutil::text_ = nullptr;
+std::vector<std::int64_t> zVutil::line_starts_;
 
 namespace {
 // Keys of the repeat suppression, one per message kind.
@@ -75,6 +80,32 @@ void zVutil::new_file(const char* path, std::int64_t size, int library_flag) {
   library_ = library_flag;
   line_ = 1;
   charpos_ = 0;
+  text_ = nullptr;
+  line_starts_.clear();
+}
+
+void zVutil::set_text(const std::string* text) {
+  text_ = text;
+  line_starts_.clear();
+}
+
+int zVutil::line_at(std::int64_t pos) {
+  if (pos < 0 || !text_ || pos > static_cast<std::int64_t>(text_->size())) return line_;
+  if (line_starts_.empty()) {
+    // Built on the first message of a file: the offsets where lines begin.
+    line_starts_.push_back(0);
+    for (std::size_t i = 0; i < text_->size(); ++i)
+      if ((*text_)[i] == '\n') line_starts_.push_back(static_cast<std::int64_t>(i) + 1);
+  }
+  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), pos);
+  return static_cast<int>(it - line_starts_.begin());
+}
+
+void zVutil::error_at(std::int64_t pos, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  Log::verror_at(file_, line_at(pos), fmt, ap);
+  va_end(ap);
 }
 
 void zVutil::flush_error_msg() {
@@ -193,7 +224,9 @@ int zVERILOG_in::read(zDataBase& db, const char* const* paths, int library_flag)
     }
     zVutil::new_file(zVutil::buffer(*paths, std::strlen(*paths)), static_cast<std::int64_t>(text.size()),
                      library_flag);
+    zVutil::set_text(&text);
     if (zV_parse(text) != 0) ok = 0;
+    zVutil::set_text(nullptr);
   }
   zVutil::stop();
   return ok;

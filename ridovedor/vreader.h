@@ -84,6 +84,9 @@ class zVundefComp : public zComp {
   VportInfo* infos = nullptr;
   int count = 0;
   zModule* holder = nullptr;
+  // Where the instance stands, for the messages of its resolution.
+  const char* file = "";
+  int line = 0;
 };
 
 // Built-in gate cells, one per gate name and terminal count.
@@ -107,6 +110,16 @@ class zVutil {
   static void start(zDataBase* db);
   static void stop();
   static void new_file(const char* path, std::int64_t size, int library_flag);
+  // The text of the file being parsed (null between files), for line_at.
+  static void set_text(const std::string* text);
+  // The line of the character at offset pos of the file being parsed; the
+  // current line when pos is negative or no text is set. Messages about a
+  // reference name the line where the reference stands, not the line the
+  // scanner has reached.
+  static int line_at(std::int64_t pos);
+  // An error-level message about the source text at offset pos (-1: the
+  // current line): "<file> line <line>: " and the formatted text.
+  static void error_at(std::int64_t pos, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   static int reading_library() { return library_; }
   static const char* current_file_name() { return file_; }
   static int current_line_no() { return line_; }
@@ -134,6 +147,8 @@ class zVutil {
   static int library_;
   static std::int64_t size_;
   static std::string pending_;
+  static const std::string* text_;
+  static std::vector<std::int64_t> line_starts_;
 };
 
 class zVutil3;
@@ -222,6 +237,12 @@ class zVutil3 {
   static void connect_ref(const zVconnectList* e, zComp* comp, int& pin);
   static int first_pin_of(zComp* comp, const StrRef& port);
   static void assign_side(zVconnectList* e, zComp* comp, int& pin, bool nested);
+  // The number of bits an assignment side names (a concatenation's members
+  // added up, a vector without a select counted whole).
+  static int side_width(const zVconnectList* e);
+  // Makes the assignment component of the left side's width and connects
+  // both sides; pos locates the messages.
+  static void connect_sides(zVconnectList* left, zVconnectList* right, std::int64_t pos);
   static const char* module_name();
 
   static zModule* module_;

@@ -8,15 +8,21 @@
 #    (scripts/dft_flow.sh): compile, stitch a full-scan chain, recompile,
 #    generate tests, grade them, write WGL and VCD patterns, coverage per
 #    block, the undetected faults by name.
-# Ends non-zero when a build or any step fails.
+# Its outputs stay in build/demo/fulladd and build/demo/s1423. Ends non-zero
+# when a build or any step fails.
+#
+# KYP_JOBS: parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${KYP_JOBS:-$(nproc)}
 bash scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 # kyp_vozo installs kyp_lsim and kyp_iddq beside it, kyp_atg brings scoap
 # (kyp_tap) which it starts; the system files (kyplib.ver, iddq.fmd) come
-# with vlcc and the simulation core.
-cmake --build build/release -j "$(nproc)" --target vlcc kyp_vozo kyp_sfsim kyp_ridovedor kyp_atg kyp_varezive kyptcl
+# with vlcc and the simulation core; the scan flow grades from kyp_atg's
+# list through restatus.
+cmake --build build/release -j "$jobs" --target vlcc kyp_vozo kyp_sfsim kyp_ridovedor kyp_atg kyp_varezive kyptcl \
+  restatus
 
 export KYP_ROOT="$PWD/build/release/kyp"
 work=build/demo
@@ -53,3 +59,5 @@ cp examples/fulladd.v examples/fulladd.vec "$work/fulladd/"
 echo
 echo "==== the scan flow on s1423 (scripts/dft_flow.sh)"
 bash scripts/dft_flow.sh "$KYP_ROOT" "$work/s1423"
+echo
+echo "==== the demo's files: $work/fulladd and $work/s1423 (programs: $KYP_ROOT/bin)"

@@ -8,9 +8,12 @@
 #   3. vlcc compiles the stitched netlist;
 #   4. kyp_atg -sf generates the tests;
 #   5. kyp_vozo -sf grades kyp_atg's vectors and writes them as a WGL and a
-#      VCD pattern (scan file: kyp_atg's scan cells and the stitched chain);
-#   6. kyp_varezive prints the coverage per block;
-#   7. examples/fault_names.tcl names the undetected faults.
+#      VCD pattern (scan file: kyp_atg's scan cells and the stitched chain),
+#      starting from kyp_atg's fault list with every detection taken back
+#      (restatus), so that the faults kyp_atg proved UNDETECTABLE count as
+#      such in the grading too and both coverage figures are of one list;
+#   6. kyp_varezive prints the coverage per block of the graded list;
+#   7. examples/fault_names.tcl names the faults not detected.
 # Each step prints its key figures; the script ends non-zero at the first
 # step that fails.
 #
@@ -75,19 +78,29 @@ echo "== 5. kyp_vozo -sf: grading of kyp_atg's vectors, WGL and VCD patterns"
 { cat s1423_stitched.scn; sed -n '/^SCN_CHAIN /,$p' stitched/s1423_stitched.sout; } > chain.scn
 # Possibly detected faults stay simulated, as in kyp_atg's own run.
 printf 'wgl on\nvcd on\nkeep_probable on\n' > grade.init
+# The list graded: kyp_atg's, its detections made UNDETECTED again (the
+# vectors must detect every one anew) and its proofs kept. vlcc's list
+# s1423_stitched.flt knows fewer of the UNDETECTABLE faults, so a grading
+# from it counts the others as undetected and gives a lower coverage.
+step restatus "$bin/restatus" -s det prob -t und -f s1423_stitched.out.flt -o grade.in.flt
 step vozo "$bin/kyp_vozo" s1423_stitched -sf -scan_file chain.scn -vector_file s1423_stitched.tvc \
-  -outmodel grade -init_file grade.init -spt null
+  -fault_file grade.in.flt -outmodel grade -init_file grade.init -spt null
 figure "^NUMBER OF VECTORS |^FAULT COVERAGE" vozo.out
+echo "   (both coverages count kyp_atg's fault list, s1423_stitched.out.flt: detected of all but the undetectable)"
 echo "   grade.wgl: $(wc -l < grade.wgl) lines, $(grep -c 'input_chain0_v[0-9]* :=' grade.wgl || true) chain loads; grade.vcd: $(wc -l < grade.vcd) lines"
 
 echo "== 6. kyp_varezive s1423_stitched grade.out.flt: coverage per block"
 printf 'summary\nblocks\nexit\n' > varezive.cmd
 step varezive sh -c "\"$bin/kyp_varezive\" s1423_stitched grade.out.flt < varezive.cmd"
 figure "Calculated coverage" varezive.out | head -n 1
+figure "^Counted:" varezive.out | head -n 1
 grep -A1 -m3 -- "-- Block" varezive.out
-echo "   (columns: total --> undetected detected probable undetectable ...)"
-echo "== 7. the undetected faults by name (examples/fault_names.tcl on the browser's Tcl extension)"
-step names tclsh8.6 "$src/fault_names.tcl" s1423_stitched grade.out.flt 0
-echo "   $(wc -l < names.out) undetected faults, the first:"
+echo "   (columns: total --> the faults of each status: undetected detected probable undetectable"
+echo "    atg_gave_up hyperactive suspended unexpected ignore atg_wont oscillates)"
+echo "== 7. the faults not detected by name (examples/fault_names.tcl on the browser's Tcl extension)"
+# Statuses 0 undetected, 3 undetectable (proven by kyp_atg), 4 given up.
+step names tclsh8.6 "$src/fault_names.tcl" s1423_stitched grade.out.flt 0 3 4
+echo "   $(wc -l < names.out) faults not detected ($(grep -c 'status 0$' names.out || true) undetected," \
+  "$(grep -c 'status 3$' names.out || true) undetectable, $(grep -c 'status 4$' names.out || true) given up), the first:"
 head -n 3 names.out | sed 's/^/   /'
 echo "== scan flow done in $PWD"

@@ -15,6 +15,7 @@ void no_fault_stat(FILE*, int) {}
 void no_int(int) {}
 FILE* no_pair(const char*) { return nullptr; }
 bool no_flag() { return false; }
+bool all_closed() { return true; }
 void no_set(int32_t, int, int32_t*) {}
 
 }  // namespace
@@ -42,6 +43,7 @@ sim_control_links_table sim_control_links = {
     .tvc_pair_flush = no_flag,
     .tvc_pair_abandon = nothing,
     .tvc_pair_commit = no_flag,
+    .close_run_streams = all_closed,
     .send_status_msg = no_int,
     .send_done_msg = no_int,
     .set_net = no_set,

@@ -64,6 +64,12 @@ struct sim_control_links_table {
   void (*tvc_pair_abandon)();
   bool (*tvc_pair_commit)();
 
+  // --- the end of the run ---
+
+  // Closes the streamed outputs with their writes checked; false when one
+  // could not be written (it is removed).
+  bool (*close_run_streams)();
+
   // --- distributed fault-simulation worker ---
 
   void (*send_status_msg)(int vector);

@@ -7,6 +7,7 @@ int KYP_VAVAVU = 0;
 int kyp_duve_flag = 0;
 int kyp_tap_flag = 0;
 int tap_flag = 0;
+int interactive_lsim_mode = 0;
 
 char* modelname = nullptr;
 char* out_modelname = nullptr;

@@ -14,10 +14,13 @@
 // ---- program identity (set by the program's entry before the start-up) ----
 extern int atpg_flag;      // the test generator (set together with natg_flag)
 extern int natg_flag;      // the test generator
-extern int KYP_VAVAVU;     // the IDDQ fault-model generator (plain-text load errors, status 0)
+extern int KYP_VAVAVU;     // the IDDQ fault-model generator (plain-text load errors, status 18)
 extern int kyp_duve_flag;  // testability advisor, step identity
 extern int kyp_tap_flag;   // testability advisor, testability identity
 extern int tap_flag;       // testability-number program
+// The test generator in its logic-simulation mode: its trial simulations
+// print what a logic simulation prints (the timeplate's strobe messages).
+extern int interactive_lsim_mode;
 
 // ---- simulator options (initial values in brackets) ----
 

@@ -1,7 +1,8 @@
 // How the circuit loader reports: through the core's numbered messages in
 // every program, except in the IDDQ fault-model generator (KYP_VAVAVU),
-// where its errors are plain text on standard output and end the program
-// with status 0, and its warnings are plain text after "WARNING! ".
+// where its errors (and the parameter-count warning 21512) are plain text
+// on standard output and end the program with status 18, the loader's
+// failure status, and its other warnings are plain text after "WARNING! ".
 #pragma once
 
 // Reports one message of the loader's own steps (header, ports, elements,

@@ -112,7 +112,12 @@ void read_net_names(std::FILE* nnm) {
     if (got < 5)
       sim_xpt_err(4, 21603, "Net not properly defined in nnm file at line number %d. Please recompile.", complete);
     std::string name_text(name);
-    if (f[0] < 1 || f[0] > net_count || (f[1] != 0 && f[1] != 1) || f[2] < 0 || f[2] > max_slots || f[3] < 0 ||
+    // A count beyond the pin records the circuit file holds could never be
+    // filled; it would only make a huge slot table.
+    if (f[2] > max_slots)
+      sim_xpt_err(4, 21605, "Too many fanouts (%lld) for net %s. Only %lld allowed.", f[2], name_text.c_str(),
+                  max_slots);
+    if (f[0] < 1 || f[0] > net_count || (f[1] != 0 && f[1] != 1) || f[2] < 0 || f[3] < 0 ||
         f[3] > 9)
       sim_xpt_err(4, 21604, "Net not properly defined in nnm file at line number %d. Line '%s'. Please recompile.",
                   complete, name_text.c_str());

@@ -25,17 +25,31 @@ bool bEdgeDataAt(const UdpInp& u, int k) {
 // Hold rows combined from the state-0 and state-1 rows (step 2.2 of the
 // hold builder), swallowed: for each state-0 row in order, each state-1 row
 // it agrees with in order, their intersection unless already made.
+//
+// An intersection depends on the two rows' inputs alone, so a row whose
+// inputs repeat an earlier row's of its list can only make intersections
+// already made: each list is first cut to the first row of each inputs,
+// which keeps the result and its order and makes a table of repeated rows
+// linear instead of quadratic in its length.
 void vCombineHold(const TermLink& h0, const TermLink& h1, TermLink& dst) {
   auto key = [](const TermRec& t) {
     std::string k;
     for (UdpSymb x : t.peInpSymbs) k += static_cast<char>(x);
     return k;
   };
+  auto distinct = [&key](const TermLink& rows) {
+    TermLink firsts;
+    std::unordered_set<std::string> seen;
+    for (const TermRec& t : rows) {
+      if (seen.insert(key(t)).second) firsts.push_back(t);
+    }
+    return firsts;
+  };
   std::unordered_set<std::string> made;
   for (const TermRec& t : dst) {
     if (t.eOutVal == S && t.eStateVal == A) made.insert(key(t));
   }
-  vForCompatiblePairs(h0, h1, [&](const TermRec& r0, const TermRec& r1) {
+  vForCompatiblePairs(distinct(h0), distinct(h1), [&](const TermRec& r0, const TermRec& r1) {
     TermRec c = r0;
     c.eStateVal = A;
     c.eOutVal = S;

@@ -195,7 +195,7 @@ void parse_command_line(int argc, char** argv, Options& opt) {
     } else {
       xpt_err(stdout, XPT_ERROR, 500014, "Command-line: argument '%s' not defined.\n", a);
       vShortHelp();
-      vEnd(0);
+      vEnd(1);  // nothing was converted: the run failed
     }
     ++i;
   }

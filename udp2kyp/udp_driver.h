@@ -22,8 +22,9 @@ struct Options {
   int iAccur = 0;                  // hidden -accur
 };
 
-// Reads the command line into `opt`. Ends the program (status 0) for
-// -release, -h, -help and an undefined option.
+// Reads the command line into `opt`. Ends the program for -release, -h and
+// -help (status 0) and for an undefined option (its error and the short
+// help; status 1).
 void parse_command_line(int argc, char** argv, Options& opt);
 
 // The whole program: set-up, options, banner, the check that neither the

@@ -22,6 +22,7 @@
 #include "vhcc/vh_ports.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_scope.h"
+#include "vhcc/vh_seq_actions.h"
 #include "vhcc/vh_shift.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_stmt_builders.h"
@@ -291,9 +292,21 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
     case 472:  // process statement: (instantiation)
       set_behavior_model();
       return true;
-    case 474:  // concurrent procedure call: no statement until calls are built
-    case 491:
-      no_list(value);
+    case 474:  // concurrent procedure call: (call node)
+      // While behaviour models are off nothing can model the call: it is
+      // refused where it stands rather than handed to the writer as if it
+      // were an instance, or dropped without a word.
+      if (!option[2] && value->head) not_implemented("Concurrent procedure call (behaviour models are off)");
+      // The call uses its procedure (no "never used" warning for it).
+      if (cons_cell* call = as_cons(value->head))
+        if (id_record* procedure = as_id(call->car)) procedure->used = 1;
+      one_statement(value, value->head);
+      return true;
+    case 491:  // with behaviour models on, the call becomes a pseudo process
+      if (option[2] && value->head) {
+        build_concur_sig_assignment(value);
+        value->head = build_pseudo_process(value->head);
+      }
       return true;
     case 475:  // a vector assignment's statements as they are, else (statement)
       if (vector_struct_quirk) {
@@ -342,13 +355,19 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
         structural_assignment = 0;
         return true;
       }
+      // The statement itself (concurrent_statement makes the one-element
+      // list). Also while behaviour models are off the assignment becomes
+      // a pseudo process: a bare block would reach the writer read as an
+      // instance, where the pseudo process is refused at its line.
       build_concur_sig_assignment(value);
-      if (option[2] && value->head) one_statement(value, build_pseudo_process(value->head));
+      if (value->head) value->head = build_pseudo_process(value->head);
+      value->tail = nullptr;
       return true;
     case 494:
     case 495:
       build_concur_sig_assignment(value);
-      one_statement(value, build_pseudo_process(value->head));
+      value->head = build_pseudo_process(value->head);
+      value->tail = nullptr;
       return true;
     case 496:
     case 497:
@@ -396,24 +415,9 @@ bool concurrent_action(int production, yystype_record* value, yystype_record* to
       xptMsgManager(package_name, module_name, SEV_WARNING, 18);
       return true;
     // ---- Selected signal assignments ----
-    case 511: {  // $$52, after XWITH expression
-      yystype_record* selector = &top[0];
-      if (is_aggregate(expression_object(selector))) {
-        process_aggregate_operand(selector);
-      } else {
-        type_record* t = as_type(selector->vtype);
-        if (t && (t == ptr2direction || t == ptr2fill)) {
-          id_record* id = as_id(expression_object(selector));
-          xptMsgManager(package_name, module_name, SEV_ERROR, 117, id && id->name ? id->name : "");
-          selector->status = 0;
-        }
-      }
-      enter_new_case_scope();
-      // The choices are resolved against the selector's type.
-      casescope->owner = new_id(IC_LABEL);
-      casescope->owner->type = as_type(selector->vtype);
+    case 511:  // $$52, after XWITH expression: checked and scoped as a case expression
+      case_expression(&top[0]);
       return true;
-    }
     case 512:  // $$53
       target_stk = top[-1];
       return true;

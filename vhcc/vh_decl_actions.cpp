@@ -362,6 +362,12 @@ bool decl_action(int production, yystype_record* value, yystype_record* top, int
         declaration_suppressed = 1;
       }
       return true;
+    case 91:  // record : XRECORD
+      // The element names of a refused record type are neither declared nor
+      // looked up: no class is in force for them, and an identifier made
+      // without one would stand in the scope as a class no check knows.
+      declaration_suppressed = 1;
+      return true;
     case 54:  // record type
       xptMsgManager(package_name, module_name, SEV_WARNING, 15, "Record type", "declaration");
       value->vtype = nullptr;

@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,7 @@ int scanopts(const char* text) {
         no_line_number();
         break;
       default:
+        std::fprintf(stderr, "%s: unknown option \"%c\"\n", bmlc_name, *p);
         ++errors;
         break;
     }
@@ -281,8 +284,16 @@ void vhcc_main(int argc, char** argv) {
       xpt_exit(2);
     }
   }
+  install_run_signal_cleanup();
   log_file = std::fopen(log_file_name, "w");
-  if (!log_file) xptMsgManager(package_name, module_name, SEV_ERROR, 0, log_file_name);
+  if (!log_file) {
+    const int saved = errno;
+    xptMsgManager(package_name, module_name, SEV_ERROR, 0, log_file_name);
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(log_file_name, ec).parent_path();
+    std::fprintf(stderr, "%s: the log `%s' cannot be created in the folder `%s': %s\n", bmlc_name, log_file_name,
+                 folder.c_str(), std::strerror(saved));
+  }
 
   in_yyparse = 0;
   environment_init();
@@ -343,7 +354,8 @@ void vhcc_main(int argc, char** argv) {
   // A failed flattener keeps the intermediate files for inspection; so does
   // a run that found no single top-level entity, which built no circuit.
   if (expansion_done == expansion_result::flattener_failed) xpt_exit(3);
-  if (expansion_done == expansion_result::no_single_top) xpt_exit(2);
+  if (expansion_done == expansion_result::no_single_top || expansion_done == expansion_result::output_is_input)
+    xpt_exit(2);
   if (expand) wrap_up();
   xpt_exit(vc::get_hard_error_count() != 0 || !no_open_file_error() || log_failed ? 2 : 0);
 }

@@ -11,11 +11,44 @@
 #include <cstring>
 
 #include "lib/xpt/xpt_children.h"
+#include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_models.h"
 #include "vhcc/vh_smo.h"
 
 namespace vh {
+
+namespace {
+
+// The flattener while it runs (0 otherwise), for the signal handler.
+volatile pid_t running_child = 0;
+
+// A terminating signal ends the run: the flattener gets the same signal and
+// is waited for, so that it never outlives the compiler nor writes a
+// circuit for a stopped run; then the run's intermediate and warning files
+// and the temporaries go, and the compiler ends as the signal would have
+// ended it.
+extern "C" void end_run_on_signal(int sig) {
+  const int saved = errno;
+  const pid_t child = running_child;
+  if (child > 0) {
+    ::kill(child, sig);
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+  }
+  unlink_run_files();
+  xpt_temp_unlink_all();
+  errno = saved;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void install_run_signal_cleanup() { xpt_install_cleanup_handler(end_run_on_signal); }
 
 int system_call(const std::vector<std::string>& argv, const char* message) {
   std::fflush(stdout);
@@ -34,6 +67,7 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
     ::execvp(args[0], args.data());
     const int e = errno;
     std::fprintf(stderr, "System Error: %s\n", std::strerror(e));
+    std::fprintf(stderr, "%s: cannot start `%s': %s\n", bmlc_name, args[0], std::strerror(e));
     std::fflush(stderr);
     ::_exit(127);
   }
@@ -41,10 +75,12 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
     std::perror("System Error");
   } else {
     const xpt_child_guard guard(child);  // ended with the compiler on a signal
+    running_child = child;
     int raw = 0;
     pid_t r;
     while ((r = ::waitpid(child, &raw, 0)) < 0 && errno == EINTR) {
     }
+    running_child = 0;
     if (r == child) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
     else std::perror("System Error");
   }
@@ -58,7 +94,20 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
 expansion_result expand_and_link() {
   const char* top = check_top_level_entities();
   if (!top) return expansion_result::no_single_top;
-  std::vector<std::string> argv{"flatr"};
+  // The flattener replaces its circuit, name files and log: none of them
+  // may be a file this run read (a source named like them).
+  {
+    std::vector<std::string> outputs{"flatr.log"};
+    for (const char* ext : {"ckt", "nnm", "nam"}) outputs.push_back(xpt_flatr_sysfile(top, ext));
+    std::string output, input;
+    if (xpt_outputs_over_inputs(outputs, run_inputs(), &output, &input)) {
+      std::fprintf(stderr, "%s: the output file `%s' is the input `%s': nothing more is written\n", bmlc_name,
+                   output.c_str(), input.c_str());
+      return expansion_result::output_is_input;
+    }
+  }
+  // The installation's own flattener, never another one found through PATH.
+  std::vector<std::string> argv{xpt_kyp_bin_dir() + "/flatr"};
   if (!print_Ombrel_logo) argv.emplace_back("-T");
   argv.emplace_back(top);
   // The flattener's own temporary files; ones that were here before are

@@ -713,7 +713,11 @@ bool expr_action(int production, yystype_record* value, yystype_record* top, int
     case 155:
       name_primary(value);
       return true;
-    case 156:
+    case 156:  // name ( named associations ): a call the compiler cannot build
+      // Refused where it stands: building nothing without a word would
+      // drop the statement that holds the call and leave its target
+      // undriven in a run that ends as a success.
+      not_implemented("Named association in function calls");
       fail(value);
       return true;
     case 158:  // XSTRING

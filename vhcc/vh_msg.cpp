@@ -91,7 +91,11 @@ void xptMsgManager_args(const char* package, const char* module, int severity, i
   std::string text;
   if (module && std::strcmp(module, "vhd") == 0) {
     ++total_file_error_count[slot];
-    text = vc::vcformat("`%s', line %d, %s", {file_name, yylineno, severity_word(severity)});
+    // Before the first source is opened there is no place to name.
+    if (file_name)
+      text = vc::vcformat("`%s', line %d, %s", {file_name, yylineno, severity_word(severity)});
+    else
+      text = severity_word(severity);
   } else {
     text = severity_word(severity);
   }

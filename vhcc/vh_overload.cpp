@@ -21,6 +21,13 @@ const_record* visible_char(scope_record* scope, char c) {
   return nullptr;
 }
 
+// True when `k` is `head` or one of the literals `head` overloads.
+bool in_overload_chain(const const_record* head, const const_record* k) {
+  for (const const_record* e = head; e; e = e->overload)
+    if (e == k) return true;
+  return false;
+}
+
 bool is_enumlit_const(const const_record* c) {
   return c && (c->const_kind == CK_ENUMLIT || c->const_kind == CK_ENUMLIT2);
 }
@@ -101,7 +108,13 @@ int carryover_chars_from_pkg(id_record* package) {
   for (int c = 0; c <= 125; ++c) {
     const_record* k = own->chars[static_cast<unsigned>(c)];
     if (!k) continue;
-    k->overload = visible_char(currentscope, static_cast<char>(c));
+    // A literal already visible here (a package that uses the standard
+    // package carries its literals, which the scope sees already) is not
+    // chained again: chaining it to itself would close its overload list
+    // into a ring that every later reference walks without end.
+    const_record* visible = visible_char(currentscope, static_cast<char>(c));
+    if (in_overload_chain(visible, k)) continue;
+    k->overload = visible;
     currentscope->chars[static_cast<unsigned>(c)] = k;
   }
   return 0;

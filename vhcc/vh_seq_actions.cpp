@@ -110,7 +110,24 @@ void procedure_call(yystype_record* value, yystype_record* name, yystype_record*
   }
 }
 
-// 258: the case expression, after it is parsed.
+
+// 279: a for loop's scheme.
+void for_scheme(yystype_record* value, yystype_record* parameter, yystype_record* range) {
+  id_record* p = parameter->id;
+  if (!p && as_cons(parameter->head)) p = as_id(as_cons(parameter->head)->car);
+  no_list(value);
+  if (!p || (range->status != 1 && range->status != 2)) {
+    value->status = 0;
+    return;
+  }
+  slisp_object* start = list3(assignment_tok, p, make_integer(range->vleft));
+  value->head = new_cons(for_tok, new_cons(start, new_cons(range->status == 1 ? to_tok : downto_tok,
+                                                           new_cons(make_integer(range->vright), nullptr))));
+  value->status = range->status;
+}
+
+}  // namespace
+
 void case_expression(yystype_record* e) {
   if (is_aggregate(expression_object(e))) {
     process_aggregate_operand(e);
@@ -131,23 +148,6 @@ void case_expression(yystype_record* e) {
   casescope->owner = new_id(IC_LABEL);
   casescope->owner->type = as_type(e->vtype);
 }
-
-// 279: a for loop's scheme.
-void for_scheme(yystype_record* value, yystype_record* parameter, yystype_record* range) {
-  id_record* p = parameter->id;
-  if (!p && as_cons(parameter->head)) p = as_id(as_cons(parameter->head)->car);
-  no_list(value);
-  if (!p || (range->status != 1 && range->status != 2)) {
-    value->status = 0;
-    return;
-  }
-  slisp_object* start = list3(assignment_tok, p, make_integer(range->vleft));
-  value->head = new_cons(for_tok, new_cons(start, new_cons(range->status == 1 ? to_tok : downto_tok,
-                                                           new_cons(make_integer(range->vright), nullptr))));
-  value->status = range->status;
-}
-
-}  // namespace
 
 bool seq_action(int production, yystype_record* value, yystype_record* top, int length) {
   (void)length;

@@ -13,4 +13,12 @@ namespace vh {
 // production is not one of them.
 bool seq_action(int production, yystype_record* value, yystype_record* top, int length);
 
+// Checks a case statement's expression or a selected signal assignment's
+// selector once it is parsed: an aggregate becomes a temporary vector; a
+// direction or fill enumeration is error 117 and a type other than an
+// integer, enumeration, array, register or bit/logic vector error 123 (the
+// value's status then 0). Then opens the choices' scope, whose owner
+// carries the expression's type for resolving the choices.
+void case_expression(yystype_record* e);
+
 }  // namespace vh

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_syscalls.h"
+#include "lib/xpt/xpt_tempfiles.h"
 #include "vhcc/vh_driver.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_models.h"
@@ -43,6 +45,10 @@ constexpr std::size_t kMaxPorts = 32767;
 bool writer_on = true;
 std::string mes_file;
 std::vector<std::string> written_here;
+std::vector<std::string> err_files_written;  // the .err files of this run
+// The entity's .err file, created (under a temporary name) when the entity's
+// writing starts and put into place whole at its end.
+std::unique_ptr<xpt_outfile> err_out;
 int err_count = 0;
 int warning_count = 0;
 
@@ -80,7 +86,7 @@ struct writer_state {
   std::vector<id_record*> outputs, inputs, bidirectional;
   std::vector<smo_component> comps;
   std::int32_t el_sec_sz = 0;
-  std::FILE* err = nullptr;
+  std::string err_text;  // the .err file's warning blocks, written at the end
   std::string too_large;  // why the entity cannot be written, empty when it can
 };
 writer_state W;
@@ -370,8 +376,13 @@ void init_smo_sms(id_record* entity, slisp_object* instances) {
   W.entity = entity;
   W.entity_name = lower(entity->name);
   err_count = warning_count = 0;
-  W.err = std::fopen(mes_file.c_str(), "w");
-  if (!W.err) xptMsgManager(package_name, kModule, SEV_ERROR, 0, mes_file.c_str());
+  err_out = std::make_unique<xpt_outfile>();
+  struct stat st{};
+  const bool directory = ::stat(mes_file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);  // never replaced
+  if (directory || !err_out->open(mes_file)) {
+    err_out.reset();
+    xptMsgManager(package_name, kModule, SEV_ERROR, 0, mes_file.c_str());
+  }
 
   reset_models();
   h_flag = 225;
@@ -521,10 +532,9 @@ bool generate_smo_file(std::string& smo) {
 // ---- The .sms file -------------------------------------------------------------
 
 void warning_block(const char* sentence, const std::string& name) {
-  if (!W.err) return;
-  std::fprintf(W.err, "\n\t   ******  Warning  ******\n\n");
-  std::fprintf(W.err, "%s:\n\n\t\t%s", sentence, name.c_str());
-  std::fprintf(W.err, "\n\n\t   This may be an error!!!\n\n");
+  W.err_text += "\n\t   ******  Warning  ******\n\n";
+  W.err_text += std::string(sentence) + ":\n\n\t\t" + name;
+  W.err_text += "\n\n\t   This may be an error!!!\n\n";
 }
 
 bool exempt_from_driver_check(const char* name) {
@@ -623,15 +633,34 @@ bool in_current_directory() {
   return !work || !*work || std::strcmp(work, ".") == 0;
 }
 
-[[noreturn]] void write_failed(xpt_outfile& a, xpt_outfile& b) {
-  const int saved = errno;
-  a.abandon();
-  b.abandon();
+// Removes the intermediate files and warning files this run wrote: a run
+// that cannot write all of them leaves none of them behind.
+void remove_written_files() {
+  xpt_signal_hold hold;  // the signal handler reads the lists
+  for (const std::string& path : written_here) ::unlink(path.c_str());
+  for (const std::string& path : err_files_written) ::unlink(path.c_str());
+  written_here.clear();
+  err_files_written.clear();
+}
+
+// Ends the run after `file` could not be written (errno `saved`): the
+// run's files go, the old ones it would have replaced stay as they were.
+[[noreturn]] void end_after_failed_write(const std::string& file, int saved) {
+  remove_written_files();
   errno = saved;
   std::perror("write");
+  std::fprintf(stderr, "%s: could not write `%s': %s; the run's intermediate files are removed\n", bmlc_name,
+               file.c_str(), std::strerror(saved));
   if (log_file) std::fflush(log_file);
   std::fflush(stdout);
   std::exit(-1);
+}
+
+[[noreturn]] void write_failed(xpt_outfile& a, xpt_outfile& b, const std::string& file) {
+  const int saved = errno;
+  a.abandon();
+  b.abandon();
+  end_after_failed_write(file, saved);
 }
 
 bool write_all(xpt_outfile& out, const std::string& bytes) {
@@ -653,26 +682,46 @@ bool write_pair(const std::string& smo_path, const std::string& smo, const std::
     xptMsgManager(package_name, kModule, SEV_ERROR, 0, sms_path.c_str());
     return false;
   }
-  if (!write_all(a, smo) || std::fflush(a.fp()) != 0) write_failed(a, b);
-  if (!write_all(b, sms) || std::fflush(b.fp()) != 0) write_failed(a, b);
-  if (!a.commit()) write_failed(a, b);
+  if (!write_all(a, smo) || std::fflush(a.fp()) != 0) write_failed(a, b, smo_path);
+  if (!write_all(b, sms) || std::fflush(b.fp()) != 0) write_failed(a, b, sms_path);
+  if (!a.commit()) write_failed(a, b, smo_path);
   if (!b.commit()) {
     const int saved = errno;
     ::unlink(smo_path.c_str());
     errno = saved;
-    write_failed(a, b);
+    write_failed(a, b, sms_path);
   }
   return true;
 }
 
-void close_err() {
-  if (W.err) std::fclose(W.err);
-  W.err = nullptr;
+// Writes the entity's .err file whole (through a temporary file renamed
+// into place); when it cannot be written the old one stays as it was and
+// the run ends as after any failed write of its files.
+void write_err_file() {
+  if (!err_out) return;  // it could not be created: reported then
+  const std::unique_ptr<xpt_outfile> out = std::move(err_out);
+  if (write_all(*out, W.err_text) && out->commit()) {
+    xpt_signal_hold hold;  // the signal handler reads the list
+    err_files_written.push_back(mes_file);
+    return;
+  }
+  // The entity's new .smo/.sms must not stand beside an old .err.
+  const int saved = errno;
+  out->abandon();
+  end_after_failed_write(mes_file, saved);
+}
+
+// An entity without warnings keeps no .err file.
+void drop_err_file() {
+  if (err_out) err_out->abandon();
+  err_out.reset();
+  ::unlink(mes_file.c_str());
 }
 
 void remember_written(const std::string& path) {
   for (const std::string& s : written_here)
     if (s == path) return;
+  xpt_signal_hold hold;  // the signal handler reads the list
   written_here.push_back(path);
 }
 
@@ -681,6 +730,11 @@ void remember_written(const std::string& path) {
 void reset_smo_sms_flag() { writer_on = false; }
 
 const std::vector<std::string>& written_intermediate_files() { return written_here; }
+
+void unlink_run_files() {
+  for (const std::string& path : written_here) ::unlink(path.c_str());
+  for (const std::string& path : err_files_written) ::unlink(path.c_str());
+}
 
 id_record* get_eventual_net_alias(id_record* id) {
   if (!id) return nullptr;
@@ -731,14 +785,14 @@ void smo_sms(id_record* entity, slisp_object* instances) {
     // Fixed-size fields of the formats: refuse rather than truncate.
     xptMsgManager(package_name, kModule, SEV_ERROR, 160, entity->name, W.too_large.c_str());
     ++err_count;
-    close_err();
+    write_err_file();
     return;
   }
   if (!generate_smo_file(smo)) {
     xptMsgManager(package_name, kModule, SEV_INFORMATION, 0, smo_path.c_str(), sms_path.c_str());
     ::unlink(smo_path.c_str());
     ::unlink(sms_path.c_str());
-    close_err();
+    write_err_file();
     return;
   }
   std::string sms;
@@ -747,13 +801,10 @@ void smo_sms(id_record* entity, slisp_object* instances) {
     remember_written(smo_path);
     remember_written(sms_path);
   }
-  bool err_failed = false;
-  if (W.err) err_failed = std::fclose(W.err) != 0;
-  W.err = nullptr;
   if (err_count == 0 && warning_count == 0) {
-    ::unlink(mes_file.c_str());
+    drop_err_file();
   } else {
-    if (err_failed) xptMsgManager(package_name, kModule, SEV_ERROR, 0, mes_file.c_str());
+    write_err_file();
     err_count = warning_count = 0;
   }
 }

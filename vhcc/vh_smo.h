@@ -37,6 +37,12 @@ extern std::vector<slisp_object*> smo_sms_statements;
 // driver's clean-up removes only these).
 const std::vector<std::string>& written_intermediate_files();
 
+// Unlinks the .smo/.sms files of written_intermediate_files and every .err
+// file this run wrote, leaving the lists as they are: async-signal-safe,
+// for the handler that ends a run stopped by a signal (the lists change
+// only with the cleanup signals held).
+void unlink_run_files();
+
 // The last identifier of the pkey_net_alias chain starting at `id`; NULL
 // when it has no alias or is its own alias.
 id_record* get_eventual_net_alias(id_record* id);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "lib/vcmsg/vcmalloc.h"
 #include "lib/vcmsg/vcmsg.h"
@@ -14,6 +15,37 @@
 namespace vc {
 
 namespace {
+
+// The identifiers on the left of the continuous assignments ignored so far,
+// and their count: what the summary after a top level reports.
+struct IgnoredAssigns {
+  int count = 0;
+  std::unordered_set<const vc_id*> nets;
+};
+IgnoredAssigns& ignored_assigns() {
+  static IgnoredAssigns a;
+  return a;
+}
+
+// Notes the identifiers a left-hand side names.
+void note_ignored(const vc_lval* lv) {
+  if (!lv) return;
+  switch (lv->kind) {
+    case LV_IDENT: ignored_assigns().nets.insert(static_cast<const vc_id*>(lv->value)); return;
+    case LV_BITSELECT:
+      if (const auto* bs = static_cast<const vc_bitselect*>(lv->value)) ignored_assigns().nets.insert(bs->id);
+      return;
+    case LV_PARTSELECT:
+      if (const auto* ps = static_cast<const vc_partselect*>(lv->value)) ignored_assigns().nets.insert(ps->id);
+      return;
+    case LV_CONCAT: {
+      const auto* l = static_cast<const xreflist*>(lv->value);
+      for (const xreflist* c = l->next; c != l; c = c->next) note_ignored(static_cast<const vc_lval*>(c->value));
+      return;
+    }
+    default: return;
+  }
+}
 
 constexpr const char* kUnsupportedRhs =
     "rhs other than sized number, 0, 1, ident, bit select, part select, or concat";
@@ -442,6 +474,8 @@ void process_cont_assign(vc_assign* assign, vc_id* module, vc_drive_strength* st
     print_beahvior_warn(kUnsupportedRhs);
     // Say plainly what the dropped assignment means for the circuit.
     vcmsg(SEV_SOURCE_WARNING, 15, lval_text(assign->lhs));
+    ++ignored_assigns().count;
+    note_ignored(assign->lhs);
     return;
   }
   if (src.done) return;
@@ -514,5 +548,9 @@ void process_netdecl_assign(vc_id* net, vc_expr* rhs, vc_id* module, vc_drive_st
     make_dummy_gate(own_scalar(net), src.Q, module, strength, delay);
   }
 }
+
+int ignored_cont_assign_count() { return ignored_assigns().count; }
+
+int cont_assign_ignored_for(const vc_id* net) { return ignored_assigns().nets.count(net) ? 1 : 0; }
 
 }  // namespace vc

@@ -61,4 +61,12 @@ void process_cont_assign_list(vc_drive_strength* strength, vc_delay* delay, xref
 void process_netdecl_assign(vc_id* net, vc_expr* rhs, vc_id* module, vc_drive_strength* strength,
                             vc_delay* delay);
 
+// The continuous assignments ignored so far in the run (a right side with
+// operators: source warning 15), for the summary after a top level.
+int ignored_cont_assign_count();
+// 1 when an ignored continuous assignment named the identifier `net` (a
+// scalar, or a vector whole or in part) on its left side; the summary asks
+// it of each undriven output port.
+int cont_assign_ignored_for(const vc_id* net);
+
 }  // namespace vc

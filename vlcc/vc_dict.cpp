@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,11 +15,13 @@ const dict_entry* entry_of(const xreflist* cell) {
   return static_cast<const dict_entry*>(cell->value);
 }
 
-// The value entry of `key`, or null when the key is not stored.
-const dict_entry* find_value_entry(const std::string& key, const ::dict* d) {
+// The value entry of `key`, or null when the key is not stored; the path is
+// followed exactly or ignoring case, as the base library's operations do.
+const dict_entry* find_value_entry(std::string_view key, const ::dict* d, bool ci = false) {
   const ::dict* node = d;
   for (char ch : key) {
-    node = static_cast<const ::dict*>(valueof(node, static_cast<unsigned char>(ch)));
+    const int c = static_cast<unsigned char>(ch);
+    node = static_cast<const ::dict*>(ci ? valueof_ci(node, c) : valueof(node, c));
     if (!node) return nullptr;
   }
   auto* head = const_cast<::dict*>(node);
@@ -70,6 +73,16 @@ int dict_operate(const ::dict* d, int (*callback)(const char* key, void* value, 
     if (callback(key.c_str(), e->value, arg) == -1) return -1;
   }
   return 0;
+}
+
+int dict_delete(const char* key, ::dict* d) {
+  if (!key || !d || !find_value_entry(key, d)) return 0;
+  return ::dict_delete(key, d);
+}
+
+int dict_delete_ci(const char* key, ::dict* d) {
+  if (!key || !d || !find_value_entry(key, d, true)) return 0;
+  return ::dict_delete_ci(key, d);
 }
 
 char* ptostr(char (&buf)[17], const void* p) {

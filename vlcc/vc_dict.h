@@ -1,7 +1,7 @@
 // The compiler's additions to the base library's character-trie dictionary
-// (lib/xpt/dict.h): a walk over all entries with a callback, and keys made
-// from pointer values. Lookup, insertion and deletion are the base
-// library's dict_get, dict_insert, dict_delete and dict_delete_ci.
+// (lib/xpt/dict.h): a walk over all entries with a callback, deletion of a
+// stored key, and keys made from pointer values. Lookup and insertion are
+// the base library's dict_get and dict_insert.
 #pragma once
 
 #include <string>
@@ -24,6 +24,16 @@ using vc_dict = ::dict*;
 // returns -1 (the walk stops), else 0.
 int dict_operate(const ::dict* d, int (*callback)(const char* key, void* value, void* arg),
                  void* arg);
+
+// Removes a stored key and then every trie entry of its path whose child
+// became empty. 1 when the key was stored (its value entry existed, whatever
+// the value), 0 when it was not, then nothing changes: unlike the base
+// library's dict_delete, a key that is only a prefix of stored keys answers
+// 0, so that a caller can tell whether it removed something.
+int dict_delete(const char* key, ::dict* d);
+
+// The same as vc::dict_delete, matching characters ignoring case.
+int dict_delete_ci(const char* key, ::dict* d);
 
 // The key of a pointer value: its hexadecimal digits (0-9, a-f), least
 // significant first, as many as needed and at least one ("0" for null).

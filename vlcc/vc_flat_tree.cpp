@@ -95,7 +95,7 @@ int build_xpModInst_hierarchy(const char* top_name, void* toplevel, void*) {
   add_xpmodinst(root, module);
   if (get_hard_error_count() != 0) {
     vcmsg(SEV_INFORMATION, 10, top_name);
-    dict_delete(top_name, topleveltab);
+    vc::dict_delete(top_name, topleveltab);
     return -1;
   }
   return 0;

@@ -98,7 +98,7 @@ void define_macro(std::string_view text, std::int32_t origin) {
 
 void undefine_macro(std::string_view name) {
   const std::string k = key(name);
-  if (dict_get(k.c_str(), macrotab)) dict_delete(k.c_str(), macrotab);
+  vc::dict_delete(k.c_str(), macrotab);
 }
 
 std::string expand_macro(const vc_macro* macro, const std::vector<std::string>& actuals) {

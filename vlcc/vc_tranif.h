@@ -160,8 +160,9 @@ xpnet* pAddTranifNet(std::uint8_t net_type, const char* name, std::uint8_t charg
                      xpNC* drivers, xpNC* loads, xpModInst* owner, xreflist* nets);
 std::int32_t iGetNmbDrvrs(const xpnet* net);
 std::int32_t iGetNmbFanouts(const xpnet* net);
-// The stage's allocations: zero-filled; a failure prints "Tranif malloc: out
-// of memory" and exits with status 1; a request of size 0 exits too.
+// The stage's allocations: zero-filled; a failure is abort 10 like every
+// other exhausted allocation; a request of size 0 prints "Tranif module: Size
+// of allocated momory < 0" and exits with status 1.
 void* pTranifMalloc(std::size_t size);
 void vTranifFree(void* block);
 

@@ -18,6 +18,7 @@
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
+#include "vlcc/vc_assign.h"
 #include "vlcc/vc_checks.h"
 #include "vlcc/vc_connect.h"
 #include "vlcc/vc_dict.h"
@@ -94,6 +95,28 @@ int capture_defparams_of(const char*, void* toplevel, void*) {
   return 0;
 }
 
+// After a top level's files, when continuous assignments were ignored: one
+// line counting the top's outputs that they left without a driver (the
+// outputs float), and how to write a netlist without such assignments.
+void report_ignored_assigns(vc_id* m, const char* name) {
+  const int ignored = ignored_cont_assign_count();
+  if (ignored == 0) return;
+  const ckthead* ckt = module_of(m)->circuit;
+  int outputs = 0, undriven = 0;
+  for (xreflist* list : {ckt->output_nets, ckt->inout_nets}) {
+    for (xreflist* c = list->next; c != list; c = c->next) {
+      const auto* n = static_cast<const xpnet*>(c->value);
+      ++outputs;
+      if (xpnet_driver_count(n) == 0 && n->sn && cont_assign_ignored_for(n->sn->owner)) ++undriven;
+    }
+  }
+  vcmsg_emit(SEV_INFORMATION, 0,
+             ">>>>>>>>>>>>>>>> " + std::to_string(ignored) + " continuous assignment" + (ignored == 1 ? "" : "s") +
+                 " ignored (right side with operators): " + std::to_string(undriven) + " of the " +
+                 std::to_string(outputs) + " outputs of `" + name +
+                 "' without a driver; a Yosys netlist written with `write_verilog -noexpr' has none\n");
+}
+
 // The output step of one top level.
 int output_top_level(const char* name, void* value, void*) {
   auto* top = static_cast<vc_toplevel*>(value);
@@ -130,6 +153,7 @@ int output_top_level(const char* name, void* value, void*) {
   }
   vc_commit_outputs();
   vcmsg(SEV_INFORMATION, 20, name);
+  report_ignored_assigns(m, name);
   return 0;
 }
 

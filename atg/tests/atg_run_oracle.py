@@ -2,7 +2,7 @@
 """Checks a kyp_atg run on a gate-level Verilog circuit independently of the
 generator's code.
 
-    atg_run_oracle.py <circuit.v> <model.tvc> <model.out.flt> <stdout> [--negative N] [--abc] [--part K/N]
+    atg_run_oracle.py <circuit.v> <model.tvc> <model.out.flt> <stdout> [--negative N] [--abc] [--part K/N] [--complete]
     atg_run_oracle.py --consis <circuit.v> <probe --consis output>
 
 Elements are the circuit's gate instances in source order (element 1 the
@@ -27,6 +27,11 @@ standard output must name the instance this numbering gives.
                     the list is K modulo N are checked (the counts cover
                     every fault): the N parts together check what one run
                     checks.
+  --complete        every fault of any other status (not detected, given
+                    up, not worth a search, hyperactive ...) is simulated
+                    too: the vectors must not detect it, since the run
+                    would then have to mark it DETECTED. Checked whatever
+                    the part.
 
 The counts "NUMBER OF FAULTS DETECTED" and "NUMBER OF UNDETECTABLE" of the
 standard output must agree with the fault list. Prints "checked <detected>
@@ -279,17 +284,28 @@ def main():
         rank += 1
         return (rank - 1) % parts == part
 
-    detected = undetectable = checked_neg = 0
+    complete = "--complete" in sys.argv
+    detected = undetectable = checked_neg = others = 0
+
+    def detects(site):
+        bad = simulate(gates, seq, inputs, outputs, vecs, full, site)
+        return any((g1 & b0) | (g0 & b1) for (g1, g0), (b1, b0) in zip(good, bad))
+
     for line in open(flt):
         f = line.split()
         if len(f) != 4 or not all(x.isdigit() for x in f):
             continue
         e, pin, stuck, status = map(int, f)
-        if e > len(gates) or status not in (1, 3):
+        if e > len(gates) or (status not in (1, 3) and not complete):
             continue
         kind, out, ins = gates[e - 1]
         site = (out, None, stuck, None) if pin == 1 else (out, pin - 2, stuck, e - 1)
         label = f"{names[e - 1]} pin {pin} stuck-at {stuck}"
+        if status not in (1, 3):
+            others += 1
+            if detects(site):
+                errors.append(f"{label}: marked with status {status}, the vectors detect it")
+            continue
         if not mine():
             if status == 1:
                 detected += 1
@@ -299,8 +315,7 @@ def main():
             continue
         if status == 1:
             detected += 1
-            bad = simulate(gates, seq, inputs, outputs, vecs, full, site)
-            if not any((g1 & b0) | (g0 & b1) for (g1, g0), (b1, b0) in zip(good, bad)):
+            if not detects(site):
                 errors.append(f"{label}: marked DETECTED, the vectors do not detect it")
             elif checked_neg < negative:
                 checked_neg += 1
@@ -316,7 +331,7 @@ def main():
     m = re.search(r"NUMBER OF UNDETECTABLE\s*=\s*(\d+)", out_text)
     if (int(m.group(1)) if m else 0) != undetectable:
         errors.append(f"standard output's undetectable count {m.group(1) if m else 0} != {undetectable}")
-    print(f"checked {detected} {undetectable} {checked_neg}")
+    print(f"checked {detected} {undetectable} {checked_neg}" + (f" others {others}" if complete else ""))
     for e in errors:
         print(e)
     sys.exit(1 if errors else 0)

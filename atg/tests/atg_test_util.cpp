@@ -1,6 +1,8 @@
 // Helpers of the test generator's tests (see atg_test_util.h).
 #include "atg/tests/atg_test_util.h"
 
+#include "atg/atg_install_links.h"
+
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,15 @@
 #include <cstdlib>
 
 namespace atg_test {
+
+namespace {
+
+// The unit tests call the generator's stages directly, without its start-up:
+// they run with the higher floors' services in the lower floors' table, as
+// kyp_atg does.
+[[maybe_unused]] const bool links_installed = (atg_install_links(), true);
+
+}  // namespace
 
 using kyp::test::RunOptions;
 using kyp::test::RunResult;

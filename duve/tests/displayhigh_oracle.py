@@ -2,7 +2,7 @@
 """The displayhigh orderings of the sequential testability numbers and the
 identify-infinite sets of an ISCAS .bench netlist (built the way
 sim/tests/bench2ckt.py builds it; numbers from tap_oracle.py; nets numbered
-as the circuit file numbers them), from the rules: the nets 1..N in order,
+as the circuit file numbers them), computed as follows: the nets 1..N in order,
 n passes (n at most N), pass k swapping the nets at positions j, j+1 for j
 from 1 to N-k when the left value is greater (unsigned) and finite, or the
 right value is infinite; the last n positions, highest last, are listed.

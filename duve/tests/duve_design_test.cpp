@@ -1,6 +1,6 @@
 // kyp_duve on small hand-made designs compiled by vlcc: scan-rule findings
 // and reports, scan-file checks, the override lines and the stitcher files,
-// worked out by hand from the rules; the map file; the options and the
+// worked out by hand; the map file; the options and the
 // identity by invocation name; write failures and long chains.
 #include <gtest/gtest.h>
 

@@ -123,6 +123,11 @@ TEST(DuveInspectDesign, LayoutsAndMessages) {
         "         Target:\n\n         Element:    g3\n", "         Net:        y\n          driver:    g3.Z  \n",
         "\nNo Reverse Path.\n\n"}},
       {"tap", {"<60960> WARNING: Incomplete input."}},
+      // A name the circuit lacks, or an object of another kind, is named.
+      {"tap nosuchnet", {"<60934> WARNING: Invalid tap request.\n'nosuchnet' is no net, element or pin of the circuit."}},
+      {"trace forward nosuchnet",
+       {"<60904> WARNING: Invalid trace request.\n'nosuchnet' is no net, element or pin of the circuit."}},
+      {"vector V3 a b\ntap V3", {"<60934> WARNING: Invalid tap request.\n'V3' is no net, element or pin of the circuit."}},
       // Casts: N nets only, E elements only, pins by name in any case.
       {"show (N) n*", {"\nMatch 1:\n\nNet:        n1\n", "\nMatch 2:\n\nNet:        n2\n"}},
       {"show (E) n*", {"\nMatch 1:\n\nElement:    n_a\n", "\nMatch 2:\n\nElement:    n_b\n"}},

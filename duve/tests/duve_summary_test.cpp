@@ -1,7 +1,7 @@
 // kyp_duve's circuit summary and analysis commands: the ISCAS circuits
 // against an independent Python oracle (summary_oracle.py: type counts,
 // ports, uninitialisable flip-flops, longest path, largest cone), and small
-// hand-made designs whose figures are worked out by hand from the rules
+// hand-made designs whose figures are worked out by hand
 // (monostable classes, ripple chains, cross-coupled pairs, self-loops,
 // single-precision percentages, displayhigh arguments, long chains).
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 (built the way sim/tests/bench2ckt.py builds it: each gate an element named
 after its output net, each DFF a DFF1 on the added clock input CK with SET
 and CLR on KYP_SUPPLY1, fanout entries in element order and pin order), and
-their answers computed here from the rules of the walks:
+their answers computed here by walks of its own:
 
 - sources of a net or element: the primary inputs and flip-flops reached
   backward, stopping at flip-flops;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Partial-scan advice (options 2, 3 and X) of an ISCAS-89 circuit, by a
-transcription of the rules in single precision.
+"""Partial-scan advice (options 2, 3 and X) of an ISCAS-89 circuit, computed
+independently in Python in single precision.
 
 usage: scan_oracle.py <verilog> <top> <nnm> <flt> <vectors> <percent> <flags>
 
@@ -129,7 +129,7 @@ def main():
             score = int(scores[best] + 0.5)
             nine = [w for bit, w in WORDS if f & bit]
             user = ["USER_CONSTRAINT"] + (["WSRCTSE"] if f & 0x0080 else [])
-            # The rules in their order: (test, outcome).
+            # The tests in their order: (test, outcome).
             if option == "2":
                 rules = [(0x0400, "skip"), (0x0200, user), (0x0100, "pick"), (0x0080, "pick")]
             else:

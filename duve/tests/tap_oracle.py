@@ -5,8 +5,8 @@ sim/tests/bench2ckt.py builds it (each DFF a DFF1 with D, the added input CK,
 and SET and CLR on the supply-1 net KYP_SUPPLY1).
 
 Numbers: every element is re-evaluated in element order until nothing
-changes (controllability first, then observability), with the rules of
-the SCOAP-style measure: 99999999 is infinite, a candidate replaces a number
+changes (controllability first, then observability), by the SCOAP-style
+measure: 99999999 is infinite, a candidate replaces a number
 only when smaller, sums over a gate's inputs are clamped at infinity.
 Levels: primary inputs 1, supply and undriven nets 0, a gate's output the
 largest input level (+1 with two or more inputs); nets on loops take the

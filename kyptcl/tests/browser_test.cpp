@@ -1,7 +1,7 @@
 // The browser end to end: libkyptcl in a stock tclsh 8.6 and kyp_varezive,
 // on designs compiled with the installed vlcc and a VCD written by Icarus
-// Verilog, against the Python oracle of data/browser_oracle.py (written
-// from the file formats and the browser's rules). Each test runs one
+// Verilog, against the independent Python oracle of
+// data/browser_oracle.py. Each test runs one
 // scenario of data/browser_e2e.py; in the sanitizer build tclsh runs with
 // the sanitizer runtimes preloaded.
 #include <gtest/gtest.h>

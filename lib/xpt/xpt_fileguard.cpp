@@ -1,10 +1,14 @@
 // Output-is-input and regular-file checks (see xpt_fileguard.h).
 #include "lib/xpt/xpt_fileguard.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 bool xpt_same_file(const std::string& a, const std::string& b) {
@@ -54,6 +58,57 @@ bool xpt_outputs_over_inputs(const std::vector<std::string>& outputs, const std:
     if (input) *input = inputs[it->index];
     return true;
   }
+  return false;
+}
+
+bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* which) {
+  struct stat so {};
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  if (::fstat(STDOUT_FILENO, &so) != 0 || !S_ISREG(so.st_mode)) return false;
+  for (const std::string& in : inputs) {
+    struct stat si {};
+    if (::stat(in.c_str(), &si) == 0 && si.st_dev == so.st_dev && si.st_ino == so.st_ino) {
+      if (which) *which = in;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// True when descriptor `fd` is open for writing on the file of `st`.
+bool writes_to(int fd, const struct stat& st) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  struct stat sf {};
+  return ::fstat(fd, &sf) == 0 && sf.st_dev == st.st_dev && sf.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+bool xpt_open_for_writing(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(dir);
+    bool found = false;
+    while (const dirent* e = ::readdir(dir)) {
+      char* end = nullptr;
+      const long fd = std::strtol(e->d_name, &end, 10);
+      if (end == e->d_name || *end != '\0' || fd == own || fd <= STDERR_FILENO) continue;
+      if (writes_to(static_cast<int>(fd), st)) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(dir);
+    return found;
+  }
+  const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+  for (int fd = STDERR_FILENO + 1; fd < limit; ++fd)
+    if (writes_to(fd, st)) return true;
   return false;
 }
 

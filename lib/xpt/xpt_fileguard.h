@@ -7,6 +7,9 @@
 // under another name, a hard link or a symbolic link included). The check
 // compares device and inode numbers, so it holds whatever the spelling.
 //
+// `xpt_open_for_writing` tells whether a file is one this process has open
+// for writing, for an input or output named after the first outputs exist.
+//
 // `xpt_require_regular` refuses devices, FIFOs, sockets and directories
 // where the program reads a whole file (a circuit, a fault list, a vector
 // file): such inputs never end (/dev/zero, a FIFO no one closes) or cannot
@@ -37,6 +40,25 @@ bool xpt_output_is_input(const std::string& output, const std::vector<std::strin
 // would go over an input is refused before any file changes.
 bool xpt_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
                              std::string* output = nullptr, std::string* input = nullptr);
+
+// True when standard output is a regular file that is one of `inputs` (same
+// device and inode): a program that prints on standard output calls it
+// before it writes, so that `prog m >> m.nnm` or `prog m 1<> m.ckt` does
+// not change its own input. Stores the matching input in *which when
+// given. A terminal, a pipe, a device or a standard output that is not open
+// for writing is never an input.
+bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* which = nullptr);
+
+// True when `path` names a regular file (following symbolic links) that
+// this process holds open for writing: an output it has opened and not
+// closed yet (its log, a report). The standard descriptors 0 to 2 do not
+// count: where they lead is the caller's choice (`prog > prog.log`). A
+// program calls it before it reads a file named after its outputs were
+// opened (a command file, a memory image), so that it never reads back what
+// it is writing, and before it opens another output over one of them. The
+// descriptors are found in /proc/self/fd, or by trying each number when
+// that folder is not there.
+bool xpt_open_for_writing(const std::string& path);
 
 // Checks that `path` names a regular file (following symbolic links).
 // Returns true when it does. Otherwise returns false and, when `why` is

@@ -168,6 +168,17 @@ bool xpt_commit_together(xpt_outfile& first, xpt_outfile& second) {
   return false;
 }
 
+bool xpt_close_output_stream(std::FILE* f, const std::string& name) {
+  if (f == nullptr) return true;
+  bool ok = std::ferror(f) == 0;
+  ok = std::fflush(f) == 0 && ok;
+  if (f == stdout || f == stderr) return ok;
+  ok = std::fclose(f) == 0 && ok;
+  struct stat st {};
+  if (!ok && !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name.c_str());
+  return ok;
+}
+
 std::FILE* fopen_ext(const std::string& name, const char* ext, const char* mode, std::string* opened) {
   std::FILE* fp = std::fopen(name.c_str(), mode);
   std::string used = name;

@@ -98,6 +98,15 @@ class xpt_outfile {
 // rename fails) and false is returned. Both are closed afterwards.
 bool xpt_commit_together(xpt_outfile& first, xpt_outfile& second);
 
+// Closes `f`, an output written as a stream straight into its file `name`
+// during a run (a print file, a report growing line by line), with its
+// last writes checked: true when every write, the flush and the close
+// succeeded. Otherwise the file, short of what was written to it (a full
+// disk), is removed when it is a regular file, so that no cut output stands
+// as a result, and false is returned for the caller's message. Standard
+// output and error are flushed and checked but not closed.
+bool xpt_close_output_stream(std::FILE* f, const std::string& name);
+
 // Opens `name` as written, or, when that fails, `name` followed by `ext`
 // (".flt", ".ckt"), with the stdio `mode`. Stores the name that was opened
 // in *opened when given. Null when neither can be opened.

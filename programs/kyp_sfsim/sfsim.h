@@ -25,6 +25,7 @@ struct sfsim_settings {
   int detection_threshold = 1;       // -hard
   int probable_threshold = 5;        // -probable
   int sfsim_num_faults_limit = 0;    // 0: no limit
+  bool print_percent = false;        // -print_percent: progress lines on standard output
   int sfsim_num_compare_failure_limit = 0;
   int sfsim_compare_vozo = 1;        // 0 with -no_compare
   int sfsim_flt_random_sample_percent = 0;

@@ -77,8 +77,8 @@ void sfsim_parse_args(int argc, char** argv) {
   char* vector_file = nullptr;
   char* init_file = nullptr;
   char* bin_path = nullptr;
-  int g[12] = {};
-  int s[12] = {};
+  int g[13] = {};
+  int s[13] = {};
   int hard = 1, probable = 5, limit = 0, compare_limit = 0, random = 0, seed = 0;
   xpt_init_arg("model name", "Specify the model name.", "model name", XPT_ARG_MODEL, &g[0], &s[0], &model, nullptr,
                nullptr);
@@ -113,6 +113,10 @@ void sfsim_parse_args(int argc, char** argv) {
                "Specify path name of binary vozo and lsim programs.\n"
                "               The default is the first vozo and lsim in your $path variable.",
                "path name with trailing slash", XPT_ARG_STRING, &g[11], &s[11], &bin_path, nullptr, nullptr);
+  xpt_init_arg("-print_percent",
+               "Print the fault detection percentage as the faults are run, at each\n"
+               "               percent of the fault list.  The default is off.",
+               nullptr, XPT_ARG_FLAG, &g[12], &s[12], nullptr, nullptr, nullptr);
   xpt_get_args(argc, argv);
 
   if (model != nullptr && *model != '\0') sfsim.modelname = model;
@@ -146,6 +150,7 @@ void sfsim_parse_args(int argc, char** argv) {
       report_error(3, 400105, "Cannot access '%s'\n", sfsim.init_so_file_name.c_str());
     sfsim.init_given = true;
   }
+  sfsim.print_percent = g[12] != 0;
   sfsim.sfsim_num_faults_limit = limit;
   sfsim.sfsim_num_compare_failure_limit = compare_limit;
   sfsim.sfsim_flt_random_sample_percent = random;

@@ -122,6 +122,25 @@ void write_fault_list(xpt_outfile& out, std::vector<xpt_flt_rec>& records) {
   records.clear();
 }
 
+// With -print_percent, the progress of the fault loop once `handled` of
+// the list's `count` records are done, when that is a new whole percent of
+// them: the coverage lines of the test generator's -print_percent (hard
+// and probable detections so far, the faults run, the faults still counted
+// as detectable; the good run's vectors; the coverage of those faults).
+void print_progress(int handled, int count, int& last_percent) {
+  const int percent = static_cast<int>(static_cast<long long>(handled) * 100 / count);
+  if (!sfsim.print_percent || percent <= last_percent) return;
+  last_percent = percent;
+  const int h = total_faults_detected, p = probable_detected;
+  const float total = static_cast<float>(sig_faults > 0 ? sig_faults : 1);
+  auto share = [total](int n) { return static_cast<double>(static_cast<float>(n) / total * 100.0f); };
+  std::printf("Faults detected = H: %d + P: %d = %d [Attempted %d - Total %d]\n", h, p, h + p,
+              sfsim_count.sfsim_num_faults_run, sig_faults);
+  std::printf("   Vector: %d, Coverage = H: %5.2f%% + P: %4.2f%% = %5.2f%%\n", sfsim.sfsim_expected_vector_count,
+              share(h), share(p), share(h + p));
+  std::fflush(stdout);
+}
+
 // A record after the last one the header counts (a damaged or edited
 // list whose extra faults would go unsimulated without a word) ends the
 // run like an unreadable record, at that record's line.
@@ -182,6 +201,7 @@ int sfsim_run() {
 
   // The fault loop.
   bool limit_reached = false;
+  int last_percent = 0;
   for (int i = 0; i < count; ++i) {
     // Told to stop (after the running fault's child): the unfinished fault
     // list goes, an older one stays.
@@ -216,6 +236,7 @@ int sfsim_run() {
         limit_reached = true;
       }
     }
+    print_progress(i + 1, count, last_percent);
   }
   refuse_uncounted_records(in);
   std::fclose(in);

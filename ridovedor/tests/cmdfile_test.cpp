@@ -26,6 +26,9 @@ int read_cmd(CommandFile& f, const std::string& text, int full, int sort, std::s
   LogImpl::init_stdout();
   std::string first = "    Reading command file " + (dir / "t.cmd").string() + "\n";
   screen = cap.lines.rfind(first, 0) == 0 ? cap.lines.substr(first.size()) : cap.lines;
+  // Error lines name the file: shown here by its base name.
+  const std::string path = (dir / "t.cmd").string() + " line ";
+  for (std::size_t at; (at = screen.find(path)) != std::string::npos;) screen.replace(at, path.size(), "t.cmd line ");
   return r;
 }
 
@@ -42,47 +45,48 @@ TEST(RvCommandFile, LinesAndTheirMessages) {
   } cases[] = {
       {kChain + "SCN_CHAIN_EL c0 1 u1.ff\n", 0, 1, ""},
       {"-- comment\n\n" + kChain + "SCN_CHAIN_EL c0 u1.ff\n", 0, 1, ""},
-      {"   \n" + kChain, 1, 0, "ERR line 1: syntax error\n"},
-      {" -- indented\n" + kChain, 1, 0, "ERR line 1: syntax error\n"},
+      {"   \n" + kChain, 1, 0, "ERR t.cmd line 1: syntax error\n"},
+      {" -- indented\n" + kChain, 1, 0, "ERR t.cmd line 1: syntax error\n"},
       {"SCN_CHAIN c0 MD 1 ScanMode \\\n DATA_IN 1 si0 DATA_OUT 1 so0 \\\n CONTROL 1 TE\n", 1, 0,
-       "ERR line 3: scan pin CLOCK not specified\n"},
+       "ERR t.cmd line 3: scan pin CLOCK not specified\n"},
       {"SCN_CHAIN c0 MD ScanMode DATA_IN 1 si0 DATA_OUT 1 so0 CLOCK 1 CK CONTROL 1 TE\n", 1, 1,
-       "ERR line 1: missing polarity, using default 1\n"},
+       "ERR t.cmd line 1: missing polarity, using default 1\n"},
       {"SCN_CHAIN c0 MD 1 ScanMode DATA_IN 0 si0 DATA_IN 1 si1 DATA_OUT 0 so0 CLOCK CK CONTROL 1 TE\n", 1, 1,
        "WAR line 1: DATA_IN polarity 0 not supported\nWAR chain c0: overriding data_in pin si0 with si1\n"
        "WAR line 1: DATA_OUT polarity 0 not supported\n"},
       {kChain + "SCN_CHAIN c1 MD 1 ScanMode DATA_IN 1 si1 DATA_OUT 1 so1 CLOCK 1 CK2 CONTROL 1 TE\n", 0, 0,
-       "ERR line 2: multiple names for scan pin CLOCK not supported\n    last CLOCK name was 'CK'\n"
-       "ERR line 2: scan pin CLOCK not specified\n"},
+       "ERR t.cmd line 2: multiple names for scan pin CLOCK not supported\n    last CLOCK name was 'CK'\n"
+       "ERR t.cmd line 2: scan pin CLOCK not specified\n"},
       {kChain + "SCN_CHAIN c1 MD 1 ScanMode DATA_IN 1 si1 DATA_OUT 1 so1 CLOCK 0 CK CONTROL 1 TE\n"
                 "SCN_CHAIN_EL c0 a\nSCN_CHAIN_EL c1 b\n",
        0, 1, "WAR line 2: ignoring new CLOCK polarity 0\n"},
       {kChain + "SCN_CHAIN c1 MD 1 Mode2 DATA_IN 1 si1 DATA_OUT 1 so1 CLOCK 1 CK CONTROL 1 TE\n", 0, 0,
-       "ERR line 2: multiple names for scan mode pin not supported\n    last scan mode pin name was 'ScanMode'\n"},
-      {kChain + kChain, 0, 0, "ERR line 2: multiple definitions for scan chain c0\n"},
+       "ERR t.cmd line 2: multiple names for scan mode pin not supported\n    last scan mode pin name was 'ScanMode'\n"},
+      {kChain + kChain, 0, 0, "ERR t.cmd line 2: multiple definitions for scan chain c0\n"},
       {kChain + "SCN_CHAIN c1 MD 1 ScanMode DATA_IN 1 si1 DATA_OUT 1 so1 CLOCK 1 CK CONTROL 1 TE\nSCN_CHAIN_EL c0 a\n"
                 "SCN_CHAIN_EL c1 b\n",
        1, 1,
        "WAR line 2: full scan mode supports only one scan chain\nWAR line 2: ignoring SCN_CHAIN definition\n"
        "WAR line 3: ignoring all SCN_CHAIN_EL definitions in full scan mode\n"},
-      {"SCN_CHAIN c0 MD 1 DATA_IN 1 si0\n", 1, 0, "ERR line 1: missing pin name for scan mode\n"},
+      {"SCN_CHAIN c0 MD 1 DATA_IN 1 si0\n", 1, 0, "ERR t.cmd line 1: missing pin name for scan mode\n"},
       {"SCN_CHAIN c0 MD 1 ScanMode DATA_IN 1\n", 1, 0,
-       "ERR line 1: missing pin name for DATA_IN\nERR line 1: scan pin DATA_IN not specified\n"},
+       "ERR t.cmd line 1: missing pin name for DATA_IN\nERR t.cmd line 1: scan pin DATA_IN not specified\n"},
       {"SCN_CHAIN c0 MD 1 ScanMode DATA_IN 1 si DATA_OUT 1 so CONTROL 1 TE CLOCK 1\n", 1, 0,
-       "ERR line 1: missing pin name for CLOCK\nERR line 1: scan pin CLOCK not specified\n"},
-      {kChain + "SCN_CHAIN_EL cX 1 a\n", 0, 0, "ERR line 2: no scan chain cX defined\n"},
-      {kChain + "SCN_CHAIN_EL c0 1\n", 0, 0, "ERR line 2: missing element name\n"},
-      {kChain, 0, 0, "ERR line 2: missing SCN_CHAIN_EL definition(s) for chain c0\n"},
-      {"-- nothing\n", 1, 0, "ERR line 2: missing SCN_CHAIN definition(s)\n"},
-      {kChain + "REPAIR XX a\n", 1, 0, "ERR line 2: unknown repair type XX\n"},
-      {kChain + "REPAIR EL\n", 1, 0, "ERR line 2: missing element name\n"},
+       "ERR t.cmd line 1: missing pin name for CLOCK\nERR t.cmd line 1: scan pin CLOCK not specified\n"},
+      {kChain + "SCN_CHAIN_EL cX 1 a\n", 0, 0, "ERR t.cmd line 2: no scan chain cX defined\n"},
+      {kChain + "SCN_CHAIN_EL c0 1\n", 0, 0, "ERR t.cmd line 2: missing element name\n"},
+      {kChain, 0, 0, "ERR t.cmd line 2: missing SCN_CHAIN_EL definition(s) for chain c0\n"},
+      {"-- nothing\n", 1, 0, "ERR t.cmd line 2: missing SCN_CHAIN definition(s)\n"},
+      {kChain + "REPAIR XX a\n", 1, 0, "ERR t.cmd line 2: unknown repair type XX\n"},
+      {kChain + "REPAIR EL\n", 1, 0, "ERR t.cmd line 2: missing element name\n"},
       {kChain + "REPAIR ECKTGT a\nREPAIR ESRCCK a\n", 1, 0,
-       "ERR line 3: repair ESRCCK can't be combined with previous repair(s) for element a\n"},
+       "ERR t.cmd line 3: repair ESRCCK can't be combined with previous repair(s) for element a\n"},
       {kChain + "REPAIR EL a\nREPAIR WSRCTSE a\n", 1, 0,
-       "ERR line 3: repair WSRCTSE can't be combined with previous repair(s) for element a\n"},
+       "ERR t.cmd line 3: repair WSRCTSE can't be combined with previous repair(s) for element a\n"},
       {kChain + "REPAIR ESRCCK a\nREPAIR ESRCSET a\n", 1, 1, ""},
-      {kChain + "SCN_CHAIN_EL c0 a\nREPAIR ESRCCK a\n", 0, 0, "ERR Can't do source repair for scan chain element a\n"},
-      {kChain + "BOGUS\n", 1, 0, "ERR line 2: syntax error\n"},
+      {kChain + "SCN_CHAIN_EL c0 a\nREPAIR ESRCCK a\n", 0, 0,
+       "ERR t.cmd line 3: Can't do source repair for scan chain element a\n"},
+      {kChain + "BOGUS\n", 1, 0, "ERR t.cmd line 2: syntax error\n"},
       // A long comment line stays one comment.
       {"-- " + std::string(3000, 'x') + "\n" + kChain, 1, 1, ""},
   };
@@ -178,5 +182,5 @@ TEST(RvCommandFile, MoreThan2000Chains) {
   CommandFile f;
   std::string screen;
   EXPECT_EQ(read_cmd(f, text, 0, 0, screen), 0);
-  EXPECT_EQ(screen, "ERR line 4003: more than 2000 SCN_CHAIN definitions not supported\n");
+  EXPECT_EQ(screen, "ERR t.cmd line 4003: more than 2000 SCN_CHAIN definitions not supported\n");
 }

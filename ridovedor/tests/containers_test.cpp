@@ -1,6 +1,6 @@
-// The foundation containers against models written in the test from their
-// rules: std::vector for the gap-buffer list (contents and capacities), a
-// list of (key, value) pairs searched newest first for the hash tables.
+// The foundation containers against models written in the test:
+// std::vector for the gap-buffer list (contents and capacities), a list of
+// (key, value) pairs searched newest first for the hash tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>

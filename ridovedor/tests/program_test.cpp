@@ -96,14 +96,14 @@ TEST(RvProgram, CommandLines) {
       {{"-sp", "-map", "m", "-cmd", "nocmd", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
        map + "ERR Can't read command file nocmd\n"},
       {{"-sp", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
-       map + "    Reading command file cf\nERR line 2: missing SCN_CHAIN_EL definition(s) for chain c0\n"},
+       map + "    Reading command file cf\nERR cf line 2: missing SCN_CHAIN_EL definition(s) for chain c0\n"},
       // Library first, then the sources; every following non-option joins a list.
       {{"-sp", "-sort", "-debug", "-source", "a.v", "b.v", "-library", "lib.v", "-map", "m", "-cmd", "c", "-top",
         "t", "-outdir", "o"},
        1,
        both + "    Reading verilog library lib.v\n    Reading verilog source a.v\n    Reading verilog source b.v\n"
               "    Stitching design t in partial scan mode\n"
-              "ERR Component u1 doesn't exist\n"},
+              "ERR c line 2: Component u1 doesn't exist\n"},
       // The first argument after -library is always taken; -library again is skipped alone.
       {{"-library", "-x.v", "lib.v", "-top", "t", "-library", "-sf", "-map", "m", "-cmd", "cf", "-outdir", "o",
         "-source", "a.v"},

@@ -108,11 +108,11 @@ TEST(RvReaderCases, Table) {
       {"b[1:2] puts b[1], b[2] on pins 0, 1; b[3:0] in order",
        {"module m; wire [3:0] b; and g1 (b[1:2], x, y); and g2 (b[3:0], p, q, r); endmodule\n"}, 0,
        {"    pin 0 b[1]\n    pin 1 b[2]\n    pin 2 x\n", "    pin 0 b[3]\n    pin 1 b[2]\n    pin 2 b[1]\n    pin 3 b[0]\n"},
-       {"ERR module 'm': instance 'g1': pin index out of range", "ERR module 'm': instance 'g2': pin index out of range"}, {}, {}},
+       {"ERR f1.v line 1: module 'm': instance 'g1': pin index out of range", "ERR f1.v line 1: module 'm': instance 'g2': pin index out of range"}, {}, {}},
       {"a whole vector on three pins", {"module m; wire [3:0] b; and g (b); endmodule\n"}, 0, {},
-       {"ERR module 'm': instance 'g': pin index out of range"}, {}, {}},
+       {"ERR f1.v line 1: module 'm': instance 'g': pin index out of range"}, {}, {}},
       {"an undeclared vector bit", {"module m; buf g (c[0], x); endmodule\n"}, 0, {},
-       {"ERR module 'm': net 'c': index out of range"}, {}, {}},
+       {"ERR f1.v line 1: module 'm': net 'c': index out of range"}, {}, {}},
       {"1'b1 twice is one supply net; 1'B1 is a name",
        {"module m; buf g1 (1'b1, x), g2 (1'b1, y); buf g3 (1'B1, z); endmodule\n"}, 0,
        {"  net supply_1 global=2 master=-", "  net 1'B1 global=0 master=-"}, {}, {}, {}},
@@ -120,19 +120,19 @@ TEST(RvReaderCases, Table) {
        {"module m; wire [3:0] a; wire [7:0] b; wire [1:0] c; assign a[3:0] = b[7:4]; assign c[1:0] = d; endmodule\n"}, 0,
        {"  comp - - type=1 cell_pos=0 inst_pos=0 conn_pos=0 by_name=0\n    pin 0 a[3]\n    pin 1 a[2]\n    pin 2 a[1]\n"
         "    pin 3 a[0]\n    pin 4 b[7]\n    pin 5 b[6]\n    pin 6 b[5]\n    pin 7 b[4]"},
-       {"ERR module 'm': assignment with different widths"}, {}, {}},
+       {"ERR f1.v line 1: module 'm': assignment with different widths"}, {}, {}},
       {"a net twice in a port list", {"module m(a, a); input a; endmodule\n"}, 0, {},
-       {"ERR module 'm': net 'a' is already connected to masterport 'a'"}, {}, {}},
+       {"ERR f1.v line 1: module 'm': net 'a' is already connected to masterport 'a'"}, {}, {}},
       {"an instance before its module waits, then moves last",
        {"module top; wire [3:0] y; sub u (x, y[3:0]); buf b (p, q); endmodule\n"
         "module sub (p, q); input p; input [1:0] q; endmodule\n"},
        0, {"  comp buf b type=2 cell_pos=45 inst_pos=49 conn_pos=52 by_name=0\n    pin 0 p\n    pin 1 q\n"
            "  comp sub u type=2 cell_pos=26 inst_pos=30 conn_pos=33 by_name=0\n    pin 0 x\n    pin 1 y[3]\n    pin 2 y[2]\n",
            "top sub"},
-       {"ERR module 'sub': instance 'u' in module 'top' has a wrong port width"}, {}, {}},
+       {"ERR f1.v line 1: module 'sub': instance 'u' in module 'top' has a wrong port width"}, {}, {}},
       {"undefined modules are counted at the end of the read",
        {"module m; x a (p); x b (q); x c (r); endmodule\n", "module n; x d (s); endmodule\n"}, 0, {},
-       {"ERR module x is undefined:    4 instances lost"}, {}, {"  comp x"}},
+       {"ERR f1.v line 1: module x is undefined:    4 instances lost"}, {}, {"  comp x"}},
       {"a module defined twice", {"module a; endmodule\nmodule b; a u (); endmodule\nmodule a; endmodule\n"}, 0,
        {"  comp - u type=2"}, {"ERR f1.v line 3: override existing a"}, {}, {}},
       {"an empty first connection records the offset after the parenthesis",
@@ -173,6 +173,35 @@ TEST(RvReaderCases, Table) {
     for (const auto& l : c.err_has) EXPECT_TRUE(has_line(r.err, l)) << c.what << ": missing\n" << l << "\n---\n" << r.err;
     for (const auto& l : c.log_has) EXPECT_TRUE(has_line(r.log, l)) << c.what << ": missing\n" << l << "\n---\n" << r.log;
   }
+}
+
+// A vector named without a select stands for all its bits on either side
+// of an assignment (a concatenation on the left is written as a net
+// declaration's); sides that still differ are reported at the line of the
+// assignment, and pin errors at the line of the connection (of the
+// instance, for one that waited for its module).
+TEST(RvReaderCases, WholeVectorAssignmentsAndLocatedErrors) {
+  Result r = read_sources({"module m; wire [3:0] y, q; wire [1:0] c; wire a, b;\nassign y = q;\nassign c = {a, b};\n"
+                           "wire {a, b} = c;\nendmodule\n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find("ERR"), std::string::npos) << r.err;
+  for (const char* l : {"  comp - - type=1 cell_pos=0 inst_pos=0 conn_pos=0 by_name=0\n    pin 0 y[3]\n    pin 1 y[2]\n"
+                        "    pin 2 y[1]\n    pin 3 y[0]\n    pin 4 q[3]\n    pin 5 q[2]\n    pin 6 q[1]\n    pin 7 q[0]\n",
+                        "    pin 0 c[1]\n    pin 1 c[0]\n    pin 2 a\n    pin 3 b\n",
+                        "    pin 0 a\n    pin 1 b\n    pin 2 c[1]\n    pin 3 c[0]\n"})
+    EXPECT_TRUE(has_line(r.out, l)) << "missing\n" << l << "\n---\n" << r.out;
+
+  r = read_sources({"module m; wire [3:0] q; wire [1:0] z;\nassign z =\n  q;\nassign q = z\n;\nwire {z, q} = q;\n"
+                    "wire [3:0] b;\n\nand g (y,\n  b);\nsub h (.nosuch(y));\nendmodule\n"
+                    "module sub (a); input a; endmodule\n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "    Reading verilog source f1.v\n"
+            "ERR f1.v line 2: module 'm': assignment with different widths\n"
+            "ERR f1.v line 4: module 'm': assignment with different widths\n"
+            "ERR f1.v line 6: module 'm': assignment with different widths\n"
+            "ERR f1.v line 10: module 'm': instance 'g': pin index out of range\n"
+            "ERR f1.v line 11: module 'sub': instance 'h': no port named 'nosuch'\n");
 }
 
 TEST(RvReaderCases, SorryOncePerRunAcrossFilesAndLibraryOverride) {

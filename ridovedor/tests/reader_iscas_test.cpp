@@ -1,5 +1,5 @@
 // The Verilog reader on every ISCAS-85/-89 netlist, against a Python reader
-// written from the rules (tests/data/netlist_oracle.py): cells, ports and
+// written apart from it (tests/data/netlist_oracle.py): cells, ports and
 // directions, modules with their five offsets, instances in order with their
 // cell, name, three offsets and the net on every pin, nets with their master
 // ports. Also on CRLF copies, whose offsets count the carriage returns. The

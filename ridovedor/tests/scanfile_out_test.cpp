@@ -1,6 +1,6 @@
 // The scan output file and its sed script: the exact text of a small case,
-// the scan file read back by a Python reader written from the scan-file
-// rules, and the sed script run by GNU sed on sample scan data (names with
+// the scan file read back by a Python reader of the scan-file syntax
+// of its own, and the sed script run by GNU sed on sample scan data (names with
 // characters special to sed, top-level names inside deeper paths).
 #include <gtest/gtest.h>
 

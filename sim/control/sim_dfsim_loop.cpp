@@ -502,6 +502,8 @@ void process_slave_died(int n) {
   std::error_code ec;
   fs::rename(dir, p, ec);
   if (ec) std::fprintf(stderr, "mv %s %s: %s\n", dir.c_str(), p.c_str(), ec.message().c_str());
+  // The pass's logs and result are read from P from here on.
+  if (::access(p.c_str(), R_OK) != 0) std::printf("Failed to shift to %s\n", p.c_str());
   std::fflush(stdout);
   s.connected = 0;
   close_worker_socket(s);

@@ -1,6 +1,9 @@
 // End-of-run fault reports (see sim_fault_reports.h).
 #include "sim/control/sim_fault_reports.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,6 +30,7 @@
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
+#include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/testmode/sim_iddq.h"
@@ -292,14 +296,39 @@ void sim_restart_stt_file() {
   }
 }
 
+namespace {
+
+// Set once the output fault list could not be written: the end of the run
+// that the fatal message starts again does not try it a second time.
+bool& flt_file_failed() {
+  static bool failed = false;
+  return failed;
+}
+
+// The output fault list could not be written (a full disk): the old list
+// stays, and the detected-fault list of this run, which would stand beside
+// it as if the two belonged together, goes. The run ends (fatal 21405).
+void flt_file_not_written(const std::string& name) {
+  flt_file_failed() = true;
+  if (dct_file != nullptr && dct_file != stdout && dct_file != sim_stdout) {
+    std::fclose(dct_file);
+    dct_file = nullptr;
+    struct stat st {};
+    if (dct_file_name != nullptr && ::stat(dct_file_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(dct_file_name);
+  }
+  sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
+}
+
+}  // namespace
+
 void print_new_flt_file() {
+  if (flt_file_failed()) return;
   if (!sim_new_flt_file_due()) {
     sim_remove_stale_flt_file();
     return;
   }
   xpt_outfile file;
-  if (write_new_flt_file(&file) && !file.commit())
-    sim_xpt_err(4, 21405, "Cannot open output file %s.", file.target().c_str());
+  if (write_new_flt_file(&file) && !file.commit()) flt_file_not_written(file.target());
 }
 
 bool sim_new_flt_file_due() {
@@ -327,9 +356,15 @@ bool write_new_flt_file(xpt_outfile* file) {
     for (int i = 0; i < el.fault_count; ++i) count += el.faults[i].weight != 0;
   }
   const std::string name = sim_sysfile(out_modelname, "out.flt");
+  // Checked before the run too; an input noted since (a command file, a
+  // link made meanwhile) keeps the list from being written at the end.
+  if (sim_output_refused(name.c_str(), 2)) {
+    sim_exit_status_override = 18;
+    return false;
+  }
   FILE* out = file->open(name) ? file->fp() : nullptr;
   if (out == nullptr) {
-    sim_xpt_err(4, 21405, "Cannot open output file %s.", name.c_str());
+    flt_file_not_written(name);
     return false;
   }
   char word[] = "KYP";

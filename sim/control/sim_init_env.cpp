@@ -9,6 +9,7 @@
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_cmd_exec.h"
 #include "sim/control/sim_messages.h"
@@ -32,6 +33,9 @@
 #include "sim/stimulus/sim_scan_in.h"
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_vec_source.h"
+#include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_qvtl.h"
+#include "sim/testmode/sim_wgl.h"
 
 namespace {
 
@@ -77,6 +81,16 @@ void add_print_net(int net, bool& first) {
   line += sim_get_esc_net_name(net);
   first = false;
   execute_command(line.c_str());
+}
+
+// Closes one streamed output of the run (xpt_close_output_stream); a file
+// whose writes failed is reported as removed. Standard output is left open.
+bool close_run_stream(FILE*& f, const char* name) {
+  if (f == nullptr || f == sim_stdout || f == stdout) return true;
+  const bool ok = xpt_close_output_stream(f, name != nullptr ? name : "");
+  f = nullptr;
+  if (!ok) sim_xpt_err(2, 21014, "Cannot write output file %s; the file is removed.", name != nullptr ? name : "");
+  return ok;
 }
 
 }  // namespace
@@ -132,3 +146,15 @@ void sim_setup_serial_qa_run() {
     sim_initialize_udp(e, nullptr, nullptr);
   }
 }
+
+bool sim_close_run_streams() {
+  bool ok = close_run_stream(spt_file, spt_file_name);
+  ok = close_run_stream(dct_file, dct_file_name) && ok;
+  ok = close_run_stream(iddq_struct.counts_file, iddq_struct.counts_file_name) && ok;
+  ok = close_run_stream(iddq_struct.curve_file, iddq_struct.curve_file_name) && ok;
+  if (!atpg_flag) ok = close_run_stream(tvc_file, tvc_file_name) && ok;
+  ok = close_run_stream(wgl_file, wgl_file_name) && ok;
+  ok = close_run_stream(qvtl_file, qvtl_file_name) && ok;
+  return ok;
+}
+

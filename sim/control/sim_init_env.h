@@ -7,6 +7,14 @@
 // The first-run set-up; callers test sim_init_env_setup first.
 void sim_set_init_env();
 
+// Closes the run's outputs written line by line (print file, detected-fault
+// list, IDDQ counts and curve, vector file, pattern files) with their last
+// writes checked. One whose writes failed (a full disk) is reported (21014)
+// and removed rather than left short; false then, and the run fails. The
+// test generator's vector file goes with its fault list instead. Called by
+// the end of the run, after its last report.
+bool sim_close_run_streams();
+
 // The print set-up of a serial cross-check run: no time stamps, one line per
 // vector, PRINT = the circuit's outputs (and scan cells), and for -sff the
 // pin frozen at the stuck value.

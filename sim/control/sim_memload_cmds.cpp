@@ -13,6 +13,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_ram_access.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -126,6 +127,9 @@ void memload_cmd(char* args) {
   file = first == std::string::npos ? "" : file.substr(first);
   FILE* stream = sim_stdin;
   if (!file.empty()) {
+    // A file the run is writing (its log) would be read without end.
+    if (sim_input_refused(file.c_str(), 2)) return;
+    sim_note_run_input(file);
     stream = std::fopen(file.c_str(), "r");
     if (stream == nullptr) {
       sim_xpt_err(2, 20537, "Memload cannot open file %s.\nMemload request ignored.", file.c_str());

@@ -13,6 +13,7 @@
 #include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_dfsim_proto.h"
 #include "sim/control/sim_fault_reports.h"
+#include "sim/control/sim_init_env.h"
 #include "sim/control/sim_net_state_cmds.h"
 #include "sim/control/sim_plot.h"
 #include "sim/control/sim_print_file.h"
@@ -70,6 +71,7 @@ void sim_control_install_links() {
       .tvc_pair_flush = sim_tvc_pair_flush,
       .tvc_pair_abandon = sim_tvc_pair_abandon,
       .tvc_pair_commit = sim_tvc_pair_commit,
+      .close_run_streams = sim_close_run_streams,
       .send_status_msg = send_status_msg,
       .send_done_msg = send_done_msg,
       .set_net = sim_set_net,

@@ -120,7 +120,7 @@ void family_cmd(char* args, const family& f, const char* suffix) {
       replace_name(f.name, "null");
     } else if (!refused_path(word)) {
       const std::string file = file_for(word, suffix);
-      if (sim_output_refused(file.c_str(), 2)) {
+      if (sim_output_refused(file.c_str(), 2, *f.name)) {
         // The setting stays as it was.
       } else if (xpt_write_access(file.c_str())) {
         f.give_up();
@@ -153,7 +153,7 @@ void spt_cmd(char* args) {
       name = "null";
     } else {
       name = sim_outmodelfile(std::string(word).data());
-      if (sim_output_refused(name.c_str(), 2)) return;
+      if (sim_output_refused(name.c_str(), 2, spt_file_name)) return;
       stream = std::fopen(name.c_str(), "w");
       if (stream == nullptr) {
         sim_xpt_err(2, 20560, "Cannot open file %s.", name.c_str());

@@ -65,7 +65,7 @@ sim_vec* read_ord_file(sim_vec* vec, const char* vec_name, FILE* stream, const c
         if (in_mode) {
           if (net == 0 && !dollar_noted) {
             dollar_noted = true;
-            sim_xpt_err(1, 21309, "Vector %s contains '$'.\nColumns of data in the VEC file will be skipped.", "IN");
+            sim_xpt_err(0, 21309, "Vector %s contains '$'.\nColumns of data in the VEC file will be skipped.", "IN");
           }
           if (net != 0) net = sim_get_bid_input_net_num(net);
         }

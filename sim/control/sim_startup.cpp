@@ -54,7 +54,6 @@
 #include "sim/testmode/sim_vcd.h"
 #include "sim/testmode/sim_wgl.h"
 
-int interactive_lsim_mode = 0;
 int interactive_debug_atg_mode = 0;
 int sim_init_env_setup = 0;
 char* sim_prompt = strsave("(lsim) ");

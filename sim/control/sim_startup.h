@@ -12,9 +12,8 @@
 #include "sim/sim_file_names.h"
 
 // ---- program identity (set by the program's entry before the start-up) ----
-// atpg_flag, natg_flag, KYP_VAVAVU, kyp_duve_flag, kyp_tap_flag, tap_flag:
-// sim/sim_control_settings.h.
-extern int interactive_lsim_mode;       // test generator in logic-simulation mode
+// atpg_flag, natg_flag, KYP_VAVAVU, kyp_duve_flag, kyp_tap_flag, tap_flag,
+// interactive_lsim_mode: sim/sim_control_settings.h.
 extern int interactive_debug_atg_mode;  // test generator in debug mode
 
 // 1 once the first-run set-up is done (sim_set_init_env); never cleared.

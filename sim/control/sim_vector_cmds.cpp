@@ -13,6 +13,7 @@
 #include "sim/control/sim_print_file.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/sim_model.h"
 #include "sim/sim_vec.h"
 
@@ -168,6 +169,8 @@ std::string rest_of(const char* cursor) {
 
 void read_from_file(sim_vec* vec, const std::string& name, const char* cursor) {
   const std::string file = rest_of(cursor);
+  if (sim_input_refused(file.c_str(), 2)) return;
+  sim_note_run_input(file);
   FILE* f = std::fopen(file.c_str(), "r");
   if (f == nullptr) {
     sim_xpt_err(2, 20455, "Cannot open file '%s'. No change to vector %s.", file.c_str(), name.c_str());
@@ -269,6 +272,8 @@ void redefine_vector(sim_vec* vec, const std::string& name, const char* cursor) 
 void new_vector(const std::string& name, const char* cursor, bool from_file) {
   if (from_file) {
     const std::string file = rest_of(cursor);
+    if (sim_input_refused(file.c_str(), 2)) return;
+    sim_note_run_input(file);
     FILE* f = std::fopen(file.c_str(), "r");
     if (f == nullptr) {
       sim_xpt_err(2, 20474, "Cannot open file '%s'. Vector %s not created.", file.c_str(), name.c_str());

@@ -228,7 +228,9 @@ const char* sim_make_foa_name(fault_id f) {
     value = o.stuck_at;
     if (pin > el_array[el].outputs + el_array[el].inputs) pin = 0;
   }
-  const char* pin_name = pin > 0 ? xpt_name_of_pin(type, pin) : "";
+  // Pin 0 (no such origin, or a pin beyond the element's) takes the
+  // missing-pin word, as in the element-and-pin names.
+  const char* pin_name = xpt_name_of_pin(type, pin);
   // "<element>.<pin, at least 3 wide>", itself cut at 4,199 characters,
   // then " SA<value>", the whole cut at 4,299.
   bounded_text text{name, 4199};

@@ -107,7 +107,7 @@ void dump_sorted_hyper(int n, int by_fault_effects, int suspend) {
   sim_print_log(by_fault_effects ? "ypertrophic faults at vector %d  time %6.0f\n\n"
                                  : "yperactive  faults at vector %d  time %6.0f\n\n",
                 vector_count, wheel_timestep);
-  for (int i = 0; i < count && i < n; ++i) {
+  for (int i = 0; i < count && i < n && !sim_interrupt_trapped_flag; ++i) {
     const fault_id f = static_cast<fault_id>(sim_foa_base_sort_ptr[i]);
     fault_origin* o = sim_find_foa(f);
     if (o == nullptr || weight(f) == 0) break;

@@ -7,7 +7,7 @@
 //
 // Which program supplies what: kyp_atg its end of run (call_atg_terminate),
 // its interrupt choices, its pin-freeze lookup and its number-cell pool
-// (atg/atg_hooks.cpp); kyp_duve its per-vector collection
+// (atg/run/atg_hooks.cpp); kyp_duve its per-vector collection
 // (programs/kyp_duve/duve_hooks.cpp); kyp_sfsim a silent table
 // (programs/kyp_sfsim/sfsim_hooks.cpp); kyp_vozo (with kyp_lsim, kyp_iddq
 // and kyp_fsimslave), kyp_tap and kyp_vavavu install the neutral table.

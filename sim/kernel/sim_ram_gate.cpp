@@ -9,6 +9,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_ram_store.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_control_settings.h"
@@ -237,6 +238,7 @@ void ram_report_x_address(int el, uint32_t known, uint32_t unknown, int we, int 
   if (xad_file == nullptr) {
     if (xad_name != nullptr) return;
     xad_name = make_file_name(sim_sysfile(out_modelname, "xad"), nullptr);
+    if (sim_output_refused(xad_name, 4)) return;
     xad_file = std::fopen(xad_name, "w");
     if (xad_file == nullptr) {
       sim_xpt_err(2, 21906, "Cannot open output file %s.", xad_name);

@@ -2,10 +2,12 @@
 #include "sim/kernel/sim_run_inputs.h"
 
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
@@ -57,6 +59,40 @@ void add_vector_sources(std::vector<std::string>& list) {
   }
 }
 
+// The output fault list may take the place of the run's own fault list
+// under that list's own name (the list is updated in place: the new list is
+// renamed onto it). Reached through a symbolic link, the list would be
+// rewritten wherever the link points, so a link on either side is no update
+// in place. The fault list is the name given or that name with ".flt".
+bool updates_fault_list_in_place(const std::string& out_flt) {
+  if (is_special(fault_file_name)) return false;
+  struct stat so {};
+  if (::lstat(out_flt.c_str(), &so) != 0 || !S_ISREG(so.st_mode)) return false;
+  for (const std::string& name : {std::string(fault_file_name), std::string(fault_file_name) + ".flt"}) {
+    struct stat si {};
+    if (::lstat(name.c_str(), &si) == 0 && S_ISREG(si.st_mode) && si.st_dev == so.st_dev && si.st_ino == so.st_ino)
+      return true;
+  }
+  return false;
+}
+
+// The inputs `output` must not be: all of them, but the run's own fault
+// list for the output fault list that updates it in place.
+std::vector<std::string> inputs_barred_for(const std::string& output) {
+  std::vector<std::string> list = sim_run_inputs();
+  if (out_modelname == nullptr || output != kyp_sysfile(out_modelname, "out.flt") ||
+      !updates_fault_list_in_place(output))
+    return list;
+  const std::string names[] = {fault_file_name, std::string(fault_file_name) + ".flt"};
+  std::erase_if(list, [&](const std::string& in) { return in == names[0] || in == names[1]; });
+  return list;
+}
+
+void refuse_output(int severity, const std::string& output, const std::string& input) {
+  sim_xpt_err(severity, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.",
+              output.c_str(), input.c_str());
+}
+
 }  // namespace
 
 void sim_note_run_input(const std::string& path) {
@@ -85,6 +121,10 @@ std::vector<std::string> sim_run_inputs() {
 
 std::FILE* sim_open_regular_input(const char* name) {
   if (name == nullptr) return nullptr;
+  if (sim_input_refused(name, 2)) {
+    errno = EINVAL;
+    return nullptr;
+  }
   std::string why;
   if (!xpt_require_regular(name, &why)) {
     if (why != "does not exist") {
@@ -98,13 +138,26 @@ std::FILE* sim_open_regular_input(const char* name) {
   return std::fopen(name, "r");
 }
 
-bool sim_output_refused(const char* output, int severity) {
+bool sim_input_refused(const char* input, int severity) {
+  if (is_special(input) || !xpt_open_for_writing(input)) return false;
+  sim_xpt_err(severity, 20774, "Input file '%s' is an output file of this run; it is not read.", input);
+  return true;
+}
+
+bool sim_output_refused(const char* output, int severity, const char* replaced) {
   if (is_special(output)) return false;
   std::string which;
-  if (!xpt_output_is_input(output, sim_run_inputs(), &which)) return false;
-  sim_xpt_err(severity, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.", output,
-              which.c_str());
-  return true;
+  if (xpt_output_is_input(output, inputs_barred_for(output), &which)) {
+    refuse_output(severity, output, which);
+    return true;
+  }
+  // Two streams of the run on one file would mix their lines; the stream
+  // that the new one takes the place of does not count.
+  if (xpt_open_for_writing(output) && (is_special(replaced) || !xpt_same_file(output, replaced))) {
+    sim_xpt_err(severity, 20775, "Output file '%s' is already written by this run; it is not opened again.", output);
+    return true;
+  }
+  return false;
 }
 
 void sim_refuse_derived_outputs() {
@@ -126,11 +179,17 @@ void sim_refuse_derived_outputs() {
     derived("tap");
   }
   std::string output, input;
-  if (!xpt_outputs_over_inputs(outputs, sim_run_inputs(), &output, &input)) return;
+  bool over = xpt_outputs_over_inputs(outputs, sim_run_inputs(), &output, &input);
+  // The output fault list of a fault simulation or test generation, which
+  // may update the run's own fault list in place.
+  if (!over && (fault_sim_flag || atpg_flag) && !dfta_flag && !tap_flag) {
+    output = kyp_sysfile(out_modelname, "out.flt");
+    over = xpt_output_is_input(output, inputs_barred_for(output), &input);
+  }
+  if (!over) return;
   // Nothing has been read yet: the end of the run writes no reports.
   modelname = nullptr;
-  sim_xpt_err(4, 20728, "Output file '%s' is the input file '%s' of this run; it is not written.", output.c_str(),
-              input.c_str());
+  refuse_output(4, output, input);
 }
 
 void sim_remove_stale_output(const std::string& output) {

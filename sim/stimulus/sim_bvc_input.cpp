@@ -1,6 +1,7 @@
 // Event vector (BVC) input.
 #include "sim/stimulus/sim_bvc_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -58,7 +59,12 @@ BvcReader rd;
 const char* src() { return vector_file_name != nullptr ? vector_file_name : ""; }
 int line_no() { return vector_file_line_num; }
 
-void stop6() { sim_stop_flag = SIM_STOP_NO_VECTORS; }
+// The file is refused before its first vector: nothing is simulated, and a
+// batch run ends with a failure status.
+void stop6() {
+  sim_stop_flag = SIM_STOP_NO_VECTORS;
+  sim_fail_vector_source();
+}
 
 const std::string& line() { return vector_buffer.text; }
 bool fetch() { return sim_get_vec_file_line() == 1; }
@@ -425,10 +431,37 @@ int read_bvc_event(sim_bvc_event* e) {
   return 1;
 }
 
+// Refuses a repeat block whose iterations the run could never simulate:
+// one that starts before time 0, an event that lies before its iteration's
+// start (the time wheel holds no past), more than one iteration whose
+// events add up to no time (every iteration at one instant), or a last
+// iteration beyond the end of simulated time or more periods ahead than
+// the run simulates for one input. `line` is the repeat line's.
+bool repeat_fits(const sim_bvc_repeat* r, int line, double latest) {
+  if (r->count < 1) return true;  // runs no iteration
+  double period = 0;
+  for (const sim_bvc_event& e : r->events) period += e.time;
+  if (r->count > 1 && period == 0) {
+    sim_xpt_err(3, 22916, "Bvc file %s repeat at line %d repeats %d times at one time: its events add up to no time.",
+                src(), line, r->count);
+    return false;
+  }
+  const double last = r->time + static_cast<double>(r->count - 1) * period + latest;
+  if (sim_input_time_too_far(last)) {
+    sim_xpt_err(3, 22916,
+                "Bvc file %s repeat at line %d runs to time %.0f.\nIt lies beyond the end of simulated time or more "
+                "than %.0f timeplate periods ahead.",
+                src(), line, last, SIM_MAX_IDLE_PERIODS);
+    return false;
+  }
+  return true;
+}
+
 void read_bvc_repeat_list() {
   if (line() != " *** Repeat List *** ") return;
   if (!fetch()) return;
   while (line() != " *** Event List *** ") {
+    const int repeat_line = line_no();
     const char* p = line().c_str();
     std::string tword;
     int count = 0, n = 0;
@@ -443,12 +476,18 @@ void read_bvc_repeat_list() {
       stop6();
       return;
     }
+    if (start < 0) {
+      sim_xpt_err(3, 22916, "Bvc file %s negative repeat time %s at line %d.", src(), tword.c_str(), line_no());
+      stop6();
+      return;
+    }
     auto* r = new sim_bvc_repeat;
     r->time = start;
     r->count = count;
     r->next = rd.repeats;
     rd.repeats = r;
     // The events are read one by one: nothing is allocated from n itself.
+    double offset = 0, latest = 0;
     for (int k = 0; k < n; ++k) {
       sim_bvc_event e;
       if (!read_bvc_event(&e)) {
@@ -456,8 +495,20 @@ void read_bvc_repeat_list() {
         stop6();
         return;
       }
+      offset += e.time;
+      if (offset < 0) {
+        sim_xpt_err(3, 22917, "Bvc file %s repeat event at line %d lies before the start of its repeat.", src(),
+                    e.line);
+        stop6();
+        return;
+      }
+      latest = std::max(latest, offset);
       e.repeat = 1;
       r->events.push_back(std::move(e));
+    }
+    if (!repeat_fits(r, repeat_line, latest)) {
+      stop6();
+      return;
     }
     if (!fetch()) return;
   }
@@ -567,7 +618,7 @@ void sim_execute_bvc_event(sim_bvc_event* e) {
       if (actual == v) {
         ++sim_num_strobe_compare_match;
       } else {
-        if (sim_strobe_compare_report == 2)
+        if (sim_strobe_compare_report == 2 && sim_compare_mismatch_message_due())
           sim_xpt_err(2, 22901, "VTI vector %d time %6.0f actual state %c and expected state %c mismatch at net %s. Not strobed.",
                       vector_count, wheel_timestep, logic_state_chr[actual], logic_state_chr[v],
                       sim_get_net_name(m->net));

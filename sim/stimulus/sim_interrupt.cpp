@@ -309,6 +309,9 @@ void exit_simulation(int status) {
   }
   // The value-change dump is closed with its flush checked.
   sim_close_vcd_file();
+  // The streamed outputs, with their last writes checked: one cut short (a
+  // full disk) is removed and fails the run.
+  if (!sim_control_links.close_run_streams() && status == 0) status = 18;
   // 11. The exit status.
   int code = status;
   if (status == 0) {
@@ -339,7 +342,18 @@ void sim_interrupt_handler() {
     std::clearerr(stdin);
     std::printf("\n");
     sim_interrupt_trapped_flag = 0;
-    if (!got) return;  // end of input resumes
+    if (!got) {
+      // End of input resumes, except in the test generator: a run in
+      // batch could then not be stopped without losing its patterns, so
+      // an interrupt no answer can be read for ends the run as q does,
+      // with the patterns and the fault list written.
+      if (kind == menu_kind::atg) {
+        std::printf("No answer can be read from standard input: quitting test pattern generation.\n");
+        std::fflush(stdout);
+        menu_choice('q', line.data());
+      }
+      return;
+    }
     const char* cursor = line.c_str();
     std::string token;
     if (get_token(&cursor, token, 0) > 0) {

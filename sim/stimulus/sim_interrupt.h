@@ -26,7 +26,9 @@ void sim_interrupt_trapper(int signal_number);
 void sim_install_signal_traps();
 
 // The interrupt menu on standard input and output; returns when the user
-// resumes (r, or end of input). Called by the loops that see the flag.
+// resumes (r, or end of input). In the test generator end of input quits
+// as q does (the run ends with its files written). Called by the loops
+// that see the flag.
 void sim_interrupt_handler();
 
 // Asks a yes-or-no question on standard output (the format and values, then

@@ -11,6 +11,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_util.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_fault_detect.h"
@@ -23,6 +24,7 @@
 #include "sim/sim_vec.h"
 #include "sim/stimulus/sim_breakpnt.h"
 #include "sim/stimulus/sim_run.h"
+#include "sim/stimulus/sim_timepl_define.h"
 #include "sim/stimulus/sim_vec_reader.h"
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/stimulus/sim_vector_table.h"
@@ -145,26 +147,28 @@ int compare_strobe(timepl_chan* c, int state, int report) {
     ++sim_num_strobe_compare_match;
     return 0;
   }
-  if (print) {
-    if (sim_num_strobe_compare_mismatch < sim_compare_mismatch_report_limit) {
-      if (number == 22591)
-        sim_xpt_err(2, 22591, "Vector %d time %6.0f actual state %s and expected state %s mismatch at net %s. Not strobed.",
-                    vector_count, wheel_timestep, logic_state_str[a], logic_state_str[e], sim_get_net_name(c->net));
-      else
-        sim_xpt_err(2, number,
-                    "Timeplate %s vector %d time %6.0f actual state %s and zolt state %c mismatch at net %s. Not strobed.",
-                    sim_timepl_ptr->name, vector_count, wheel_timestep, logic_state_str[a], kZoltLetters[state],
-                    sim_get_net_name(c->net));
-    } else if (sim_num_strobe_compare_mismatch == sim_compare_mismatch_report_limit) {
-      sim_xpt_err(2, 22588, "Too many mismatches.  Future mismatches will not be reported.");
-    }
+  if (print && sim_compare_mismatch_message_due()) {
+    if (number == 22591)
+      sim_xpt_err(2, 22591, "Vector %d time %6.0f actual state %s and expected state %s mismatch at net %s. Not strobed.",
+                  vector_count, wheel_timestep, logic_state_str[a], logic_state_str[e], sim_get_net_name(c->net));
+    else
+      sim_xpt_err(2, number,
+                  "Timeplate %s vector %d time %6.0f actual state %s and zolt state %c mismatch at net %s. Not strobed.",
+                  sim_timepl_ptr->name, vector_count, wheel_timestep, logic_state_str[a], kZoltLetters[state],
+                  sim_get_net_name(c->net));
   }
   ++sim_num_strobe_compare_mismatch;
   c->mismatch_mark = 1;
   return 1;
 }
 
+// A trial simulation of the test generator strobes silently, unless the
+// generator is in its logic-simulation mode or debugs its trials: the
+// trial's strobes are its own probing, not the user's compare.
+bool strobe_reports() { return !trial_lsimg || interactive_lsim_mode || trial_dbug; }
+
 void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge* edge, bool detect) {
+  const bool report = strobe_reports();
   sim_net& n = net_array[c->net];
   n.timepl_state = c->forced_state != LOGIC_STATE_NONE ? c->forced_state : n.value;
   if (is_pair(c) && track->direction == TIMEPL_OUTPUT) {
@@ -177,20 +181,22 @@ void strobe_channel(timepl_chan* c, const timepl_track* track, const timepl_edge
       const double window_start = wheel_timestep - (edge->end_time - edge->start_time);
       if (n.change_time >= window_start) {
         c->unstable_mark = 1;
-        sim_xpt_err(2, 22504, "Timeplate %s vector %d time %6.0f strobe is unstable by %s at net %s. Not strobed.",
-                    sim_timepl_ptr->name, vector_count, wheel_timestep,
-                    sim_make_zolt_time_str(n.change_time - window_start), sim_get_net_name(c->net));
+        if (report)
+          sim_xpt_err(2, 22504, "Timeplate %s vector %d time %6.0f strobe is unstable by %s at net %s. Not strobed.",
+                      sim_timepl_ptr->name, vector_count, wheel_timestep,
+                      sim_make_zolt_time_str(n.change_time - window_start), sim_get_net_name(c->net));
         return;
       }
     }
     if (n.pending != nullptr && (n.pending_value != n.value || n.pending->next_pending != nullptr)) {
       c->unstable_mark = 1;
-      sim_xpt_err(2, 22506, "Timeplate %s vector %d time %6.0f strobe is unstable (pending event) at net %s. Not strobed.",
-                  sim_timepl_ptr->name, vector_count, wheel_timestep, sim_get_net_name(c->net));
+      if (report)
+        sim_xpt_err(2, 22506, "Timeplate %s vector %d time %6.0f strobe is unstable (pending event) at net %s. Not strobed.",
+                    sim_timepl_ptr->name, vector_count, wheel_timestep, sim_get_net_name(c->net));
       return;
     }
   }
-  if (sim_strobe_compare_option && compare_strobe(c, edge->zolt_state, 1)) return;
+  if (sim_strobe_compare_option && compare_strobe(c, edge->zolt_state, report ? 1 : 0)) return;
   if (fault_sim_flag && detect) sim_fault_detect_strobe(c->net);
 }
 
@@ -316,6 +322,13 @@ void assign_channel(timepl_chan* c, const timepl_track* track) {
 
 }  // namespace
 
+int sim_compare_mismatch_message_due() {
+  if (sim_num_strobe_compare_mismatch < sim_compare_mismatch_report_limit) return 1;
+  if (sim_num_strobe_compare_mismatch == sim_compare_mismatch_report_limit)
+    sim_xpt_err(2, 22588, "Too many mismatches.  Future mismatches will not be reported.");
+  return 0;
+}
+
 void timepl_add_edge(timepl_track* track, double start, double end, int state, int is_edge) {
   auto* e = new timepl_edge{nullptr, start, end, static_cast<uint8_t>(state), static_cast<uint8_t>(is_edge)};
   timepl_edge** p = &track->edges;
@@ -389,6 +402,9 @@ void sim_build_default_timepl() {
     ++t->chan_count;
   }
   sim_install(t->name, SIM_SYM_TIMEPLATE, sim_symbol_value(t));
+  // The checks classify the tracks and complete their edge times as for a
+  // defined timeplate; the default one is used whatever they find.
+  sim_check_timepl(t);
   if (sim_timepl_ptr == nullptr) sim_use_new_global_timepl(t, 1);
 }
 

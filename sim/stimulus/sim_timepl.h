@@ -52,6 +52,11 @@ void sim_load_atg_vector_into_timepl();
 void sim_assign_timepl();
 // Strobes the channels due now (perform 1) and schedules the next strobe.
 void sim_strobe_timepl(int perform);
+// Call before printing a compare mismatch message, before the mismatch is
+// counted: 1 while the mismatches counted so far are below
+// sim_compare_mismatch_report_limit; at the limit it prints the notice
+// 22588 "Too many mismatches..." once and gives 0, above it 0.
+int sim_compare_mismatch_message_due();
 // Commands "use_timeplate" and "compare_outputs" (argument text may be null).
 void use_timeplate_cmd(char* args);
 void compare_outputs_cmd(char* args);

@@ -79,7 +79,7 @@ int hex_value(char c) {
 
 // A hex (bits 4) or octal (bits 3) bus field starting at text[*pos].
 void parse_radix_bus(sim_vec* vec, int* col, int width, int bits, const char* text, size_t* pos, const char* source,
-                     int line_num) {
+                     int line_num, int* rejected) {
   int remaining = width;
   bool first = true;
   const bool hex = bits == 4;
@@ -101,6 +101,7 @@ void parse_radix_bus(sim_vec* vec, int* col, int width, int bits, const char* te
       sim_xpt_err(2, number, hex ? "Invalid hex character '%c' found in %s at line %d (ignored)."
                                  : "Invalid octal character '%c' found in %s at line %d (ignored).",
                   ch, source, line_num);
+      ++*rejected;
       continue;
     }
     if (all >= 0) {
@@ -350,7 +351,10 @@ void sim_parse_vec_line_prefix(sim_vector_buffer& b) {
   if (i < t.size()) b.state = i;
 }
 
-int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int line_num) {
+int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int line_num, int* rejected) {
+  int skipped = 0;
+  if (rejected == nullptr) rejected = &skipped;
+  *rejected = 0;
   if (vec == nullptr || vec->values == nullptr || text == nullptr) return 0;
   size_t pos = 0;
   int col = 0;
@@ -366,6 +370,7 @@ int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int
         if (ch == '\0') return col;
         ++pos;
         if (net_column(vec, &col, e->net, static_cast<char>(ch), 21805, source, line_num)) break;
+        ++*rejected;
       }
       continue;
     }
@@ -374,7 +379,8 @@ int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int
     switch (bus->format) {
       case SIM_BUS_HEX:
       case SIM_BUS_OCTAL:
-        parse_radix_bus(vec, &col, bus->members, bus->format == SIM_BUS_HEX ? 4 : 3, text, &pos, source, line_num);
+        parse_radix_bus(vec, &col, bus->members, bus->format == SIM_BUS_HEX ? 4 : 3, text, &pos, source, line_num,
+                        rejected);
         break;
       case SIM_BUS_DECIMAL:
         sim_xpt_err(4, 21836, "Decimal bus not allowed in this vector");
@@ -389,6 +395,7 @@ int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int
                                  ? net_column(vec, &col, m->net, static_cast<char>(ch), 21835, source, line_num)
                                  : tester_column(vec, &col, m->net, static_cast<char>(ch), source, line_num);
             if (done) break;
+            ++*rejected;
           }
         }
         break;
@@ -502,7 +509,10 @@ int sim_get_vector_field(sim_vec* vec, int* scan) {
     if (std::strpbrk(field, "Ss") != nullptr) {
       if (vec == nullptr) return 0;
       if (sim_parse_scan_in_line(scan)) {
-        if (*scan) return 1;
+        if (*scan) {
+          sim_note_vector_line(1);
+          return 1;
+        }
         // An ignored SCAN_IN line: the next line takes its place now.
         if (sim_get_vec_file_line() != 1) return atpg_flag ? 0 : 1;
         sim_parse_vec_line_prefix(vector_buffer);
@@ -519,7 +529,10 @@ int sim_get_vector_field(sim_vec* vec, int* scan) {
       return 0;
     }
     std::memset(vec->values, LOGIC_STATE_NONE, static_cast<size_t>(vec->width));
-    return sim_parse_vec_states(vec, field, src(), vector_file_line_num) > 0 ? 1 : 0;
+    int rejected = 0;
+    const int filled = sim_parse_vec_states(vec, field, src(), vector_file_line_num, &rejected);
+    sim_note_vector_line(filled > 0 && rejected == 0 ? 1 : 0);
+    return filled > 0 ? 1 : 0;
   }
 }
 
@@ -571,6 +584,7 @@ void sim_get_next_vector() {
   if (no_more_stimulus_flag || sim_get_vec_file_line() != 1 ||
       (vector_limit_selected && vector_count >= vector_limit)) {
     no_more_stimulus_flag = 1;
+    sim_check_vector_lines();
     return;
   }
   sim_parse_vec_line_prefix(vector_buffer);
@@ -582,7 +596,7 @@ void sim_get_next_vector() {
     if (t < wheel_timestep) {
       sim_xpt_err(3, 21801, "Invalid time in vector file %s at line %d.\nTime %6.0f is less than current time %6.0f.",
                   src(), vector_file_line_num, t, wheel_timestep);
-      sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
+      sim_refuse_vector_time();
       return;
     }
     if (t == wheel_timestep)

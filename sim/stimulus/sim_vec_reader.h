@@ -49,8 +49,10 @@ int sim_get_vec_file_line();
 // Parses time, command block, timeplate name and state field of the line.
 void sim_parse_vec_line_prefix(sim_vector_buffer& buf);
 // Fills the value buffer of `vec` from a state field; returns the columns
-// filled. Messages name `source` and `line_num`.
-int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int line_num);
+// filled. Messages name `source` and `line_num`. When `rejected` is given it
+// receives the number of characters skipped as no state of their column
+// (each one warned about).
+int sim_parse_vec_states(sim_vec* vec, const char* text, const char* source, int line_num, int* rejected = nullptr);
 // 1 when a vector (or scan data: *scan 1) was read from the current line.
 int sim_get_vector_field(sim_vec* vec, int* scan);
 // Recognises a SCAN_IN line: 0 when it is none, 1 when it is one (*scan 1

@@ -265,9 +265,30 @@ namespace {
 // without any of the default vector files is not a failure: the run may
 // consist of start-up commands alone).
 bool vector_source_failed = false;
+// Lines of the current vector input read as vectors, and those of them read
+// without a rejected character.
+long vector_lines_read = 0, vector_lines_clean = 0;
 }  // namespace
 
 int sim_vector_source_failed() { return vector_source_failed ? 1 : 0; }
+
+void sim_fail_vector_source() { vector_source_failed = true; }
+
+void sim_note_vector_line(int clean) {
+  ++vector_lines_read;
+  if (clean) ++vector_lines_clean;
+}
+
+void sim_check_vector_lines() {
+  if (vector_lines_read > 0 && vector_lines_clean == 0) {
+    sim_xpt_err(3, 21858,
+                "Vector file %s holds no vector: each of its %ld lines read as a vector holds characters that are "
+                "not states.",
+                vector_file_name != nullptr ? vector_file_name : "", vector_lines_read);
+    sim_fail_vector_source();
+  }
+  vector_lines_read = vector_lines_clean = 0;
+}
 
 int sim_input_time_too_far(double t) {
   if (!(t <= SIM_MAX_TIME)) return 1;  // beyond the end, or not a number
@@ -276,7 +297,7 @@ int sim_input_time_too_far(double t) {
 }
 
 void sim_refuse_vector_time() {
-  vector_source_failed = true;
+  sim_fail_vector_source();
   sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
 }
 
@@ -369,6 +390,7 @@ void sim_new_vec_file(const char* spec) {
   base_time_of_vector_file = 0;
   no_more_stimulus_flag = 0;
   sim_vector_table_active = 0;
+  vector_lines_read = vector_lines_clean = 0;
   if (sim_vector_table_provider) {
     sim_vector_table_provider();
     return;
@@ -436,7 +458,7 @@ void sim_new_vec_file(const char* spec) {
   if (t >= 0 && t < wheel_timestep) {
     sim_xpt_err(3, 21850, "Invalid time in vector file %s at line %d.\nTime %6.0f is less than current time %6.0f.",
                 vector_file_name, vector_file_line_num, t, wheel_timestep);
-    sim_stop_flag = SIM_STOP_BAD_VECTOR_TIME;
+    sim_refuse_vector_time();
     return;
   }
   if (t >= 0) reset_unstable_switches();

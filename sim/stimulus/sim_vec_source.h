@@ -50,6 +50,19 @@ FILE* sim_open_vec_file_by_name(const char* name, std::string* opened, int expli
 // (sim_refuse_vector_time): a batch run then ends with a failure status,
 // not as if it had simulated. Missing default files do not count.
 int sim_vector_source_failed();
+// Marks the vector source failed (as sim_vector_source_failed tells): call
+// when a reader refuses a file it has opened, so that the batch run that
+// simulated none of it ends with a failure status.
+void sim_fail_vector_source();
+// Counts a line of the vector input read as a vector: clean 1 when every
+// character of its state field was a state of its column (the reader
+// warned about none) and it filled a column. Called by the vector reader.
+void sim_note_vector_line(int clean);
+// At the end of the vector input: when it offered lines as vectors and none
+// of them was clean (a file of another kind, a names or circuit listing),
+// error 21858 naming the input, and the source is failed
+// (sim_vector_source_failed). The counts restart for the next input.
+void sim_check_vector_lines();
 // Most vector periods that one step of an input's time may leap over: each
 // is simulated as a vector of its own (strobes, a line of results), so a
 // time further ahead (a huge timescale, a time of many digits) is refused

@@ -53,6 +53,9 @@ std::string out_name(const char* ext) {
 void open_stream(FILE** f, char** name, const char* ext, int fail_no, int ok_no, const char* ok_text) {
   if (*f != nullptr || *name != nullptr) return;
   *name = strsave(out_name(ext).c_str());
+  // Opened at the first strobe, after the vector source: one that bears the
+  // report's name ends the run rather than be overwritten.
+  if (sim_output_refused(*name, 4)) return;
   *f = std::fopen(*name, "w");
   if (*f == nullptr) {
     sim_xpt_err(2, fail_no, "Cannot open output file '%s'.", *name);

@@ -11,6 +11,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_nv_option.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_state.h"
 #include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
@@ -121,6 +122,12 @@ void sim_print_ttt_file(int final) {
     if (ttt_name_set) return;
     ttt_name_set = true;
     ttt_file_name = out_name("ttt");
+    // The last call comes from the end of the run, which a fatal message
+    // would start again: there the curve is only refused.
+    if (sim_output_refused(ttt_file_name.c_str(), final ? 2 : 4)) {
+      ttt_file_name = "null";
+      return;
+    }
     ttt_file = std::fopen(ttt_file_name.c_str(), "w");
     if (ttt_file == nullptr) {
       sim_xpt_err(2, 22064, "Cannot open output file '%s'.", ttt_file_name.c_str());
@@ -139,7 +146,8 @@ void sim_print_ttt_file(int final) {
   if (final) std::fprintf(ttt_file, "EOF\n");
   if (std::fflush(ttt_file) != 0 || std::ferror(ttt_file)) {
     sim_xpt_err(2, 22064, "Cannot open output file '%s'.", ttt_file_name.c_str());
-    std::fclose(ttt_file);
+    // The curve cut short (a full disk) goes rather than stand as the run's.
+    xpt_close_output_stream(ttt_file, ttt_file_name);
     ttt_file = nullptr;
     ttt_file_name = "null";
   }

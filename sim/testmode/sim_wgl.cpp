@@ -18,6 +18,7 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_scan_chain.h"
 #include "sim/kernel/sim_scan_descr.h"
@@ -94,6 +95,7 @@ bool setup_scan() {
   }
   const std::string name = kyp_sysfile(out_modelname != nullptr ? out_modelname : "", "scan.wgl");
   sim_pattern_close(wgl_scan_def_file);
+  if (sim_output_refused(name.c_str(), 4)) return false;
   wgl_scan_def_file = std::fopen(name.c_str(), "w");
   if (wgl_scan_def_file == nullptr) {
     sim_xpt_err(3, 22706, "Cannot open file %s.", name.c_str());
@@ -169,25 +171,8 @@ void print_wgl_scan_data(FILE* f) {
   }
 }
 
-void print_wgl_vector(FILE* f) {
-  if (pscan_struct.last_scan_in_vector != 0 && vector_count == pscan_struct.last_scan_in_vector) {
-    bool any = false;
-    for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) any = any || chain_has_data(c);
-    if (any) {
-      if (wgl_final) return;
-      std::fprintf(f, "  scan(+,%s):=[%s]", sim_pattern_timeplate_name(), wgl_pending_text.c_str());
-      print_wgl_scan_data(f);
-      std::fputs(";\n", f);
-      ++wgl_file_vector_count;
-      wgl_skip_pending = 1;
-      return;
-    }
-  }
-  if (wgl_skip_pending != 1)
-    std::fprintf(f, "vector(+,%s):=[%s];\n", wgl_pending_timeplate.c_str(), wgl_pending_text.c_str());
-  wgl_skip_pending = 0;
-  if (wgl_final) return;
-  ++wgl_file_vector_count;
+// Builds the pending vector from the pins' strobe states of this vector.
+void build_pending_vector() {
   wgl_pending_timeplate = sim_pattern_timeplate_name();
   wgl_pending_text.clear();
   sim_for_each_pattern_pin([](int net, int type, const timepl_chan* c) {
@@ -207,6 +192,32 @@ void print_wgl_vector(FILE* f) {
       wgl_pending_text += '-';
     }
   });
+}
+
+void print_wgl_vector(FILE* f) {
+  if (pscan_struct.last_scan_in_vector != 0 && vector_count == pscan_struct.last_scan_in_vector) {
+    bool any = false;
+    for (const scan_chain* c = pscan_struct.chains; c != nullptr; c = c->next) any = any || chain_has_data(c);
+    if (any) {
+      if (wgl_final) return;
+      std::fprintf(f, "  scan(+,%s):=[%s]", sim_pattern_timeplate_name(), wgl_pending_text.c_str());
+      print_wgl_scan_data(f);
+      std::fputs(";\n", f);
+      ++wgl_file_vector_count;
+      wgl_skip_pending = 1;
+      // The load vector's own states: no statement of their own, but a scan
+      // load at the next vector writes them as its row, with the outputs
+      // strobed after this load.
+      build_pending_vector();
+      return;
+    }
+  }
+  if (wgl_skip_pending != 1)
+    std::fprintf(f, "vector(+,%s):=[%s];\n", wgl_pending_timeplate.c_str(), wgl_pending_text.c_str());
+  wgl_skip_pending = 0;
+  if (wgl_final) return;
+  ++wgl_file_vector_count;
+  build_pending_vector();
 }
 
 // Copies `from` into `to` byte for byte; false on a read or write error.

@@ -1,4 +1,4 @@
-// The logic-state tables checked against the rules that define them. The
+// The logic-state tables checked against an independent model. The
 // oracle below works on explicit sets of (value, strength) points, a
 // different representation from the interval arithmetic of the tables, and
 // the tables that are also published letter by letter are compared with

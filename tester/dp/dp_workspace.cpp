@@ -268,8 +268,8 @@ int DPrestore(const char* stem, int ws, int keyType, int keyWidth, int dataType,
   int recBytes = w.recordBytes();
   w.state = prior;
   std::string k = w.stem + "k", d = w.stem + "d";
-  // The files must hold keys and records of the described widths: the
-  // buffers of this layer are sized from the description.
+  // The files must hold keys and records of the slot's widths: the
+  // buffers of this layer are sized from them.
   int kw = w.timeKey() ? 8 : w.keyBytes();
   w.tree = lioOpen(k.c_str());
   if (w.tree < 0 || lioPSize(w.tree) != 100 * (kw + 4 * lioDup(w.tree) + 8) + 5) {

@@ -215,9 +215,20 @@ int PIFobjRename(PIFdbHandle db, PIFobjId id, const char* name) {
       return 1;
     case PIF_CYCLE: return WDBcycleSetName(slot, sid, name) == 0 ? 1 : 0;
     case PIF_ATEPIN:
-    case PIF_DUTPIN:
-      // The store keeps no rename of pins in their name tables yet.
-      return pifStatus(db, 21), 0;
+    case PIF_DUTPIN: {
+      const bool ate = cls == PIF_ATEPIN;
+      WDBpinRec* p = ate ? WDBATEpinInqByID(slot, sid) : WDBDUTpinInqByID(slot, sid);
+      if (!p) return pifStatus(db, 5), 0;
+      WDBpinRec* other = ate ? WDBATEpinInqByName(slot, name) : WDBDUTpinInqByName(slot, name);
+      if (other && other != p) return pifStatus(db, 7), 0;
+      char* copy = PBcopyStr(name);
+      if (!copy) return pifStatus(db, 2), 0;
+      std::free(p->name);
+      p->name = copy;
+      // The pin's name-table entry moves to the new name.
+      if ((ate ? WDBATEpinRehash(slot, p->id) : WDBDUTpinRehash(slot, p->id)) != 0) return pifStatus(db, 2), 0;
+      return 1;
+    }
     default: {
       WDBsignalRec* r = (cls >= 5 && cls <= 9) ? wdbScanElementInqByID(slot, sid) : WDBsignalInqByID(slot, sid);
       if (wdbSignalLookupName(slot, name) && (!r || !r->name || std::strcmp(r->name, name) != 0))

@@ -186,7 +186,9 @@ const char* InfoLogAdd(const char* text) {
 
 char* InfoLogGet() {
   close_file();
-  FILE* f = std::fopen(SPEC_INFOLOG_FILE, "r");
+  // Read like every other use of the log: not through a symbolic link, and
+  // only a regular file (a FIFO would block the caller until a writer came).
+  FILE* f = open_log(O_RDONLY, "r");
   struct stat st{};
   if (f && fstat(fileno(f), &st) == 0 && st.st_size >= 0) {
     size_t n = static_cast<size_t>(st.st_size);

@@ -52,7 +52,6 @@ SpecHashList* lst_hashNew(int size, SpecHashFn hash, SpecEqualFn equal) {
   l->buckets = static_cast<SpecListNode**>(std::calloc(size, sizeof(SpecListNode*)));
   if (!l->buckets) return nullptr;  // the record is not freed (callers never retry)
   l->size = size;
-  l->count = 0;
   l->hash = hash;
   l->equal = equal;
   l->cursorBucket = 0;
@@ -60,39 +59,10 @@ SpecHashList* lst_hashNew(int size, SpecHashFn hash, SpecEqualFn equal) {
   return l;
 }
 
-namespace {
-
-// Spreads the items over twice as many buckets (plus one), keeping their
-// nodes; an iteration in progress starts again from the first bucket.
-void grow(SpecHashList* l) {
-  const int size = l->size * 2 + 1;
-  auto** buckets = static_cast<SpecListNode**>(std::calloc(static_cast<size_t>(size), sizeof(SpecListNode*)));
-  if (!buckets) return;  // stays as it is: still correct, only slower
-  SpecListNode** old = l->buckets;
-  const int old_size = l->size;
-  l->buckets = buckets;
-  l->size = size;
-  for (int b = 0; b < old_size; ++b) {
-    for (SpecListNode* n = old[b]; n;) {
-      SpecListNode* next = n->next;
-      const int to = bucket_of(l, n->item);
-      n->next = buckets[to];
-      buckets[to] = n;
-      n = next;
-    }
-  }
-  std::free(old);
-  l->cursor = nullptr;
-  l->cursorBucket = 0;
-}
-
-}  // namespace
-
 SpecHashList* lst_hashInsert(SpecHashList* list, void* item) {
   if (lst_hashLookUp(list, item)) return list;
   int b = bucket_of(list, item);
   list->buckets[b] = cons(item, list->buckets[b]);
-  if (++list->count > 4 * list->size && list->size < (1 << 29)) grow(list);
   return list;
 }
 
@@ -116,7 +86,6 @@ void* lst_hashDelete(SpecHashList* list, const void* probe) {
     }
     void* item = n->item;
     lst_freeNode(n);
-    --list->count;
     return item;
   }
   return nullptr;

@@ -16,8 +16,8 @@ using SpecHashFn = int (*)(const void* item);
 using SpecEqualFn = int (*)(const void* stored, const void* probe);
 
 struct SpecHashList {
-  int size;   // buckets; doubles when the items exceed four per bucket
-  int count;  // items
+  int size;  // buckets, fixed at creation: the table never resizes, so the
+             // iteration order depends only on the items and their order
   SpecHashFn hash;
   SpecEqualFn equal;
   SpecListNode** buckets;
@@ -48,7 +48,9 @@ SpecHashList* lst_hashInsert(SpecHashList* list, void* item);
 void* lst_hashLookUp(SpecHashList* list, const void* probe);
 // Removes and returns the stored item equal to probe; null when none.
 void* lst_hashDelete(SpecHashList* list, const void* probe);
-// Iteration in bucket order; lst_hashSucc gives null at the end.
+// Iteration in bucket order (bucket 0 first, each chain newest first);
+// lst_hashSucc gives null at the end. Items inserted during an iteration
+// never move the cursor.
 void* lst_hashFirst(SpecHashList* list);
 void* lst_hashSucc(SpecHashList* list);
 void* lst_hashCurrent(SpecHashList* list);

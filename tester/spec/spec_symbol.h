@@ -92,8 +92,9 @@ void sym_free(SpecSymbol* s);
 void sym_freeNode(SpecSymbol* s);
 int sym_Hash(const void* s);
 // A hash of the symbol's name spread over the whole int range (FNV-1a), for
-// tables that grow: sym_Hash's XOR of the characters takes fewer than 256
-// values, so long symbol tables would be a few long chains.
+// the instance's symbol table: sym_Hash's XOR of the characters takes fewer
+// than 256 values, so it would leave most of the table's 541 buckets empty
+// and the rest long chains.
 int sym_HashName(const void* s);
 int sym_IsEqual(const void* a, const void* b);
 

@@ -15,6 +15,7 @@
 #include "tester/util/pb_string.h"
 #include "tester/wdb/pin.h"
 #include "tester/wdb/safefile.h"
+#include "tester/wdb/tester.h"
 #include "tester/wdb/textio.h"
 #include "tester/wdb/wdbsignal.h"
 
@@ -560,8 +561,11 @@ int WDBpinGroupDump(int db, FILE* stream) {
     for (int f : g->formats)
       if (f != -1)
         if (const char* n = WDBpinFormatInqName(db, f)) std::fprintf(stream, "%s ", n);
-    // Timing generators are named by the tester data; none exist here yet.
-    std::fputs(") ()\n", stream);
+    // A timing-generator id that names no TG of the tester part is skipped.
+    std::fputs(") (", stream);
+    for (int tg : g->tgs)
+      if (const WDBtg* t = WDBtgInqByID(db, tg)) std::fprintf(stream, "%s ", t->name.c_str());
+    std::fputs(")\n", stream);
     ++t->cursor;
   }
   return 0;

@@ -699,8 +699,22 @@ int main(int argc, char** argv) {
   wdb_db = PIFdataBaseOpen(wdb_path.c_str(), 0, 2, 4);
   if (!wdb_db) {
     std::string why = open_failure_reason();
-    std::fprintf(stderr, "Database %s is not readable%s%s.\n", wdb_path.c_str(), why.empty() ? "" : ": ",
-                 why.c_str());
+    // A failure to make the private copy the store reads from is one reason,
+    // "<file>: <system error>", whose file lies outside the database (a full
+    // temporary folder): the database itself was read.
+    const std::string failed = why.substr(0, why.find(": "));
+    const bool copy = failed.size() < why.size() && why.find("; ") == std::string::npos &&
+                      failed.find('/') != std::string::npos && failed.find(' ') == std::string::npos &&
+                      failed != wdb_path && failed.rfind(wdb_path + "/", 0) != 0;
+    if (copy)
+      std::fprintf(stderr, "Database %s: the temporary copy could not be written: %s.\n", wdb_path.c_str(),
+                   why.c_str());
+    else {
+      std::fprintf(stderr, "Database %s is not readable.\n", wdb_path.c_str());
+      // The store's reason follows on a line of its own, so the first line
+      // stays the same whatever failed.
+      if (!why.empty()) std::fprintf(stderr, "          %s\n", why.c_str());
+    }
     return 1;
   }
   informative_display(7, wdb_path.c_str());

@@ -147,6 +147,19 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+std::map<std::string, std::string> sanitizer_preload_env() {
+  std::map<std::string, std::string> env;
+#if defined(__SANITIZE_ADDRESS__)
+  const auto runtime = [](const char* lib) {
+    std::string path = run({"g++", std::string("-print-file-name=") + lib}).out;
+    return path.substr(0, path.find_last_not_of("\n") + 1);
+  };
+  env["LD_PRELOAD"] = runtime("libasan.so") + " " + runtime("libubsan.so");
+  env["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
+  return env;
+}
+
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + p.string());

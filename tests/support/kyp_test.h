@@ -53,6 +53,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The environment to add for a program that is not instrumented but loads
+// instrumented shared objects (tclsh with the suite's Tcl extension): in
+// the sanitizer build the sanitizer runtimes preloaded and leak checks off;
+// empty in every other build. Pass it in RunOptions::env.
+std::map<std::string, std::string> sanitizer_preload_env();
+
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& content);
 

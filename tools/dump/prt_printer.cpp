@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_prim.h"
 #include "tools/dump/prt_circuit.h"
 #include "tools/dump/prt_output.h"
@@ -40,6 +42,15 @@ const char* prt_printer_args(int argc, char** argv, void (*usage)(const char* pr
 }
 
 void prt_load_circuit(const char* prog, const char* model, int32_t vhdl_names) {
+  // Standard output sent to one of the files read (`vlogdump m >> m.nnm`)
+  // would change the input as it is printed: nothing is read or written.
+  // Checked before the inputs are opened, one of which could otherwise take
+  // a closed standard output's number.
+  std::string over;
+  if (xpt_stdout_is_input({sysfile(model, "ckt"), sysfile(model, "nnm"), sysfile(model, "prm")}, &over)) {
+    std::fprintf(stderr, "%s: standard output is the input file %s; nothing is written.\n", prog, over.c_str());
+    std::exit(PRT_EXIT_USAGE);
+  }
   init(prog, model);
   xpt_set_xpt_env_ckt(model, vhdl_names, vhdl_names);
   input(prt.ckt);

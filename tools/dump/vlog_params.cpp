@@ -96,3 +96,11 @@ void vlog_check_params() {
       prt_ckt_fail("element %d %s: strength code %d outside 0..7", i, c.name.c_str(), bad0 ? p.s0 : p.s1);
   }
 }
+
+std::optional<std::vector<int32_t>> get_par_list(int32_t element) {
+  if (element < 1 || element > prt.nbr_comps) return std::nullopt;
+  const comp_rec& c = prt.comps[static_cast<size_t>(element)];
+  if (!prt_has_params(c.type())) return std::nullopt;
+  const int32_t n = std::max(c.nparams(), 0);
+  return std::vector<int32_t>(c.params(), c.params() + n);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/dump/prt_circuit.h"
@@ -30,3 +31,8 @@ const char* vlog_strength1(int32_t code);
 // element with more than 14 parameter words or a strength code outside
 // 0..7 that would be printed.
 void vlog_check_params();
+
+// The parameter words of element `element` (1..nbr_comps) as a new list,
+// or nothing for an element type that carries none (outside 1..127 and
+// 4097..6144) or an element number outside the table.
+std::optional<std::vector<int32_t>> get_par_list(int32_t element);

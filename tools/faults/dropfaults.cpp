@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   const std::string input_name = input;
   const std::string input_path = find_input(input_name, ".flt", "DROPFAULTS");
   std::FILE* in = input_path.empty() ? nullptr : std::fopen(input_path.c_str(), "r");
-  if (!in) option_error("Cannot open input file");
+  if (!in) option_error(("Cannot open input file " + input_name).c_str());
   // An -o that names the input file is an update of it.
   const bool update_mode = !o_given || !o_set || !output || xpt_same_file(output, input_path);
   if (!model || !*model) option_error(" Must specify <model_name>. Usage: dropfaults <model_name> [options]");

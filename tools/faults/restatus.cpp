@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   if (!f_set || !input) fail("input fault file not specified", 3);
   const std::string input_path = find_input(input, ".flt", "RESTATUS");
   std::FILE* in = input_path.empty() ? nullptr : std::fopen(input_path.c_str(), "r");
-  if (!in) fail("Cannot open input file", 3);
+  if (!in) fail(std::string("Cannot open input file ") + input, 3);
   const std::string output_name = o_set && output && *output ? output : input;
 
   xpt_set_ckt_stamp(-1, 0, 0);
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   // the input as it was.
   xpt_outset set;
   std::FILE* out = set.open(output_name);
-  if (!out) fail("Cannot open output fault file", 3);
+  if (!out) fail("Cannot open output fault file " + output_name, 3);
   xpt_put_flt_topline(out, argc, argv);
   xpt_put_flt_header(out, count_written(all, &kept));
   if (!write_flt_records(out, all, &kept) || !set.commit())

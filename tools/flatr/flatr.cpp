@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/xpt_env.h"
 #include "tools/flatr/flz_expand.h"
@@ -18,6 +19,7 @@
 #include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_wired.h"
 #include "tools/flatr/flz_load.h"
+#include "tools/flatr/flz_log.h"
 #include "tools/flatr/flz_messages.h"
 #include "tools/flatr/flz_options.h"
 #include "tools/flatr/flz_rlibs.h"
@@ -61,8 +63,7 @@ int run(int argc, char** argv) {
   modelname = argv[optind];
 
   // Steps 6 to 8: log, banner, resource libraries.
-  err_file = std::fopen("flatr.log", "w");
-  if (!err_file) flzError(-724, "flatr.log");
+  flz_log_open("flatr.log");
   const std::time_t now = std::time(nullptr);
   std::printf("KYP/%s\tCompiler %s %s %s", "FLATR", KYP_RELEASE_STRING, modelname.c_str(), std::ctime(&now));
   if (!lib_given) build_resource_libs(std::getenv("KYP_LIB_PATH"));
@@ -71,6 +72,12 @@ int run(int argc, char** argv) {
   flz_smodel* top = flzLoad(modelname, counts, options);
   std::fputs("\n>>>>>>>>>> Expanding hierarchical modules ...\n", stderr);
   expand(top, counts, options);
+  // Every input has been read: the log and the outputs must be none of them.
+  {
+    std::vector<std::string> outputs;
+    for (const char* ext : {"ckt", "nnm", "nam", "fff"}) outputs.push_back(xpt_flatr_sysfile(modelname.c_str(), ext));
+    flz_log_start(outputs);
+  }
 
   // Steps 10 and 11: technology in the flags, flat tables.
   top->header.flags = static_cast<int16_t>((top->header.flags & ~3) | options->technology);
@@ -106,8 +113,7 @@ int run(int argc, char** argv) {
 
   // Step 18: summary.
   flzError(-1300, counts->wired_gates);
-  std::fclose(err_file);
-  err_file = nullptr;
+  if (!flz_log_close()) flzError(-709, "flatr.log");
   // Rejected elements: no circuit was written, and an older one must not
   // stay beside the new name files.
   if (rejection_err != 0) {

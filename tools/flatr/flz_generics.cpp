@@ -76,19 +76,27 @@ std::string flzSubstGenerics(const std::string& expr, flz_smodel* m, const std::
   return out;
 }
 
+namespace {
+
+// An expression that under- or overflows the 256-value stack ends the run
+// with status 255; the exit handlers remove the outputs' temporaries.
+[[noreturn]] void stack_fault(const char* text) {
+  std::fputs(text, stderr);
+  std::exit(255);
+}
+
+}  // namespace
+
 int32_t xrEvalPostfix(const std::string& text) {
   // Values are kept in 64 bits so that a result outside 32 bits is seen.
   std::vector<int64_t> stack;
   auto push = [&](int64_t v) {
-    if (stack.size() == 256) flzError(-715, text);
+    if (stack.size() == 256) stack_fault("Stack runs out of memory, exiting...\n");
     if (v < INT32_MIN || v > INT32_MAX) flzError(-715, text);
     stack.push_back(v);
   };
   auto pop = [&]() -> int64_t {
-    if (stack.empty()) {
-      flzError(-715, text);  // an operator without its operands (fatal)
-      return 0;
-    }
+    if (stack.empty()) stack_fault("Trying to pop off empty stack, exiting...\n");
     const int64_t v = stack.back();
     stack.pop_back();
     return v;

@@ -1,4 +1,5 @@
 #include "tools/flatr/flz_load.h"
+#include "tools/flatr/flz_log.h"
 
 #include <cctype>
 #include <cstdio>
@@ -43,7 +44,9 @@ FILE* open_input(const std::string& path, const char* mode) {
   std::string why;
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !xpt_require_regular(path, &why)) flzError(-702, path + " (" + why + ")");
-  return std::fopen(path.c_str(), mode);
+  FILE* f = std::fopen(path.c_str(), mode);
+  if (f) flz_log_input(path);
+  return f;
 }
 
 std::vector<unsigned char> read_whole(FILE* f) {

@@ -1,4 +1,5 @@
 #include "tools/flatr/flz_messages.h"
+#include "tools/flatr/flz_log.h"
 
 #include <climits>
 #include <cstdarg>
@@ -109,6 +110,7 @@ void to_stderr(const char* prefix, const std::string& text) {
 }
 
 [[noreturn]] void end_run(int code) {
+  flz_log_start();  // the messages kept so far go to the log
   std::fflush(nullptr);
   int status = code & 0xff;
   if (status == 0) status = 1;  // an invalid code never ends the run as a success

@@ -1,4 +1,5 @@
 #include "tools/flatr/flz_rlibs.h"
+#include "tools/flatr/flz_log.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,7 @@ void flzReadBehaviourFiles(flz_smodel* m, FILE* plb, flz_state* options) {
   if (object) {
     if (FILE* f = std::fopen(object->c_str(), "r")) {
       std::fclose(f);
+      flz_log_input(*object);
       object_list.push_back(*object);
       have_object = true;
     }

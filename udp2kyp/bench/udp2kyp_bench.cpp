@@ -4,7 +4,8 @@
 // -accur (coverage over 2^20 combinations). Each iteration runs the program
 // as a child process; "peak_rss_MB" is the child's peak resident memory,
 // which should stay flat with the primitive count (records are freed per
-// primitive).
+// primitive). The tables of one primitive with many rows (distinct, hold
+// rows, repeated rows) should take time linear in their rows.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -200,5 +201,24 @@ void BM_HoldRowsOfOneTable(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_HoldRowsOfOneTable)->Arg(4000)->Arg(8000)->Arg(16000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One latch table of `rows` identical hold rows ("? 0 : ? : - ;", as a
+// program that writes tables may repeat them) and its two set rows: every
+// hold row of state 0 agrees with every one of state 1, yet the time should
+// grow linearly with the rows, a repeated row making no new combination.
+void BM_RepeatedHoldRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const fs::path dir = make_dir("repeat" + std::to_string(rows));
+  std::string table;
+  for (int i = 0; i < rows; ++i) table += " ? 0 : ? : - ;\n";
+  std::ofstream(dir / "lat.v") << "primitive lat (q, d, en);\n output q; reg q; input d, en;\n table\n" << table
+                               << " 0 1 : ? : 0 ;\n 1 1 : ? : 1 ;\n endtable\nendprimitive\n";
+  double rss = 0;
+  for (auto _ : state) rss = run(dir, {"-v", "lat.v"});
+  state.counters["peak_rss_MB"] = rss;
+  state.counters["rows"] = rows;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_RepeatedHoldRows)->Arg(5000)->Arg(20000)->Arg(40000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

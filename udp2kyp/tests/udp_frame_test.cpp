@@ -264,3 +264,52 @@ TEST(UdpWriters, RowOfWrongLengthIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows repeated (each one several times, the copies spread through the
+// table, as a program that writes tables may leave them) give the module of
+// the table without repeats: latches whose hold rows of state 0 and 1 are
+// combined, a flip-flop, a combinational table. A latch of 40,000 identical
+// hold rows is converted as the one-row table (the time it takes is measured
+// by BM_RepeatedHoldRows).
+TEST(UdpWriters, RepeatedRowsGiveTheModuleOfTheTableWithoutThem) {
+  const struct {
+    const char* head;
+    std::vector<std::string> rows;
+    bool seq;
+  } cases[] = {
+      {"p (q, d, en)", {"    ? 0 : ? : - ;\n", "    0 1 : ? : 0 ;\n", "    1 1 : ? : 1 ;\n"}, true},
+      {"p (q, d, e1, e2)",
+       {"    1 1 ? : ? : 1 ;\n", "    0 ? 1 : ? : 0 ;\n", "    ? 0 0 : 0 : - ;\n", "    ? 0 0 : 1 : - ;\n",
+        "    0 1 1 : ? : 0 ;\n"},
+       true},
+      {"p (q, d, c, r)",
+       {"    0 r 0 : ? : 0 ;\n", "    1 r 0 : ? : 1 ;\n", "    ? f 0 : ? : - ;\n", "    * ? 0 : ? : - ;\n",
+        "    ? (?0) ? : ? : - ;\n", "    ? ? (?0) : ? : - ;\n"},
+       true},
+      {"p (q, a, b, c)", {"    1 1 ? : 1 ;\n", "    ? ? 1 : 1 ;\n", "    0 ? 0 : 0 ;\n", "    ? 0 0 : 0 ;\n"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    std::string once, repeated;
+    for (const std::string& r : c.rows) once += r;
+    for (int k = 0; k < 7; ++k)
+      for (size_t i = 0; i < c.rows.size(); ++i) repeated += c.rows[(i * 3 + static_cast<size_t>(k)) % c.rows.size()];
+    const Converted a = convert(prim(c.head, once, c.seq));
+    const Converted b = convert(prim(c.head, repeated + once, c.seq));
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(a.out.find("module p ("), std::string::npos) << a.out;
+    EXPECT_EQ(b.out, a.out);
+  }
+  std::string many;
+  for (int k = 0; k < 40000; ++k) many += "    ? 0 : ? : - ;\n";
+  const std::string latch = "    0 1 : ? : 0 ;\n    1 1 : ? : 1 ;\n";
+  const Converted a = convert(prim("p (q, d, en)", "    ? 0 : ? : - ;\n" + latch, true));
+  const Converted b = convert(prim("p (q, d, en)", many + latch, true));
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+}
+
+}  // namespace

@@ -162,7 +162,7 @@ void generate_condition_list(slisp_object* top) {
     grow_condition_levels(1);
     write_alternative_or_condition(t, counter[1]);
   } else if (t) {
-    // An optimisation level outside the rules leaves low above every level,
+    // An optimisation level below 1 leaves low above every level,
     // so no level is printed.
     std::int32_t low = level + 1;
     low_index_in_condition_list(&low);

@@ -1,4 +1,4 @@
-// The list and property-list kernel against models built from its rules.
+// The list and property-list kernel against models built on std containers.
 #include <algorithm>
 #include <random>
 #include <utility>

@@ -1,6 +1,7 @@
 // The installed program vhcc: command line, log, standard logic package,
 // source names, banners and exit statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -43,9 +44,11 @@ TEST_F(Vhcc, UsageErrors) {
     std::string also;  // a further text expected on standard error
   };
   const std::vector<Row> rows = {
-      {{"-q"}, ""},
-      {{"-qz", "-y"}, ""},
-      {{"-xq"}, ""},
+      {{"-q"}, ": unknown option \"q\"\n"},
+      {{"-qz", "-y"}, ": unknown option \"q\"\n"},
+      {{"-qz", "-y"}, ": unknown option \"z\"\n"},
+      {{"-qz", "-y"}, ": unknown option \"y\"\n"},
+      {{"-xq"}, ": unknown option \"q\"\n"},
       {{"-xh"}, ""},
       {{"-v", "-h", "a.vhd"}, ""},
       {{"-lone.log", "-ltwo.log"}, ": redundant option \"l\"\n"},
@@ -60,6 +63,7 @@ TEST_F(Vhcc, UsageErrors) {
   }
   auto res = vhcc({"-q"});
   const std::string usage =
+      kyp::test::bin("vhcc") + ": unknown option \"q\"\n"
       "Usage: " + kyp::test::bin("vhcc") +
       " [-h|-x|-v] [-llog_file] [-ttemp] [vhdl source file(s)]\n\n"
       "       h = Display the command line interface.\n"
@@ -163,13 +167,37 @@ TEST_F(Vhcc, LogThatCannotBeOpened) {
   write("e.vhd", kClean);
   fs::create_directory(dir / "logdir");
   auto res = vhcc({"-x", "-llogdir", "e.vhd"});
-  EXPECT_NE(res.err.find("error: Can not open logdir file.\n"), std::string::npos) << res.err;
+  EXPECT_EQ(res.err.rfind("error: Can not open logdir file.\n", 0), 0u) << res.err;
+  EXPECT_NE(res.err.find(": the log `logdir' cannot be created in the folder `" + dir.path().string() +
+                         "': Is a directory\n"),
+            std::string::npos)
+      << res.err;
   EXPECT_NE(res.out.find(" e.vhd "), std::string::npos);  // the run went on
   EXPECT_EQ(res.status, 2);
   // Under -T a log that never opened is not removed: the directory stays.
   auto hidden = vhcc({"-xT", "-llogdir", "e.vhd"});
   EXPECT_EQ(hidden.status, 2) << hidden.err;
   EXPECT_TRUE(fs::is_directory(dir / "logdir"));
+  // A folder that does not exist, and (for a user other than root, whom
+  // permissions do not stop) a read-only one: the folder and the system's
+  // reason, never a "(null)" place.
+  struct Case {
+    std::string log, folder, reason;
+  };
+  std::vector<Case> cases = {{"-lnone/x.log", (dir / "none").string(), "No such file or directory"}};
+  fs::create_directory(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() != 0) cases.push_back({"-lro/vhcc.log", (dir / "ro").string(), "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    auto r = vhcc({"-x", c.log, "e.vhd"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.find("(null)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be created in the folder `" + c.folder + "': " + c.reason + "\n"),
+              std::string::npos)
+        << r.err;
+  }
+  fs::permissions(dir / "ro", fs::perms::owner_all);
 }
 
 TEST_F(Vhcc, StandardLogicPackageIsCompiledFirst) {

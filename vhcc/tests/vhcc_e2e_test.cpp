@@ -391,6 +391,25 @@ TEST(VhccEndToEnd, EntityFilesThatAreASourceAreRefused) {
   }
 }
 
+// A source named like one of the flattener's outputs (<top>.ckt, .nnm,
+// .nam, flatr.log) is refused before the flattener starts (status 2), so
+// the circuit never replaces it.
+TEST(VhccEndToEnd, FlattenerOutputsThatAreASourceAreRefused) {
+  const std::string text = "entity e is port (a : in bit; y : out bit); end e;\n"
+                           "architecture s of e is begin g : INV port map (y, a); end s;\n";
+  for (const char* source : {"e.ckt", "e.nnm", "e.nam", "flatr.log"}) {
+    SCOPED_TRACE(source);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / source, text);
+    auto r = vhcc(dir.path(), {"-T", source});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find(std::string("the output file `") + source + "' is the input `" + source + "'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / source), text);
+  }
+}
+
 // Generic maps reach the flattener as positional postfix texts: what it can
 // evaluate is built (unary minus included), what it cannot is refused by
 // vhcc with the file and line instead of a 0 substituted later.
@@ -437,7 +456,7 @@ TEST(VhccEndToEnd, GenericMapExpressions) {
 
 // A repeated instance label is warning 6 and the second element gets a name
 // of its own; a selected or conditional assignment (behaviour models off)
-// is error 4 with a message that says what has no model.
+// is error 4 at its line, with a message that says what has no model.
 TEST(VhccEndToEnd, RepeatedLabelsAndAssignmentsWithoutModel) {
   REQUIRE_TOOLS();
   kyp::test::TempDir dir;
@@ -459,7 +478,9 @@ TEST(VhccEndToEnd, RepeatedLabelsAndAssignmentsWithoutModel) {
                                            stmt + "\nend r;\n");
     r = vhcc(d.path(), {"s.vhd"});
     EXPECT_EQ(r.status, 4) << r.err;
-    EXPECT_NE(r.err.find("the behaviour of a process, selected or conditional signal assignment"), std::string::npos)
+    EXPECT_NE(r.err.find("`s.vhd', line 3, error: Component definition of the selected or conditional signal "
+                         "assignment (behaviour models are off), is NOT available."),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("Component definition of  is"), std::string::npos) << r.err;
   }

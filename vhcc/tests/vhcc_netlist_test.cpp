@@ -128,6 +128,18 @@ std::vector<Case> cases() {
         "`n.vhd', line 30, warning: The delay (after) of a signal assignment in an architecture is not "
         "implemented yet - ignored"},
        {"Incomplete program structure", "does not match", "Syntax error"}},
+      {"named_call",
+       "entity fn is port (y, z : out bit; a : in bit); end fn;\n"
+       "architecture s of fn is\n"
+       "  function f (i : in bit) return bit is begin return i; end f;\n"
+       "begin\n"
+       "  y <= f(i => a);\n"
+       "  g : inv port map (z, a);\n"
+       "end s;\n",
+       {"-x"},
+       2,
+       {"`n.vhd', line 5, error: Named association in function calls is not implemented yet"},
+       {}},
       {"delay_warning",
        "entity t2 is\n  port (a : in bit; y, z : out bit);\nend t2;\n"
        "architecture s of t2 is\nbegin\n  y <= a after 5 ns;\n  z <= a after 0 ns;\nend s;\n",

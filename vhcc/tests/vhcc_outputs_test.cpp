@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/kyp_test.h"
+#include "vhcc/tests/vh_stub_root.h"
 #include "vhcc/vh_models.h"
 
 namespace {
@@ -84,17 +85,15 @@ class VhccOutputs : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return r.out;
   }
-  // A stub flatr first in PATH: appends its arguments to flatr.args in the
-  // current directory, creates linkage.c and exits with FLATR_STATUS.
+  // A stub flatr in the installation folder KYP_ROOT names: appends its
+  // arguments to flatr.args in the current directory, creates linkage.c and
+  // exits with FLATR_STATUS.
   kyp::test::RunOptions with_stub(int status) {
-    const fs::path bin = dir / "stubbin";
-    fs::create_directories(bin);
-    kyp::test::write_file(bin / "flatr",
-                          "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> flatr.args; done\n"
+    const fs::path root = vhcc_test::stub_root(
+        dir / "stubroot", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> flatr.args; done\n"
                           "echo >> flatr.args\necho stub > linkage.c\nexit " + std::to_string(status) + "\n");
-    fs::permissions(bin / "flatr", fs::perms::owner_all);
     kyp::test::RunOptions opt;
-    opt.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    opt.env["KYP_ROOT"] = root.string();
     return opt;
   }
   bool exists(const std::string& name) const { return fs::exists(dir / name); }
@@ -324,12 +323,21 @@ TEST_F(VhccOutputs, FlattenerArgumentsStatusAndCleanUp) {
   EXPECT_TRUE(exists("fa.smo"));
   EXPECT_TRUE(exists("vhcc.log"));
 
-  // No flattener at all: the system's reason, then the same.
-  kyp::test::RunOptions none;
-  none.env["PATH"] = (dir / "nobin").string();
+  // No flattener in the installation folder: the system's reason and the
+  // program's path, then the same; one found through PATH is never started.
+  kyp::test::RunOptions none = with_stub(0);
+  const fs::path nobin = vhcc_test::stub_root(dir / "noflatr", "");
+  none.env["KYP_ROOT"] = nobin.string();
+  none.env["PATH"] = (dir / "stubroot" / "bin").string() + ":/usr/bin:/bin";
+  fs::remove(dir / "flatr.args");
   r = vhcc({"top.vhd"}, none);
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("System Error: No such file or directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("System Error: No such file or directory\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": cannot start `" + (nobin / "bin" / "flatr").string() + "': No such file or directory\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\n***** Error: Cannot expand smo/sms files.\n"), std::string::npos);
+  EXPECT_FALSE(exists("flatr.args"));
 }
 
 // A compiler stopped (SIGTERM, HUP, PIPE) while the flattener runs ends
@@ -339,14 +347,12 @@ TEST_F(VhccOutputs, FlattenerEndsWithAStoppedCompiler) {
   write("fa.vhd", kFullAdder);
   for (const char* sig : {"TERM", "HUP", "PIPE"}) {
     SCOPED_TRACE(sig);
-    const fs::path bin = dir / "slowbin";
-    fs::create_directories(bin);
     fs::remove(dir / "flatr.pid");
     fs::remove(dir / "late.ckt");
-    kyp::test::write_file(bin / "flatr", "#!/bin/sh\necho $$ > flatr.pid\nsleep 1 < /dev/null > /dev/null 2>&1\necho late > late.ckt\n");
-    fs::permissions(bin / "flatr", fs::perms::owner_all);
+    const fs::path root = vhcc_test::stub_root(
+        dir / "slowroot", "#!/bin/sh\necho $$ > flatr.pid\nsleep 1 < /dev/null > /dev/null 2>&1\necho late > late.ckt\n");
     kyp::test::RunOptions opt;
-    opt.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    opt.env["KYP_ROOT"] = root.string();
     // --foreground: only the compiler itself is signalled, not its group.
     opt.cwd = dir.path();
     const RunResult stopped =

@@ -102,7 +102,7 @@ xht_table* xhtCreateHashTable(const xht_layout* layout, const xht_key_desc* key,
   t->count = 0;
   // As many entries as fit before the link: 64 div size, less one when the
   // remainder is below 8 bytes. For sizes of 8 and up that equals 56 div
-  // size; below 8 the rule would still let entries reach the link (63 of 1
+  // size; below 8 that count would still let entries reach the link (63 of 1
   // byte, 15 of 4), so the bound is 56 div size throughout.
   t->per_chunk = XHT_LINK / t->entry_size;
   t->split = 0;

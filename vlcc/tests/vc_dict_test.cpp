@@ -69,8 +69,8 @@ TEST_F(VcDict, CallbacksMayWalkAndDeleteAgain) {
     Seen nested;
     vc::dict_operate(s->d, collect, &nested);  // a walk inside a walk
     s->inner += nested.size();
-    if (std::string(key) == "top1") dict_delete("top1", s->d);  // the current key
-    if (std::string(key) == "top1") dict_delete("top3", s->d);  // a key not yet visited
+    if (std::string(key) == "top1") vc::dict_delete("top1", s->d);  // the current key
+    if (std::string(key) == "top1") vc::dict_delete("top3", s->d);  // a key not yet visited
     return 0;
   };
   EXPECT_EQ(vc::dict_operate(d, cb, &st), 0);
@@ -83,12 +83,30 @@ TEST_F(VcDict, DeletionKeepsOtherKeys) {
   dict* d = makedict();
   dict_insert("a", d, val(1));
   dict_insert("ab", d, val(2));
-  EXPECT_EQ(dict_delete("ab", d), 1);
+  EXPECT_EQ(vc::dict_delete("ab", d), 1);
   EXPECT_EQ(walk(d), (Seen{{"a", 1}}));
-  EXPECT_EQ(dict_delete("a", d), 1);
+  EXPECT_EQ(vc::dict_delete("a", d), 1);
   EXPECT_EQ(dict_isempty(d), 1);
   dict_insert("Key", d, val(4));
-  EXPECT_EQ(dict_delete_ci("kEY", d), 1);
+  EXPECT_EQ(vc::dict_delete_ci("kEY", d), 1);
+  EXPECT_EQ(dict_isempty(d), 1);
+}
+
+// A key that is not stored answers 0 and changes nothing, also when it is a
+// prefix of a stored key or runs past one.
+TEST_F(VcDict, DeletionOfAnAbsentKeyAnswersZero) {
+  dict* d = makedict();
+  dict_insert("ab", d, val(1));
+  dict_insert("Xy", d, val(2));
+  dict_insert("n", d, nullptr);  // stored, with a null value
+  for (const char* k : {"a", "", "abc", "b", "X"}) EXPECT_EQ(vc::dict_delete(k, d), 0) << k;
+  for (const char* k : {"A", "x", "XYZ"}) EXPECT_EQ(vc::dict_delete_ci(k, d), 0) << k;
+  EXPECT_EQ(vc::dict_delete(nullptr, d), 0);
+  EXPECT_EQ(walk(d), (Seen{{"ab", 1}, {"Xy", 2}, {"n", 0}}));
+  EXPECT_EQ(vc::dict_delete("n", d), 1);
+  EXPECT_EQ(vc::dict_delete_ci("xY", d), 1);
+  EXPECT_EQ(vc::dict_delete("ab", d), 1);
+  EXPECT_EQ(vc::dict_delete("ab", d), 0);
   EXPECT_EQ(dict_isempty(d), 1);
 }
 
@@ -121,8 +139,7 @@ TEST_F(VcDict, WalkMatchesAModelOnRandomKeys) {
     int len = static_cast<int>(rng() % 6);
     for (int j = 0; j < len; ++j) key += static_cast<char>('a' + rng() % 3);
     if (rng() % 4 == 0) {
-      dict_delete(key.c_str(), d);
-      model.erase(key);
+      EXPECT_EQ(vc::dict_delete(key.c_str(), d), model.erase(key) ? 1 : 0) << key;
     } else {
       dict_insert(key.c_str(), d, val(i));
       model[key] = i;

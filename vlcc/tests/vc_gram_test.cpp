@@ -533,6 +533,25 @@ TEST_F(VcGram, ALibraryFileFilesItsModulesInItsOwnDictionary) {
   vc::current_ifile = nullptr;
 }
 
+// The lines of a text file that start with `prefix` after leading blanks.
+int count_lines_starting(const std::filesystem::path& file, const std::string& prefix) {
+  std::istringstream in(kyp::test::read_file(file));
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    const size_t b = line.find_first_not_of(" \t");
+    if (b != std::string::npos && line.compare(b, prefix.size(), prefix) == 0) ++n;
+  }
+  return n;
+}
+
+// The lines of a text file that contain `text`.
+int count_lines_containing(const std::filesystem::path& file, const std::string& text) {
+  std::istringstream in(kyp::test::read_file(file));
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+  return n;
+}
+
 TEST_F(VcGram, EveryIscas85NetlistParsesWithoutAMessage) {
   KYP_REQUIRE_CIRCUITS(dir);
   int files = 0;
@@ -560,7 +579,12 @@ TEST_F(VcGram, EveryIscas85NetlistParsesWithoutAMessage) {
     EXPECT_EQ(list_element_count(mm->inputs), inputs) << name;
     EXPECT_EQ(list_element_count(mm->outputs), outputs) << name;
     EXPECT_EQ(list_element_count(mm->ports), inputs + outputs) << name;
-    EXPECT_EQ(list_element_count(mm->gate_instances), gates) << name;
+    // A Verilog netlist may hold buffers its .bench lacks (c7552's has one
+    // more): every other gate is counted the same in both.
+    const int verilog_bufs = count_lines_starting(entry.path(), "buf ");
+    const int bench_bufs = count_lines_containing(entry.path().parent_path() / (name + ".bench"), "= BUFF(");
+    EXPECT_GE(verilog_bufs, bench_bufs) << name;
+    EXPECT_EQ(list_element_count(mm->gate_instances) - verilog_bufs, gates - bench_bufs) << name;
     for (vc_id* g : items<vc_id>(mm->gate_instances)) {
       EXPECT_GE(list_element_count(vc::inst_of(g)->connections->list), 2) << g->name;
     }

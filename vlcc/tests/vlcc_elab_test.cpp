@@ -331,6 +331,52 @@ TEST(VlccElab, AssignmentWithOperatorsLeavesTheNetUndriven) {
   const std::string nnm = v.file("top.nnm");
   EXPECT_EQ(nnm_net(nnm, "y"), "0 0") << nnm;
   EXPECT_EQ(nnm_net(nnm, "t"), "1 0");
+  // One line after the top level's files counts what the ignored
+  // assignments left floating.
+  const std::string summary =
+      ">>>>>>>>>>>>>>>> 1 continuous assignment ignored (right side with operators): 1 of the 2 outputs of `top' "
+      "without a driver; a Yosys netlist written with `write_verilog -noexpr' has none\n";
+  EXPECT_EQ(count(r.err, summary), 1) << r.err;
+  EXPECT_TRUE(has(log, summary));
+}
+
+// A netlist Yosys writes without -noexpr keeps operators in its
+// assignments: the summary counts the outputs they leave undriven, each an
+// output net without driver in the .nnm; with -noexpr there is no summary.
+TEST(VlccElab, YosysNetlistWithExpressionsCountsItsUndrivenOutputs) {
+  if (kyp::test::run({"sh", "-c", "command -v yosys"}).status != 0) GTEST_SKIP() << "yosys is not installed";
+  Vlcc v;
+  v.write("rtl.v",
+          "module top (a, b, c, p, q, r, s);\n  input a, b, c;\n  output p, q, r, s;\n"
+          "  assign p = a & b;\n  assign q = (a | c) ^ b;\n  assign r = ~c;\n  assign s = b;\nendmodule\n");
+  const std::string cells = (kyp::test::source_dir() / "examples/yosys_cells.v").string();
+  for (const bool noexpr : {false, true}) {
+    SCOPED_TRACE(noexpr ? "-noexpr" : "expressions");
+    const std::string out = noexpr ? "g2.v" : "g1.v";
+    kyp::test::RunOptions opt;
+    opt.cwd = v.dir.path();
+    RunResult y = kyp::test::run({"yosys", "-q", "-p",
+                                  "read_verilog rtl.v; synth -top top; abc -g AND,NAND,OR,NOR,XOR,XNOR,ANDNOT,ORNOT; "
+                                  "opt_clean; write_verilog -noattr " + std::string(noexpr ? "-noexpr " : "") + out},
+                                 opt);
+    ASSERT_EQ(y.status, 0) << y.out << y.err;
+    RunResult r = v.run({out, "-v", cells});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string nnm = v.file("top.nnm");
+    int undriven = 0;
+    for (const char* port : {"p", "q", "r", "s"}) undriven += nnm_net(nnm, port).rfind("0 ", 0) == 0 ? 1 : 0;
+    const std::size_t at = r.err.find("continuous assignment");
+    if (noexpr) {
+      EXPECT_EQ(at, std::string::npos) << r.err;
+      EXPECT_EQ(undriven, 0) << nnm;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_GT(undriven, 0) << nnm;
+    EXPECT_TRUE(has(r.err, ": " + std::to_string(undriven) + " of the 4 outputs of `top' without a driver; a Yosys "
+                                                           "netlist written with `write_verilog -noexpr' has none\n"))
+        << r.err;
+  }
 }
 
 // The supply terminal of one pull statement is a single expression shared by

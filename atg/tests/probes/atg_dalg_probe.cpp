@@ -66,6 +66,7 @@
 #include "atg/atg_ff_order.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_hooks.h"
+#include "atg/atg_install_links.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
 #include "atg/atg_settings.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "D-algorithm probe.");
   sim_control_install_links();
   sim_install_program_hooks(atg_program_hooks);
+  atg_install_links();
   modelname = argv[1];
   out_modelname = argv[1];
   bool want_tap = false;

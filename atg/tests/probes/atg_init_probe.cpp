@@ -26,6 +26,7 @@
 #include "atg/atg_gate.h"
 #include "atg/atg_hooks.h"
 #include "atg/atg_init.h"
+#include "atg/atg_install_links.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_random_phase.h"
@@ -48,6 +49,7 @@ void load(const char* model) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Initialisation probe.");
   sim_control_install_links();
   sim_install_program_hooks(atg_program_hooks);
+  atg_install_links();
   modelname = const_cast<char*>(model);
   out_modelname = const_cast<char*>(model);
   atpg_flag = natg_flag = 1;

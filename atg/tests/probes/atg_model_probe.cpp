@@ -20,6 +20,7 @@
 
 #include "atg/atg_gate.h"
 #include "atg/atg_hooks.h"
+#include "atg/atg_install_links.h"
 #include "atg/atg_pin_lists.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   xpt_init_xpt_env("ATG", "Test Pattern Generator", KYP_RELEASE_STRING, "Builds the gate model.");
   sim_control_install_links();
   sim_install_program_hooks(atg_program_hooks);
+  atg_install_links();
   modelname = argv[1];
   out_modelname = argv[1];
   bool want_tap = false, want_lists = false, quiet = false;

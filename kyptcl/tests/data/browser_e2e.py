@@ -212,7 +212,7 @@ def scenario_tree(env):
         lines = open(env.path(model + ".mi")).read().split("\n")
         eq(lines[0], "preorder modules 1.0 %d" % sum(1 for _ in O.walk(t)), case + " index header")
         eq(lines[1], "0 -1 %d %d %d %d " % (len(t.children), t.start, t.end, t.deep), case + " index top line")
-    # Expected tree shapes from the rules' own examples.
+    # Expected tree shapes of small hand-worked examples.
     _, by = O.file_blocks([(1, "u1.g1"), (2, "u1.g2"), (3, "u1.u2.g3"), (4, "u1.g4")])
     eq((by["u1"].start, by["u1"].end, by["u1"].deep), (1, 2, 3), "oracle u1")
     eq((by["u1.u2"].start, by["u1.u2"].end, by["u1.u2"].deep), (3, 3, 3), "oracle u1.u2")
@@ -710,6 +710,9 @@ def console_expect(top, by, recs, cmds, ckt):
     help_text = ("Commands are:\n\tcd <block_name>\n\tsummary\n\tblocks\n\tfull\n\tlist <file_name>\n\texit\n"
                  "\t-- cd without an argument takes you to the top block\n")
     top.deep = ckt.elements
+    # After each report: the list counted and what its figures are of.
+    counted = ("Counted: fault list top.flt; coverage = (detected + probable) / (all - undetectable - ignore), "
+               "shares of all faults\n")
     out = "\n\n*** Top Block ***\n \n" + O.sub_listing(top)
     cur = ""
 
@@ -747,13 +750,13 @@ def console_expect(top, by, recs, cmds, ckt):
                 out += "\n\n*** List of Sub-blocks ***\n%s \n" % found.path + O.sub_listing(found)
                 cur = found.path
         elif is_cmd("summary"):
-            out += O.report(cur, deep_counts(b), False, 0)
+            out += O.report(cur, deep_counts(b), False, 0) + counted
         elif is_cmd("blocks"):
-            out += O.report(cur, deep_counts(b), True, 0) + "   "
+            out += O.report(cur, deep_counts(b), True, 0) + counted + "   "
             for c in b.children:
                 out += O.count_lines(c.path, deep_counts(c), 3)
         elif is_cmd("full"):
-            out += O.report(cur, deep_counts(b), True, 0)
+            out += O.report(cur, deep_counts(b), True, 0) + counted
             for c in b.children:
                 out += print3(c, 3)
         elif is_cmd("list"):
@@ -793,8 +796,8 @@ def scenario_console(env):
     check(out.endswith("\n> "), "prompt before the end of input")
     # Start failures and usage.
     eq(env.console(["nosuch", "top.flt"], ""), (1, "Can't read circuit nosuch\n", ""), "missing circuit")
-    st, out, err = env.console(["top", "nosuch.flt"], "")
-    eq((st, out.endswith("Can't read fault file nosuch.flt\n")), (1, True), "missing fault list")
+    # A list that cannot be read or counted is refused before the block tree is shown.
+    eq(env.console(["top", "nosuch.flt"], ""), (1, "Can't read fault file nosuch.flt\n", ""), "missing fault list")
     eq(env.console(["top"], ""), (1, "", "Usage:  fault <circuit-name> <fault-file>\n"), "usage")
     # A list of another circuit: an element or a pin this one does not have.
     last = recs[-1].e
@@ -802,7 +805,7 @@ def scenario_console(env):
                      (Rec(last, 999, 0, 0), "element %d has no pin 999" % last)):
         write_flt(env.path("foreign.flt"), recs + [bad], stamp)
         st, out, err = env.console(["top", "foreign.flt"], "summary\n")
-        eq((st, out.endswith("Fault file foreign.flt is not a list of circuit top: %s\n" % why)), (1, True),
+        eq((st, out), (1, "Fault file foreign.flt is not a list of circuit top: %s\n" % why),
            "foreign fault list " + why + " " + out[-300:])
     # Under a pseudo-terminal the prompt is out before the input is read.
     import pty

@@ -1,6 +1,6 @@
-"""Oracle of the coverage browser, written from the file formats and the
-browser's rules: the compiled circuit (ports, element pins), the name file,
-the filing of elements into blocks, the net entry lists, the block counts
+"""Oracle of the coverage browser, sharing no code with it: its own readers
+of the compiled circuit (ports, element pins) and the name file, and its
+own filing of elements into blocks, the net entry lists, the block counts
 with their single-precision coverage, the console reports, the sample
 permutation and VCD lookups."""
 import os

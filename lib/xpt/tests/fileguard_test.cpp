@@ -67,3 +67,26 @@ TEST(FileGuard, OnlyRegularFilesPass) {
     EXPECT_EQ(why, c.why) << c.path;
   }
 }
+
+// A file counts as open for writing while a stream of this process writes
+// it (under any name), not once it is closed or while it is only read.
+TEST(FileGuard, OpenForWritingFollowsTheProcessStreams) {
+  TempDir t;
+  const std::string log = t.file("x.log");
+  const std::string in = t.file("m.vec");
+  fs::create_symlink(log, t.dir / "link.log");
+  EXPECT_FALSE(xpt_open_for_writing(log));
+  std::FILE* reader = std::fopen(in.c_str(), "r");
+  std::FILE* writer = std::fopen(log.c_str(), "a");
+  ASSERT_NE(reader, nullptr);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(xpt_open_for_writing(log));
+  EXPECT_TRUE(xpt_open_for_writing((t.dir / "link.log").string()));
+  EXPECT_TRUE(xpt_open_for_writing((t.dir / "." / "x.log").string()));
+  EXPECT_FALSE(xpt_open_for_writing(in));
+  EXPECT_FALSE(xpt_open_for_writing((t.dir / "none").string()));
+  EXPECT_FALSE(xpt_open_for_writing("/dev/null"));
+  std::fclose(writer);
+  EXPECT_FALSE(xpt_open_for_writing(log));
+  std::fclose(reader);
+}

@@ -1,6 +1,6 @@
 // kyp_vavavu end to end: cells compiled by the installed vlcc, the
 // generated models checked against vavavu_oracle.py (an enumeration of the
-// cell written from the 0/1/X/Z rules and the model file format), read
+// cell over the values 0/1/X/Z, writing the model file itself), read
 // back by kyp_iddq for a design that instantiates the cell, and the
 // program's edge cases (storage elements, oscillation, early ends, wide
 // cells, long detect lines).

@@ -7,7 +7,8 @@
 //   them, and c6288 (from the folder, else a 16 x 16 NOR array multiplier
 //   of its size made by chain_oracle.py, whose zero-delay paths glitch the
 //   same way). Each simulator runs $KYP_CHAIN_BENCH_REPS times (default 3),
-//   alternating, kyp_lsim with "-spt null"; the medians, cycles per second
+//   alternating, each writing its strobes (vvp its printed outputs,
+//   kyp_lsim its print file); the medians, cycles per second
 //   and their ratio are printed. kyp_lsim's print file (of one more run) is
 //   then checked against vvp's strobes of the same run, and a further
 //   kyp_lsim run with a VCD of the output ports must write the same print
@@ -50,42 +51,18 @@
 #include <string>
 #include <vector>
 
+#include "sim/kernel/bench/bench_child_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ChildRun {
-  int status = -1;
-  double seconds = 0;
-  double user_seconds = 0;  // user CPU time, steadier than wall time on a loaded machine
-  double peak_mb = 0;
-};
+using ChildRun = bench_child_times;
 
 // Runs a command in `dir` with its output discarded (standard output into
 // `out` when named); status, wall time and peak memory.
 ChildRun run_child(const fs::path& dir, const std::vector<std::string>& argv, const std::string& out = "") {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (std::freopen(out.empty() ? "/dev/null" : out.c_str(), "w", stdout) == nullptr ||
-        std::freopen("/dev/null", "w", stderr) == nullptr)
-      _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  ChildRun r;
-  int status = 0;
-  rusage use{};
-  wait4(pid, &status, 0, &use);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.user_seconds = static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
-  r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
-  return r;
+  return bench_run_child(dir, argv, out);
 }
 
 std::string read(const fs::path& p) {
@@ -395,8 +372,10 @@ void lsim_against_vvp(benchmark::State& state, const std::string& name) {
   const std::string lsim = (bin_dir() / "kyp_lsim").string();
   timed_pair t;
   for (auto _ : state) {
-    t = time_pair(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "null", "-log_file",
-                          "null"},
+    // Both simulators write their strobes, as a user running them would:
+    // vvp prints each cycle's outputs, kyp_lsim writes its print file.
+    t = time_pair(p.dir, {lsim, name, "-vector_file", "in.vec", "-init_file", "tp.init", "-spt", "timed.spt",
+                          "-log_file", "null"},
                   {"vvp", "-n", "chain_tb.vvp"}, (p.dir / "vvp.out").string());
     if (!t.ok) {
       state.SkipWithError("a simulator failed");

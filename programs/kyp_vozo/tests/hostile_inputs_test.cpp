@@ -39,6 +39,26 @@ struct Folder : kyp::test::Workspace {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     write("top.vec", "000\n011\n101\n110\n111\n");
   }
+  // Compiles a one-port RAM to mem.ckt; its vectors write at a partly
+  // unknown address (an X-address report).
+  void ram() const {
+    write("mem.v", "module mem (di, we, a1, a0, q);\ninput di, we, a1, a0;\noutput q;\n"
+                   "KYP_RAM m (q, di, we, {a1, a0});\nendmodule\n");
+    RunResult r = run({kyp::test::bin("vlcc"), "mem.v"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    write("mem.vec", "0000\n1100\n11X0\n0100\n");
+  }
+  // Compiles a two-cell scan chain to sc.ckt with its scan file sc.scn.
+  void scan() const {
+    write("sc.v", "module sc (so, clk, se, si, d0, d1);\noutput so;\ninput clk, se, si, d0, d1;\n"
+                  "wire m0, m1, q0;\nassign m0 = se ? si : d0;\nassign m1 = se ? q0 : d1;\n"
+                  "kyp_dff1 f0 (q0, m0, clk, 1'b1, 1'b1);\nkyp_dff1 f1 (so, m1, clk, 1'b1, 1'b1);\nendmodule\n");
+    RunResult r = run({kyp::test::bin("vlcc"), "sc.v"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    write("sc.scn", "SCN f0\nSCN f1\nSCN_CHAIN c1 MD 1 se DATA_IN si CLOCK 1 clk DATA_OUT 1 so\n"
+                    "SCN_CHAIN_EL c1 1 f0\nSCN_CHAIN_EL c1 1 f1\n");
+    write("sc.vec", "00000\n10011\nSCAN_IN 10\n00000\n");
+  }
 };
 
 // The white-space separated words of a line.
@@ -250,6 +270,106 @@ TEST(DerivedOutputOverInput, IsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator())),
               before.size());
   }
+}
+
+// The outputs a run opens on the way (IDDQ counts and curve, X-address
+// report, toggle curve, scan definitions of a WGL file) and its output
+// fault list are checked against every input, whatever reads it: the run
+// ends with status 18 naming the file, and no file that was there changes.
+// The output fault list may only replace the run's own fault list under
+// that list's name. A command that reads or writes a file the run is
+// writing (its log) is refused, as other refused commands, and the run
+// goes on.
+TEST(LateOutputOverInput, IsRefusedAndEveryFileStaysWhole) {
+  const std::string strobes = "000\nSTROBE_IDDQ\n011\nSTROBE_IDDQ\n101\n111\nSTROBE_IDDQ\n";
+  const struct {
+    const char* program;
+    const char* design;  // "top" (adder), "mem" (RAM) or "sc" (scan chain)
+    std::vector<std::string> args;  // after the model name
+    const char* input;              // written first: `text`, or a link to `link`
+    std::string text;
+    const char* link;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"kyp_lsim", "top", {"-vector_file", "x.idq", "-outmodel", "x"}, "x.idq", strobes, nullptr, 18,
+       "<20728> ABORT: Output file 'x.idq' is the input file 'x.idq' of this run"},
+      {"kyp_iddq", "top", {"-vector_file", "s.vec", "-init_file", "x.itt", "-outmodel", "x"}, "x.itt", "show time\n",
+       nullptr, 18, "<20728> ABORT: Output file 'x.itt' is the input file 'x.itt' of this run"},
+      {"kyp_vozo", "top", {"-vector_file", "s.vec", "-sdf_file", "x.idq", "-outmodel", "x"}, "x.idq",
+       "(DELAYFILE)\n", nullptr, 18, "<20728> ABORT: Output file 'x.idq' is the input file 'x.idq' of this run"},
+      {"kyp_duve", "top", {"-vector_file", "x.idq", "-outmodel", "x"}, "x.idq", strobes, nullptr, 18,
+       "<20728> ABORT: Output file 'x.idq' is the input file 'x.idq' of this run"},
+      {"kyp_lsim", "mem", {"-vector_file", "x.xad", "-outmodel", "x"}, "x.xad", "0000\n1100\n11X0\n0100\n",
+       nullptr, 18, "<20728> ABORT: Output file 'x.xad' is the input file 'x.xad' of this run"},
+      {"kyp_lsim", "top", {"-vector_file", "x.ttt", "-init_file", "t.init", "-outmodel", "x"}, "x.ttt",
+       "000\n011\n101\n", nullptr, 18, "<20728> ABORT: Output file 'x.ttt' is the input file 'x.ttt' of this run"},
+      {"kyp_lsim", "sc", {"-sp", "-scan_file", "x.scan.wgl", "-init_file", "w.init", "-outmodel", "x"}, "x.scan.wgl",
+       "SCN f0\nSCN f1\nSCN_CHAIN c1 MD 1 se DATA_IN si CLOCK 1 clk DATA_OUT 1 so\nSCN_CHAIN_EL c1 1 f0\n"
+       "SCN_CHAIN_EL c1 1 f1\n",
+       nullptr, 18, "<20728> ABORT: Output file 'x.scan.wgl' is the input file 'x.scan.wgl' of this run"},
+      {"kyp_vozo", "top", {"-sdf_file", "x.out.flt", "-outmodel", "x"}, "x.out.flt", "(DELAYFILE)\n", nullptr, 18,
+       "<20728> ABORT: Output file 'x.out.flt' is the input file 'x.out.flt' of this run"},
+      {"kyp_vozo", "top", {"-outmodel", "x"}, "x.out.flt", "", "top.flt", 18,
+       "<20728> ABORT: Output file 'x.out.flt' is the input file 'top.flt' of this run"},
+      {"kyp_atg", "top", {"-outmodel", "x"}, "x.out.flt", "", "top.flt", 18,
+       "<20728> ABORT: Output file 'x.out.flt' is the input file 'top.flt' of this run"},
+      {"kyp_vozo", "top", {"-fault_file", "x.out.flt", "-outmodel", "x"}, "x.out.flt", "", "top.flt", 18,
+       "<20728> ABORT: Output file 'x.out.flt' is the input file 'x.out.flt' of this run"},
+      {"kyp_lsim", "mem", {"-init_file", "m.init", "-outmodel", "x"}, "m.init",
+       "vector MEM q\nmemload MEM x.log\nrun\n", nullptr, 0,
+       "<20774> WARNING: Input file 'x.log' is an output file of this run; it is not read."},
+      {"kyp_lsim", "top", {"-init_file", "m.init", "-outmodel", "x"}, "m.init", "source x.log\nrun\n", nullptr, 0,
+       "<20774> WARNING: Input file 'x.log' is an output file of this run; it is not read."},
+      {"kyp_lsim", "top", {"-init_file", "m.init", "-outmodel", "x"}, "m.init", "tvc x.log\nrun\n", nullptr, 0,
+       "<20775> WARNING: Output file 'x.log' is already written by this run; it is not opened again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.design + " " + c.input);
+    Folder f;
+    const std::string design = c.design;
+    if (design == "top") {
+      ASSERT_NO_FATAL_FAILURE(f.adder());
+    } else if (design == "mem") {
+      ASSERT_NO_FATAL_FAILURE(f.ram());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(f.scan());
+    }
+    f.write("s.vec", strobes);
+    f.write("t.init", "toggle_count on\n");
+    f.write("w.init", "wgl o.wgl\n");
+    if (c.link != nullptr) fs::create_symlink(c.link, f.dir / c.input);
+    else f.write(c.input, c.text);
+    std::vector<std::string> argv = {"timeout", "60", kyp::test::bin(c.program), c.design, "-spt", "null"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& e : fs::directory_iterator(f.dir.path()))
+      before.emplace_back(e.path().filename(), kyp::test::read_file(e.path()));
+    RunResult r = f.run(argv);
+    EXPECT_EQ(r.status, c.status) << r.out.substr(0, 4000) << r.err;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out.substr(0, 4000);
+    for (const auto& [name, text] : before)
+      EXPECT_EQ(fs::exists(f.dir / name) ? f.read(name) : "(removed)", text) << name << " changed";
+    if (c.link != nullptr) {
+      EXPECT_TRUE(fs::is_symlink(f.dir / c.input));
+    }
+    // The log of a run that went on holds its own lines only once.
+    if (c.status == 0) {
+      EXPECT_LT(fs::file_size(f.dir / "x.log"), 20000u);
+    }
+  }
+}
+
+// The output fault list named like the run's fault list updates it in
+// place: the run ends with 0 and the list holds the new statuses.
+TEST(LateOutputOverInput, FaultListUpdatedInPlace) {
+  Folder f;
+  ASSERT_NO_FATAL_FAILURE(f.adder());
+  f.write("x.out.flt", f.read("top.flt"));
+  RunResult r = f.run({kyp::test::bin("kyp_vozo"), "top", "-fault_file", "x.out.flt", "-outmodel", "x"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("<20728>"), std::string::npos) << r.out;
+  EXPECT_NE(f.read("x.out.flt"), f.read("top.flt"));
 }
 
 // ---- inputs that never end ----

@@ -2,7 +2,8 @@
 // each output checked against an oracle outside the program that wrote it:
 // the stitched netlist against the original with Icarus Verilog and a
 // Yosys/ABC proof (functional mode, chain shift; scan_flow_oracle.py), every fault kyp_atg claims
-// DETECTED detected again when kyp_vozo grades its vectors, the per-block
+// DETECTED detected again when kyp_vozo grades its vectors (from kyp_atg's
+// list with the detections taken back: the coverages agree), the per-block
 // browser's counts against the statuses of the graded list, the WGL chain
 // against the stitcher's chain. Then the exit statuses of runs that fail,
 // unwritable folders run as an unprivileged user (permissions do not stop
@@ -58,16 +59,8 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
   TempDir dir;
   const fs::path flow = dir / "flow";
   RunOptions opt;
-#ifdef KYP_SANITIZED
-  // tclsh loads the instrumented Tcl extension: the sanitizer runtimes go
-  // first (the instrumented programs of the flow use the same ones).
-  const auto runtime = [](const char* lib) {
-    std::string path = kyp::test::run({"g++", std::string("-print-file-name=") + lib}).out;
-    return path.substr(0, path.find_last_not_of("\n") + 1);
-  };
-  opt.env["LD_PRELOAD"] = runtime("libasan.so") + " " + runtime("libubsan.so");
-  opt.env["ASAN_OPTIONS"] = "detect_leaks=0";
-#endif
+  // tclsh loads the Tcl extension, instrumented in the sanitizer build.
+  opt.env = kyp::test::sanitizer_preload_env();
   const RunResult r = kyp::test::run({"bash", (kyp::test::source_dir() / "scripts/dft_flow.sh").string(),
                                       kyp::test::kyp_root().string(), flow.string()},
                                      opt);
@@ -98,6 +91,18 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
         << " is DETECTED by kyp_atg, status " << (it == grade.end() ? -1 : it->second) << " in the grading";
   }
   EXPECT_GT(detected, static_cast<int>(atg.size()) * 9 / 10);
+  // The grading counts kyp_atg's list: its proven UNDETECTABLE faults stay
+  // so, and the two coverage figures the flow prints are one figure.
+  for (const auto& [key, status] : atg) {
+    if (status == 3) {
+      EXPECT_EQ(grade.at(key), 3) << std::get<0>(key) << " " << std::get<1>(key);
+    }
+  }
+  const std::regex coverage("^FAULT COVERAGE = (\\S+) %");
+  const auto atg_cov = lines_matching(kyp::test::read_file(flow / "atg.out"), coverage);
+  const auto vozo_cov = lines_matching(kyp::test::read_file(flow / "vozo.out"), coverage);
+  ASSERT_EQ(atg_cov.size(), 1u);
+  EXPECT_EQ(vozo_cov, atg_cov);
 
   // The browser's top-level counts are those of the graded list.
   std::vector<int> counts(11, 0);
@@ -109,12 +114,27 @@ TEST(ScanFlow, DemoStepsCheckedAgainstIcarusTheReplayAndTheFaultList) {
   const std::string browser = kyp::test::read_file(flow / "varezive.out");
   EXPECT_NE(browser.find(want.str()), std::string::npos) << want.str() << "\n" << browser;
   EXPECT_NE(browser.find("-- Block DFF_73"), std::string::npos) << browser;
-  // The undetected faults by name: one line each, named as in the .nnm.
+  EXPECT_NE(browser.find("Counted: fault list grade.out.flt;"), std::string::npos) << browser;
+  // The faults not detected (undetected, undetectable, given up) by name:
+  // one line each, named as in the .nnm.
   const std::string names = kyp::test::read_file(flow / "names.out");
-  EXPECT_EQ(static_cast<int>(std::count(names.begin(), names.end(), '\n')), counts[0]) << names;
+  EXPECT_EQ(static_cast<int>(std::count(names.begin(), names.end(), '\n')), counts[0] + counts[3] + counts[4])
+      << names;
+  EXPECT_GT(counts[3], 0);
   const std::string nnm = kyp::test::read_file(flow / "s1423_stitched.nnm");
   for (const std::string& n : lines_matching(names, std::regex("^(\\S+) \\(")))
     EXPECT_NE(nnm.find(" " + n + "\n"), std::string::npos) << n;
+
+  // A list that is not there: one line naming it, no Tcl stack trace.
+  RunOptions in_flow = opt;
+  in_flow.cwd = flow;
+  in_flow.env["KYP_ROOT"] = kyp::test::kyp_root().string();
+  const RunResult missing = kyp::test::run(
+      {"tclsh8.6", (kyp::test::source_dir() / "examples/fault_names.tcl").string(), "s1423_stitched", "nosuch.flt"},
+      in_flow);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.rfind("fault_names.tcl: cannot read fault list nosuch.flt: ", 0), 0u) << missing.err;
+  EXPECT_EQ(missing.err.find("while executing"), std::string::npos) << missing.err;
 
   // The WGL chain is the stitcher's chain, in its order, between the scan
   // ports; every scan state is as long as the chain.
@@ -229,7 +249,7 @@ TEST(ScanFlow, FailedRunsDoNotExitZeroAndOutputsStayUnderTheOutputModel) {
         "-source", "top.v"},
        rw,
        1,
-       "ERR module kyp_dff1 is undefined"},
+       "ERR cells.v line 2: module kyp_dff1 is undefined"},
       {"kyp_ridovedor with the primitives' library",
        {"kyp_ridovedor", "-sf", "-map", "m.map", "-cmd", "c.cmd", "-top", "top", "-outdir", "o2", "-library", lib,
         "cells.v", "-source", "top.v"},

@@ -84,13 +84,18 @@ def run(cmd, cwd):
 
 
 def top_ports(text, top):
+    """The top's inputs and outputs in port order, and each port's width."""
     m = re.search(r"module\s+%s\s*\(([^)]*)\)" % re.escape(top), text)
     ports = [p.strip() for p in m.group(1).split(",") if p.strip()]
     body = text[m.end():]
-    inputs = set()
-    for d in re.finditer(r"\binput\b([^;]*);", body[:body.find("endmodule")]):
-        inputs |= {p.strip() for p in d.group(1).split(",")}
-    return [p for p in ports if p in inputs], [p for p in ports if p not in inputs]
+    inputs, widths = set(), {}
+    for d in re.finditer(r"\b(input|output)\b\s*(\[\s*(\d+)\s*:\s*(\d+)\s*\])?([^;]*);", body[:body.find("endmodule")]):
+        names = {p.strip() for p in d.group(5).split(",")}
+        if d.group(1) == "input":
+            inputs |= names
+        for p in names:
+            widths[p] = abs(int(d.group(3)) - int(d.group(4))) + 1 if d.group(2) else 1
+    return [p for p in ports if p in inputs], [p for p in ports if p not in inputs], widths
 
 
 def flip_flops(text, top):
@@ -158,11 +163,15 @@ def main():
     sis = [ch["clauses"]["DATA_IN"][1] for ch in chains]
     sos = [ch["clauses"]["DATA_OUT"][1] for ch in chains]
     n = sum(len(ch["elements"]) for ch in chains)
-    ins, outs = top_ports(text, top)
+    ins, outs, widths = top_ports(text, top)
+
+    def decl(kind, p, value=""):
+        w = widths.get(p, 1)
+        return "  %s %s%s%s;" % (kind, "[%d:0] " % (w - 1) if w > 1 else "", p, value)
     ins = [p for p in ins if p != "CK"]
     rng = random.Random(7)
     cycles = 40
-    stim = [[rng.randint(0, 1) for _ in ins] for _ in range(cycles)]
+    stim = [[rng.randint(0, 2 ** widths.get(p, 1) - 1) for p in ins] for _ in range(cycles)]
     if repairs:
         # Asynchronous set and clear changing together race in an event
         # simulation; the simulation keeps them inactive (the equivalence
@@ -171,8 +180,8 @@ def main():
 
     def tb(dut, extra):
         lines = ["module tb;", "  reg CK = 0;"]
-        lines += ["  reg %s = 0;" % p for p in ins]
-        lines += ["  wire %s;" % p for p in outs]
+        lines += [decl("reg", p, " = 0") for p in ins]
+        lines += [decl("wire", p) for p in outs]
         conns = [".CK(CK)"] + [".%s(%s)" % (p, p) for p in ins] + [".%s(%s)" % (p, p) for p in outs]
         lines.append("  %s dut (%s%s);" % (dut, ", ".join(conns), extra))
         lines.append("  initial begin")
@@ -197,8 +206,8 @@ def main():
 
     # Sequential equivalence in functional mode (s38417 once, in full scan).
     if not (partial and top == "s38417"):
-        wrap = ["module wrap (%s);" % ", ".join(["CK"] + ins + outs), "  input %s;" % ", ".join(["CK"] + ins),
-                "  output %s;" % ", ".join(outs)]
+        wrap = ["module wrap (%s);" % ", ".join(["CK"] + ins + outs)]
+        wrap += [decl("input", p) for p in ["CK"] + ins] + [decl("output", p) for p in outs]
         conns = [".%s(%s)" % (p, p) for p in ["CK"] + ins + outs] + [".%s(1'b%d)" % (te, 1 - te_pol)]
         conns += [".%s(1'b0)" % x for x in sis] + [".%s()" % x for x in sos]
         if sm:
@@ -219,8 +228,8 @@ def main():
     # Every other input stays 0 while shifting (for r27: set and clear
     # active, held off by the repairs).
     lines = ["module tb;", "  reg CK = 0, TE = %d;" % te_pol]
-    lines += ["  reg %s = 0;" % p for p in ins + sis]
-    lines += ["  wire %s;" % p for p in outs + sos]
+    lines += [decl("reg", p, " = 0") for p in ins + sis]
+    lines += [decl("wire", p) for p in outs + sos]
     conns = [".CK(CK)", ".%s(TE)" % te] + [".%s(%s)" % (p, p) for p in ins + outs + sis + sos]
     if sm:
         conns.append(".%s(1'b%d)" % (sm, sm_pol))

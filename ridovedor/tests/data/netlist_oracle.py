@@ -5,7 +5,7 @@ position, behavioural dff bodies), printed in the layout of rv_read_probe.
 
 usage: netlist_oracle.py [-library files...] [-source files...]
 
-Written from the reader's rules: a cell per module in reading order, gate
+What it builds, independently of the stitcher: a cell per module in reading order, gate
 cells made on first use per gate name and terminal count (ports Z, A, B ...
 for and/nand/or/nor/xor/xnor; Z, A, BAD ... for buf/not), a module's nets in
 order of first mention, every offset a byte offset into the file as read."""

@@ -1,7 +1,6 @@
 // Wildcard object expressions on real circuits: ISCAS netlists compiled by
 // the installed Verilog compiler, expanded by parse_exp in the control probe
-// and by an independent matcher written in Python from the rules
-// (wild_oracle.py); both must give the same objects in the same order.
+// and by an independent matcher written in Python (wild_oracle.py); both must give the same objects in the same order.
 #include <gtest/gtest.h>
 
 #include <sstream>

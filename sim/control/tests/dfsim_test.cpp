@@ -199,6 +199,12 @@ TEST(DfsimFailures, FailingHostIsGivenUpAfterFourFailures) {
   // The cumulative list is still the whole list.
   int header = 0;
   EXPECT_EQ(read_flt(t.d.dir / "c17.out.flt", &header).size(), 36u);
+
+  // A pass whose folder is gone cannot be moved into place: said per pass.
+  r = t.run(t.master(), {{"FAKE_MODE", "fail"}, {"FAKE_RMDIR", "1"}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Failed to shift to c17slave_0_1\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("Failed to shift to c17slave_0_4\n"), std::string::npos) << r.out << r.err;
 }
 
 // A worker that never reports ready is killed at the time-out, which counts

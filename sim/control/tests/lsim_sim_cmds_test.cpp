@@ -176,6 +176,7 @@ TEST(LsimVectors, PrintVectorAndBusChangesShowInThePrintFile) {
 TEST(LsimVectors, VectorAndBusMessages) {
   Session s;
   ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  kyp::test::write_file(s.dir / "in.ord", "N1 $ N2 $\nN3\n");
   struct Case {
     const char* input;
     std::vector<const char*> wanted;
@@ -198,6 +199,9 @@ TEST(LsimVectors, VectorAndBusMessages) {
        {"<20501> WARNING: Cannot add a bus with decimal format to vector IN.\nBus BD will not be added to vector IN.",
         "<20459> WARNING: Vector IN not changed because of errors."}},
       {"vector PRINT + frob\n", {"<20458> WARNING: Component frob in vector PRINT not recognized as a net or a bus."}},
+      // An order file read into IN: its placeholder column is noted once.
+      {"vector IN < in.ord\n",
+       {"<21309> INFORMATION: Vector IN contains '$'.\nColumns of data in the VEC file will be skipped."}},
       {"bus B1 hex N1 N2\nvector IN + B1\nbus B1 octal\n",
        {"<20461> INFORMATION: You have changed the IN vector.",
         "<20509> WARNING: Bus B1 is included in the IN vector. It cannot be changed."}},
@@ -248,6 +252,7 @@ TEST(LsimPrintShow, ObjectLinesAndKeywords) {
         "                      SPACE ($)\n"}},
       {"show hyper N1\n", {"<20436> WARNING: Invalid show request.", "\nNet:         N1\n"}},
       {"show hyperactive x N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}},
+      {"show hypertrophic -3 N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}},
       {"print nosuch\nshow nosuch\n", {"<20432> WARNING: Invalid print request.", "<20438> WARNING: Invalid show request."}},
   };
   for (const Case& c : cases) {

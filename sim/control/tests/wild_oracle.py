@@ -8,7 +8,7 @@ and prints what parse_exp must return for each, in the probe's "objects"
 form ("<kind> <name>" or "pin <element> <pin>"), one block per expression
 ended by "--".
 
-The rules of the command arguments' wildcard matching:
+How the command arguments' wildcards match:
   * "*" matches any text without ".", "~" any text, "#" one or more digits;
     every other character stands for itself; the whole name must match.
   * Net and element names compare exactly (circuits compiled from Verilog);

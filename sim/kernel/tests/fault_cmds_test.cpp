@@ -15,6 +15,7 @@
 #include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_fault_marking.h"
 #include "sim/kernel/sim_fe_pool.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_control_settings.h"
 #include "tests/support/kyp_test.h"
@@ -80,28 +81,41 @@ TEST(FaultCommands, SettingsWarningsAndSuspension) {
   EXPECT_TRUE(has(r.out + r.err, "(vozo) Threshold for dropping hard detects is 2.\n")) << r.out << r.err;
 }
 
+// One AND gate with four fault origins holding 3, 5, 0 and 1 fault effects.
+struct RankedFaults {
+  kernel_test::KernelModel m{3};
+  std::vector<fault_origin> origins = std::vector<fault_origin>(4);
+  RankedFaults() {
+    m.add(AND_GATE, {1, 2, 3});
+    m.connect();
+    sim_reset_fault_counts();
+    const int counts[] = {3, 5, 0, 1};
+    for (int k = 0; k < 4; ++k) {
+      origins[k].pin = static_cast<int16_t>(1 + k / 2);
+      origins[k].stuck_at = static_cast<uint8_t>(k % 2);
+      origins[k].id = make_fault_id(1, k);
+      origins[k].fe_count = counts[k];
+      active_FE_count += static_cast<uint64_t>(counts[k]);
+    }
+    m.el(1)->faults = origins.data();
+    m.el(1)->fault_count = 4;
+    fault_total = 4;
+  }
+  ~RankedFaults() {
+    m.el(1)->faults = nullptr;
+    m.el(1)->fault_count = 0;
+    sim_reset_fault_counts();
+  }
+};
+
 // Four faults on an AND gate with 5, 3, 0 and 1 fault effects (counted,
 // not linked): a repartition of 70 percent of the 9 effects (6) drops the
 // two heaviest (5 + 3); a detected one becomes DETECTED and is not counted as
 // suspended by repartition.
 TEST(FaultRepartition, SuspendsTheHeaviestUntilThePercentIsReleased) {
-  kernel_test::KernelModel m{3};
-  m.add(AND_GATE, {1, 2, 3});
-  m.connect();
-  sim_reset_fault_counts();
-  std::vector<fault_origin> origins(4);
-  const int counts[] = {3, 5, 0, 1};
-  for (int k = 0; k < 4; ++k) {
-    origins[k].pin = static_cast<int16_t>(1 + k / 2);
-    origins[k].stuck_at = static_cast<uint8_t>(k % 2);
-    origins[k].id = make_fault_id(1, k);
-    origins[k].fe_count = counts[k];
-    active_FE_count += static_cast<uint64_t>(counts[k]);
-  }
+  RankedFaults r;
+  std::vector<fault_origin>& origins = r.origins;
   origins[0].detect_mark = 1;
-  m.el(1)->faults = origins.data();
-  m.el(1)->fault_count = 4;
-  fault_total = 4;
   const int saved = fault_sim_flag;
   fault_sim_flag = 1;
   EXPECT_EQ(sim_count_active_foa(1, 1), 3);
@@ -122,9 +136,34 @@ TEST(FaultRepartition, SuspendsTheHeaviestUntilThePercentIsReleased) {
   sim_install_fault_links();
   EXPECT_EQ(sim_links.count_active_foa, &sim_count_active_foa);
   fault_sim_flag = saved;
-  m.el(1)->faults = nullptr;
-  m.el(1)->fault_count = 0;
-  sim_reset_fault_counts();
+}
+
+// The ranking print: the heaviest faults first, down to the first without
+// fault effects; an interrupt key press ends it after the heading.
+TEST(FaultRepartition, SortedDumpStopsAtAFaultWithoutEffectsAndAtAnInterrupt) {
+  RankedFaults r;
+  const int saved = fault_sim_flag;
+  fault_sim_flag = 1;
+  auto dump = [](int interrupted) {
+    sim_interrupt_trapped_flag = interrupted;
+    testing::internal::CaptureStdout();
+    dump_sorted_hyper(-1, 1, 0);
+    sim_interrupt_trapped_flag = 0;
+    return testing::internal::GetCapturedStdout();
+  };
+  const std::string all = dump(0);
+  EXPECT_TRUE(has(all, "\nHypertrophic faults at vector ")) << all;
+  const std::size_t five = all.find(" fe:5\n"), three = all.find(" fe:3\n"), one = all.find(" fe:1\n");
+  ASSERT_NE(five, std::string::npos) << all;
+  ASSERT_NE(three, std::string::npos) << all;
+  ASSERT_NE(one, std::string::npos) << all;
+  EXPECT_LT(five, three);
+  EXPECT_LT(three, one);
+  EXPECT_FALSE(has(all, " fe:0")) << all;
+  const std::string stopped = dump(1);
+  EXPECT_TRUE(has(stopped, "Hypertrophic faults at vector ")) << stopped;
+  EXPECT_FALSE(has(stopped, " fe:")) << stopped;
+  fault_sim_flag = saved;
 }
 
 }  // namespace

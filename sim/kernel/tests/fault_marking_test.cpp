@@ -255,6 +255,15 @@ TEST(FaultDetect, NamesAndLinesOfAnyLengthAsPrintfMakesThem) {
       EXPECT_EQ(got, std::string(want.data())) << length << " " << v;
     }
   }
+  // A pin beyond the element's pins, or an origin index the element does
+  // not have, is named with the missing-pin word (and stuck-at 2 for the
+  // unknown origin), as the element-and-pin names are.
+  el_symbol.name = const_cast<char*>("U1");
+  const int16_t pin = o.pin;
+  o.pin = 99;
+  EXPECT_EQ(std::string(sim_make_foa_name(o.id)), "U1.PIN_NAME_UNKNOWN SA1");
+  o.pin = pin;
+  EXPECT_EQ(std::string(sim_make_foa_name(make_fault_id(1, 1000))), "U1.PIN_NAME_UNKNOWN SA2");
   el_supp_array[1].symbol = nullptr;
   f.m.net(1)->symbol = nullptr;
 }

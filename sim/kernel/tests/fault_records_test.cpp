@@ -466,7 +466,7 @@ TEST(FaultRecords, LimitsAndFaultNames) {
   fault_sim_flag = saved_fs;
   EXPECT_EQ(sim_compute_hyper_eval_count_limit(10000), 4294967040u);
   EXPECT_EQ(sim_compute_hyper_eval_count_limit(20000), 100000u);
-  EXPECT_EQ(std::string(sim_make_foa_name(0)), "(null).    SA2");
+  EXPECT_EQ(std::string(sim_make_foa_name(0)), "(null).PIN_NAME_UNKNOWN SA2");
   // The working table is process state: put back the mode and table found.
   const int saved_mode = sim_accelerate_vozo_mode;
   logic_int_table saved_table;

@@ -1,7 +1,7 @@
 // The memory primitives in process on small in-memory circuits: the storage
 // forms, the write and read rules for unknown addresses and controls as a
-// table, seeded random sequences against a reference model written here
-// from the memories' rules (RAM, CRAM with flash clear, MPRAM with its
+// table, seeded random sequences against a reference model of the four
+// memories in the test (RAM, CRAM with flash clear, MPRAM with its
 // conflict and write order), the contents access and the X-address report.
 #include <gtest/gtest.h>
 
@@ -247,7 +247,7 @@ TEST(RamGate, MultiPortConflictOrderAndRead) {
 
 // ---- random sequences against a reference model ----
 
-// The reference memory: contents per address, written from the rules
+// The reference memory: contents per address, modelled independently
 // (covered addresses are every combination of the unknown bits).
 struct Ref {
   std::vector<int> mem;

@@ -3,8 +3,8 @@
 // probe tests/probes/sim_scan_probe (the core's start-up reading the scan
 // file, then printing every list the reader built and, with --drc, the
 // rule findings of every element) and by the installed kyp_lsim. The
-// expected lists, messages and findings are worked out by hand from the
-// file format and the rules (each case says why).
+// expected lists, messages and findings are worked out by hand (each case
+// says why).
 #include <gtest/gtest.h>
 
 #include <algorithm>

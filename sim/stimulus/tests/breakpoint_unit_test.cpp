@@ -1,4 +1,4 @@
-// The breakpoint list and execution in process: the rules that no circuit
+// The breakpoint list and execution in process: the cases that no circuit
 // run reaches in reasonable time (times near 9e15, settling times beyond
 // the int range).
 #include <gtest/gtest.h>

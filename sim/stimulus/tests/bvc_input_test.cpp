@@ -1,6 +1,6 @@
 // Event vector (BVC) files as the vector input, end to end through the
-// probe sim_vecfile_probe: the event times against a Python reading of the
-// format's timing rules (bvc_times.py), the bus groups and E/F/A/B events
+// probe sim_vecfile_probe: the event times against the format's timing
+// computed in Python (bvc_times.py), the bus groups and E/F/A/B events
 // against a buffer circuit, the reader's errors with their effects, and
 // fuzzed files (every truncation and seeded byte flips) that must end
 // cleanly.
@@ -76,7 +76,7 @@ std::string without(std::string text, const std::string& part) {
 }
 
 // Every B event expects Z on z, which never floats: each one reports its
-// time. The times must be those that the format's rules give.
+// time. The times must be those that the format's timing gives.
 TEST(BvcInput, EventTimesFollowTheTimescaleAndIncrements) {
   Session s;
   const std::vector<std::string> headers = {" Module m\n Timescale: 1 ns\n", " Date x\n", " Timescale 3 us\n",

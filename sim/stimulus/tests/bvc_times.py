@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Event times of an event vector (BVC) file, written from the format's
-rules: the Timescale line gives S picoseconds per BVC unit (100 without one
+"""Event times of an event vector (BVC) file, computed here from the
+format's timing: the Timescale line gives S picoseconds per BVC unit (100 without one
 or for an unknown unit); a time t becomes whole time units of PREC
 picoseconds rounded half up; event-list times are increments over the
 previous event (N markers included), repeat blocks start at their absolute

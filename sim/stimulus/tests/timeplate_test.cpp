@@ -4,6 +4,7 @@
 // strobed through a defined timeplate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -208,6 +209,68 @@ TEST(TimeplateApply, WindowStrobesCompareSwitchAndMessageLimit) {
   EXPECT_EQ(reported, 5000);
   EXPECT_TRUE(has(out, "<22588> WARNING: Too many mismatches.  Future mismatches will not be reported.")) << out.substr(out.size() - 400);
   EXPECT_TRUE(has(out, "match 0 mismatch 5200")) << out.substr(out.size() - 400);
+}
+
+// A test generator's trial simulation strobes silently: no unstable-strobe
+// or mismatch message (22504, 22588, 22591), though the strobes still count;
+// in the generator's logic-simulation mode and with trial debugging the
+// messages are printed as in a logic simulation.
+TEST(TimeplateApply, TrialSimulationsStrobeWithoutMessages) {
+  Session s;
+  const std::string block =
+      "timeplate w period 100ns\n a b c d := input [ 0ns:D, 60ns:S ];\n y := output [ 0ns:X, 50ns:Q ];\n"
+      " z := output [ 0ns:X, 90ns:L'edge ];\nend\n";
+  const std::string vectors = "1111 1X\n0011 11\n";
+  const std::string messages[] = {
+      "<22504> WARNING: Timeplate w vector 1 time    999 strobe is unstable by     10ns at net y. Not strobed.",
+      "<22588> WARNING: Timeplate w vector 1 time    900 actual state A1 and zolt state L mismatch at net z.",
+      "<22591> WARNING: Vector 2 time   1999 actual state A0 and expected state A1 mismatch at net y. Not strobed."};
+  struct Case {
+    std::vector<std::string> args;
+    bool printed;
+  };
+  const Case cases[] = {{{}, true}, {{"--trial", "plain"}, false}, {{"--trial", "lsim"}, true}, {{"--trial", "debug"}, true}};
+  for (const Case& c : cases) {
+    const std::string out = s.run(block, vectors, c.args);
+    for (const std::string& m : messages)
+      EXPECT_EQ(has(out, m), c.printed) << (c.args.empty() ? "" : c.args[1]) << " " << m << "\n" << out;
+    EXPECT_TRUE(has(out, "match 0 mismatch 3")) << out;
+  }
+}
+
+// The strobe messages of the time and net after "time" in each 22504,
+// 22506, 22588-22591 message, in order.
+std::vector<std::string> strobe_messages(const std::string& out) {
+  std::vector<std::string> v;
+  for (const char* n : {"<22504>", "<22506>", "<22588>", "<22589>", "<22590>", "<22591>"})
+    for (size_t p = out.find(n); p != std::string::npos; p = out.find(n, p + 1)) {
+      const size_t t = out.find(" time ", p), e = out.find('\n', p);
+      v.push_back(out.substr(t, e - t));
+    }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// kyp_atg on a circuit with a bidirectional port checks its vectors for
+// conflicts in trial simulations; a timeplate expecting an output low
+// mismatches in them. The run prints the strobe messages of its vectors
+// only: the same ones kyp_lsim prints when it simulates the written vectors
+// with that timeplate.
+TEST(TimeplateApply, TestGeneratorTrialsPrintNoStrobeMessages) {
+  kyp::test::Workspace w;
+  w.write("bd.v",
+          "module bd (y, p, a, b, en);\n  output y;\n  inout p;\n  input a, b, en;\n  wire t;\n  and g1 (t, a, b);\n"
+          "  bufif1 g2 (p, t, en);\n  xor g3 (y, p, a);\nendmodule\n");
+  w.write("t.init", "timeplate tp period 400ns\n  y := output [ 0ns:X, 390ns:L ];\nend\n");
+  ASSERT_EQ(w.run({kyp::test::bin("vlcc"), "bd.v"}).status, 0);
+  const kyp::test::RunResult atg = w.run({kyp::test::bin("kyp_atg"), "bd", "-init_file", "t.init"});
+  ASSERT_EQ(atg.status, 0) << atg.out << atg.err;
+  const kyp::test::RunResult lsim =
+      w.run({kyp::test::bin("kyp_lsim"), "bd", "-vector_file", "bd.tvc", "-init_file", "t.init", "-spt", "null"});
+  ASSERT_EQ(lsim.status, 0) << lsim.out << lsim.err;
+  const auto want = strobe_messages(lsim.out);
+  EXPECT_FALSE(want.empty()) << lsim.out;
+  EXPECT_EQ(strobe_messages(atg.out), want) << atg.out;
 }
 
 }  // namespace

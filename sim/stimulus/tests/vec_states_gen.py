@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Random hex and octal bus fields with the values and warning numbers the
-vector format's rules give, one case per line: "h7|text|values|warnings".
+vector format gives them, one case per line: "h7|text|values|warnings".
 Values are member letters (0 1 X Z, "." for no value), most significant
 member first; warnings are message numbers separated by commas."""
 import random

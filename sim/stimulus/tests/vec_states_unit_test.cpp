@@ -173,7 +173,7 @@ TEST(TimeText, FollowsThePrecision) {
 
 // Hex and octal fields of widths 1 to 13 with random digits, X, Z, S, too
 // large leading digits and invalid characters: values and warnings computed
-// independently by tests/vec_states_gen.py from the format's rules.
+// independently by tests/vec_states_gen.py from the format.
 TEST(VecStates, GeneratedHexAndOctalCases) {
   const std::string script = (kyp::test::source_dir() / "sim/stimulus/tests/vec_states_gen.py").string();
   auto r = kyp::test::run({"python3", script, "23"});

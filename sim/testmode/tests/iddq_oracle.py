@@ -16,7 +16,7 @@ Reads the ISCAS .bench netlist, writes into <out dir>:
                  vectors with new detections;
   expected.cov   the final "IDDQ FAULT COVERAGE = ..." line.
 
-Detection follows the model file's rules, written here from them: a gate's
+Detection is computed here independently: a gate's
 state string is its input values then its output value; an entry matches
 when every position is equal or "+"; an undetected fault of a matching
 entry is detected; a model whose patterns never overlap and hold no "+"
@@ -24,8 +24,8 @@ stops at the first matching entry.
 
 With the word "library" no <top>.fmd is written: the run is to use the
 installed default library, whose faults are the transistor shorts of each
-gate taken as static CMOS. The expectation then comes from the rules of
-those shorts, stated here per gate in closed form (`short_rules`): a short
+gate taken as static CMOS. The expectation then comes from those shorts,
+stated here per gate in closed form (`short_rules`): a short
 is seen when it joins the supply to ground through its stage."""
 import os
 import random

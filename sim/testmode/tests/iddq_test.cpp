@@ -1,7 +1,7 @@
 // The IDDQ fault simulation end to end and step by step.
 //
 // kyp_iddq runs compiled ISCAS circuits with a STROBE_IDDQ line after every
-// vector; iddq_oracle.py (written from the model file's rules) evaluates
+// vector; iddq_oracle.py (an independent Python model) evaluates
 // the .bench netlist for the same vectors and gives the expected counts
 // lines and coverage. iddq_probe (tests/probes) loads a compiled circuit and
 // drives the model file reader, the set-up, detection passes, the strobe

@@ -259,6 +259,51 @@ TEST(WglScan, SetupErrorsSwitchTheOutputOff) {
   EXPECT_FALSE(fs::exists(s.dir / "sc.scan.wgl"));
 }
 
+bool have(const char* tool) { return kyp::test::run({"sh", "-c", std::string("command -v ") + tool}).status == 0; }
+std::string replay_oracle() { return (kyp::test::source_dir() / "sim/testmode/tests/wgl_replay_oracle.py").string(); }
+
+// Scan loads at consecutive vectors: Icarus replays the WGL file (each row
+// a tester cycle, each scan statement a cycle, an unload and a load) and
+// every expected value in it, rows and unload states, is the circuit's.
+// The row of a scan statement that follows another load holds the outputs
+// strobed after that load.
+TEST(WglScan, ConsecutiveLoadsReplayInIcarus) {
+  for (const char* tool : {"iverilog", "vvp", "python3"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+  ScanSession s(kScanFile);
+  auto r = s.run("000011111\n100011111\nSCAN_IN 10110 11111\nSCAN_IN 01101 10110\n000000000\n100000000\n"
+                 "SCAN_IN 11111 00000\nSCAN_IN 00000 11111\nSCAN_IN 10101 00000\n000001010\n100001010\n"
+                 "SCAN_IN 00000 XXXXX\n000000000\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "WARNING") || has(r.out, "ERROR")) << r.out;
+  r = run_in(s.dir.path(), {"python3", replay_oracle(), "sc.wgl", "sc", (s.dir / "replay").string(), "--clock", "clk",
+                            "sc.v"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err << kyp::test::read_file(s.dir / "sc.wgl");
+  EXPECT_TRUE(has(r.out, "10 statements, 6 scan loads, ")) << r.out;
+}
+
+// The demo's scan flow on s1423 (scripts/dft_flow.sh): its grade.wgl,
+// with 106 scan loads of which several follow one another, replays in
+// Icarus with every expected value the circuit's.
+TEST(WglScan, DemoFlowPatternReplaysInIcarus) {
+  for (const char* tool : {"bash", "iverilog", "vvp", "python3", "tclsh8.6"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+  kyp::test::TempDir dir;
+  const fs::path flow = dir / "flow";
+  kyp::test::RunOptions opt;
+  // The flow's last step runs tclsh with the suite's Tcl extension.
+  opt.env = kyp::test::sanitizer_preload_env();
+  auto r = kyp::test::run({"bash", (kyp::test::source_dir() / "scripts/dft_flow.sh").string(),
+                           kyp::test::kyp_root().string(), flow.string()},
+                          opt);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = run_in(flow, {"python3", replay_oracle(), "grade.wgl", "s1423_stitched", (dir / "replay").string(), "--clock",
+                    "CK", "stitched/s1423.v", "stitched/kyp_repairs.ver", "scan_cells.v"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "204 statements, 106 scan loads, ")) << r.out;
+  EXPECT_TRUE(has(r.out, " 0 differ")) << r.out;
+}
+
 // 3,000 pins: whole vectors in both files (no fixed line or state buffer),
 // QVTL lines of 70 letters and ":" after every 70th ASSIGN name.
 TEST(PatternWriters, ThreeThousandPinsWriteWholeVectors) {

@@ -4,7 +4,7 @@
 // Every vector drives the original inputs and the new test pins (the last
 // input columns); the strobed outputs, the observation output included,
 // must be what Icarus prints for the original netlist plus test logic that
-// this test writes from the rules (TM 1 forces its net to 1 while its
+// this test writes itself (TM 1 forces its net to 1 while its
 // control is active, TM 0 to 0, TM 1 winning; the observation output is the
 // XOR of the observation nets). The updates file's port and gate lines,
 // wrapped in a module, compile with iverilog. Then a table of small scan
@@ -56,7 +56,7 @@ TPO n2
 TPO n3
 )";
 
-// The same circuit with the test logic, written from the rules.
+// The same circuit with the test logic, written out by hand.
 constexpr const char* kOracle = R"(module tmc (y1, y2, TPO_NET_0, a, b, c, d, tp1, tp2, ga, gb);
   output y1, y2, TPO_NET_0;
   input a, b, c, d, tp1, tp2, ga, gb;

@@ -1,4 +1,4 @@
-// AVL index: the rules' cases, the balance invariant, and random operations
+// AVL index: hand-worked cases, the balance invariant, and random operations
 // against a Python sorted-list model.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// B-tree and record files: the rules' cases, random operations against a
+// B-tree and record files: hand-worked cases, random operations against a
 // Python model with a Python checker of the closed file, and seeded
 // mutations of valid files.
 #include <gtest/gtest.h>

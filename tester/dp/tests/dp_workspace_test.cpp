@@ -1,4 +1,4 @@
-// Keyed workspaces: the rules' cases, random operations against a Python
+// Keyed workspaces: hand-worked cases, random operations against a Python
 // model, and seeded mutations of saved workspace files.
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "tester/pif/pi_signal.h"
 #include "tester/util/pb_string.h"
 #include "tester/wdb/pattern.h"
+#include "tester/wdb/pin.h"
 #include "tester/wdb/timeplate.h"
 #include "tester/wdb/wdbsignal.h"
 #include "tests/support/kyp_test.h"
@@ -144,6 +145,46 @@ TEST_F(PifNames, Renames) {
   db_ = PIFdataBaseOpen(dir.c_str(), 1, 16, 4);
   EXPECT_NE(PIFobjInqByName(db_, "C[1]", 0), -1);
   EXPECT_EQ(PIFobjInqByName(db_, "CY", 1), t1);
+}
+
+// Tester and device pins are renamed in their own name tables: the new name
+// finds the pin, the old one nothing; another pin's name and an unknown pin
+// are refused; the name survives a close and reopen.
+TEST_F(PifNames, PinRenames) {
+  struct Kind {
+    int ns, cls;
+    int (*insert)(int, WDBpinRec*);
+  };
+  const Kind kinds[] = {{4, PIF_ATEPIN, WDBATEpinInsert}, {5, PIF_DUTPIN, WDBDUTpinInsert}};
+  std::string dir = (tmp_ / "db").string();
+  PIFobjId renamed[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(kinds[k].ns);
+    auto make = [&](const char* n) {
+      WDBpinRec* p = WDBpinNew();
+      p->name = PBcopyStr(n);
+      return WDBidtoPIFid(db_, kinds[k].insert(slot_, p), kinds[k].cls);
+    };
+    PIFobjId a = make("PA"), b = make("PB");
+    ASSERT_EQ(PIFobjInqByName(db_, "PA", kinds[k].ns), a);
+    EXPECT_EQ(PIFobjRename(db_, a, "PC"), 1);
+    EXPECT_EQ(PIFobjInqByName(db_, "PC", kinds[k].ns), a);
+    EXPECT_EQ(PIFobjInqByName(db_, "PA", kinds[k].ns), -1);
+    EXPECT_EQ(PIFerrorStatus(db_, nullptr), 8);
+    EXPECT_EQ(name(a), "PC");
+    EXPECT_EQ(PIFobjRename(db_, a, "PC"), 1);  // its own name again
+    EXPECT_EQ(PIFobjRename(db_, a, "PB"), 0);
+    EXPECT_EQ(PIFerrorStatus(db_, nullptr), 7);
+    EXPECT_EQ(PIFobjInqByName(db_, "PB", kinds[k].ns), b);
+    EXPECT_EQ(PIFobjRename(db_, (kinds[k].cls << 24) | 4444, "PD"), 0);
+    EXPECT_EQ(PIFerrorStatus(db_, nullptr), 5);
+    renamed[k] = a;
+  }
+  ASSERT_EQ(PIFdataBaseClose(db_), 1);
+  db_ = PIFdataBaseOpen(dir.c_str(), 1, 16, 4);
+  ASSERT_NE(db_, nullptr);
+  EXPECT_EQ(PIFobjInqByName(db_, "PC", 4), renamed[0]);
+  EXPECT_EQ(PIFobjInqByName(db_, "PC", 5), renamed[1]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Generic lists, info log and spec values: the rules' cases as tables.
+// Generic lists, info log and spec values: hand-worked cases as tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,49 @@ TEST(SpecList, HashNegativeValuesDuplicatesAndDeleteWhileIterating) {
   removed = 0;
   lst_deleteHashList(h, [](void*) { ++removed; });
   EXPECT_EQ(removed, 100 - deleted);
+}
+
+int id_hash(const void* item) { return static_cast<int>(reinterpret_cast<intptr_t>(item)); }
+
+std::vector<intptr_t> hash_walk(SpecHashList* h) {
+  std::vector<intptr_t> v;
+  for (void* it = lst_hashFirst(h); it; it = lst_hashSucc(h)) v.push_back(reinterpret_cast<intptr_t>(it));
+  return v;
+}
+
+// The walk visits bucket 0 up, each chain newest first, however many items
+// the table holds (its bucket count never changes); an insertion during a
+// walk neither restarts it nor repeats an item.
+TEST(SpecList, HashOrderIsBucketThenNewestFirstAndInsertionKeepsTheCursor) {
+  constexpr int kSize = 3;
+  SpecHashList* h = lst_hashNew(kSize, id_hash, eq_ptr);
+  ASSERT_NE(h, nullptr);
+  std::vector<intptr_t> expected;
+  auto model = [&](intptr_t last) {
+    expected.clear();
+    for (int b = 0; b < kSize; ++b)
+      for (intptr_t v = last; v >= 1; --v)
+        if (v % kSize == b) expected.push_back(v);
+  };
+  for (intptr_t i = 1; i <= 12; ++i) lst_hashInsert(h, P(i));
+  model(12);
+  EXPECT_EQ(hash_walk(h), expected);
+  // Insert 13 (bucket 1) while the walk is in bucket 0, then 14 (bucket 2)
+  // and 15 (bucket 0) while it is in bucket 1: each item is seen once, 13
+  // and 14 among them (their buckets are still ahead), 15 not (bucket 0 is
+  // passed).
+  std::vector<intptr_t> seen{reinterpret_cast<intptr_t>(lst_hashFirst(h))};
+  lst_hashInsert(h, P(13));
+  for (void* it = lst_hashSucc(h); it; it = lst_hashSucc(h)) {
+    seen.push_back(reinterpret_cast<intptr_t>(it));
+    if (seen.size() == 5) lst_hashInsert(h, P(14));
+    if (seen.size() == 6) lst_hashInsert(h, P(15));
+  }
+  EXPECT_EQ(seen, (std::vector<intptr_t>{12, 9, 6, 3, 13, 10, 7, 4, 1, 14, 11, 8, 5, 2}));
+  for (intptr_t i = 16; i <= 200; ++i) lst_hashInsert(h, P(i));
+  model(200);
+  EXPECT_EQ(hash_walk(h), expected);
+  lst_deleteHashList(h, nullptr);
 }
 
 std::vector<intptr_t> items(SpecOrderedList* l) {
@@ -132,6 +176,22 @@ TEST(SpecInfoLog, CountsLookupsAndFile) {
   InfoLogClear(0);
   g = InfoLogGet();
   EXPECT_STREQ(g, "");
+  std::free(g);
+  // A log file that is a symbolic link or a FIFO is neither read nor
+  // written: reading gives the one-blank text at once.
+  std::filesystem::remove(SPEC_INFOLOG_FILE);
+  kyp::test::write_file(dir / "target", "kept\n");
+  std::filesystem::create_symlink(dir / "target", SPEC_INFOLOG_FILE);
+  g = InfoLogGet();
+  ASSERT_STREQ(g, " ");
+  std::free(g);
+  InfoLogAdd("three\n");
+  std::free(InfoLogGet());  // closes the file
+  EXPECT_EQ(kyp::test::read_file(dir / "target"), "kept\n");
+  std::filesystem::remove(SPEC_INFOLOG_FILE);
+  ASSERT_EQ(mkfifo(SPEC_INFOLOG_FILE, 0600), 0);
+  g = InfoLogGet();
+  EXPECT_STREQ(g, " ");
   std::free(g);
   std::filesystem::current_path(old);
   EXPECT_EQ(InfoLogEmpty(5), 5);

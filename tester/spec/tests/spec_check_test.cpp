@@ -1,4 +1,4 @@
-// Limit checks against a Python oracle written from the comparison rules,
+// Limit checks against an independent Python oracle of the comparisons,
 // the expression check's findings, the violation cursors and the searches.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Expressions: the evaluation rules' cases, text form, recursion on a
+// Expressions: hand-worked evaluation cases, text form, recursion on a
 // chain, dependency marking, installation and the node pool's reference
 // counts (under ASan).
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Expression grammar: the rules' cases (precedence, levels, tokens, names,
+// Expression grammar: hand-worked cases (precedence, levels, tokens, names,
 // error reports) and refusals of unsafe texts.
 #include <gtest/gtest.h>
 

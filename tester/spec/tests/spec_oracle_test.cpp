@@ -1,5 +1,5 @@
-// End-to-end check of the expression engine against a Python oracle
-// written from the rules of values, expressions and the grammar: its own
+// End-to-end check of the expression engine against an independent
+// Python oracle of values, expressions and the grammar: its own
 // tokenizer, precedence parser, kind tables, zero snap, division rules and
 // text form. Seeded random and mutated texts over a small instance.
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-// SDB text layout against an independent Python model of the writer's
-// rules, the two mended faults (negative numbers, values and limits without
-// an expression) and the reader's edge cases as one table.
+// SDB text layout against an independent Python model of the writer, the
+// texts that must read back (negative numbers, values and limits without an
+// expression) and the reader's edge cases as one table.
 #include <gtest/gtest.h>
 
 #include <cstring>

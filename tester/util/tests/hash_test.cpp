@@ -1,4 +1,4 @@
-// Hash tables: the rules of the table, and random operations checked against
+// Hash tables: hand-worked cases, and random operations checked against
 // a Python model (a dict for membership, buckets for the doubling rule and
 // the iteration order).
 #include <gtest/gtest.h>

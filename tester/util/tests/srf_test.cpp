@@ -1,5 +1,5 @@
 // SRF record files: reader and writer cases, refusals of unsafe input,
-// write-read round trips checked by a Python reader written from the format,
+// write-read round trips checked by an independent Python reader,
 // and seeded mutation of a valid file.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// Text-file reader: the rules' cases, the last line without a line end, long
-// lines, messages, and seeded random files against a Python reader written
-// from the rules.
+// Text-file reader: hand-worked cases, the last line without a line end,
+// long lines, messages, and seeded random files against an independent
+// Python reader.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

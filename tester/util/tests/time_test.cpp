@@ -1,4 +1,4 @@
-// TIME values: the rules' cases, random arithmetic and formatting against
+// TIME values: hand-worked cases, random arithmetic and formatting against
 // Python integers in picoseconds, and seeded mutation of atoTIME input.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::string fmt(TIME t, char unit, int width, int decimals) {
   return n < 0 ? "ERR" : std::string(buf) + "/" + std::to_string(n);
 }
 
-TEST(QrbTime, ConversionsOfTheRules) {
+TEST(QrbTime, Conversions) {
   EXPECT_EQ(atoTIME("  100000"), (TIME{0, 100000}));
   EXPECT_EQ(atoTIME("1.5"), (TIME{0, 1}));
   EXPECT_EQ(atoTIME("1000000000"), (TIME{1, 0}));
@@ -47,7 +47,7 @@ TEST(QrbTime, ConversionsOfTheRules) {
   EXPECT_EXIT(setTIMEinternals(&t, 1000, 1, 1), testing::ExitedWithCode(1), "Internal Error");
 }
 
-TEST(QrbTime, ArithmeticOfTheRules) {
+TEST(QrbTime, Arithmetic) {
   EXPECT_EQ(addTIME({0, 600000000}, {0, 500000000}), (TIME{1, 100000000}));
   EXPECT_EQ(subTIME({1, 0}, {0, 1}), (TIME{0, 999999999}));
   EXPECT_EQ(divTIME({0, 7}, {0, 2}), (TIME{0, 3}));
@@ -57,7 +57,7 @@ TEST(QrbTime, ArithmeticOfTheRules) {
   EXPECT_EQ(gcdTIME({0, 300}, maxTIME), (TIME{0, 300}));
 }
 
-TEST(QrbTime, FormattingOfTheRules) {
+TEST(QrbTime, Formatting) {
   EXPECT_EQ(fmt({0, 100000}, 'n', -1, -1), "100nS/5");
   EXPECT_EQ(fmt({0, 12500}, 'n', -1, -1), "12.5nS/6");
   EXPECT_EQ(fmt({0, 12345}, 'n', -1, 1), "12.3nS/6");

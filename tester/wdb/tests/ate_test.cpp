@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kMask = WDB_PINS | WDB_SIGNALS | WDB_TIMEPLATES | WDB_ATE;
 
-// Reader of wdbate.h and wdbate.d written from the file descriptions:
+// An independent reader of wdbate.h and wdbate.d:
 // prints the header, then the four sections of the data file, one item a line.
 const char* kAteReader = R"(
 import struct, sys

@@ -5,7 +5,7 @@ Builds, through wdbdrive, one small database per seeded fault plus two clean
 ones, runs the checker on each and compares the stored findings (check
 numbers, parameter kinds and values), the four counts of the check status
 and the report (severity words and the fixed words of each wording) with an
-expectation written from the checker's rules below.
+expectation computed below, independently of the checker's code.
 
 Checks that no database can raise: 16 and 39 (reserved), 27 (defined but
 raised by no rule), and 6 and 7: their rule asks for input (output) data

@@ -1,5 +1,5 @@
-// The database container: wdb.h read and written (checked by a Python
-// reader written from the file's table), the fixed part orders with parts
+// The database container: wdb.h read and written (checked by an
+// independent Python reader), the fixed part orders with parts
 // that fail, the status texts, working copies, and a save killed midway.
 #include "tester/wdb/wdb.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Independent readers of the time-plate file wdb.tp (versions 0 to 8), the
-subroutine table wdb.ps and the key file wdb.pk, written from the file
-descriptions, checked against what the store was given and what it reports.
+subroutine table wdb.ps and the key file wdb.pk, sharing no code with the
+store, checked against what the store was given and what it reports.
 
 With QRB_COMPRESSION_OFF set the store writes plain files, so the readers
 need no decompression. Steps:

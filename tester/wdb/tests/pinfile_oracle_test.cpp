@@ -1,4 +1,4 @@
-// wdb.p and wdb.pg against Python readers written from the file layouts,
+// wdb.p and wdb.pg against independent Python readers,
 // and seeded mutations of both files fed to the readers (run under the
 // sanitizers: a damaged file fails cleanly or loads, never overruns).
 #include <gtest/gtest.h>

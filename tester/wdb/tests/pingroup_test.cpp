@@ -15,6 +15,7 @@
 #include "tester/util/pb_error.h"
 #include "tester/util/pb_string.h"
 #include "tester/wdb/pin.h"
+#include "tester/wdb/tester.h"
 #include "tester/wdb/wdbsignal.h"
 #include "tests/support/kyp_test.h"
 
@@ -120,7 +121,7 @@ TEST(PinGroups, PredefinedSaveReloadAndUniqueIds) {
 TEST(PinGroups, AndDiffDuplicatesAndDump) {
   kyp::test::TempDir tmp;
   std::string dir = (tmp / "db").string();
-  int db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_PINS | WDB_SIGNALS);
+  int db = WDBopen(scratch_dir(dir.c_str()), 0, 8, 4, WDB_PINS | WDB_SIGNALS | WDB_ATE);
   ASSERT_GE(db, 0);
   auto group = [&](const char* name, int dir_, std::vector<const char*> ms) {
     WDBpinGroupAdd(db, name, dir_, 0);
@@ -139,7 +140,14 @@ TEST(PinGroups, AndDiffDuplicatesAndDump) {
   EXPECT_FALSE(WDBpinGroupInqByName(db, "G4"));
   WDBpinGroupAnd(db, "G2", "G3");
   EXPECT_EQ(members(db, "G2"), std::vector<std::string>{"B"});
+  // Timing generators: G1 lists two TGs (one twice) and an id that names no
+  // TG, which the dump skips; the replica keeps them in order.
+  const int tg_a = WDBtgNew(db, "tgA", 0, 2);
+  const int tg_b = WDBtgNew(db, "tgB", 1, 4);
+  ASSERT_GE(tg_a, 0);
+  ASSERT_GE(tg_b, 0);
   WDBpinGroupInqByName(db, "G1");
+  for (int tg : {tg_b, 99, tg_a, tg_b}) WDBpinGroupAddTG(db, tg);
   WDBpinGroupReplicate(db, "G5");
   EXPECT_EQ(members(db, "G5"), (std::vector<std::string>{"a", "b", "c"}));
   std::string out = (tmp / "dump").string();
@@ -148,10 +156,10 @@ TEST(PinGroups, AndDiffDuplicatesAndDump) {
   std::fclose(f);
   EXPECT_EQ(slurp(out),
             "--- Pin Groups ---\n"
-            "G1 I := [a, b, c]\n        () ()\n"
+            "G1 I := [a, b, c]\n        () (tgB tgA tgB )\n"
             "G2 O := [B]\n        () ()\n"
             "G3 B := [a, b]\n        () ()\n"
-            "G5 I := [a, b, c]\n        () ()\n");
+            "G5 I := [a, b, c]\n        () (tgB tgA tgB )\n");
   WDBpinGroupClear(db);
   f = std::fopen(out.c_str(), "w");
   WDBpinGroupDump(db, f);

@@ -1,5 +1,5 @@
 # Random store operations driven through the test driver (wdbdrive) against
-# a model of the signal namespace written from its rules: ids, names, "ALL"
+# an independent model of the signal namespace: ids, names, "ALL"
 # and the direction groups, bus members, columns, user-group members, and
 # what a save drops (records no longer reached from "ALL" or the groups).
 # The database is closed and reopened at random points; after every step

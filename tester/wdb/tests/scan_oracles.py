@@ -3,7 +3,7 @@
 
 1. Radix model: random state vectors are rendered (binary, octal, decimal,
    hexadecimal) and random texts are written into columns through the
-   driver; a Python model written from the format rules must agree.
+   driver; an independent Python model must agree.
 2. Unrolling: scan rows over chains of registers, free cells and inversion
    markers, of every run type and of more or fewer cycles than the chain
    has cells, are turned into plain rows; a Python model of the unrolling
@@ -79,7 +79,7 @@ def step(binary, code, value, c, j):
 
 
 def write(text, n, radix):
-    """Codes of n columns (0 where unwritten) and the result, from the rules."""
+    """Codes of n columns (0 where unwritten) and the result."""
     cols = [0] * n
     code = lambda ch: MAP.index(ch) if ch in MAP else 6
     if radix == 0:

@@ -71,7 +71,7 @@ class ScanRows : public ::testing::Test {
   int db_ = -1, in_ = -1, out_ = -1, other_ = -1;
 };
 
-// The expected value at cycle c from the unrolling rules.
+// The expected value at cycle c, computed independently of scanrow.cpp.
 int expected(const std::vector<int>& cells, const std::vector<int>& inv, int N, int c, bool in) {
   int L = static_cast<int>(cells.size());
   if (N > L && ((in && c < N - L) || (!in && c >= L))) return 4;

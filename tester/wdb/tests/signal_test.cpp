@@ -1,5 +1,5 @@
-// The signal namespace: wdb.s checked by a Python reader written from the
-// file's description, the namespace's rules, old file versions, refused
+// The signal namespace: wdb.s checked by an independent Python reader, ids,
+// names and groups of the namespace, old file versions, refused
 // files, and random edits against a model across save/close/reopen.
 #include "tester/wdb/wdbsignal.h"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Oracles for the tester registers, messages and message index.
 
-Drives wdbdrive and checks what it stored against Python written from the
-file descriptions: a reader of wdbate.r, readers of wdb.m and wdb.mt, a
+Drives wdbdrive and checks what it stored against independent Python: a
+reader of wdbate.r, readers of wdb.m and wdb.mt, a
 model of random message inserts and clears, and the message index (keys,
 lists and row chains) and object-key derivation over random messages.
 

@@ -1,5 +1,5 @@
-# Reader of the signal namespace file wdb.s (versions 0 to 3, 9 and 10),
-# written from the file's description. Prints one JSON object: the header
+# Independent reader of the signal namespace file wdb.s (versions 0 to 3, 9
+# and 10). Prints one JSON object: the header
 # values and every record by id.
 import json, sys
 

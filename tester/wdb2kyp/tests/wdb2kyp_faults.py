@@ -175,7 +175,7 @@ def damage_fixtures(wdbbuild, conv, tmp):
         ("wdb.pk an inner entry's row sum overwritten", mutate_sum, 255, check_text),
         ("wdb.pk two rows naming one row page", mutate_row_ref, 255, check_text),
         ("wdb.pd state code 15", mutate_state, 255, "Error 63: Unable to read the WDB database:"),
-        ("wdb.s cut before the group records", cut_groups, 1, "Database tdmg is not readable: "),
+        ("wdb.s cut before the group records", cut_groups, 1, "Database tdmg is not readable.\n          "),
         ("wdb.tp channel naming no signal", channel_id(b"77"), 255, check_text),
     ]
     for what, mutate, status, text in cases:
@@ -230,6 +230,33 @@ def main():
         check(r.returncode == 1 and r.stderr.endswith(HELP), "-wdb as the last argument: help, 1")
         r = run(conv, ["-wdb", "nope"], tmp)
         check(r.returncode == 1 and r.stderr.endswith("Database nope does not exist.\n"), "missing database: 1")
+
+        # A full temporary folder (a small tmpfs: root only): the store's
+        # private copy cannot be written, and the message says so.
+        full = os.path.join(tmp, "full")
+        os.mkdir(full)
+        if os.geteuid() == 0 and subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", full],
+                                                capture_output=True).returncode == 0:
+            try:
+                fd = os.open(os.path.join(full, "filler"), os.O_WRONLY | os.O_CREAT)
+                try:
+                    while os.write(fd, b"f" * 4096) > 0:
+                        pass
+                except OSError:
+                    pass
+                os.close(fd)
+                VIEWS = full
+                r = run(conv, ["-wdb", "db"], tmp)
+                VIEWS = os.path.join(tmp, "views")
+                check(r.returncode == 1 and "Database db: the temporary copy could not be written: " in r.stderr
+                      and "No space left on device" in r.stderr and "not readable" not in r.stderr,
+                      "full temporary folder: the copy is named, 1")
+                check(not any(os.path.exists(os.path.join(tmp, "db" + e)) for e in (".vec", ".tim", ".scn")),
+                      "full temporary folder: no output")
+            finally:
+                subprocess.run(["umount", full])
+        else:
+            print("full temporary folder: skipped (a tmpfs cannot be mounted here)")
         r = run(conv, ["-wdb", "-db", "-wdb", "db", "-out", "-o"], tmp)
         check(r.returncode == 0 and os.path.exists(os.path.join(tmp, "-o.vec")),
               "later -wdb replaces earlier; -out value taken verbatim")
@@ -250,7 +277,7 @@ def main():
                     os.remove(os.path.join(tmp, n))
             r = run(conv, ["-wdb", "bad"], tmp)
             ok = clean(r) and (
-                (r.returncode == 1 and "Database bad is not readable: " in r.stderr)
+                (r.returncode == 1 and "Database bad is not readable.\n          " in r.stderr)
                 or (r.returncode == 255 and "Error 63: Unable to read the WDB database:" in r.stderr))
             check(ok and not os.path.exists(os.path.join(tmp, "bad.vec")) and not leftovers(tmp),
                   "damaged %s (%d bytes left): failure, no .vec" % (name, len(mutate(data))))

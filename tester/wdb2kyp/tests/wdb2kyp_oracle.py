@@ -3,8 +3,8 @@
 
 Each case is a JSON description of a tester database. The test driver
 `wdbbuild` builds the database through the handle interface; this script
-writes the expected .vec, .scn and report from the same description by the
-converter's rules, runs the installed `wdb2kyp` on the database and compares
+writes the expected .vec, .scn and report from the same description with
+its own model of the conversion, runs the installed `wdb2kyp` on the database and compares
 byte for byte. It also checks that no file of the database changes.
 
 usage: wdb2kyp_oracle.py WDBBUILD WDB2KYP

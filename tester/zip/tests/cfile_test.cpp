@@ -1,6 +1,6 @@
-// Compressed containers: the rules' cases, random workloads against a byte
-// array with the closed file decoded by a Python reader written from the
-// page-file, directory and block formats, and seeded mutation of a valid file.
+// Compressed containers: hand-worked cases, random workloads against a byte
+// array with the closed file decoded by an independent Python reader of the
+// page-file, directory and block layouts, and seeded mutation of a valid file.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Block codec: the format's worked examples, the refusals, a Python decoder
-// written from the format for every block we compress, and seeded mutation
+// Block codec: hand-worked examples, the refusals, an independent Python
+// decoder for every block we compress, and seeded mutation
 // of compressed blocks fed to the expander.
 #include <gtest/gtest.h>
 

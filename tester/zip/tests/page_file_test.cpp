@@ -1,5 +1,5 @@
-// Paged files: the rules' cases, random workloads against a model with the
-// closed file parsed by a Python reader written from the format, width
+// Paged files: hand-worked cases, random workloads against a model with the
+// closed file parsed by an independent Python reader, width
 // changes, old-format conversion and mutated headers.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
-// Variable-page files: the format's cases, random workloads against a map
-// with the closed file parsed by a Python reader written from the format,
+// Variable-page files: hand-worked cases, random workloads against a map
+// with the closed file parsed by an independent Python reader,
 // compaction killed at random moments, and seeded mutation of valid files.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,6 @@
 // fodelay: net attributes and the load delays.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +93,9 @@ void read_net_attributes() {
     const size_t eq = attr.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = attr.substr(0, eq);
+    errno = 0;
     const long long value = std::strtoll(attr.c_str() + eq + 1, nullptr, 10);
+    const bool range_error = errno == ERANGE;
     xpt_str_toupper(net.data());
     const int32_t n = lookup(net);
     if (n == 0) {
@@ -100,7 +104,16 @@ void read_net_attributes() {
       continue;
     }
     if (key == "LOAD") {
-      fo.nets[static_cast<size_t>(n)].attr_load += value;
+      // A net's load is a 32-bit word of the circuit: a value, or a sum of
+      // the net's values, beyond it would wrap the delays computed from it.
+      int64_t& load = fo.nets[static_cast<size_t>(n)].attr_load;
+      const int64_t sum = range_error ? INT64_MAX : load + value;
+      if (range_error || value < INT32_MIN || value > INT32_MAX || sum < INT32_MIN || sum > INT32_MAX) {
+        std::fprintf(stderr, "File %s: Line %d: load of net %s does not fit in 32 bits. Aborting \n", name.c_str(),
+                     line_no, net.c_str());
+        std::exit(FO_EXIT_ATTRIBUTE);
+      }
+      load = sum;
       ++count;
     }
   }
@@ -148,11 +161,19 @@ void calc_delay() {
         load += wired_type(e.type) ? calc_wired_delay(f.comp) : e.generic(FO_LOAD);
       }
       n.load = load;
-      const int64_t rise = (load * c.generic(FO_TPLHF) + 50) / 100;
-      const int64_t fall = (load * c.generic(FO_TPHLF) + 50) / 100;
-      auto add = [&](int w, int64_t v) {
-        if (w < static_cast<int>(c.generics.size()))
-          c.generics[static_cast<size_t>(w)] = static_cast<int32_t>(c.generics[static_cast<size_t>(w)] + v);
+      // The product of a large load and factor exceeds 64 bits; a delay
+      // beyond the 32-bit word is refused rather than wrapped.
+      const __int128 rise = (static_cast<__int128>(load) * c.generic(FO_TPLHF) + 50) / 100;
+      const __int128 fall = (static_cast<__int128>(load) * c.generic(FO_TPHLF) + 50) / 100;
+      auto add = [&](int w, __int128 v) {
+        if (w >= static_cast<int>(c.generics.size())) return;
+        const __int128 delay = c.generics[static_cast<size_t>(w)] + v;
+        if (delay < INT32_MIN || delay > INT32_MAX) {
+          std::fprintf(stderr, "fodelay: delay of element %s (net %s) does not fit in 32 bits.\n", c.name.c_str(),
+                       n.name.c_str());
+          std::exit(FO_EXIT_VERSION);
+        }
+        c.generics[static_cast<size_t>(w)] = static_cast<int32_t>(delay);
       };
       add(FO_TPLH, rise);
       add(FO_TPHL, fall);

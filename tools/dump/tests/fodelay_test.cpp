@@ -1,6 +1,6 @@
 // fodelay run as a process: random circuits of VHDL origin checked word by
-// word against tests/data/fodelay_check.py (the load-delay rules written
-// independently in Python), every exit status with its message, a
+// word against tests/data/fodelay_check.py (an independent Python model of
+// the load delays), every exit status with its message, a
 // Verilog circuit left untouched, a write failure that leaves the old
 // circuit, and fuzzed inputs.
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ void put32(std::string& s, size_t at, int32_t v) {
   for (int k = 0; k < 4; ++k) s[at + static_cast<size_t>(k)] = static_cast<char>((u >> (24 - 8 * k)) & 0xff);
 }
 
-TEST(Fodelay, RandomCircuitsMatchTheRules) {
+TEST(Fodelay, RandomCircuitsMatchThePythonModel) {
   // (seed, gates): the last one has more than 32767 nets.
   for (const auto& [seed, gates] : std::vector<std::pair<int, int>>{{1, 60}, {2, 300}, {3, 1500}, {4, 38000}}) {
     SCOPED_TRACE(seed);
@@ -56,7 +56,7 @@ TEST(Fodelay, RandomCircuitsMatchTheRules) {
 
 // One gate with rise load factor 20 driving two gates of load 3 each, and
 // LOAD=4 on the net: (10 x 20 + 50) / 100 = 2 more rise delay.
-TEST(Fodelay, ThePartsExample) {
+TEST(Fodelay, LoadOfTwoFanoutsAndAnAttribute) {
   kyp::test::TempDir dir;
   dumptest::write_ckt(dir.path(), "x", R"({"flags": 0, "inputs": 1, "ports": [[1, 1]],
     "nets": [["A", 0], ["N", 0], ["Y1", 0], ["Y2", 0]],
@@ -182,6 +182,25 @@ TEST(Fodelay, ExitStatuses) {
          kyp::test::write_file(d / "m.ckt", c);
        },
        {"m"}, 50, "fodelay: CKT file did not expand correctly (counts larger than the file).\n"},
+      // Loads and delays are 32-bit words: a value or a net's sum beyond
+      // them is refused at its line instead of wrapping.
+      {"load beyond 32 bits",
+       [](const fs::path& d) { kyp::test::write_file(d / "m.na", "NA A (LOAD=1)\nNA B (LOAD=9223372036854775807)\n"); },
+       {"m"}, 54, "File m.na: Line 2: load of net B does not fit in 32 bits. Aborting \n"},
+      {"load beyond 64 bits",
+       [](const fs::path& d) { kyp::test::write_file(d / "m.na", "NA B (LOAD=-99999999999999999999)\n"); }, {"m"}, 54,
+       "File m.na: Line 1: load of net B does not fit in 32 bits. Aborting \n"},
+      {"loads of one net summing beyond 32 bits",
+       [](const fs::path& d) { kyp::test::write_file(d / "m.na", "NA B (LOAD=2147483647)\nNA b (LOAD=1)\n"); }, {"m"},
+       54, "File m.na: Line 2: load of net B does not fit in 32 bits. Aborting \n"},
+      {"delay beyond 32 bits",
+       [](const fs::path& d) {
+         std::string c = kyp::test::read_file(d / "m.ckt");
+         put32(c, 64, 2147483647);  // the rise load factor, generic word 2
+         kyp::test::write_file(d / "m.ckt", c);
+         kyp::test::write_file(d / "m.na", "NA B (LOAD=2147483647)\n");
+       },
+       {"m"}, 50, "fodelay: delay of element g (net B) does not fit in 32 bits.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

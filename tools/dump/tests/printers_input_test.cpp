@@ -6,7 +6,9 @@
 
 #include "tools/dump/prt_circuit.h"
 #include "tools/dump/prt_messages.h"
+#include "tools/dump/prt_printer.h"
 #include "tools/dump/tests/dump_test_util.h"
+#include "tools/dump/vlog_params.h"
 
 namespace {
 
@@ -187,6 +189,40 @@ TEST(PrintersInput, OutputThatCannotBeWritten) {
   }
 }
 
+// Standard output sent to one of the files the printer reads (appended to,
+// or opened read-write over it) is refused before anything is written:
+// status 1 naming the file, every input as it was. Another file takes the
+// print.
+TEST(PrintersInput, StandardOutputOverAnInputIsRefused) {
+  kyp::test::TempDir dir;
+  dumptest::write_ckt(dir.path(), "m", kBase);
+  fs::create_symlink("m.ckt", dir / "link.ckt");
+  const std::string ckt = kyp::test::read_file(dir / "m.ckt"), nnm = kyp::test::read_file(dir / "m.nnm");
+  const struct {
+    const char* printer;
+    const char* redirect;
+    const char* file;
+  } cases[] = {
+      {"vlogdump", ">> m.nnm", "m.nnm"}, {"vlogdump", "1<> m.ckt", "m.ckt"}, {"vhdump", ">> m.nnm", "m.nnm"},
+      {"vhdump", ">> link.ckt", "m.ckt"}, {"vlogdump", ">> ./m.nnm", "m.nnm"},
+  };
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  for (const auto& c : cases) {
+    const std::string shell = kyp::test::bin(c.printer) + " m " + c.redirect;
+    const auto r = kyp::test::run({"bash", "-c", shell}, opt);
+    EXPECT_EQ(r.status, 1) << shell << "\n" << r.err;
+    EXPECT_NE(r.err.find(std::string(": standard output is the input file ") + c.file + "; nothing is written.\n"),
+              std::string::npos)
+        << shell << "\n" << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / "m.ckt"), ckt) << shell;
+    EXPECT_EQ(kyp::test::read_file(dir / "m.nnm"), nnm) << shell;
+  }
+  const auto r = kyp::test::run({"bash", "-c", kyp::test::bin("vlogdump") + " m >> other.v"}, opt);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(kyp::test::read_file(dir / "other.v").find("module "), std::string::npos);
+}
+
 // Truncated files, flipped bytes and huge counts: never a crash, always
 // one of the printers' statuses.
 TEST(PrintersInput, FuzzedFilesEndWithAStatus) {
@@ -255,6 +291,27 @@ TEST(PrintersMessages, FinalErrorSummary) {
   EXPECT_EQ(final_error(), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "error 520: x\nerror 530: y\n\n****************************************\n\nThere were 2 error messages.\n");
+}
+
+// The parameter words of one element, read from a loaded circuit: every
+// word of a gate, an empty list for a gate without words, nothing for a
+// behaviour model and for numbers outside the element table.
+TEST(PrintersInput, ParameterListOfAnElement) {
+  kyp::test::TempDir dir;
+  dumptest::write_ckt(dir.path(), "pl", R"({"flags": 256, "outputs": 1, "inputs": 2,
+    "ports": [[1, 1], [2, 2], [3, 3]],
+    "nets": [["y", 0], ["a", 0], ["b", 0], ["n1", 0]],
+    "elements": [
+      {"name": "g1", "type": 16, "pins": [[1, 4], [2, 2], [2, 3]], "words": [1, 2, 3, 6]},
+      {"name": "g2", "type": 23, "pins": [[1, 1], [2, 4]], "words": []},
+      {"name": "b1", "type": 200, "pins": [[1, 4], [2, 2]], "words": [9]}]})");
+  prt_load_circuit("vlogdump", (dir / "pl").c_str(), 0);
+  ASSERT_EQ(prt.nbr_comps, 3);
+  EXPECT_EQ(get_par_list(1), (std::vector<int32_t>{1, 2, 3, 6}));
+  EXPECT_EQ(get_par_list(2), std::vector<int32_t>{});
+  EXPECT_FALSE(get_par_list(3).has_value());
+  EXPECT_FALSE(get_par_list(0).has_value());
+  EXPECT_FALSE(get_par_list(4).has_value());
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The fault-list tools end to end: split/join round trips against the
 // random draws of the oracle, the merge of all 144 status pairs, restatus
-// and dropfaults against Python models of their rules, the messages and
+// and dropfaults against Python models of their behaviour, the messages and
 // statuses, outputs under a file-size limit, fuzzed inputs, and outputs
 // naming inputs, inputs that never end and runs killed while writing. The checks
 // live in data/faultlists_e2e.py (with the fault-list reader of
-// data/fltlib.py, written from the format); each test runs one scenario on
+// data/fltlib.py, independent of the tools' code); each test runs one scenario on
 // a vlcc-compiled ISCAS circuit with the installed programs.
 #include <gtest/gtest.h>
 

@@ -88,6 +88,48 @@ TEST(FlatrCli, UnwritableLogIsFatal) {
             "\n*** FATAL ERROR in Flatr --- CANNOT CONTINUE *****\n\n");
 }
 
+// A log or output that is one of the run's inputs (through a symbolic or a
+// hard link, of the top or of a component loaded later) is refused before
+// it is written: every input keeps its bytes and no output appears.
+TEST(FlatrCli, OutputThatIsAnInputIsRefused) {
+  struct link_case {
+    const char* kind;
+    const char* model;
+    const char* input;
+    const char* output;
+    bool symbolic;
+  };
+  const link_case cases[] = {
+      {"bidir", "bt", "bt.smo", "flatr.log", true},
+      {"bidir", "bt", "bt.sms", "flatr.log", false},
+      {"many", "many", "e42.smo", "flatr.log", false},
+      {"bidir", "bt", "bt.smo", "bt.nnm", true},
+      {"many", "many", "e7.sms", "many.ckt", false},
+  };
+  for (const link_case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " -> " + c.input);
+    kyp::test::TempDir dir;
+    scenario(dir.path(), c.kind);
+    const std::string before = kyp::test::read_file(dir / c.input);
+    if (c.symbolic)
+      fs::create_symlink(c.input, dir / c.output);
+    else
+      fs::create_hard_link(dir / c.input, dir / c.output);
+    const RunResult r = flatr(dir.path(), {c.model});
+    EXPECT_EQ(r.status, 44) << r.err;
+    EXPECT_NE(r.err.find(std::string("h***flz: The output file ") + c.output + " is the input file " + c.input),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kyp::test::read_file(dir / c.input), before);
+    for (const char* ext : {".ckt", ".nnm", ".nam"}) {
+      const std::string out = std::string(c.model) + ext;
+      if (out != c.output) {
+        EXPECT_FALSE(fs::exists(dir / out)) << out;
+      }
+    }
+  }
+}
+
 TEST(FlatrCli, LimiterAndSummary) {
   kyp::test::TempDir dir;
   scenario(dir.path(), "many");

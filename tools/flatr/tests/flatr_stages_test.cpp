@@ -24,12 +24,15 @@ TEST(FlatrStages, PostfixExpressions) {
 }
 
 TEST(FlatrStagesDeathTest, PostfixFaultsEndTheRun) {
-  // An operator without operands, a stack deeper than 256, division by zero
-  // and results outside 32 bits: fatal -715 with the text.
+  // An operator without operands and a stack deeper than 256 end the run
+  // with status 255 and their own text; division by zero and results
+  // outside 32 bits are fatal -715 with the text.
   std::string deep;
   for (int i = 0; i < 257; ++i) deep += "1 ";
-  const std::string texts[] = {"4 +", deep, "1 0 /", "2147483647 1 +", "-2147483648 -1 /", "99999999999",
-                               "65536 65536 *"};
+  EXPECT_EXIT(xrEvalPostfix("4 +"), testing::ExitedWithCode(255), "Trying to pop off empty stack, exiting...\n");
+  EXPECT_EXIT(xrEvalPostfix("-"), testing::ExitedWithCode(255), "Trying to pop off empty stack, exiting...\n");
+  EXPECT_EXIT(xrEvalPostfix(deep), testing::ExitedWithCode(255), "Stack runs out of memory, exiting...\n");
+  const std::string texts[] = {"1 0 /", "2147483647 1 +", "-2147483648 -1 /", "99999999999", "65536 65536 *"};
   for (const std::string& text : texts)
     EXPECT_EXIT(xrEvalPostfix(text), testing::ExitedWithCode(status_of(-715)),
                 "Front end has generated wrong smo expr")

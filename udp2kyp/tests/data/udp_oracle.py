@@ -87,7 +87,7 @@ def net_faults(name, text):
     return faults
 
 
-# The suite's storage primitives, written from their documented behaviour:
+# The suite's storage primitives, modelled as the simulator evaluates them:
 # SET and CLR active at 0, both active gives x, a SET or CLR at x gives x
 # unless the output already has the value it would force; with SET = CLR = 1
 # the flip-flop takes D on a 0->1 clock, keeps its output on 0->x and x->1

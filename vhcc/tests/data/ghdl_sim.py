@@ -8,7 +8,7 @@ std_logic_vector, instantiating the suite's primitives (AND_GATE ... INV,
 BUF, BUFIF0/1, DFF1) without component declarations, and the top entity "top".
 The script gives every entity the context GHDL needs (ieee.std_logic_1164
 and a package declaring the primitives), writes VHDL models of the
-primitives from their truth rules (generics accepted and ignored, missing
+primitives from their truth tables (generics accepted and ignored, missing
 inputs at the non-controlling value) and a test bench that applies the
 vectors of VECTORS (a line of input names, elements written "b(3)", then
 one line of 0/1 per vector) 100 ns apart and writes the outputs of "top"
@@ -24,7 +24,7 @@ import sys
 GENERICS = "generic (%s : integer := 0)" % ", ".join("g%d" % i for i in range(1, 15))
 INPUTS = 8
 
-# The gate primitives' truth rules, shared with the printers' oracle:
+# The gate primitives' truth tables, shared with the printers' oracle:
 # name -> (operator, inverted, non-controlling value).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "dump",
                                 "tests", "data"))

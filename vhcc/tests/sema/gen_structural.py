@@ -10,7 +10,7 @@ order.
 MODE "bad": a design with one faulty instance; the .exp file holds the text
 of the error the compiler must report (GHDL refuses the design too).
 
-Written from the binding rules: positional actuals are split into their
+How actuals bind, as the expected lines have it: positional actuals are split into their
 element signals in written order and bound to the formal elements in
 declaration order (a vector port's elements from its left bound to its right
 bound); when every association of an instance is named the actuals are

@@ -1,4 +1,4 @@
-// Aggregate choices against a model written from the counting rules, the
+// Aggregate choices against an independent model of how positions are counted, the
 // duplicate messages, range expansion and static folding.
 #include <algorithm>
 #include <map>

@@ -1,8 +1,8 @@
 // Port binding against an independent oracle: gen_structural.py writes
 // random structural designs (components with bit and bit_vector ports,
 // integer generics; positional, named, mixed and sliced port maps, open and
-// '0'/'1' actuals) with the instance lines it expects from the binding
-// rules. GHDL must accept every generated design, and the compiler's
+// '0'/'1' actuals) with the instance lines it expects from VHDL's port
+// association. GHDL must accept every generated design, and the compiler's
 // instance list must print exactly those lines. Faulty designs (a formal
 // associated twice, too many actuals, an unassociated in port, an unknown
 // formal, a positional association after named ones) are refused by GHDL

@@ -89,7 +89,7 @@ TEST_F(VhDeclActions, MessagesOfRefusedDeclarations) {
        {"warning: Record type is NOT in the scope of VHCC-T: declaration ignored",
         "error: Type declaration other than enumeration, integer or one dimemsional arrary is not "
         "implemented yet"},
-       2},  // the element name is looked up (an undeclared name) before the refusal
+       1},  // the element names are not looked up
       {"type t is range 3 to 1;", {"The lower bound is greater than the upper bound"}, 1},
       {"type t is range 1 downto 3;", {"The lower bound is greater than the upper bound"}, 1},
       {"type t is range 0 to 2147483647;", {}, 0},
@@ -108,6 +108,23 @@ TEST_F(VhDeclActions, MessagesOfRefusedDeclarations) {
     for (const std::string& w : r.want) EXPECT_TRUE(said(w)) << r.decl << "\n" << err_;
     EXPECT_EQ(test::errors(), r.errors) << r.decl << "\n" << err_;
   }
+}
+
+// A refused record type in an architecture leaves no identifier without a
+// class behind: the unused-name check at the architecture's end finds
+// nothing it cannot name (it once ended in a compiler error).
+TEST_F(VhDeclActions, RefusedRecordLeavesNoClasslessName) {
+  compile(
+      "entity t is port (y : out bit; a : in bit); end t;\n"
+      "architecture s of t is\n"
+      "  type r is record x : bit; z, w : integer; end record;\n"
+      "begin\n"
+      "  g : inv port map (y, a);\n"
+      "end s;\n");
+  EXPECT_TRUE(said("line 3, warning: Record type is NOT in the scope of VHCC-T")) << err_;
+  EXPECT_EQ(test::errors(), 1) << err_;
+  EXPECT_FALSE(said("Compiler error")) << err_;
+  EXPECT_FALSE(said("Internal compiler error")) << err_;
 }
 
 TEST_F(VhDeclActions, VectorBoundsAndClassSwaps) {

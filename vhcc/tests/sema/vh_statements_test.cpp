@@ -165,6 +165,75 @@ TEST_F(VhStatements, ExpressionInAnArchitectureIsRefused) {
   EXPECT_TRUE(said("line 3, error: Expressions other than simple ports, simple signals")) << err_;
 }
 
+// A concurrent procedure call is a call node among the architecture's
+// statements; while behaviour models are off it is refused at its line
+// (nothing could model it), with them on it becomes a pseudo process.
+TEST_F(VhStatements, ConcurrentProcedureCall) {
+  const std::string text =
+      "entity top is port (a, b : in bit; y : out bit); end top;\n"
+      "architecture s of top is\n"
+      "  procedure chk(i : in bit) is\n"
+      "    variable v : bit;\n"
+      "  begin\n"
+      "    v := i;\n"
+      "  end chk;\n"
+      "begin\n"
+      "  g : inv port map (y, a);\n"
+      "  chk(b);\n"
+      "end s;\n";
+  compile(text);
+  EXPECT_TRUE(said("line 10, error: Concurrent procedure call (behaviour models are off) is not implemented yet"))
+      << err_;
+  EXPECT_EQ(test::errors(), 1) << err_;
+  EXPECT_FALSE(said("Procedure chk declared in entity/architecture top was never used")) << err_;
+  EXPECT_TRUE(smo_sms_statements.empty());  // a hard error: nothing is handed to the writer
+
+  const auto saved = option;
+  option[2] = 1;
+  SetUp();
+  compile(text);
+  option = saved;
+  EXPECT_EQ(test::errors(), 0) << err_;
+  ASSERT_EQ(smo_sms_statements.size(), 1u) << err_;
+  const std::vector<std::string> lines = test::instance_lines(smo_sms_statements.back());
+  ASSERT_EQ(lines.size(), 2u) << err_;
+  EXPECT_EQ(lines[0], "g inv [] y a");
+  // The pseudo instance of the call: its model is a process identifier of
+  // this architecture, whose body is the call.
+  cons_cell* pseudo = as_cons(as_cons(as_cons(smo_sms_statements.back())->cdr)->car);
+  ASSERT_TRUE(pseudo);
+  id_record* process = as_id(as_cons(pseudo->cdr)->car);
+  ASSERT_TRUE(process);
+  EXPECT_EQ(process->mark, 'P');
+  EXPECT_NE(tree_text(get(process, pkey_body)).find("(chk b)"), std::string::npos)
+      << tree_text(get(process, pkey_body));
+}
+
+// The selector of a selected signal assignment is checked as a case
+// statement's expression: a real selector is error 123 at its line, a bit
+// or integer one is accepted.
+TEST_F(VhStatements, SelectorTypeOfASelectedAssignment) {
+  struct Row {
+    const char* declaration;
+    const char* choice;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"  constant c : real := 0;\n", "0", true},
+      {"  signal c : bit;\n", "'0'", false},
+      {"  signal c : integer;\n", "0", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.declaration);
+    SetUp();
+    compile(std::string("entity top is port (a, b : in bit; y : out bit); end top;\n"
+                        "architecture s of top is\n") +
+            r.declaration + "begin\n  with c select\n    y <= a when " + r.choice + ",\n         b when others;\nend s;\n");
+    EXPECT_EQ(said("line 5, error: The expression in the case statement must be evaluated to an integer"), r.refused)
+        << err_;
+  }
+}
+
 TEST_F(VhStatements, ConversionsAndEdges) {
   const std::string temp = "VHDL_TEMP__";
   {  // decode into a vector signal: the leftmost element gets the top bit

@@ -5,6 +5,7 @@ like the real worker (-slavenum N -dfsimhost H -port P -model M, the pass
 token on standard input) and acts by FAKE_MODE:
 
   fail      reports ready, takes its share, then exits with status 1
+            (with FAKE_RMDIR set, after removing its output folder)
   mischief  first opens side connections that must change nothing (a wrong
             token, a foreign worker number, Slave_Done and Slave_Status
             before Slave_Ready, an oversized message, a message with a
@@ -26,6 +27,7 @@ Slave_Ready, the master's answer must begin with the second.
 """
 import os
 import resource
+import shutil
 import socket
 import subprocess
 import sys
@@ -157,6 +159,10 @@ def main():
     if line == "NULL":
         return 0
     if mode == "fail":
+        if os.environ.get("FAKE_RMDIR"):
+            # The pass's folder gone: the master cannot move it into place.
+            words = split_line(line)
+            shutil.rmtree(os.path.dirname(words[words.index("-outmodel") + 1]), ignore_errors=True)
         return 1
     if mode == "record":
         with open(os.environ["FAKE_RECORD"], "a") as f:

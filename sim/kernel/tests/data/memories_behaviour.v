@@ -1,5 +1,5 @@
-// Behavioural bodies of the library memories for Icarus Verilog, written
-// from the memories' rules for known controls: a write shows its data on
+// Behavioural bodies of the library memories for Icarus Verilog, for
+// known controls: a write shows its data on
 // DO, a read the stored word; two writes with different data at one
 // address store X; the read port reads after both writes; FC = 1 sets
 // every word to FCV. The multi-port RAM's A holds ports A, B, C from the

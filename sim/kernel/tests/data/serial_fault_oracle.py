@@ -14,7 +14,7 @@ MODE     acc: every faulty value must equal the serial one;
          fast: the kernel may show x where the serial value is known,
          never another known value.
 
-Written from the gate rules alone: three values (0, 1, X), a gate's output
+Independent of the simulator's code: three values (0, 1, X), a gate's output
 from its inputs, a DFF1 element as an edge-triggered register with
 active-low set and clear, a RAM element (DO, DI, WE, address pins from A0,
 the least significant bit) as a memory of 2^n words, all X at the start:

@@ -17,6 +17,9 @@
 //   --cells           at the end, "cells <el>=<state>..." for the scan
 //                     elements
 //   --chains          after the set-up, the chain list in scan-file syntax
+//   --trial MODE      the run is a test generator's trial simulation:
+//                     "plain", "lsim" (its logic-simulation mode) or
+//                     "debug" (trial debugging)
 //
 // Commands of a vector file's command blocks: print TEXT (echoes TEXT),
 // show NAME (prints a timeplate), run, and the timeplate commands. The last line is
@@ -36,10 +39,12 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"
+#include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_table.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/model/sim_scan_file.h"
+#include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
   out_modelname = argv[1];
   const char* in_file = nullptr;
   bool reformat = false, chains = false;
-  std::string compare;
+  std::string compare, trial;
   std::vector<std::string> joins;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
@@ -152,6 +157,8 @@ int main(int argc, char** argv) {
       print_cells = true;
     } else if (a == "--chains") {
       chains = true;
+    } else if (a == "--trial" && more) {
+      trial = argv[++i];
     } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -192,6 +199,11 @@ int main(int argc, char** argv) {
   }
   if (chains) sim_print_scan_chain_defs(sim_stdout);
   if (!compare.empty()) compare_outputs_cmd(compare.data());
+  if (!trial.empty()) {
+    trial_lsimg = 1;
+    interactive_lsim_mode = trial == "lsim" ? 1 : 0;
+    trial_dbug = trial == "debug" ? 1 : 0;
+  }
   const std::string spec = argv[2];
   sim_new_vec_file(spec == "-" ? nullptr : spec.c_str());
   if (sim_stop_flag == SIM_STOP_NONE) run_sim();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Expected SDB text of two small fixed spec sheets, built from the writer's
-layout rules and the value text rules alone (no code shared with the C++
-writer). Usage: sdb_format.py example|multisite  -> the file on stdout."""
+"""Expected SDB text of two small fixed spec sheets, built by an
+independent model of the layout and the value texts (no code shared with
+the C++ writer). Usage: sdb_format.py example|multisite  -> the file on stdout."""
 import sys
 
 SCALES = [(1e-30, None), (1e-18, 'a'), (1e-15, 'f'), (1e-12, 'p'), (1e-9, 'n'),

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Oracle of fodelay's tests: writes a random circuit compiled "from VHDL"
 (header flag 0x100 clear, VHDL word counts) with its .nnm and .na files,
-computes every parameter word fodelay must write from the load-delay rules,
+computes every parameter word fodelay must write with its own model of the
+load delays,
 and checks the rewritten .ckt word by word.
 
 Usage:
   fodelay_check.py make DIR MODEL SEED GATES   writes MODEL.ckt/.nnm/.na and MODEL.expected
   fodelay_check.py check DIR MODEL             compares MODEL.ckt with MODEL.expected
 
-Rules (a net's load is charged once, to the first driver in element order):
+The model (a net's load is charged once, to the first driver in element order):
   load(n) = LOAD attributes of n + per fanout element: nothing for PULLUP,
   PULLDOWN and behaviour types 128..1024; wired(W) for a wired element
   (types 33, 34, 35, 37, 38, 39, 40, 41); its word 4 otherwise.

@@ -293,11 +293,11 @@ def messages(env):
         (["-s", "und", "-t", "equivalent", "-f", "ten"], 3, "****error: illegal target fault status\n"),
         (["-s", "equivalent", "-t", "det", "-f", "ten"], 3, "****error: illegal source fault status\n"),
         (["-s", "und", "-t", "det"], 3, "****error: input fault file not specified\n"),
-        (["-s", "und", "-t", "det", "-f", "nofile"], 3, "****error: Cannot open input file\n"),
+        (["-s", "und", "-t", "det", "-f", "nofile"], 3, "****error: Cannot open input file nofile\n"),
         (["-s", "und", "-t", "det", "-f", "zero"], 4, "error in file zero at line 2\n"),
         (["-s", "und", "-t", "det", "-f", "big"], 4, "error in file big at line 5\n"),
         (["-s", "und", "-t", "det", "-f", "ten", "-o", "nodir/x.flt"], 3,
-         "****error: Cannot open output fault file\n"),
+         "****error: Cannot open output fault file nodir/x.flt\n"),
     ]
     for args, status, err in rs_cases:
         st, _, e = run([rs] + args, env.work)
@@ -336,7 +336,7 @@ def messages(env):
     dr = os.path.join(env.bin, "dropfaults")
     d_cases = [
         ([env.model, "-d", "ten"], 3, dban + "****error: input fault file not specified\n"),
-        ([env.model, "-f", "nofile"], 3, dban + "****error: Cannot open input file\n"),
+        ([env.model, "-f", "nofile"], 3, dban + "****error: Cannot open input file nofile\n"),
         (["nock", "-f", "ten", "-o", "o.flt"], 1, dban + "Can not open .ckt file nock\n"),
         ([env.model, "-f", "ten", "-d", "ten"], 0,
          dban + "DROPFAULTS: Warning: no faults left to write\n"),

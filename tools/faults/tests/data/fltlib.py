@@ -1,5 +1,5 @@
-"""Fault-list oracle shared by the fault-tool tests, written from the file
-formats: the text fault list (history and comment lines, header, records
+"""Fault-list oracle shared by the fault-tool tests, independent of the
+tools' code: the text fault list (history and comment lines, header, records
 with optional weight and text), the compiled circuit's element headers, the
 library's random generator, and the status merge table."""
 import os

@@ -1,0 +1,451 @@
+// The bit-parallel gate model (see atg_parallel_model.h).
+#include "atg/atg_parallel_model.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+
+#include "atg/atg_gate.h"
+#include "atg/atg_implier.h"
+#include "atg/atg_settings.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/sim_model.h"
+
+namespace {
+
+using word = atg_parallel_model::word;
+
+bool supported(const atg_gate* r, bool cut_flip_flops) {
+  if (cut_flip_flops && r->type == DFF1) return r->no_outputs == 1 && r->out_nets != nullptr;
+  switch (r->type) {
+    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
+    case INV: case BUF: case BUFF: case DEL:
+      break;
+    default:
+      return false;
+  }
+  if (r->no_outputs != 1 || r->no_fanin < 1 || r->out_nets == nullptr) return false;
+  for (int i = 0; i < r->no_fanin; ++i)
+    if (r->fanin[i] == 0) return false;
+  return true;
+}
+
+// The gate's output word from its input words, `in(i)` the word of input i
+// (NAND, NOR, XNOR and INV invert).
+template <class In>
+word evaluate_with(int type, int n, In in) {
+  word v = in(0);
+  switch (type) {
+    case AND_GATE: case NAND_GATE:
+      for (int i = 1; i < n; ++i) v &= in(i);
+      return type == NAND_GATE ? ~v : v;
+    case OR_GATE: case NOR_GATE:
+      for (int i = 1; i < n; ++i) v |= in(i);
+      return type == NOR_GATE ? ~v : v;
+    case XOR_GATE: case XNOR_GATE:
+      for (int i = 1; i < n; ++i) v ^= in(i);
+      return type == XNOR_GATE ? ~v : v;
+    case INV:
+      return ~v;
+    default:
+      return v;
+  }
+}
+
+word evaluate(int type, const word* in, int n) {
+  return evaluate_with(type, n, [in](int i) { return in[i]; });
+}
+
+}  // namespace
+
+template <class In>
+[[gnu::always_inline]] inline atg_parallel_model::word atg_parallel_model::eval_gate(int g, In in) const {
+  const std::size_t ug = static_cast<std::size_t>(g);
+  const int32_t* d = ins_.data() + in_begin_[ug];
+  return evaluate_with(type_[ug], static_cast<int>(in_begin_[ug + 1] - in_begin_[ug]), [&](int i) { return in(d[i]); });
+}
+
+bool atg_parallel_model::build(bool cut_flip_flops) {
+  if (gate_buf == nullptr) return false;
+  const std::size_t gates = static_cast<std::size_t>(no_gate);
+  for (int g = 1; g <= no_comp; ++g)
+    if (!supported(gate_buf[g], cut_flip_flops)) return false;
+  cut_.assign(gates, 0);
+  cut_gates_.clear();
+  supply1_.clear();
+  for (int g = 1; g <= no_comp && cut_flip_flops; ++g)
+    if (gate_buf[g]->type == DFF1) {
+      cut_[static_cast<std::size_t>(g)] = 1;
+      cut_gates_.push_back(g);
+    }
+  for (int g = no_comp + nbr_PI + 1; g < no_gate; ++g)
+    if (is_supply1_gate_num(g)) supply1_.push_back(g);
+  type_.assign(gates, 0);
+  in_begin_.assign(gates + 1, 0);
+  out_begin_.assign(gates + 1, 0);
+  ins_.clear();
+  outs_.clear();
+  for (std::size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = gate_buf[g];
+    type_[g] = r->type;
+    in_begin_[g] = static_cast<uint32_t>(ins_.size());
+    out_begin_[g] = static_cast<uint32_t>(outs_.size());
+    if (g >= 1 && g <= static_cast<std::size_t>(no_comp) && !cut_[g]) ins_.insert(ins_.end(), r->fanin, r->fanin + r->no_fanin);
+    for (int i = 0; i < r->no_fanout; ++i)
+      if (!cut_[static_cast<std::size_t>(r->fanout[i])]) outs_.push_back(r->fanout[i]);
+  }
+  in_begin_[gates] = static_cast<uint32_t>(ins_.size());
+  out_begin_[gates] = static_cast<uint32_t>(outs_.size());
+  // The implication's topological order (empty with a loop); every gate
+  // here has its inputs driven, so any such order evaluates it after them.
+  order_ = atg_implier_order();
+  if (order_.empty()) return false;
+  level_.assign(gates, 0);
+  int levels = 1;
+  for (std::size_t k = 0; k < order_.size(); ++k) {
+    const int g = order_[k];
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
+    int l = 0;
+    for (int i = 0; i < gate_buf[g]->no_fanin; ++i) l = std::max(l, level_[static_cast<std::size_t>(gate_buf[g]->fanin[i])] + 1);
+    level_[static_cast<std::size_t>(g)] = l;
+    levels = std::max(levels, l + 1);
+  }
+  drives_output_.assign(gates, 0);
+  for (int k = 0; k < nbr_PO; ++k) {
+    const int g = out_fans[k].gate;
+    if (g < 1 || g > no_comp) continue;  // an input wired to an output holds no fault effect
+    if (gate_buf[g]->out_nets[0] != out_fans[k].net) return false;
+    drives_output_[static_cast<std::size_t>(g)] = 1;
+  }
+  // A flip-flop's pins are observed: what reaches them is captured (or
+  // sets, clears or clocks the cell) and scanned out.
+  for (int g : cut_gates_)
+    for (int i = 0; i < gate_buf[g]->no_fanin; ++i) {
+      const int d = gate_buf[g]->fanin[i];
+      if (d >= 1 && d <= no_comp) drives_output_[static_cast<std::size_t>(d)] = 1;
+    }
+  // Per gate, the gate nearest to it that every path from it to a
+  // primary output passes (kOutputs when the paths meet only there,
+  // kNowhere when none reaches a primary output), from the outputs back:
+  // two candidates meet at the first gate on both chains of dominators,
+  // which lies later in the order than either.
+  std::vector<std::size_t> position(gates, 0);
+  for (std::size_t k = 0; k < order_.size(); ++k) position[static_cast<std::size_t>(order_[k])] = k;
+  auto later = [&](int a) { return a == kOutputs ? order_.size() : position[static_cast<std::size_t>(a)]; };
+  dominator_.assign(gates, kNowhere);
+  for (std::size_t k = order_.size(); k-- > 0;) {
+    const int g = order_[k];
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
+    int d = drives_output_[static_cast<std::size_t>(g)] ? kOutputs : kNowhere;
+    const atg_gate* r = gate_buf[g];
+    for (int i = 0; i < r->no_fanout; ++i) {
+      int f = r->fanout[i];
+      if (cut_[static_cast<std::size_t>(f)] || dominator_[static_cast<std::size_t>(f)] == kNowhere) continue;
+      if (d == kNowhere) {
+        d = f;
+        continue;
+      }
+      while (d != f) {
+        if (later(d) < later(f)) d = dominator_[static_cast<std::size_t>(d)];
+        else f = dominator_[static_cast<std::size_t>(f)];
+      }
+    }
+    dominator_[static_cast<std::size_t>(g)] = d;
+  }
+  net_gate_.clear();
+  for (int g = 1; g < no_gate; ++g) {
+    const atg_gate* r = gate_buf[g];
+    if (r->no_outputs < 1 || r->out_nets == nullptr || r->out_nets[0] < 0) continue;
+    const std::size_t net = static_cast<std::size_t>(r->out_nets[0]);
+    if (net >= net_gate_.size()) net_gate_.resize(net + 1, 0);
+    net_gate_[net] = g;
+  }
+  n_ = words_ = 0;
+  faulty_.assign(gates, 0);
+  stamp_.assign(gates, 0);
+  queued_.assign(gates, 0);
+  buckets_.assign(static_cast<std::size_t>(levels), {});
+  lowest_ = buckets_.size();
+  highest_ = 0;
+  ++vectors_set_;
+  injected_.assign(gates, {});
+  return true;
+}
+
+bool atg_parallel_model::fits(const atg_parallel_fault& f) const {
+  if (f.element < 1 || f.element > no_comp || (f.stuck_at != 0 && f.stuck_at != 1)) return false;
+  if (cut_[static_cast<std::size_t>(f.element)]) return false;
+  const atg_gate* site = gate_buf[f.element];
+  const int input = f.pin - 2;
+  return f.pin == 1 ? site->out_nets[0] == f.net : input >= 0 && input < site->no_fanin && site->in_nets[input] == f.net;
+}
+
+bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
+  n_ = vectors.size();
+  words_ = (n_ + 63) / 64;
+  ++vectors_set_;
+  good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
+  const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
+  for (std::size_t v = 0; v < n_; ++v) {
+    if (vectors[v].size() < length) {
+      n_ = words_ = 0;
+      return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = vectors[v][i];
+      if (c != '0' && c != '1') {
+        n_ = words_ = 0;  // no vector set
+        return false;
+      }
+      const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
+                                                          : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
+      if (c == '1') good(g, v / 64) |= word{1} << (v % 64);
+    }
+    for (int g : supply1_) good(g, v / 64) |= word{1} << (v % 64);
+  }
+  for (int g : order_) {
+    if (g < 1 || g > no_comp || cut_[static_cast<std::size_t>(g)]) continue;
+    for (std::size_t w = 0; w < words_; ++w) good(g, w) = eval_gate(g, [&](int d) { return good(d, w); });
+  }
+  return true;
+}
+
+long atg_parallel_model::change_vector(const std::string& v) {
+  const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
+  if (n_ != 1 || words_ != 1) return set_vectors({v}) ? static_cast<long>(length) : -1;
+  if (v.size() < length) {
+    n_ = words_ = 0;
+    return -1;
+  }
+  ++vectors_set_;
+  ++now_;
+  long changed = 0;
+  auto changes = [&](int g) {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
+    if (out_begin_[ug + 1] != out_begin_[ug]) ++changed;
+  };
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = v[i];
+    if (c != '0' && c != '1') {
+      n_ = words_ = 0;
+      for (std::vector<int>& bucket : buckets_) bucket.clear();
+      lowest_ = buckets_.size();
+      highest_ = 0;
+      return -1;
+    }
+    const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
+                                                        : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
+    word& x = good_[static_cast<std::size_t>(g)];
+    if ((x & 1) == static_cast<word>(c - '0')) continue;
+    x = static_cast<word>(c - '0');
+    changes(g);
+  }
+  spread([&](int g) {
+    const word x = eval_gate(g, [&](int d) { return good_[static_cast<std::size_t>(d)]; });
+    word& old = good_[static_cast<std::size_t>(g)];
+    if (((x ^ old) & 1) == 0) return false;
+    old = x;
+    ++changed;
+    return true;
+  });
+  return changed;
+}
+
+int atg_parallel_model::net_value(int net) const {
+  if (n_ != 1 || net < 0 || static_cast<std::size_t>(net) >= net_gate_.size() || net_gate_[static_cast<std::size_t>(net)] == 0)
+    return 2;
+  return static_cast<int>(good_[static_cast<std::size_t>(net_gate_[static_cast<std::size_t>(net)])] & 1);
+}
+
+[[gnu::always_inline]] inline void atg_parallel_model::queue(int g) {
+  const std::size_t ug = static_cast<std::size_t>(g);
+  if (queued_[ug] == now_) return;
+  queued_[ug] = now_;
+  const std::size_t l = static_cast<std::size_t>(level_[ug]);
+  buckets_[l].push_back(g);
+  lowest_ = std::min(lowest_, l);
+  highest_ = std::max(highest_, l);
+}
+
+template <class Differs>
+void atg_parallel_model::spread(Differs differs) {
+  // Level by level: a gate's inputs are final when it is evaluated, and a
+  // gate is queued only when an input differs from the good machine or a
+  // fault sits on it.
+  for (std::size_t l = lowest_; l <= highest_ && l < buckets_.size(); ++l) {
+    std::vector<int>& bucket = buckets_[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const int g = bucket[b];
+      if (!differs(g)) continue;
+      const std::size_t ug = static_cast<std::size_t>(g);
+      stamp_[ug] = now_;
+      for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
+    }
+    bucket.clear();
+  }
+  lowest_ = buckets_.size();
+  highest_ = 0;
+}
+
+void atg_parallel_model::flip_cone(int g, int stop) {
+  word* observed = observed_.data() + static_cast<std::size_t>(g) * words_;
+  std::fill(observed, observed + words_, word{0});
+  const int top = stop >= 0 ? level_[static_cast<std::size_t>(stop)] : INT_MAX;
+  // The output of g flipped in every vector, all words of vectors in one
+  // pass: only the gates the flip reaches in some vector are evaluated (a
+  // gate it reaches in no vector keeps its good values; one it reaches
+  // keeps them in the words it does not reach). With a stop gate, where
+  // the flip changes it is kept and nothing past it is evaluated.
+  ++now_;
+  queue(g);
+  spread([&](int h) {
+    const std::size_t uh = static_cast<std::size_t>(h);
+    if (level_[uh] > top) return false;
+    word* out = flipped_.data() + uh * words_;
+    const word* goods = good_.data() + uh * words_;
+    word any = 0;
+    if (h == g) {
+      for (std::size_t w = 0; w < words_; ++w) out[w] = ~goods[w];
+      any = ~word{0};
+    } else {
+      for (std::size_t w = 0; w < words_; ++w) {
+        out[w] = eval_gate(h, [&](int x) {
+          const std::size_t d = static_cast<std::size_t>(x);
+          return stamp_[d] == now_ ? flipped_[d * words_ + w] : good_[d * words_ + w];
+        });
+        any |= out[w] ^ goods[w];
+      }
+    }
+    if (any == 0) return false;
+    if (h == stop) {
+      for (std::size_t w = 0; w < words_; ++w) observed[w] = out[w] ^ goods[w];
+      return false;
+    }
+    if (drives_output_[uh])
+      for (std::size_t w = 0; w < words_; ++w) observed[w] |= out[w] ^ goods[w];
+    return true;
+  });
+}
+
+void atg_parallel_model::observe(int g) {
+  if (observed_stamp_.size() != static_cast<std::size_t>(no_gate)) observed_stamp_.assign(static_cast<std::size_t>(no_gate), 0);
+  if (observed_stamp_[static_cast<std::size_t>(g)] == vectors_set_) return;
+  observed_.resize(good_.size());
+  flipped_.resize(good_.size());
+  // Every path from a gate to a primary output passes its dominator d
+  // (dominator_): the flip of the gate changes a primary output exactly
+  // where it changes d and d's own flip changes one, since every changed
+  // gate a primary output reads through no d is one d reads. The chain of
+  // dominators is followed to a gate whose flip is spread through its
+  // whole cone (one whose paths meet only at the outputs) or that reaches
+  // no primary output.
+  chain_.clear();
+  int h = g;
+  while (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_ && dominator_[static_cast<std::size_t>(h)] >= 0) {
+    chain_.push_back(h);
+    h = dominator_[static_cast<std::size_t>(h)];
+  }
+  if (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_) {
+    if (dominator_[static_cast<std::size_t>(h)] == kOutputs) {
+      flip_cone(h, -1);
+    } else {
+      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words_),
+                observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words_), word{0});
+    }
+    observed_stamp_[static_cast<std::size_t>(h)] = vectors_set_;
+  }
+  for (std::size_t k = chain_.size(); k-- > 0;) {
+    const int c = chain_[k];
+    const int d = dominator_[static_cast<std::size_t>(c)];
+    const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
+    if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
+      // Read by d alone: d is evaluated with c flipped.
+      for (std::size_t w = 0; w < words_; ++w) {
+        const word v = eval_gate(d, [&](int i) {
+          const std::size_t x = static_cast<std::size_t>(i);
+          return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
+        });
+        observed_[uc * words_ + w] = (v ^ good_[ud * words_ + w]) & observed_[ud * words_ + w];
+      }
+    } else {
+      flip_cone(c, d);
+      for (std::size_t w = 0; w < words_; ++w) observed_[uc * words_ + w] &= observed_[ud * words_ + w];
+    }
+    observed_stamp_[uc] = vectors_set_;
+  }
+}
+
+bool atg_parallel_model::detections(const atg_parallel_fault& f, std::vector<word>& mask) {
+  mask.assign(words_, 0);
+  if (!fits(f)) return false;
+  // A fault on a pin of gate g changes the faulty machine only at g's
+  // output, where its good and faulty values differ: it is detected
+  // exactly in the vectors where it flips that output and the flip reaches
+  // a primary output, which every fault on g shares.
+  const int g = f.element;
+  observe(g);
+  const word* observed = observed_.data() + static_cast<std::size_t>(g) * words_;
+  for (std::size_t w = 0; w < words_; ++w) {
+    const word valid = w == words_ - 1 && n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
+    mask[w] = flips(f, w) & observed[w] & valid;
+  }
+  return true;
+}
+
+atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, std::size_t w) {
+  const word stuck = f.stuck_at == 1 ? ~word{0} : word{0};
+  const int input = f.pin - 2;
+  const std::size_t e = static_cast<std::size_t>(f.element);
+  const int32_t* d = ins_.data() + in_begin_[e];
+  const word v = f.pin == 1 ? stuck : evaluate_with(type_[e], static_cast<int>(in_begin_[e + 1] - in_begin_[e]), [&](int i) {
+    return i == input ? stuck : good(d[i], w);
+  });
+  return v ^ good(f.element, w);
+}
+
+word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {
+  ++now_;
+  for (std::size_t k = 0; k < n; ++k) {
+    const atg_parallel_fault& f = faults[k];
+    std::vector<injection>& at = injected_[static_cast<std::size_t>(f.element)];
+    if (at.empty()) touched_.push_back(f.element);
+    const word bit = word{1} << k;
+    at.push_back({f.pin == 1 ? -1 : f.pin - 2, bit, f.stuck_at == 1 ? bit : word{0}});
+    queue(f.element);
+  }
+  auto value = [&](int g) {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    auto in_gate = [&](int d) {
+      return stamp_[static_cast<std::size_t>(d)] == now_ ? faulty_[static_cast<std::size_t>(d)] : good_all(d);
+    };
+    const std::vector<injection>& at = injected_[ug];
+    if (at.empty()) return eval_gate(g, in_gate);
+    const int n = static_cast<int>(in_begin_[ug + 1] - in_begin_[ug]);
+    const int32_t* d = ins_.data() + in_begin_[ug];
+    in_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) in_[static_cast<std::size_t>(i)] = in_gate(d[i]);
+    for (const injection& j : at)
+      if (j.input >= 0) {
+        word& x = in_[static_cast<std::size_t>(j.input)];
+        x = (x & ~j.mask) | j.stuck;
+      }
+    word v = evaluate(type_[ug], in_.data(), n);
+    for (const injection& j : at)
+      if (j.input < 0) v = (v & ~j.mask) | j.stuck;
+    return v;
+  };
+  word detected = 0;
+  spread([&](int g) {
+    const std::size_t ug = static_cast<std::size_t>(g);
+    const word v = value(g);
+    const word diff = v ^ good_all(g);
+    if (diff == 0) return false;
+    faulty_[ug] = v;
+    if (drives_output_[ug]) detected |= diff;
+    return true;
+  });
+  for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
+  touched_.clear();
+  return detected;
+}

@@ -1,0 +1,309 @@
+// The full-scan run's filter of simulated faults (see atg_scan_filter.h).
+#include "atg/atg_scan_filter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "atg/atg_gate.h"
+#include "atg/atg_links.h"
+#include "atg/atg_parallel_model.h"
+#include "atg/atg_settings.h"
+#include "atg/atg_side_lists.h"
+#include "atg/atg_sinit.h"
+#include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/sim_pools.h"
+#include "lib/xpt/xpt_fltio.h"
+#include "lib/xpt/xpt_prim.h"
+#include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_dead_ends.h"
+#include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_kernel_settings.h"
+#include "sim/kernel/sim_run_state.h"
+#include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_logic.h"
+#include "sim/sim_model.h"
+
+namespace {
+
+// Pin positions of a D flip-flop's fan-in in the gate model.
+constexpr int kD = 0, kCK = 1, kSET = 2, kCLR = 3;
+
+struct scan_filter {
+  bool decided = false;
+  bool active = false;
+  atg_parallel_model model;
+  std::vector<atg_parallel_fault> faults;  // the faults on simple gates
+  std::vector<fault_origin*> origins;
+  std::vector<char> dormant;               // per fault
+  std::vector<uint8_t> saved;              // a dormant fault's status
+  std::vector<std::size_t> sleeping;       // the dormant faults
+  std::vector<std::size_t> pool;           // the faults still simulated, dormant or not
+  std::vector<int> position;               // per gate: its place among the cut flip-flops, or -1
+  const pin_cond* loading = nullptr;       // the scan-in being applied
+  std::vector<char> supply;                // the input vector's supply positions
+  std::string frame;                       // primary inputs, then the flip-flops' values
+  std::string after;                       // the values once the application has settled
+  std::vector<char> reached;               // per fault: the application's frames reach a pin
+  bool checking = false;                   // the application's frames are to be compared
+  // The gates the first frame changed: none, and the dormant faults (each
+  // found unreached in the model's frame before) are unreached again.
+  long first_changes = -1;
+};
+scan_filter filter;
+
+// The fault simulation's good value of a net: 0, 1, or 2 for any other.
+int kernel_bit(int net) {
+  if (net < 1 || net > net_count) return 2;
+  const int v = net_array[net].value;
+  return v == LS_A0 ? 0 : v == LS_A1 ? 1 : 2;
+}
+
+void decide() {
+  filter.decided = true;
+  if (!scan_flag || ff_count <= 0 || !fault_sim_flag || detection_threshold != 1) return;
+  if (pscan_struct.scan_element_count != ff_count || timeplate_forces_clock || implicit_clock_flag ||
+      tri_state_POs != nullptr)
+    return;
+  if (!filter.model.build(true)) return;
+  const std::vector<int>& cells = filter.model.cut_gates();
+  if (static_cast<int>(cells.size()) != ff_count) return;
+  filter.position.assign(static_cast<std::size_t>(no_gate), -1);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const atg_gate* r = gate_buf[cells[k]];
+    // Every pin driven: the model gives each its frame's value.
+    if (r->no_fanin != 4 || r->in_nets == nullptr) return;
+    for (int i = 0; i < 4; ++i)
+      if (r->fanin[i] == 0) return;
+    filter.position[static_cast<std::size_t>(cells[k])] = static_cast<int>(k);
+  }
+  for (int e = 1; e <= element_count && e <= no_comp; ++e)
+    for (int k = 0; k < el_array[e].fault_count; ++k) {
+      fault_origin& o = el_array[e].faults[k];
+      const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
+      if (!filter.model.fits(f)) continue;  // a flip-flop pin: always simulated
+      filter.faults.push_back(f);
+      filter.origins.push_back(&o);
+    }
+  filter.dormant.assign(filter.faults.size(), 0);
+  for (std::size_t i = 0; i < filter.faults.size(); ++i) filter.pool.push_back(i);
+  filter.saved.assign(filter.faults.size(), 0);
+  filter.reached.assign(filter.faults.size(), 0);
+  filter.active = !filter.faults.empty();
+}
+
+// Rebuilds dormant fault i from the good machine (when it is still
+// simulated), with its own status.
+void wake(std::size_t i) {
+  fault_origin& o = *filter.origins[i];
+  filter.dormant[i] = 0;
+  // Outside an application the status is the generator's, which may have
+  // given the fault its verdict since.
+  const int status = o.status == SUSPENDED ? filter.saved[i] : o.status;
+  if (sim_fault_is_simulated(status)) {
+    o.status = SUSPENDED;
+    sim_activate_fault_origin(o.id);
+  }
+  o.status = status;
+}
+
+void wake_all() {
+  for (std::size_t i : filter.sleeping) wake(i);
+  filter.sleeping.clear();
+}
+
+// Marks in `reached` the candidates whose effect the present frame carries
+// to a primary output or a flip-flop pin.
+void mark_reached(const std::vector<std::size_t>& candidates) {
+  // A fault on a pin of gate g changes the faulty machine only where it
+  // flips g's output: its effect reaches what a flip of g reaches.
+  for (std::size_t i : candidates) {
+    if (filter.reached[i] || !filter.model.excited(filter.faults[i])) continue;
+    if (filter.model.flip_observed(filter.faults[i].element)) filter.reached[i] = 1;
+  }
+}
+
+// The application's frames: the new inputs with the present (or loaded)
+// state and, where a clock rises, the state it captures. False when a
+// value is not binary or a set or clear pin is active.
+bool frames(std::vector<std::string>& out) {
+  const int cells = ff_count;
+  std::string& f = filter.frame;
+  f.assign(static_cast<std::size_t>(nbr_PI + cells), 'X');
+  const bool scan_in = filter.loading != nullptr;
+  atg_links.atg_mark_supply_positions(filter.supply, nbr_PI, false);
+  for (int i = 0; i < nbr_PI; ++i) {
+    int v = 2;
+    if (scan_in || filter.supply[static_cast<std::size_t>(i)] || incoming_vector_array == nullptr) {
+      v = kernel_bit(gate_buf[no_comp + 1 + i]->out_nets[0]);
+    } else {
+      const char c = incoming_vector_array[i];
+      v = c == '0' ? 0 : c == '1' ? 1 : 2;
+    }
+    if (v == 2) return false;
+    f[static_cast<std::size_t>(i)] = static_cast<char>('0' + v);
+  }
+  const std::vector<int>& gates = filter.model.cut_gates();
+  if (scan_in) {
+    for (const pin_cond* p = filter.loading; p != nullptr; p = p->next) {
+      if (p->object < 1 || p->object >= no_gate) return false;
+      const int k = filter.position[static_cast<std::size_t>(p->object)];
+      if (k < 0 || (p->value != 0 && p->value != 1)) return false;
+      f[static_cast<std::size_t>(nbr_PI + k)] = static_cast<char>('0' + p->value);
+    }
+  } else {
+    for (int k = 0; k < cells; ++k) {
+      const int v = kernel_bit(gate_buf[gates[static_cast<std::size_t>(k)]]->out_nets[0]);
+      if (v == 2) return false;
+      f[static_cast<std::size_t>(nbr_PI + k)] = static_cast<char>('0' + v);
+    }
+  }
+  for (char c : f)
+    if (c != '0' && c != '1') return false;
+  out.assign(1, f);
+  filter.first_changes = filter.model.change_vector(f);
+  if (filter.first_changes < 0) return false;
+  std::string next = f;
+  bool captured = false;
+  for (int k = 0; k < cells; ++k) {
+    const atg_gate* r = gate_buf[gates[static_cast<std::size_t>(k)]];
+    if (filter.model.gate_value(r->fanin[kSET]) != 1 || filter.model.gate_value(r->fanin[kCLR]) != 1) return false;
+    const int before = kernel_bit(r->in_nets[kCK]);
+    const int now = filter.model.gate_value(r->fanin[kCK]);
+    if (before == 2 || now == 2) return false;
+    if (before == 0 && now == 1) {
+      const int d = filter.model.gate_value(r->fanin[kD]);
+      if (d == 2) return false;
+      next[static_cast<std::size_t>(nbr_PI + k)] = static_cast<char>('0' + d);
+      captured = true;
+    }
+  }
+  if (captured && next != f) out.push_back(next);
+  filter.after = next;
+  return true;
+}
+
+// The comparison after an application: the fault simulation's inputs and
+// flip-flops hold the values of the model's last frame.
+bool settled_as_assumed() {
+  const std::string& f = filter.after;
+  for (int i = 0; i < nbr_PI; ++i)
+    if (kernel_bit(gate_buf[no_comp + 1 + i]->out_nets[0]) != f[static_cast<std::size_t>(i)] - '0') return false;
+  const std::vector<int>& gates = filter.model.cut_gates();
+  for (std::size_t k = 0; k < gates.size(); ++k)
+    if (kernel_bit(gate_buf[gates[k]]->out_nets[0]) != f[static_cast<std::size_t>(nbr_PI) + k] - '0') return false;
+  return true;
+}
+
+std::vector<std::string> frame_list;
+std::vector<std::size_t> still;
+
+}  // namespace
+
+void atg_scan_filter_scan_in(const pin_cond* list) { filter.loading = list; }
+
+void atg_scan_filter_before() {
+  if (!filter.decided) decide();
+  filter.checking = false;
+  if (!filter.active || trial_lsimg) return;
+  const bool scan_in = filter.loading != nullptr;
+  // Between applications the generator may have given a dormant fault its
+  // verdict: that status is the one kept, and a fault no longer simulated
+  // is dormant no more.
+  std::size_t kept = 0;
+  for (std::size_t i : filter.sleeping) {
+    const int s = filter.origins[i]->status;
+    if (sim_fault_is_simulated(s)) {
+      filter.saved[i] = static_cast<uint8_t>(s);
+      filter.sleeping[kept++] = i;
+    } else {
+      filter.dormant[i] = 0;
+    }
+  }
+  filter.sleeping.resize(kept);
+  if (!frames(frame_list)) {
+    // Nothing to judge by: every fault simulated for this application (a
+    // fault that reaches a pin then stays so until the next scan-in).
+    wake_all();
+    filter.loading = nullptr;
+    return;
+  }
+  filter.checking = true;
+  // The candidates: at a scan-in every fault still simulated (the load
+  // leaves no effect in a cell); else the dormant ones.
+  if (scan_in) {
+    std::size_t n = 0;
+    for (std::size_t i : filter.pool)
+      if (filter.dormant[i] || sim_fault_is_simulated(filter.origins[i]->status)) filter.pool[n++] = i;
+    filter.pool.resize(n);
+  }
+  const std::vector<std::size_t>& candidates = scan_in ? filter.pool : filter.sleeping;
+  for (std::size_t i : candidates) filter.reached[i] = 0;
+  for (std::size_t k = 0; k < frame_list.size(); ++k) {
+    if (k > 0) filter.model.change_vector(frame_list[k]);  // binary as the first
+    if (k == 0 && !scan_in && filter.first_changes == 0) continue;
+    mark_reached(candidates);
+  }
+  // A fault unreached with effects in the fault simulation is made dormant
+  // only with enough others to make the sweep of every fault's effects
+  // (the garbage collection) worth it; until then it stays simulated.
+  std::size_t with_effects = 0;
+  if (scan_in)
+    for (std::size_t i : candidates)
+      with_effects += !filter.reached[i] && !filter.dormant[i] && filter.origins[i]->fe_count != 0 ? 1 : 0;
+  const bool sweep = with_effects >= std::max<std::size_t>(64, candidates.size() / 32);
+  still.clear();
+  for (std::size_t i : candidates) {
+    if (filter.reached[i]) {
+      if (filter.dormant[i]) wake(i);
+      continue;
+    }
+    if (!filter.dormant[i]) {
+      if (filter.origins[i]->fe_count != 0 && !sweep) continue;
+      filter.dormant[i] = 1;
+      filter.saved[i] = static_cast<uint8_t>(filter.origins[i]->status);
+    }
+    still.push_back(i);
+  }
+  const bool slept = sweep && with_effects > 0;
+  filter.sleeping.swap(still);
+  for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
+  if (slept) {
+    // The faults just made dormant with effects lose them before the
+    // load's events are simulated.
+    sim_reset_garbage_memory();
+    vozo_garbage_collection();
+  }
+  filter.loading = nullptr;
+}
+
+void atg_scan_filter_after() {
+  if (!filter.active || trial_lsimg) return;
+  for (std::size_t i : filter.sleeping)
+    if (filter.origins[i]->status == SUSPENDED) filter.origins[i]->status = filter.saved[i];
+  if (filter.checking && !settled_as_assumed()) {
+    std::printf("\nThe fault simulation's values after vector %d differ from the gate model's: every fault is "
+                "simulated from here on.\n", vector_count - 1);
+    atg_scan_filter_wake_all();
+  }
+  filter.checking = false;
+}
+
+void atg_scan_filter_wake_all(bool rebuild) {
+  if (!filter.active) return;
+  if (rebuild) {
+    wake_all();
+  } else {
+    for (std::size_t i : filter.sleeping) {
+      if (filter.origins[i]->status == SUSPENDED) filter.origins[i]->status = filter.saved[i];
+      filter.dormant[i] = 0;
+    }
+    filter.sleeping.clear();
+  }
+  filter.active = false;
+}
