@@ -51,7 +51,8 @@ int DPcreate(const char* stem, int ws, int keyType, int keyWidth, int dataType, 
 int DPdupCreate(const char* stem, int ws, int keyType, int keyWidth, int dataType, int dataWidth);
 int DPcreate2(const char* stem, int ws, int keyType, int keyWidth, int dataType, int dataWidth,
               int compressedKeys);
-// Opens the existing files of a workspace, which must match the description.
+// Opens the existing files of a workspace, whose key and data types and widths
+// must match the arguments.
 // Error 73. 0 or -2.
 int DPrestore(const char* stem, int ws, int keyType, int keyWidth, int dataType, int dataWidth);
 // Closes the files and frees the slot (a reserved slot is just freed). Error 74.

@@ -424,7 +424,9 @@ bool copy_row(PIFdbHandle dstDb, PIFobjId dst, PIFdbHandle srcDb, PIFobjId src) 
   WDBpatternRow& to = *d.row;
   const WDBpatternRow& from = *s.row;
   to.setTimePlate(static_cast<int16_t>(between ? translate_plate(ss, ds, from.timePlate()) : from.timePlate()));
-  if (!scan) to.setRef(between ? translate_sub(ss, ds, from.ref()) : from.ref());
+  // The reference word is the called subroutine only in a call row; a loop
+  // start's names the tree of its own body, which the copy must not share.
+  if (from.type() == WDB_ROW_CALL) to.setRef(between ? translate_sub(ss, ds, from.ref()) : from.ref());
   to.setSimTime(from.simTime());
   to.setRepeat(from.repeat());
   to.setAddressIncrement(from.addressIncrement());

@@ -334,7 +334,17 @@ char* WDBobjectName(unsigned slot, int id) {
   }
   if (id == -1) return wdbSetStatus(slot, 5), nullptr;
   int c = class_bits(id);
-  if (c == 3 || c == 4 || c >= 10 || c == 8) return wdbSetStatus(slot, 6), nullptr;
+  if (c == 3 || c == 4 || c >= 10) return wdbSetStatus(slot, 6), nullptr;
+  if (c == 8) {
+    // Scan states keep their names in the scan-state index; an unnamed
+    // state gives null with the status clear.
+    wdbClearStatus(slot);
+    const char* name = wdbScanStateInqName(static_cast<int>(slot), id);
+    if (!name) return nullptr;
+    char* copy = PBcopyStr(name);
+    if (!copy) return wdbSetStatus(slot, 2), nullptr;
+    return copy;
+  }
   WDBsignalRec* r = wdbSignalLookupId(static_cast<int>(slot), id);
   if (!r) return wdbSetStatus(slot, 5), nullptr;
   char* copy = PBcopyStr(r->name);
@@ -352,7 +362,11 @@ int WDBobjectRename(unsigned slot, int id, const char* name) {
   if (!name) return wdbSetStatus(slot, 10), 0;
   if (!*name) return wdbSetStatus(slot, 9), 0;
   int c = class_bits(id);
-  if (c == 3 || c == 4 || c >= 10 || c == 8) return wdbSetStatus(slot, 6), 0;
+  if (c == 3 || c == 4 || c >= 10) return wdbSetStatus(slot, 6), 0;
+  if (c == 8) {
+    if (wdbScanStateRename(static_cast<int>(slot), id, name) != 0) return 0;
+    return wdbClearStatus(slot), 1;
+  }
   WDBsignalRec* r = wdbSignalLookupId(static_cast<int>(slot), id);
   if (!r) return wdbSetStatus(slot, 5), 0;
   if (r->name && std::strcmp(r->name, name) == 0) return wdbClearStatus(slot), 1;

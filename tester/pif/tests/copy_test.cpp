@@ -1,7 +1,7 @@
 // Object copy: refusals with their statuses, property lists never shared,
 // signals, groups, time plates (only the first slot replaced), scan states,
-// pattern rows with scan runs, and rows copied between two databases, both
-// reread after a reopen.
+// pattern rows with scan runs, loop starts that keep their own bodies, and
+// rows copied between two databases, both reread after a reopen.
 #include "tester/pif/pi_copy.h"
 
 #include <gtest/gtest.h>
@@ -330,3 +330,32 @@ TEST_F(PifCopy, ScanRowsScanStatesAndRuns) {
 }
 
 }  // namespace
+
+// A loop start copied onto another keeps its own loop body: only a call
+// row takes the source's reference word, which for a loop start names the
+// body's tree.
+TEST_F(PifCopy, LoopStartKeepsItsOwnBody) {
+  PIFobjId a = row(db_, 2, 0);  // loop A: rows 0 and 1
+  ASSERT_NE(a, -1);
+  ASSERT_NE(row(db_, 5, 1), -1);  // inside loop A
+  ASSERT_EQ(PIFdataBaseRowCount(db_), 3);
+  PIFobjId b = row(db_, 2, 3);  // loop B after loop A, empty
+  ASSERT_NE(b, -1);
+  ASSERT_EQ(PIFdataBaseRowCount(db_), 5);
+  ASSERT_EQ(PIFpatternRowSetRepeat(db_, a, nullptr, -1, -1, 3), 1);
+  ASSERT_EQ(PIFobjCopy(db_, b, a), 1);
+  EXPECT_EQ(PIFpatternRowInqRepeat(db_, b, nullptr, -1, -1), 3);
+  EXPECT_EQ(PIFdataBaseRowCount(db_), 5);  // B's body is still empty
+  // Row 1 is A's body row; deleting it leaves B untouched.
+  WDBkey k = zeroKey;
+  k.rows = 1;
+  PIFobjId inner = PIFpatternRowInq(db_, &k, 0, -1);
+  ASSERT_NE(inner, -1);
+  ASSERT_EQ(PIFobjDelete(db_, inner), 1);
+  EXPECT_EQ(PIFdataBaseRowCount(db_), 4);
+  std::string dir = (tmp_ / "a").string();
+  ASSERT_EQ(PIFdataBaseClose(db_), 1);
+  db_ = PIFdataBaseOpen(dir.c_str(), 1, 16, 4);
+  ASSERT_NE(db_, nullptr);
+  EXPECT_EQ(PIFdataBaseRowCount(db_), 4);
+}

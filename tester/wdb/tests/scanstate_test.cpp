@@ -343,3 +343,41 @@ TEST_F(States, ReadOnlyStatesReachAFileThroughSaveAs) {
 }
 
 }  // namespace
+
+// The object layer's name queries reach scan states (class 8) through the
+// scan-state index: a named state reads and renames, an unnamed one reads
+// as no name, and a name already taken is refused.
+TEST_F(States, ObjectNameAndRenameOfScanStates) {
+  int named = WDBscanStateCreate(db_, "FIRST"), other = WDBscanStateCreate(db_, "OTHER");
+  int unnamed = WDBscanStateCreate(db_, nullptr);
+  ASSERT_GE(named, 0);
+  ASSERT_GE(other, 0);
+  ASSERT_GE(unnamed, 0);
+  char* name = WDBobjectName(db_, named);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "FIRST");
+  std::free(name);
+  EXPECT_EQ(status(db_), 0);
+  EXPECT_EQ(WDBobjectName(db_, unnamed), nullptr);
+  EXPECT_EQ(status(db_), 0);
+
+  EXPECT_EQ(WDBobjectRename(db_, named, "SECOND"), 1);
+  EXPECT_EQ(status(db_), 0);
+  EXPECT_EQ(WDBobjectInqByName(db_, "SECOND", 2), named);
+  EXPECT_EQ(WDBobjectInqByName(db_, "FIRST", 2), -1);
+  name = WDBobjectName(db_, named);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "SECOND");
+  std::free(name);
+
+  EXPECT_EQ(WDBobjectRename(db_, named, "OTHER"), 0);
+  EXPECT_EQ(status(db_), 7);
+  EXPECT_EQ(WDBobjectRename(db_, unnamed, "X"), 0);
+  EXPECT_EQ(status(db_), 21);
+
+  reopen();
+  name = WDBobjectName(db_, named);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "SECOND");
+  std::free(name);
+}
