@@ -16,6 +16,7 @@
 #include "lib/xpt/xpt_syscalls.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_args.h"
+#include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_program_hooks.h"
 #include "sim/kernel/sim_scan_descr.h"
@@ -128,9 +129,10 @@ void print_memory() {
   if (fault_sim_flag) {
     const unsigned long fos = static_cast<unsigned long>(sim_links.fault_total());
     const unsigned long fes = static_cast<unsigned long>(FE_count);
+    const unsigned long active = static_cast<unsigned long>(active_FE_count);
     std::printf("Number of bytes allocated for FOs   = %-5lu (%lu)\n", fos * 64, fos);
     std::printf("Number of bytes allocated for FEs   = %-5lu (%lu)\n", fes * 40, fes);
-    std::printf("Number of bytes active for FEs      = %-5lu (%lu)\n", fes * 40, fes);
+    std::printf("Number of bytes active for FEs      = %-5lu (%lu)\n", active * 40, active);
   }
   if (sim_mem_limit_value != 0) std::printf("Number of mega bytes memory limit   = %-5lu\n", sim_mem_limit_value);
   else std::printf("Number of mega bytes memory limit   = no limit\n");

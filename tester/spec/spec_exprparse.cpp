@@ -15,16 +15,13 @@ const char* c_ss_entryString = "";
 SpecExpr* c_ss_returnExpr = nullptr;
 int c_ss_exlineno = 1;
 int c_ss_extokenpos = 0;
+int c_ss_exfval = 9;
+SpecExprLval c_ss_exlval;
 
 namespace {
 
-enum Tok {
-  T_END = 256, T_GE, T_LE, T_EQ, T_NE, T_AND, T_OR, T_INC, T_DEC, T_NUMBER, T_VARIABLE, T_FIELD,
-  T_CONSTANT, T_FUNCTION1, T_FUNCTION2, T_UNDEFINED, T_SETNAME, T_SHEETNAME, T_STRING
-};
-
 struct Token {
-  int type = T_END;
+  int type = SPEC_TOK_END;
   SpecValue value{};
   SpecSymbol* sym = nullptr;
   int field = 9;
@@ -33,6 +30,7 @@ struct Token {
 struct SyntaxError {};
 
 const char* g_p = "";
+std::string g_input;  // the text drawn by c_ss_exrestartLex
 Token g_tok;
 std::vector<SpecExpr*> g_built;  // every node of this parse, for release on failure
 
@@ -54,6 +52,7 @@ Token lookup_name(const std::string& text) {
     field = suf == "min" ? 5 : suf == "nom" ? 6 : suf == "max" ? 7 : suf == "acq" ? 8 : 9;
     if (field != 9) name = text.substr(0, dot);
   }
+  c_ss_exfval = field;
   SpecSymbol* found = nullptr;
   if (c_ss_current) {
     found = ss_findVariable(c_ss_current, name);
@@ -64,20 +63,20 @@ Token lookup_name(const std::string& text) {
     }
   }
   if (!found) {
-    t.type = T_UNDEFINED;
+    t.type = SPEC_TOK_UNDEFINED;
     t.sym = sym_create(text.c_str(), SYM_UNRESOLVED, 0, nullptr);
     return t;
   }
   t.sym = found;
   t.field = field;
   switch (found->type) {
-    case SYM_VARIABLE: t.type = field == 9 ? T_VARIABLE : T_FIELD; break;
-    case SYM_CONSTANT: t.type = T_CONSTANT; break;
-    case SYM_FUNCTION1: t.type = T_FUNCTION1; break;
-    case SYM_FUNCTION2: t.type = T_FUNCTION2; break;
-    case SYM_SET: t.type = T_SETNAME; break;
-    case SYM_SHEET: t.type = T_SHEETNAME; break;
-    case SYM_UNRESOLVED: t.type = T_UNDEFINED; break;
+    case SYM_VARIABLE: t.type = field == 9 ? SPEC_TOK_VARIABLE : SPEC_TOK_FIELD; break;
+    case SYM_CONSTANT: t.type = SPEC_TOK_CONSTANT; break;
+    case SYM_FUNCTION1: t.type = SPEC_TOK_FUNCTION1; break;
+    case SYM_FUNCTION2: t.type = SPEC_TOK_FUNCTION2; break;
+    case SYM_SET: t.type = SPEC_TOK_SETNAME; break;
+    case SYM_SHEET: t.type = SPEC_TOK_SHEETNAME; break;
+    case SYM_UNRESOLVED: t.type = SPEC_TOK_UNDEFINED; break;
     default: t.type = -1;  // skipped
   }
   return t;
@@ -151,7 +150,7 @@ Token next_token() {
     if (hex && hex >= dec) {
       std::string digits(g_p + 2, hex - 2);
       uint32_t u = static_cast<uint32_t>(std::strtoull(digits.c_str(), nullptr, 16));
-      t.type = T_NUMBER;
+      t.type = SPEC_TOK_NUMBER;
       t.value.unit = SPEC_INTEGER;
       t.value.value = static_cast<double>(static_cast<int32_t>(u));
       g_p += hex;
@@ -169,7 +168,7 @@ Token next_token() {
         v.unit = SPEC_UNDEFINED;
         v.value = SpecUndefinedValue();
       }
-      t.type = T_NUMBER;
+      t.type = SPEC_TOK_NUMBER;
       t.value = v;
       g_p += dec;
       c_ss_extokenpos += static_cast<int>(dec);
@@ -178,8 +177,8 @@ Token next_token() {
     static const struct {
       const char* text;
       int type;
-    } kTwo[] = {{">=", T_GE}, {"<=", T_LE}, {"==", T_EQ}, {"!=", T_NE},
-                {"&&", T_AND}, {"||", T_OR}, {"++", T_INC}, {"--", T_DEC}};
+    } kTwo[] = {{">=", SPEC_TOK_GE}, {"<=", SPEC_TOK_LE}, {"==", SPEC_TOK_EQ}, {"!=", SPEC_TOK_NE},
+                {"&&", SPEC_TOK_AND}, {"||", SPEC_TOK_OR}, {"++", SPEC_TOK_INC}, {"--", SPEC_TOK_DEC}};
     for (const auto& op : kTwo)
       if (c == op.text[0] && g_p[1] == op.text[1]) {
         g_p += 2;
@@ -204,7 +203,7 @@ Token next_token() {
           if (*r == '\n' || *r == '\r') ++c_ss_exlineno;
         c_ss_extokenpos += static_cast<int>(q + 1 - g_p);
         g_p = q + 1;
-        t.type = T_STRING;
+        t.type = SPEC_TOK_STRING;
         return t;
       }
     }
@@ -260,26 +259,26 @@ Result primary(int depth, bool exprPos) {
       expect(')');
       return {node(EXPR_PARENS, nullptr, inner, nullptr), ARITH};
     }
-    case T_NUMBER:
+    case SPEC_TOK_NUMBER:
       advance();
       return {track(expr_addConstant(&t.value)), ARITH};
-    case T_VARIABLE:
+    case SPEC_TOK_VARIABLE:
       advance();
       return {track(expr_addVariable(t.sym)), ARITH};
-    case T_FIELD:
+    case SPEC_TOK_FIELD:
       advance();
       return {track(expr_addField(t.sym, t.field)), ARITH};
-    case T_CONSTANT:
+    case SPEC_TOK_CONSTANT:
       advance();
       return {node(EXPR_BUILTIN, t.sym, nullptr, nullptr), ARITH};
-    case T_FUNCTION1: {
+    case SPEC_TOK_FUNCTION1: {
       advance();
       expect('(');
       SpecExpr* a = parse_arith(depth + 1);
       expect(')');
       return {node(EXPR_CALL1, t.sym, a, nullptr), ARITH};
     }
-    case T_FUNCTION2: {
+    case SPEC_TOK_FUNCTION2: {
       advance();
       expect('(');
       SpecExpr* a = parse_arith(depth + 1);
@@ -288,7 +287,7 @@ Result primary(int depth, bool exprPos) {
       expect(')');
       return {node(EXPR_CALL2, t.sym, a, b), ARITH};
     }
-    case T_UNDEFINED:
+    case SPEC_TOK_UNDEFINED:
       advance();
       SpecSheetError(13, t.sym->name.c_str(), 1, 0, 0, 0, nullptr);
       return {node(EXPR_UNRESOLVED, t.sym, nullptr, nullptr), ARITH};
@@ -313,10 +312,10 @@ Result unary(int depth, bool exprPos) {
 
 int binary_kind(int tok, int level) {
   static const int kLevels[6][4][2] = {
-      {{T_OR, EXPR_OR}},
-      {{T_AND, EXPR_AND}},
-      {{T_EQ, EXPR_EQ}, {T_NE, EXPR_NE}},
-      {{'<', '<'}, {'>', '>'}, {T_LE, EXPR_LE}, {T_GE, EXPR_GE}},
+      {{SPEC_TOK_OR, EXPR_OR}},
+      {{SPEC_TOK_AND, EXPR_AND}},
+      {{SPEC_TOK_EQ, EXPR_EQ}, {SPEC_TOK_NE, EXPR_NE}},
+      {{'<', '<'}, {'>', '>'}, {SPEC_TOK_LE, EXPR_LE}, {SPEC_TOK_GE, EXPR_GE}},
       {{'+', '+'}, {'-', '-'}},
       {{'*', '*'}, {'/', '/'}, {'%', '%'}},
   };
@@ -395,6 +394,25 @@ const char* lex_syntaxError(const char* message) {
   return message;
 }
 
+void* c_ss_exrestartLex(void* any) {
+  g_input.clear();
+  char chunk[256];
+  for (int n; (n = c_ss_getExprChars(chunk, sizeof chunk)) > 0;) g_input.append(chunk, static_cast<size_t>(n));
+  c_ss_entryString = g_input.c_str();
+  g_p = c_ss_entryString;
+  c_ss_exlineno = 1;
+  c_ss_extokenpos = 0;
+  return any;
+}
+
+int c_ss_exlex() {
+  const Token t = next_token();
+  c_ss_exlval.value = t.value;
+  c_ss_exlval.symbol = t.sym;
+  c_ss_exlval.field = t.field;
+  return t.type;
+}
+
 int c_ss_exparse() {
   g_p = c_ss_entryString ? c_ss_entryString : "";
   c_ss_exlineno = 1;
@@ -403,7 +421,7 @@ int c_ss_exparse() {
   try {
     advance();
     Result r = parse_expression(0);
-    if (g_tok.type != T_END) syntax();
+    if (g_tok.type != SPEC_TOK_END) syntax();
     c_ss_returnExpr = r.e;
     g_built.clear();
     return 0;

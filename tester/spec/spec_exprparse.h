@@ -14,11 +14,40 @@
 
 inline constexpr int SPEC_PARSE_MAX_DEPTH = 1000;
 
+// Token codes of c_ss_exlex: a single character is its own code, 0 ends
+// the text.
+enum SpecExprToken {
+  SPEC_TOK_END = 0,
+  SPEC_TOK_GE = 257, SPEC_TOK_LE, SPEC_TOK_EQ, SPEC_TOK_NE, SPEC_TOK_AND, SPEC_TOK_OR, SPEC_TOK_INC, SPEC_TOK_DEC,
+  SPEC_TOK_NUMBER, SPEC_TOK_VARIABLE, SPEC_TOK_FIELD, SPEC_TOK_CONSTANT, SPEC_TOK_FUNCTION1, SPEC_TOK_FUNCTION2,
+  SPEC_TOK_UNDEFINED, SPEC_TOK_SETNAME, SPEC_TOK_SHEETNAME, SPEC_TOK_STRING
+};
+
+// The value of the token c_ss_exlex returned last: the number's value, or
+// the name's symbol and field column (5 to 8, 9 for none). The symbol of an
+// unknown name is new and not entered in any table: the caller owns it.
+struct SpecExprLval {
+  SpecValue value{};
+  SpecSymbol* symbol = nullptr;
+  int field = 9;
+};
+
 extern SpecInstance* c_ss_current;
 extern const char* c_ss_entryString;
 extern SpecExpr* c_ss_returnExpr;
 extern int c_ss_exlineno;
 extern int c_ss_extokenpos;
+extern int c_ss_exfval;  // field column of the last name looked up
+extern SpecExprLval c_ss_exlval;
+
+// Makes the scanner read a new text: draws it whole through
+// c_ss_getExprChars (it becomes c_ss_entryString, valid until the next
+// restart), line 1, token position 0. Returns `any`. Call before
+// c_ss_exlex, or before c_ss_exparse to parse the text so drawn.
+void* c_ss_exrestartLex(void* any);
+// The next token of the text being scanned, its value in c_ss_exlval;
+// names are looked up in c_ss_current.
+int c_ss_exlex();
 
 // Parses c_ss_entryString in c_ss_current: 0 with the tree in
 // c_ss_returnExpr, 1 on a syntax error (no tree).

@@ -124,8 +124,6 @@ void write_cell(SpecInstance* in, int site, int sheet, int set, SpecSymbol* v, i
   ss_noteAdd(in, 11, cell, v, sheet, nullptr);
 }
 
-const char* g_exprText = "";
-size_t g_exprPos = 0;
 size_t g_iterator = 0;
 const char* g_boundSheet = nullptr;
 const char* g_boundSet = nullptr;
@@ -379,11 +377,15 @@ SpecStatus ss_setVarCellInSet(SpecInstance* in, int set, SpecSymbol* v, int cell
   return SpecStatusMask;
 }
 
+const char* c_ss_exprString = "";
+const char* c_ss_exprLine = "";
+
 int c_ss_getExprChars(char* buf, int max) {
-  size_t left = std::strlen(g_exprText + g_exprPos);
+  c_ss_exprLine = c_ss_exprString;
+  size_t left = std::strlen(c_ss_exprString);
   size_t n = max < 0 ? 0 : std::min(left, static_cast<size_t>(max));
-  std::memcpy(buf, g_exprText + g_exprPos, n);
-  g_exprPos += n;
+  std::memcpy(buf, c_ss_exprString, n);
+  c_ss_exprString += n;
   return static_cast<int>(n);
 }
 
@@ -398,14 +400,10 @@ SpecStatus parseExpression(SpecInstance* in, SpecSymbol* v, const char* text) {
     ss_clearExpression(in, set, v);
     expr_free(old);
   }
-  g_exprText = text ? text : "";
-  g_exprPos = 0;
-  std::string whole;
-  char chunk[256];
-  for (int n; (n = c_ss_getExprChars(chunk, sizeof chunk)) > 0;) whole.append(chunk, static_cast<size_t>(n));
-  g_exprText = "";
+  c_ss_exprString = text ? text : "";
+  c_ss_exrestartLex(nullptr);
+  c_ss_exprString = "";
   c_ss_current = in;
-  c_ss_entryString = whole.c_str();
   int failed = c_ss_exparse();
   c_ss_entryString = "";
   if (!failed && c_ss_returnExpr) expr_create(in, v, sheet, set, in->currentSite, c_ss_returnExpr);

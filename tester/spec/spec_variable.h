@@ -71,7 +71,10 @@ SpecStatus ss_setSpecMeasurement(SpecInstance* in, const SpecMeasurement* m);
 // at the current site, drawing it through c_ss_getExprChars.
 SpecStatus parseExpression(SpecInstance* in, SpecSymbol* v, const char* text);
 // The expression scanner's input: copies at most max characters of the
-// text being parsed into buf; 0 at its end.
+// text at c_ss_exprString into buf and advances it past them (0 at its
+// end); c_ss_exprLine is left where the copied characters began.
+extern const char* c_ss_exprString;
+extern const char* c_ss_exprLine;
 int c_ss_getExprChars(char* buf, int max);
 
 // ---- Client access by text ----

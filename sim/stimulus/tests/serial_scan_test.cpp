@@ -165,6 +165,18 @@ TEST(SerialScan, ShiftVectorsLoadTheCellsInIcarus) {
   }
 }
 
+// Shifted in, an X keeps a cell's value: the cell is loaded with its own
+// present state.
+TEST(SerialScan, UnknownShiftValueKeepsTheCell) {
+  Session s;
+  auto r = s.probe(std::string(kScanCells) + kFullChains, "0000 00000\nSCAN_IN 10110\nSCAN_IN 0x1x0\n0000 00000\n",
+                   {"--reformat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "<22305>")) << r.out;
+  EXPECT_FALSE(has(r.out, "<22307>")) << r.out;
+  EXPECT_TRUE(has(r.out, "cells f0=0 f1=0 f2=1 f3=1 f4=0")) << r.out;
+}
+
 // Without reformatting the cells are loaded in parallel. A SCAN_IN line's
 // expected values are compared with the cells before it loads them, from
 // vector 2 on; S and X are never compared; X keeps a cell's value.

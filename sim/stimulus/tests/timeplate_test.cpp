@@ -166,6 +166,34 @@ TEST(TimeplateChecks, RejectedDefinitionsAndTimes) {
   EXPECT_TRUE(has(out, "a :=  input [      0ns:D,      1ns:U ];")) << out;
 }
 
+// Definitions that are kept with a warning, and the ones refused for the
+// nets they name.
+TEST(TimeplateChecks, WarnedAndRefusedTracks) {
+  struct Case {
+    const char* definition;
+    std::vector<const char*> want;
+  };
+  const std::vector<Case> cases = {
+      {"timeplate t period 100ns\n a := input [ 0ns:D'edge, 50ns:S ];\nend\nshow t\n",
+       {"<22584> WARNING", "a :=  input [      0ns:D,     50ns:S ];  # clk"}},
+      {"timeplate t period 100ns\n a := input [ 0ns:D, 50ns:U, 100ns:D ];\nend\nshow t\n",
+       {"<22585> WARNING", "a :=  input [      0ns:D,     50ns:U ];  # r1_forced"}},
+      {"timeplate t period 100ns\n y := output [ 0ns:X, 50ns:Q, 90ns:R ];\nend\nshow t\n",
+       {"<22587> WARNING", "y := output [      0ns:X,     50ns:Q,     90ns:R ];"}},
+      {"timeplate t period 100ns\n a := input [ 0ns:S ];\nend\ntimeplate T period 100ns\n a := input [ 0ns:D ];\nend\n"
+       "show t\n",
+       {"<22580> ERROR: Timeplate T is already defined", "a :=  input [      0ns:S ];"}},
+      {"timeplate t period 100ns\n y := input [ 0ns:S ];\n y := output [ 0ns:X, 90ns:Q'edge ];\nend\n",
+       {"<22509> ERROR", "<22511> ERROR", "<22581>", "Current timeplate is timeplate  KYP_DEFAULT_TIMEPLATE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definition);
+    Session s;
+    const std::string out = s.run(std::string(c.definition) + "use_timeplate\n", "1100 10\n");
+    for (const char* w : c.want) EXPECT_TRUE(has(out, w)) << w << "\n" << out;
+  }
+}
+
 // Joined inputs follow the input they are joined to; a cycle of joins is
 // fatal at the first vector.
 TEST(TimeplateApply, JoinedInputsAndRecursiveJoins) {

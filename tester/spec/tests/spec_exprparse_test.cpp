@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tester/spec/spec_exprparse.h"
+#include "tester/spec/spec_variable.h"
 
 namespace {
 
@@ -99,6 +100,57 @@ TEST_F(ParseFixture, SyntaxErrorsAndReports) {
   EXPECT_EQ(run("q + q"), "<q>+<q> = 1.58178e+38/9");
   EXPECT_EQ(InfoLogCount(2), 2);
   EXPECT_STREQ(ss_statusMsg(), "Expression contains undefined variable 'q'");
+}
+
+// The scanner on its own: the text drawn through the input function, each
+// token with its value, lines counted, and a restart beginning again.
+TEST_F(ParseFixture, ScannerTokensAndValues) {
+  c_ss_current = in;
+  const std::string text = "a >= 5ns+x.max\n PI q /* c */ ;";
+  c_ss_exprString = text.c_str();
+  EXPECT_EQ(c_ss_exrestartLex(this), this);
+  EXPECT_STREQ(c_ss_entryString, text.c_str());
+  EXPECT_EQ(*c_ss_exprString, '\0');  // drawn to its end
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_VARIABLE);
+  EXPECT_STREQ(c_ss_exlval.symbol->name.c_str(), "a");
+  EXPECT_EQ(c_ss_exlval.field, 9);
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_GE);
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_NUMBER);
+  EXPECT_DOUBLE_EQ(c_ss_exlval.value.value, 5e-9);
+  EXPECT_EQ(c_ss_exlval.value.unit, 5);
+  EXPECT_EQ(c_ss_extokenpos, 8);
+  EXPECT_EQ(c_ss_exlex(), '+');
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_FIELD);
+  EXPECT_STREQ(c_ss_exlval.symbol->name.c_str(), "x");
+  EXPECT_EQ(c_ss_exlval.field, 7);
+  EXPECT_EQ(c_ss_exfval, 7);
+  EXPECT_EQ(c_ss_exlineno, 1);
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_CONSTANT);
+  EXPECT_EQ(c_ss_exlineno, 2);
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_UNDEFINED);
+  SpecSymbol* unknown = c_ss_exlval.symbol;
+  EXPECT_STREQ(unknown->name.c_str(), "q");
+  EXPECT_EQ(unknown->type, SYM_UNRESOLVED);
+  sym_free(unknown);
+  sym_freeNode(unknown);
+  EXPECT_EQ(c_ss_exlex(), ';');
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_END);
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_END);
+  // A restart reads the new text from line 1, position 0; the parser takes
+  // the text so drawn.
+  c_ss_exprString = "\n\n b";
+  c_ss_exrestartLex(nullptr);
+  EXPECT_EQ(c_ss_exlineno, 1);
+  EXPECT_EQ(c_ss_extokenpos, 0);
+  EXPECT_EQ(c_ss_exlex(), SPEC_TOK_VARIABLE);
+  EXPECT_EQ(c_ss_exlineno, 3);
+  c_ss_exprString = "b * 2";
+  c_ss_exrestartLex(nullptr);
+  ASSERT_EQ(c_ss_exparse(), 0);
+  std::string t;
+  expr_sprintf(c_ss_returnExpr, t);
+  EXPECT_EQ(t, "b*2");
+  expr_free(c_ss_returnExpr);
 }
 
 TEST_F(ParseFixture, DeepNestingFailsCleanly) {
