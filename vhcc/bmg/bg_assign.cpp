@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_predefined.h"
@@ -195,14 +194,7 @@ void generate_assignment_statement(slisp_object* statement) {
     return;
   }
   if (const int k = check_inc_or_dec(statement)) {
-    const char* text = k == 1 ? "@XINC" : "@XDEC";
-    guarded_emission(
-        [&] {
-          generate_variable(target);
-          std::fprintf(out(), " = %s ", text);
-          generate_variable(target);
-        },
-        [&] { current_line_number = expand_without_index_variables(target); });
+    generate_inc_dec_statement(target, k == 1 ? "@XINC" : "@XDEC");
     if (display_warning_message(17)) xpt_error(kyp_name, software_name, BIF_WARNING, 14, current_line_number);
     return;
   }

@@ -2,7 +2,6 @@
 // generated, the conjunction stack that folds nested conditions, and the
 // pushes that make the `then` and `else` entries of a condition.
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_slisp.h"

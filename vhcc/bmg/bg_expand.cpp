@@ -1,7 +1,6 @@
 // The walk that finds subprogram calls, extractions and array references
 // inside an expression and hands each to its expander.
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_slisp.h"

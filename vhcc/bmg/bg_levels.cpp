@@ -3,7 +3,6 @@
 // open levels' alternatives). The per-level arrays grow with the deepest
 // level, so any nesting depth works.
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_slisp.h"

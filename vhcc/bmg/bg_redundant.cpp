@@ -127,8 +127,9 @@ redundancy_result remove_redundant_term(slisp_object* l, slisp_object* r) {
 }  // namespace
 
 slisp_object* remove_redundant_product(slisp_object* cond) {
+  // A condition that is no sum comes back as it was given.
+  if (op(remove_paren(cond)) != XOR) return cond;
   cond = remove_paren(cond);
-  if (op(cond) != XOR) return cond;
   slisp_object* prev = nullptr;
   slisp_object* cur = cond;
   while (op(cur) == XOR) {

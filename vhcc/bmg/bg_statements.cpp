@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"

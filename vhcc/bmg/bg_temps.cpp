@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_opcheck.h"
 #include "vhcc/vh_predefined.h"
 #include "vhcc/vh_slisp.h"

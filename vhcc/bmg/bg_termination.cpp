@@ -357,7 +357,9 @@ int check_loop_status(slisp_object* s, slisp_object* variable, std::int32_t code
         analysis_error(1);
         return 0;
       }
-      if (!relation_holds(code, x0, b)) return 2;  // the body never runs
+      const int entered = relation_holds(code, x0, b);
+      if (entered < 0) hazard("check_initial_condition");  // decided below, which refuses it
+      if (entered == 0) return 2;  // the body never runs
       if (!form->exact || !form->c.whole() || !form->d.whole()) return 1;
       const std::int64_t c = static_cast<std::int64_t>(form->c.num);
       const std::int64_t d = static_cast<std::int64_t>(form->d.num);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "vhcc/bmg/bg_generator.h"
-#include "vhcc/bmg/bg_generator.h"
 #include "vhcc/vh_exprutil.h"
 #include "vhcc/vh_slisp.h"
 #include "vhcc/vh_tokens.h"

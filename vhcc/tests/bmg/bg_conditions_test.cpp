@@ -127,6 +127,13 @@ TEST_F(BgCond, TermsTable) {
       {"lone vector negated", [](BgCond& t) { return t.w; }, 1, " : w[7:0] 0 "},
       {"true writes nothing", [](BgCond&) { return stdpas_true_id; }, 0, ""},
       {"constant writes nothing", [](BgCond&) { return I(1); }, 0, ""},
+      {"constant name writes nothing",
+       [](BgCond&) {
+         id_record* k = make_id(IC_CONSTANT, S("k"));
+         k->value = I(1);
+         return static_cast<slisp_object*>(k);
+       },
+       0, ""},
       {"5 = w", [](BgCond& t) { return op2(eq_tok, I(5), t.w); }, 0, " : w[7:0] 5 "},
       {"w = 5 negated", [](BgCond& t) { return op2(eq_tok, t.w, I(5)); }, 1, " : w[7:0]  != 5 "},
       {"w /= v", [](BgCond& t) { return op2(ne_tok, t.w, t.v); }, 0, " : w[7:0]  != v[7:0] "},

@@ -210,6 +210,14 @@ TEST_F(BgLoops, UpdateRules) {
   const std::string one = " e***bif: Bad expression appears in the assignment statement at line 50 for updating a loop "
                           "control variable.\n";
   EXPECT_EQ(square.err, one + one);
+  // An operator outside the six comparisons: the initial test and the
+  // decision each report it, and the loop is refused.
+  const Analysis odd = run(L({begin_tok, upd(plus(1))}), XPLUS, 0, 10);
+  EXPECT_EQ(odd.accepted, 0);
+  const std::string not_expected = "' due to not an expected object at line 7.";
+  EXPECT_EQ(odd.err, " h***bif: Internal error is encountered in procedure `check_initial_condition" + not_expected +
+                         " h***bif: Internal error is encountered in procedure `check_when_c_is_positive" +
+                         not_expected);
   // A truncating division is no linear update: refused without a message.
   const Analysis half = run(L({begin_tok, upd(L({div_tok, L({plus_tok, v, I(1)}), I(2)}))}),
                             XNE, 10, 0);

@@ -332,6 +332,9 @@ TEST_F(BgNorm, RedundantProductEdgeCases) {
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(show(remove_redundant_product(P(in))), want) << in;
   EXPECT_EQ(remove_redundant_product(nullptr), nullptr);
+  // A single product comes back as the very object given, parentheses kept.
+  slisp_object* single = P("(paren (and a b))");
+  EXPECT_EQ(remove_redundant_product(single), single);
 }
 
 // ---- Pruning -----------------------------------------------------------------------
