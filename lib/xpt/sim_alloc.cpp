@@ -2,6 +2,7 @@
 #include "lib/xpt/sim_alloc.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -152,9 +153,12 @@ void* mm_alloc(size_t size) { return m_alloc(size); }
 
 void* m_free(void* block, size_t size) {
   if (block == nullptr) return nullptr;
+  // The caller gets the block's address back as a value (it is never read
+  // through), kept apart from the pointer the allocator is given.
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
   std::free(block);
   if (static_cast<long>(size) < bytes_malloced) bytes_malloced -= static_cast<long>(size);
-  return block;
+  return reinterpret_cast<void*>(address);
 }
 
 void* m_realloc(void* block, size_t size, size_t old_size) {
