@@ -61,7 +61,7 @@ using word = atg_parallel_model::word;
 // position past the inputs and ties none: the vectors leave it alone.
 bool inputs_supply_tied() {
   std::vector<char> tied;
-  atg_mark_supply_positions(tied, nbr_PI, false);
+  atg_links.atg_mark_supply_positions(tied, nbr_PI, false);
   return std::find(tied.begin(), tied.end(), 1) != tied.end();
 }
 
