@@ -156,7 +156,8 @@ void sinit_input() {
     usr_fault_simed_afile = 0;
     return;
   }
-  if (ff_count == 0) return;
+  // A seed file that could not be simulated still ends in the report, also
+  // on a circuit without state elements ("ALL FLIP-FLOPS INITIALIZED").
   // 6. The strategy sequence and its report.
   circuit_RESET();
   print_uninitialized_ff_list();

@@ -2,7 +2,7 @@
 // each circuit is compiled from its Verilog version with vlcc (flip-flops
 // as one DFF1 each), the testability-number program writes its .tap, and
 // the probe builds the model and loads the numbers; atg_gate_oracle.py,
-// written from the netlist format and the model's rules, checks fan-in
+// which reads the .bench netlist on its own, checks fan-in
 // and fan-out relations, output marks, state-element numbers and cc0/cc1.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Circuit initialisation and scan services: the class table and the
 // uninitialised list through the probe, the random generator and budgets,
-// the scan-rule report against a golden text written from its layout
-// rules, the violations section, warning 2007 and an unwritable report.
+// the scan-rule report against a golden text laid out by hand (columns,
+// pads, flags), the violations section, warning 2007 and an unwritable report.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -188,7 +188,7 @@ const char* const kRuleScan =
     "SCN aaaaaaaaaaaaaa\nSCN bbbbbbbbbbbbbbb\nSCN cccccccccccccccccccccccccccc\nSCN ddddddddddddddddddddddddddddd\n"
     "SCN eeeeeeee\nSAFE \\(null) CLR eeeeeeee\nSAFE \\(null) CK ddddddddddddddddddddddddddddd\n";
 
-// Written from the layout rules. Every clock comes straight from a primary
+// Laid out by hand, column by column. Every clock comes straight from a primary
 // input and the scan file declares no scan clock, so no clock pin makes a
 // finding; the clears driven through gates make the path findings
 // ("\(null)" source), eeeeeeee's declared safe.

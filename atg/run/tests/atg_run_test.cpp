@@ -455,6 +455,53 @@ TEST_F(AtgRun, Commands) {
   EXPECT_EQ(r.status, 0);
 }
 
+// The initialisation report around seed vectors: a seed file that was
+// simulated replaces the initialisation (no flip-flop report); one that
+// could not be used leaves the report, on a circuit without state elements
+// too; without a seed file such a circuit prints no report at all.
+TEST_F(AtgRun, SeedVectorsAndTheInitialisationReport) {
+  struct Case {
+    const char* set;
+    const char* model;
+    const char* seed;  // nullptr: no -seed_vectors
+    bool seeds_simulated;
+    bool report;
+  };
+  const Case cases[] = {
+      {"iscas85", "c17", nullptr, false, false},
+      {"iscas85", "c17", "seed.tvc", true, false},
+      {"iscas85", "c17", "missing.vec", false, true},
+      {"iscas89", "s27", "seed.tvc", true, false},
+      {"iscas89", "s27", nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + (c.seed ? c.seed : "(none)"));
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, c.set, c.model));
+    // The seed vectors are an earlier run's test set.
+    const RunResult first = atg(dir, {c.model, "-outmodel", "seed"});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    std::vector<std::string> args = {c.model, "-inhibit_random"};
+    if (c.seed != nullptr) args.insert(args.end(), {"-seed_vectors", c.seed});
+    const RunResult r = atg(dir, args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const size_t fault_loop = r.out.find("Fault origin:");
+    const std::string before = r.out.substr(0, fault_loop);
+    EXPECT_EQ(before.find("...finished with vectors from 'seed.tvc' file.") != std::string::npos,
+              c.seeds_simulated)
+        << before;
+    if (c.seed != nullptr && !c.seeds_simulated) {
+      EXPECT_NE(before.find("Could not use vector file missing.vec for input."), std::string::npos) << before;
+    }
+    const bool listed = before.find("FLIP-FLOP LIST") != std::string::npos ||
+                        before.find("ALL FLIP-FLOPS INITIALIZED") != std::string::npos;
+    EXPECT_EQ(listed, c.report) << before;
+    if (c.report && std::string(c.model) == "c17") {
+      EXPECT_NE(before.find("\n\t\tALL FLIP-FLOPS INITIALIZED\n\n"), std::string::npos) << before;
+    }
+  }
+}
+
 TEST_F(AtgRun, FrozenInputsInEveryGeneratedVector) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(atg_test::compile_iscas(dir, circuits, "iscas85", "c17"));
