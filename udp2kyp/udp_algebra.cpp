@@ -2,6 +2,7 @@
 #include "udp2kyp/udp_algebra.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -43,7 +44,15 @@ int iInpRel(const TermRec& a, const TermRec& b) {
   return res;
 }
 
-void vErase(TermLink& l, int i) { l.erase(l.begin() + i); }
+// Deletes row i; a position that does not exist is reported on standard
+// output and changes nothing.
+void vErase(TermLink& l, int i) {
+  if (i < 0 || i >= static_cast<int>(l.size())) {
+    std::fputs("Progremm error vDelTermRec\n", stdout);
+    return;
+  }
+  l.erase(l.begin() + i);
+}
 
 // Rows of one range in a trie over their input symbols, for the question
 // "which rows are at least as general as this one at every input" without

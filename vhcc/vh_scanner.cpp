@@ -586,9 +586,13 @@ int based_literal_atoi(const char* text) {
   for (const char* p = text; p < first; ++p) base = std::min(base * 10 + (*p - '0'), 1000L);
   const std::string digits = without_underscores(std::string_view(first + 1, second));
   std::size_t stop = 0;
-  // Bases the conversion accepts are 2 to 36; any other stops at once.
+  // Bases the conversion accepts are 2 to 36, and 0, which reads the digits
+  // as octal after a leading 0 and as decimal otherwise; any other stops at
+  // once.
+  const int read_base = base == 0 ? (!digits.empty() && digits[0] == '0' ? 8 : 10)
+                                  : static_cast<int>(base);
   const std::int32_t value =
-      base >= 2 && base <= 36 ? convert(digits, static_cast<int>(base), &stop) : 0;
+      read_base >= 2 && read_base <= 36 ? convert(digits, read_base, &stop) : 0;
   if (stop < digits.size()) {
     xptMsgManager(package_name, module_name, SEV_ERROR, 141, digits[stop]);
     init_integer_token(value);

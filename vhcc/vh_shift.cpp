@@ -60,13 +60,17 @@ int bit_constant(slisp_object* o) {
   }
 }
 
-// The count test: an integer constant in 0..n (errors `with_n` with n for
-// 2..32 bits, `plain` otherwise). Returns the count or -1.
+// The count test: an integer constant; for 2..32 bits one in 0..n (error
+// `with_n` with n), for wider operands any count from 0 on (a shift past
+// the width gives fill bits only, a rotate turns by the count modulo n);
+// `plain` otherwise. A negative count is refused: it would name bits
+// outside the operand. Returns the count or -1.
 std::int64_t checked_count(slisp_object* o, std::int64_t n, int with_n, int plain) {
   const_record* c = as_const(o);
   const bool integer = c && c->const_kind == CK_INTEGER;
   const std::int64_t k = integer ? c->value.i : -1;
-  if (integer && k >= 0 && k <= n && n <= MAX_VECTOR_ELEMENTS) return k;
+  const bool in_range = n >= 2 && n <= 32 ? k <= n : true;
+  if (integer && k >= 0 && in_range && n <= MAX_VECTOR_ELEMENTS) return k;
   if (n >= 2 && n <= 32)
     xptMsgManager(package_name, module_name, SEV_ERROR, with_n, static_cast<int>(n));
   else

@@ -567,7 +567,11 @@ void* pTranifMalloc(std::size_t size) {
     std::exit(1);
   }
   void* p = std::calloc(1, size);
-  if (!p) vcabort(10, nbytes_vcmalloc);
+  if (!p) {
+    std::fputs("Tranif malloc: out of memory\n", stdout);
+    if (log_file) std::fputs("Tranif malloc: out of memory\n", log_file);
+    std::exit(1);
+  }
   return p;
 }
 

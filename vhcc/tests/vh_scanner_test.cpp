@@ -128,6 +128,10 @@ TEST_F(Scanner, Rules) {
        "`t.vhd', line 1, error: Invalid digit '2' for the specified base\n"
        "`t.vhd', line 1, error: Invalid digit '0' for the specified base\n"
        "`t.vhd', line 1, error: Invalid digit '1' for the specified base\n"},
+      {"base 0 reads decimal, or octal after a leading 0", "0#12# 0#019# 0#1A#", {360, 360, 360}, {},
+       "error: Base other than 2, 8, 10 or 16 in based literal\n"
+       "`t.vhd', line 1, error: Invalid digit '9' for the specified base\n"
+       "`t.vhd', line 1, error: Invalid digit 'A' for the specified base\n"},
       {"unclosed based literal is a decimal", "16#FF", {360, 359}, {"", "FF"}, "Illegal character ignored"},
       {"bit strings", "X\"F_F\" o\"17\" B\"0101\" \"0101\"", {362, 362, 362, 362}, {}, ""},
       {"bad bit-string digit", "B\"0120\"", {362}, {}, "Invalid digit '2' for the specified base"},

@@ -1,8 +1,8 @@
 // Shift and rotate against a model: the source's bits as a list of names in
 // written order, moved left or right (shift: vacated places filled; rotate:
 // wrapped around), compared with the per-bit statements put before the
-// statement, for both directions, counts 0..n, fills 0, 1 and S, widths
-// 2..40; and the validation messages in their order.
+// statement, for both directions, counts 0..n (beyond n above 32 bits),
+// fills 0, 1 and S, widths 2..40; and the validation messages in their order.
 #include <string>
 #include <vector>
 
@@ -75,7 +75,9 @@ TEST_F(VhShift, PerBitStatementsMatchTheModel) {
       // The source's bits in written order.
       std::vector<std::string> src;
       for (int p = 0; p < n; ++p) src.push_back(bit(v->name, down ? l - p : l + p));
-      for (int c = 0; c <= n; ++c) {
+      // Above 32 bits any count is taken: past the width a shift gives fill
+      // bits only and a rotate turns by the count modulo n.
+      for (int c = 0; c <= (n > 32 ? n + 3 : n); ++c) {
         for (int kind = 0; kind < 5; ++kind) {  // shift L/R with fills 0, 1, S; rotate L/R
           const bool shift = kind < 3 || (kind == 2);
           const bool left = (c + kind) % 2 == 0;
@@ -150,9 +152,11 @@ TEST_F(VhShift, ValidationMessages) {
       {false, a8, 7, 0, {make_integer(1)}, {132}},
       {true, a8, 7, 0, {make_integer(9), stdvhdl_l_id, make_integer(0)}, {127}},
       {true, a8, 7, 0, {make_integer(-1), stdvhdl_l_id, make_integer(0)}, {127}},
-      {true, a40, 39, 0, {make_integer(41), stdvhdl_l_id, make_integer(0)}, {128}},
+      {true, a40, 39, 0, {make_integer(41), stdvhdl_l_id, make_integer(0)}, {}},
+      {false, a40, 39, 0, {make_integer(100), stdvhdl_l_id}, {}},
       {true, a40, 39, 0, {make_integer(-2), stdvhdl_l_id, make_integer(0)}, {128}},
-      {true, a1, 0, 0, {make_integer(5), stdvhdl_s_id, make_integer(7)}, {126, 128, 129, 130}},
+      {true, a1, 0, 0, {make_integer(5), stdvhdl_s_id, make_integer(7)}, {126, 129, 130}},
+      {true, a1, 0, 0, {stdvhdl_s_id, stdvhdl_s_id, make_integer(7)}, {126, 128, 129, 130}},
       {false, a8, 7, 0, {make_integer(9), stdvhdl_s_id}, {134, 136}},
       {false, a40, 39, 0, {make_integer(40), stdvhdl_r_id}, {}},
       {true, a8, 7, 0, {make_integer(8), stdvhdl_r_id, make_integer(1)}, {}},
