@@ -5,7 +5,8 @@
 // repeat starting before time 0, a repeat running far beyond what the run
 // simulates, and one whose iterations all fall at one instant. Each is
 // refused before the first vector with an error naming the file and the
-// line, the batch run fails, and the output stays small. A repeat that
+// line, the batch run fails, and the output stays small. An error in the
+// event list fails the batch run too. A repeat that
 // mismatches on every iteration prints its mismatch warnings up to the
 // message limit and then the notice, not one line per iteration. A vector
 // file none of whose lines is a vector (a names listing, a Verilog source)
