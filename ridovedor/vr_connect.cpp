@@ -449,6 +449,11 @@ void zVutil3::connect_ass(const zVname_IR& left, zVconnectList* right) {
   connect_sides(&l, right, left.pos);
 }
 
+void zVutil3::connect_ass(zVconnectList* left, zVconnectList* right) {
+  if (!module_) return;
+  connect_sides(left, right, left ? left->pos : right ? right->pos : -1);
+}
+
 void zVutil3::connect_sides(zVconnectList* left, zVconnectList* right, std::int64_t pos) {
   int w = side_width(left);
   zComp* c = new_assign(module_, w);

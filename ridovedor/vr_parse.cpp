@@ -744,6 +744,7 @@ class Parser {
   }
   void assign_item() {
     shift();
+    if (t_.is('{')) return concat_assign_item();
     zVname_IR left = net_reference();
     expect('=');
     if (t_.is('{')) {
@@ -769,6 +770,31 @@ class Parser {
     zVname_IR right = plain_reference();
     expect(';');
     zVutil3::connect_ass(left, right);
+  }
+  // "assign {a, b} = c;" or "= {c, d};": the left side's bits in order,
+  // most significant first, each assigned the right side's bit at its
+  // place.
+  void concat_assign_item() {
+    zVconnectList* left = concatenation();
+    zVconnectList* right = nullptr;
+    try {
+      expect('=');
+      if (t_.is('{')) {
+        right = concatenation();
+        expect(';');
+        zVutil3::connect_ass(left, right);
+      } else {
+        zVname_IR ref = plain_reference();
+        expect(';');
+        zVutil3::connect_ass(left, ref);
+      }
+    } catch (const ItemError&) {
+      zVutil2::delete_list(left);
+      zVutil2::delete_list(right);
+      throw;
+    }
+    zVutil2::delete_list(left);
+    zVutil2::delete_list(right);
   }
   // Gate or primitive instances up to ";".
   void prim_instances(bool gate) {

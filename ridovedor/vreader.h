@@ -229,6 +229,8 @@ class zVutil3 {
   static void connect_ass(const zVname_IR& left, const zVname_IR& right);
   static void connect_ass(zVconnectList* left, const zVname_IR& right);
   static void connect_ass(const zVname_IR& left, zVconnectList* right);
+  // Both sides concatenations ("assign {a, b} = {c, d};").
+  static void connect_ass(zVconnectList* left, zVconnectList* right);
   // The width of a reference as an instance waiting for its module sees it.
   static int ref_width(const zVconnectList* e);
 

@@ -176,23 +176,28 @@ TEST(RvReaderCases, Table) {
 }
 
 // A vector named without a select stands for all its bits on either side
-// of an assignment (a concatenation on the left is written as a net
-// declaration's); sides that still differ are reported at the line of the
-// assignment, and pin errors at the line of the connection (of the
+// of an assignment; a concatenation on the left (of a continuous
+// assignment or a net declaration) assigns its bits in order, most
+// significant first; sides that still differ are reported at the line of
+// the assignment, and pin errors at the line of the connection (of the
 // instance, for one that waited for its module).
 TEST(RvReaderCases, WholeVectorAssignmentsAndLocatedErrors) {
-  Result r = read_sources({"module m; wire [3:0] y, q; wire [1:0] c; wire a, b;\nassign y = q;\nassign c = {a, b};\n"
-                           "wire {a, b} = c;\nendmodule\n"});
+  Result r = read_sources({"module m; wire [3:0] y, q; wire [1:0] c; wire a, b, f, g;\nassign y = q;\nassign c = {a, b};\n"
+                           "wire {a, b} = c;\nassign {g, f} = c;\nassign {f, y[1:0], g} = {c, q[3:2]};\nendmodule\n"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.find("ERR"), std::string::npos) << r.err;
   for (const char* l : {"  comp - - type=1 cell_pos=0 inst_pos=0 conn_pos=0 by_name=0\n    pin 0 y[3]\n    pin 1 y[2]\n"
                         "    pin 2 y[1]\n    pin 3 y[0]\n    pin 4 q[3]\n    pin 5 q[2]\n    pin 6 q[1]\n    pin 7 q[0]\n",
                         "    pin 0 c[1]\n    pin 1 c[0]\n    pin 2 a\n    pin 3 b\n",
-                        "    pin 0 a\n    pin 1 b\n    pin 2 c[1]\n    pin 3 c[0]\n"})
+                        "    pin 0 a\n    pin 1 b\n    pin 2 c[1]\n    pin 3 c[0]\n",
+                        "    pin 0 g\n    pin 1 f\n    pin 2 c[1]\n    pin 3 c[0]\n",
+                        "    pin 0 f\n    pin 1 y[1]\n    pin 2 y[0]\n    pin 3 g\n    pin 4 c[1]\n    pin 5 c[0]\n"
+                        "    pin 6 q[3]\n    pin 7 q[2]\n"})
     EXPECT_TRUE(has_line(r.out, l)) << "missing\n" << l << "\n---\n" << r.out;
 
   r = read_sources({"module m; wire [3:0] q; wire [1:0] z;\nassign z =\n  q;\nassign q = z\n;\nwire {z, q} = q;\n"
-                    "wire [3:0] b;\n\nand g (y,\n  b);\nsub h (.nosuch(y));\nendmodule\n"
+                    "wire [3:0] b;\n\nand g (y,\n  b);\nsub h (.nosuch(y));\nassign {z, q[0]} = q;\n"
+                    "assign {z[0], q} = {z, q};\nendmodule\n"
                     "module sub (a); input a; endmodule\n"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
@@ -201,6 +206,8 @@ TEST(RvReaderCases, WholeVectorAssignmentsAndLocatedErrors) {
             "ERR f1.v line 4: module 'm': assignment with different widths\n"
             "ERR f1.v line 6: module 'm': assignment with different widths\n"
             "ERR f1.v line 10: module 'm': instance 'g': pin index out of range\n"
+            "ERR f1.v line 12: module 'm': assignment with different widths\n"
+            "ERR f1.v line 13: module 'm': assignment with different widths\n"
             "ERR f1.v line 11: module 'sub': instance 'h': no port named 'nosuch'\n");
 }
 

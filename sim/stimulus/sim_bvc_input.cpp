@@ -362,11 +362,8 @@ bool parse_bvc_values(const char* p, int count, int kind, sim_bvc_event* e) {
   return true;
 }
 
-// Reads the next event line into *e: 1, or 0 at the end of the file or on
-// an error (reported).
-int read_bvc_event(sim_bvc_event* e) {
-  *e = sim_bvc_event();
-  if (!fetch()) return 0;
+// Reads the event line just fetched into *e: 1, or 0 on an error (reported).
+int parse_bvc_event(sim_bvc_event* e) {
   e->line = line_no();
   const char* p = line().c_str();
   while (*p == ' ') ++p;
@@ -429,6 +426,17 @@ int read_bvc_event(sim_bvc_event* e) {
   }
   e->count = count;
   return 1;
+}
+
+// Reads the next event line into *e: 1, or 0 at the end of the file or on
+// an error (reported). An error fails the vector source: the input ends
+// there, and a batch run ends with a failure status.
+int read_bvc_event(sim_bvc_event* e) {
+  *e = sim_bvc_event();
+  if (!fetch()) return 0;
+  if (parse_bvc_event(e)) return 1;
+  sim_fail_vector_source();
+  return 0;
 }
 
 // Refuses a repeat block whose iterations the run could never simulate:
@@ -709,8 +717,10 @@ void sim_read_bvc_vector() {
       break;
     }
     if (t < wheel_timestep) {
-      // A negative increment would schedule into the past.
+      // A negative increment would schedule into the past: the event is
+      // dropped, and the run goes on but does not end as a success.
       sim_xpt_err(3, 22918, "Bvc file missing event field or time too large at line %d.", rd.ahead.line);
+      sim_fail_vector_source();
       continue;
     }
     rd.waiting = false;

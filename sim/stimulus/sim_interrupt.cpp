@@ -246,6 +246,7 @@ void exit_simulation(int status) {
       sim_print_alog("\nSimulation terminating with ERRORS at timestep = %s\n", sim_make_zolt_time_str(wheel_timestep));
   }
   const bool separate_log = log_file != nullptr && log_file != sim_stdout;
+  bool toggle_output_failed = false;
   if (reports) {
     // 6. Final fault statuses.
     if (fault_sim_flag) {
@@ -275,9 +276,12 @@ void exit_simulation(int status) {
     // 9. Toggle reports and the pattern files' end.
     if (togs_struct.is_set_up) {
       if (togs_struct.selecting_set_up) sim_print_toggle_select_files();
+      // A requested toggle output that could not be written fails the run
+      // (at its end: the reports after these still see the run's status).
       if (togs_struct.counting_set_up) {
-        sim_print_ttt_file(1);
-        sim_print_tog_file();
+        const bool curve = sim_print_ttt_file(1);
+        const bool counts = sim_print_tog_file();
+        toggle_output_failed = !curve || !counts;
       }
     }
     sim_print_wgl_end();
@@ -314,6 +318,7 @@ void exit_simulation(int status) {
   // The streamed outputs, with their last writes checked: one cut short (a
   // full disk) is removed and fails the run.
   if (!sim_control_links.close_run_streams() && status == 0) status = 18;
+  if (toggle_output_failed && status == 0) status = 18;
   // 11. The exit status.
   int code = status;
   if (status == 0) {

@@ -99,10 +99,13 @@ extern const char* const toggle_count_help;
 
 // Report files beside the output model.
 // One `.ttt` coverage-curve line when more nets toggled; "EOF" after the
-// final line (final 1 at the end of the program).
-void sim_print_ttt_file(int final);
-// The whole `.tog` toggle count report.
-void sim_print_tog_file();
+// final line (final 1 at the end of the program), which puts the file in
+// place. False (after warning 22064) once the curve could not be opened or
+// written, at this call or an earlier one; the old file then stays whole.
+bool sim_print_ttt_file(int final);
+// The whole `.tog` toggle count report; false (after warning 22066) when it
+// could not be opened or written, the old file staying whole.
+bool sim_print_tog_file();
 // The toggle-select summary; every line prefixed "-- " when commented.
 void sim_print_togs_stat(FILE* stream, int commented);
 // End-of-run toggle-select output: summary, `.tgs` and `.tss`.

@@ -23,9 +23,12 @@
 
 namespace {
 
-FILE* ttt_file = nullptr;
+// The curve is written under a temporary name and put in place at the end
+// of the run: a run that fails to write it leaves the old one whole.
+xpt_outfile ttt_out;
 std::string ttt_file_name;
 bool ttt_name_set = false;
+bool ttt_failed = false;  // the curve was refused, or could not be opened or written
 int64_t last_ttt_toggled = 0;
 
 std::string out_name(const char* ext) {
@@ -115,28 +118,30 @@ std::string toggle_tab_run(std::size_t length, std::size_t column) {
   return std::string((column - length + 7) / 8, '\t');
 }
 
-void sim_print_ttt_file(int final) {
-  if (!toggle_count_option || trial_lsimg || dfta_flag) return;
-  if (lists_exclude_vector()) return;
-  if (ttt_file == nullptr) {
-    if (ttt_name_set) return;
+bool sim_print_ttt_file(int final) {
+  if (!toggle_count_option || trial_lsimg || dfta_flag) return true;
+  if (lists_exclude_vector()) return true;
+  if (!ttt_out.is_open()) {
+    if (ttt_name_set) return !ttt_failed;
     ttt_name_set = true;
     ttt_file_name = out_name("ttt");
     // The last call comes from the end of the run, which a fatal message
     // would start again: there the curve is only refused.
     if (sim_output_refused(ttt_file_name.c_str(), final ? 2 : 4)) {
       ttt_file_name = "null";
-      return;
+      ttt_failed = true;
+      return false;
     }
-    ttt_file = std::fopen(ttt_file_name.c_str(), "w");
-    if (ttt_file == nullptr) {
+    if (!ttt_out.open(ttt_file_name)) {
       sim_xpt_err(2, 22064, "Cannot open output file '%s'.", ttt_file_name.c_str());
       ttt_file_name = "null";
-      return;
+      ttt_failed = true;
+      return false;
     }
     sim_xpt_err(0, 22065, "Writing Toggle coverage to file %s.", ttt_file_name.c_str());
   }
-  if (total_net_toggled == last_ttt_toggled && !final) return;
+  if (total_net_toggled == last_ttt_toggled && !final) return true;
+  FILE* ttt_file = ttt_out.fp();
   const int v = std::max(0, final ? vector_count - 1 : vector_count);
   last_ttt_toggled = total_net_toggled;
   const togs_descr& t = togs_struct;
@@ -144,22 +149,25 @@ void sim_print_ttt_file(int final) {
                static_cast<double>(percent(static_cast<double>(total_net_toggled), t.observed_net_count)), v,
                static_cast<int>(total_net_toggled), 0, t.observed_net_count, 0);
   if (final) std::fprintf(ttt_file, "EOF\n");
-  if (std::fflush(ttt_file) != 0 || std::ferror(ttt_file)) {
+  // The curve cut short (a full disk) goes rather than stand as the run's.
+  const bool written = std::fflush(ttt_file) == 0 && !std::ferror(ttt_file);
+  if (!written || (final && !ttt_out.commit())) {
     sim_xpt_err(2, 22064, "Cannot open output file '%s'.", ttt_file_name.c_str());
-    // The curve cut short (a full disk) goes rather than stand as the run's.
-    xpt_close_output_stream(ttt_file, ttt_file_name);
-    ttt_file = nullptr;
+    ttt_out.abandon();
     ttt_file_name = "null";
+    ttt_failed = true;
+    return false;
   }
+  return true;
 }
 
-void sim_print_tog_file() {
-  if (!toggle_count_option) return;
+bool sim_print_tog_file() {
+  if (!toggle_count_option) return true;
   const std::string name = out_name("tog");
   xpt_outfile out;
   if (!out.open(name)) {
     sim_xpt_err(2, 22066, "Cannot open output file '%s'.", name.c_str());
-    return;
+    return false;
   }
   sim_xpt_err(0, 22067, "Writing Toggle count data to file %s.", name.c_str());
   FILE* f = out.fp();
@@ -202,7 +210,11 @@ void sim_print_tog_file() {
       }
     }
   }
-  if (!out.commit()) sim_xpt_err(2, 22066, "Cannot open output file '%s'.", name.c_str());
+  if (!out.commit()) {
+    sim_xpt_err(2, 22066, "Cannot open output file '%s'.", name.c_str());
+    return false;
+  }
+  return true;
 }
 
 void sim_print_togs_stat(FILE* stream, int commented) {

@@ -5,7 +5,8 @@
 // repeat starting before time 0, a repeat running far beyond what the run
 // simulates, and one whose iterations all fall at one instant. Each is
 // refused before the first vector with an error naming the file and the
-// line, the batch run fails, and the output stays small. A repeat that
+// line, the batch run fails, and the output stays small. An error in the
+// event list fails the batch run too. A repeat that
 // mismatches on every iteration prints its mismatch warnings up to the
 // message limit and then the notice, not one line per iteration. A vector
 // file none of whose lines is a vector (a names listing, a Verilog source)
@@ -114,6 +115,41 @@ TEST(BvcRepeats, RepeatsTheRunCannotSimulateAreRefused) {
     EXPECT_TRUE(has(r.out, c.message)) << c.name << "\n" << r.out;
     EXPECT_FALSE(has(r.out, "<22901>") || has(r.out, "ABORT")) << c.name << "\n" << r.out;
     EXPECT_LT(r.out.size(), 5000u) << c.name;
+  }
+}
+
+// An error in the event list ends the input at its line (a dropped event
+// in the past lets the run go on), and the batch run fails; the same file
+// without the bad line ends well.
+TEST(BvcEvents, ErrorsInTheEventListFailTheRun) {
+  Lsim w;
+  const std::string head = " *** BVC Vector Format ***\n Module m\n Timescale: 1 ns\n *** Symbol List *** \n"
+                           "1 a0\n2 a1\n3 a2\n4 a3\n5 c\n6 y0\n7 z\n8 ck\n *** Event List *** \n"
+                           "F 1 0 1\nF 5 2.5 0\nB 6 1 1\n";
+  const RunResult good = w.lsim(head + "F 2 10 1\n");
+  EXPECT_EQ(good.status, 0) << good.out;
+  EXPECT_FALSE(has(good.out, "ERROR")) << good.out;
+  struct Case {
+    const char* line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"F 1\n", "<22918> ERROR: Bvc file missing event field at line 17."},
+      {"F 1 1e40 0\n", "<22918> ERROR: Bvc file missing event field or time too large at line 17."},
+      {"F 1 -50 0\nF 2 60 1\n", "<22918> ERROR: Bvc file missing event field or time too large at line 17."},
+      {"Q 1 1 0\n", "<22919> ERROR: Bvc file invalid event type field at line 17."},
+      {"F 11 1 0\n", "<22920> ERROR: Bvc file invalid event symbol id field at line 17."},
+      {"E 1 1 0\n", "<22922> ERROR: Bvc file missing event msi/lsi field at line 17."},
+      {"E 1 1 3 7 0\n", "<22923> ERROR: Bvc file invalid event msi/lsi field at line 17."},
+      {"F 1 1 'h0\n", "<22925> ERROR: Bvc file invalid format 'h' at line 17."},
+      {"F 1 1 *\n", "<22926> ERROR: Bvc file invalid or missing state '*' at line 17."},
+      {"F 1 1\n", "<22924> ERROR: Bvc file missing event values at line 17."},
+      {"F 1 1 01\n", "<22927> ERROR: Bvc file extra states at line 17."},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = w.lsim(head + c.line + "F 2 10 1\n");
+    EXPECT_EQ(r.status, 18) << c.line << "\n" << r.out;
+    EXPECT_TRUE(has(r.out, c.message)) << c.line << "\n" << r.out;
   }
 }
 

@@ -63,13 +63,17 @@ struct Circuit : kyp::test::Workspace {
     kyp::test::write_file(dir / "in.vec", vec);
     ok = true;
   }
-  // kyp_lsim with the start-up commands; its output.
-  std::string lsim(const std::string& init, std::vector<std::string> extra = {}) const {
+  // kyp_lsim with the start-up commands.
+  kyp::test::RunResult lsim_run(const std::string& init, std::vector<std::string> extra = {}) const {
     kyp::test::write_file(dir / "v.init", init);
     std::vector<std::string> argv = {kyp::test::bin(program), model, "-vector_file", "in.vec", "-init_file",
                                      "v.init", "-spt", "null", "-log_file", "null"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    auto r = run(argv);
+    return run(argv);
+  }
+  // The same, expected to end well; its output.
+  std::string lsim(const std::string& init, std::vector<std::string> extra = {}) const {
+    auto r = lsim_run(init, std::move(extra));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return r.out + r.err;
   }
@@ -224,6 +228,44 @@ TEST(ToggleCommands, WordsMessagesAndTheCountingOnlySetUp) {
   kyp::test::write_file(c.dir / "in.vec", "00000\n00000\n");
   c.lsim("toggle_count on\ntoggle_count now\n");
   EXPECT_EQ(c.read(".tog"), "\nNO NETS TOGGLED\n");
+}
+
+// A toggle output that cannot be opened (a folder in its place) or written
+// (a link to /dev/full) warns and fails the run; the other output is
+// written whole.
+TEST(ToggleOutputs, UnwritableOutputFailsTheRun) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Circuit c(circuits, "c17", 5, 6);
+  ASSERT_TRUE(c.ok);
+  struct Case {
+    const char* name;
+    bool folder;  // else a link to /dev/full
+    const char* message;
+    const char* other;
+  };
+  const Case cases[] = {
+      {"c17.ttt", true, "<22064> WARNING: Cannot open output file 'c17.ttt'.", "c17.tog"},
+      {"c17.tog", true, "<22066> WARNING: Cannot open output file 'c17.tog'.", "c17.ttt"},
+      {"c17.ttt", false, "<22064> WARNING: Cannot open output file 'c17.ttt'.", "c17.tog"},
+      {"c17.tog", false, "<22066> WARNING: Cannot open output file 'c17.tog'.", "c17.ttt"},
+  };
+  for (const Case& k : cases) {
+    if (!k.folder && !fs::exists("/dev/full")) continue;
+    for (const char* f : {"c17.ttt", "c17.tog"}) fs::remove_all(c.dir / f);
+    if (k.folder) fs::create_directory(c.dir / k.name);
+    else fs::create_symlink("/dev/full", c.dir / k.name);
+    const auto r = c.lsim_run("toggle_count on\n");
+    EXPECT_EQ(r.status, 18) << k.name << "\n" << r.out << r.err;
+    EXPECT_TRUE(has(r.out + r.err, k.message)) << k.name << "\n" << r.out << r.err;
+    const std::string other = kyp::test::read_file(c.dir / k.other);
+    EXPECT_TRUE(has(other, k.other == std::string("c17.ttt") ? "EOF\n" : "TOGGLE COUNTS")) << k.name << other;
+    if (k.folder) {
+      EXPECT_TRUE(fs::is_directory(c.dir / k.name)) << k.name;
+    }
+  }
+  // Both writable: the run ends well.
+  for (const char* f : {"c17.ttt", "c17.tog"}) fs::remove_all(c.dir / f);
+  EXPECT_EQ(c.lsim_run("toggle_count on\n").status, 0);
 }
 
 // Tab runs of the .tss columns.
