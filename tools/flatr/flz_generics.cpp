@@ -12,7 +12,7 @@
 
 namespace {
 
-// Generic words of a leaf type: the description's count for primitives, 7
+// Generic words of a leaf type: the primitive table's count for primitives, 7
 // for user-defined primitives, -1 for any other type.
 int leaf_generic_count(int32_t type) {
   if (type >= 1 && type <= 127) {

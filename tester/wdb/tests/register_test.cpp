@@ -1,5 +1,5 @@
 // Tester registers (wdbate.r, index, cache, scratch register, iterator)
-// and pattern address records: the stated edge cases, the consistency
+// and pattern address records: edge cases, the consistency
 // failure in a child process, damaged register files and a seeded fuzz of
 // the register reader, and the address reset of the tester clean-up.
 #include "tester/wdb/register.h"
