@@ -2,6 +2,7 @@
 #include "lib/xpt/sim_alloc.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -152,9 +153,12 @@ void* mm_alloc(size_t size) { return m_alloc(size); }
 
 void* m_free(void* block, size_t size) {
   if (block == nullptr) return nullptr;
+  // The caller gets the block's address back only as a value: it is taken
+  // before the free, so no pointer is read after it.
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
   std::free(block);
   if (static_cast<long>(size) < bytes_malloced) bytes_malloced -= static_cast<long>(size);
-  return block;
+  return reinterpret_cast<void*>(address);
 }
 
 void* m_realloc(void* block, size_t size, size_t old_size) {
