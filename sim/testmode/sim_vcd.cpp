@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "lib/xpt/sim_core_links.h"
-#include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_nam.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
@@ -39,17 +38,6 @@ constexpr int kStates = sizeof vcd_value_letters - 1;
 // at first, and kept across files.
 double vcd_last_time = 9e15;
 
-// Bus brackets, chosen at the first use: "(" ")" for a VHDL circuit.
-char open_bracket = 0;
-char close_bracket = 0;
-
-void choose_brackets() {
-  if (open_bracket != 0) return;
-  const bool vhdl = kyp_env.vhdl_names != 0;
-  open_bracket = vhdl ? '(' : '[';
-  close_bracket = vhdl ? ')' : ']';
-}
-
 char value_letter(int state) { return state >= 0 && state < kStates ? vcd_value_letters[state] : 'x'; }
 
 bool in_net_range(int net) { return net >= 1 && net <= net_count; }
@@ -77,7 +65,7 @@ void vcd_write_failed() {
 
 // Name-file failure: warning 23101, the file closed and output off.
 void vcd_setup_failed() {
-  sim_xpt_err(2, 23101, "VCD setup failed during read of NAM file.");
+  sim_xpt_err(2, 23101, "VCD setup failed during read of NAM file.\n");
   if (vcd_file != nullptr && vcd_file != stdout) std::fclose(vcd_file);
   vcd_file = nullptr;
   vcd_file_name = strsave("null");
@@ -133,7 +121,7 @@ void print_vcd_var(int net, const char* name, bool as_port) {
   n.flags |= SIM_NET_VCD;
   const char* tested = as_port ? name : sim_get_net_name(net);
   int index = 0;
-  const char* open = std::strrchr(name, open_bracket);
+  const char* open = std::strrchr(name, sim_vector_bit_brackets().open);
   if (tested != nullptr && sim_name_is_valid_vector_bit(tested, &index) && open != nullptr)
     std::fprintf(vcd_file, " %.*s [%d] $end\n", static_cast<int>(open - name), name, index);
   else
@@ -204,7 +192,6 @@ void print_vcd_scope(const xpt_nam_comp* comp, const char* scope, bool top) {
 
 void sim_print_vcd_header() {
   if (vcd_file == nullptr) return;
-  choose_brackets();
   const std::time_t now = xpt_time();
   std::fprintf(vcd_file, "$date\n%s$end\n\n", xpt_ctime(now));
   std::fprintf(vcd_file, "$version\n");

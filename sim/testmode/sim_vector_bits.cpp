@@ -7,6 +7,12 @@
 #include "lib/xpt/xpt_env.h"
 #include "sim/sim_query.h"
 
+sim_bus_brackets sim_vector_bit_brackets() {
+  static const sim_bus_brackets pair =
+      kyp_env.vhdl_names ? sim_bus_brackets{'(', ')'} : sim_bus_brackets{'[', ']'};
+  return pair;
+}
+
 namespace {
 
 // Position of the last open bracket of a valid bus-bit name ("[n]", or "(n)"
@@ -16,8 +22,7 @@ namespace {
 long bit_open(const char* name, int* index) {
   *index = 0;
   if (name == nullptr) return -1;
-  const char open = kyp_env.vhdl_names ? '(' : '[';
-  const char close = kyp_env.vhdl_names ? ')' : ']';
+  const auto [open, close] = sim_vector_bit_brackets();
   const size_t len = std::strlen(name);
   if (len < 3 || name[len - 1] != close) return -1;
   const char* at = std::strrchr(name, open);

@@ -3,6 +3,16 @@
 // the bracket.
 #pragma once
 
+// The open and close bracket of a bus index: "(" and ")" when the loaded
+// circuit was compiled from VHDL, else "[" and "]". The pair is chosen at
+// the first call in the process and kept, so that every bus-bit test and
+// the VCD declarations agree on it.
+struct sim_bus_brackets {
+  char open;
+  char close;
+};
+sim_bus_brackets sim_vector_bit_brackets();
+
 // 1 and the index when the name is a bus bit; else 0 and index 0.
 int sim_name_is_valid_vector_bit(const char* name, int* index);
 // The same test on a net's name.

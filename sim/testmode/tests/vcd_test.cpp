@@ -59,6 +59,23 @@ TEST(VcdVectorBit, VhdlNamesUseParentheses) {
       testing::ExitedWithCode(0), "");
 }
 
+// The pair chosen at the first test stays for the process, also when the
+// circuit's flag changes afterwards.
+TEST(VcdVectorBit, BracketsKeptForTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kyp_env.vhdl_names = 0;
+        int i = 0;
+        bool ok = sim_name_is_valid_vector_bit("d[3]", &i) == 1 && i == 3;
+        kyp_env.vhdl_names = 1;
+        ok = ok && sim_name_is_valid_vector_bit("d(4)", &i) == 0 && sim_name_is_valid_vector_bit("d[5]", &i) == 1 &&
+             i == 5;
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // A folder with a compiled design, run by the installed programs.
 struct Design : kyp::test::Workspace {
   void compile(const std::string& text) const {
@@ -200,6 +217,25 @@ TEST(VcdFile, FullDiskWarnsOnceAndTheRunGoesOn) {
   EXPECT_EQ(n, 1u) << out;
   EXPECT_NE(out.find("Perhaps the file system is full. The VCD file is closed."), std::string::npos) << out;
   EXPECT_NE(out.find("because of no more input vectors"), std::string::npos) << out;
+}
+
+// Without the name file the header stops after the time scale with
+// warning 23101; the dump is off and the run ends normally.
+TEST(VcdFile, MissingNameFileWarnsAndTheRunGoesOn) {
+  Design d;
+  ASSERT_NO_FATAL_FAILURE(d.compile(kHier));
+  fs::remove(d.dir / "hier.nam");
+  const std::string out = d.lsim("vcd hier.vcd\n", "000011\n111111\n");
+  // The text ends in an empty line of its own, before the stop notice
+  // (which begins after an empty line).
+  EXPECT_NE(out.find("<23101> WARNING: VCD setup failed during read of NAM file.\n\n\n\nSimulation stopping at time"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("because of no more input vectors"), std::string::npos) << out;
+  const std::string vcd = d.read("hier.vcd");
+  EXPECT_NE(vcd.find("$timescale\n100 ps\n$end\n"), std::string::npos) << vcd;
+  EXPECT_EQ(vcd.find("$scope"), std::string::npos) << vcd;
+  EXPECT_EQ(vcd.find("$enddefinitions"), std::string::npos) << vcd;
 }
 
 TEST(VcdNames, BusNeighboursOnALoadedCircuit) {
