@@ -107,7 +107,9 @@ void free_record(WDBtesterReg* r) {
   std::free(r);
 }
 
-enum ReadResult { READ_OK, READ_END, READ_SHORT, READ_NOMEM_NAME, READ_NOMEM_COLS, READ_BADTYPE };
+// READ_SHORT: the file ends inside the fixed fields or the name;
+// READ_SHORT_COLS: inside the value array.
+enum ReadResult { READ_OK, READ_END, READ_SHORT, READ_SHORT_COLS, READ_NOMEM_NAME, READ_NOMEM_COLS, READ_BADTYPE };
 
 // Reads the record at the stream's position into r (values of the new type
 // replace the old). Counts are checked against the file's size, so a damaged
@@ -134,9 +136,13 @@ ReadResult read_record(FILE* f, WDBtesterReg* r) {
     std::free(name);
     return READ_BADTYPE;
   }
-  if (count < 0 || static_cast<long long>(count) * width_of(type) > size - std::ftell(f)) {
+  if (count < 0) {
     std::free(name);
     return READ_SHORT;
+  }
+  if (static_cast<long long>(count) * width_of(type) > size - std::ftell(f)) {
+    std::free(name);
+    return READ_SHORT_COLS;
   }
   freeRegisterCols(r);
   std::free(r->name);
@@ -149,11 +155,11 @@ ReadResult read_record(FILE* f, WDBtesterReg* r) {
   for (int k = 0; k < count; ++k) {
     if (type == 0) {
       int c = std::fgetc(f);
-      if (c == EOF) return READ_SHORT;
+      if (c == EOF) return READ_SHORT_COLS;
       r->byteCols[k] = static_cast<unsigned char>(c);
     } else {
       int32_t v = 0;
-      if (!get32(f, &v)) return READ_SHORT;
+      if (!get32(f, &v)) return READ_SHORT_COLS;
       set_col(r, k, v);
     }
   }
@@ -267,7 +273,7 @@ int register_search(int db, const WDBtesterReg* reg, int* position) {
     }
     ReadResult rr = read_record(f, buf);
     if (rr != READ_OK) {
-      result = rr == READ_SHORT ? -1 : -2;
+      result = rr == READ_SHORT_COLS ? -1 : -2;
       break;
     }
     if (buf->id != off || std::strcmp(buf->name, reg->name) != 0 || buf->colCount != reg->colCount ||
@@ -367,7 +373,7 @@ int WDBtesterRegInit(int db) {
   for (int number = 1;; ++number) {
     ReadResult rr = read_record(f, r);
     if (rr == READ_END) break;
-    if (rr == READ_SHORT) {
+    if (rr == READ_SHORT || rr == READ_SHORT_COLS) {
       std::fprintf(stderr, "\nError: fail to read reg # %d\n", number);
       rc = -2;
       break;

@@ -295,6 +295,39 @@ TEST_F(Registers, DamagedFilesEndTheBuildWithoutHugeAllocations) {
   EXPECT_EQ(WDBgetMaxNumCols()[db_], 1);
 }
 
+// An insert searches the records of its name first: a record whose fixed
+// fields can no longer be read fails the insert (nothing is appended to a
+// damaged file); one cut only in its values counts as no match.
+TEST_F(Registers, InsertAfterAFileCutUnderTheIndex) {
+  struct Case {
+    const char* what;
+    uintmax_t keep;  // bytes of the 34-byte record left in the file
+    int result;      // of the insert
+  };
+  const Case cases[] = {
+      {"cut in the fixed fields", 6, -1},
+      {"cut before the record", 0, -1},
+      {"cut in the values", 30, 30},
+  };
+  for (const Case& c : cases) {
+    WDBregClearCache(db_);
+    WDBclose(db_);
+    fs::remove(dir_ + "/wdbate.r");
+    db_ = WDBopen(dir_.c_str(), 1, 8, 8, kMask);
+    ASSERT_GE(db_, 0);
+    ASSERT_EQ(store("R", {1, 2, 3}), 0) << c.what;
+    const std::string file = work() + "/wdbate.r";
+    ASSERT_EQ(fs::file_size(file), 34u) << c.what;
+    fs::resize_file(file, c.keep);
+    WDBtesterReg* r = ints(db_, "R", {1, 2, 3});
+    int appended = -1;
+    EXPECT_EQ(WDBtesterRegInsert(db_, r, &appended), c.result) << c.what;
+    EXPECT_EQ(appended, c.result < 0 ? 0 : 1) << c.what;
+    EXPECT_EQ(fs::file_size(file), c.result < 0 ? c.keep : c.keep + 34) << c.what;
+    WDBtesterRegFreeCopy(r);
+  }
+}
+
 TEST_F(Registers, SeededFuzzOfTheRegisterReader) {
   for (int k = 0; k < 6; ++k) store(("F" + std::to_string(k)).c_str(), {k, -1, k * 1000}, k % 3);
   ASSERT_EQ(WDBclose(db_), 0);
