@@ -215,6 +215,34 @@ TEST(TimePlate, MapsAndResolution) {
     EXPECT_EQ(WDBstateResolve(r.event, r.drive, r.compare, r.keep), r.want) << static_cast<char>(r.event);
 }
 
+TEST(TimePlate, DeletedGroupBecomesItsMembers) {
+  kyp::test::TempDir tmp;
+  int db = WDBopen((tmp / "db").c_str(), 1, 8, 4, WDB_SIGNALS | WDB_TIMEPLATES);
+  ASSERT_GE(db, 0);
+  int s1 = add_signal(db, "s1", 0), s2 = add_signal(db, "s2", 0), s3 = add_signal(db, "s3", 0);
+  WDBsignalRec* g = WDBsignalNew();
+  g->name = PBcopyStr("G");
+  g->type = WDB_GROUP;
+  WDBidInsert(&g->members, s1), WDBidInsert(&g->members, s2);
+  int gid = WDBsignalInsert(db, g);
+  ASSERT_GT(gid, 0);
+  WDBtimePlate* p = plate("g", 1000);
+  WDBlistInsert(&p->signalLists, 0, gid), WDBlistInsert(&p->signalLists, 0, s3);
+  p->signalLists.tags[0] = 0;
+  ASSERT_GE(WDBtimePlateInsert(db, p), 0);
+  ASSERT_EQ(WDBtimePlateComputeMap(db, p), 0);
+  ASSERT_EQ(WDBsignalDelete(db, gid), 0);
+  // The group's place in the list holds its members, and the map follows.
+  const WDBidList& l = p->signalLists.lists[0];
+  ASSERT_EQ(l.len, 3);
+  EXPECT_EQ(l.ids[0], s1);
+  EXPECT_EQ(l.ids[1], s2);
+  EXPECT_EQ(l.ids[2], s3);
+  EXPECT_EQ(p->maps[0][s1], 0);
+  EXPECT_EQ(p->maps[0][s2], 0);
+  WDBclose(db);
+}
+
 TEST(TimePlate, CompareSortAndClean) {
   int ids[] = {5, 9, 1};
   WDBidSort(ids, 3);
