@@ -421,6 +421,30 @@ TEST(TimePlateFile, RefusesUnsafeContent) {
   }
 }
 
+// A track of one edge and three states (a shape the file allows) takes an
+// inserted edge without writing past its arrays.
+TEST(TimePlateFile, InsertIntoTrackWithMoreStatesThanEdges) {
+  kyp::test::TempDir tmp;
+  fs::path dir = tmp / "db";
+  fs::create_directories(dir);
+  kyp::test::write_file(dir / "wdb.tp",
+                        "TIMEPLATES 8 1\nD 2\n1\n2\nab\n100000\n1\n*\n1\n1\n0\n1\n5\n-1\n-1\n50000\n1\n"
+                        "1 3 -1 -1 -1 -1 1\n0\n*\nDUD\n0\n\n16 1\n3\n1\nc\n5000\n");
+  int db = WDBopen(dir.c_str(), 0, 8, 4, WDB_TIMEPLATES);
+  ASSERT_GE(db, 0);
+  WDBtimePlate* p = WDBtimePlateInqByName(db, "ab");
+  ASSERT_NE(p, nullptr);
+  WDBtrack& t = p->levels[0].tracks[0];
+  ASSERT_EQ(t.edgeCount, 1);
+  ASSERT_EQ(t.stateCount, 3);
+  ASSERT_EQ(WDBtrackInsert(&t, 0, ps(10), 'U'), 0);
+  EXPECT_EQ(t.edgeCount, 2);
+  ASSERT_EQ(t.stateCount, 4);
+  EXPECT_GE(t.capacity, t.stateCount);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.states), 4), "UDUD");
+  WDBclose(db);
+}
+
 std::string mutate(const std::string& valid, std::mt19937& rng, int round) {
   std::string t = valid;
   switch (round % 4) {
