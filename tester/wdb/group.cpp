@@ -17,6 +17,7 @@
 #include "tester/util/qrb_hash.h"
 #include "tester/wdb/safefile.h"
 #include "tester/wdb/textio.h"
+#include "tester/wdb/timeplate.h"
 #include "tester/wdb/pattern.h"
 #include "tester/wdb/wdbsignal.h"
 
@@ -602,7 +603,12 @@ int WDBsignalDelete(int slot, int id) {
     auto* g = static_cast<WDBsignalRec*>(p);
     if (g->type == WDB_GROUP) WDBidDeleteByID(&g->members, id);
   }
-  if (r->type == WDB_GROUP) WDBidDeleteByID(&s->groups, id);
+  if (r->type == WDB_GROUP) {
+    WDBidDeleteByID(&s->groups, id);
+    // Time plates that name the group keep driving its signals: the group's
+    // id in their signal lists becomes its members.
+    timePlateDeleteGroup(slot, r);
+  }
   WDBsignalMemFree(r);
   wdbClearStatus(slot);
   return 0;

@@ -793,7 +793,9 @@ namespace {
 int track_insert(WDBtrack* t, int pos, TIME time, int state, const char* var) {
   if (!WDBtimeStorable(time)) return -2;
   if (pos < 0) pos = t->edgeCount;
-  int need = std::max(t->edgeCount, pos);
+  // A track read from a file may hold more states than edges: the state
+  // count takes part so that moving the states up stays inside the arrays.
+  int need = std::max({t->edgeCount, t->stateCount, pos});
   if (need >= t->capacity) {
     int n = need + 8;
     void* e = XRealloc(t->edges, static_cast<size_t>(n) * sizeof(TIME));

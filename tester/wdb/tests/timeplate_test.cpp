@@ -215,6 +215,34 @@ TEST(TimePlate, MapsAndResolution) {
     EXPECT_EQ(WDBstateResolve(r.event, r.drive, r.compare, r.keep), r.want) << static_cast<char>(r.event);
 }
 
+TEST(TimePlate, DeletedGroupBecomesItsMembers) {
+  kyp::test::TempDir tmp;
+  int db = WDBopen((tmp / "db").c_str(), 1, 8, 4, WDB_SIGNALS | WDB_TIMEPLATES);
+  ASSERT_GE(db, 0);
+  int s1 = add_signal(db, "s1", 0), s2 = add_signal(db, "s2", 0), s3 = add_signal(db, "s3", 0);
+  WDBsignalRec* g = WDBsignalNew();
+  g->name = PBcopyStr("G");
+  g->type = WDB_GROUP;
+  WDBidInsert(&g->members, s1), WDBidInsert(&g->members, s2);
+  int gid = WDBsignalInsert(db, g);
+  ASSERT_GT(gid, 0);
+  WDBtimePlate* p = plate("g", 1000);
+  WDBlistInsert(&p->signalLists, 0, gid), WDBlistInsert(&p->signalLists, 0, s3);
+  p->signalLists.tags[0] = 0;
+  ASSERT_GE(WDBtimePlateInsert(db, p), 0);
+  ASSERT_EQ(WDBtimePlateComputeMap(db, p), 0);
+  ASSERT_EQ(WDBsignalDelete(db, gid), 0);
+  // The group's place in the list holds its members, and the map follows.
+  const WDBidList& l = p->signalLists.lists[0];
+  ASSERT_EQ(l.len, 3);
+  EXPECT_EQ(l.ids[0], s1);
+  EXPECT_EQ(l.ids[1], s2);
+  EXPECT_EQ(l.ids[2], s3);
+  EXPECT_EQ(p->maps[0][s1], 0);
+  EXPECT_EQ(p->maps[0][s2], 0);
+  WDBclose(db);
+}
+
 TEST(TimePlate, CompareSortAndClean) {
   int ids[] = {5, 9, 1};
   WDBidSort(ids, 3);
@@ -391,6 +419,30 @@ TEST(TimePlateFile, RefusesUnsafeContent) {
     EXPECT_FALSE(open_with(with(from, to))) << to;
     EXPECT_TRUE(has_error(87)) << to;
   }
+}
+
+// A track of one edge and three states (a shape the file allows) takes an
+// inserted edge without writing past its arrays.
+TEST(TimePlateFile, InsertIntoTrackWithMoreStatesThanEdges) {
+  kyp::test::TempDir tmp;
+  fs::path dir = tmp / "db";
+  fs::create_directories(dir);
+  kyp::test::write_file(dir / "wdb.tp",
+                        "TIMEPLATES 8 1\nD 2\n1\n2\nab\n100000\n1\n*\n1\n1\n0\n1\n5\n-1\n-1\n50000\n1\n"
+                        "1 3 -1 -1 -1 -1 1\n0\n*\nDUD\n0\n\n16 1\n3\n1\nc\n5000\n");
+  int db = WDBopen(dir.c_str(), 0, 8, 4, WDB_TIMEPLATES);
+  ASSERT_GE(db, 0);
+  WDBtimePlate* p = WDBtimePlateInqByName(db, "ab");
+  ASSERT_NE(p, nullptr);
+  WDBtrack& t = p->levels[0].tracks[0];
+  ASSERT_EQ(t.edgeCount, 1);
+  ASSERT_EQ(t.stateCount, 3);
+  ASSERT_EQ(WDBtrackInsert(&t, 0, ps(10), 'U'), 0);
+  EXPECT_EQ(t.edgeCount, 2);
+  ASSERT_EQ(t.stateCount, 4);
+  EXPECT_GE(t.capacity, t.stateCount);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.states), 4), "UDUD");
+  WDBclose(db);
 }
 
 std::string mutate(const std::string& valid, std::mt19937& rng, int round) {
