@@ -287,25 +287,27 @@ int PIFobjSetDirection(PIFdbHandle db, PIFobjId id, int direction) {
       break;
     case PIF_MUX: {
       r->direction = static_cast<char>(direction);
-      for (int i = 0; i < r->members.len; ++i) {
-        WDBsignalRec* m = WDBsignalInqByID(slot(db), r->members.ids[i]);
-        if (!m || WDBsignalSetDirection(m, direction) != 0) return fail(db, 21);
+      std::vector<PIFobjId> ms;
+      if (!members(db, id, 0, &ms)) return fail(db, 21);
+      for (PIFobjId m : ms) {
+        WDBsignalRec* mr = signal_rec(db, m);
+        if (!mr || WDBsignalSetDirection(mr, direction) != 0) return fail(db, 21);
       }
       break;
     }
     case PIF_MUXBUS: {
       r->direction = static_cast<char>(direction);
       if (!set_indexed(db, r, direction)) return fail(db, 21);
-      std::vector<int> ms(r->members.ids, r->members.ids + r->members.len);
-      for (int m : ms) {
-        const WDBsignalRec* mr = WDBsignalInqByID(slot(db), m);
-        int mcls = mr && mr->type == 1 ? PIF_BUS : PIF_SIGNAL;
-        if (!PIFobjSetDirection(db, WDBidtoPIFid(db, m, mcls), direction)) return 0;
-      }
+      // The buses of the mux bus (list type 0) follow it and stay out of
+      // the implicit groups.
+      std::vector<PIFobjId> ms;
+      if (!members(db, id, 0, &ms)) return fail(db, 21);
+      for (PIFobjId m : ms)
+        if (!PIFobjSetDirection(db, m, direction)) return 0;
       for (int g = 100000; g <= 100003; ++g) {
         WDBsignalRec* grp = WDBsignalInqByID(slot(db), g);
         if (!grp) return fail(db, 21);
-        for (int m : ms) WDBidDeleteByID(&grp->members, m);
+        for (PIFobjId m : ms) WDBidDeleteByID(&grp->members, PIFidtoWDBid(db, m));
       }
       break;
     }
@@ -346,12 +348,11 @@ int PIFobjSetVariety(PIFdbHandle db, PIFobjId id, int variety) {
   if (cls == PIF_BUS && r->members.len > 0 && WDBsetVariety(slot(db), PIFidtoWDBid(db, id), variety) != 0)
     return fail(db, 21);
   if (cls == PIF_MUX || cls == PIF_MUXBUS) {
-    std::vector<int> ms(r->members.ids, r->members.ids + r->members.len);
-    for (int m : ms) {
-      const WDBsignalRec* mr = WDBsignalInqByID(slot(db), m);
-      int mcls = mr && mr->type == 1 ? PIF_BUS : PIF_SIGNAL;
-      if (!PIFobjSetVariety(db, WDBidtoPIFid(db, m, mcls), variety)) return 0;
-    }
+    // The signals of a mux, the buses of a mux bus (list type 0).
+    std::vector<PIFobjId> ms;
+    if (!members(db, id, 0, &ms)) return 0;
+    for (PIFobjId m : ms)
+      if (!PIFobjSetVariety(db, m, variety)) return 0;
     if (cls == PIF_MUXBUS) {
       std::vector<PIFobjId> muxes;
       if (!members(db, id, 4, &muxes)) return 0;

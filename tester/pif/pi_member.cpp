@@ -272,7 +272,9 @@ int PIFmemberDelete(PIFdbHandle db, PIFobjId object, int position, int type) {
     }
     join_implicit(slot, m);
     l = getIDlist(db, object, type);
-  } else if (oc == PIF_MUX && type == 0) {
+  } else if ((oc == PIF_MUX && type == 0) || (oc == PIF_MUXBUS && type == 4)) {
+    // A mux's signal, a mux bus's mux: both left the implicit groups when
+    // they were inserted.
     if (WDBsignalRec* s = WDBsignalInqByID(slot, e)) join_implicit(slot, s);
   }
   if (WDBidDelete(l, position) != 0) return pifStatus(db, 21), 0;

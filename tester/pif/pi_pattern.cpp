@@ -338,13 +338,19 @@ PIFobjId PIFpatternRowInqParent(PIFdbHandle db, PIFobjId row) {
     pifStatus(db, 6);
     return -1;
   }
-  WDBkey k;
+  // A cache hit or a row of the main pattern clears the status; a row
+  // found in a subroutine by scanning leaves it as it was.
   PIFobjId parent = -1;
+  if (pifRowKeyCacheLookup(db, row, &parent)) {
+    pifStatus(db, 0);
+    return parent;
+  }
+  WDBkey k;
   if (!find_key(db, row, &k, &parent)) {
     pifStatus(db, 5);
     return -1;
   }
-  pifStatus(db, 0);
+  if (parent == -1) pifStatus(db, 0);
   return parent;
 }
 

@@ -302,9 +302,19 @@ int PIFtimePlateRestore(PIFdbHandle db, PIFobjId plate) {
   if (!g_check.copy || plate == -1) return 0;
   WDBtimePlate* p = WDBtimePlateInqByID(slot(db), PIFidtoWDBid(db, plate));
   if (!p) return 0;
+  // The plate keeps its id and its name: a checkpoint of another plate
+  // brings that plate's timing, and its name would be a second plate of
+  // one name, leaving this one unreachable by name.
   int id = p->id;
-  if (WDBtimePlateMemCopy(p, g_check.copy) != 0) return 0;
+  char* name = p->name ? PBcopyStr(p->name) : nullptr;
+  if (p->name && !name) return 0;
+  if (WDBtimePlateMemCopy(p, g_check.copy) != 0) {
+    std::free(name);
+    return 0;
+  }
   p->id = id;
+  std::free(p->name);
+  p->name = name;
   changed(db, p);
   period_changed(db, p);
   return 1;

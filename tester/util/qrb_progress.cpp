@@ -54,9 +54,12 @@ std::string report_line(long done) {
     if (pct > 99.99) pct = 99.99;
     if (g.final_state == 2) return str_printf("%s %s complete.", g.label, "100%");
     if (g.final_state == 1) return str_printf("%s %.2f%% complete.", g.label, pct);
+    // A full line of 80 characters or more would wrap on a terminal: the
+    // short form keeps the label, the percentage and the estimate.
     std::string est = estimate(done);
-    if (est.size() >= 80) return str_printf("%s %.2f%% (%s)", g.label, pct, est.c_str());
-    return str_printf("%s %.2f%% complete.  %s = %s.", g.label, pct, "Est. time rem.", est.c_str());
+    std::string line = str_printf("%s %.2f%% complete.  %s = %s.", g.label, pct, "Est. time rem.", est.c_str());
+    if (line.size() >= 80) return str_printf("%s %.2f%% (%s)", g.label, pct, est.c_str());
+    return line;
   }
   return str_printf("%s %d.", g.label, static_cast<int>(done));
 }

@@ -172,4 +172,31 @@ TEST_F(PifGeneric, DirectionVarietyRadix) {
   EXPECT_EQ(PIFobjInqRadix(db_, PIF_ALL), 2);
 }
 
+// A mux passes a new direction and variety on to its signals, a mux bus on
+// to its buses and their bits, which stay out of the implicit groups.
+TEST_F(PifGeneric, MuxDirectionAndVarietyReachMembers) {
+  PIFobjId s = PIFsignalCreate(db_, "S", 0);
+  PIFobjId m = PIFmuxCreate(db_, "M", 0, 0);
+  ASSERT_EQ(PIFmemberInsert(db_, m, -1, s, 0), 1);
+  EXPECT_EQ(PIFobjSetDirection(db_, m, 1), 1);
+  EXPECT_EQ(PIFobjInqDirection(db_, m), 1);
+  EXPECT_EQ(PIFobjInqDirection(db_, s), 1);
+  EXPECT_EQ(PIFobjSetVariety(db_, m, 2), 1);
+  EXPECT_EQ(PIFobjInqVariety(db_, s), 2);
+
+  PIFobjId b = bus("B", 0, 1, 0);
+  PIFobjId mb = PIFmuxBusCreate(db_, "MB", 0, 0);
+  ASSERT_EQ(PIFmemberInsert(db_, mb, -1, b, 0), 1);
+  EXPECT_EQ(PIFobjSetDirection(db_, mb, 2), 1);
+  PIFobjId bit = PIFobjInqByName(db_, "B[1]", 0);
+  EXPECT_EQ(PIFobjInqDirection(db_, b), 2);
+  EXPECT_EQ(PIFobjInqDirection(db_, bit), 2);
+  EXPECT_EQ(PIFobjInqDirection(db_, PIFobjInqByName(db_, "MB[1]", 0)), 2);
+  for (PIFobjId g : {PIF_ALL, PIF_ALLINPUT, PIF_ALLOUTPUT, PIF_ALLBIDIR}) EXPECT_FALSE(in(g, b));
+  EXPECT_EQ(PIFobjSetVariety(db_, mb, 4), 1);
+  EXPECT_EQ(PIFobjInqVariety(db_, b), 4);
+  EXPECT_EQ(PIFobjInqVariety(db_, bit), 4);
+  EXPECT_EQ(PIFobjInqVariety(db_, PIFobjInqByName(db_, "MB[0]", 0)), 4);
+}
+
 }  // namespace

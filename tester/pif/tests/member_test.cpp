@@ -152,6 +152,14 @@ TEST_F(PifMembers, MuxesAndMuxBuses) {
   ASSERT_EQ(PIFmemberDelete(db_, mb, 0, 0), 1);
   EXPECT_EQ(PIFmemberInqCount(db_, m2, 0), 0);
   EXPECT_EQ(PIFobjContains(db_, PIF_ALL, b, 0), 1);
+  // A mux put into a mux bus's mux list leaves "ALL" and comes back when removed.
+  PIFobjId x = PIFmuxCreate(db_, "X", 0, 0);
+  ASSERT_EQ(PIFmemberInsert(db_, mb, -1, x, 4), 1);
+  EXPECT_EQ(PIFobjContains(db_, PIF_ALL, x, 0), 0);
+  EXPECT_EQ(PIFobjContains(db_, PIF_ALLINPUT, x, 0), 0);
+  ASSERT_EQ(PIFmemberDelete(db_, mb, PIFmemberInqPos(db_, mb, x, 4), 4), 1);
+  EXPECT_EQ(PIFobjContains(db_, PIF_ALL, x, 0), 1);
+  EXPECT_EQ(PIFobjContains(db_, PIF_ALLINPUT, x, 0), 1);
 }
 
 }  // namespace

@@ -227,8 +227,11 @@ TEST_F(PifRows, ParentsFindNextAndKeyCacheOrder) {
   pifStatus(db_, 9);
   EXPECT_EQ(PIFpatternRowInqParent(db_, m2), -1);
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(PIFpatternRowInqParent(db_, s0), sub);  // by scanning
-  EXPECT_EQ(PIFpatternRowInqParent(db_, s0), sub);  // from the cache
+  pifStatus(db_, 9);
+  EXPECT_EQ(PIFpatternRowInqParent(db_, s0), sub);  // by scanning: status kept
+  EXPECT_EQ(status(), 9);
+  EXPECT_EQ(PIFpatternRowInqParent(db_, s0), sub);  // from the cache: status 0
+  EXPECT_EQ(status(), 0);
   EXPECT_EQ(PIFpatternRowInqParent(db_, m0 + 1000), -1);
   EXPECT_EQ(status(), 5);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tester/pif/pi_database.h"
+#include "tester/pif/pi_names.h"
 #include "tester/pif/pi_pattern.h"
 #include "tester/pif/pi_signal.h"
 #include "tester/wdb/timeplate.h"
@@ -203,6 +204,15 @@ TEST_F(PifPlates, CheckPointBelongsToOneDatabase) {
   ASSERT_EQ(PIFtimePlateSetPeriod(db_, other, ns(99)), 1);
   ASSERT_EQ(PIFtimePlateRestore(db_, other), 1);
   EXPECT_TRUE(PIFtimePlateInqPeriod(db_, other) == ns(10));
+  // Restored into another plate: the timing is copied, the name stays.
+  ASSERT_EQ(PIFtimePlateRestore(db_, third), 1);
+  EXPECT_TRUE(PIFtimePlateInqPeriod(db_, third) == ns(10));
+  char* name = PIFobjName(db_, third);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "third");
+  std::free(name);
+  EXPECT_EQ(PIFobjInqByName(db_, "third", 1), third);
+  EXPECT_EQ(PIFobjInqByName(db_, "other", 1), other);
   EXPECT_EQ(PIFtimePlateCheckPoint(db_, WDBidtoPIFid(db_, 77, PIF_TIMEPLATE)), 0);
   EXPECT_EQ(PIFtimePlateRestoreAvailable(db_), -1);
 }

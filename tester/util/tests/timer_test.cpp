@@ -265,4 +265,20 @@ TEST_F(QrbProgress, LongEstimatesChangeUnits) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\rBig 0.10% complete.  Est. time rem. = 83 days.");
 }
 
+TEST_F(QrbProgress, LongLineTakesTheShortForm) {
+  setenv("isatty2", "1", 1);
+  // 32 + 47 characters: one short of 80, the full line stands.
+  std::string fits(32, 'a'), long_label(33, 'b');
+  QRBprogressSetup(200, fits.c_str());
+  g_now = 1010;
+  testing::internal::CaptureStderr();
+  QRBprogressDuve(50);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\r" + fits + " 25.00% complete.  Est. time rem. = 30 seconds.");
+  QRBprogressSetup(200, long_label.c_str());
+  g_now = 1020;
+  testing::internal::CaptureStderr();
+  QRBprogressDuve(50);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\r" + long_label + " 25.00% (30 seconds)");
+}
+
 }  // namespace
