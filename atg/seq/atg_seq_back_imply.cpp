@@ -111,7 +111,12 @@ void back_buf(int g, int m) {
     seq_set_backward(d, m, o, g);
     return;
   }
-  if (t == PULLUP || t == PULLDOWN) return;
+  // A pull yields to its driver: no conflict, but a tri-state or switch
+  // driver still keeps the fault from being called untestable.
+  if (t == PULLUP || t == PULLDOWN) {
+    if (seq_doubtful_type(G(d)->type)) DOUBTFUL = 1;
+    return;
+  }
   seq_conflict(d);
 }
 
@@ -211,7 +216,10 @@ void back_bus(int g, int m) {
       const int d = r->fanin[i];
       const int v = seq_value(d, m);
       if (v == X) {
-        seq_set_backward(d, m, seq_driver_takes_z(G(d)->type) || (b == Z) ? Z : b, g);
+        // A driving driver (an enabled tri-state or switch among them) must
+        // give the bus value; the open ones take Z by the driver rule.
+        const bool z = b == Z || (!driving(d) && seq_driver_takes_z(G(d)->type));
+        seq_set_backward(d, m, z ? Z : b, g);
       } else if (v != Z && v != b) {
         FAIL = DOUBTFUL = 1;
       }

@@ -66,6 +66,14 @@ const std::vector<rule_case> kRules = {
      {{2, 1}, {3, 1}}, 0, 0},
     {"TriRequiredZDisables", {{BUFIF0, {2, 3}}, {BUF, {pi(1)}}, {BUF, {pi(2)}}}, 2, {{1, Z}}, 1, 1, {{3, 1}}, 0, 0},
     {"PullupMismatchAccepted", {{PULLUP, {2}}, {BUF, {pi(1)}}}, 1, {{1, 1}, {2, 0}}, 1, 1, {{2, 0}}, 0, 0},
+    // A pull whose tri-state driver disagrees is no conflict, but the fault
+    // can no longer be called untestable.
+    {"PullupMismatchFromTriDoubtful", {{PULLUP, {2}}, {BUFIF1, {pi(1), pi(2)}}}, 2, {{1, 1}, {2, 0}}, 1, 1,
+     {{2, 0}}, 0, 1},
+    // An enabled switch driver passes its data: it takes the bus value, not Z.
+    {"BusEnabledSwitchTakesBusValue",
+     {{WIRED_BUS, {2, 3}}, {BUF, {pi(1)}}, {NMOS, {pi(2), pi(3)}}}, 3, {{1, 1}, {2, 1}, {6, 1}}, 1, 1,
+     {{3, 1}, {5, 1}}, 0, 0},
 };
 
 void PrintTo(const rule_case& c, std::ostream* os) { *os << c.name; }
