@@ -251,9 +251,11 @@ bool Mapfile::gate_line(const std::string& rest, int number) {
     bool role = true;
     if (lt.name == "Out" && !lt.flags) out = pos;
     else if (lt.name == "In0" && !lt.flags) in0 = pos;
-    else if (lt.name == "In1" && !lt.flags && g != Inv && g != TreeBuf && g != Latch) in1 = pos;
-    else if (lt.name == "Select" && !lt.flags && g == Mux) select = pos;
-    else if (lt.name == "Clk" && g == Latch) clk = pos + ((lt.flags & kActiveLow) ? 16 : 0);
+    // A role the kind does not have still takes its place: the count and
+    // presence test below then rejects the line as "bad port".
+    else if (lt.name == "In1" && !lt.flags) in1 = pos;
+    else if (lt.name == "Select" && !lt.flags) select = pos;
+    else if (lt.name == "Clk") clk = pos + ((lt.flags & kActiveLow) ? 16 : 0);
     else role = false;
     if (!role) {
       Log::error("map file line %d at %s", number, tok.c_str());
