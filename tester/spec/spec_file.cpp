@@ -211,7 +211,13 @@ SpecStatus ss_close(SpecInstance* in) {
 SpecStatus ss_copy(const char* source, const char* destination) {
   if (!source || !destination) return SpecError1(1, "<nil>", nullptr), SpecStatusMask;
   FILE* in = std::fopen(source, "r");
-  FILE* out = std::fopen(destination, "w");
+  // The destination is opened only once the source is: opening it first
+  // would empty it even when nothing can be copied, and a destination that
+  // is the source itself would be emptied before it is read.
+  struct stat si {}, so {};
+  bool same = in && fstat(fileno(in), &si) == 0 && stat(destination, &so) == 0 && si.st_dev == so.st_dev &&
+              si.st_ino == so.st_ino;
+  FILE* out = in && !same ? std::fopen(destination, "w") : nullptr;
   if (!in) SpecError2(4, source, "reading", nullptr);
   else if (!out) SpecError2(4, destination, "writing", nullptr);
   else {

@@ -290,7 +290,7 @@ void header() {
   int v[3];
   for (int& x : v) {
     if (!is(T_NUMBER)) fail();
-    x = static_cast<int>(g_tok.number.value);
+    x = SpecToInt(g_tok.number.value);
     advance();
   }
   expect(';');
@@ -598,7 +598,7 @@ void resource_line(int type, SpecSymbol* pin) {
   advance();
   expect('[');
   if (!is(T_NUMBER)) fail();
-  int number = static_cast<int>(g_tok.number.value);
+  int number = SpecToInt(g_tok.number.value);
   advance();
   expect(']');
   if (!is(modeTok + 1)) fail();
@@ -648,7 +648,7 @@ void resource() {
   advance();
   expect('(');
   if (!is(T_NUMBER)) fail();
-  int number = static_cast<int>(g_tok.number.value);
+  int number = SpecToInt(g_tok.number.value);
   advance();
   expect(')');
   expect(')');
@@ -695,7 +695,7 @@ void config_item() {
     expect('[');
     for (int c = 0; c < 9; ++c) ss_setShowColumn(g_in, c, 0);
     while (is(T_NUMBER)) {
-      ss_setShowColumn(g_in, static_cast<int>(g_tok.number.value), 1);
+      ss_setShowColumn(g_in, SpecToInt(g_tok.number.value), 1);
       advance();
     }
     expect(']');
@@ -706,7 +706,7 @@ void config_item() {
     int c[4];
     for (int& x : c) {
       SpecValue v = signed_number();
-      x = static_cast<int>(v.value);
+      x = SpecToInt(v.value);
     }
     expect(']');
     expect(';');

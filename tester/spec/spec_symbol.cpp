@@ -208,10 +208,7 @@ SpecSymbol* sym_create(const char* name, int type, double value, void* routine) 
   } else if (type == SYM_FUNCTION1 || type == SYM_FUNCTION2) {
     s->routine = routine;
   } else if (type == SYM_ARRAY || (type >= 16 && type <= 30)) {
-    s->intValue = std::isnan(value) ? 2147483647
-                  : value >= 2147483647.0 ? 2147483647
-                  : value <= -2147483648.0 ? -2147483647 - 1
-                                           : static_cast<int>(value);
+    s->intValue = SpecToInt(value);
   }
   return s;
 }

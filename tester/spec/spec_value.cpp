@@ -183,3 +183,9 @@ int ss_checkValue(SpecValue* v) {
   else if (m >= 1e30) v->unit = SPEC_TOO_LARGE;
   return v->unit;
 }
+
+int SpecToInt(double v) {
+  if (std::isnan(v) || v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}

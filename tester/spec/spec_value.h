@@ -35,6 +35,11 @@ struct SpecValue {
 double SpecUndefinedValue();
 bool SpecIsUndefined(double v);
 
+// The int nearest to v toward zero, clamped to the int range (NaN gives
+// 2147483647); use it for every number that becomes an int, since a plain
+// conversion of an out-of-range double is undefined.
+int SpecToInt(double v);
+
 // Classifies *text (trimmed in place; the pointer moves past leading blanks
 // and an opening quote). *scale (when given) receives the scale letter's
 // factor, 1 without one.

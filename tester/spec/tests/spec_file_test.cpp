@@ -173,6 +173,13 @@ TEST_F(SpecFile, CopyAndExit) {
   EXPECT_EQ(slurp(a), slurp(b));
   EXPECT_EQ(ss_copy(file("none").c_str(), b.c_str()), 0x2);
   SpecErrorClear(0);
+  // Neither a missing source nor a copy onto itself empties the file.
+  EXPECT_EQ(slurp(a), slurp(b));
+  std::string before = slurp(a);
+  EXPECT_EQ(ss_copy(a.c_str(), a.c_str()), 0x2);
+  EXPECT_NE(std::string(ss_statusMsg()).find("writing"), std::string::npos) << ss_statusMsg();
+  SpecErrorClear(0);
+  EXPECT_EQ(slurp(a), before);
   EXPECT_EQ(ss_copy(nullptr, b.c_str()), 0x2);
   SpecErrorClear(0);
   EXPECT_EQ(ss_exit(nullptr, 0), 0x800);

@@ -172,6 +172,22 @@ TEST_F(SdbFormat, NegativeNumbersAreRead) {
   ss_free(in);
 }
 
+// Coordinates beyond the int range are clamped, not converted with
+// undefined results.
+TEST_F(SdbFormat, OutOfRangeCoordinatesAreClamped) {
+  const char* text =
+      "version specdatabase 0 1 0;\n"
+      "sheet Sheet1 {\n    variable a ;\n\n    set Set1 {\n        a = 1;\n    \t}\n\n\t}\n"
+      "configuration {\n    coord [ 1e20 -1e20 7 -3];\n\t}\n";
+  SpecInstance* in = nullptr;
+  ASSERT_EQ(read_sdb(text, &in), 0) << ss_statusMsg();
+  EXPECT_EQ(in->coords[0], 2147483647);
+  EXPECT_EQ(in->coords[1], -2147483647 - 1);
+  EXPECT_EQ(in->coords[2], 7);
+  EXPECT_EQ(in->coords[3], -3);
+  ss_free(in);
+}
+
 // Mended: a variable without an expression keeps its value and limits as
 // values (they used to be written inside quotes and come back as a broken
 // expression text); files in the old form are read as before.
