@@ -210,7 +210,9 @@ void declare_var() {
     for (long i = 0; i < width && ok; ++i) ok = bind_bit(*e, static_cast<int>(i), base + "[" + std::to_string(width - 1 - i) + "]");
   }
   if (!ok) rd.table.erase(pack(code));
-  if (have_sel || !ok) skip_to_end();
+  // The token after the reference was "$end" unless a bit selection was
+  // read: skipping again would swallow the next declaration.
+  if (have_sel) skip_to_end();
 }
 
 void keyword(const std::string& tok);

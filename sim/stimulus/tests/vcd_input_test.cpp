@@ -164,6 +164,11 @@ TEST(VcdInput, ReaderRules) {
       {"codes", head + "$var wire 1 ! y[0] $end\n$var wire 1 0123456789 a $end\n$var wire 0 ( a $end\n"
                        "$enddefinitions $end\n#0\n0!\nb1 %\nb1 #\n",
        {"invalid net name '0123456789' at line 7", "invalid net name 'a' at line 8"}, {}, "match 4 mismatch 0"},
+      // An unknown name drops its own declaration only: "a" under code "&"
+      // drives y[3].
+      {"unknown then known", head + "$var wire 1 ' nosuch $end\n$var wire 1 & a $end\n$enddefinitions $end\n"
+                                    "#0\n1&\nb1111 %\nb1111 #\n",
+       {"invalid net name 'nosuch' at line 6"}, {"mismatch at"}, "match 4 mismatch 0"},
       // Fewer digits than the width: z extends; "bz1" gives Z Z Z 1.
       {"extend", head + "$enddefinitions $end\n#0\n1!\nb1111 %\nbz1 #\n",
        {"expected state FX mismatch at net y[3]", "expected state FX mismatch at net y[1]"}, {}, "match 1 mismatch 3"},
