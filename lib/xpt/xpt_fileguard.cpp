@@ -61,21 +61,6 @@ bool xpt_outputs_over_inputs(const std::vector<std::string>& outputs, const std:
   return false;
 }
 
-bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* which) {
-  struct stat so {};
-  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
-  if (::fstat(STDOUT_FILENO, &so) != 0 || !S_ISREG(so.st_mode)) return false;
-  for (const std::string& in : inputs) {
-    struct stat si {};
-    if (::stat(in.c_str(), &si) == 0 && si.st_dev == so.st_dev && si.st_ino == so.st_ino) {
-      if (which) *which = in;
-      return true;
-    }
-  }
-  return false;
-}
-
 namespace {
 
 // True when descriptor `fd` is open for writing on the file of `st`.
@@ -87,6 +72,17 @@ bool writes_to(int fd, const struct stat& st) {
 }
 
 }  // namespace
+
+bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* which) {
+  for (const std::string& in : inputs) {
+    struct stat si {};
+    if (::stat(in.c_str(), &si) == 0 && S_ISREG(si.st_mode) && writes_to(STDOUT_FILENO, si)) {
+      if (which) *which = in;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool xpt_open_for_writing(const std::string& path) {
   struct stat st {};
