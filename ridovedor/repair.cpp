@@ -156,7 +156,6 @@ int Mapfile::repair(SubInfo& info, const char* path, const char* progname, xpt_o
           mask |= static_cast<SubFlipFlop*>(r)->ports;
         }
       }
-      mask &= 0x3f;
       if (mask != c->needs) {
         c->needs = mask;
         if (c->is_top) c->top_ports = (mask | (mask >> 1)) & (1 | 4 | 16);

@@ -70,7 +70,7 @@ class SubCopyModule {
   StrRef name, new_name, source, output;
   bool is_top = false;
   std::int64_t module_pos, name_pos, ports_pos, ports_end_pos, end_pos;
-  int needs = 0;      // control kinds 0..5 the copy receives
+  int needs = 0;      // port kinds 0..7 its records use (0..5: the control signals it receives)
   int top_ports = 0;  // top copy: 1 test enable, 4 scan mode, 16 scan clock port
   int has_chain = 0;
   SubInst* insts = nullptr;
