@@ -575,8 +575,6 @@ class Parser {
   }
   void parameter_item() {
     shift();
-    zVutil2* none = nullptr;
-    (void)none;
     try {
       for (;;) {
         zVname name = hier_name();
@@ -610,6 +608,9 @@ class Parser {
       }
       shift();
     } catch (const ItemError&) {
+      // The syntax error is raised (printing one still pending) and then
+      // dropped by the sorry message.
+      syntax_error();
       zVutil::sorry("this type of parameter", nullptr);
       skip_past_char(';');
     }
@@ -648,6 +649,7 @@ class Parser {
     bool has = net_range(r);
     if (t_.is('#')) delay();
     if (t_.is('{')) {
+      if (has) throw ItemError{};  // a concatenation takes its width from its members
       for (;;) {
         zVconnectList* left = concatenation();
         zVname_IR right;

@@ -161,6 +161,13 @@ TEST(RvReaderCases, Table) {
        {"  net " + std::string(200, 'x') + "A[1] global=0", "  net " + std::string(200, 'x') + "B[1] global=0"}, {}, {}, {}},
       {"ignore regions", {"//ceStartIgnore\nthis is not verilog ;\n//ceEndIgnore\nmodule m; endmodule\n"}, 0, {"top m"},
        {"    f1.v line 1: start ignore ", "    f1.v line 3: end ignore "}, {}, {}},
+      {"a net declaration of concatenations takes no range",
+       {"module m; wire [1:0] c; wire {a, b} = c; wire [1:0] {p, q} = c; endmodule\n"}, 0,
+       {"    pin 0 a\n    pin 1 b\n    pin 2 c[1]\n"}, {"ERR f1.v line 1: syntax error"}, {}, {"    pin 0 p"}},
+      {"a faulty parameter is sorry and prints the syntax error still pending",
+       {"module m; ]; parameter p = ; parameter q = 1, r[2] = 3, s = ; endmodule\n"}, 0, {},
+       {"ERR f1.v line 1: syntax error"},
+       {"    f1.v line 1: sorry, this type of parameter  not supported", "    f1.v line 1: sorry, lvalue [n]  not supported"}, {}},
       {"two syntax errors: both printed; an error message drops a pending one",
        {"module m; foo bar baz; input ]; endmodule\nmodule n; ]; a b (1'b0, 2); endmodule\n"}, 0, {},
        {"ERR f1.v line 1: syntax error"}, {}, {}},
@@ -290,4 +297,24 @@ TEST(RvReaderCases, ResolvedInstancesJoinTheirNetsNewestFirst) {
       EXPECT_EQ(c->pins[p].net->pins.find(&c->pins[p]) >= 0, true);
     }
   }
+}
+
+// Parameters become properties of the module's cell, in order; a faulty
+// one keeps those completed before it.
+TEST(RvReaderCases, ParametersBecomeCellProperties) {
+  TempDir dir;
+  kyp::test::write_file(dir / "p.v", "module m; parameter w = 8, d = \"x y\";\nparameter q = 1, r[2] = 3, s = ; endmodule\n");
+  std::string path = (dir / "p.v").string();
+  const char* paths[] = {path.c_str(), nullptr};
+  rv::zDataBase db;
+  rv::zVERILOG_in reader;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(reader.read(db, paths, 0), 1);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(db.n_cells(), 1);
+  rv::zCell* m = db.cell(0);
+  std::vector<std::string> props;
+  for (int i = 0; i < m->n_properties(); ++i)
+    props.push_back(std::string(m->property(i)->name.c_str()) + "=" + m->property(i)->value.c_str());
+  EXPECT_EQ(props, (std::vector<std::string>{"w=8", "d=x y", "q=1", "r=3"}));
 }
