@@ -299,6 +299,20 @@ TEST(RvReaderCases, ResolvedInstancesJoinTheirNetsNewestFirst) {
   }
 }
 
+// A concatenated port takes its direction from the declarations of its
+// members, and only from those.
+TEST(RvReaderCases, DirectionsOfConcatenatedPorts) {
+  Result r = read_sources({"module m({c, d}, q);\ninput c, d;\noutput q;\nendmodule\n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find("ERR"), std::string::npos) << r.err;
+  EXPECT_TRUE(has_line(r.out, "  port _p01[1] Input bundle=_p01")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "  port q Output bundle=q")) << r.out;
+
+  r = read_sources({"module m({c, d}, q);\ninput c;\noutput d, q;\nendmodule\n"});
+  EXPECT_TRUE(has_line(r.err, "ERR f1.v line 3: different directions in net concatenation")) << r.err;
+  EXPECT_EQ(r.err.find("ERR", r.err.find("different directions") + 1), std::string::npos) << r.err;  // once, not for q
+}
+
 // Parameters become properties of the module's cell, in order; a faulty
 // one keeps those completed before it.
 TEST(RvReaderCases, ParametersBecomeCellProperties) {
