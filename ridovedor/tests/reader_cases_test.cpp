@@ -313,6 +313,27 @@ TEST(RvReaderCases, DirectionsOfConcatenatedPorts) {
   EXPECT_EQ(r.err.find("ERR", r.err.find("different directions") + 1), std::string::npos) << r.err;  // once, not for q
 }
 
+// A primitive of the library read is a primitive name in the source read.
+TEST(RvReaderCases, LibraryPrimitiveNamesInTheSources) {
+  Result r = read_sources({"module m; u x (a, b); endmodule\nmodule u; wire w; endmodule\n"},
+                          "primitive u (o, i); output o; input i; table 0 : 1 ; endtable endprimitive\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_line(r.err, "ERR f1.v line 2: ignoring redefinition of primitive u")) << r.err;
+  EXPECT_TRUE(has_line(r.out, "  comp u x type=2")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "cell u udp=1 gate=0 predefined=0")) << r.out;
+  EXPECT_FALSE(has_line(r.out, "  net w")) << r.out;
+}
+
+// An instance waits only within its own read: a module the source read
+// defines comes too late for an instance of the library read.
+TEST(RvReaderCases, WaitingEndsWithTheRead) {
+  Result r = read_sources({"module x (p); input p; endmodule\n"}, "module l; buf b (q, r); x u (a); endmodule\n");
+  EXPECT_TRUE(has_line(r.err, "ERR lib.v line 1: module x is undefined:    1 instances lost")) << r.err;
+  EXPECT_TRUE(has_line(r.out, "  comp buf b type=2")) << r.out;
+  EXPECT_FALSE(has_line(r.out, "  comp x u")) << r.out;
+  EXPECT_FALSE(has_line(r.out, "  comp - u")) << r.out;
+}
+
 // Parameters become properties of the module's cell, in order; a faulty
 // one keeps those completed before it.
 TEST(RvReaderCases, ParametersBecomeCellProperties) {
