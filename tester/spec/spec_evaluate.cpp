@@ -192,13 +192,14 @@ SpecStatus ss_evaluationPerformance(SpecInstance* in, SpecEvalPerformance* out) 
 
 SpecInstance* tester_resource_load(SpecInstance* in, int all) {
   if (ss_invalid(in)) return in;
+  // The resources bound to s all get the flag first; then, when asked, each
+  // is loaded.
   auto bound = [](SpecSymbol* s, int flag, SpecInstance* inst, bool load) {
-    for (void* b : s->bindings) {
-      auto* r = static_cast<SpecResource*>(b);
-      if (!r) continue;
-      r->loadPending = flag;
-      if (load) SpecResourceLoad(inst, r);
-    }
+    for (void* b : s->bindings)
+      if (b) static_cast<SpecResource*>(b)->loadPending = flag;
+    if (load)
+      for (void* b : s->bindings)
+        if (b) SpecResourceLoad(inst, static_cast<SpecResource*>(b));
   };
   if (all) {
     // Every resource row of every tester sheet.

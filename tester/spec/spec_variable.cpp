@@ -627,7 +627,7 @@ SpecStatus ss_getVariable(SpecInstance* in, int, const char* site, const char* t
       SpecError1(36, trimmed.c_str(), nullptr);
       v = nullptr;
     }
-    if (v && SpecIsUndefined(result.value)) result.value = 0.0;
+    if (SpecIsUndefined(result.value)) result.value = 0.0;
   }
   *out = v;
   in->currentSite = savedSite;

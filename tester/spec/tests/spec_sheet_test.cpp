@@ -431,6 +431,16 @@ TEST_F(SpecSheets, ClientAccessByText) {
   ss_lookupSpec(in, "my_tmp", nullptr, &t);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->sheetId, tmpSheet);
+  // A variable without a value: code 36, no symbol, unit 9 with 0.0.
+  add_var(in, 0, "Empty");
+  ss_statusClear(0);
+  SpecSymbol* s = vih;
+  SpecValue v{};
+  ss_getVariable(in, 0, nullptr, nullptr, "Empty", &s, &v);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(v.unit, SPEC_UNDEFINED);
+  EXPECT_EQ(v.value, 0.0);
+  EXPECT_STREQ(ss_statusMsg(), "Uninitialized variable 'Empty' discovered.");
 
   ss_statusClear(0);
   ss_setVariable(in, 0, nullptr, "Nobody", 4.0, 1);
