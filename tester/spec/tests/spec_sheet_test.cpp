@@ -368,6 +368,15 @@ TEST_F(SpecSheets, CellSuffixesAndSymbolLookups) {
   EXPECT_EQ(s, in->sites[0]);
   ss_getSymbolID(in, "Vih", 7, &s);
   EXPECT_EQ(s, nullptr);
+  // A variable installed without a name is hashed once it gets one.
+  SpecSymbol* later = nullptr;
+  ss_newSpec(in, &later);
+  ss_installSheetItem(in, 0, -1, ITEM_VALUE, later);
+  ss_getSymbolID(in, "", 0, &s);
+  EXPECT_EQ(s, nullptr);
+  ss_setSymbolName(in, later, "later");
+  ss_getSymbolID(in, "later", 0, &s);
+  EXPECT_EQ(s, later);
   // A duplicate name is refused with code 21 and marks the row's name cell.
   ss_getSheetItem(in, 0, 1, nullptr, nullptr, nullptr, nullptr);
   ss_setSymbolName(in, ab, "Vih");
