@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,15 @@ int evaluateLoop(SpecInstance* in, int all, int withTester, int site) {
     int savedSet = sh->currentSet;
     for (int set = 0; set < sh->setCount; ++set) left += evaluate_set(in, s, set, site, !all);
     sh->currentSet = savedSet;
+    // Selected again by name, as a client would: that posts the set change.
+    if (sh->setCount > 0 && savedSet >= 0 && savedSet < static_cast<int>(sh->sets.size())) {
+      in->currentSheet = s;
+      const char* part = "";
+      ss_getSheetsSetName(in, s, savedSet, &part);
+      // A set name holding a colon goes qualified (the text after the
+      // first colon is taken as the set name).
+      ss_selectSpecSet(in, std::strchr(part, ':') ? sh->sets[static_cast<size_t>(savedSet)]->name.c_str() : part);
+    }
   }
   in->currentSheet = savedSheet;
   return left;
@@ -131,6 +141,11 @@ SpecStatus ss_evaluate(SpecInstance* in, int all, int withTester) {
         delete static_cast<SpecChange*>(c);
       lst_orderedDeleteAll(in->previousChanges);
       std::swap(in->previousChanges, in->latestChanges);
+      // The cells changed by the last evaluation lose their mark.
+      for (void* c = lst_orderedFirst(in->previousChanges); c; c = lst_orderedSucc(in->previousChanges)) {
+        const auto* rec = static_cast<SpecChange*>(c);
+        sheetItem_clearAttr(in, rec->sheet, rec->row, 1, SPEC_ATTR_EVALUATED);
+      }
     } else {
       g_changeArray.clear();
     }
@@ -177,21 +192,25 @@ SpecStatus ss_evaluationPerformance(SpecInstance* in, SpecEvalPerformance* out) 
 
 SpecInstance* tester_resource_load(SpecInstance* in, int all) {
   if (ss_invalid(in)) return in;
+  // The resources bound to s all get the flag first; then, when asked, each
+  // is loaded.
   auto bound = [](SpecSymbol* s, int flag, SpecInstance* inst, bool load) {
-    for (void* b : s->bindings) {
-      auto* r = static_cast<SpecResource*>(b);
-      if (!r) continue;
-      r->loadPending = flag;
-      if (load) SpecResourceLoad(inst, r);
-    }
+    for (void* b : s->bindings)
+      if (b) static_cast<SpecResource*>(b)->loadPending = flag;
+    if (load)
+      for (void* b : s->bindings)
+        if (b) SpecResourceLoad(inst, static_cast<SpecResource*>(b));
   };
   if (all) {
-    // Resource items of tester sheets belong to the sheet layer; their
-    // variables' bound resources are loaded here.
-    for (SpecSymbol* v : in->variables)
-      if (v->sheetId >= 0 && v->sheetId < static_cast<int>(in->sheets.size()) &&
-          in->sheets[v->sheetId]->type == SYM_TESTER_SHEET)
-        bound(v, 0, in, true);
+    // Every resource row of every tester sheet.
+    for (SpecSymbol* sh : in->sheets) {
+      if (sh->type != SYM_TESTER_SHEET) continue;
+      for (SpecSheetItem* it : sh->items)
+        if (it->type == ITEM_RESOURCE && it->resource) {
+          SpecResourceLoad(in, it->resource);
+          it->resource->loadPending = 0;
+        }
+    }
     return in;
   }
   if (Spec.instanceCount > 0) {

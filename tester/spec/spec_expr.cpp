@@ -741,31 +741,45 @@ int expr_checkRecursiveExpr(void*, SpecSymbol* s, int set) { return s && recursi
 
 void expr_markReferencesDirty(SpecInstance* in, SpecSymbol* s) {
   if (ss_invalid(in) || !s) return;
-  std::vector<SpecSymbol*> work{s};
-  while (!work.empty()) {
-    SpecSymbol* x = work.back();
-    work.pop_back();
-    if (!ss_sheetInvalid(in, in->currentSheet) && recursive(x, in->sheets[in->currentSheet]->currentSet)) continue;
-    // Only the expressions x owns or names, in table order.
+  // Depth first, as a recursion would go: a dependant is followed at once,
+  // before the rest of the expressions of the symbol that led to it.
+  struct Frame {
+    SpecSymbol* symbol;
+    std::vector<std::pair<int, uint32_t>> places;  // expressions it owns or names
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](SpecSymbol* x) {
+    if (!ss_sheetInvalid(in, in->currentSheet) && recursive(x, in->sheets[in->currentSheet]->currentSet)) return;
     SpecExprIndex& index = index_of(in);
     const SpecSymbol* key = x;
-    for (const auto& place : index.ordered(in, {find_list(index.byOwner, key), find_list(index.byRef, key)})) {
-      SpecExpr* r = index.entries[place.second].root;
-      const int j = index.entries[place.second].set;
-      if (!r->owner) continue;
-      if (r->owner == x) {
-        ++r->pending;
-        SpecValue u = undefined();
-        sym_setValue(x, j, 0, &u);
-      } else if (exprContainsSymbol(r, x, nullptr)) {
-        SpecValue v{};
-        sym_getValue(r->owner, j, 0, &v);
-        if (SpecIsUndefined(v.value)) continue;
-        ++r->pending;
-        SpecValue u = undefined();
-        sym_setValue(r->owner, j, 0, &u);
-        work.push_back(r->owner);
-      }
+    stack.push_back({x, index.ordered(in, {find_list(index.byOwner, key), find_list(index.byRef, key)}), 0});
+  };
+  enter(s);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.places.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const uint32_t id = f.places[f.next++].second;
+    SpecExprIndex& index = index_of(in);
+    SpecExpr* r = index.entries[id].root;
+    const int j = index.entries[id].set;
+    SpecSymbol* x = f.symbol;
+    if (!r->owner) continue;
+    if (r->owner == x) {
+      ++r->pending;
+      SpecValue u = undefined();
+      sym_setValue(x, j, 0, &u);
+    } else if (exprContainsSymbol(r, x, nullptr)) {
+      SpecValue v{};
+      sym_getValue(r->owner, j, 0, &v);
+      if (SpecIsUndefined(v.value)) continue;
+      ++r->pending;
+      SpecValue u = undefined();
+      sym_setValue(r->owner, j, 0, &u);
+      enter(r->owner);  // may move `f`; it is not used again in this step
     }
   }
 }

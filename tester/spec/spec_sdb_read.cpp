@@ -514,6 +514,7 @@ void set_block() {
   advance();
   SpecSymbol* sh = g_in->sheets[g_in->currentSheet];
   if (is(T_NAME) || other_name()) {
+    g_in->currentSite = 0;
     std::string full = sh->name + ":" + g_tok.text;
     SpecSymbol* s = nullptr;
     SpecStatus saved = SpecStatusMask;

@@ -346,6 +346,9 @@ SpecStatus ss_repositionVariables(SpecInstance* in) {
       if (it->type == ITEM_RESOURCE && it->resource) {
         SpecSymbol* pin = ss_getResourcePin(it->resource);
         if (pin) pin->sheetId = s, pin->sheetPosition = r;
+        // The variables holding the parts' expression texts sit on the row too.
+        for (SpecResourcePart& p : it->resource->parts)
+          if (p.variable) p.variable->sheetId = s, p.variable->sheetPosition = r;
       }
     }
   }

@@ -8,10 +8,9 @@
 #include <memory>
 
 #include "tester/spec/spec_expr.h"
+#include "tester/spec/spec_variable.h"
 #include "tester/util/pb_error.h"
 #include "tester/util/pb_memory.h"
-
-void (*SpecInstallExprHook)(SpecSymbol* s, int set, SpecExpr* root) = nullptr;
 
 namespace {
 
@@ -416,7 +415,7 @@ void sym_setTLKused(SpecSymbol* s, int v) {
 }
 int sym_getTLKused(SpecSymbol* s) { return s ? s->tlkUsed : -1; }
 
-void sym_spread(SpecInstance*, SpecSymbol* s, int, int source, int count, int column) {
+void sym_spread(SpecInstance* instance, SpecSymbol* s, int sheet, int source, int count, int column) {
   if (!s || source < 0) return;
   switch (column) {
     case 3: {
@@ -425,9 +424,19 @@ void sym_spread(SpecInstance*, SpecSymbol* s, int, int source, int count, int co
       std::string text = t ? t : "";
       SpecExpr* root = nullptr;
       sym_getExpr(s, source, &root);
+      // Each set gets its own tree of the text: a root shared between sets
+      // would lose its owner in all of them when one set's expression is
+      // cleared.
+      const int home = ss_sheetInvalid(instance, s->sheetId) ? sheet : s->sheetId;
+      SpecSymbol* sh = root && !ss_sheetInvalid(instance, home) ? instance->sheets[static_cast<size_t>(home)] : nullptr;
       for (int i = 0; i < count; ++i) {
-        if (i != source) sym_setExprString(s, i, text.c_str());
-        if (root && SpecInstallExprHook) SpecInstallExprHook(s, i, root);
+        if (i == source) continue;
+        sym_setExprString(s, i, text.c_str());
+        if (!sh) continue;
+        const int saved = sh->currentSet;
+        sh->currentSet = i;
+        parseExpression(instance, s, text.c_str());
+        sh->currentSet = saved;
       }
       break;
     }

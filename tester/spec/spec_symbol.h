@@ -140,7 +140,7 @@ void sym_getExprTable(SpecSymbol* sheet, int set, SpecExpr*** roots, int* count)
 void sym_setTLKused(SpecSymbol* s, int v);
 int sym_getTLKused(SpecSymbol* s);
 // Copies column 3 (expression text), 4 (value at site 0) or 5..7 (min, nom,
-// max) of the source set to sets 0..count-1. Expression roots are shared
-// through the installer hook below (set by the expression layer).
+// max) of the source set to sets 0..count-1. When the source set has a
+// parsed expression, every other set gets its own tree parsed from the text
+// (on the variable's sheet, else `sheet`).
 void sym_spread(SpecInstance* instance, SpecSymbol* s, int sheet, int source, int count, int column);
-extern void (*SpecInstallExprHook)(SpecSymbol* s, int set, SpecExpr* root);

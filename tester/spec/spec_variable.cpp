@@ -144,7 +144,8 @@ SpecStatus ss_newSpec(SpecInstance* in, SpecSymbol** out) {
 SpecStatus ss_installSpec(SpecInstance* in, SpecSymbol* v) {
   if (bad(in, v, "(creating spec)")) return SpecStatusMask;
   in->changeStatus = 1;
-  if (!hashed(in, v)) lst_hashInsert(in->symbols, v);
+  // A nameless variable is hashed when it is given a name (ss_setSymbolName).
+  if (!v->name.empty() && !hashed(in, v)) lst_hashInsert(in->symbols, v);
   if (!v->installed) {
     v->installed = true;
     in->variables.push_back(v);
@@ -627,7 +628,7 @@ SpecStatus ss_getVariable(SpecInstance* in, int, const char* site, const char* t
       SpecError1(36, trimmed.c_str(), nullptr);
       v = nullptr;
     }
-    if (v && SpecIsUndefined(result.value)) result.value = 0.0;
+    if (SpecIsUndefined(result.value)) result.value = 0.0;
   }
   *out = v;
   in->currentSite = savedSite;

@@ -1,9 +1,13 @@
 // Whole-instance evaluation: entire and incremental passes on a chain,
-// change records with their terminator, performance record.
+// change records with their terminator, performance record; with a
+// registered instance the change lists rotate and the changed cells of the
+// evaluation before lose their evaluated mark.
 #include <gtest/gtest.h>
 
 #include "tester/spec/spec_evaluate.h"
 #include "tester/spec/spec_exprparse.h"
+#include "tester/spec/spec_registry.h"
+#include "tester/spec/tests/spec_sdb_support.h"
 
 namespace {
 
@@ -53,6 +57,47 @@ TEST(SpecEvaluate, EntireThenIncrementalOnAChain) {
   ss_free(in);
   SpecInstance* bad = nullptr;
   EXPECT_EQ(ss_evaluate(bad, 1, 0), 0x800);
+  SpecErrorClear(0);
+}
+
+TEST(SpecEvaluate, RegisteredIncrementalRotatesChangesAndClearsTheirMarks) {
+  SpecErrorClear(0);
+  SpecInstance* in = nullptr;
+  ss_instance(&in);
+  SpecSymbol* a = spectest::add_var(in, 0, "a", 1);
+  SpecSymbol* b = spectest::add_var(in, 0, "b", 1);
+  SpecSymbol* c = spectest::add_var(in, 0, "c", 1);
+  ss_setSpecExpr(in, a, "5", 1);
+  ss_setSpecExpr(in, b, "a+1", 1);
+  ss_setSpecExpr(in, c, "3", 1);
+  ASSERT_EQ(ss_classAddInstance(in, nullptr, nullptr, 7, nullptr), 0);
+  ASSERT_EQ(ss_evaluate(in, 1, 0), 0);
+  ss_setSpecExpr(in, a, "7", 1);
+  ASSERT_EQ(ss_evaluate(in, 0, 0), 0);
+  SpecChange *prev = nullptr, *latest = nullptr;
+  ss_evaluationResults(in, &prev, &latest);
+  std::vector<SpecSymbol*> changed;
+  for (SpecChange* r = latest; r->row != -1; ++r) changed.push_back(r->symbol);
+  // a's new root sits after b's in the table: b computed a on the way, so
+  // a's root finds its value defined and is not recorded.
+  EXPECT_EQ(changed, (std::vector<SpecSymbol*>{b}));
+  EXPECT_EQ(prev[0].row, -1);
+  // A client marks the evaluated cells; the next incremental pass moves the
+  // records to the previous list and takes the marks of those rows only.
+  for (int row = 0; row < 3; ++row) ss_setSheetItemAttr(in, 0, row, 1, SPEC_ATTR_EVALUATED | SPEC_ATTR_ERROR);
+  ASSERT_EQ(ss_evaluate(in, 0, 0), 0);
+  ss_evaluationResults(in, &prev, &latest);
+  EXPECT_EQ(prev[0].symbol, b);
+  EXPECT_EQ(prev[1].row, -1);
+  // a's root kept its pending mark (skipped, not evaluated): this pass
+  // resets and records it.
+  EXPECT_EQ(latest[0].symbol, a);
+  EXPECT_EQ(latest[1].row, -1);
+  const int both = SPEC_ATTR_EVALUATED | SPEC_ATTR_ERROR;
+  const int expect[3] = {both, SPEC_ATTR_ERROR, both};
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(in->sheets[0]->items[row]->attributes[1], expect[row]) << row;
+  ss_classCutInstance(in, 7);
+  ss_free(in);
   SpecErrorClear(0);
 }
 

@@ -213,6 +213,46 @@ TEST_F(SpecResources, BindingsMakeAndShareResources) {
   ss_free(in);
 }
 
+// The loads asked of the resource layer by an entire reload.
+std::vector<SpecResource*> g_loaded;
+void record_load(SpecInstance*, SpecResource* r) { g_loaded.push_back(r); }
+
+TEST_F(SpecResources, ResourceRowsFollowSheetsAndReloadWhole) {
+  SpecInstance* in = nullptr;
+  ss_instance(&in);
+  SpecSymbol* vih = add_var(in, 0, "vih");
+  set_value(in, vih, "3.3V");
+  ss_bindVariable(in, "d0", 5, 0, 12, "vih", 0, -1, 0);
+  ASSERT_EQ(ss_bindDone(in, "Sheet1", "Set1", "vih", 1), 0);
+  ss_bindVariable(in, "d1", 6, 0, 12, "vih", 0, -1, 0);
+  ASSERT_EQ(ss_bindDone(in, "Sheet1", "Set1", "vih", 1), 0);
+  ASSERT_EQ(SpecStatusMask, 0) << ss_statusMsg();
+  auto rs = resources_of(in);
+  ASSERT_EQ(rs.size(), 2u);
+  SpecSymbol* own = rs[1]->parts[0].variable;
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->sheetId, 1);
+  // A plain sheet goes before the tester sheet: the part's own variable
+  // moves with its row as the pin does.
+  int added = -1;
+  ss_addSheet(in, -1, "Levels", 0, &added);
+  ASSERT_EQ(added, 1);
+  EXPECT_EQ(rs[1]->pin->sheetId, 2);
+  EXPECT_EQ(own->sheetId, 2);
+  EXPECT_EQ(own->sheetPosition, 1);
+  // An entire reload loads every resource row of the tester sheets, though
+  // the variable they read sits on a plain sheet.
+  for (SpecResource* r : rs) r->loadPending = 1;
+  g_loaded.clear();
+  auto saved = SpecResourceLoad;
+  SpecResourceLoad = record_load;
+  tester_resource_load(in, 1);
+  SpecResourceLoad = saved;
+  EXPECT_EQ(g_loaded, rs);
+  for (SpecResource* r : rs) EXPECT_EQ(r->loadPending, 0);
+  ss_free(in);
+}
+
 // Every resource word of an instance, written and read again.
 struct PartView {
   int name;

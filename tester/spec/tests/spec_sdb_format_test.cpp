@@ -359,6 +359,14 @@ TEST_F(SdbFormat, ReaderEdgeCases) {
          ASSERT_EQ(in->sheets.size(), 2u);
          EXPECT_EQ(in->sheets[1]->name, "Bench_A");
        }},
+      {"a set named by a plain name goes back to the first site",
+       "version specdatabase 0 1 0;\nmultisite [Site1 S2];\nsheet Sheet1 {\nvariable a ;\n"
+       "    set Set1 {\n        a 1;\n    \t}\n\t}\n",
+       0,
+       [](SpecInstance* in) {
+         ASSERT_EQ(in->sites.size(), 2u);
+         EXPECT_EQ(in->currentSite, 0);
+       }},
       {"a new set in the file is added empty",
        sdb("variable a ;\n", "a 1;\n    \t}\n    set Hot {\n") , 0,
        [](SpecInstance* in) {

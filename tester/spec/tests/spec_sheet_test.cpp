@@ -149,6 +149,42 @@ TEST_F(SpecSheets, NewSetCopiesExpressionsIntoItsOwnTrees) {
   EXPECT_DOUBLE_EQ(x.value, 6) << "the first set keeps its own expression";
 }
 
+TEST_F(SpecSheets, SpreadingAnExpressionParsesItIntoEverySet) {
+  SpecSymbol* a = add_var(in, 0, "a");
+  SpecSymbol* b = add_var(in, 0, "b");
+  ss_addSpecSet(in, -1, "Two", 1, nullptr);
+  ss_addSpecSet(in, -1, "Three", 1, nullptr);
+  ss_selectSpecSet(in, "Set1");
+  ss_setSpecExpr(in, b, "a*3", 1);
+  ss_setSheetItemAttr(in, 0, b->sheetPosition, 3, SPEC_ATTR_SPREAD);
+  ASSERT_EQ(ss_status(), 0) << ss_statusMsg();
+  for (int j = 0; j < 3; ++j) {
+    SpecExpr* root = nullptr;
+    sym_getExpr(b, j, &root);
+    ASSERT_NE(root, nullptr) << j;
+    EXPECT_EQ(root->owner, b) << j;
+    std::string t;
+    ss_getSpecifiedSpecExpr(in, j, b, &t);
+    EXPECT_EQ(t, "a*3") << j;
+  }
+  // Each set evaluates its own tree; a new expression in one set leaves the
+  // others evaluated.
+  ss_selectSpecSet(in, "Two");
+  ss_setSpecExpr(in, b, "a*4", 1);
+  for (int j = 0; j < 3; ++j) {
+    SpecValue x = val("2V");
+    ss_setVarCellInSet(in, j, a, 4, &x);
+  }
+  ss_evaluate(in, 1, 0);
+  const double expect[3] = {6, 8, 6};
+  for (int j = 0; j < 3; ++j) {
+    SpecValue x{};
+    ss_getSpecifiedVarCell(in, j, b, 4, &x);
+    EXPECT_DOUBLE_EQ(x.value, expect[j]) << j;
+    EXPECT_EQ(x.unit, 3) << j;
+  }
+}
+
 TEST_F(SpecSheets, NewSiteCopiesSetZeroValues) {
   ss_addSpecSet(in, -1, "B", 1, nullptr);
   SpecSymbol* v = add_var(in, 0, "v");
@@ -332,6 +368,15 @@ TEST_F(SpecSheets, CellSuffixesAndSymbolLookups) {
   EXPECT_EQ(s, in->sites[0]);
   ss_getSymbolID(in, "Vih", 7, &s);
   EXPECT_EQ(s, nullptr);
+  // A variable installed without a name is hashed once it gets one.
+  SpecSymbol* later = nullptr;
+  ss_newSpec(in, &later);
+  ss_installSheetItem(in, 0, -1, ITEM_VALUE, later);
+  ss_getSymbolID(in, "", 0, &s);
+  EXPECT_EQ(s, nullptr);
+  ss_setSymbolName(in, later, "later");
+  ss_getSymbolID(in, "later", 0, &s);
+  EXPECT_EQ(s, later);
   // A duplicate name is refused with code 21 and marks the row's name cell.
   ss_getSheetItem(in, 0, 1, nullptr, nullptr, nullptr, nullptr);
   ss_setSymbolName(in, ab, "Vih");
@@ -395,6 +440,16 @@ TEST_F(SpecSheets, ClientAccessByText) {
   ss_lookupSpec(in, "my_tmp", nullptr, &t);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->sheetId, tmpSheet);
+  // A variable without a value: code 36, no symbol, unit 9 with 0.0.
+  add_var(in, 0, "Empty");
+  ss_statusClear(0);
+  SpecSymbol* s = vih;
+  SpecValue v{};
+  ss_getVariable(in, 0, nullptr, nullptr, "Empty", &s, &v);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(v.unit, SPEC_UNDEFINED);
+  EXPECT_EQ(v.value, 0.0);
+  EXPECT_STREQ(ss_statusMsg(), "Uninitialized variable 'Empty' discovered.");
 
   ss_statusClear(0);
   ss_setVariable(in, 0, nullptr, "Nobody", 4.0, 1);
