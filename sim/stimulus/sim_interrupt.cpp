@@ -313,8 +313,10 @@ void exit_simulation(int status) {
       }
     }
   }
-  // The value-change dump is closed with its flush checked.
+  // The value-change dump is closed with its flush checked; one cut short
+  // (now or earlier in the session) fails the run.
   sim_close_vcd_file();
+  if (sim_vcd_output_failed() && status == 0) status = 18;
   // The streamed outputs, with their last writes checked: one cut short (a
   // full disk) is removed and fails the run.
   if (!sim_control_links.close_run_streams() && status == 0) status = 18;
