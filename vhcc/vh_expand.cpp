@@ -65,8 +65,10 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   args.push_back(nullptr);
   int status = 127;
   const pid_t parent = ::getpid();
+  xpt_child_start_hold hold;  // no signal between the start and the record
   const pid_t child = ::fork();
   if (child == 0) {
+    hold.in_child();
     // The flattener ends with the compiler: it never writes a circuit for
     // a run that was stopped.
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
@@ -82,6 +84,7 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   } else {
     const xpt_child_guard guard(child);  // ended with the compiler on a signal
     running_child = child;
+    hold.release();
     int raw = 0;
     pid_t r;
     while ((r = ::waitpid(child, &raw, 0)) < 0 && errno == EINTR) {
