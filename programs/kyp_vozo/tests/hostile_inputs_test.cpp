@@ -413,7 +413,8 @@ const EndlessInput kEndless[] = {
     {"kyp_vozo", "top.flt", "zero", "<20772> WARNING: Input file 'top.flt' is not a regular file; it is not read.", 18},
     // The run has no vectors then: it ends with the failure status.
     {"kyp_lsim", "in.vec", "fifo", "<20772> WARNING: Input file 'in.vec' is not a regular file; it is not read.", 18},
-    {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 0},
+    // The batch run goes on without its start-up file, then fails.
+    {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 18},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NonRegularInput, testing::ValuesIn(kEndless));
