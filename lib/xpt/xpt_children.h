@@ -55,10 +55,10 @@ class xpt_child_start_hold {
 // Records a started child for the guard's lifetime. Construct it right
 // after the child was started, within an xpt_child_start_hold (a positive
 // pid; other values record nothing), and let it go once the child has been
-// waited for. It also makes
-// sure that every terminating signal the program leaves at its default
-// action removes the temporary files and ends the children first (the
-// handler of xpt_tempfiles.h is installed over the default actions).
+// waited for. It also makes sure that every terminating signal the program
+// leaves at its default action removes the temporary files and ends the
+// children first (the handler of xpt_tempfiles.h is installed over the
+// default actions).
 class xpt_child_guard {
  public:
   explicit xpt_child_guard(pid_t pid);
