@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -27,6 +28,26 @@ std::string file_identity(const std::string& path) {
   std::error_code e;
   auto c = std::filesystem::weakly_canonical(path, e);
   return e ? std::string() : "P" + c.string();
+}
+
+// The line of the module's source file at its port list (at its name when
+// it has none); 0 when the file cannot be read again.
+int port_list_line(const zModule& m) {
+  const std::int64_t pos = m.ports_pos >= 0 ? m.ports_pos : m.name_pos;
+  std::ifstream in(m.name.c_str(), std::ios::binary);
+  if (!in || pos < 0) return 0;
+  int line = 1;
+  std::int64_t at = 0;
+  for (char c; at < pos && in.get(c); ++at)
+    if (c == '\n') ++line;
+  return at == pos ? line : 0;
+}
+
+// An error about the top module's ports, located at its port list.
+void top_port_error(const zModule& top, const std::string& text) {
+  const int line = port_list_line(top);
+  if (line > 0) Log::error_at(top.name.c_str(), line, "%s", text.c_str());
+  else Log::error("%s: %s", top.name.c_str(), text.c_str());
 }
 }  // namespace
 
@@ -68,10 +89,12 @@ void Logic::define_scan_port_names() {
           Log::log("Using top level pin '%s' as scan pin", p->name.c_str());
           continue;
         }
-        Log::error("Can't use top level pin '%s' as scan pin: pin has wrong direction", p->name.c_str());
+        top_port_error(*top_, "Can't use top level pin '" + std::string(p->name.c_str()) +
+                                  "' as scan pin: pin has wrong direction");
         std::exit(1);
       }
-      Log::error("Can't use top level pin '%s' as %s", p->name.c_str(), k % 2 == 0 ? "ScanIn" : "ScanOut");
+      top_port_error(*top_, "Can't use top level pin '" + std::string(p->name.c_str()) + "' as " +
+                                (k % 2 == 0 ? "ScanIn" : "ScanOut"));
       std::exit(1);
     }
   }

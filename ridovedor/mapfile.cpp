@@ -156,6 +156,7 @@ int Mapfile::read(const char* path) {
   local_chain_ = kKeyword[11];
   local_net_ = kKeyword[12];
   local_inst_ = kKeyword[13];
+  path_ = path;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Log::error("Can't open map file %s", path);
@@ -177,6 +178,10 @@ int Mapfile::read(const char* path) {
   return ok;
 }
 
+std::string Mapfile::where(int number) const {
+  return path_ + ": map file line " + std::to_string(number);
+}
+
 bool Mapfile::line(const std::string& text, int number) {
   std::string t = trim(text);
   if (t.empty() || t[0] == '#' || t.compare(0, 2, "//") == 0) return true;
@@ -188,7 +193,7 @@ bool Mapfile::line(const std::string& text, int number) {
   if (starts("gate")) return gate_line(t.substr(4), number);
   if (starts("rule0")) return rule_line(t.substr(5), number, true);
   if (starts("rule")) return rule_line(t.substr(4), number, false);
-  Log::error("map file line %d: syntax error", number);
+  Log::error("%s: syntax error", where(number).c_str());
   return false;
 }
 
@@ -211,7 +216,7 @@ bool Mapfile::define_line(const std::string& rest, int number) {
       return true;
     }
   }
-  Log::error("map file line %d: bad define", number);
+  Log::error("%s: bad define", where(number).c_str());
   return false;
 }
 
@@ -231,7 +236,7 @@ bool Mapfile::gate_line(const std::string& rest, int number) {
     if (kind == kinds[i].kind) k = i;
   std::size_t open, close;
   if (k < 0 || !paren_list(t, e, open, close)) {
-    Log::error("map file line %d: bad gate", number);
+    Log::error("%s: bad gate", where(number).c_str());
     return false;
   }
   std::string cell = trim(t.substr(e, open - e));
@@ -244,7 +249,7 @@ bool Mapfile::gate_line(const std::string& rest, int number) {
     std::string err;
     int allowed = g == Latch ? kActiveLow : 0;
     if (!parse_token(tok, allowed, false, lt, err)) {
-      Log::error("map file line %d at %s", number, err == "<null>" ? err.c_str() : tok.c_str());
+      Log::error("%s at %s", where(number).c_str(), err == "<null>" ? err.c_str() : tok.c_str());
       return false;
     }
     int pos = static_cast<int>(i);
@@ -258,7 +263,7 @@ bool Mapfile::gate_line(const std::string& rest, int number) {
     else if (lt.name == "Clk") clk = pos + ((lt.flags & kActiveLow) ? 16 : 0);
     else role = false;
     if (!role) {
-      Log::error("map file line %d at %s", number, tok.c_str());
+      Log::error("%s at %s", where(number).c_str(), tok.c_str());
       return false;
     }
   }
@@ -267,7 +272,7 @@ bool Mapfile::gate_line(const std::string& rest, int number) {
   if (g == Mux) complete = complete && in1 >= 0 && select >= 0;
   if (g == Latch) complete = complete && clk >= 0;
   if (!complete) {
-    Log::error("map file line %d at %s", number, "bad port");
+    Log::error("%s at %s", where(number).c_str(), "bad port");
     return false;
   }
   GateRecord& r = gates_[g];
@@ -289,7 +294,7 @@ bool Mapfile::rule_line(const std::string& rest, int number, bool rule0) {
             paren_list(rest, arrow + 2, open2, close2);
   }
   if (!shape) {
-    Log::error("map file line %d: bad rule", number);
+    Log::error("%s: bad rule", where(number).c_str());
     // The expected form, as the missing-gate report gives it for gates.
     if (rule0)
       Log::info("A line reads like: rule0 your_latch (D, G, Q'), Enable=G");
@@ -300,7 +305,7 @@ bool Mapfile::rule_line(const std::string& rest, int number, bool rule0) {
   std::string cell = trim(rest.substr(0, open1));
   std::string scan = rule0 ? "" : trim(rest.substr(arrow + 2, open2 - arrow - 2));
   if (cell.empty() || (!rule0 && scan.empty())) {
-    Log::error("map file line %d: no module name", number);
+    Log::error("%s: no module name", where(number).c_str());
     return false;
   }
   auto* r = new Rule;
@@ -364,7 +369,7 @@ bool Mapfile::rule_line(const std::string& rest, int number, bool rule0) {
     ok = apply_attributes(attrs, lookup, slots, *r, error);
   }
   if (!ok) {
-    Log::error("map file line %d at %s", number, error.c_str());
+    Log::error("%s at %s", where(number).c_str(), error.c_str());
     delete r;
     return false;
   }

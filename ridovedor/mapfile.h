@@ -124,6 +124,8 @@ class Mapfile {
   bool define_line(const std::string& rest, int number);
   bool gate_line(const std::string& rest, int number);
   bool rule_line(const std::string& rest, int number, bool rule0);
+  // "<path>: map file line <number>", the start of a line's error message.
+  std::string where(int number) const;
 
   friend class RepairModule;
   // The gate record, made a commented placeholder (once reported) when the
@@ -131,6 +133,7 @@ class Mapfile {
   GateRecord& need_gate(Gate g);
   std::string print_two(Gate g, const std::string& inst, const std::string& in, const std::string& out);
 
+  std::string path_;  // the map file read, named in its line errors
   GateRecord gates_[kGates];
   StrTable<RepairModule> repair_modules_{32};
   std::vector<RepairModule*> owned_repairs_;

@@ -285,6 +285,10 @@ void vhcc_main(int argc, char** argv) {
     }
   }
   install_run_signal_cleanup();
+  {
+    struct stat st{};
+    if (::lstat(log_file_name, &st) != 0 && errno == ENOENT) remove_log_on_signal(log_file_name);
+  }
   log_file = std::fopen(log_file_name, "w");
   if (!log_file) {
     const int saved = errno;

@@ -25,10 +25,13 @@ namespace {
 // The flattener while it runs (0 otherwise), for the signal handler.
 volatile pid_t running_child = 0;
 
+// The log when this run creates it (null when it was there before).
+const char* volatile log_made_by_run = nullptr;
+
 // A terminating signal ends the run: the flattener gets the same signal and
 // is waited for, so that it never outlives the compiler nor writes a
-// circuit for a stopped run; then the run's intermediate and warning files
-// and the temporaries go, and the compiler ends as the signal would have
+// circuit for a stopped run; then the run's intermediate and warning files,
+// the log it created and the temporaries go, and the compiler ends as the signal would have
 // ended it.
 extern "C" void end_run_on_signal(int sig) {
   const int saved = errno;
@@ -40,6 +43,7 @@ extern "C" void end_run_on_signal(int sig) {
     }
   }
   unlink_run_files();
+  if (const char* log = log_made_by_run) ::unlink(log);
   xpt_temp_unlink_all();
   errno = saved;
   ::signal(sig, SIG_DFL);
@@ -50,6 +54,8 @@ extern "C" void end_run_on_signal(int sig) {
 
 void install_run_signal_cleanup() { xpt_install_cleanup_handler(end_run_on_signal); }
 
+void remove_log_on_signal(const char* path) { log_made_by_run = path; }
+
 int system_call(const std::vector<std::string>& argv, const char* message) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -59,8 +65,10 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   args.push_back(nullptr);
   int status = 127;
   const pid_t parent = ::getpid();
+  xpt_child_start_hold hold;  // no signal between the start and the record
   const pid_t child = ::fork();
   if (child == 0) {
+    hold.in_child();
     // The flattener ends with the compiler: it never writes a circuit for
     // a run that was stopped.
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
@@ -76,6 +84,7 @@ int system_call(const std::vector<std::string>& argv, const char* message) {
   } else {
     const xpt_child_guard guard(child);  // ended with the compiler on a signal
     running_child = child;
+    hold.release();
     int raw = 0;
     pid_t r;
     while ((r = ::waitpid(child, &raw, 0)) < 0 && errno == EINTR) {

@@ -17,10 +17,15 @@ int system_call(const std::vector<std::string>& argv, const char* message);
 
 // Installs the compiler's handler for the terminating signals (SIGINT,
 // SIGTERM, SIGHUP, ...): the running flattener gets the signal and is
-// waited for, the run's intermediate files, warning files and temporaries
-// are removed, and the compiler ends as the signal would have ended it.
+// waited for, the run's intermediate files, warning files, new log and
+// temporaries are removed, and the compiler ends as the signal would have ended it.
 // Call once, before anything is written.
 void install_run_signal_cleanup();
+
+// Names the log the run is about to create (`path` stays valid for the
+// run): a run stopped by a signal removes it too. Call before opening it,
+// and only when no file of that name is there (one that was stays).
+void remove_log_on_signal(const char* path);
 
 // What expand_and_link did.
 // output_is_input: one of the flattener's outputs (<top>.ckt, .nnm, .nam,

@@ -46,6 +46,9 @@ bool writer_on = true;
 std::string mes_file;
 std::vector<std::string> written_here;
 std::vector<std::string> err_files_written;  // the .err files of this run
+// The .smo/.sms files of $WORK that did not exist before this run: a run
+// stopped by a signal removes them (the library keeps them otherwise).
+std::vector<std::string> work_files_made;
 // The entity's .err file, created (under a temporary name) when the entity's
 // writing starts and put into place whole at its end.
 std::unique_ptr<xpt_outfile> err_out;
@@ -718,6 +721,17 @@ void drop_err_file() {
   ::unlink(mes_file.c_str());
 }
 
+// Notes a $WORK file about to be written when it is not there yet. Noted
+// before the write, so that a signal at any moment after it finds it.
+void remember_made_in_work(const std::string& path) {
+  for (const std::string& s : work_files_made)
+    if (s == path) return;
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0) return;  // there before: not the run's
+  xpt_signal_hold hold;  // the signal handler reads the list
+  work_files_made.push_back(path);
+}
+
 void remember_written(const std::string& path) {
   for (const std::string& s : written_here)
     if (s == path) return;
@@ -734,6 +748,7 @@ const std::vector<std::string>& written_intermediate_files() { return written_he
 void unlink_run_files() {
   for (const std::string& path : written_here) ::unlink(path.c_str());
   for (const std::string& path : err_files_written) ::unlink(path.c_str());
+  for (const std::string& path : work_files_made) ::unlink(path.c_str());
 }
 
 id_record* get_eventual_net_alias(id_record* id) {
@@ -797,6 +812,10 @@ void smo_sms(id_record* entity, slisp_object* instances) {
   }
   std::string sms;
   generate_sms_file(sms);
+  if (!in_current_directory()) {
+    remember_made_in_work(smo_path);
+    remember_made_in_work(sms_path);
+  }
   if (write_pair(smo_path, smo, sms_path, sms) && in_current_directory()) {
     remember_written(smo_path);
     remember_written(sms_path);

@@ -37,7 +37,8 @@ extern std::vector<slisp_object*> smo_sms_statements;
 // driver's clean-up removes only these).
 const std::vector<std::string>& written_intermediate_files();
 
-// Unlinks the .smo/.sms files of written_intermediate_files and every .err
+// Unlinks the .smo/.sms files of written_intermediate_files, the ones this
+// run created in $WORK (never one that was there before it) and every .err
 // file this run wrote, leaving the lists as they are: async-signal-safe,
 // for the handler that ends a run stopped by a signal (the lists change
 // only with the cleanup signals held).

@@ -55,7 +55,8 @@ bool run_child() {
   std::fflush(stderr);
   if (log_file != nullptr) std::fflush(log_file);
   pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  xpt_child_start_hold hold;  // no signal between the start and the record
+  const int err = ::posix_spawn(&pid, program.c_str(), nullptr, hold.spawn_attributes(), argv.data(), environ);
   if (err == EAGAIN) {
     std::fputs(" Can't open a new process to run SCOAP program\n", stdout);
     std::fflush(stdout);
@@ -71,6 +72,7 @@ bool run_child() {
     return false;
   }
   const xpt_child_guard child(pid);  // ended with the generator on a signal
+  hold.release();
   int status = 0;
   pid_t got;
   do {

@@ -14,6 +14,24 @@ volatile sig_atomic_t children[kSlots] = {};
 
 }  // namespace
 
+xpt_child_start_hold::xpt_child_start_hold() {
+  // The clean-up handler is in place before the hold, so that a signal
+  // held off now is handled by it once the child is recorded.
+  xpt_temp_cleanup_on_default_signals();
+  ::sigprocmask(SIG_BLOCK, nullptr, &child_mask_);
+  ::posix_spawnattr_init(&attr_);
+  ::posix_spawnattr_setsigmask(&attr_, &child_mask_);
+  ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK);
+  hold_.emplace();
+}
+
+xpt_child_start_hold::~xpt_child_start_hold() {
+  release();
+  ::posix_spawnattr_destroy(&attr_);
+}
+
+void xpt_child_start_hold::in_child() const { ::sigprocmask(SIG_SETMASK, &child_mask_, nullptr); }
+
 xpt_child_guard::xpt_child_guard(pid_t pid) {
   xpt_temp_cleanup_on_default_signals();
   if (pid <= 0) return;

@@ -143,8 +143,10 @@ int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, 
   // with its parent before it becomes the program.
   const pid_t parent = getpid();
   int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  xpt_child_start_hold hold;  // no signal between the start and the record
   const pid_t pid = fork();
   if (pid == 0) {
+    hold.in_child();
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
     if (null_fd < 0 || dup2(null_fd, 0) < 0) _exit(127);
     if (out_fd >= 0 && (dup2(out_fd, 1) < 0 || (errors_too && dup2(out_fd, 2) < 0))) _exit(127);
@@ -155,6 +157,7 @@ int xpt_run_program(const std::vector<std::string>& argv, const char* out_path, 
   if (out_fd >= 0) close(out_fd);
   if (pid < 0) return 127;
   const xpt_child_guard child(pid);  // ended with the program on a signal
+  hold.release();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;

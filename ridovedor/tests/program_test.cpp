@@ -92,7 +92,7 @@ TEST(RvProgram, CommandLines) {
       {{"-sf", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "/dev/zero"}, 1,
        "ERR Can't read source file /dev/zero: is not a regular file\n"},
       {{"-sf", "-map", "badmap", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
-       "    Reading map file badmap\nERR map file line 1: syntax error\n"},
+       "    Reading map file badmap\nERR badmap: map file line 1: syntax error\n"},
       {{"-sp", "-map", "m", "-cmd", "nocmd", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,
        map + "ERR Can't read command file nocmd\n"},
       {{"-sp", "-map", "m", "-cmd", "cf", "-top", "t", "-outdir", "o", "-source", "a.v"}, 1,

@@ -281,16 +281,17 @@ TEST(RvStitchCases, TopPortsNamedLikeScanPins) {
       {"module top (ck, s, r, d, q, TE);\n  input ck, s, r, d, TE; output q; wire m;\n", 0, "",
        "    Using top level pin 'TE' as scan pin\n"},
       {"module top (ck, s, r, d, q, TE);\n  input ck, s, r, d; output q, TE; wire m;\n", 1,
-       "ERR Can't use top level pin 'TE' as scan pin: pin has wrong direction\n", ""},
+       "ERR d.v line 2: Can't use top level pin 'TE' as scan pin: pin has wrong direction\n", ""},
       {"module top (ck, s, r, d, q, SI);\n  input ck, s, r, d, SI; output q; wire m;\n", 1,
-       "ERR Can't use top level pin 'SI' as ScanIn\n", ""},
+       "ERR d.v line 2: Can't use top level pin 'SI' as ScanIn\n", ""},
       {"module top (ck, s, r, d, q, SO);\n  input ck, s, r, d; output q, SO; wire m;\n", 1,
-       "ERR Can't use top level pin 'SO' as ScanOut\n", ""},
+       "ERR d.v line 2: Can't use top level pin 'SO' as ScanOut\n", ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
     std::string design = kDesign;
-    design.replace(0, design.find("wire m;\n") + 8, c.header);
+    // The errors give the line of the top's port list: here the second.
+    design.replace(0, design.find("wire m;\n") + 8, "// top\n" + c.header);
     kyp::test::write_file(dir / "d.v", design);
     auto r = stitch(dir, "", {"d.v"}, "top");
     EXPECT_EQ(r.status, c.status) << c.header << r.err;

@@ -61,6 +61,7 @@ void sim_source_cmd(char* args) {
   FILE* f = sim_open_regular_input(name.c_str());
   if (f == nullptr) {
     sim_xpt_err(2, 20721, "Cannot open command include file '%s'.", name.c_str());
+    sim_note_input_not_read();
     --include_level;
     return;
   }
@@ -93,6 +94,7 @@ void sim_source_startup_file() {
     if (xpt_strcaseeq(init_so_file_name, "null")) return;
     if (!xpt_read_access(init_so_file_name)) {
       sim_xpt_err(2, 20700, "Cannot open init command file '%s'.", init_so_file_name);
+      sim_note_input_not_read();
       return;
     }
     run_startup(init_so_file_name);

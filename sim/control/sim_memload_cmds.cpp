@@ -133,6 +133,7 @@ void memload_cmd(char* args) {
     stream = std::fopen(file.c_str(), "r");
     if (stream == nullptr) {
       sim_xpt_err(2, 20537, "Memload cannot open file %s.\nMemload request ignored.", file.c_str());
+      sim_note_input_not_read();
       return;
     }
   }

@@ -268,25 +268,19 @@ void show_bus(const sim_bus* b) {
 }
 
 // The optional count after hyper, hyperactive and hypertrophic: -1 when
-// none; false after 20434.
+// the text ends there. A word that follows is the count and must be a
+// non-negative integer; any other word is consumed with 20434 (false), and
+// the command goes on after it.
 bool read_count(const char** cursor, int* count) {
   *count = -1;
-  const char* after = *cursor;
   std::string tok;
-  if (get_token(&after, tok, 0) == 0) return true;
+  if (get_token(cursor, tok, 0) == 0) return true;
   int err = 0;
-  int n = sim_get_token_int(tok.c_str(), &err, 10);
-  if (err) {
-    // Only a following number belongs to the keyword; anything else that
-    // starts with a digit or sign is a bad count.
-    if (!tok.empty() && (tok[0] == '-' || tok[0] == '+' || (tok[0] >= '0' && tok[0] <= '9') || tok[0] == 'x')) {
-      *cursor = after;
-      sim_xpt_err(2, 20434, "Invalid value.");
-      return false;
-    }
-    return true;
+  const int n = sim_get_token_int(tok.c_str(), &err, 10);
+  if (err || n < 0) {
+    sim_xpt_err(2, 20434, "Invalid value.");
+    return false;
   }
-  *cursor = after;
   *count = n;
   return true;
 }

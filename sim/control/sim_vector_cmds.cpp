@@ -174,6 +174,7 @@ void read_from_file(sim_vec* vec, const std::string& name, const char* cursor) {
   FILE* f = std::fopen(file.c_str(), "r");
   if (f == nullptr) {
     sim_xpt_err(2, 20455, "Cannot open file '%s'. No change to vector %s.", file.c_str(), name.c_str());
+    sim_note_input_not_read();
     return;
   }
   if (vec == print_vec) {
@@ -277,6 +278,7 @@ void new_vector(const std::string& name, const char* cursor, bool from_file) {
     FILE* f = std::fopen(file.c_str(), "r");
     if (f == nullptr) {
       sim_xpt_err(2, 20474, "Cannot open file '%s'. Vector %s not created.", file.c_str(), name.c_str());
+      sim_note_input_not_read();
       return;
     }
     sim_vec* vec = sim_new_vec(name.c_str());

@@ -23,6 +23,9 @@ std::vector<std::string>& noted() {
   return files;
 }
 
+// Set when a file the run was asked to read later on was not read.
+bool late_input_missed = false;
+
 bool is_special(const char* name) {
   return name == nullptr || *name == '\0' || xpt_strcaseeq(name, "null") || xpt_strcaseeq(name, "stdout");
 }
@@ -141,8 +144,13 @@ std::FILE* sim_open_regular_input(const char* name) {
 bool sim_input_refused(const char* input, int severity) {
   if (is_special(input) || !xpt_open_for_writing(input)) return false;
   sim_xpt_err(severity, 20774, "Input file '%s' is an output file of this run; it is not read.", input);
+  sim_note_input_not_read();
   return true;
 }
+
+void sim_note_input_not_read() { late_input_missed = true; }
+
+bool sim_input_not_read() { return late_input_missed; }
 
 bool sim_output_refused(const char* output, int severity, const char* replaced) {
   if (is_special(output)) return false;

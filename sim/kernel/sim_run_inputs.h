@@ -35,6 +35,16 @@ std::FILE* sim_open_regular_input(const char* name);
 // after the run's first outputs (sim_open_regular_input does).
 bool sim_input_refused(const char* input, int severity);
 
+// Notes that a file the run was asked to read after its start (a command,
+// start-up or memory-load file, a vector file named by a command) was
+// refused or could not be opened: the request went on without it, so a
+// batch run then ends with status 18 (an interactive session has seen the
+// warning). sim_input_refused notes its refusals itself.
+void sim_note_input_not_read();
+
+// True once sim_note_input_not_read was called in this process.
+bool sim_input_not_read();
+
 // True when `output` is one of the run's inputs (same file, whatever the
 // spelling; message 20728) or a file another stream of the run is writing
 // (message 20775). Then the message is given with `severity` (4 ends the

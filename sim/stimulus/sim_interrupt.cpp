@@ -19,6 +19,7 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_limits.h"
 #include "sim/kernel/sim_program_hooks.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_command_output.h"
@@ -313,8 +314,13 @@ void exit_simulation(int status) {
       }
     }
   }
-  // The value-change dump is closed with its flush checked.
+  // The value-change dump is closed with its flush checked; one cut short
+  // (now or earlier in the session) fails the run.
   sim_close_vcd_file();
+  if (sim_vcd_output_failed() && status == 0) status = 18;
+  // A batch run that went on without a file it was asked to read did not
+  // do what it was asked; an interactive session has seen the warning.
+  if (sim_input_not_read() && !interactive_mode && status == 0) status = 18;
   // The streamed outputs, with their last writes checked: one cut short (a
   // full disk) is removed and fails the run.
   if (!sim_control_links.close_run_streams() && status == 0) status = 18;

@@ -38,6 +38,9 @@ constexpr int kStates = sizeof vcd_value_letters - 1;
 // at first, and kept across files.
 double vcd_last_time = 9e15;
 
+// Set by the first write failure: a dump was cut short, so the run fails.
+bool vcd_output_lost = false;
+
 char value_letter(int state) { return state >= 0 && state < kStates ? vcd_value_letters[state] : 'x'; }
 
 bool in_net_range(int net) { return net >= 1 && net <= net_count; }
@@ -51,6 +54,7 @@ void vcd_write_failed(FILE* f, bool closed) {
               "is closed.",
               vcd_file_name != nullptr ? vcd_file_name : "", vector_count, wheel_timestep);
   vcd_file = nullptr;
+  vcd_output_lost = true;
   if (is_stdout) return;
   if (!closed) std::fclose(f);
   // Only a regular file is removed (never a device such as /dev/full).
@@ -252,6 +256,8 @@ void sim_close_vcd_file() {
   vcd_file = nullptr;
   if (std::fclose(f) != 0) vcd_write_failed(nullptr, true);
 }
+
+bool sim_vcd_output_failed() { return vcd_output_lost; }
 
 std::string sim_vcd_id_code(int net) {
   std::string code;

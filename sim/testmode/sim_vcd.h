@@ -34,6 +34,10 @@ void sim_flush_vcd_file();
 // flush or close is handled as a failed write. The name is kept.
 void sim_close_vcd_file();
 
+// True once a write to a dump has failed in this process (its file is
+// removed, not left short); the end of the run then fails with status 18.
+bool sim_vcd_output_failed();
+
 // The identifier code of a net: its number in base 94, least significant
 // digit first, digit d written as the character 33 + d; empty below 1.
 std::string sim_vcd_id_code(int net);

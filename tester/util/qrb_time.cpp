@@ -260,12 +260,11 @@ eTIME subeTIME(eTIME a, eTIME b) {
 
 TIME diveTIME(eTIME a, eTIME b, char** equation) {
   TIME q = divTIME(a.value, b.value);
-  if (a.equation || b.equation) {
-    *equation = BuildEquation(a, b, 11);
-  } else {
-    std::free(*equation);
-    *equation = nullptr;
-  }
+  // The new text is built before the old one goes: an operand may hold the
+  // very text being replaced.
+  char* text = a.equation || b.equation ? BuildEquation(a, b, 11) : nullptr;
+  std::free(*equation);
+  *equation = text;
   return q;
 }
 

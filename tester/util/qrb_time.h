@@ -60,6 +60,8 @@ int32_t percentTIMEtol(TIME part, TIME whole);
 char* BuildEquation(eTIME a, eTIME b, int op);
 eTIME addeTIME(eTIME a, eTIME b);
 eTIME subeTIME(eTIME a, eTIME b);
+// The quotient of the values. *equation (owned text or null) is freed and
+// replaced by "(a) / (b)" when either operand has an equation, else by null.
 TIME diveTIME(eTIME a, eTIME b, char** equation);
 int cmpeTIME(eTIME a, eTIME b);
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -235,8 +236,10 @@ fs::path slow_flattener(const fs::path& dir) {
 }
 
 // Starts vhcc ARGS in DIR with the installation folder ROOT; returns its pid.
-pid_t start_vhcc(const fs::path& dir, const fs::path& root, const std::vector<std::string>& args) {
+pid_t start_vhcc(const fs::path& dir, const fs::path& root, const std::vector<std::string>& args,
+                 const std::vector<std::string>& extra_env = {}) {
   std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "KYP_ROOT=" + root.string()};
+  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
   if (const char* asan = std::getenv("ASAN_OPTIONS")) env_text.push_back(std::string("ASAN_OPTIONS=") + asan);
   std::vector<std::string> argv_text = {kyp::test::bin("vhcc")};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -264,14 +267,14 @@ bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit) {
   return true;
 }
 
-// What a run stopped by SIG left in DIR: its intermediate, warning and
-// temporary files (none may stay).
+// What a run stopped by SIG left in DIR: its intermediate, warning,
+// temporary and log files (none may stay).
 std::vector<std::string> leftovers(const fs::path& dir) {
   std::vector<std::string> found;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
     const std::string ext = e.path().extension().string();
-    if (ext == ".smo" || ext == ".sms" || ext == ".err" || name.find(".tmp") != std::string::npos ||
+    if (ext == ".smo" || ext == ".sms" || ext == ".err" || ext == ".log" || name.find(".tmp") != std::string::npos ||
         name.find(".smo.") != std::string::npos || name.find(".sms.") != std::string::npos ||
         name.find(".err.") != std::string::npos)
       found.push_back(name);
@@ -281,26 +284,71 @@ std::vector<std::string> leftovers(const fs::path& dir) {
 
 // A signal while the flattener runs: the flattener gets it and has ended
 // before the compiler does, the compiler ends by the same signal, and the
-// run's .smo, .sms and .err files are gone.
+// files the run made go: its .smo, .sms and .err files, the ones it made
+// in $WORK and its log (with and without -T). Files that were there before
+// the run stay, also when the run wrote over them.
 TEST(VhccHostile, SignalWhileTheFlattenerRunsEndsBothAndRemovesTheRunsFiles) {
-  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(sig));
-    kyp::test::TempDir dir;
-    const fs::path root = slow_flattener(dir.path());
-    kyp::test::write_file(dir / "fa.vhd", kFa);
-    kyp::test::write_file(dir / "add4.vhd", kAdd4);
-    const pid_t pid = start_vhcc(dir.path(), root, {"-T", "fa.vhd", "add4.vhd"});
-    ASSERT_GT(pid, 0);
-    const bool started = wait_for_file(dir / "started", std::chrono::seconds(20));
-    ::kill(pid, sig);
-    int raw = 0;
-    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << raw;
-    EXPECT_TRUE(fs::exists(dir / "ended")) << "the flattener outlived the compiler";
-    EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
-    wait_for_file(dir / "ended", std::chrono::seconds(5));  // the stand-in goes before the folder
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool work;  // the intermediate files go to $WORK (lib)
+  };
+  const Case cases[] = {{"-T", {"-T", "fa.vhd", "add4.vhd"}, false},
+                        {"with the log kept at the end", {"fa.vhd", "add4.vhd"}, false},
+                        {"$WORK", {"-T", "fa.vhd", "add4.vhd"}, true},
+                        {"$WORK, -l named log", {"-lrun.log", "fa.vhd", "add4.vhd"}, true}};
+  for (const Case& c : cases) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
+      kyp::test::TempDir dir;
+      const fs::path root = slow_flattener(dir.path());
+      kyp::test::write_file(dir / "fa.vhd", kFa);
+      kyp::test::write_file(dir / "add4.vhd", kAdd4);
+      std::vector<std::string> env;
+      if (c.work) {
+        fs::create_directory(dir / "lib");
+        kyp::test::write_file(dir / "lib" / "fa.smo", "older\n");  // replaced by the run, then kept
+        kyp::test::write_file(dir / "lib" / "other.sms", "older\n");
+        env.push_back("WORK=" + (dir / "lib").string());
+      }
+      const pid_t pid = start_vhcc(dir.path(), root, c.args, env);
+      ASSERT_GT(pid, 0);
+      const bool started = wait_for_file(dir / "started", std::chrono::seconds(20));
+      ::kill(pid, sig);
+      int raw = 0;
+      ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+      ASSERT_TRUE(started);
+      EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << raw;
+      EXPECT_TRUE(fs::exists(dir / "ended")) << "the flattener outlived the compiler";
+      EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+      if (c.work) {
+        std::vector<std::string> kept = leftovers(dir / "lib");
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::string>{"fa.smo", "other.sms"}));
+        EXPECT_EQ(kyp::test::read_file(dir / "lib" / "other.sms"), "older\n");
+      }
+      wait_for_file(dir / "ended", std::chrono::seconds(5));  // the stand-in goes before the folder
+    }
   }
+}
+
+// A log that was there before the run is the user's: a stopped run leaves
+// it (emptied by the run's own log, as any run does).
+TEST(VhccHostile, SignalLeavesALogThatWasThereBefore) {
+  kyp::test::TempDir dir;
+  const fs::path root = slow_flattener(dir.path());
+  kyp::test::write_file(dir / "fa.vhd", kFa);
+  kyp::test::write_file(dir / "add4.vhd", kAdd4);
+  kyp::test::write_file(dir / "vhcc.log", "an earlier run\n");
+  const pid_t pid = start_vhcc(dir.path(), root, {"-T", "fa.vhd", "add4.vhd"});
+  ASSERT_GT(pid, 0);
+  const bool started = wait_for_file(dir / "started", std::chrono::seconds(20));
+  ::kill(pid, SIGTERM);
+  int raw = 0;
+  ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(fs::exists(dir / "vhcc.log"));
+  wait_for_file(dir / "ended", std::chrono::seconds(5));
 }
 
 // A signal at any moment of a large compilation (c7552) leaves none of the

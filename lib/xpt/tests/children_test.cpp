@@ -129,8 +129,11 @@ TEST(XptChildren, ChildrenEndWithTheProgram) {
         if (h == how::spawned_with_output && !out.open((dir / "m.out").string())) ::_exit(3);
         const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
         pid_t child = 0;
-        if (::posix_spawnp(&child, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) ::_exit(5);
+        xpt_child_start_hold hold;
+        if (::posix_spawnp(&child, "sh", nullptr, hold.spawn_attributes(), const_cast<char**>(argv), environ) != 0)
+          ::_exit(5);
         const xpt_child_guard guard(child);
+        hold.release();
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
@@ -155,6 +158,40 @@ TEST(XptChildren, ChildrenEndWithTheProgram) {
       end_if_running(child);
       EXPECT_EQ(names(dir.path()), std::set<std::string>{"child.pid"});
     }
+  }
+}
+
+// A signal that comes after the child was started but before it is
+// recorded waits for the record: the program then ends by it, and so does
+// the child, which itself runs with the signals the program had open.
+TEST(XptChildren, ASignalBeforeTheRecordEndsTheChildToo) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    kyp::test::TempDir dir;
+    const fs::path pid_file = dir / "child.pid";
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      as_a_new_program();
+      const char* argv[] = {"sleep", "30", nullptr};
+      pid_t child = 0;
+      xpt_child_start_hold hold;
+      if (::posix_spawnp(&child, "sleep", nullptr, hold.spawn_attributes(), const_cast<char**>(argv), environ) != 0)
+        ::_exit(5);
+      write_file(pid_file.string() + ".tmp", std::to_string(child) + "\n");
+      fs::rename(pid_file.string() + ".tmp", pid_file);
+      ::raise(sig);  // held off until the child is recorded
+      const xpt_child_guard guard(child);
+      hold.release();
+      ::_exit(6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    const pid_t child = pid_from(pid_file);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(gone_within(child, 5)) << "child " << child << " still runs";
+    end_if_running(child);
   }
 }
 

@@ -279,7 +279,8 @@ TEST(DerivedOutputOverInput, IsRefusedBeforeAnythingIsWritten) {
 // The output fault list may only replace the run's own fault list under
 // that list's name. A command that reads or writes a file the run is
 // writing (its log) is refused, as other refused commands, and the run
-// goes on.
+// goes on; a batch run that could not read a file it was asked to then
+// ends with 18.
 TEST(LateOutputOverInput, IsRefusedAndEveryFileStaysWhole) {
   const std::string strobes = "000\nSTROBE_IDDQ\n011\nSTROBE_IDDQ\n101\n111\nSTROBE_IDDQ\n";
   const struct {
@@ -317,9 +318,9 @@ TEST(LateOutputOverInput, IsRefusedAndEveryFileStaysWhole) {
       {"kyp_vozo", "top", {"-fault_file", "x.out.flt", "-outmodel", "x"}, "x.out.flt", "", "top.flt", 18,
        "<20728> ABORT: Output file 'x.out.flt' is the input file 'x.out.flt' of this run"},
       {"kyp_lsim", "mem", {"-init_file", "m.init", "-outmodel", "x"}, "m.init",
-       "vector MEM q\nmemload MEM x.log\nrun\n", nullptr, 0,
+       "vector MEM q\nmemload MEM x.log\nrun\n", nullptr, 18,
        "<20774> WARNING: Input file 'x.log' is an output file of this run; it is not read."},
-      {"kyp_lsim", "top", {"-init_file", "m.init", "-outmodel", "x"}, "m.init", "source x.log\nrun\n", nullptr, 0,
+      {"kyp_lsim", "top", {"-init_file", "m.init", "-outmodel", "x"}, "m.init", "source x.log\nrun\n", nullptr, 18,
        "<20774> WARNING: Input file 'x.log' is an output file of this run; it is not read."},
       {"kyp_lsim", "top", {"-init_file", "m.init", "-outmodel", "x"}, "m.init", "tvc x.log\nrun\n", nullptr, 0,
        "<20775> WARNING: Output file 'x.log' is already written by this run; it is not opened again."},
@@ -354,7 +355,7 @@ TEST(LateOutputOverInput, IsRefusedAndEveryFileStaysWhole) {
       EXPECT_TRUE(fs::is_symlink(f.dir / c.input));
     }
     // The log of a run that went on holds its own lines only once.
-    if (c.status == 0) {
+    if (c.status == 0 || std::string(c.message).find("<20774>") != std::string::npos) {
       EXPECT_LT(fs::file_size(f.dir / "x.log"), 20000u);
     }
   }
@@ -412,7 +413,8 @@ const EndlessInput kEndless[] = {
     {"kyp_vozo", "top.flt", "zero", "<20772> WARNING: Input file 'top.flt' is not a regular file; it is not read.", 18},
     // The run has no vectors then: it ends with the failure status.
     {"kyp_lsim", "in.vec", "fifo", "<20772> WARNING: Input file 'in.vec' is not a regular file; it is not read.", 18},
-    {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 0},
+    // The batch run goes on without its start-up file, then fails.
+    {"kyp_lsim", "start.init", "dir", "<20772> WARNING: Input file 'start.init' is a directory; it is not read.", 18},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NonRegularInput, testing::ValuesIn(kEndless));

@@ -141,6 +141,36 @@ TEST(LsimStartup, BatchRunsWithoutPromptAndEmptyInputEndsAtOnce) {
   EXPECT_NE(file.out.find("(lsim) one\n(lsim) \nSimulation terminating"), std::string::npos) << file.out;
 }
 
+// A file the run was asked to read that cannot be opened is a warning and
+// the run goes on; a batch run then ends with 18, an interactive session
+// with 0 (it has seen the warning).
+TEST(LsimStartup, AFileItCouldNotReadFailsABatchRunOnly) {
+  Session s;
+  s.write("c17.v", kC17);
+  ASSERT_NO_FATAL_FAILURE(s.compile({"c17.v"}));
+  const struct {
+    const char* init;
+    const char* message;
+  } cases[] = {
+      {"include nothere\n", "<20721> WARNING: Cannot open command include file 'nothere'."},
+      {"vector V1 < nofile\n", "<20474> WARNING: Cannot open file 'nofile'. Vector V1 not created."},
+      {"vector V1 N1\nvector V1 < nofile\n", "<20455> WARNING: Cannot open file 'nofile'. No change to vector V1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.init);
+    s.write("m.init", c.init);
+    auto batch = s.lsim({"c17", "-log_file", "null", "-init_file", "m.init"});
+    EXPECT_EQ(batch.status, 18) << batch.out;
+    EXPECT_NE(batch.out.find(c.message), std::string::npos) << batch.out;
+    EXPECT_NE(batch.out.find("Simulation terminating at timestep"), std::string::npos) << batch.out;
+    auto session = s.lsim({"c17", "-i", "-log_file", "null", "-init_file", "m.init"}, "echostring after\n");
+    EXPECT_EQ(session.status, 0) << session.out;
+    EXPECT_NE(session.out.find("(lsim) after\n"), std::string::npos) << session.out;
+  }
+  s.write("m.init", "echostring fine\n");
+  EXPECT_EQ(s.lsim({"c17", "-log_file", "null", "-init_file", "m.init"}).status, 0);
+}
+
 TEST(LsimStartup, StartupFilesRunBeforeTheFirstPromptInTheirOrder) {
   Session s;
   s.write("c17.v", kC17);

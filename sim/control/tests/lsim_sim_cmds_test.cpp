@@ -229,6 +229,7 @@ TEST(LsimPrintShow, ObjectLinesAndKeywords) {
   struct Case {
     const char* input;
     std::vector<const char*> wanted;
+    std::vector<const char*> absent = {};
   };
   const Case cases[] = {
       {"freeze N10 0\nprint N10\n", {"\nNet:         N10\nvalue:       A0\nlast value:  FX\nlast time:        0\n"}},
@@ -250,8 +251,13 @@ TEST(LsimPrintShow, ObjectLinesAndKeywords) {
       {"bus B1 binary N3 $\nshow B1\n",
        {"\nBus name:  B1 (2 components):\nformat: binary\nvalue last last_time  name\n   FX   FX       0  N3\n"
         "                      SPACE ($)\n"}},
-      {"show hyper N1\n", {"<20436> WARNING: Invalid show request.", "\nNet:         N1\n"}},
+      // The word after hyper, hyperactive and hypertrophic is their count,
+      // whatever it begins with; the objects after it are shown.
+      {"show hyper 5 N1\n", {"<20436> WARNING: Invalid show request.", "\nNet:         N1\n"}},
+      {"show hyper\n", {"<20436> WARNING: Invalid show request."}},
       {"show hyperactive x N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}},
+      {"show hyperactive xnet N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}, {"<20436>"}},
+      {"show hyperactive N2 N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}, {"Net:         N2"}},
       {"show hypertrophic -3 N1\n", {"<20434> WARNING: Invalid value.", "\nNet:         N1\n"}},
       {"print nosuch\nshow nosuch\n", {"<20432> WARNING: Invalid print request.", "<20438> WARNING: Invalid show request."}},
   };
@@ -259,6 +265,7 @@ TEST(LsimPrintShow, ObjectLinesAndKeywords) {
     auto r = s.lsim(c.input);
     EXPECT_EQ(r.status, 0) << c.input << r.out;
     for (const char* w : c.wanted) EXPECT_NE(r.out.find(w), std::string::npos) << c.input << "\nwant: " << w << "\n" << r.out;
+    for (const char* a : c.absent) EXPECT_EQ(r.out.find(a), std::string::npos) << c.input << "\nnot: " << a << "\n" << r.out;
   }
 }
 

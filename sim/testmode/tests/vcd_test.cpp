@@ -83,13 +83,20 @@ struct Design : kyp::test::Workspace {
     auto r = run({kyp::test::bin("vlcc"), "hier.v"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
   }
-  // The logic simulator with a start-up file; its output.
-  std::string lsim(const std::string& init, const std::string& vectors) const {
+  // The logic simulator with a start-up file; its output. `limit_blocks`
+  // above 0 runs it under a file-size limit of that many 512-byte blocks,
+  // with the size signal ignored so that writes past it fail.
+  std::string lsim(const std::string& init, const std::string& vectors, int expect_status = 0,
+                   int limit_blocks = 0) const {
     kyp::test::write_file(dir / "v.init", init);
     kyp::test::write_file(dir / "hier.vec", vectors);
-    auto r = run({kyp::test::bin("kyp_lsim"), "hier", "-vector_file", "hier.vec", "-init_file", "v.init", "-spt",
-                  "null", "-log_file", "null"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> argv = {kyp::test::bin("kyp_lsim"), "hier", "-vector_file", "hier.vec",
+                                     "-init_file", "v.init", "-spt", "null", "-log_file", "null"};
+    if (limit_blocks > 0)
+      argv.insert(argv.begin(), {"/bin/sh", "-c",
+                                 "trap '' XFSZ; ulimit -f " + std::to_string(limit_blocks) + "; exec \"$0\" \"$@\""});
+    auto r = run(argv);
+    EXPECT_EQ(r.status, expect_status) << r.out << r.err;
     return r.out + r.err;
   }
   std::string read(const std::string& name) const { return kyp::test::read_file(dir / name); }
@@ -203,19 +210,30 @@ TEST(VcdFile, DumpvarsSelectsNetsAndDropsEmptyScopes) {
   EXPECT_EQ(vcd.find("$scope module u2"), std::string::npos) << vcd;
 }
 
-// A write that fails (here at the flush after the run) gives one warning;
-// the simulation goes on and ends normally.
-TEST(VcdFile, FullDiskWarnsOnceAndTheRunGoesOn) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+size_t count_of(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// A write that fails gives one warning; the simulation goes on to its end,
+// but the run fails (18) and no cut-short dump is left as its result.
+TEST(VcdFile, FullDiskWarnsOnceTheRunGoesOnAndFails) {
   Design d;
   ASSERT_NO_FATAL_FAILURE(d.compile(kHier));
   std::string vectors;
   for (int i = 0; i < 200; ++i) vectors += i % 2 ? "111111\n" : "000011\n";
-  const std::string out = d.lsim("vcd /dev/full\n", vectors);
-  size_t n = 0;
-  for (size_t at = out.find("<23100>"); at != std::string::npos; at = out.find("<23100>", at + 1)) ++n;
-  EXPECT_EQ(n, 1u) << out;
+  // A file-size limit of 2 KB: the dump fails in the middle of the vectors.
+  std::string out = d.lsim("vcd hier.vcd\n", vectors, 18, 4);
+  EXPECT_EQ(count_of(out, "<23100>"), 1u) << out;
   EXPECT_NE(out.find("Perhaps the file system is full. The VCD file is closed."), std::string::npos) << out;
+  EXPECT_NE(out.find("because of no more input vectors"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(d.dir / "hier.vcd"));
+  // A device that is always full (here the failure comes at the flush after
+  // the run) is reported the same way and left in place.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  out = d.lsim("vcd /dev/full\n", vectors, 18);
+  EXPECT_EQ(count_of(out, "<23100>"), 1u) << out;
   EXPECT_NE(out.find("because of no more input vectors"), std::string::npos) << out;
 }
 

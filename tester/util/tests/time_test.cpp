@@ -2,6 +2,8 @@
 // Python integers in picoseconds, and seeded mutation of atoTIME input.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -101,6 +103,25 @@ TEST(QrbTime, EquationsCarryTheirText) {
   std::free(text);
   std::free(sum.equation);
   std::free(diff.equation);
+  std::free(b.equation);
+}
+
+// A quotient stored over an earlier one frees the earlier text: repeated
+// divisions into one pointer keep the heap flat. The operand may hold the
+// very text that is replaced.
+TEST(QrbTime, DivisionReplacesTheOldEquationText) {
+  eTIME a = assigneTIME(TIME{0, 100000}, nullptr);
+  eTIME b = assigneTIME(TIME{0, 5000}, "tper");
+  char* text = nullptr;
+  diveTIME(a, b, &text);
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 10000; ++i) diveTIME(a, b, &text);
+  EXPECT_LT(mallinfo2().uordblks, before + 4096);
+  EXPECT_STREQ(text, "(100nS) / (tper)");
+  eTIME chained{TIME{0, 20}, text};
+  EXPECT_EQ(diveTIME(chained, b, &text), (TIME{0, 0}));
+  EXPECT_STREQ(text, "((100nS) / (tper)) / (tper)");
+  std::free(text);
   std::free(b.equation);
 }
 
