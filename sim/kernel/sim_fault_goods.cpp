@@ -52,7 +52,6 @@ inline bool holds_machines(const sim_el& el, size_t e) {
 
 // The driver's faults whose new output waited for this good event take it.
 void bring_driver_up_to_date(sim_el& el) {
-  sim_fe_index_prefetch_list(&el);
   for (int k = 0; k < el.fault_count; ++k) {
     fault_origin& o = el.faults[k];
     if (o.pending == nullptr) o.faulty_output = o.new_faulty_output;
@@ -62,9 +61,9 @@ void bring_driver_up_to_date(sim_el& el) {
 }
 
 // The updates of the fanouts of net n. Where the driver holds a faulty
-// machine, it is brought up to date and every fanout is updated: their
-// index records are fetched first, and each fanout's effects one fanout
-// before its update. Otherwise only the fanouts holding a machine are
+// machine, it is brought up to date and every fanout is updated (nothing
+// is fetched ahead here: walking the index tables to fetch their effects
+// cost more than the updates waited). Otherwise only the fanouts holding a machine are
 // updated (each tested just before its turn, since an update adds effects
 // to its own element only), and the others, with `count_down`, have their
 // pending fault input count lowered.
@@ -81,7 +80,6 @@ void update_fanouts(const sim_net& net, int n) {
       const int e = conn[i].el;
       sim_el& E = els[e];
       if (holds_machines(E, static_cast<size_t>(e))) {
-        sim_fe_index_prefetch_list(&E);
         update(e, conn[i].pin, n);
       } else if (count_down) {
         E.pending_fault_events = static_cast<int16_t>(E.pending_fault_events - (E.pending_fault_events > 0));
@@ -89,13 +87,8 @@ void update_fanouts(const sim_net& net, int n) {
     }
     return;
   }
-  for (int i = 0; i < net.fanouts; ++i) sim_fe_index_prefetch(&el_array[net.conn[i].el]);
   bring_driver_up_to_date(el_array[d]);
-  if (net.fanouts > 0) sim_fe_index_prefetch_list(&el_array[net.conn[0].el]);
-  for (int i = 0; i < net.fanouts; ++i) {
-    if (i + 1 < net.fanouts) sim_fe_index_prefetch_list(&el_array[net.conn[i + 1].el]);
-    update(net.conn[i].el, net.conn[i].pin, n);
-  }
+  for (int i = 0; i < net.fanouts; ++i) update(net.conn[i].el, net.conn[i].pin, n);
 }
 
 // A dead net: its fanout elements' pending fault input counts still fall.

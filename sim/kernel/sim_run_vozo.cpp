@@ -74,10 +74,13 @@ inline void fetch_record(const event_link* e) {
 // what an earlier stage fetched; the record thirteen ahead is named by the
 // `ahead` link of the one nine ahead (fetched four events before), so no
 // link is waited for. Nothing is changed: the events are executed exactly as
-// before.
+// before. A short look-ahead (fast mode's) stops after the fanout entries
+// and the owner: the later stages look up index slots and effects at up to
+// eight fanouts per event, which cost fast mode's execution more
+// instructions than the waits they saved.
 class fault_event_lookahead {
  public:
-  explicit fault_event_lookahead(event_link* first) {
+  fault_event_lookahead(event_link* first, bool deep) : deep_(deep) {
     ring_[0] = first;
     for (size_t k = 1; k <= kRecord; ++k) ring_[k] = ring_[k - 1] != nullptr ? ring_[k - 1]->next : nullptr;
   }
@@ -90,6 +93,7 @@ class fault_event_lookahead {
       __builtin_prefetch(net_array[e->net].conn);
       __builtin_prefetch(e->owner);
     }
+    if (!deep_) return;
     if (const event_link* e = at(4); e != nullptr && !e->cancelled) {
       if (const int el = fault_element(e); el != 0) __builtin_prefetch(&el_array[el]);
       for_fanouts(e, [](const sim_el* el) {
@@ -141,6 +145,7 @@ class fault_event_lookahead {
 
   std::array<event_link*, kMask + 1> ring_{};
   size_t first_ = 0;
+  bool deep_;
 };
 
 // Off: accurate mode's solving looks up every effect (see
@@ -233,7 +238,7 @@ int jump() {
 
 void process_fault_events_fast(event_link* faults, event_link* goods, bool only_counted) {
   if (faults != nullptr) ++fault_lists_deleted;
-  fault_event_lookahead ahead(faults);
+  fault_event_lookahead ahead(faults, false);
   for (event_link* e = faults; e != nullptr;) {
     event_link* next = e->next;
     ahead.fetch();
@@ -267,7 +272,7 @@ void process_fault_events_acc(event_link* faults, event_link* goods) {
       sim_run_links.interrupt_handler();
     }
   };
-  fault_event_lookahead placing(faults);
+  fault_event_lookahead placing(faults, true);
   for (event_link* e = faults; e != nullptr;) {
     event_link* next = e->next;
     placing.fetch();
