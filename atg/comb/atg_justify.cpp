@@ -160,14 +160,31 @@ void load_plane(atg_trial_plane& p) {
   }
 }
 
-// The gate's trial value, in its record and in the plane.
-inline void set_trial(atg_trial_plane& p, int g, int v) {
+// The gate's trial value, in its record and in the plane, unlogged.
+inline void put_trial(atg_trial_plane& p, int g, int v) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
   G(g)->values[1] = static_cast<int8_t>(v);
   const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
   p.in[static_cast<size_t>(g)] = in;
   p.cls[static_cast<size_t>(g)] = value_class(in);
+}
+
+// The gate's trial value, logged on the plane's trail when it records.
+inline void set_trial(atg_trial_plane& p, int g, int v) {
+  if (p.record) {
+    const int8_t before = p.node[static_cast<size_t>(g)].trial;
+    if (before == v) return;
+    p.trail.emplace_back(g, before);
+  }
+  put_trial(p, g, v);
+}
+
+// Gives the link's input the trial value v: a decision, logged from here
+// when the input had none.
+void decide(atg_trial_plane& p, const double_link* l, int v) {
+  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail.size());
+  set_trial(p, l->gate, v);
 }
 
 // The full evaluation of a gate the table does not cover.
@@ -294,6 +311,9 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // The plane's structure and required values stay as the loop loaded
   // them: only the trial values are set again.
   const auto accepted = [&](const atg_implier& j) {
+    // The check's values are not the loop's decisions: not logged.
+    const bool record = p.record;
+    p.record = false;
     for (int g = 0; g < no_gate; ++g) set_trial(p, g, X);
     int64_t n = 0;
     bool clash = false;
@@ -304,9 +324,10 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
       set_trial(p, l->gate, r->values[0] != X ? r->values[0] : v != X ? v : l->value);
       clash = simulate_from(l->gate, n, limit, p) || evaluation_limit_hit;
     }
-    if (!clash) return true;
+    if (!clash) return p.record = record, true;
     evaluation_limit_hit = false;
     for (int g = 0; g < no_gate; ++g) set_trial(p, g, saved[static_cast<size_t>(g)]);
+    p.record = record;
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -531,6 +552,7 @@ void consistency(int goal, bool lines) {
   // The combinational justification reads no trial value outside the
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
+  p.record = lines;
   load_plane(p);
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
@@ -560,24 +582,23 @@ void consistency(int goal, bool lines) {
     const atg_gate* r = G(l->gate);
     if (r->values[0] == X) {
       if (r->values[1] == X) {
-        set_trial(p, l->gate, v);
+        decide(p, l, v);
       } else if (r->values[1] == v) {
-        set_trial(p, l->gate, X);
-        compute_backup(l, p);
+        withdraw(l, p);
         if (backup_count > max_backup) {
           FAIL = 1;
           GAVE_UP_B = 1;
           if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
           return;
         }
-        set_trial(p, l->gate, 1 - v);
+        decide(p, l, 1 - v);
       } else {
         l = backup(l, p);
         if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
     } else if (r->values[1] == X) {
-      set_trial(p, l->gate, r->values[0]);
+      decide(p, l, r->values[0]);
     } else {
       l = backup(l, p);
       if (gave_up_in_undo()) return;
@@ -614,30 +635,51 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
     const atg_gate* r = G(l->gate);
     if (r->values[0] == X) {
       if (r->values[1] == v) {
-        set_trial(p, l->gate, X);
-        compute_backup(l, p);
-        set_trial(p, l->gate, 1 - v);
+        withdraw(l, p);
+        decide(p, l, 1 - v);
         return l;
       }
       if (r->values[1] == 1 - v) {
-        set_trial(p, l->gate, X);
-        compute_backup(l, p);
+        withdraw(l, p);
         l = l->previous;
         continue;
       }
-      set_trial(p, l->gate, v);
+      decide(p, l, v);
       return l;
     }
     if (r->values[1] == r->values[0]) {
-      set_trial(p, l->gate, X);
-      compute_backup(l, p);
+      withdraw(l, p);
       l = l->previous;
       continue;
     }
-    set_trial(p, l->gate, r->values[0]);
+    decide(p, l, r->values[0]);
     return l;
   }
   return nullptr;
+}
+
+void withdraw(double_link* link, atg_trial_plane& p) {
+  if (!p.record) {
+    set_trial(p, link->gate, X);
+    compute_backup(link, p);
+    return;
+  }
+  ++backup_count;
+  // The input's decision and every later one (none, as the loop steps
+  // back over the latest first) are taken back with what they changed.
+  size_t k = p.decided.size();
+  while (k > 0 && p.decided[k - 1].first != link) --k;
+  if (k == 0) {
+    set_trial(p, link->gate, X);
+    return;
+  }
+  const size_t mark = p.decided[k - 1].second;
+  p.decided.resize(k - 1);
+  while (p.trail.size() > mark) {
+    const auto [g, v] = p.trail.back();
+    p.trail.pop_back();
+    put_trial(p, g, v);
+  }
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {
