@@ -169,8 +169,9 @@ void justify_new_search();
 // Whether the present search's justifications have spent their bound (in
 // all, what one justification may take: the backtrack limit and a quarter
 // of it, and 64 more, as many as a loop takes before it asks the line
-// justification): a justification then gives up at once, and the search
-// ends as given up.
+// justification; or twice the evaluations of one justification's two
+// loops): a justification then gives up at once, and the search ends as
+// given up.
 bool justify_budget_spent();
 // The backtracks the present search's justifications took (after a search:
 // the last one's); for the tests' probe.

@@ -456,16 +456,39 @@ int64_t search_backtracks = 0;
 
 int64_t search_bound(int limit) { return static_cast<int64_t>(limit) + std::max(1, limit / 4) + kLinesAfterBacktracks; }
 
+// An assignment loop's evaluation limit for a backtrack limit.
+int64_t evaluation_limit(int limit) { return std::max<int64_t>(20000, 50LL * limit); }
+
+// The re-simulation's evaluations in the present search's combinational
+// justifications, and what the next loop may still take. On a circuit
+// whose inputs each reach most of it every decision re-simulates most of
+// it, and the loops end at their evaluation limit after a few dozen
+// backtracks, well inside the backtrack bound: without a bound of their
+// own the search would try every frontier choice, each with whole
+// evaluation limits again.
+int64_t search_evaluations = 0;
+int64_t evaluation_cap = 0;
+
+// What the justifications of one search may evaluate: kEvaluationBoundLoops
+// times what one justification's two loops may.
+constexpr int64_t kEvaluationBoundLoops = 2;
+int64_t search_evaluation_bound(int limit) {
+  return kEvaluationBoundLoops * (evaluation_limit(limit) + evaluation_limit(std::max(1, limit / 4)));
+}
+
 }  // namespace
 
 void justify_new_search() {
   proof_key[0] = -1;
   search_backtracks = 0;
+  search_evaluations = 0;
 }
 
 int64_t justify_search_backtracks() { return search_backtracks; }
 
-bool justify_budget_spent() { return search_backtracks >= search_bound(max_backup); }
+bool justify_budget_spent() {
+  return search_backtracks >= search_bound(max_backup) || search_evaluations >= search_evaluation_bound(max_backup);
+}
 
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
@@ -495,21 +518,24 @@ void justify() {
   const int saved = max_backup;
   // What the search's bound leaves this justification.
   const auto left = [saved] { return search_bound(saved) - search_backtracks; };
-  if (left() <= 0) {
+  const auto evaluations_left = [saved] { return search_evaluation_bound(saved) - search_evaluations; };
+  if (left() <= 0 || evaluations_left() <= 0) {
     FAIL = 1;
     GAVE_UP_B = 1;
-    giveup_cause = GIVEUP_BACKTRACK;
+    giveup_cause = left() <= 0 ? GIVEUP_BACKTRACK : GIVEUP_EVALUATION;
     return;
   }
+  evaluation_cap = evaluations_left();
   GAVE_UP_B = 0;
   max_backup = static_cast<int>(std::min<int64_t>(saved, left()));
   assign_inputs(true);
   search_backtracks += backup_count;
-  if (FAIL && GAVE_UP_B && left() > 0 && inputs_start_apart() &&
+  if (FAIL && GAVE_UP_B && left() > 0 && evaluations_left() > 0 && inputs_start_apart() &&
       !justify_proves_untestable(faulty_gate, gate_input_test, fan_no, fault)) {
     GAVE_UP_B = 0;
     giveup_cause = cause_before;
     max_backup = static_cast<int>(std::min<int64_t>(std::max(1, saved / 4), left()));
+    evaluation_cap = evaluations_left();
     lines_spent = lines_left_open;
     assign_inputs(false);
     lines_spent = false;
@@ -523,7 +549,7 @@ void justify() {
 void consistency(int goal, bool lines) {
   FAIL = 0;
   backup_count = 0;
-  const int64_t limit = std::max<int64_t>(20000, 50LL * max_backup);
+  const int64_t limit = lines ? std::min(evaluation_limit(max_backup), evaluation_cap) : evaluation_limit(max_backup);
   evaluation_limit_hit = false;
   undo_limit_hit = false;
   for (double_link* l = PI_link; l != nullptr; l = l->next) {
@@ -547,6 +573,15 @@ void consistency(int goal, bool lines) {
     }
   }
   int64_t n = 0;
+  // The combinational justification's evaluations count towards its
+  // search's bound, whichever way the loop ends.
+  struct count_evaluations {
+    const int64_t& n;
+    bool on;
+    ~count_evaluations() {
+      if (on) search_evaluations += n;
+    }
+  } counted{n, lines};
   atg_trial_plane p;
   p.work.reserve(static_cast<size_t>(no_gate));
   // The combinational justification reads no trial value outside the

@@ -419,6 +419,41 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
 }
 
+// The justifications of one search share an evaluation bound, twice what
+// one may take in its two loops: on the chain above each justification
+// stops at its evaluation limit (20,000 at 100 backtracks, no second loop
+// here), so the fourth spends what is left, the bound holds from then on
+// (the search ends as given up), and the next search starts afresh.
+TEST_F(DalgModel, JustificationsOfOneSearchShareAnEvaluationBound) {
+  const int chain = 25000;
+  std::vector<Gate> gates = {{OR_GATE, {chain + 2, chain + 1}, true}};
+  for (int k = 0; k < chain; ++k) gates.push_back({BUF, {k == 0 ? chain + 3 : k + 1}});
+  gates.push_back({ATG_PI_GATE, {}});
+  gates.push_back({ATG_PI_GATE, {}});
+  build(gates, chain + 1);
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  min_changes = 0;
+  const int saved_max_backup = max_backup;
+  max_backup = 100;
+  justify_new_search();
+  std::vector<int> spent;
+  for (int k = 0; k < 5; ++k) {
+    justify();
+    EXPECT_EQ(FAIL, 1) << k;
+    EXPECT_EQ(GAVE_UP_B, 1) << k;
+    EXPECT_EQ(giveup_cause, GIVEUP_EVALUATION) << k;
+    spent.push_back(justify_budget_spent() ? 1 : 0);
+  }
+  justify_new_search();
+  const bool fresh = justify_budget_spent();
+  max_backup = saved_max_backup;
+  EXPECT_EQ(spent, (std::vector<int>{0, 0, 0, 1, 1}));
+  EXPECT_FALSE(fresh);
+  EXPECT_EQ(gate_buf[chain + 2]->values[0], X);
+  EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
+}
+
 // A step back must leave no value of the undone trial behind: a stale
 // value would fake or hide a conflict. The fault is 1 = BUF(f) stuck-at-0,
 // seen at the output 2 = AND(1, XNOR(a, q), OR(b, a1), OR(NOT b, a1)),
