@@ -161,7 +161,7 @@ void load_plane(atg_trial_plane& p) {
 }
 
 // The gate's trial value, in its record and in the plane, unlogged.
-inline void put_trial(atg_trial_plane& p, int g, int v) {
+[[gnu::always_inline]] inline void put_trial(atg_trial_plane& p, int g, int v) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
   G(g)->values[1] = static_cast<int8_t>(v);
@@ -171,7 +171,8 @@ inline void put_trial(atg_trial_plane& p, int g, int v) {
 }
 
 // The gate's trial value, logged on the plane's trail when it records.
-inline void set_trial(atg_trial_plane& p, int g, int v) {
+// Inlined: the re-simulation calls it for every value it changes.
+[[gnu::always_inline]] inline void set_trial(atg_trial_plane& p, int g, int v) {
   if (p.record) {
     const int8_t before = p.node[static_cast<size_t>(g)].trial;
     if (before == v) return;
