@@ -15,7 +15,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "atg/atg_gate.h"
@@ -167,8 +169,9 @@ void justify_new_search();
 // Whether the present search's justifications have spent their bound (in
 // all, what one justification may take: the backtrack limit and a quarter
 // of it, and 64 more, as many as a loop takes before it asks the line
-// justification): a justification then gives up at once, and the search
-// ends as given up.
+// justification; or twice the evaluations of one justification's two
+// loops): a justification then gives up at once, and the search ends as
+// given up.
 bool justify_budget_spent();
 // The backtracks the present search's justifications took (after a search:
 // the last one's); for the tests' probe.
@@ -236,6 +239,13 @@ struct atg_trial_plane {
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).
   bool undo_read_only = false;
+  // With `record`, every trial value the loop changes is logged on `trail`
+  // (gate, value before), and each decided input's log position on
+  // `decided`: stepping back over a decision restores the values logged
+  // since it instead of re-simulating its cone.
+  bool record = false;
+  std::vector<std::pair<int32_t, int8_t>> trail;
+  std::vector<std::pair<const double_link*, size_t>> decided;
 };
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only, with its
@@ -245,6 +255,10 @@ double_link* backup(double_link* link, atg_trial_plane& p);
 // past 3 x no_comp evaluations it stops and forces the backtrack limit.
 // `p` is the caller's scratch.
 void compute_backup(double_link* link, atg_trial_plane& p);
+// Takes back the link's input decision: counts a backtrack and, where the
+// plane records, restores the trial values logged since the decision,
+// else sets the input to X and re-simulates its cone (compute_backup).
+void withdraw(double_link* link, atg_trial_plane& p);
 // The gate's output from its inputs (values[1] where known, else values[0]).
 int consis_eval(int gate);
 void save_solution();

@@ -160,14 +160,32 @@ void load_plane(atg_trial_plane& p) {
   }
 }
 
-// The gate's trial value, in its record and in the plane.
-inline void set_trial(atg_trial_plane& p, int g, int v) {
+// The gate's trial value, in its record and in the plane, unlogged.
+[[gnu::always_inline]] inline void put_trial(atg_trial_plane& p, int g, int v) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
   G(g)->values[1] = static_cast<int8_t>(v);
   const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
   p.in[static_cast<size_t>(g)] = in;
   p.cls[static_cast<size_t>(g)] = value_class(in);
+}
+
+// The gate's trial value, logged on the plane's trail when it records.
+// Inlined: the re-simulation calls it for every value it changes.
+[[gnu::always_inline]] inline void set_trial(atg_trial_plane& p, int g, int v) {
+  if (p.record) {
+    const int8_t before = p.node[static_cast<size_t>(g)].trial;
+    if (before == v) return;
+    p.trail.emplace_back(g, before);
+  }
+  put_trial(p, g, v);
+}
+
+// Gives the link's input the trial value v: a decision, logged from here
+// when the input had none.
+void decide(atg_trial_plane& p, const double_link* l, int v) {
+  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail.size());
+  set_trial(p, l->gate, v);
 }
 
 // The full evaluation of a gate the table does not cover.
@@ -294,6 +312,9 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // The plane's structure and required values stay as the loop loaded
   // them: only the trial values are set again.
   const auto accepted = [&](const atg_implier& j) {
+    // The check's values are not the loop's decisions: not logged.
+    const bool record = p.record;
+    p.record = false;
     for (int g = 0; g < no_gate; ++g) set_trial(p, g, X);
     int64_t n = 0;
     bool clash = false;
@@ -304,9 +325,10 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
       set_trial(p, l->gate, r->values[0] != X ? r->values[0] : v != X ? v : l->value);
       clash = simulate_from(l->gate, n, limit, p) || evaluation_limit_hit;
     }
-    if (!clash) return true;
+    if (!clash) return p.record = record, true;
     evaluation_limit_hit = false;
     for (int g = 0; g < no_gate; ++g) set_trial(p, g, saved[static_cast<size_t>(g)]);
+    p.record = record;
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -435,16 +457,39 @@ int64_t search_backtracks = 0;
 
 int64_t search_bound(int limit) { return static_cast<int64_t>(limit) + std::max(1, limit / 4) + kLinesAfterBacktracks; }
 
+// An assignment loop's evaluation limit for a backtrack limit.
+int64_t evaluation_limit(int limit) { return std::max<int64_t>(20000, 50LL * limit); }
+
+// The re-simulation's evaluations in the present search's combinational
+// justifications, and what the next loop may still take. On a circuit
+// whose inputs each reach most of it every decision re-simulates most of
+// it, and the loops end at their evaluation limit after a few dozen
+// backtracks, well inside the backtrack bound: without a bound of their
+// own the search would try every frontier choice, each with whole
+// evaluation limits again.
+int64_t search_evaluations = 0;
+int64_t evaluation_cap = 0;
+
+// What the justifications of one search may evaluate: kEvaluationBoundLoops
+// times what one justification's two loops may.
+constexpr int64_t kEvaluationBoundLoops = 2;
+int64_t search_evaluation_bound(int limit) {
+  return kEvaluationBoundLoops * (evaluation_limit(limit) + evaluation_limit(std::max(1, limit / 4)));
+}
+
 }  // namespace
 
 void justify_new_search() {
   proof_key[0] = -1;
   search_backtracks = 0;
+  search_evaluations = 0;
 }
 
 int64_t justify_search_backtracks() { return search_backtracks; }
 
-bool justify_budget_spent() { return search_backtracks >= search_bound(max_backup); }
+bool justify_budget_spent() {
+  return search_backtracks >= search_bound(max_backup) || search_evaluations >= search_evaluation_bound(max_backup);
+}
 
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
@@ -474,21 +519,24 @@ void justify() {
   const int saved = max_backup;
   // What the search's bound leaves this justification.
   const auto left = [saved] { return search_bound(saved) - search_backtracks; };
-  if (left() <= 0) {
+  const auto evaluations_left = [saved] { return search_evaluation_bound(saved) - search_evaluations; };
+  if (left() <= 0 || evaluations_left() <= 0) {
     FAIL = 1;
     GAVE_UP_B = 1;
-    giveup_cause = GIVEUP_BACKTRACK;
+    giveup_cause = left() <= 0 ? GIVEUP_BACKTRACK : GIVEUP_EVALUATION;
     return;
   }
+  evaluation_cap = evaluations_left();
   GAVE_UP_B = 0;
   max_backup = static_cast<int>(std::min<int64_t>(saved, left()));
   assign_inputs(true);
   search_backtracks += backup_count;
-  if (FAIL && GAVE_UP_B && left() > 0 && inputs_start_apart() &&
+  if (FAIL && GAVE_UP_B && left() > 0 && evaluations_left() > 0 && inputs_start_apart() &&
       !justify_proves_untestable(faulty_gate, gate_input_test, fan_no, fault)) {
     GAVE_UP_B = 0;
     giveup_cause = cause_before;
     max_backup = static_cast<int>(std::min<int64_t>(std::max(1, saved / 4), left()));
+    evaluation_cap = evaluations_left();
     lines_spent = lines_left_open;
     assign_inputs(false);
     lines_spent = false;
@@ -502,7 +550,7 @@ void justify() {
 void consistency(int goal, bool lines) {
   FAIL = 0;
   backup_count = 0;
-  const int64_t limit = std::max<int64_t>(20000, 50LL * max_backup);
+  const int64_t limit = lines ? std::min(evaluation_limit(max_backup), evaluation_cap) : evaluation_limit(max_backup);
   evaluation_limit_hit = false;
   undo_limit_hit = false;
   for (double_link* l = PI_link; l != nullptr; l = l->next) {
@@ -526,11 +574,21 @@ void consistency(int goal, bool lines) {
     }
   }
   int64_t n = 0;
+  // The combinational justification's evaluations count towards its
+  // search's bound, whichever way the loop ends.
+  struct count_evaluations {
+    const int64_t& n;
+    bool on;
+    ~count_evaluations() {
+      if (on) search_evaluations += n;
+    }
+  } counted{n, lines};
   atg_trial_plane p;
   p.work.reserve(static_cast<size_t>(no_gate));
   // The combinational justification reads no trial value outside the
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
+  p.record = lines;
   load_plane(p);
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
@@ -560,24 +618,23 @@ void consistency(int goal, bool lines) {
     const atg_gate* r = G(l->gate);
     if (r->values[0] == X) {
       if (r->values[1] == X) {
-        set_trial(p, l->gate, v);
+        decide(p, l, v);
       } else if (r->values[1] == v) {
-        set_trial(p, l->gate, X);
-        compute_backup(l, p);
+        withdraw(l, p);
         if (backup_count > max_backup) {
           FAIL = 1;
           GAVE_UP_B = 1;
           if (giveup_cause != GIVEUP_UNDO) giveup_cause = GIVEUP_BACKTRACK;
           return;
         }
-        set_trial(p, l->gate, 1 - v);
+        decide(p, l, 1 - v);
       } else {
         l = backup(l, p);
         if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
     } else if (r->values[1] == X) {
-      set_trial(p, l->gate, r->values[0]);
+      decide(p, l, r->values[0]);
     } else {
       l = backup(l, p);
       if (gave_up_in_undo()) return;
@@ -614,30 +671,51 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
     const atg_gate* r = G(l->gate);
     if (r->values[0] == X) {
       if (r->values[1] == v) {
-        set_trial(p, l->gate, X);
-        compute_backup(l, p);
-        set_trial(p, l->gate, 1 - v);
+        withdraw(l, p);
+        decide(p, l, 1 - v);
         return l;
       }
       if (r->values[1] == 1 - v) {
-        set_trial(p, l->gate, X);
-        compute_backup(l, p);
+        withdraw(l, p);
         l = l->previous;
         continue;
       }
-      set_trial(p, l->gate, v);
+      decide(p, l, v);
       return l;
     }
     if (r->values[1] == r->values[0]) {
-      set_trial(p, l->gate, X);
-      compute_backup(l, p);
+      withdraw(l, p);
       l = l->previous;
       continue;
     }
-    set_trial(p, l->gate, r->values[0]);
+    decide(p, l, r->values[0]);
     return l;
   }
   return nullptr;
+}
+
+void withdraw(double_link* link, atg_trial_plane& p) {
+  if (!p.record) {
+    set_trial(p, link->gate, X);
+    compute_backup(link, p);
+    return;
+  }
+  ++backup_count;
+  // The input's decision and every later one (none, as the loop steps
+  // back over the latest first) are taken back with what they changed.
+  size_t k = p.decided.size();
+  while (k > 0 && p.decided[k - 1].first != link) --k;
+  if (k == 0) {
+    set_trial(p, link->gate, X);
+    return;
+  }
+  const size_t mark = p.decided[k - 1].second;
+  p.decided.resize(k - 1);
+  while (p.trail.size() > mark) {
+    const auto [g, v] = p.trail.back();
+    p.trail.pop_back();
+    put_trial(p, g, v);
+  }
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {

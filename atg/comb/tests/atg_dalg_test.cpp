@@ -419,30 +419,62 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
 }
 
-// An undo that stops at its evaluation limit inside a step back leaves the
-// far end of the cone with the values of the old trial: the search must
-// give up then, not read those values as conflicts and prove the fault
-// untestable. The fault is 1 = BUF(f) stuck-at-0, seen at the output
-// 2 = AND(1, XNOR(a, q), OR(b, a1), OR(NOT b, a1)), a1 = BUF(a) and q = a
-// through layers of four AND4 gates: f = a = 1 with any b is a test. The
-// justification decides a first; a = 0 leaves no value of b, and the step
-// back to a = 1 undoes a's cone. With 3 layers the undo is whole and the
-// test is found; with 20 it passes 3 x no_comp evaluations before it
-// reaches q, and the stale q = 0 would make XNOR(1, q) a conflict.
-TEST_F(DalgModel, UndoStoppedAtItsLimitGivesUp) {
-  struct Case {
-    int layers, fail, gave_up_b;
-  };
-  for (const Case& c : {Case{3, 0, 0}, Case{20, 1, 1}}) {
-    SCOPED_TRACE(c.layers);
+// The justifications of one search share an evaluation bound, twice what
+// one may take in its two loops: on the chain above each justification
+// stops at its evaluation limit (20,000 at 100 backtracks, no second loop
+// here), so the fourth spends what is left, the bound holds from then on
+// (the search ends as given up), and the next search starts afresh.
+TEST_F(DalgModel, JustificationsOfOneSearchShareAnEvaluationBound) {
+  const int chain = 25000;
+  std::vector<Gate> gates = {{OR_GATE, {chain + 2, chain + 1}, true}};
+  for (int k = 0; k < chain; ++k) gates.push_back({BUF, {k == 0 ? chain + 3 : k + 1}});
+  gates.push_back({ATG_PI_GATE, {}});
+  gates.push_back({ATG_PI_GATE, {}});
+  build(gates, chain + 1);
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  min_changes = 0;
+  const int saved_max_backup = max_backup;
+  max_backup = 100;
+  justify_new_search();
+  std::vector<int> spent;
+  for (int k = 0; k < 5; ++k) {
+    justify();
+    EXPECT_EQ(FAIL, 1) << k;
+    EXPECT_EQ(GAVE_UP_B, 1) << k;
+    EXPECT_EQ(giveup_cause, GIVEUP_EVALUATION) << k;
+    spent.push_back(justify_budget_spent() ? 1 : 0);
+  }
+  justify_new_search();
+  const bool fresh = justify_budget_spent();
+  max_backup = saved_max_backup;
+  EXPECT_EQ(spent, (std::vector<int>{0, 0, 0, 1, 1}));
+  EXPECT_FALSE(fresh);
+  EXPECT_EQ(gate_buf[chain + 2]->values[0], X);
+  EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
+}
+
+// A step back must leave no value of the undone trial behind: a stale
+// value would fake or hide a conflict. The fault is 1 = BUF(f) stuck-at-0,
+// seen at the output 2 = AND(1, XNOR(a, q), OR(b, a1), OR(NOT b, a1)),
+// a1 = BUF(a) and q = a through layers of four AND4 gates: f = a = 1 with
+// any b is a test. The justification decides a first; a = 0 leaves no
+// value of b, and the step back to a = 1 undoes a's cone. A stale q = 0
+// would make XNOR(1, q) a conflict; with 3 layers and with 20 (where a
+// re-simulation of the cone passes 3 x no_comp evaluations before it
+// reaches q) the undo restores every value the trial changed and the test
+// is found.
+TEST_F(DalgModel, StepBackLeavesNoStaleValue) {
+  for (const int layers : {3, 20}) {
+    SCOPED_TRACE(layers);
     // 1 BUF(f), 2 the output, 3 XNOR, 4 OR(b, a1), 5 OR(nb, a1), 6 nb,
     // 7 a1, 8 q, then the layers, then the inputs f, a and b.
-    const int first = 9, comps = first - 1 + 4 * c.layers, f = comps + 1, a = comps + 2, b = comps + 3;
+    const int first = 9, comps = first - 1 + 4 * layers, f = comps + 1, a = comps + 2, b = comps + 3;
     std::vector<Gate> gates = {{BUF, {f}}, {AND_GATE, {1, 3, 4, 5}, true}, {XNOR_GATE, {a, 8}}, {OR_GATE, {b, 7}},
                                {OR_GATE, {6, 7}}, {INV, {b}}, {BUF, {a}}};
-    const int last = first + 4 * (c.layers - 1);
+    const int last = first + 4 * (layers - 1);
     gates.push_back({AND_GATE, {last, last + 1, last + 2, last + 3}});
-    for (int k = 0; k < c.layers; ++k) {
+    for (int k = 0; k < layers; ++k) {
       const int p = first + 4 * (k - 1);
       for (int j = 0; j < 4; ++j)
         gates.push_back(k == 0 ? Gate{BUF, {a}} : Gate{AND_GATE, {p, p + 1, p + 2, p + 3}});
@@ -455,16 +487,12 @@ TEST_F(DalgModel, UndoStoppedAtItsLimitGivesUp) {
     gen_pdcf_m(1, D);
     ASSERT_EQ(no_pdcf, 1);
     dalg(1, 0);
-    EXPECT_EQ(FAIL, c.fail);
-    // Without GAVE_UP_B (or GAVE_UP_F) a failed search proves the fault
-    // untestable.
-    EXPECT_EQ(GAVE_UP_B, c.gave_up_b);
-    EXPECT_EQ(sol_num, 1 - c.fail);
-    if (c.fail == 0) {
-      EXPECT_EQ(gate_buf[f]->values[0], 1);
-      EXPECT_EQ(gate_buf[a]->values[0], 1);
-      EXPECT_EQ(gate_buf[2]->values[0], D);
-    }
+    EXPECT_EQ(FAIL, 0);
+    EXPECT_EQ(GAVE_UP_B, 0);
+    EXPECT_EQ(sol_num, 1);
+    EXPECT_EQ(gate_buf[f]->values[0], 1);
+    EXPECT_EQ(gate_buf[a]->values[0], 1);
+    EXPECT_EQ(gate_buf[2]->values[0], D);
     clear_list();
     empty_dalg_modin();
   }
