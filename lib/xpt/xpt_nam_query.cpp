@@ -269,8 +269,8 @@ const char* xpt_get_nam_smodel_name(int m) {
 }
 
 int xpt_get_nam_smodel_num(const char* model_name, int ignore_case) {
-  if (model_name == nullptr || *model_name == '\0') return -1;
   xpt_load_nam_data();
+  if (model_name == nullptr || *model_name == '\0') return -1;
   int64_t m = find_symbol(model_name, SIM_SYM_NAM_MODEL, ignore_case);
   return m > 0 ? static_cast<int>(m) : -1;
 }

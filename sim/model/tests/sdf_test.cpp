@@ -90,7 +90,7 @@ void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class SdfRecords : public testing::TestWithParam<RecordCase> {};
 
-TEST_P(SdfRecords, BindAsTheRulesSay) {
+TEST_P(SdfRecords, BindPinToPinRecords) {
   const RecordCase& c = GetParam();
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(compile(dir, kDesign));

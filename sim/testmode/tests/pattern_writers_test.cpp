@@ -358,6 +358,34 @@ TEST(PatternWriters, ThreeThousandPinsWriteWholeVectors) {
   EXPECT_EQ(colons, 42u);
 }
 
+// A supply port first and a bidirectional port: the supply port is declared
+// but has neither a pattern column (the list starts without a separator)
+// nor a token; the bidirectional port writes two letters, "-" and the
+// strobed letter while the tester floats it, the driven letter and "-"
+// while the tester drives it. Three vectors give three statements.
+TEST(WglSignals, LeadingSupplyPortAndBidirectionalTokens) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "bd.v",
+                        "module bd (vdd, io, en, a, y);\n  output vdd;\n  supply1 vdd;\n  inout io;\n"
+                        "  input en, a;\n  output y;\n  bufif1 b1 (io, a, en);\n  buf b2 (y, io);\nendmodule\n");
+  auto r = run_in(dir.path(), {kyp::test::bin("vlcc"), "bd.v"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  kyp::test::write_file(dir / "w.init", "wgl bd.wgl\n");
+  // io floated with the buffer driving 1, then 0; then io driven to 0 with
+  // the buffer off.
+  kyp::test::write_file(dir / "in.vec", "Z 11\nZ 10\n0 00\n");
+  r = run_in(dir.path(), {kyp::test::bin("kyp_lsim"), "bd", "-vector_file", "in.vec", "-init_file", "w.init"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string wgl = kyp::test::read_file(dir / "bd.wgl");
+  EXPECT_TRUE(has(wgl, "signal\n  \"vdd\" : output;\n  \"io\" : bidir;\n  \"en\" : input;\n")) << wgl;
+  EXPECT_TRUE(has(wgl, "pattern ALL_PATTERN (\n  \"io\" ,\n  \"en\" ,\n  \"a\" ,\n  \"y\" )\n")) << wgl;
+  const auto st = statements(wgl);
+  ASSERT_EQ(st.size(), 3u) << wgl;
+  EXPECT_EQ(st[0], "vector(+,KYP_DEFAULT_TIMEPLATE):=[ -1 1 1 1];");
+  EXPECT_EQ(st[1], "vector(+,KYP_DEFAULT_TIMEPLATE):=[ -0 1 0 0];");
+  EXPECT_EQ(st[2], "vector(+,KYP_DEFAULT_TIMEPLATE):=[ 0- 0 0 0];");
+}
+
 // QVTL cannot express a direct scan load: the program is closed before the
 // vector of the load (22600) and nothing follows.
 TEST(QvtlScan, DirectScanLoadClosesTheProgram) {
