@@ -24,6 +24,9 @@ int slot(PIFdbHandle db) { return WDBtoWDBid(db); }
 
 bool walks_members(int cls) { return cls == PIF_SIGNAL || cls == PIF_SCANCELL || cls == PIF_SCANREGISTER; }
 bool walks_table(int cls) { return cls == PIF_SUBROUTINE || cls == PIF_ATEPIN || cls == PIF_DUTPIN; }
+// Classes an iterator can walk: every class but pattern rows and property
+// lists (scan runs only through PIFscanRunIteratorCreate).
+bool walkable(int cls) { return cls >= 0 && cls <= PIF_CYCLE && cls != PIF_ROW && cls != PIF_PROPLIST; }
 
 // The member list of "ALL" (signals) or "ALLSCAN" (scan cells, registers).
 const WDBidList* source_list(PIFdbHandle db, int cls) {
@@ -266,6 +269,10 @@ PIFobjId PIFiteratorNext(PIFdbHandle db, PIFiterator* it) {
     pifStatus(db, 10);
     return -1;
   }
+  if (!walkable(it->cls)) {
+    pifStatus(db, 21);
+    return -1;
+  }
   if (walks_members(it->cls)) take_count(db, it);
   if (walks_table(it->cls) && it->current == -1 && !it->done) return PIFiteratorFirst(db, it);
   return step(db, it);
@@ -274,6 +281,10 @@ PIFobjId PIFiteratorNext(PIFdbHandle db, PIFiterator* it) {
 int PIFiteratorCount(PIFdbHandle db, PIFiterator* it) {
   if (!it) {
     pifStatus(db, 10);
+    return -1;
+  }
+  if (!walkable(it->cls)) {
+    pifStatus(db, 21);
     return -1;
   }
   // A walk of a scratch copy, so that the caller's position stays.

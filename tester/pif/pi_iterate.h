@@ -32,10 +32,11 @@ PIFiterator* PIFiteratorCreate(PIFdbHandle db, int cls, int flag);
 // another row type, 5 for an unknown row).
 PIFiterator* PIFscanRunIteratorCreate(PIFdbHandle db, PIFobjId row);
 // The first id (restarts the walk) / the next id; -1 at the end (10 for a
-// null iterator).
+// null iterator; Next: 21 for an iterator of a class that cannot be walked).
 PIFobjId PIFiteratorFirst(PIFdbHandle db, PIFiterator* it);
 PIFobjId PIFiteratorNext(PIFdbHandle db, PIFiterator* it);
-// Ids a full walk yields, computed anew; -1 (10).
+// Ids a full walk yields, computed anew; -1 (10 for null, 21 for a class
+// that cannot be walked).
 int PIFiteratorCount(PIFdbHandle db, PIFiterator* it);
 // Frees the iterator; 1, or 0 with status 10 for null.
 int PIFiteratorDelete(PIFdbHandle db, PIFiterator* it);

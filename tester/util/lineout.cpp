@@ -42,7 +42,9 @@ void put(FILE* stream, const char* text, const char* prefix) {
     if (pos < g.width) continue;
     int width = g.width < 1 ? 1 : g.width;
     int last = width - 1;
-    if (!prefix && g.continuation && last > 0) --last;
+    // A continuation character setting keeps the last column free, for
+    // comment lines as well.
+    if (g.continuation && last > 0) --last;
     int end = last + 1;  // the line ends just before `end`
     if (!is_break(g.buf[static_cast<size_t>(last)])) {
       int lowest = width - 1 - g.back_off;

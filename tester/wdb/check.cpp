@@ -2,6 +2,7 @@
 // the timing phase (signals, groups, tester pins, time plates, equations).
 #include "tester/wdb/check.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -278,8 +279,10 @@ void check_time_equation(int db, int problem, WDBtimePlate* plate, int track, in
   if (rc != 0) g_callbackResult = -2;
 }
 
-// The first scalar of channel c's list, -1 when none.
+// The first scalar of channel c's list, -1 when none (also for a channel
+// that is only a track, past the signal lists).
 int first_signal(const WDBtimePlate* p, int c) {
+  if (c >= p->signalLists.used) return -1;
   int count = 0;
   int* ids = WDBsignalListToScalars(R.database, &p->signalLists.lists[c], &count);
   return ids && count > 0 ? ids[0] : -1;
@@ -360,8 +363,12 @@ int check_event_order(const WDBtimePlate* p, int c, int dir, int first) {
 
 int check_channels(const WDBtimePlate* p) {
   if (p->levelCount > 1) return wdbCheckCorrupt();
+  // The plate's channels: its signal lists and the tracks of slot 0, a
+  // track past the lists being a channel without signals.
+  int channels = p->signalLists.used;
+  if (p->levelCount >= 1 && p->levels) channels = std::max(channels, p->levels[0].trackCount);
   int k = 0;
-  for (int c = 0; c < p->signalLists.used; ++c) {
+  for (int c = 0; c < channels; ++c) {
     const WDBtrack* t = track_of(p, c);
     if (first_signal(p, c) != -1 || (t && t->stateCount > 0)) k = c + 1;
   }
@@ -370,7 +377,7 @@ int check_channels(const WDBtimePlate* p) {
     const WDBtrack* t = track_of(p, c);
     bool signals = first != -1;
     bool states = t && t->stateCount > 0;
-    int dir = p->signalLists.tags[c];
+    int dir = c < p->signalLists.used ? p->signalLists.tags[c] : 0;
     int rc = 0;
     if (!signals && !states)
       rc = wdbCheckRaise(22, {wdbParam(1, p->id), wdbParam(7, c)});

@@ -162,8 +162,11 @@ int WDBiterationCount(int slot, WDBiterator* it) {
   return n;
 }
 
-int WDBdeleteIterator(int, WDBiterator* it) {
-  if (!it) return 1;
+int WDBdeleteIterator(int slot, WDBiterator* it) {
+  if (!it) {
+    if (slot >= 0 && slot < WDB_MAX_OPEN && openDBs[slot].inUse) wdbSetStatus(static_cast<unsigned>(slot), 10);
+    return 0;
+  }
   if (it->kind == 1) WDBidListFree(&it->list);
   delete it;
   return 1;

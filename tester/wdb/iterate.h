@@ -30,5 +30,5 @@ int WDBfirst(int slot, WDBiterator* it);
 int WDBnext(int slot, WDBiterator* it);
 // Ids the walk yields; -1 with status 6 for classes other than 4 to 9.
 int WDBiterationCount(int slot, WDBiterator* it);
-// Frees the iterator; 1.
+// Frees the iterator; 1, or 0 with status 10 for a null iterator.
 int WDBdeleteIterator(int slot, WDBiterator* it);

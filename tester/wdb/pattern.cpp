@@ -581,6 +581,10 @@ WDBpatternRow* wdbRowHandOut(int db, WDBpatternRow* row) {
   return row;
 }
 
+void wdbRowForget(int db, int32_t id) {
+  if (db >= 0 && db < WDB_MAX_OPEN) g_out[db].erase(id);
+}
+
 namespace {
 // Ends a caller's hold on a row; the last hold releases the page.
 void give_back(int db, const WDBpatternRow* row) {

@@ -154,6 +154,10 @@ WDBpatternRow* wdbRowRead(int db, int32_t id);
 void wdbRowWrite(int db, const WDBpatternRow* row);
 void wdbRowRelease(int db, const WDBpatternRow* row);
 WDBpatternRow* wdbRowHandOut(int db, WDBpatternRow* row);
+// Drops every caller hold recorded for row page `id` once a deletion has
+// freed that page (the freeing already ended its reservation); call it
+// instead of WDBpatternFree for a held row that was deleted.
+void wdbRowForget(int db, int32_t id);
 // The usable tree of a subroutine (-1: main pattern); -1 when none.
 int32_t wdbPatternTree(int db, int subroutine);
 int32_t wdbStartAddress(int db, int subroutine);

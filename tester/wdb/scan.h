@@ -111,8 +111,9 @@ struct WDBkey;
 // Replaces the scan row (at *key of subroutine s) by one plain row per scan
 // cycle inserted after it, then deletes it; a scan row of 0 cycles is just
 // deleted. 1 when the scan row was deleted: its buffer is then released
-// here and the caller must not free it; 0 on failure or for a row that is
-// not a scan row (never deleted). *count gets the cycle count.
+// here and the caller must not free it; 0 on failure (also when the final
+// deletion fails) or for a row that is not a scan row (never deleted): the
+// buffer is then still the caller's to free. *count gets the cycle count.
 int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* key, int* count);
 // Plain rows back to a scan row: not provided, -1.
 int WDBrowConvertToState();

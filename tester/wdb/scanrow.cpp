@@ -158,12 +158,18 @@ int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* 
   if (count) *count = N;
   g_cache[db].cachedRow = -1;  // runs may have been edited since the last conversion
   if (N < 0) return 0;  // not a scan row: never deleted
-  if (N == 0) {
-    WDBpatternFree(db, row);
+  // The caller's hold on the scan row lasts through its deletion: the
+  // deletion frees the page (ending its reservation), and only then is the
+  // hold dropped, so a failed deletion leaves the buffer the caller's.
+  const int32_t rowId = row->rowId();
+  auto delete_scan_row = [&](int32_t at) {
     WDBkey k = zeroKey;
-    k.rows = key->rows;
-    return WDBpatternDelete(db, subroutine, &k, WDB_BY_ROW) == 0 ? 1 : 0;
-  }
+    k.rows = at;
+    if (WDBpatternDelete(db, subroutine, &k, WDB_BY_ROW) != 0) return 0;
+    wdbRowForget(db, rowId);
+    return 1;
+  };
+  if (N == 0) return delete_scan_row(key->rows);
   int32_t at = key->rows;
   for (int c = 0; c < N; ++c) {
     WDBpatternRow* plain = WDBpatternNew(db);
@@ -182,13 +188,7 @@ int WDBrowConvertToWaveform(int db, int subroutine, WDBpatternRow* row, WDBkey* 
     }
     WDBpatternFree(db, plain);
   }
-  // The scan row's page is freed by the deletion: the caller's hold on it
-  // ends here, so that a freed (and later reused) page is never released
-  // through a stale buffer.
-  WDBpatternFree(db, row);
-  WDBkey k = zeroKey;
-  k.rows = at;
-  return WDBpatternDelete(db, subroutine, &k, WDB_BY_ROW) == 0 ? 1 : 0;
+  return delete_scan_row(at);
 }
 
 int WDBrowConvertToState() { return -1; }

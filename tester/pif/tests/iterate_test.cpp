@@ -69,6 +69,19 @@ TEST_F(PifIterators, EmptyDatabaseAndRefusals) {
   EXPECT_EQ(status(), 10);
   EXPECT_EQ(PIFiteratorCount(db_, nullptr), -1);
   EXPECT_EQ(PIFiteratorDelete(db_, nullptr), 0);
+  // An iterator whose class was changed to one that cannot be walked.
+  PIFiterator* it = PIFiteratorCreate(db_, 0, 0);
+  ASSERT_NE(it, nullptr);
+  for (int cls : {4, 11, 18}) {
+    it->cls = cls;
+    pifStatus(db_, 0);
+    EXPECT_EQ(PIFiteratorNext(db_, it), -1);
+    EXPECT_EQ(status(), 21) << cls;
+    pifStatus(db_, 0);
+    EXPECT_EQ(PIFiteratorCount(db_, it), -1);
+    EXPECT_EQ(status(), 21) << cls;
+  }
+  EXPECT_EQ(PIFiteratorDelete(db_, it), 1);
 }
 
 TEST_F(PifIterators, EveryClassInOrder) {

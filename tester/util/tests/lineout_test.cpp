@@ -80,6 +80,13 @@ TEST(QrbLineOut, CommentPrefixAndShortLines) {
   EXPECT_EQ(c.text(), "short\n");
   CommentLineOut(c.f, (std::string(75, 'z') + "\n").c_str(), "# ");
   EXPECT_EQ(c.text(), "short\n" + std::string(72, 'z') + "\n# " + std::string(8, ' ') + "zzz\n");
+  // A continuation character set: the comment line still stops a column
+  // early but carries no continuation character.
+  SetUpLineOut(72, 8, '-', 0, " ", 8);
+  Capture d;
+  CommentLineOut(d.f, (std::string(75, 'z') + "\n").c_str(), "# ");
+  EXPECT_EQ(d.text(), std::string(71, 'z') + "\n# " + std::string(8, ' ') + "zzzz\n");
+  defaults();
 }
 
 }  // namespace

@@ -194,6 +194,10 @@ const Seeded kCases[] = {
      [](CheckerCases& t) { return std::vector<Finding>{{17, {WDB_ALLINPUT, t.out()}}}; }, {0, 1, 0, 0}},
     {"23 states without signals", [](CheckerCases& t) { t.channel(3, 0, -1, {{0, 'D'}}); }, false,
      [](CheckerCases& t) { return std::vector<Finding>{{23, {t.tp(), 3}}}; }, {0, 1, 0, 0}},
+    {"23 states on a track past the signal lists",
+     [](CheckerCases& t) { ASSERT_EQ(WDBtimeStateInsert(t.plate(), 0, t.plate()->signalLists.used, -1, ltoTIME(0), 'D'), 0); },
+     false, [](CheckerCases& t) { return std::vector<Finding>{{23, {t.tp(), t.plate()->signalLists.used}}}; },
+     {0, 1, 0, 0}},
     {"22 empty channel before a used one", [](CheckerCases& t) {
        t.channel(3, 0, -1, {});
        t.channel(4, 0, -1, {{0, 'D'}});

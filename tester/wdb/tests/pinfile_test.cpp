@@ -118,6 +118,16 @@ TEST_F(PinFile, FailuresAndReferencePins) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(r, 0);  // the assignment replaces the reserved pin
   (void)err;
+  // A pin of the database that a later pin file declares reserved: the
+  // signal still lists it, and cross-linking refuses it.
+  ASSERT_EQ(parse("#% signal atepin\nC 9\n"), 0);
+  testing::internal::CaptureStderr();
+  r = parse("#% atepin class\n9 reserved\n");
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r, -2);
+  EXPECT_NE(err.find("Error, a database pin has been redefined in the pin file as reserved\nPin , Number 9\n"),
+            std::string::npos)
+      << err;
 }
 
 TEST_F(PinFile, MutatedPinFilesNeverOverrun) {

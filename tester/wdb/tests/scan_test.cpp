@@ -377,6 +377,8 @@ TEST(ScanIterators, ClassesMembersAndStates) {
   EXPECT_EQ(WDBerrorStatus(db, nullptr), 6);
   EXPECT_EQ(WDBcreateClassIterator(db, 10), nullptr);
   EXPECT_EQ(WDBerrorStatus(db, nullptr), 6);
+  EXPECT_EQ(WDBdeleteIterator(db, nullptr), 0);
+  EXPECT_EQ(WDBerrorStatus(db, nullptr), 10);
 
   int s1 = WDBscanStateCreate(db, "S1");
   WDBscanStateCreate(db, nullptr);

@@ -179,4 +179,45 @@ TEST_F(ScanRows, ZeroCyclesAndOtherRows) {
   EXPECT_EQ(WDBrowConvertToState(), -1);
 }
 
+// A conversion whose final deletion fails leaves the scan row in place and
+// its buffer still held by the caller: reading many other rows through the
+// small page cache does not reuse it.
+TEST_F(ScanRows, FailedDeletionLeavesTheBufferHeld) {
+  for (int i = 0; i < 30; ++i) {
+    WDBpatternRow* r = WDBpatternNew(db_);
+    WDBkey k = zeroKey;
+    k.rows = i;
+    ASSERT_GE(WDBpatternInsert(db_, -1, &k, WDB_BY_ROW, r), 0);
+    WDBpatternFree(db_, r);
+  }
+  WDBpatternRow* scan = WDBpatternNew(db_);
+  scan->setType(WDB_ROW_SCAN);
+  scan->setRepeat(0);
+  WDBkey key = zeroKey;
+  ASSERT_GE(WDBpatternInsert(db_, -1, &key, WDB_BY_ROW, scan), 0);
+  WDBpatternFree(db_, scan);
+
+  WDBpatternRow* row = WDBpatternInqRowNoScan(db_, -1, &key, WDB_BY_ROW);
+  ASSERT_NE(row, nullptr);
+  const int32_t id = row->rowId();
+  WDBkey past = zeroKey;
+  past.rows = 999;  // no row there: the deletion fails
+  int count = -1;
+  EXPECT_EQ(WDBrowConvertToWaveform(db_, -1, row, &past, &count), 0);
+  EXPECT_EQ(count, 0);
+  for (int i = 1; i <= 30; ++i) {
+    WDBkey k = zeroKey;
+    k.rows = i;
+    WDBpatternRow* r = WDBpatternInqRowNoScan(db_, -1, &k, WDB_BY_ROW);
+    ASSERT_NE(r, nullptr);
+    WDBpatternFree(db_, r);
+  }
+  EXPECT_EQ(row->rowId(), id);
+  EXPECT_EQ(row->type(), WDB_ROW_SCAN);
+  WDBpatternFree(db_, row);
+  int type = 0;
+  state_at(0, 0, &type);
+  EXPECT_EQ(type, WDB_ROW_SCAN);
+}
+
 }  // namespace

@@ -421,6 +421,51 @@ TEST(TimePlateFile, RefusesUnsafeContent) {
   }
 }
 
+// Older file versions: the items a version lacks take their defaults.
+TEST(TimePlateFile, OlderVersionsReadWithDefaults) {
+  kyp::test::TempDir tmp;
+  struct Case {
+    const char* text;
+    int pmode, tracks, spare0, strobe;
+  } cases[] = {
+      // Version 5: no period or edge variables, no multiplier, no cycles;
+      // any character heads the pattern-mode line.
+      {"TIMEPLATES 5 1\n~ 3\n1\n2\nab\n100000\n1\n0\n-1\n-1\n50000\n1\n"
+       "2 2 -1 7 8 9 1\n10\n20\nDU\n0\n",
+       3, 1, 7, 1},
+      // Version 1: no pattern-mode line, no spare ids or strobe, so an empty
+      // track after the used one still counts (strobe 0, not 1).
+      {"TIMEPLATES 1 1\n1\n2\nab\n100000\n1\n0\n-1\n-1\n50000\n2\n"
+       "2 2 -1\n10\n20\nDU\n0\n0 0 -1\n0\n",
+       1, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = tmp / "old";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    kyp::test::write_file(dir / "wdb.tp", c.text);
+    int db = WDBopen(dir.c_str(), 0, 8, 4, WDB_TIMEPLATES);
+    ASSERT_GE(db, 0) << c.text;
+    EXPECT_EQ(WDBinqPmode(db), c.pmode);
+    const WDBtimePlate* p = WDBtimePlateInqByID(db, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->name, "ab");
+    EXPECT_EQ(p->multiplier, 1);
+    EXPECT_EQ(p->periodVariable, nullptr);
+    ASSERT_EQ(p->levelCount, 1);
+    EXPECT_EQ(p->levels[0].trackCount, c.tracks);
+    const WDBtrack& t = p->levels[0].tracks[0];
+    ASSERT_EQ(t.edgeCount, 2);
+    EXPECT_EQ(t.edges[1], ps(20));
+    EXPECT_EQ(t.edgeVariables[0], nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.states), 2), "DU");
+    EXPECT_EQ(t.spareIds[0], c.spare0);
+    EXPECT_EQ(t.strobe, c.strobe);
+    EXPECT_EQ(WDBcycleInqFirst(db, nullptr, nullptr), -1);
+    WDBclose(db);
+  }
+}
+
 // A track of one edge and three states (a shape the file allows) takes an
 // inserted edge without writing past its arrays.
 TEST(TimePlateFile, InsertIntoTrackWithMoreStatesThanEdges) {
