@@ -56,7 +56,8 @@ inline int dff1(const sim_el_pin* pins, sim_el* el) {
   const int CLR = el->inputs >= 4 ? ACTIVE[pins[4].value] : 1;
   const int Qnow = ACTIVE[net_array[pins[0].net].pending_value];
   el->saved_state = el->state;
-  if (SET == 1 && CLR == 1 && vector_count != 1 && !vl_bhvr_flag) {
+  // One test of the four conditions: they hold nearly always.
+  if ((((SET ^ 1) | (CLR ^ 1)) == 0) & (vector_count != 1) & (vl_bhvr_flag == 0)) {
     const uint8_t e = sim_plain_dff1_table[static_cast<size_t>(el->state * 27 + D * 9 + CK * 3 + Qnow)];
     el->state = static_cast<uint8_t>((D << 6) | (CK << 4) | (e & 0x0F));
     return e >> 4;
