@@ -83,14 +83,9 @@ int dff1_rule(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state, bool fi
   return Q;
 }
 
-// dff1_rule with SET and CLR inactive, after the first vector and without
-// the Verilog behaviour, as a table indexed by the state byte x 27 + D x 9
-// + CK x 3 + Qnow: the output level in bits 5-4 and the low four bits of
-// the new state (whose data and clock levels are D and CK).
-using plain_dff1_entries = std::array<uint8_t, 256 * 27>;
-
-[[gnu::noinline]] plain_dff1_entries build_plain_dff1_table() {
-  plain_dff1_entries t{};
+// The table of sim_plain_dff1_table, from dff1_rule.
+std::array<uint8_t, 256 * 27> build_plain_dff1_table() {
+  std::array<uint8_t, 256 * 27> t{};
   for (int st = 0; st < 256; ++st)
     for (int in = 0; in < 27; ++in) {
       uint8_t state = static_cast<uint8_t>(st);
@@ -100,31 +95,18 @@ using plain_dff1_entries = std::array<uint8_t, 256 * 27>;
   return t;
 }
 
-const plain_dff1_entries& plain_dff1_table() {
-  static const plain_dff1_entries table = build_plain_dff1_table();
-  return table;
+int dff1_levels(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state) {
+  return dff1_rule(D, CK, SET, CLR, Qnow, state, vector_count == 1, vl_bhvr_flag != 0);
 }
 
 }  // namespace
 
-static int dff1_levels(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state) {
-  return dff1_rule(D, CK, SET, CLR, Qnow, state, vector_count == 1, vl_bhvr_flag != 0);
-}
+// Made before main from constant tables only (CLK_EVENT_TABLE,
+// SETRESET_TABLE), which are ready before any dynamic initialisation.
+const std::array<uint8_t, 256 * 27> sim_plain_dff1_table = build_plain_dff1_table();
 
-int dff1(const sim_el_pin* pins, sim_el* el) {
-  const int D = ACTIVE[pins[1].value];
-  const int CK = ACTIVE[pins[2].value];
-  const int SET = el->inputs >= 3 ? ACTIVE[pins[3].value] : 1;
-  const int CLR = el->inputs >= 4 ? ACTIVE[pins[4].value] : 1;
-  const int Qnow = ACTIVE[net_array[pins[0].net].pending_value];
-  el->saved_state = el->state;
-  if (SET == 1 && CLR == 1 && vector_count != 1 && !vl_bhvr_flag) {
-    // The common case, looked up.
-    const uint8_t e = plain_dff1_table()[static_cast<size_t>(el->state * 27 + D * 9 + CK * 3 + Qnow)];
-    el->state = static_cast<uint8_t>((D << 6) | (CK << 4) | (e & 0x0F));
-    return e >> 4;
-  }
-  return dff1_levels(D, CK, SET, CLR, Qnow, &el->state);
+int sim_dff1_by_rule(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state) {
+  return dff1_levels(D, CK, SET, CLR, Qnow, state);
 }
 
 int fault_dff1(uint8_t* state) {

@@ -14,13 +14,13 @@
 // state with the element's drive strength (STRGCD) and schedules it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "sim/kernel/sim_run_state.h"
+#include "sim/sim_logic.h"
 #include "sim/sim_model.h"
-
-struct sim_el;
-struct sim_el_pin;
 
 // The Verilog-behaviour switch of DFF1 and DLATCH (the "vlbehavior"
 // command), 0 by default. When set, a clock going X->1 counts as a rising
@@ -33,13 +33,37 @@ extern int32_t vl_bhvr_flag;
 // The initial state byte of a machine, sim_get_dff1_init_state, is the
 // model's (sim/sim_model.h): the loading sets it.
 
+// dff1's rule with SET and CLR inactive, after vector 1 and without the
+// Verilog behaviour, as a table made from the rule before main: entry
+// state byte x 27 + D x 9 + CK x 3 + present output (levels) holds the
+// output level in bits 5-4 and the low four bits of the new state (whose
+// data and clock levels are D and CK).
+extern const std::array<uint8_t, 256 * 27> sim_plain_dff1_table;
+
+// dff1 when the table does not apply: the levels of the five pins, the
+// state byte read and rewritten.
+int sim_dff1_by_rule(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state);
+
 // Good-machine evaluation of a DFF1 element: `pins` is its pin array, `el`
 // its record. Reads the input pins' values and the output net's pending
 // value (the present output), copies the state byte into `el->saved_state`
-// and rewrites the state byte. Returns the new output level. With SET and
-// CLR inactive, after vector 1 and without the Verilog behaviour the result
-// comes from a table made once from the same rule.
-int dff1(const sim_el_pin* pins, sim_el* el);
+// and rewrites the state byte. Returns the new output level. Inline, so
+// that the evaluation loop takes the common case without a call.
+inline int dff1(const sim_el_pin* pins, sim_el* el) {
+  const int D = ACTIVE[pins[1].value];
+  const int CK = ACTIVE[pins[2].value];
+  const int SET = el->inputs >= 3 ? ACTIVE[pins[3].value] : 1;
+  const int CLR = el->inputs >= 4 ? ACTIVE[pins[4].value] : 1;
+  const int Qnow = ACTIVE[net_array[pins[0].net].pending_value];
+  el->saved_state = el->state;
+  // One test of the four conditions: they hold nearly always.
+  if ((((SET ^ 1) | (CLR ^ 1)) == 0) & (vector_count != 1) & (vl_bhvr_flag == 0)) {
+    const uint8_t e = sim_plain_dff1_table[static_cast<size_t>(el->state * 27 + D * 9 + CK * 3 + Qnow)];
+    el->state = static_cast<uint8_t>((D << 6) | (CK << 4) | (e & 0x0F));
+    return e >> 4;
+  }
+  return sim_dff1_by_rule(D, CK, SET, CLR, Qnow, &el->state);
+}
 
 // The same for one faulty machine: the present output and the pins come
 // from fault_val_array (slot 0 the output, slot k pin k + 1), the state byte
