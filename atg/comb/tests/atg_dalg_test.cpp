@@ -124,6 +124,20 @@ struct Gate {
 
 class DalgModel : public testing::Test {
  protected:
+  // 1 = OR(a, c) required 1, with c the end of a chain of `chain` buffers
+  // from b (a is gate chain + 2, b gate chain + 3): deciding b evaluates the
+  // whole chain. Sets the target and clears min_changes.
+  void build_required_or_of_a_chain(int chain) {
+    std::vector<Gate> gates = {{OR_GATE, {chain + 2, chain + 1}, true}};
+    for (int k = 0; k < chain; ++k) gates.push_back({BUF, {k == 0 ? chain + 3 : k + 1}});
+    gates.push_back({ATG_PI_GATE, {}});
+    gates.push_back({ATG_PI_GATE, {}});
+    build(gates, chain + 1);
+    gate_buf[1]->values[0] = 1;
+    target = 1;
+    min_changes = 0;
+  }
+
   // Gate 0 is the constant record; the gates given become 1.., inputs are
   // type ATG_PI_GATE with no fan-in.
   void build(const std::vector<Gate>& gates, int comps) {
@@ -399,14 +413,7 @@ TEST_F(DalgModel, DecisionListOrderAndFirstValues) {
 // passes the limit.
 TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
   const int chain = 25000;
-  std::vector<Gate> gates = {{OR_GATE, {chain + 2, chain + 1}, true}};
-  for (int k = 0; k < chain; ++k) gates.push_back({BUF, {k == 0 ? chain + 3 : k + 1}});
-  gates.push_back({ATG_PI_GATE, {}});
-  gates.push_back({ATG_PI_GATE, {}});
-  build(gates, chain + 1);
-  gate_buf[1]->values[0] = 1;
-  target = 1;
-  min_changes = 0;
+  build_required_or_of_a_chain(chain);
   sol_num = 0;
   const int saved_max_backup = max_backup;
   max_backup = 100;  // the evaluation limit is then its floor, 20,000
@@ -426,14 +433,7 @@ TEST_F(DalgModel, GivenUpJustificationLeavesTheInputsUnassigned) {
 // (the search ends as given up), and the next search starts afresh.
 TEST_F(DalgModel, JustificationsOfOneSearchShareAnEvaluationBound) {
   const int chain = 25000;
-  std::vector<Gate> gates = {{OR_GATE, {chain + 2, chain + 1}, true}};
-  for (int k = 0; k < chain; ++k) gates.push_back({BUF, {k == 0 ? chain + 3 : k + 1}});
-  gates.push_back({ATG_PI_GATE, {}});
-  gates.push_back({ATG_PI_GATE, {}});
-  build(gates, chain + 1);
-  gate_buf[1]->values[0] = 1;
-  target = 1;
-  min_changes = 0;
+  build_required_or_of_a_chain(chain);
   const int saved_max_backup = max_backup;
   max_backup = 100;
   justify_new_search();
