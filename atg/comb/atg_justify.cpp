@@ -313,8 +313,11 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // them: only the trial values are set again.
   const auto accepted = [&](const atg_implier& j) {
     // The check's values are not the loop's decisions: not logged.
-    const bool record = p.record;
-    p.record = false;
+    struct unlogged {
+      atg_trial_plane& p;
+      const bool record = std::exchange(p.record, false);
+      ~unlogged() { p.record = record; }
+    } check{p};
     for (int g = 0; g < no_gate; ++g) set_trial(p, g, X);
     int64_t n = 0;
     bool clash = false;
@@ -325,10 +328,9 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
       set_trial(p, l->gate, r->values[0] != X ? r->values[0] : v != X ? v : l->value);
       clash = simulate_from(l->gate, n, limit, p) || evaluation_limit_hit;
     }
-    if (!clash) return p.record = record, true;
+    if (!clash) return true;
     evaluation_limit_hit = false;
     for (int g = 0; g < no_gate; ++g) set_trial(p, g, saved[static_cast<size_t>(g)]);
-    p.record = record;
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -695,20 +697,17 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
 }
 
 void withdraw(double_link* link, atg_trial_plane& p) {
-  if (!p.record) {
+  // The input's decision and every later one (none, as the loop steps
+  // back over the latest first) are taken back with what they changed.
+  size_t k = p.record ? p.decided.size() : 0;
+  while (k > 0 && p.decided[k - 1].first != link) --k;
+  if (k == 0) {
+    // Nothing logged for this input: its cone is simulated again.
     set_trial(p, link->gate, X);
     compute_backup(link, p);
     return;
   }
   ++backup_count;
-  // The input's decision and every later one (none, as the loop steps
-  // back over the latest first) are taken back with what they changed.
-  size_t k = p.decided.size();
-  while (k > 0 && p.decided[k - 1].first != link) --k;
-  if (k == 0) {
-    set_trial(p, link->gate, X);
-    return;
-  }
   const size_t mark = p.decided[k - 1].second;
   p.decided.resize(k - 1);
   while (p.trail.size() > mark) {
