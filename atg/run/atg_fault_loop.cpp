@@ -284,12 +284,13 @@ namespace {
 // (atg_cut_redundant_first) pays where most targets are redundant: it is
 // made while at least a third of the checks made found the target
 // redundant (always for the first 16), else for every 16th target only.
-bool redundant_first() {
+bool redundant_first(cut_search_stop& stop) {
   static int tries = 0, hits = 0, passed = 0;
+  stop = cut_search_stop{};
   if (tries >= 16 && hits * 3 < tries && ++passed % 16 != 0) return false;
   ensure_backup_vec();
   ++tries;
-  if (!atg_cut_redundant_first()) return false;
+  if (!atg_cut_redundant_first(stop)) return false;
   ++hits;
   return true;
 }
@@ -313,6 +314,7 @@ void call_process_fault() {
   GAVE_UP_B = 0;
   GAVE_UP_F = 0;
   GAVE_UP_LOOP = 0;
+  cut_search_stop cut_first;
 
   if (podem_flag) {
     process_fault();  // with the empty target list: only the reset for the new target
@@ -326,7 +328,7 @@ void call_process_fault() {
     Dirad_with_forward_retry(faulty_gate, faulty_net, stuck_val, fo.pin, cpu_limit, nullptr);
     post_process_fault(0, 0);
   } else {
-    if (redundant_first()) {
+    if (redundant_first(cut_first)) {
       termination_code = 'U';
       return;
     }
@@ -345,7 +347,7 @@ void call_process_fault() {
   }
   if (code != 'D' && !target_detected() && ff_count > 0) {
     ensure_backup_vec();
-    code = atg_cut_verdict(code);
+    code = atg_cut_verdict(code, &cut_first);
   }
   termination_code = code;
 }

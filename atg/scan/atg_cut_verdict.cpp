@@ -15,6 +15,7 @@
 #include "atg/atg_settings.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_prim.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 
@@ -76,7 +77,7 @@ bool cut_verdict_applies() {
 
 }  // namespace
 
-char atg_cut_verdict(char code) {
+char atg_cut_verdict(char code, const cut_search_stop* known) {
   if (!cut_verdict_applies()) {
     if (code == 'U' && !DOUBTFUL && !GAVE_UP_B && !GAVE_UP_F) {
       std::fputs("   No proof on the flip-flop-cut circuit for this fault: no verdict.\n", stdout);
@@ -86,7 +87,16 @@ char atg_cut_verdict(char code) {
   }
   if (scan_flag) {
     const int saved_b = GAVE_UP_B, saved_f = GAVE_UP_F;
-    if (search_cut_circuit()) {
+    if (known != nullptr && known->stopped && known->vector == vector_count) {
+      // The search made before the time frames, on the same circuit and
+      // fault: it stopped at a work limit and would again.
+      FAIL = 1;
+      cpu_bound = 0;
+      GAVE_UP_B = known->gave_up_b;
+      GAVE_UP_F = known->gave_up_f;
+      GAVE_UP_LOOP = known->gave_up_loop;
+      giveup_cause = known->cause;
+    } else if (search_cut_circuit()) {
       atg_links.atg_apply_scan_test();
       if (target_origin().status != UNDETECTED) {
         std::fputs("   Test found with the flip-flops scanned.\n", stdout);
@@ -122,9 +132,18 @@ char atg_cut_verdict(char code) {
   return 'U';
 }
 
-bool atg_cut_redundant_first() {
+bool atg_cut_redundant_first(cut_search_stop& stop) {
+  stop = cut_search_stop{};
   if (!scan_flag || !cut_verdict_applies()) return false;
   const bool found = search_cut_circuit();
+  if (!found && !search_was_complete() && !cpu_bound && global_pin_freeze_list == nullptr) {
+    stop.stopped = true;
+    stop.gave_up_b = GAVE_UP_B;
+    stop.gave_up_f = GAVE_UP_F;
+    stop.gave_up_loop = GAVE_UP_LOOP;
+    stop.cause = giveup_cause;
+    stop.vector = vector_count;
+  }
   if (found || !search_was_complete()) {
     FAIL = GAVE_UP_B = GAVE_UP_F = GAVE_UP_LOOP = 0;
     DOUBTFUL = 0;

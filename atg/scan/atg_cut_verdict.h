@@ -23,7 +23,21 @@
 //   when the cut circuit has no test either, and becomes 'U' with DOUBTFUL
 //   (ATG_WONT) when the cut circuit has a test or its search stopped.
 // Prints one line with the cut circuit's answer. Called by the fault loop.
-char atg_cut_verdict(char code);
+// A cut circuit's search that stopped at a limit other than the CPU time
+// with no input frozen: its give-up flags and cause, and the vector count
+// it was made at (valid when `stopped`).
+struct cut_search_stop {
+  bool stopped = false;
+  int gave_up_b = 0, gave_up_f = 0, gave_up_loop = 0, cause = 0;
+  int vector = 0;
+};
+
+// `known`, when not null, is the outcome of the same search made before
+// the search over time frames (atg_cut_redundant_first): when it stopped
+// at a work limit and no vector was applied since, the search is not made
+// again (nothing it reads has changed, so it would stop alike) and its
+// outcome is filed.
+char atg_cut_verdict(char code, const cut_search_stop* known);
 
 // With full scan, before the sequential search of the current target:
 // true when the complete search on the cut circuit finds no test (the
@@ -32,5 +46,6 @@ char atg_cut_verdict(char code);
 // redundant fault), so that the fault loop files it without searching over
 // time frames, which could not find a test either. False, with nothing of
 // the search kept, when the cut circuit cannot judge the fault, a test
-// exists or the search stopped at a limit.
-bool atg_cut_redundant_first();
+// exists or the search stopped at a limit; a search stopped at a work limit
+// is recorded in `stop` for atg_cut_verdict.
+bool atg_cut_redundant_first(cut_search_stop& stop);

@@ -376,10 +376,27 @@ void advance_jfront(int g, int m) {
   add_to_dec(g, m);
 }
 
+int seq_backtracks = 0;
+
+namespace {
+
+// Under full scan the limit is also a number of backtracks, this many for
+// each hundredth of a second of the limit: far fewer than a machine makes
+// in that time, so the bound, not the clock, ends a long search and the
+// run gives the same tests on every machine. The cut circuit's search
+// still judges the target afterwards.
+constexpr int64_t kScanBacktracksPerHundredth = 200;
+
+bool past_work_bound() {
+  return scan_flag && seq_backtracks > kScanBacktracksPerHundredth * static_cast<int64_t>(cpu_limit);
+}
+
+}  // namespace
+
 // The time limit is read on every backtracking step: through the clock that
 // takes the CPU time again only once a millisecond has gone.
 bool seq_time_limit_reached() {
-  if (xpt_cpu_time_coarse() - begin_cpu_time <= cpu_limit) return false;
+  if (xpt_cpu_time_coarse() - begin_cpu_time <= cpu_limit && !past_work_bound()) return false;
   FAIL = 1;
   cpu_bound = 1;
   termination_code = 'T';
@@ -391,6 +408,7 @@ int backup_in_consis(int* baseline, int* g, int* m, int frames) {
     if (sim_interrupt_trapped_flag) sim_interrupt_handler();
     if (seq_time_limit_reached()) return 0;
     ++backup_count;
+    ++seq_backtracks;
     undo_log();
     empty_modin();
     ++tag;

@@ -14,6 +14,7 @@
 #include "atg/atg_pools.h"
 #include "atg/atg_pscan.h"
 #include "atg/atg_search_lists.h"
+#include "atg/atg_seq_justify.h"
 #include "atg/atg_seq_reach.h"
 #include "atg/atg_seq_targets.h"
 #include "atg/atg_settings.h"
@@ -79,6 +80,7 @@ void process_fault() {
   cpu_bound = 0;
   termination_code = 'D';
   begin_cpu_time = xpt_cpu_time();
+  seq_backtracks = 0;
   // 3, 4. Drive marks, clock decisions, no target yet.
   flip_flop_init();
   clock_decision = 0;

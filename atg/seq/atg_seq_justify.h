@@ -12,7 +12,9 @@
 // in the frame the search backs up into the nearest earlier frame that
 // made a decision. The only bound is the CPU time per fault, checked at
 // each backtracking step (and by the search over frames before each frame
-// and each further target); the interrupt key is polled there too.
+// and each further target); under full scan it is also a number of
+// backtracks (seq_time_limit_reached). The interrupt key is polled there
+// too.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +44,16 @@ void justify_frame();
 // FAIL tells whether the justification failed.
 void justify_and_pop();
 
+// Backtracking steps of the present attempt (process_fault clears it with
+// begin_cpu_time).
+extern int seq_backtracks;
+
 // The per-fault time limit: true, with FAIL 1, cpu_bound 1 and
 // termination_code 'T', once more than cpu_limit hundredths of a second of
-// CPU time have passed since begin_cpu_time.
+// CPU time have passed since begin_cpu_time, or, under full scan, once
+// seq_backtracks exceeds 200 for each hundredth of a second of cpu_limit
+// (a bound that decides alike on every machine; with the default limit of
+// half a second 10,000 backtracks, a few hundredths of a second here).
 bool seq_time_limit_reached();
 
 // Removes the first frontier record of the gate and records (gate,

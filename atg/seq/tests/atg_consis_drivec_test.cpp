@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include "atg/atg_seq_fault.h"
+#include "atg/atg_seq_justify.h"
+#include "atg/atg_settings.h"
 #include "atg/tests/atg_seq_model.h"
 
 namespace {
@@ -121,6 +123,33 @@ TEST(Justify, TimeLimitEndsTheSearchAtTheFirstBacktrack) {
   EXPECT_EQ(FAIL, 1);
   EXPECT_EQ(cpu_bound, 1);
   EXPECT_EQ(termination_code, 'T');
+}
+
+// Under full scan the limit is also 200 backtracks per hundredth of a
+// second of cpu_limit, counted over the attempt: past it the search ends
+// as at the time limit; without scan only the clock ends it.
+TEST(Justify, FullScanBacktrackBoundEndsTheSearch) {
+  struct bound_case {
+    int scan;
+    int spent;  // backtracks of the attempt before this justification
+    bool ended;
+  };
+  for (const bound_case c : {bound_case{1, 200000001, true}, bound_case{1, 0, false}, bound_case{0, 200000001, false}}) {
+    SCOPED_TRACE(testing::Message() << "scan " << c.scan << ", " << c.spent << " backtracks spent");
+    seq_test::model m;
+    impossible_xor(m);  // cpu_limit 1000000: a bound of 2 x 10^8 backtracks
+    scan_flag = c.scan;
+    seq_backtracks = c.spent;
+    termination_code = 'D';
+    consis_drivec(0);
+    scan_flag = 0;
+    EXPECT_EQ(FAIL, 1);
+    EXPECT_EQ(cpu_bound, c.ended ? 1 : 0);
+    EXPECT_EQ(termination_code, c.ended ? 'T' : 'D');
+    if (!c.ended) {
+      EXPECT_GT(seq_backtracks, c.spent);
+    }
+  }
 }
 
 TEST(Justify, NoEarlierFrameRecordToBackUpInto) {
