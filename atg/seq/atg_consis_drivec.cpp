@@ -376,19 +376,20 @@ void advance_jfront(int g, int m) {
   add_to_dec(g, m);
 }
 
-int seq_backtracks = 0;
+int64_t seq_backtracks = 0;
 
 namespace {
 
 // Under full scan the limit is also a number of backtracks, this many for
 // each hundredth of a second of the limit: far fewer than a machine makes
-// in that time, so the bound, not the clock, ends a long search and the
-// run gives the same tests on every machine. The cut circuit's search
-// still judges the target afterwards.
+// in that time (this one makes about 180,000 a second under load), so the
+// bound, not the clock, ends a long search and the run gives the same
+// tests on a faster or slower machine. The cut circuit's search still
+// judges the target afterwards.
 constexpr int64_t kScanBacktracksPerHundredth = 200;
 
 bool past_work_bound() {
-  return scan_flag && seq_backtracks > kScanBacktracksPerHundredth * static_cast<int64_t>(cpu_limit);
+  return scan_flag && seq_backtracks > kScanBacktracksPerHundredth * int64_t{cpu_limit};
 }
 
 }  // namespace

@@ -10,11 +10,10 @@
 // compared with the frames built before (a repeated state is a failure)
 // and saved (store_state, store_frame_status); when no alternative is left
 // in the frame the search backs up into the nearest earlier frame that
-// made a decision. The only bound is the CPU time per fault, checked at
-// each backtracking step (and by the search over frames before each frame
-// and each further target); under full scan it is also a number of
-// backtracks (seq_time_limit_reached). The interrupt key is polled there
-// too.
+// made a decision. The bound is the CPU time per fault, checked at each
+// backtracking step (and by the search over frames before each frame and
+// each further target), under full scan also a number of backtracks
+// (seq_time_limit_reached). The interrupt key is polled there too.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +45,7 @@ void justify_and_pop();
 
 // Backtracking steps of the present attempt (process_fault clears it with
 // begin_cpu_time).
-extern int seq_backtracks;
+extern int64_t seq_backtracks;
 
 // The per-fault time limit: true, with FAIL 1, cpu_bound 1 and
 // termination_code 'T', once more than cpu_limit hundredths of a second of
