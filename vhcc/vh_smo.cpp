@@ -636,14 +636,17 @@ bool in_current_directory() {
   return !work || !*work || std::strcmp(work, ".") == 0;
 }
 
-// Removes the intermediate files and warning files this run wrote: a run
-// that cannot write all of them leaves none of them behind.
+// Removes the intermediate files and warning files this run wrote, and the
+// $WORK files it created: a run that cannot write all of them leaves none
+// of them behind (a $WORK file that was there before the run stays).
 void remove_written_files() {
   xpt_signal_hold hold;  // the signal handler reads the lists
   for (const std::string& path : written_here) ::unlink(path.c_str());
   for (const std::string& path : err_files_written) ::unlink(path.c_str());
+  for (const std::string& path : work_files_made) ::unlink(path.c_str());
   written_here.clear();
   err_files_written.clear();
+  work_files_made.clear();
 }
 
 // Ends the run after `file` could not be written (errno `saved`): the

@@ -161,7 +161,7 @@ const char* kAdd4 =
 // vhcc -x fa.vhd add4.vhd in DIR with files limited to LIMIT bytes
 // (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write past it fails with EFBIG
 // as on a full disk).
-RunResult vhcc_with_file_limit(const fs::path& dir, long limit) {
+RunResult vhcc_with_file_limit(const fs::path& dir, long limit, const std::string& work = "") {
   const char* script =
       "import os, resource, signal, sys\n"
       "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
@@ -170,6 +170,10 @@ RunResult vhcc_with_file_limit(const fs::path& dir, long limit) {
       "os.execv(sys.argv[2], sys.argv[2:])\n";
   kyp::test::RunOptions opt;
   opt.cwd = dir;
+  if (work.empty())
+    opt.unset_env.push_back("WORK");
+  else
+    opt.env["WORK"] = work;
   return kyp::test::run({"python3", "-c", script, std::to_string(limit), kyp::test::bin("vhcc"), "-x", "fa.vhd",
                          "add4.vhd"},
                         opt);
@@ -178,7 +182,9 @@ RunResult vhcc_with_file_limit(const fs::path& dir, long limit) {
 // Whatever file cannot be written, the run ends non-zero naming it, and
 // each intermediate file is either the complete new one or the old one or
 // absent: never cut short, never a new file beside an old one of the same
-// run left as if the run had succeeded.
+// run left as if the run had succeeded. With WORK naming a library folder
+// the .smo/.sms files go there: those the run created are removed, one that
+// was there before is its old or its complete new self.
 TEST(VhccHostile, WritesThatFailLeaveNoPartOfTheRun) {
   const std::vector<std::string> outputs = {"fa.err", "fa.smo", "fa.sms", "add4.err", "add4.smo", "add4.sms"};
   std::map<std::string, std::string> reference;
@@ -198,27 +204,36 @@ TEST(VhccHostile, WritesThatFailLeaveNoPartOfTheRun) {
   for (const auto& [name, bytes] : reference) limits.push_back(static_cast<long>(bytes.size()) - 1);
   for (const long limit : limits) {
     for (const bool old_files : {false, true}) {
-      SCOPED_TRACE("limit " + std::to_string(limit) + (old_files ? ", old files" : ""));
-      kyp::test::TempDir dir;
-      kyp::test::write_file(dir / "fa.vhd", kFa);
-      kyp::test::write_file(dir / "add4.vhd", kAdd4);
-      if (old_files)
-        for (const std::string& f : outputs) kyp::test::write_file(dir / f, "old");
-      RunResult r = vhcc_with_file_limit(dir.path(), limit);
-      EXPECT_FALSE(r.signaled) << r.err;
-      EXPECT_NE(r.status, 0) << r.err;
-      bool named = false;
-      for (const std::string& f : outputs) named = named || r.err.find("`" + f + "'") != std::string::npos;
-      named = named || r.err.find("\"vhcc.log\"") != std::string::npos;
-      EXPECT_TRUE(named) << r.err;
-      for (const std::string& f : outputs) {
-        if (!fs::exists(dir / f)) continue;
-        const std::string now = kyp::test::read_file(dir / f);
-        if (r.err.find("\"vhcc.log\"") != std::string::npos && now == reference[f]) continue;  // only the log failed
-        EXPECT_EQ(now, old_files ? "old" : "(absent)") << f;
+      for (const bool in_work : {false, true}) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + (old_files ? ", old files" : "") + (in_work ? ", WORK" : ""));
+        kyp::test::TempDir dir;
+        kyp::test::write_file(dir / "fa.vhd", kFa);
+        kyp::test::write_file(dir / "add4.vhd", kAdd4);
+        // Where each output goes: the .err always here, the pair under WORK.
+        auto place = [&](const std::string& f) {
+          return in_work && f.find(".err") == std::string::npos ? dir / "work" / f : dir / f;
+        };
+        if (in_work) fs::create_directory(dir / "work");
+        if (old_files)
+          for (const std::string& f : outputs) kyp::test::write_file(place(f), "old");
+        RunResult r = vhcc_with_file_limit(dir.path(), limit, in_work ? "work" : "");
+        EXPECT_FALSE(r.signaled) << r.err;
+        EXPECT_NE(r.status, 0) << r.err;
+        bool named = false;
+        for (const std::string& f : outputs)
+          named = named || r.err.find("`" + fs::relative(place(f), dir.path()).string() + "'") != std::string::npos;
+        named = named || r.err.find("\"vhcc.log\"") != std::string::npos;
+        EXPECT_TRUE(named) << r.err;
+        for (const std::string& f : outputs) {
+          if (!fs::exists(place(f))) continue;
+          const std::string now = kyp::test::read_file(place(f));
+          if (r.err.find("\"vhcc.log\"") != std::string::npos && now == reference[f]) continue;  // only the log failed
+          if (place(f) != dir / f && old_files && now == reference[f]) continue;  // a library file replaced whole
+          EXPECT_EQ(now, old_files ? "old" : "(absent)") << f;
+        }
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+          EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
       }
-      for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     }
   }
 }
