@@ -42,6 +42,46 @@ std::vector<sim_el_pin> scratch_pins;
   }
 }
 
+// Whether the element is a simple gate (see simple_gate_fault_output) of
+// one output and one or two inputs: the bulk of gate-level netlists, whose
+// faulty output small_gate_fault_output takes straight from the pins.
+inline bool is_small_gate(const sim_el* el) {
+  if (el->outputs != 1 || el->inputs < 1 || el->inputs > 2) return false;
+  switch (el->type) {
+    case AND_GATE: case OR_GATE: case NAND_GATE: case NOR_GATE: case BUF: case INV: return true;
+    default: return false;
+  }
+}
+
+// simple_gate_fault_output for an element that is_small_gate, from its
+// input pins with x's records and then o's stuck value over them (as
+// fill_values places them), without fault_val_array.
+[[gnu::always_inline]] inline int small_gate_fault_output(const sim_el* el, const fault_effect* x,
+                                                         const fault_origin* o) {
+  const bool two = el->inputs == 2;
+  uint8_t a = el->pins[1].value;
+  uint8_t b = two ? el->pins[2].value : 0;
+  if (x != nullptr)
+    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
+      if (r->pin == 2) a = r->faulty_value;
+      else if (r->pin == 3) b = r->faulty_value;
+    }
+  if (o != nullptr) {
+    if (o->pin == 2) a = o->stuck_at;
+    else if (o->pin == 3) b = o->stuck_at;
+  }
+  const auto& drive = STRGCD[el->strength];
+  const auto& idrive = INV_STRGCD[el->strength];
+  switch (el->type) {
+    case AND_GATE: return drive[two ? AND_TABLE[ACTIVE[a]][b] : ACTIVE[a]];
+    case OR_GATE: return drive[two ? OR_TABLE[ACTIVE[a]][b] : ACTIVE[a]];
+    case NAND_GATE: return idrive[two ? AND_TABLE[a][b] : a];
+    case NOR_GATE: return idrive[two ? OR_TABLE[a][b] : a];
+    case BUF: return drive[a];
+    default: return idrive[a];  // INV
+  }
+}
+
 // fault_val_array := the good pin values, x's records over them, o's stuck
 // value at its pin, `new_out` in slot 0.
 [[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o,
@@ -129,9 +169,9 @@ bool at_good_event_time(const sim_el* el, const sim_net& out, int v) {
   if (v != cur && !at_good_event_time(el, out, v)) schedule_rec(el, x, o, v);
 }
 
-// The element's own fault origin of `fault`, or null.
-inline fault_origin* origin_here(const sim_el* el, fault_id fault) {
-  return fault_id_element(fault) == sim_el_number(el) ? sim_get_foa(fault) : nullptr;
+// The element's own fault origin of `fault` (fo, the fault's origin), or null.
+inline fault_origin* origin_here(const sim_el* el, fault_id fault, fault_origin* fo) {
+  return fault_id_element(fault) == sim_el_number(el) ? fo : nullptr;
 }
 
 // The values a new or found fault effect starts from at a fanout element
@@ -151,9 +191,9 @@ void fanout_defaults(const sim_el* el, uint8_t& g, uint8_t& m, uint8_t& s) {
 // creates F's effect there. Returns the effect, or null when the fanout is
 // skipped (the stuck pin or the stuck output of a fault at el decides);
 // g, m, s are the outputs and state the effect's machine uses.
-fault_effect* place_value(sim_el* el, int P, fault_id F, int v, fault_origin*& o, uint8_t& g, uint8_t& m,
-                          uint8_t& s) {
-  o = origin_here(el, F);
+fault_effect* place_value(sim_el* el, int P, fault_id F, fault_origin* fo, int v, fault_origin*& o, uint8_t& g,
+                          uint8_t& m, uint8_t& s) {
+  o = origin_here(el, F, fo);
   fanout_defaults(el, g, m, s);
   fault_effect* x = sim_find_fe(el, F);
   if (x != nullptr) {
@@ -222,10 +262,10 @@ fault_id start_event(event_link* e) {
   return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
 }
 
-// eval_fault, inline where the fault stages evaluate: the counts and a
-// simple gate need no call.
-[[gnu::always_inline]] inline int eval_fault_inline(sim_el* el, uint8_t* state, fault_id fault) {
-  fault_origin* fo = sim_get_foa(fault);
+// eval_fault, inline where the fault stages evaluate (fo: the fault's
+// origin, which the caller has at hand): the counts and a simple gate need
+// no call.
+[[gnu::always_inline]] inline int eval_fault_inline(sim_el* el, uint8_t* state, fault_id fault, fault_origin* fo) {
   ++fo->activity;
   ++fault_evaluation_count;
   if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
@@ -235,12 +275,24 @@ fault_id start_event(event_link* e) {
   return eval_fault_element(el, state, fault);
 }
 
-// Evaluates x (or o) at el from the filled values; returns the output and
+// Evaluates x (or o) at el: an element that is_small_gate straight from its
+// pins (after the counts and the hyperactive check of eval_fault), any
+// other from the values filled into fault_val_array. Returns the output and
 // stores the state; clears the new-effect marker.
-[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, int new_output,
-                                               uint8_t& s) {
-  fill_values(el, x, o, new_output);
-  const int w = eval_fault_inline(el, &s, F);
+[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
+                                               fault_origin* fo, int new_output, uint8_t& s) {
+  int w;
+  if (is_small_gate(el)) {
+    ++fo->activity;
+    ++fault_evaluation_count;
+    if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
+      w = sim_el_out_net(el).pending_value;
+    else
+      w = small_gate_fault_output(el, x, o);
+  } else {
+    fill_values(el, x, o, new_output);
+    w = eval_fault_inline(el, &s, F, fo);
+  }
   if (x != nullptr) {
     AssignState(x, s);
     if (x->pending == dummy_fault_ptr) x->pending = nullptr;
@@ -251,7 +303,9 @@ fault_id start_event(event_link* e) {
 
 }  // namespace
 
-int eval_fault(sim_el* el, uint8_t* state, fault_id fault) { return eval_fault_inline(el, state, fault); }
+int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
+  return eval_fault_inline(el, state, fault, sim_get_foa(fault));
+}
 
 event_link* schedule_fault(int value, int net, sim_el* el, int kind, void* record) {
   event_link* e = alloc_event_link(net, value);
@@ -282,7 +336,7 @@ fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, b
   const fault_id f = x->id;
   fault_origin* fo = sim_get_foa(f);
   if (!sim_fault_is_simulated(fo->status)) return x;
-  fault_origin* o = origin_here(el, f);
+  fault_origin* o = origin_here(el, f, fo);
   if (o != nullptr && o->pin == 1) return x;
   bool all_equal = !diverged, some_equal = false;
   for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
@@ -292,7 +346,7 @@ fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, b
   const int prev_new = new_out(x, o);
   const bool created = x->pending == dummy_fault_ptr;
   uint8_t s = state_of(x, o);
-  const int v = evaluate_into(el, x, o, f, prev_new, s);
+  const int v = evaluate_into(el, x, o, f, fo, prev_new, s);
   output_rule(el, x, o, v, prev_new, created, rule);
   const sim_net& out = sim_el_out_net(el);
   if (s != el->state) all_equal = some_equal = false;
@@ -307,7 +361,7 @@ fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, b
 void sim_evaluate_foa(sim_el* el, fault_origin* o, sim_fault_out_rule rule) {
   const int prev_new = o->new_faulty_output;
   uint8_t s = o->faulty_state;
-  const int v = evaluate_into(el, nullptr, o, o->id, prev_new, s);
+  const int v = evaluate_into(el, nullptr, o, o->id, o, prev_new, s);
   output_rule(el, nullptr, o, v, prev_new, false, rule);
 }
 
@@ -321,6 +375,7 @@ void propagate_fault_fast(event_link* event) {
     propagate_fault_fast_converge(n, F, v);
     return;
   }
+  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
@@ -328,9 +383,9 @@ void propagate_fault_fast(event_link* event) {
     if (out.dead) continue;
     fault_origin* o;
     uint8_t g, m, s;
-    fault_effect* x = place_value(el, P, F, v, o, g, m, s);
+    fault_effect* x = place_value(el, P, F, fo, v, o, g, m, s);
     if (x == nullptr || el->pending_fault_events != 0) continue;
-    const int w = evaluate_into(el, x, o, F, m, s);
+    const int w = evaluate_into(el, x, o, F, fo, m, s);
     if (w != m) {
       set_new_out(x, o, w);
       sim_cancel_fault_event(pending_of(x, o));
@@ -341,6 +396,7 @@ void propagate_fault_fast(event_link* event) {
 
 void propagate_fault_fast_converge(int net, fault_id F, int v) {
   sim_net& N = net_array[net];
+  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
@@ -351,11 +407,11 @@ void propagate_fault_fast_converge(int net, fault_id F, int v) {
     if (x == nullptr) continue;
     const int t = AssignPinValue(x, P, v);
     if (el->pending_fault_events != 0) continue;
-    fault_origin* o = origin_here(el, F);
+    fault_origin* o = origin_here(el, F, fo);
     uint8_t s = state_of(x, o);
     if (o == nullptr || o->pin != 1) {
       const int g = cur_out(x, o), m = new_out(x, o);
-      const int w = evaluate_into(el, x, o, F, m, s);
+      const int w = evaluate_into(el, x, o, F, fo, m, s);
       if (w != m) {
         set_new_out(x, o, w);
         sim_cancel_fault_event(pending_of(x, o));
@@ -378,13 +434,14 @@ void propagate_fault_acc(event_link* event, fault_effect** placed, int room) {
     propagate_fault_acc_converge(n, F, v, placed, room);
     return;
   }
+  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     if (sim_el_out_net(el).dead) continue;
     fault_origin* o;
     uint8_t g, m, s;
     // Null where the fault's origin at el decides (the solving skips it).
-    fault_effect* x = place_value(el, N.conn[i].pin, F, v, o, g, m, s);
+    fault_effect* x = place_value(el, N.conn[i].pin, F, fo, v, o, g, m, s);
     if (i < room) placed[i] = x;
   }
 }
@@ -402,12 +459,12 @@ void propagate_fault_acc_converge(int net, fault_id F, int v, fault_effect** pla
 
 namespace {
 
-// solve_fault's evaluation of F's effect x at el: the output rule without
-// the good-event condition. Returns the state evaluated.
-uint8_t solve_one(sim_el* el, fault_effect* x, fault_origin* o, fault_id F) {
+// solve_fault's evaluation of F's effect x at el (fo: F's origin): the
+// output rule without the good-event condition. Returns the state evaluated.
+uint8_t solve_one(sim_el* el, fault_effect* x, fault_origin* o, fault_id F, fault_origin* fo) {
   uint8_t s = state_of(x, o);
   const int c = cur_out(x, o), d = new_out(x, o);
-  const int w = evaluate_into(el, x, o, F, d, s);
+  const int w = evaluate_into(el, x, o, F, fo, d, s);
   if (w != d) {
     set_new_out(x, o, w);
     sim_cancel_fault_event(pending_of(x, o));
@@ -446,20 +503,22 @@ void solve_fault_of(event_link* event, fault_id F, fault_effect* const* placed, 
     solve_fault_converge(n, F, placed, noted);
     return;
   }
+  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
     if (sim_el_out_net(el).dead || el->pending_fault_events != 0) continue;
     fault_effect* x = placed_effect(placed, noted, i, el, F);
     if (x == nullptr) continue;
-    fault_origin* o = origin_here(el, F);
+    fault_origin* o = origin_here(el, F, fo);
     if (o != nullptr && (P == o->pin || o->pin == 1)) continue;
-    solve_one(el, x, o, F);
+    solve_one(el, x, o, F, fo);
   }
 }
 
 void solve_fault_converge(int net, fault_id F, fault_effect* const* placed, int noted) {
   sim_net& N = net_array[net];
+  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
@@ -469,9 +528,9 @@ void solve_fault_converge(int net, fault_id F, fault_effect* const* placed, int 
     fault_effect* x = placed_effect(placed, noted, i, el, F, &prev);
     if (x == nullptr) continue;
     const int t = FaultEffectHasPin(x, P);
-    fault_origin* o = origin_here(el, F);
+    fault_origin* o = origin_here(el, F, fo);
     uint8_t s = state_of(x, o);
-    if (o == nullptr || o->pin != 1) s = solve_one(el, x, o, F);
+    if (o == nullptr || o->pin != 1) s = solve_one(el, x, o, F, fo);
     if (t == 1 && el->state == s &&
         (o != nullptr || (x->first.faulty_output == out.value && x->first.new_output == out.pending_value &&
                           x->pending == nullptr)))

@@ -303,57 +303,74 @@ void sim_fe_link(sim_el* el, fault_effect* x) {
   }
 }
 
-void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
-  el_index* t = find_index(el);
-  const bool tabled = t != nullptr && t->table != nullptr;
-  const size_t none = tabled ? table_size(*t) : 0;
+namespace {
+
+// sim_fe_unlink for an element with a table. Kept apart, so that the
+// common short list without one takes a path of a few instructions.
+[[gnu::noinline]] void unlink_tabled(el_index& t, sim_el* el, fault_effect* x, fault_effect* prev) {
+  const size_t none = table_size(t);
   const bool was_head = el->effects == x;
-  const size_t xi = !tabled ? none : was_head ? slot_of_head(*t, x) : slot_of_effect(*t, x);  // x's slot
-  size_t pi = none;                                         // its predecessor's, when known
+  const size_t xi = was_head ? slot_of_head(t, x) : slot_of_effect(t, x);  // x's slot
+  size_t pi = none;                                                         // its predecessor's, when known
   if (was_head) {
     el->effects = x->next;
   } else {
     if (prev == nullptr || prev->next != x) {
       prev = nullptr;
-      if (tabled) {
-        if (xi < none) {
-          const size_t p = prev_of(t->table[xi]);
-          if (p != kNoPrev && p < none && t->table[p] != 0 && effect_of(t->table[p])->next == x) pi = p;
-        }
-        if (pi == none) pi = predecessor_by_scan(*t, x);
-        if (pi < none) prev = effect_of(t->table[pi]);
+      if (xi < none) {
+        const size_t p = prev_of(t.table[xi]);
+        if (p != kNoPrev && p < none && t.table[p] != 0 && effect_of(t.table[p])->next == x) pi = p;
       }
+      if (pi == none) pi = predecessor_by_scan(t, x);
+      if (pi < none) prev = effect_of(t.table[pi]);
       if (prev == nullptr)
         for (prev = el->effects; prev->next != x; prev = prev->next) {
         }
     }
     prev->next = x->next;
   }
-  if (tabled && x->next != nullptr) {
+  if (x->next != nullptr) {
     // x's successor takes x's predecessor (none when it is the new head).
     size_t p = kNoPrev;
     if (el->effects != x->next) {
       // The predecessor's slot: x's note of it when that names prev, else a lookup.
       if (pi == none && xi < none) {
-        const size_t q = prev_of(t->table[xi]);
-        if (q != kNoPrev && q < none && t->table[q] != 0 && effect_of(t->table[q]) == prev) pi = q;
+        const size_t q = prev_of(t.table[xi]);
+        if (q != kNoPrev && q < none && t.table[q] != 0 && effect_of(t.table[q]) == prev) pi = q;
       }
-      if (pi == none) pi = slot_of_effect(*t, prev);
+      if (pi == none) pi = slot_of_effect(t, prev);
       if (pi < none) p = pi;
     }
-    const size_t next = repoint(*t, x->next, p);
-    if (was_head) head_hint(*t) = next;
+    const size_t next = repoint(t, x->next, p);
+    if (was_head) head_hint(t) = next;
   }
-  if (t == nullptr) return;  // linked before the index was last cleared
-  if (t->count > 0) --t->count;
-  if (t->table == nullptr) return;
-  if (t->count < tables_until) {
-    drop_table(*t);
+  if (t.count > 0) --t.count;
+  if (t.count < tables_until) {
+    drop_table(t);
     return;
   }
-  if (xi < none) erase_slot(*t, xi);
+  if (xi < none) erase_slot(t, xi);
   // A table that has emptied to an eighth is rebuilt at half its size or less.
-  if (table_size(*t) > 32 && static_cast<size_t>(t->count) * 8 < table_size(*t)) build(*t, el);
+  if (table_size(t) > 32 && static_cast<size_t>(t.count) * 8 < table_size(t)) build(t, el);
+}
+
+}  // namespace
+
+void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
+  el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) {
+    unlink_tabled(*t, el, x, prev);
+    return;
+  }
+  if (el->effects == x) {
+    el->effects = x->next;
+  } else {
+    if (prev == nullptr || prev->next != x)
+      for (prev = el->effects; prev->next != x; prev = prev->next) {
+      }
+    prev->next = x->next;
+  }
+  if (t != nullptr && t->count > 0) --t->count;  // null: linked before the index was last cleared
 }
 
 void sim_fe_index_clear() {

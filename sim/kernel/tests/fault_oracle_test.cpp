@@ -369,4 +369,29 @@ TEST(FaultOracleMemory, MultiPortMemoryAgreesWithSerialInjection) {
       v, 47);
 }
 
+// The gates of one and two inputs that the fault evaluation takes straight
+// from their pins: AND, OR, NAND and NOR of two inputs, BUF and NOT (which
+// the compiler also makes of the one-input gates), with X on the inputs now
+// and then, so that stuck pins, the fault effects' pin values over the good
+// ones and unknown values all reach them; both modes against the serial
+// oracle (accurate mode agreeing everywhere, fast mode with no other known
+// value).
+TEST(FaultOracleGates, OneAndTwoInputGatesAgreeWithSerialInjection) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+  Vectors v;
+  v.inputs = {"A", "B", "C"};
+  std::mt19937 rng(5);
+  for (int k = 0; k < 60; ++k) {
+    std::string line;
+    for (int i = 0; i < 3; ++i) line += rng() % 100 < 10 ? 'x' : "01"[rng() % 2];
+    v.lines.push_back(line);
+  }
+  memory_against_serial("module top (O1, O2, O3, O4, O5, A, B, C);\n"
+                        "  output O1, O2, O3, O4, O5;\n  input A, B, C;\n  wire w1, w2, w3, w4, w5;\n"
+                        "  and g1 (w1, A);\n  or g2 (w2, B);\n  nand g3 (w3, C);\n  nor g4 (w4, A);\n"
+                        "  nand g5 (w5, w1, w2);\n  nor g6 (O1, w5, w3);\n  buf g7 (O2, w4);\n"
+                        "  not g8 (O3, w5);\n  and g9 (O4, w3, w4);\n  or g10 (O5, w1, C);\nendmodule\n",
+                        v, 48);
+}
+
 }  // namespace
