@@ -160,11 +160,13 @@ void load_plane(atg_trial_plane& p) {
   }
 }
 
-// The gate's trial value, in its record and in the plane, unlogged.
+// The gate's trial value in the plane, unlogged. The records' values[1]
+// take the plane's trial values when the loop ends (plane_to_records):
+// nothing reads them while it runs, and a write to each record would
+// touch memory the walks otherwise never read.
 [[gnu::always_inline]] inline void put_trial(atg_trial_plane& p, int g, int v) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
-  G(g)->values[1] = static_cast<int8_t>(v);
   const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
   p.in[static_cast<size_t>(g)] = in;
   p.cls[static_cast<size_t>(g)] = value_class(in);
@@ -180,6 +182,15 @@ void load_plane(atg_trial_plane& p) {
   }
   put_trial(p, g, v);
 }
+
+// Every gate's trial value from the plane into its record.
+void plane_to_records(const atg_trial_plane& p) {
+  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.node[static_cast<size_t>(g)].trial;
+}
+
+// The trial value of the gate in the plane (the record's values[1] once
+// the loop has ended).
+int trial_of(const atg_trial_plane& p, int g) { return p.node[static_cast<size_t>(g)].trial; }
 
 // Gives the link's input the trial value v: a decision, logged from here
 // when the input had none.
@@ -308,7 +319,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   if (!im.propagate()) return lines_outcome::impossible;
   // The trial plane, restored when a solution is declined.
   std::vector<int8_t> saved(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = static_cast<int8_t>(trial_of(p, g));
   // The plane's structure and required values stay as the loop loaded
   // them: only the trial values are set again.
   const auto accepted = [&](const atg_implier& j) {
@@ -592,6 +603,11 @@ void consistency(int goal, bool lines) {
   p.undo_read_only = lines;
   p.record = lines;
   load_plane(p);
+  // Whichever way the loop ends, the records hold its trial values.
+  struct records_in_step {
+    const atg_trial_plane& p;
+    ~records_in_step() { plane_to_records(p); }
+  } in_step{p};
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
   // when the line justification then found one, a give-up at a limit asks
@@ -618,10 +634,11 @@ void consistency(int goal, bool lines) {
       continue;
     }
     const atg_gate* r = G(l->gate);
+    const int trial = trial_of(p, l->gate);
     if (r->values[0] == X) {
-      if (r->values[1] == X) {
+      if (trial == X) {
         decide(p, l, v);
-      } else if (r->values[1] == v) {
+      } else if (trial == v) {
         withdraw(l, p);
         if (backup_count > max_backup) {
           FAIL = 1;
@@ -635,7 +652,7 @@ void consistency(int goal, bool lines) {
         if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
-    } else if (r->values[1] == X) {
+    } else if (trial == X) {
       decide(p, l, r->values[0]);
     } else {
       l = backup(l, p);
@@ -651,7 +668,7 @@ void consistency(int goal, bool lines) {
       return;
     }
     if (!clash) l = l->next;
-    if (l == nullptr && goal > 0 && G(goal)->values[1] != G(goal)->values[0]) {
+    if (l == nullptr && goal > 0 && trial_of(p, goal) != G(goal)->values[0]) {
       // Every input decided but the goal not reached: the last decision
       // tries its other value or steps back.
       for (double_link* k = PI_link; k != nullptr; k = k->next)
@@ -659,7 +676,7 @@ void consistency(int goal, bool lines) {
       if (l == nullptr) return (void)(FAIL = 1);
     }
   }
-  for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = G(k->gate)->values[1];
+  for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = static_cast<int8_t>(trial_of(p, k->gate));
 }
 
 double_link* backup(double_link* link, atg_trial_plane& p) {
@@ -671,13 +688,14 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
       continue;
     }
     const atg_gate* r = G(l->gate);
+    const int trial = trial_of(p, l->gate);
     if (r->values[0] == X) {
-      if (r->values[1] == v) {
+      if (trial == v) {
         withdraw(l, p);
         decide(p, l, 1 - v);
         return l;
       }
-      if (r->values[1] == 1 - v) {
+      if (trial == 1 - v) {
         withdraw(l, p);
         l = l->previous;
         continue;
@@ -685,7 +703,7 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
       decide(p, l, v);
       return l;
     }
-    if (r->values[1] == r->values[0]) {
+    if (trial == r->values[0]) {
       withdraw(l, p);
       l = l->previous;
       continue;
