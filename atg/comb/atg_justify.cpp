@@ -255,30 +255,64 @@ bool gave_up_in_undo() {
 
 // Forward re-simulation from the gate in the trial plane over the marked
 // cone; returns true on a conflict with a required value.
-// `p` is the caller's scratch, reused from call to call.
-bool simulate_from(int gate, int64_t& n, int64_t limit, atg_trial_plane& p) {
+// `p` is the caller's scratch, reused from call to call. The plane's
+// arrays, the count and the limit flag are read into locals first: the
+// loop's byte stores could alias the vectors' own pointers, which the
+// compiler would then load again after every store.
+bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   std::vector<int>& work = p.work;
   work.assign(1, gate);
+  atg_trial_node* const node = p.node.data();
+  int8_t* const in = p.in.data();
+  uint8_t* const cls = p.cls.data();
+  const atg_trial_table& table = *p.table;
+  const bool record = p.record;
+  int64_t n = count;
+  bool hit = evaluation_limit_hit;
+  // set_trial and plane_eval on the locals.
+  const auto set = [&](int g, atg_trial_node& t, int v) {
+    if (record) {
+      if (t.trial == v) return;
+      p.trail.emplace_back(g, t.trial);
+    }
+    t.trial = static_cast<int8_t>(v);
+    const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
+    in[g] = x;
+    cls[g] = value_class(x);
+  };
+  const auto eval = [&](const atg_trial_node& t) {
+    if (t.op == 0) return plane_eval_full(p, t);
+    const int a = cls[t.first];
+    const int b = t.op == 7 ? 0 : cls[t.second];
+    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
+  };
+  bool clash = false;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
+    const atg_trial_node& r = node[work[k]];
+    const int32_t* const fanout = r.fanout;
     for (int i = r.no_fanout - 1; i >= 0; --i) {
-      const int e = r.fanout[i];
-      const atg_trial_node& er = p.node[static_cast<size_t>(e)];
+      const int e = fanout[i];
+      atg_trial_node& er = node[e];
       if ((er.walk & (kTrialState | kTrialCone)) != kTrialCone) continue;
       ++n;
-      const int v = plane_eval(p, er);
-      if (n > limit) evaluation_limit_hit = true;
+      const int v = eval(er);
+      if (n > limit) hit = true;
       if (er.good != X) {
-        set_trial(p, e, v);
-        if (v != X && v != er.good) return true;
+        set(e, er, v);
+        if (v != X && v != er.good) {
+          clash = true;
+          break;
+        }
       } else if (v != X && v != er.trial) {
-        set_trial(p, e, v);
+        set(e, er, v);
         work.push_back(e);
       }
     }
-    if (evaluation_limit_hit) return false;
+    if (clash || hit) break;
   }
-  return false;
+  count = n;
+  evaluation_limit_hit = hit;
+  return clash;
 }
 
 // What the line justification made of the target's cone.
