@@ -372,14 +372,14 @@ void first_detections(atg_parallel_model& model, const std::vector<std::string>&
 }  // namespace
 
 bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
-                         std::vector<int>& kept, std::vector<int>& first, bool* too_many) {
+                         std::vector<int>& kept, std::vector<int>& first, bool* too_many, double listed_pairs) {
   kept.clear();
   first.clear();
   if (too_many != nullptr) *too_many = false;
   atg_parallel_model model;
   if (!model.build() || !model.set_vectors(vectors)) return false;
-  const auto listable = [&faults](std::size_t n) {
-    return static_cast<double>(faults.size()) * static_cast<double>(n) <= atg_compaction_listed_pairs;
+  const auto listable = [&faults, listed_pairs](std::size_t n) {
+    return static_cast<double>(faults.size()) * static_cast<double>(n) <= listed_pairs;
   };
   if (!listable(vectors.size())) {
     // The reverse pass keeps a vector exactly when it is the last to detect
@@ -400,7 +400,7 @@ bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<at
       if (too_many != nullptr) *too_many = true;
       return false;
     }
-    if (!atg_compaction_keep(subset, faults, kept, first, too_many)) return false;
+    if (!atg_compaction_keep(subset, faults, kept, first, too_many, listed_pairs)) return false;
     vectors = std::move(subset);
     return true;
   }
