@@ -762,11 +762,21 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   ++backup_count;
   const size_t mark = p.decided[k - 1].second;
   p.decided.resize(k - 1);
-  while (p.trail.size() > mark) {
-    const auto [g, v] = p.trail.back();
-    p.trail.pop_back();
-    put_trial(p, g, v);
+  // put_trial on the plane's arrays read into locals (as in simulate_from),
+  // newest entry first; the trail cut once at the end.
+  atg_trial_node* const node = p.node.data();
+  int8_t* const in = p.in.data();
+  uint8_t* const cls = p.cls.data();
+  const std::pair<int32_t, int8_t>* const trail = p.trail.data();
+  for (size_t t = p.trail.size(); t > mark; --t) {
+    const auto [g, v] = trail[t - 1];
+    atg_trial_node& n = node[g];
+    n.trial = v;
+    const int8_t x = v != X ? v : n.good;
+    in[g] = x;
+    cls[g] = value_class(x);
   }
+  p.trail.resize(mark);
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {
