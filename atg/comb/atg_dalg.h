@@ -236,6 +236,10 @@ struct atg_trial_plane {
   std::vector<int8_t> in;
   std::vector<uint8_t> cls;
   std::vector<atg_trial_node> node;
+  // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
+  // readers in the marked cone that are not state elements, in the order
+  // of its reader list: those the forward re-simulation evaluates.
+  std::vector<int32_t> cone_begin, cone_out;
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).

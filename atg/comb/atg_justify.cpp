@@ -68,7 +68,7 @@ int evaluate(int t, int no_fanin, const int32_t* fanin, Input input);
 
 // The value's class for the table evaluation: the gates it covers treat
 // every code but 0, 1, X, D and D-bar alike.
-uint8_t value_class(int v) {
+constexpr uint8_t class_of_code(int v) {
   switch (v) {
     case 0: return 0;
     case 1: return 1;
@@ -78,6 +78,13 @@ uint8_t value_class(int v) {
     default: return 5;
   }
 }
+// The class of every byte code, read by the re-simulation per value set.
+constexpr std::array<uint8_t, 256> kClassOfByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = class_of_code(static_cast<int8_t>(static_cast<uint8_t>(b)));
+  return t;
+}();
+inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
 
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
@@ -141,6 +148,18 @@ void load_plane(atg_trial_plane& p) {
     t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
     t.op = table_op(r->type, r->no_fanin);
   }
+  // Each gate's readers the re-simulation evaluates (in the cone, not
+  // state elements), in the order of its reader list.
+  p.cone_begin.resize(static_cast<size_t>(no_gate) + 1);
+  p.cone_out.clear();
+  for (int g = 0; g < no_gate; ++g) {
+    p.cone_begin[static_cast<size_t>(g)] = static_cast<int32_t>(p.cone_out.size());
+    const atg_trial_node& t = p.node[static_cast<size_t>(g)];
+    for (int i = 0; i < t.no_fanout; ++i)
+      if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
+        p.cone_out.push_back(t.fanout[i]);
+  }
+  p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
   if (!p.undo_read_only) return;
   // Every gate in front of the cone, walked back from the cone's gates.
   std::vector<int>& work = p.work;
@@ -205,11 +224,13 @@ int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
   return evaluate(t.type, t.no_fanin, t.fanin, input);
 }
 
-// The gate's output from the plane's input values.
+// The gate's output from the plane's input values. The inverter's row is
+// the same in every column, so its `second` (the undriven record 0) may be
+// read as any class.
 inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
   if (t.op == 0) return plane_eval_full(p, t);
   const int a = p.cls[static_cast<size_t>(t.first)];
-  const int b = t.op == 7 ? 0 : p.cls[static_cast<size_t>(t.second)];
+  const int b = p.cls[static_cast<size_t>(t.second)];
   return (*p.table)[t.op][static_cast<size_t>(b * kTrialClasses + a)];
 }
 
@@ -283,20 +304,24 @@ bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   const auto eval = [&](const atg_trial_node& t) {
     if (t.op == 0) return plane_eval_full(p, t);
     const int a = cls[t.first];
-    const int b = t.op == 7 ? 0 : cls[t.second];
+    const int b = cls[t.second];
     return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
   };
+  const int32_t* const cone_begin = p.cone_begin.data();
+  const int32_t* const cone_out = p.cone_out.data();
+  // The limit is passed at an evaluation exactly when some evaluation of
+  // this call leaves the count above it (the count only grows): checked
+  // where the walk may end.
+  const int64_t n_before = n;
+  const auto passed = [&] { return n > limit && n > n_before; };
   bool clash = false;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& r = node[work[k]];
-    const int32_t* const fanout = r.fanout;
-    for (int i = r.no_fanout - 1; i >= 0; --i) {
-      const int e = fanout[i];
+    const int w = work[k];
+    for (int32_t j = cone_begin[w + 1] - 1; j >= cone_begin[w]; --j) {
+      const int e = cone_out[j];
       atg_trial_node& er = node[e];
-      if ((er.walk & (kTrialState | kTrialCone)) != kTrialCone) continue;
       ++n;
       const int v = eval(er);
-      if (n > limit) hit = true;
       if (er.good != X) {
         set(e, er, v);
         if (v != X && v != er.good) {
@@ -308,6 +333,7 @@ bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         work.push_back(e);
       }
     }
+    hit = hit || passed();
     if (clash || hit) break;
   }
   count = n;
