@@ -211,7 +211,7 @@ struct atg_trial_node {
   int16_t type = 0;
   int16_t no_fanin = 0;
   int8_t good = 0;     // values[0], fixed while the loop runs
-  int8_t trial = 0;    // values[1], kept in step with the record
+  int8_t trial = 0;    // values[1], copied to the record when the loop ends
   uint8_t walk = 0;    // kTrialState / kTrialCone bits
   uint8_t op = 0;      // row of atg_trial_plane::table, 0: evaluated in full
 };
@@ -228,13 +228,18 @@ constexpr int kTrialClasses = 6, kTrialOps = 8;
 using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClasses>, kTrialOps>;
 // The scratch of consistency's assignment loop: the list its
 // re-simulations and undos reuse, each gate's input value (values[1]
-// where known, else values[0]) and its class, and its walk entry, kept
-// in step with the records, so that the evaluations read flat arrays.
+// where known, else values[0]) and its class, and its walk entry (the
+// records take its trial values when the loop ends), so that the
+// evaluations read flat arrays.
 struct atg_trial_plane {
   std::vector<int> work;
   std::vector<int8_t> in;
   std::vector<uint8_t> cls;
   std::vector<atg_trial_node> node;
+  // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
+  // readers in the marked cone that are not state elements, in the order
+  // of its reader list: those the forward re-simulation evaluates.
+  std::vector<int32_t> cone_begin, cone_out;
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).

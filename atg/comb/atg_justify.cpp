@@ -68,7 +68,7 @@ int evaluate(int t, int no_fanin, const int32_t* fanin, Input input);
 
 // The value's class for the table evaluation: the gates it covers treat
 // every code but 0, 1, X, D and D-bar alike.
-uint8_t value_class(int v) {
+constexpr uint8_t class_of_code(int v) {
   switch (v) {
     case 0: return 0;
     case 1: return 1;
@@ -78,6 +78,13 @@ uint8_t value_class(int v) {
     default: return 5;
   }
 }
+// The class of every byte code, read by the re-simulation per value set.
+constexpr std::array<uint8_t, 256> kClassOfByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = class_of_code(static_cast<int8_t>(static_cast<uint8_t>(b)));
+  return t;
+}();
+inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
 
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
@@ -141,6 +148,18 @@ void load_plane(atg_trial_plane& p) {
     t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
     t.op = table_op(r->type, r->no_fanin);
   }
+  // Each gate's readers the re-simulation evaluates (in the cone, not
+  // state elements), in the order of its reader list.
+  p.cone_begin.resize(static_cast<size_t>(no_gate) + 1);
+  p.cone_out.clear();
+  for (int g = 0; g < no_gate; ++g) {
+    p.cone_begin[static_cast<size_t>(g)] = static_cast<int32_t>(p.cone_out.size());
+    const atg_trial_node& t = p.node[static_cast<size_t>(g)];
+    for (int i = 0; i < t.no_fanout; ++i)
+      if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
+        p.cone_out.push_back(t.fanout[i]);
+  }
+  p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
   if (!p.undo_read_only) return;
   // Every gate in front of the cone, walked back from the cone's gates.
   std::vector<int>& work = p.work;
@@ -160,11 +179,13 @@ void load_plane(atg_trial_plane& p) {
   }
 }
 
-// The gate's trial value, in its record and in the plane, unlogged.
+// The gate's trial value in the plane, unlogged. The records' values[1]
+// take the plane's trial values when the loop ends (plane_to_records):
+// nothing reads them while it runs, and a write to each record would
+// touch memory the walks otherwise never read.
 [[gnu::always_inline]] inline void put_trial(atg_trial_plane& p, int g, int v) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
-  G(g)->values[1] = static_cast<int8_t>(v);
   const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
   p.in[static_cast<size_t>(g)] = in;
   p.cls[static_cast<size_t>(g)] = value_class(in);
@@ -181,6 +202,15 @@ void load_plane(atg_trial_plane& p) {
   put_trial(p, g, v);
 }
 
+// Every gate's trial value from the plane into its record.
+void plane_to_records(const atg_trial_plane& p) {
+  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.node[static_cast<size_t>(g)].trial;
+}
+
+// The trial value of the gate in the plane (the record's values[1] once
+// the loop has ended).
+int trial_of(const atg_trial_plane& p, int g) { return p.node[static_cast<size_t>(g)].trial; }
+
 // Gives the link's input the trial value v: a decision, logged from here
 // when the input had none.
 void decide(atg_trial_plane& p, const double_link* l, int v) {
@@ -194,11 +224,13 @@ int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
   return evaluate(t.type, t.no_fanin, t.fanin, input);
 }
 
-// The gate's output from the plane's input values.
+// The gate's output from the plane's input values. The inverter's row is
+// the same in every column, so its `second` (the undriven record 0) may be
+// read as any class.
 inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
   if (t.op == 0) return plane_eval_full(p, t);
   const int a = p.cls[static_cast<size_t>(t.first)];
-  const int b = t.op == 7 ? 0 : p.cls[static_cast<size_t>(t.second)];
+  const int b = p.cls[static_cast<size_t>(t.second)];
   return (*p.table)[t.op][static_cast<size_t>(b * kTrialClasses + a)];
 }
 
@@ -244,30 +276,69 @@ bool gave_up_in_undo() {
 
 // Forward re-simulation from the gate in the trial plane over the marked
 // cone; returns true on a conflict with a required value.
-// `p` is the caller's scratch, reused from call to call.
-bool simulate_from(int gate, int64_t& n, int64_t limit, atg_trial_plane& p) {
+// `p` is the caller's scratch, reused from call to call. The plane's
+// arrays, the count and the limit flag are read into locals first: the
+// loop's byte stores could alias the vectors' own pointers, which the
+// compiler would then load again after every store.
+bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   std::vector<int>& work = p.work;
   work.assign(1, gate);
+  atg_trial_node* const node = p.node.data();
+  int8_t* const in = p.in.data();
+  uint8_t* const cls = p.cls.data();
+  const atg_trial_table& table = *p.table;
+  const bool record = p.record;
+  int64_t n = count;
+  bool hit = evaluation_limit_hit;
+  // set_trial and plane_eval on the locals.
+  const auto set = [&](int g, atg_trial_node& t, int v) {
+    if (record) {
+      if (t.trial == v) return;
+      p.trail.emplace_back(g, t.trial);
+    }
+    t.trial = static_cast<int8_t>(v);
+    const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
+    in[g] = x;
+    cls[g] = value_class(x);
+  };
+  const auto eval = [&](const atg_trial_node& t) {
+    if (t.op == 0) return plane_eval_full(p, t);
+    const int a = cls[t.first];
+    const int b = cls[t.second];
+    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
+  };
+  const int32_t* const cone_begin = p.cone_begin.data();
+  const int32_t* const cone_out = p.cone_out.data();
+  // The limit is passed at an evaluation exactly when some evaluation of
+  // this call leaves the count above it (the count only grows): checked
+  // where the walk may end.
+  const int64_t n_before = n;
+  const auto passed = [&] { return n > limit && n > n_before; };
+  bool clash = false;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
-    for (int i = r.no_fanout - 1; i >= 0; --i) {
-      const int e = r.fanout[i];
-      const atg_trial_node& er = p.node[static_cast<size_t>(e)];
-      if ((er.walk & (kTrialState | kTrialCone)) != kTrialCone) continue;
+    const int w = work[k];
+    for (int32_t j = cone_begin[w + 1] - 1; j >= cone_begin[w]; --j) {
+      const int e = cone_out[j];
+      atg_trial_node& er = node[e];
       ++n;
-      const int v = plane_eval(p, er);
-      if (n > limit) evaluation_limit_hit = true;
+      const int v = eval(er);
       if (er.good != X) {
-        set_trial(p, e, v);
-        if (v != X && v != er.good) return true;
+        set(e, er, v);
+        if (v != X && v != er.good) {
+          clash = true;
+          break;
+        }
       } else if (v != X && v != er.trial) {
-        set_trial(p, e, v);
+        set(e, er, v);
         work.push_back(e);
       }
     }
-    if (evaluation_limit_hit) return false;
+    hit = hit || passed();
+    if (clash || hit) break;
   }
-  return false;
+  count = n;
+  evaluation_limit_hit = hit;
+  return clash;
 }
 
 // What the line justification made of the target's cone.
@@ -308,7 +379,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   if (!im.propagate()) return lines_outcome::impossible;
   // The trial plane, restored when a solution is declined.
   std::vector<int8_t> saved(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = G(g)->values[1];
+  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = static_cast<int8_t>(trial_of(p, g));
   // The plane's structure and required values stay as the loop loaded
   // them: only the trial values are set again.
   const auto accepted = [&](const atg_implier& j) {
@@ -592,6 +663,11 @@ void consistency(int goal, bool lines) {
   p.undo_read_only = lines;
   p.record = lines;
   load_plane(p);
+  // Whichever way the loop ends, the records hold its trial values.
+  struct records_in_step {
+    const atg_trial_plane& p;
+    ~records_in_step() { plane_to_records(p); }
+  } in_step{p};
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
   // when the line justification then found one, a give-up at a limit asks
@@ -618,10 +694,11 @@ void consistency(int goal, bool lines) {
       continue;
     }
     const atg_gate* r = G(l->gate);
+    const int trial = trial_of(p, l->gate);
     if (r->values[0] == X) {
-      if (r->values[1] == X) {
+      if (trial == X) {
         decide(p, l, v);
-      } else if (r->values[1] == v) {
+      } else if (trial == v) {
         withdraw(l, p);
         if (backup_count > max_backup) {
           FAIL = 1;
@@ -635,7 +712,7 @@ void consistency(int goal, bool lines) {
         if (gave_up_in_undo()) return;
         if (l == nullptr) return (void)(FAIL = 1);
       }
-    } else if (r->values[1] == X) {
+    } else if (trial == X) {
       decide(p, l, r->values[0]);
     } else {
       l = backup(l, p);
@@ -651,7 +728,7 @@ void consistency(int goal, bool lines) {
       return;
     }
     if (!clash) l = l->next;
-    if (l == nullptr && goal > 0 && G(goal)->values[1] != G(goal)->values[0]) {
+    if (l == nullptr && goal > 0 && trial_of(p, goal) != G(goal)->values[0]) {
       // Every input decided but the goal not reached: the last decision
       // tries its other value or steps back.
       for (double_link* k = PI_link; k != nullptr; k = k->next)
@@ -659,7 +736,7 @@ void consistency(int goal, bool lines) {
       if (l == nullptr) return (void)(FAIL = 1);
     }
   }
-  for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = G(k->gate)->values[1];
+  for (double_link* k = PI_link; k != nullptr; k = k->next) G(k->gate)->values[0] = static_cast<int8_t>(trial_of(p, k->gate));
 }
 
 double_link* backup(double_link* link, atg_trial_plane& p) {
@@ -671,13 +748,14 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
       continue;
     }
     const atg_gate* r = G(l->gate);
+    const int trial = trial_of(p, l->gate);
     if (r->values[0] == X) {
-      if (r->values[1] == v) {
+      if (trial == v) {
         withdraw(l, p);
         decide(p, l, 1 - v);
         return l;
       }
-      if (r->values[1] == 1 - v) {
+      if (trial == 1 - v) {
         withdraw(l, p);
         l = l->previous;
         continue;
@@ -685,7 +763,7 @@ double_link* backup(double_link* link, atg_trial_plane& p) {
       decide(p, l, v);
       return l;
     }
-    if (r->values[1] == r->values[0]) {
+    if (trial == r->values[0]) {
       withdraw(l, p);
       l = l->previous;
       continue;
@@ -710,11 +788,21 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   ++backup_count;
   const size_t mark = p.decided[k - 1].second;
   p.decided.resize(k - 1);
-  while (p.trail.size() > mark) {
-    const auto [g, v] = p.trail.back();
-    p.trail.pop_back();
-    put_trial(p, g, v);
+  // put_trial on the plane's arrays read into locals (as in simulate_from),
+  // newest entry first; the trail cut once at the end.
+  atg_trial_node* const node = p.node.data();
+  int8_t* const in = p.in.data();
+  uint8_t* const cls = p.cls.data();
+  const std::pair<int32_t, int8_t>* const trail = p.trail.data();
+  for (size_t t = p.trail.size(); t > mark; --t) {
+    const auto [g, v] = trail[t - 1];
+    atg_trial_node& n = node[g];
+    n.trial = v;
+    const int8_t x = v != X ? v : n.good;
+    in[g] = x;
+    cls[g] = value_class(x);
   }
+  p.trail.resize(mark);
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {

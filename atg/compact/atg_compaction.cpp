@@ -443,6 +443,9 @@ bool too_large(std::size_t faults) {
   const double vectors = static_cast<double>(applied.size());
   return static_cast<double>(no_gate) * vectors > 1e9 || static_cast<double>(faults) * vectors > 5e7;
 }
+// The good values alone: the bound of the simulation's memory where
+// atg_compaction_keep bounds its detection lists itself.
+bool too_many_gates_and_vectors() { return static_cast<double>(no_gate) * static_cast<double>(applied.size()) > 1e9; }
 
 // The end of a run whose fault loop dropped faults by its own simulation:
 // the fault simulation has seen no vector yet, so the kept vectors (every
@@ -457,8 +460,10 @@ void settle_parallel_drops(bool compact) {
   const std::size_t total = applied.size();
   std::vector<int> kept, first;
   const char* why = compact ? not_compactable() : "the run ended early";
-  if (why == nullptr && too_large(faults.size())) why = "too many faults and vectors for the compaction's simulation";
-  if (why == nullptr && !atg_compaction_keep(applied, faults, kept, first)) why = "the generated vectors are not all binary";
+  if (why == nullptr && too_many_gates_and_vectors()) why = "too many faults and vectors for the compaction's simulation";
+  bool too_many = false;
+  if (why == nullptr && !atg_compaction_keep(applied, faults, kept, first, &too_many))
+    why = too_many ? "too many faults and vectors for the compaction's simulation" : "the generated vectors are not all binary";
   // Where the kept vectors and each fault's first detecting one come from
   // the gate model, it also judges them when the fault simulation would
   // judge them alike.
@@ -518,13 +523,15 @@ void atg_compact_vectors() {
   std::vector<atg_compaction_fault> faults;
   std::vector<fault_id> ids;
   detected_faults(faults, ids);
-  if (too_large(faults.size())) {
+  if (too_many_gates_and_vectors()) {
     std::printf("\nVectors not compacted: too many faults and vectors for the compaction's simulation.\n");
     return;
   }
   std::vector<int> kept, first;
-  if (!atg_compaction_keep(applied, faults, kept, first)) {
-    std::printf("\nVectors not compacted: the circuit's elements are not all simple gates.\n");
+  bool too_many = false;
+  if (!atg_compaction_keep(applied, faults, kept, first, &too_many)) {
+    std::printf(too_many ? "\nVectors not compacted: too many faults and vectors for the compaction's simulation.\n"
+                         : "\nVectors not compacted: the circuit's elements are not all simple gates.\n");
     return;
   }
   const std::size_t total = applied.size();

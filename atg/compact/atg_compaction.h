@@ -90,7 +90,8 @@ void atg_settle_parallel_drops();
 // validation mode, possible detections, vectors applied outside
 // vector_vozo, print, waveform, toggle or IDDQ outputs beside the pattern
 // file, elements the bit-parallel model does not handle, or more than
-// 10^9 gate-vector or 5 * 10^7 fault-vector pairs to simulate. Prints the
+// 10^9 gate-vector pairs to simulate or 5 * 10^7 fault-vector pairs over
+// the vectors that are the last to detect some fault. Prints the
 // counts on standard output. With atg_parallel_drops the kept vectors are
 // always applied (every vector when they cannot be compacted), and a
 // fault the fault simulation does not detect there stays undetected;

@@ -372,11 +372,38 @@ void first_detections(atg_parallel_model& model, const std::vector<std::string>&
 }  // namespace
 
 bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
-                         std::vector<int>& kept, std::vector<int>& first) {
+                         std::vector<int>& kept, std::vector<int>& first, bool* too_many, double listed_pairs) {
   kept.clear();
   first.clear();
+  if (too_many != nullptr) *too_many = false;
   atg_parallel_model model;
   if (!model.build() || !model.set_vectors(vectors)) return false;
+  const auto listable = [&faults, listed_pairs](std::size_t n) {
+    return static_cast<double>(faults.size()) * static_cast<double>(n) <= listed_pairs;
+  };
+  if (!listable(vectors.size())) {
+    // The reverse pass keeps a vector exactly when it is the last to detect
+    // some fault: those vectors, from each fault's last detection.
+    std::vector<char> last(vectors.size(), 0);
+    std::vector<word> mask;
+    for (const atg_compaction_fault& f : faults) {
+      if (!model.detections(f, mask)) return false;
+      std::size_t w = mask.size();
+      while (w > 0 && mask[w - 1] == 0) --w;
+      if (w == 0) return false;
+      last[(w - 1) * 64 + 63 - static_cast<std::size_t>(std::countl_zero(mask[w - 1]))] = 1;
+    }
+    std::vector<std::string> subset;
+    for (std::size_t v = 0; v < vectors.size(); ++v)
+      if (last[v]) subset.push_back(vectors[v]);
+    if (!listable(subset.size())) {
+      if (too_many != nullptr) *too_many = true;
+      return false;
+    }
+    if (!atg_compaction_keep(subset, faults, kept, first, too_many, listed_pairs)) return false;
+    vectors = std::move(subset);
+    return true;
+  }
   // Per vector, the faults it detects.
   std::vector<std::vector<int>> detected_by(vectors.size());
   std::vector<word> mask;

@@ -30,6 +30,15 @@
 // XNOR, INV, BUF; more than one output; undriven inputs; loops; a vector
 // not binary) or when a fault is detected by no vector;
 // `vectors` is then as it was.
+// The detections listed per vector are bounded by `listed_pairs`
+// fault-vector pairs: beyond it the first
+// reverse pass is made from each fault's last detecting vector alone (the
+// vectors it keeps are exactly those), `vectors` becomes the vectors it
+// keeps, in order, and the choice goes on over them; where they too are
+// beyond the bound it returns false with `*too_many` set (when given),
+// `vectors` as it was.
 using atg_compaction_fault = atg_parallel_fault;
+constexpr double atg_compaction_listed_pairs = 5e7;
 bool atg_compaction_keep(std::vector<std::string>& vectors, const std::vector<atg_compaction_fault>& faults,
-                         std::vector<int>& kept, std::vector<int>& first);
+                         std::vector<int>& kept, std::vector<int>& first, bool* too_many = nullptr,
+                         double listed_pairs = atg_compaction_listed_pairs);

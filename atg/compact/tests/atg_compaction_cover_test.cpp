@@ -121,4 +121,32 @@ TEST(AtgCompactionCover, AFaultNoVectorDetects) {
   EXPECT_EQ(vectors, (std::vector<std::string>{"1100", "0011"}));
 }
 
+// Beyond the bound on listed detections the choice is made over each
+// fault's last detecting vector: of 1111 (z1 and z2 s-a-0), 0100 (a
+// s-a-1), 1100 (z1 s-a-0), 0111 (a s-a-1, z2 s-a-0) and 0000, 1100 and
+// 0111, which become the vectors; where those are still beyond it, false
+// with too_many set and the vectors as they were.
+TEST(AtgCompactionCover, BeyondTheListedBoundTheLastDetectingVectors) {
+  const two_ands circuit;
+  const std::vector<atg_parallel_fault> faults = {z1_sa0, z2_sa0, a_sa1};
+  const std::vector<std::string> given = {"1111", "0100", "1100", "0111", "0000"};
+  std::vector<std::string> vectors = given;
+  std::vector<int> kept, first;
+  bool too_many = true;
+  // 3 faults x 5 vectors is beyond 10, 3 x 2 within it.
+  ASSERT_TRUE(atg_compaction_keep(vectors, faults, kept, first, &too_many, 10));
+  EXPECT_FALSE(too_many);
+  EXPECT_EQ(vectors, (std::vector<std::string>{"1100", "0111"}));
+  EXPECT_EQ(kept, (std::vector<int>{0, 1}));
+  ASSERT_EQ(first.size(), faults.size());
+  for (std::size_t k = 0; k < faults.size(); ++k) {
+    const std::string& v = vectors[static_cast<std::size_t>(kept[static_cast<std::size_t>(first[k])])];
+    EXPECT_TRUE(circuit.detects(v, faults[k])) << k;
+  }
+  vectors = given;
+  EXPECT_FALSE(atg_compaction_keep(vectors, faults, kept, first, &too_many, 5));
+  EXPECT_TRUE(too_many);
+  EXPECT_EQ(vectors, given);
+}
+
 }  // namespace
