@@ -436,16 +436,17 @@ void detected_faults(std::vector<atg_compaction_fault>& faults, std::vector<faul
     }
 }
 
+// The good values alone: the bound of the simulation's memory where
+// atg_compaction_keep bounds its detection lists itself.
+bool too_many_gates_and_vectors() { return static_cast<double>(no_gate) * static_cast<double>(applied.size()) > 1e9; }
+
 // The simulation holds a good value per gate and vector and, per vector,
 // the faults it detects (at most every fault): beyond these sizes its
 // memory would outgrow the run's own.
 bool too_large(std::size_t faults) {
-  const double vectors = static_cast<double>(applied.size());
-  return static_cast<double>(no_gate) * vectors > 1e9 || static_cast<double>(faults) * vectors > 5e7;
+  return too_many_gates_and_vectors() ||
+         static_cast<double>(faults) * static_cast<double>(applied.size()) > atg_compaction_listed_pairs;
 }
-// The good values alone: the bound of the simulation's memory where
-// atg_compaction_keep bounds its detection lists itself.
-bool too_many_gates_and_vectors() { return static_cast<double>(no_gate) * static_cast<double>(applied.size()) > 1e9; }
 
 // The end of a run whose fault loop dropped faults by its own simulation:
 // the fault simulation has seen no vector yet, so the kept vectors (every
