@@ -229,6 +229,18 @@ struct list_counts {
   }
 }
 
+// The end of the evaluation list for sim_evaluate_list's look-ahead: an
+// element of no list whose pin 1 is on net 0 and which links to nothing
+// (its own end), so that the elements ahead are read without a test each.
+struct list_end {
+  sim_el el{};
+  sim_el_pin pin{};
+  list_end() { el.pins = &pin; }
+};
+list_end end_of_list;
+
+inline sim_el* or_end(sim_el* el) { return el != nullptr ? el : &end_of_list.el; }
+
 }  // namespace
 
 void evaluate(sim_el* el) {
@@ -238,20 +250,21 @@ void evaluate(sim_el* el) {
 }
 
 void sim_evaluate_list() {
-  sim_el* el = evaluation_list;
+  sim_el* const end = &end_of_list.el;
+  sim_el* el = or_end(evaluation_list);
   evaluation_list = nullptr;
   wheel_slot* now = sim_current_slot();
   bool osc = watching_oscillations();
   list_counts counts;
-  sim_el* n1 = el != nullptr ? el->next_eval : nullptr;
-  sim_el* n2 = n1 != nullptr ? n1->next_eval : nullptr;
+  sim_el* n1 = or_end(el->next_eval);
+  sim_el* n2 = or_end(n1->next_eval);
   // Three elements ahead the element record is asked for, two ahead its pin
   // array, one ahead its output net.
-  while (el != nullptr) {
-    sim_el* n3 = n2 != nullptr ? n2->next_eval : nullptr;
-    if (n3 != nullptr) __builtin_prefetch(n3);
-    if (n2 != nullptr) __builtin_prefetch(n2->pins);
-    if (n1 != nullptr && n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
+  while (el != end) {
+    sim_el* n3 = or_end(n2->next_eval);
+    __builtin_prefetch(n3);
+    __builtin_prefetch(n2->pins);
+    if (n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
     evaluate_one(el, now, osc, counts);
     el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;

@@ -308,20 +308,29 @@ struct chain_end {
   bool counted;
 };
 
+// The end of a chain for the chain loop's look-ahead: an event of no list
+// on net 0 (the placeholder net, which has its place in the fanout table)
+// that links to nothing (its own end), so that the events ahead are read
+// without a test each.
+event_link end_of_chain{};
+
+inline event_link* or_end(event_link* e) { return e != nullptr ? e : &end_of_chain; }
+
 template <bool zoned>
 [[gnu::always_inline]] inline chain_end execute_chain(event_link* chain) {
   sim_fanout_table table = sim_fanout_table_of_model();
   event_watch watch = current_watch();
+  event_link* const end = &end_of_chain;
   event_link* tail = chain;
-  event_link* e1 = chain->next;
-  event_link* e2 = e1 != nullptr ? e1->next : nullptr;
-  if (e2 != nullptr) sim_fetch_good_event_ahead(e2, table);
+  event_link* e1 = or_end(chain->next);
+  event_link* e2 = or_end(e1->next);
+  sim_fetch_good_event_ahead(e2, table);
   uint64_t done = 0;
   bool any = false;
-  for (event_link* e = chain; e != nullptr;) {
-    event_link* e3 = e2 != nullptr ? e2->next : nullptr;
-    if (e3 != nullptr) sim_fetch_good_event_ahead(e3, table);
-    if (e1 != nullptr) __builtin_prefetch(table.first[e1->net]);
+  for (event_link* e = chain; e != end;) {
+    event_link* e3 = or_end(e2->next);
+    sim_fetch_good_event_ahead(e3, table);
+    __builtin_prefetch(table.first[e1->net]);
     if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
       execute_zone_event(e, watch, table, any);
       if (watch.options) watch = current_watch();
