@@ -122,8 +122,11 @@ extern const logic_strength_table INV_STRGCD;   // drives the inverted level
 extern const logic_strength_table BUFF_STRGCD;  // keeps floating ends (BUFF, INVF)
 // [type - AND_GATE][drive strength code][input 1][input 2]: the output of
 // a two-input AND, NAND, OR or NOR gate, the gate table and the drive in
-// one look-up (STRGCD or INV_STRGCD of AND_TABLE or OR_TABLE).
-using two_input_gate_table = std::array<std::array<logic_table, 9>, 4>;
+// one look-up (STRGCD or INV_STRGCD of AND_TABLE or OR_TABLE). Rows of 32
+// entries (those past the last state unused), so that a row is found by a
+// shift.
+using two_input_gate_table =
+    std::array<std::array<std::array<std::array<uint8_t, 32>, LOGIC_STATE_COUNT>, 9>, 4>;
 extern const two_input_gate_table TWO_INPUT_GATE_TABLE;
 // The strength class of each state (logic_strength_class).
 extern const logic_int_row STRENGTH;

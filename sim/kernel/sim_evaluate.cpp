@@ -1,6 +1,9 @@
 // Gate evaluation (see sim_evaluate.h).
 #include "sim/kernel/sim_evaluate.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_prim_names.h"
@@ -140,16 +143,25 @@ int cmos(int s, int ng, int pg, int off) {
 
 // AND, NAND, OR and NOR gates of two inputs, the bulk of gate-level
 // netlists, are evaluated without the type switch (by compute's rules).
-inline bool two_input_gate(const sim_el* el) {
-  // One unsigned comparison: the type's distance from AND_GATE below 4.
-  return el->inputs == 2 && static_cast<uint16_t>(el->type - AND_GATE) < 4u;
+// The type and the input count lie side by side and are read as one word:
+// the gate's index in TWO_INPUT_GATE_TABLE is the word's distance from
+// that of a two-input AND, one unsigned comparison telling whether it is
+// one of the four.
+static_assert(offsetof(sim_el, inputs) == offsetof(sim_el, type) + sizeof(int16_t));
+inline uint32_t two_input_index(const sim_el* el) {
+  uint32_t word;
+  std::memcpy(&word, &el->type, sizeof word);
+  const uint16_t two_input_and[2] = {static_cast<uint16_t>(AND_GATE), 2};
+  uint32_t base;
+  std::memcpy(&base, two_input_and, sizeof base);
+  return word - base;
 }
 // The combined table takes the inputs' levels, so AND and OR need not take
 // pin 2's level first as compute does; one look-up by type, strength and
 // the two inputs, without a branch on the type, since the gate types of a
 // netlist come in no order.
-inline int two_input_output(const sim_el* el, const sim_el_pin* p) {
-  return TWO_INPUT_GATE_TABLE[el->type - AND_GATE][el->strength][p[1].value][p[2].value];
+inline int two_input_output(uint32_t index, const sim_el* el, const sim_el_pin* p) {
+  return TWO_INPUT_GATE_TABLE[index][el->strength][p[1].value][p[2].value];
 }
 static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE + 1 == NOR_GATE &&
               (NAND_GATE & 1) == (NOR_GATE & 1) && (AND_GATE & 1) != (NAND_GATE & 1));
@@ -218,7 +230,8 @@ struct list_counts {
     counts.flush();
     if (oscillation_watch(el, out)) return;
   }
-  const int c = two_input_gate(el) ? two_input_output(el, el->pins) : compute(el, el->pins, out);
+  const uint32_t two = two_input_index(el);
+  const int c = two < 4u ? two_input_output(two, el, el->pins) : compute(el, el->pins, out);
   if (c == kNoValue) return;
   if (c == out->value || !el->pp_delayed) {
     sim_assign_net_at(out, n, c, el->delay[DELAY_TABLE[c]], now, &counts.zero_delay);
