@@ -304,24 +304,42 @@ void vozo_garbage_collection() {
     swept_fe.assign(static_cast<size_t>(origins), kNotSwept);
     swept_base = fault_origin_array;
   }
-  std::vector<fault_id> dropped;
-  std::vector<int> dropped_at;
-  dropped_bits.assign(static_cast<size_t>(element_count) + 1, 0);
+  // Kept between collections, so that a collection allocates nothing.
+  static std::vector<fault_id> dropped;
+  static std::vector<int> dropped_at;
+  dropped.clear();
+  dropped_at.clear();
+  dropped_bits.resize(static_cast<size_t>(element_count) + 1);
+  dropped_bits[0] = 0;
+  // The pass over every origin runs at each collection: its arrays are
+  // read through locals, and an element's bits are gathered in a register.
+  int32_t* const swept = swept_fe.data();
+  uint16_t* const bits_of = dropped_bits.data();
+  const sim_el* const els = el_array;
   int i = 0;
-  for (int e = 1; e <= element_count; ++e)
-    for (int k = 0; k < el_array[e].fault_count; ++k, ++i) {
-      const fault_origin& o = el_array[e].faults[k];
+  for (int e = 1; e <= element_count; ++e) {
+    const sim_el& el = els[e];
+    const fault_origin* const faults = el.faults;
+    const int n = el.fault_count;
+    // Origin k's bit is `bit` (1 << k); bits from kDroppedBits on are cut
+    // off when the element's bits are stored.
+    uint32_t el_bits = 0, bit = 1;
+    for (int k = 0; k < n; ++k, ++i, bit <<= 1) {
+      const fault_origin& o = faults[k];
       if (sim_fault_is_simulated(o.status)) {
-        swept_fe[static_cast<size_t>(i)] = kNotSwept;
+        swept[i] = kNotSwept;
         continue;
       }
-      if (k < kDroppedBits) dropped_bits[static_cast<size_t>(e)] |= static_cast<uint16_t>(1u << k);
+      el_bits |= bit;
       // A fault with no effect and no pin record has nothing to collect.
-      if (o.fe_count != 0 && swept_fe[static_cast<size_t>(i)] != o.fe_count) {
+      if (o.fe_count != 0 && swept[i] != o.fe_count) [[unlikely]] {
         dropped.push_back(o.id);
         dropped_at.push_back(i);
       }
     }
+    static_assert(kDroppedBits == 16, "an element's bits are 16");
+    bits_of[e] = static_cast<uint16_t>(el_bits & 0xFFFFu);
+  }
   if (dropped.empty()) return;
   uint64_t bits = 0;
   for (fault_id f : dropped) bits |= sim_fe_fault_bit(f);

@@ -148,13 +148,20 @@ void sim_apply_limit_drops() {
   limit_drops.clear();
 }
 
-void increment_fault_effect_count(fault_id f) {
-  fault_origin* o = checked_foa(f);
-  if (o == nullptr) return;
+namespace {
+
+// increment_fault_effect_count for F's origin o.
+inline void count_effect(fault_origin* o, fault_id f) {
   ++o->fe_count;
   ++active_FE_count;
   if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) [[unlikely]]
     defer_limit_drop(f, verdict::hypertrophic);
+}
+
+}  // namespace
+
+void increment_fault_effect_count(fault_id f) {
+  if (fault_origin* o = checked_foa(f)) count_effect(o, f);
 }
 
 void decrement_fault_effect_count(fault_id f, int n) {
@@ -168,7 +175,9 @@ void decrement_fault_effect_count(fault_id f, int n) {
 fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
   fault_effect* x = new_fe(&el->effects);
   x->id = f;
-  increment_fault_effect_count(f);
+  // The fault of a new effect is a loaded one (the callers take it from
+  // an origin, an effect or a fault event): no check of its id.
+  count_effect(sim_get_foa(f), f);
   sim_fault_zone_gains_effect(el);
   return x;
 }

@@ -66,9 +66,10 @@ inline fault_origin* sim_get_foa(fault_id f) {
 void increment_fault_effect_count(fault_id f);
 // Counts n records of F fewer (not below 0); active_FE_count falls by n.
 void decrement_fault_effect_count(fault_id f, int n);
-// A cleared fault effect of F for element `el` (near its first effect),
-// counted like increment_fault_effect_count, `el` joining the zone of the
-// faulty machines (sim_fault_zone.h); the caller links it in.
+// A cleared fault effect of F (a loaded fault: its id is not checked) for
+// element `el` (near its first effect), counted like
+// increment_fault_effect_count, `el` joining the zone of the faulty
+// machines (sim_fault_zone.h); the caller links it in.
 fault_effect* sim_get_fe_rec(fault_id f, sim_el* el);
 
 // Drops F as oscillating when it has fault effects (zero_delay: the

@@ -23,8 +23,16 @@ std::vector<sim_el_pin> scratch_pins;
   const int n = el->inputs;
   if (n < 1) return -1;
   const uint8_t* v = fault_val_array.data();
+  // Gates of up to five inputs, the bulk of a netlist, without a loop.
   const auto fold = [v, n](const logic_table& table, int start) {
-    if (n == 2) return static_cast<int>(table[start][v[2]]);
+    switch (n) {
+      case 1: return start;
+      case 2: return static_cast<int>(table[start][v[2]]);
+      case 3: return static_cast<int>(table[table[start][v[2]]][v[3]]);
+      case 4: return static_cast<int>(table[table[table[start][v[2]]][v[3]]][v[4]]);
+      case 5: return static_cast<int>(table[table[table[table[start][v[2]]][v[3]]][v[4]]][v[5]]);
+      default: break;
+    }
     int l = start;
     for (int i = 2; i <= n; ++i) l = table[l][v[i]];
     return l;
@@ -89,22 +97,26 @@ inline bool is_small_gate(const sim_el* el) {
   const int n = el->outputs + el->inputs;
   if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
   uint8_t* v = fault_val_array.data();
-  // Elements of one to three inputs, the bulk of a netlist, without a loop.
+  // Elements of one to five inputs, the bulk of a netlist, without a loop.
+  const sim_el_pin* const p = el->pins;
   switch (n) {
-    case 2:
-      v[1] = el->pins[1].value;
-      break;
-    case 3:
-      v[1] = el->pins[1].value;
-      v[2] = el->pins[2].value;
-      break;
+    case 6:
+      v[5] = p[5].value;
+      [[fallthrough]];
+    case 5:
+      v[4] = p[4].value;
+      [[fallthrough]];
     case 4:
-      v[1] = el->pins[1].value;
-      v[2] = el->pins[2].value;
-      v[3] = el->pins[3].value;
+      v[3] = p[3].value;
+      [[fallthrough]];
+    case 3:
+      v[2] = p[2].value;
+      [[fallthrough]];
+    case 2:
+      v[1] = p[1].value;
       break;
     default:
-      for (int k = 1; k < n; ++k) v[k] = el->pins[k].value;
+      for (int k = 1; k < n; ++k) v[k] = p[k].value;
   }
   if (x != nullptr) AssignDivergedPinValues(x, v);
   if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
@@ -332,10 +344,12 @@ void diverge_mult(fault_id fault, int value, int pin, int faulty_output, int new
   increment_fault_effect_count(fault);
 }
 
-fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, sim_fault_out_rule rule) {
+namespace {
+
+// sim_evaluate_fe for a fault that is simulated.
+template <sim_fault_out_rule rule>
+fault_effect* evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, fault_origin* fo) {
   const fault_id f = x->id;
-  fault_origin* fo = sim_get_foa(f);
-  if (!sim_fault_is_simulated(fo->status)) return x;
   fault_origin* o = origin_here(el, f, fo);
   if (o != nullptr && o->pin == 1) return x;
   bool all_equal = !diverged, some_equal = false;
@@ -358,12 +372,32 @@ fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, b
   return x;
 }
 
-void sim_evaluate_foa(sim_el* el, fault_origin* o, sim_fault_out_rule rule) {
+}  // namespace
+
+fault_effect* sim_evaluate_fe_fast(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, fault_origin* fo) {
+  return evaluate_fe<sim_fault_out_rule::fast>(el, x, prev, diverged, fo);
+}
+
+fault_effect* sim_evaluate_fe_accurate(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged,
+                                       fault_origin* fo) {
+  return evaluate_fe<sim_fault_out_rule::accurate>(el, x, prev, diverged, fo);
+}
+
+namespace {
+
+template <sim_fault_out_rule rule>
+void evaluate_foa(sim_el* el, fault_origin* o) {
   const int prev_new = o->new_faulty_output;
   uint8_t s = o->faulty_state;
   const int v = evaluate_into(el, nullptr, o, o->id, o, prev_new, s);
   output_rule(el, nullptr, o, v, prev_new, false, rule);
 }
+
+}  // namespace
+
+void sim_evaluate_foa_fast(sim_el* el, fault_origin* o) { evaluate_foa<sim_fault_out_rule::fast>(el, o); }
+
+void sim_evaluate_foa_accurate(sim_el* el, fault_origin* o) { evaluate_foa<sim_fault_out_rule::accurate>(el, o); }
 
 void propagate_fault_fast(event_link* event) {
   const fault_id F = start_event(event);

@@ -112,10 +112,27 @@ enum class sim_fault_out_rule {
 // stores the state and the new output and schedules a fault event as the
 // rule says; then tries convergence. `diverged`: a pin record was added to
 // x in this update. Returns x, or the effect that followed it when x
-// converged away. Effects of faults no longer simulated are left alone.
-fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, sim_fault_out_rule rule);
+// converged away. Effects of faults no longer simulated are left alone:
+// the fanout updates meet many of them between two collections, so that
+// test is made inline, before any call.
+// (fo: the fault's origin, read by that test.)
+fault_effect* sim_evaluate_fe_fast(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, fault_origin* fo);
+fault_effect* sim_evaluate_fe_accurate(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged,
+                                       fault_origin* fo);
+inline fault_effect* sim_evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged,
+                                     sim_fault_out_rule rule) {
+  fault_origin* const fo = sim_get_foa(x->id);
+  if (!sim_fault_is_simulated(fo->status)) return x;
+  return rule == sim_fault_out_rule::fast ? sim_evaluate_fe_fast(el, x, prev, diverged, fo)
+                                          : sim_evaluate_fe_accurate(el, x, prev, diverged, fo);
+}
 
 // Evaluates fault origin o of the element (an input-pin fault without a
 // fault effect there) from the good input values and its stuck value, and
 // stores its output as the rule says.
-void sim_evaluate_foa(sim_el* el, fault_origin* o, sim_fault_out_rule rule);
+void sim_evaluate_foa_fast(sim_el* el, fault_origin* o);
+void sim_evaluate_foa_accurate(sim_el* el, fault_origin* o);
+inline void sim_evaluate_foa(sim_el* el, fault_origin* o, sim_fault_out_rule rule) {
+  if (rule == sim_fault_out_rule::fast) sim_evaluate_foa_fast(el, o);
+  else sim_evaluate_foa_accurate(el, o);
+}

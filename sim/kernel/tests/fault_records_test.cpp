@@ -423,28 +423,29 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
 }
 
 // A short list (no table) is walked: each effect's fault is judged as
-// simulated or not, for faults among an element's first origins and beyond.
+// simulated or not, for faults among an element's first origins and beyond
+// (past the 32nd too, whose drop must not pass for that of an early one).
 TEST(FaultRecords, GarbageCollectionWalksAShortList) {
   KernelModel m{3};
   m.add(AND_GATE, {1, 2, 3});
   m.connect();
-  std::vector<fault_origin> origins = collection_faults(m, 20);
-  for (int k : {19, 18, 17, 16, 15, 3, 2, 0}) {
+  std::vector<fault_origin> origins = collection_faults(m, 40);
+  for (int k : {35, 33, 19, 18, 17, 16, 15, 3, 2, 1, 0}) {
     fault_effect* x = sim_get_fe_rec(origins[k].id, m.el(1));
     x->first.pin = 2;
     sim_fe_link(m.el(1), x);
   }
   ASSERT_FALSE(sim_fe_index_has_table(m.el(1)));
-  for (int k : {3, 15, 16, 18}) {
+  for (int k : {3, 15, 16, 18, 33}) {
     origins[k].status = DETECTED;
     ++total_faults_detdrop;
   }
   vozo_garbage_collection();
   std::vector<int> listed;
   for (const fault_effect* x = m.el(1)->effects; x != nullptr; x = x->next) listed.push_back(fault_id_origin_index(x->id));
-  EXPECT_EQ(listed, (std::vector<int>{0, 2, 17, 19}));
-  for (int k : {3, 15, 16, 18}) EXPECT_EQ(origins[k].fe_count, 0) << k;
-  EXPECT_EQ(active_FE_count, 4u);
+  EXPECT_EQ(listed, (std::vector<int>{0, 1, 2, 17, 19, 35}));
+  for (int k : {3, 15, 16, 18, 33}) EXPECT_EQ(origins[k].fe_count, 0) << k;
+  EXPECT_EQ(active_FE_count, 6u);
   m.el(1)->faults = nullptr;
   m.el(1)->fault_count = 0;
   sim_reset_fe_pool();
