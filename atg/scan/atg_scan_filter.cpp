@@ -40,6 +40,7 @@ struct scan_filter {
   atg_parallel_model model;
   std::vector<atg_parallel_fault> faults;  // the faults on simple gates
   std::vector<fault_origin*> origins;
+  std::vector<int> driver;                 // per input fault: the gate driving its pin; per output fault -1
   std::vector<char> dormant;               // per fault
   std::vector<uint8_t> saved;              // a dormant fault's status
   std::vector<std::size_t> sleeping;       // the dormant faults
@@ -49,7 +50,10 @@ struct scan_filter {
   std::vector<char> supply;                // the input vector's supply positions
   std::string frame;                       // primary inputs, then the flip-flops' values
   std::string after;                       // the values once the application has settled
-  std::vector<char> reached;               // per fault: the application's frames reach a pin
+  // Per fault: the application (its number in `round`) whose frames reach
+  // a pin; a new application needs no pass to clear them.
+  std::vector<uint32_t> reached;
+  uint32_t round = 0;
   bool checking = false;                   // the application's frames are to be compared
   // The gates the first frame changed: none, and the dormant faults (each
   // found unreached in the model's frame before) are unreached again.
@@ -89,6 +93,7 @@ void decide() {
       if (!filter.model.fits(f)) continue;  // a flip-flop pin: always simulated
       filter.faults.push_back(f);
       filter.origins.push_back(&o);
+      filter.driver.push_back(o.pin == 1 ? -1 : gate_buf[e]->fanin[o.pin - 2]);
     }
   filter.dormant.assign(filter.faults.size(), 0);
   for (std::size_t i = 0; i < filter.faults.size(); ++i) filter.pool.push_back(i);
@@ -117,15 +122,51 @@ void wake_all() {
   filter.sleeping.clear();
 }
 
-// Marks in `reached` the candidates whose effect the present frame carries
-// to a primary output or a flip-flop pin.
-void mark_reached(const std::vector<std::size_t>& candidates) {
-  // A fault on a pin of gate g changes the faulty machine only where it
-  // flips g's output: its effect reaches what a flip of g reaches.
-  for (std::size_t i : candidates) {
-    if (filter.reached[i] || !filter.model.excited(filter.faults[i])) continue;
-    if (filter.model.flip_observed(filter.faults[i].element)) filter.reached[i] = 1;
+// Whether the present frame carries the effect of fault i to a primary
+// output or a flip-flop pin. A fault on a pin of gate g changes the faulty
+// machine only where it flips g's output: its effect reaches what a flip
+// of g reaches.
+[[gnu::always_inline]] inline bool reaches(std::size_t i) {
+  const atg_parallel_fault& f = filter.faults[i];
+  // An output fault flips its gate where the good value is not the stuck
+  // one; an input fault changes nothing where its pin's good value is the
+  // stuck one.
+  const int d = filter.driver[i];
+  if (d < 0) {
+    if (filter.model.gate_value(f.element) == f.stuck_at) return false;
+  } else if (filter.model.gate_value(d) == f.stuck_at || !filter.model.excited(f)) {
+    return false;
   }
+  return filter.model.flip_observed(f.element);
+}
+
+bool reached(std::size_t i) { return filter.reached[i] == filter.round; }
+
+// Marks in `reached` the candidates the present frame reaches.
+void mark_reached(const std::vector<std::size_t>& candidates) {
+  for (std::size_t i : candidates)
+    if (!reached(i) && reaches(i)) filter.reached[i] = filter.round;
+}
+
+// A new application's round of `reached`: no fault is marked in it.
+void next_round() {
+  if (++filter.round == 0) {
+    std::fill(filter.reached.begin(), filter.reached.end(), 0);
+    filter.round = 1;
+  }
+}
+
+// Between applications the generator may have given a dormant fault its
+// verdict: that status is the one kept (true), and a fault no longer
+// simulated is dormant no more (false).
+[[gnu::always_inline]] inline bool still_simulated(std::size_t i) {
+  const int s = filter.origins[i]->status;
+  if (!sim_fault_is_simulated(s)) {
+    filter.dormant[i] = 0;
+    return false;
+  }
+  filter.saved[i] = static_cast<uint8_t>(s);
+  return true;
 }
 
 // The application's frames: the new inputs with the present (or loaded)
@@ -207,59 +248,33 @@ std::vector<std::size_t> still;
 
 void atg_scan_filter_scan_in(const pin_cond* list) { filter.loading = list; }
 
-void atg_scan_filter_before() {
-  if (!filter.decided) decide();
-  filter.checking = false;
-  if (!filter.active || trial_lsimg) return;
-  const bool scan_in = filter.loading != nullptr;
-  // Between applications the generator may have given a dormant fault its
-  // verdict: that status is the one kept, and a fault no longer simulated
-  // is dormant no more.
+namespace {
+
+void keep_simulated_sleepers() {
   std::size_t kept = 0;
-  for (std::size_t i : filter.sleeping) {
-    const int s = filter.origins[i]->status;
-    if (sim_fault_is_simulated(s)) {
-      filter.saved[i] = static_cast<uint8_t>(s);
-      filter.sleeping[kept++] = i;
-    } else {
-      filter.dormant[i] = 0;
-    }
-  }
+  for (std::size_t i : filter.sleeping)
+    if (still_simulated(i)) filter.sleeping[kept++] = i;
   filter.sleeping.resize(kept);
-  if (!frames(frame_list)) {
-    // Nothing to judge by: every fault simulated for this application (a
-    // fault that reaches a pin then stays so until the next scan-in).
-    wake_all();
-    filter.loading = nullptr;
-    return;
-  }
-  filter.checking = true;
-  // The candidates: at a scan-in every fault still simulated (the load
-  // leaves no effect in a cell); else the dormant ones.
-  if (scan_in) {
-    std::size_t n = 0;
-    for (std::size_t i : filter.pool)
-      if (filter.dormant[i] || sim_fault_is_simulated(filter.origins[i]->status)) filter.pool[n++] = i;
-    filter.pool.resize(n);
-  }
-  const std::vector<std::size_t>& candidates = scan_in ? filter.pool : filter.sleeping;
-  for (std::size_t i : candidates) filter.reached[i] = 0;
-  for (std::size_t k = 0; k < frame_list.size(); ++k) {
-    if (k > 0) filter.model.change_vector(frame_list[k]);  // binary as the first
-    if (k == 0 && !scan_in && filter.first_changes == 0) continue;
-    mark_reached(candidates);
-  }
-  // A fault unreached with effects in the fault simulation is made dormant
-  // only with enough others to make the sweep of every fault's effects
-  // (the garbage collection) worth it; until then it stays simulated.
-  std::size_t with_effects = 0;
-  if (scan_in)
-    for (std::size_t i : candidates)
-      with_effects += !filter.reached[i] && !filter.dormant[i] && filter.origins[i]->fe_count != 0 ? 1 : 0;
+}
+
+// The dormant faults from here on are those in `still`, suspended while
+// the application is simulated.
+void suspend_still() {
+  filter.sleeping.swap(still);
+  for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
+}
+
+// The candidates' outcome once their frames are marked: a reached dormant
+// fault is rebuilt; an unreached one is dormant for this application. A
+// fault unreached with effects in the fault simulation is made dormant only
+// with enough others (`with_effects` of the candidates) to make the sweep
+// of every fault's effects (the garbage collection) worth it; until then it
+// stays simulated.
+void settle_candidates(const std::vector<std::size_t>& candidates, std::size_t with_effects) {
   const bool sweep = with_effects >= std::max<std::size_t>(64, candidates.size() / 32);
   still.clear();
   for (std::size_t i : candidates) {
-    if (filter.reached[i]) {
+    if (reached(i)) {
       if (filter.dormant[i]) wake(i);
       continue;
     }
@@ -270,15 +285,87 @@ void atg_scan_filter_before() {
     }
     still.push_back(i);
   }
-  const bool slept = sweep && with_effects > 0;
-  filter.sleeping.swap(still);
-  for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
-  if (slept) {
+  suspend_still();
+  if (sweep && with_effects > 0) {
     // The faults just made dormant with effects lose them before the
     // load's events are simulated.
     sim_reset_garbage_memory();
     vozo_garbage_collection();
   }
+}
+
+// A vector (no scan-in) whose frames need one pass at most: the dormant
+// faults are checked, rebuilt where that frame reaches them, in one pass.
+void vector_one_frame(bool marked) {
+  still.clear();
+  for (std::size_t i : filter.sleeping) {
+    if (!still_simulated(i)) continue;
+    if (marked && reaches(i)) wake(i);
+    else still.push_back(i);
+  }
+  suspend_still();
+}
+
+// A scan-in whose one frame is marked: every fault still simulated is a
+// candidate (the load leaves no effect in a cell).
+void scan_in_one_frame() {
+  std::size_t n = 0, with_effects = 0;
+  for (std::size_t i : filter.pool) {
+    if (filter.dormant[i] ? !still_simulated(i) : !sim_fault_is_simulated(filter.origins[i]->status)) continue;
+    filter.pool[n++] = i;
+    if (reaches(i)) filter.reached[i] = filter.round;
+    else if (!filter.dormant[i] && filter.origins[i]->fe_count != 0) ++with_effects;
+  }
+  filter.pool.resize(n);
+  settle_candidates(filter.pool, with_effects);
+}
+
+}  // namespace
+
+void atg_scan_filter_before() {
+  if (!filter.decided) decide();
+  filter.checking = false;
+  if (!filter.active || trial_lsimg) return;
+  const bool scan_in = filter.loading != nullptr;
+  if (!frames(frame_list)) {
+    // Nothing to judge by: every fault simulated for this application (a
+    // fault that reaches a pin then stays so until the next scan-in).
+    keep_simulated_sleepers();
+    wake_all();
+    filter.loading = nullptr;
+    return;
+  }
+  filter.checking = true;
+  next_round();
+  // At a vector an unchanged first frame reaches none of the dormant
+  // faults (each found unreached in the model's frame before).
+  const bool skip_first = !scan_in && filter.first_changes == 0;
+  if (frame_list.size() == 1 || skip_first) {
+    if (frame_list.size() > 1) filter.model.change_vector(frame_list[1]);  // binary as the first
+    if (scan_in) scan_in_one_frame();
+    else vector_one_frame(frame_list.size() > 1 || !skip_first);
+    filter.loading = nullptr;
+    return;
+  }
+  // Two frames to mark: the candidates at a scan-in every fault still
+  // simulated, else the dormant ones.
+  keep_simulated_sleepers();
+  if (scan_in) {
+    std::size_t n = 0;
+    for (std::size_t i : filter.pool)
+      if (filter.dormant[i] || sim_fault_is_simulated(filter.origins[i]->status)) filter.pool[n++] = i;
+    filter.pool.resize(n);
+  }
+  const std::vector<std::size_t>& candidates = scan_in ? filter.pool : filter.sleeping;
+  for (std::size_t k = 0; k < frame_list.size(); ++k) {
+    if (k > 0) filter.model.change_vector(frame_list[k]);  // binary as the first
+    mark_reached(candidates);
+  }
+  std::size_t with_effects = 0;
+  if (scan_in)
+    for (std::size_t i : candidates)
+      with_effects += !reached(i) && !filter.dormant[i] && filter.origins[i]->fe_count != 0 ? 1 : 0;
+  settle_candidates(candidates, with_effects);
   filter.loading = nullptr;
 }
 

@@ -202,6 +202,15 @@ TEST(AtgParallelModel, ChangedVectorsAndGateFlipsMatchASerialSimulation) {
         const std::vector<int> good = c.outputs_of(vectors[v], nullptr);
         for (const atg_parallel_fault& f : faults) {
           const bool judged = model.excited(f) && model.flip_observed(f.element);
+          // What the filter reads before evaluating the gate: an output
+          // fault flips it where the good value is not the stuck one, an
+          // input fault never where the gate driving its pin holds the
+          // stuck value.
+          if (f.pin == 1) {
+            ASSERT_EQ(model.excited(f), model.gate_value(f.element) != f.stuck_at) << "gate " << f.element;
+          } else if (model.gate_value(gate_buf[f.element]->fanin[f.pin - 2]) == f.stuck_at) {
+            ASSERT_FALSE(model.excited(f)) << "gate " << f.element << " pin " << f.pin;
+          }
           ASSERT_EQ(judged, c.outputs_of(vectors[v], &f) != good)
               << "vector " << v << " gate " << f.element << " pin " << f.pin << " stuck-at " << f.stuck_at;
         }
