@@ -97,7 +97,6 @@ class atg_implier {
   static constexpr int8_t kOpen = 2;  // the X value code
   void add_good_lines();
   void build_readers();
-  bool examine(int line);
 
   // What examine and propagate read of a line, in one record: where its
   // inputs and readers start in in_ and out_ and how many there are, and
