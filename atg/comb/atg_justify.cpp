@@ -434,8 +434,9 @@ void insert_into_PI_list(int gate, int cost) { insert_link(gate, cost); }
 int fetch_value(int element) { return sim_get_el_out_active_state(element); }
 
 void create_PI_list() {
+  std::vector<int> work;  // one walk's gates, reused from entry to entry
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
-    std::vector<int> work{f->gate};
+    work.assign(1, f->gate);
     int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
     for (size_t k = 0; k < work.size(); ++k) {
       const atg_gate* a = G(work[k]);

@@ -11,13 +11,13 @@ namespace {
 constexpr int8_t X = ATG_VX;
 
 // The parts of a line's rule byte (atg_implier::line_rec::rule).
-constexpr uint8_t kInert = 0;      // no implication at the line
-constexpr uint8_t kAndClass = 1;   // AND, NAND, OR, NOR
-constexpr uint8_t kXor = 2;        // XOR, XNOR
-constexpr uint8_t kOneInput = 3;   // inverters, buffers and the rest
-constexpr uint8_t kShape = 3;
-constexpr int kInvertingBit = 2;
-constexpr int kControllingBit = 3;
+constexpr uint8_t kInert = atg_implier::kRuleInert;
+constexpr uint8_t kAndClass = atg_implier::kRuleAndClass;
+constexpr uint8_t kXor = atg_implier::kRuleXor;
+constexpr uint8_t kOneInput = atg_implier::kRuleOneInput;
+constexpr uint8_t kShape = atg_implier::kRuleShape;
+constexpr int kInvertingBit = atg_implier::kRuleInvertingBit;
+constexpr int kControllingBit = atg_implier::kRuleControllingBit;
 
 const atg_gate* G(int g) { return gate_buf[g]; }
 
@@ -328,7 +328,7 @@ void atg_implier::undo(std::size_t to) {
   queue_size_ = 0;
 }
 
-bool atg_implier::unjustified(int line) const {
+bool atg_implier::unjustified_without_inputs(int line) const {
   const int t = type(line);
   if (!atg_and_class(t) || value(line) == X) return false;
   const int c = atg_controlling(t);
