@@ -213,114 +213,20 @@ void atg_implier::build_readers() {
   queue_.assign(lines, 0);
 }
 
-// The values, the trail, the queue and the effort are read into locals
-// first: the byte stores of the values could alias the vectors' own
-// pointers and sizes, which the compiler would then load again after every
-// store.
 bool atg_implier::propagate() {
-  int8_t* const val = val_.data();
-  int* const trail = trail_.data();
-  int* const queue = queue_.data();
-  const line_rec* const rec = rec_.data();
-  const int* const ins = in_.data();
-  const int* const outs = out_.data();
-  std::size_t trail_size = trail_size_, queue_size = queue_size_;
-  long work = work_;
-  // assign on the locals.
-  const auto set = [&](int line, int v) {
-    if (line == 0) return true;
-    int8_t& cell = val[line];
-    if (cell == v) return true;
-    if (cell != kOpen) return false;
-    cell = static_cast<int8_t>(v);
-    trail[trail_size++] = line;
-    queue[queue_size++] = line;
-    return true;
-  };
-  // Forward and backward implication at one gate; false on a conflict.
-  const auto examine = [&](int g) {
-    ++work;
-    const line_rec& r = rec[g];
-    const uint8_t rule = r.rule;
-    const uint8_t shape = rule & kShape;
-    if (shape == kInert) return true;
-    const int* in = ins + r.first_in;
-    const int n = r.n_in;
-    const int inv = (rule >> kInvertingBit) & 1;
-    if (shape == kAndClass) {
-      const int c = (rule >> kControllingBit) & 1;
-      if (n == 2) {
-        // The two-input gate, the bulk of netlists, by the rules below.
-        const int a = in[0], b = in[1];
-        const int va = val[a], vb = val[b];
-        const bool has_c = va == c || vb == c;
-        if (has_c) {
-          if (!set(g, c ^ inv)) return false;
-        } else if (va != X && vb != X) {
-          if (!set(g, (1 - c) ^ inv)) return false;
-        }
-        const int out = val[g];
-        if (out == X) return true;
-        if ((out ^ inv) == 1 - c) return set(a, 1 - c) && set(b, 1 - c);
-        if (has_c) return true;
-        if (va == X && vb == X) return true;
-        if (va != X && vb != X) return false;
-        return set(va == X ? a : b, c);
-      }
-      int unknown = 0, last_unknown = 0;
-      bool has_c = false;
-      for (int i = 0; i < n; ++i) {
-        const int v = val[in[i]];
-        if (v == c) has_c = true;
-        else if (v == X) ++unknown, last_unknown = in[i];
-      }
-      if (has_c && !set(g, c ^ inv)) return false;
-      if (!has_c && unknown == 0 && !set(g, (1 - c) ^ inv)) return false;
-      const int out = val[g];
-      if (out == X) return true;
-      if ((out ^ inv) == 1 - c) {
-        for (int i = 0; i < n; ++i)
-          if (!set(in[i], 1 - c)) return false;
-      } else if (!has_c) {
-        if (unknown == 0) return false;
-        if (unknown == 1 && !set(last_unknown, c)) return false;
-      }
-      return true;
-    }
-    if (shape == kXor) {
-      int unknown = 0, last_unknown = 0, parity = inv;
-      for (int i = 0; i < n; ++i) {
-        const int v = val[in[i]];
-        if (v == X) ++unknown, last_unknown = in[i];
-        else parity ^= v;
-      }
-      if (unknown == 0) return set(g, parity);
-      if (unknown == 1 && val[g] != X) return set(last_unknown, parity ^ val[g]);
-      return true;
-    }
-    // Inverters and buffers.
-    const int a = in[0];
-    if (val[a] != X && !set(g, val[a] ^ inv)) return false;
-    if (val[g] != X && !set(a, val[g] ^ inv)) return false;
-    return true;
-  };
-  bool ok = true;
-  while (queue_size != 0) {
-    const int g = queue[--queue_size];
-    ok = examine(g);
-    const line_rec& r = rec[g];
-    const int* readers = outs + r.first_out;
+  while (queue_size_ != 0) {
+    const int g = queue_[--queue_size_];
+    bool ok = examine(g);
+    const line_rec& r = rec_[static_cast<std::size_t>(g)];
+    const int* readers = out_.data() + r.first_out;
     for (int i = 0; ok && i < r.n_out; ++i)
       if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
     if (!ok) {
-      queue_size = 0;
-      break;
+      queue_size_ = 0;
+      return false;
     }
   }
-  trail_size_ = trail_size;
-  queue_size_ = queue_size;
-  work_ = work;
-  return ok;
+  return true;
 }
 
 void atg_implier::undo(std::size_t to) {
@@ -335,5 +241,75 @@ bool atg_implier::unjustified_without_inputs(int line) const {
   if ((value(line) ^ atg_inverting(t)) != c) return false;
   for (int x : inputs(line))
     if (value(x) == c) return false;
+  return true;
+}
+
+// Forward and backward implication at one gate; false on a conflict.
+// Inlined into propagate, its only caller.
+[[gnu::always_inline]] inline bool atg_implier::examine(int g) {
+  ++work_;
+  const line_rec& r = rec_[static_cast<std::size_t>(g)];
+  const uint8_t rule = r.rule;
+  const uint8_t shape = rule & kShape;
+  if (shape == kInert) return true;
+  const int* in = in_.data() + r.first_in;
+  const int n = r.n_in;
+  const int8_t* val = val_.data();
+  const int inv = (rule >> kInvertingBit) & 1;
+  if (shape == kAndClass) {
+    const int c = (rule >> kControllingBit) & 1;
+    if (n == 2) {
+      // The two-input gate, the bulk of netlists, by the rules below.
+      const int a = in[0], b = in[1];
+      const int va = val[a], vb = val[b];
+      const bool has_c = va == c || vb == c;
+      if (has_c) {
+        if (!assign(g, c ^ inv)) return false;
+      } else if (va != X && vb != X) {
+        if (!assign(g, (1 - c) ^ inv)) return false;
+      }
+      const int out = val[g];
+      if (out == X) return true;
+      if ((out ^ inv) == 1 - c) return assign(a, 1 - c) && assign(b, 1 - c);
+      if (has_c) return true;
+      if (va == X && vb == X) return true;
+      if (va != X && vb != X) return false;
+      return assign(va == X ? a : b, c);
+    }
+    int unknown = 0, last_unknown = 0;
+    bool has_c = false;
+    for (int i = 0; i < n; ++i) {
+      const int v = val[in[i]];
+      if (v == c) has_c = true;
+      else if (v == X) ++unknown, last_unknown = in[i];
+    }
+    if (has_c && !assign(g, c ^ inv)) return false;
+    if (!has_c && unknown == 0 && !assign(g, (1 - c) ^ inv)) return false;
+    const int out = val[g];
+    if (out == X) return true;
+    if ((out ^ inv) == 1 - c) {
+      for (int i = 0; i < n; ++i)
+        if (!assign(in[i], 1 - c)) return false;
+    } else if (!has_c) {
+      if (unknown == 0) return false;
+      if (unknown == 1 && !assign(last_unknown, c)) return false;
+    }
+    return true;
+  }
+  if (shape == kXor) {
+    int unknown = 0, last_unknown = 0, parity = inv;
+    for (int i = 0; i < n; ++i) {
+      const int v = val[in[i]];
+      if (v == X) ++unknown, last_unknown = in[i];
+      else parity ^= v;
+    }
+    if (unknown == 0) return assign(g, parity);
+    if (unknown == 1 && val[g] != X) return assign(last_unknown, parity ^ val[g]);
+    return true;
+  }
+  // Inverters and buffers.
+  const int a = in[0];
+  if (val[a] != X && !assign(g, val[a] ^ inv)) return false;
+  if (val[g] != X && !assign(a, val[g] ^ inv)) return false;
   return true;
 }
