@@ -359,12 +359,26 @@ bool lines_spent = false;
 // input it leaves open at its first value) re-simulated forward without a
 // clash, and the trial plane holds it. open otherwise, the trial plane as
 // it was.
+// The implication's order of the model (atg_implier_supported_order), taken
+// once per search: the model does not change within one (an order of
+// another size is another model's, taken again).
+std::vector<int> search_order;
+bool search_order_known = false;
+
+const std::vector<int>& supported_order_of_search() {
+  if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
+    search_order = atg_implier_supported_order();
+    search_order_known = true;
+  }
+  return search_order;
+}
+
 lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // The fault site (the fault loop's target) carries the effect.
   if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
       !atg_is_effect(G(faulty_gate)->values[0]))
     return lines_outcome::open;
-  const std::vector<int> order = atg_implier_supported_order();
+  const std::vector<int>& order = supported_order_of_search();
   if (order.empty()) return lines_outcome::open;
   atg_implier im(faulty_gate, gate_input_test, fan_no, fault, order);
   for (int g = 1; g < no_gate; ++g) {
@@ -420,8 +434,9 @@ void insert_into_PI_list(int gate, int cost) { insert_link(gate, cost); }
 int fetch_value(int element) { return sim_get_el_out_active_state(element); }
 
 void create_PI_list() {
+  std::vector<int> work;  // one walk's gates, reused from entry to entry
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
-    std::vector<int> work{f->gate};
+    work.assign(1, f->gate);
     int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
     for (size_t k = 0; k < work.size(); ++k) {
       const atg_gate* a = G(work[k]);
@@ -554,6 +569,7 @@ int64_t search_evaluation_bound(int limit) {
 
 void justify_new_search() {
   proof_key[0] = -1;
+  search_order_known = false;
   search_backtracks = 0;
   search_evaluations = 0;
 }

@@ -180,34 +180,55 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   for (int g : order)
     if (live[static_cast<std::size_t>(g)] && (!cut(g) || g == gate)) cone.push_back(g);
   std::vector<uint8_t> passes(static_cast<std::size_t>(no_gate), 0);
-  auto blocked = [&](const Implier& v, int g) {
+  // What the check reads of each gate of the cone, in flat lists made once
+  // per proof: whether an effect there is observed, its inputs inside the
+  // reach (a path may enter through them), and for an AND-class gate its
+  // controlling value (else -1) and the inputs whose value at it blocks
+  // the gate: outside the reach, at the site (an input fault) every pin
+  // but the faulty one.
+  const std::size_t cone_size = cone.size();
+  std::vector<uint8_t> cone_observed(cone_size, 0);
+  std::vector<int8_t> cone_controlling(cone_size, -1);
+  std::vector<int> reach_start(cone_size + 1, 0), reach_in, side_start(cone_size + 1, 0), side_in;
+  for (std::size_t k = 0; k < cone_size; ++k) {
+    const int g = cone[k];
     const atg_gate* r = G(g);
-    if (!and_class(r->type)) return false;
-    const int c = controlling(r->type);
-    for (int i = 0; i < r->no_fanin; ++i) {
-      const int x = r->fanin[i];
-      // At the site (an input fault) every other pin is outside the reach.
-      if (g == gate ? i == input_index : reach[static_cast<std::size_t>(x)] != 0) continue;
-      if (v.value(x) == c) return true;
+    cone_observed[k] = observed_at(g) ? 1 : 0;
+    if (g != gate)
+      for (int i = 0; i < r->no_fanin; ++i)
+        if (reach[static_cast<std::size_t>(r->fanin[i])]) reach_in.push_back(r->fanin[i]);
+    reach_start[k + 1] = static_cast<int>(reach_in.size());
+    if (and_class(r->type)) {
+      cone_controlling[k] = static_cast<int8_t>(controlling(r->type));
+      for (int i = 0; i < r->no_fanin; ++i) {
+        const int x = r->fanin[i];
+        if (g == gate ? i == input_index : reach[static_cast<std::size_t>(x)] != 0) continue;
+        side_in.push_back(x);
+      }
     }
+    side_start[k + 1] = static_cast<int>(side_in.size());
+  }
+  auto blocked = [&](const Implier& v, std::size_t k) {
+    const int c = cone_controlling[k];
+    if (c < 0) return false;
+    for (int j = side_start[k]; j < side_start[k + 1]; ++j)
+      if (v.value(side_in[static_cast<std::size_t>(j)]) == c) return true;
     return false;
   };
   auto open = [&](const Implier& v) {
     if (observed_at_site) return true;
     bool found = false;
-    for (int g : cone) {
-      const atg_gate* r = G(g);
+    for (std::size_t k = 0; k < cone_size; ++k) {
+      const int g = cone[k];
       bool p = g == gate;
-      if (p && input_fault) p = !blocked(v, g);
+      if (p && input_fault) p = !blocked(v, k);
       if (!p) {
-        for (int i = 0; i < r->no_fanin && !p; ++i) {
-          const int x = r->fanin[i];
-          p = reach[static_cast<std::size_t>(x)] && passes[static_cast<std::size_t>(x)];
-        }
-        p = p && !blocked(v, g);
+        for (int j = reach_start[k]; j < reach_start[k + 1] && !p; ++j)
+          p = passes[static_cast<std::size_t>(reach_in[static_cast<std::size_t>(j)])] != 0;
+        p = p && !blocked(v, k);
       }
       passes[static_cast<std::size_t>(g)] = p ? 1 : 0;
-      if (p && observed_at(g)) found = true;
+      if (p && cone_observed[k]) found = true;
     }
     for (int g : cone) passes[static_cast<std::size_t>(g)] = 0;
     return found;

@@ -1,6 +1,8 @@
 // Good-circuit implication with a trail (atg_implier.h).
 #include "atg/atg_implier.h"
 
+#include <array>
+
 #include "atg/atg_gate.h"
 #include "lib/xpt/xpt_prim.h"
 
@@ -9,13 +11,13 @@ namespace {
 constexpr int8_t X = ATG_VX;
 
 // The parts of a line's rule byte (atg_implier::line_rec::rule).
-constexpr uint8_t kInert = 0;      // no implication at the line
-constexpr uint8_t kAndClass = 1;   // AND, NAND, OR, NOR
-constexpr uint8_t kXor = 2;        // XOR, XNOR
-constexpr uint8_t kOneInput = 3;   // inverters, buffers and the rest
-constexpr uint8_t kShape = 3;
-constexpr int kInvertingBit = 2;
-constexpr int kControllingBit = 3;
+constexpr uint8_t kInert = atg_implier::kRuleInert;
+constexpr uint8_t kAndClass = atg_implier::kRuleAndClass;
+constexpr uint8_t kXor = atg_implier::kRuleXor;
+constexpr uint8_t kOneInput = atg_implier::kRuleOneInput;
+constexpr uint8_t kShape = atg_implier::kRuleShape;
+constexpr int kInvertingBit = atg_implier::kRuleInvertingBit;
+constexpr int kControllingBit = atg_implier::kRuleControllingBit;
 
 const atg_gate* G(int g) { return gate_buf[g]; }
 
@@ -80,17 +82,30 @@ atg_implier::atg_implier() {
 // Line g of the good circuit for every gate g, reading its fan-in.
 void atg_implier::add_good_lines() {
   const std::size_t n = static_cast<std::size_t>(no_gate);
-  type_.reserve(n);
-  gate_.reserve(n);
-  faulty_.reserve(n);
+  std::size_t edges = 0;
+  for (std::size_t g = 0; g < n; ++g) edges += static_cast<std::size_t>(gate_buf[g]->no_fanin);
+  type_.resize(n);
+  gate_.resize(n);
+  faulty_.resize(n);
   in_start_.reserve(n + 1);
-  for (int g = 0; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    type_.push_back(r->type);
-    gate_.push_back(g);
-    faulty_.push_back(g);
-    in_start_.push_back(static_cast<int>(in_.size()));
-    for (int i = 0; i < r->no_fanin; ++i) in_.push_back(r->fanin[i]);
+  in_start_.resize(n);
+  in_.resize(edges);
+  int16_t* type = type_.data();
+  int* gate = gate_.data();
+  int* faulty = faulty_.data();
+  int* start = in_start_.data();
+  int* in = in_.data();
+  int at = 0;
+  for (std::size_t g = 0; g < n; ++g) {
+    const atg_gate* r = gate_buf[g];
+    type[g] = r->type;
+    gate[g] = static_cast<int>(g);
+    faulty[g] = static_cast<int>(g);
+    start[g] = at;
+    const int k = r->no_fanin;
+    const int32_t* f = r->fanin;
+    for (int i = 0; i < k; ++i) in[at + i] = f[i];
+    at += k;
   }
 }
 
@@ -99,12 +114,19 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
   // The gates the fault reaches, flip-flops cut.
   std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0);
   reach[static_cast<std::size_t>(gate)] = 1;
+  std::size_t reached = 0, reached_edges = 0;
   for (int g : order) {
     if (!reach[static_cast<std::size_t>(g)] || (cut(g) && g != gate)) continue;
     const atg_gate* r = G(g);
+    ++reached;
+    reached_edges += static_cast<std::size_t>(r->no_fanin);
     for (int i = 0; i < r->no_fanout; ++i)
       if (!cut(r->fanout[i])) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
   }
+  type_.reserve(type_.size() + reached + 1);
+  gate_.reserve(gate_.size() + reached + 1);
+  in_start_.reserve(in_start_.size() + reached + 2);
+  in_.reserve(in_.size() + reached_edges);
   auto add_line = [this](int type, int g) {
     type_.push_back(static_cast<int16_t>(type));
     gate_.push_back(g);
@@ -112,18 +134,30 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
     return static_cast<int>(type_.size()) - 1;
   };
   const int site = add_line(ATG_CONST_GATE, gate);
-  if (!input_fault) faulty_[static_cast<std::size_t>(gate)] = site;
+  int* const faulty = faulty_.data();
+  if (!input_fault) faulty[gate] = site;
   for (int g : order) {
     if (!reach[static_cast<std::size_t>(g)] || cut(g) || (!input_fault && g == gate)) continue;
     const atg_gate* r = G(g);
     const int line = add_line(r->type, g);
     for (int i = 0; i < r->no_fanin; ++i)
-      in_.push_back(input_fault && g == gate && i == input_index ? site : faulty_[static_cast<std::size_t>(r->fanin[i])]);
-    faulty_[static_cast<std::size_t>(g)] = line;
+      in_.push_back(input_fault && g == gate && i == input_index ? site : faulty[r->fanin[i]]);
+    faulty[g] = line;
   }
   build_readers();
   assign(site, stuck_value);
 }
+
+namespace {
+
+// A line's rule byte (atg_implier::line_rec::rule) for its type.
+uint8_t rule_of(int t) {
+  if (t == ATG_PI_GATE || t == ATG_X_GATE || t == ATG_CONST_GATE || t == DFF1) return kInert;
+  const uint8_t shape = atg_and_class(t) ? kAndClass : (t == XOR_GATE || t == XNOR_GATE) ? kXor : kOneInput;
+  return static_cast<uint8_t>(shape | atg_inverting(t) << kInvertingBit | atg_controlling(t) << kControllingBit);
+}
+
+}  // namespace
 
 // The readers of every line, in ascending line order, a reader listed once
 // per input it reads the line on; the value store sized to the lines.
@@ -131,28 +165,49 @@ void atg_implier::build_readers() {
   const std::size_t lines = type_.size();
   in_start_.resize(lines + 1);
   in_start_[lines] = static_cast<int>(in_.size());
-  std::vector<int> count(lines + 1, 0);
-  for (int x : in_) ++count[static_cast<std::size_t>(x)];
-  out_start_.assign(lines + 1, 0);
-  for (std::size_t l = 0; l < lines; ++l) out_start_[l + 1] = out_start_[l] + count[l];
-  out_.assign(in_.size(), 0);
-  std::vector<int> fill(out_start_.begin(), out_start_.end() - 1);
+  const int* const in = in_.data();
+  const int* const in_start = in_start_.data();
+  const std::size_t edges = in_.size();
+  // Each line's readers start where the readers of the lines before it
+  // end: counted into out_start_[x + 1], summed, then filled in line order
+  // (the fill position of line x kept in out_start_[x + 1] as it grows,
+  // which leaves it at the start of line x + 1).
+  out_start_.assign(lines + 2, 0);
+  int* const start = out_start_.data();
+  for (std::size_t e = 0; e < edges; ++e) ++start[in[e] + 2];
+  for (std::size_t l = 2; l <= lines + 1; ++l) start[l] += start[l - 1];
+  out_.resize(edges);
+  int* const out = out_.data();
   for (std::size_t l = 0; l < lines; ++l)
-    for (int x : inputs(static_cast<int>(l))) out_[static_cast<std::size_t>(fill[static_cast<std::size_t>(x)]++)] = static_cast<int>(l);
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e) out[start[in[e] + 1]++] = static_cast<int>(l);
+  out_start_.pop_back();
   val_.assign(lines, X);
   static_assert(kOpen == X);
-  rec_.assign(lines, line_rec{});
+  // The rule of each type, taken once.
+  std::array<uint8_t, 256> rules{};
+  std::array<bool, 256> known{};
+  rec_.resize(lines);
+  line_rec* const rec = rec_.data();
+  const int16_t* const type = type_.data();
   for (std::size_t l = 0; l < lines; ++l) {
-    line_rec& r = rec_[l];
-    r.first_in = in_start_[l];
-    r.n_in = in_start_[l + 1] - in_start_[l];
-    r.first_out = out_start_[l];
-    r.n_out = out_start_[l + 1] - out_start_[l];
+    line_rec& r = rec[l];
+    r.first_in = in_start[l];
+    r.n_in = in_start[l + 1] - in_start[l];
+    r.first_out = start[l];
+    r.n_out = start[l + 1] - start[l];
     r.rule = kInert;
-    const int t = type_[l];
-    if (l == 0 || t == ATG_PI_GATE || t == ATG_X_GATE || t == ATG_CONST_GATE || t == DFF1 || r.n_in == 0) continue;
-    const uint8_t shape = atg_and_class(t) ? kAndClass : (t == XOR_GATE || t == XNOR_GATE) ? kXor : kOneInput;
-    r.rule = static_cast<uint8_t>(shape | atg_inverting(t) << kInvertingBit | atg_controlling(t) << kControllingBit);
+    const int t = type[l];
+    if (l == 0 || r.n_in == 0) continue;
+    if (t < 0 || t > 255) {
+      r.rule = rule_of(t);
+      continue;
+    }
+    const std::size_t ti = static_cast<std::size_t>(t);
+    if (!known[ti]) {
+      rules[ti] = rule_of(t);
+      known[ti] = true;
+    }
+    r.rule = rules[ti];
   }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
@@ -179,7 +234,7 @@ void atg_implier::undo(std::size_t to) {
   queue_size_ = 0;
 }
 
-bool atg_implier::unjustified(int line) const {
+bool atg_implier::unjustified_without_inputs(int line) const {
   const int t = type(line);
   if (!atg_and_class(t) || value(line) == X) return false;
   const int c = atg_controlling(t);

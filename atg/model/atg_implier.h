@@ -44,6 +44,15 @@ int atg_inverting(int type);
 // Line values, X until given or implied.
 class atg_implier {
  public:
+  // The parts of a line's rule byte (line_rec::rule): the shape in the low
+  // bits, the inverting and controlling-value bits above.
+  static constexpr uint8_t kRuleInert = 0;     // no implication at the line
+  static constexpr uint8_t kRuleAndClass = 1;  // AND, NAND, OR, NOR
+  static constexpr uint8_t kRuleXor = 2;       // XOR, XNOR
+  static constexpr uint8_t kRuleOneInput = 3;  // inverters, buffers and the rest
+  static constexpr uint8_t kRuleShape = 3;
+  static constexpr int kRuleInvertingBit = 2;
+  static constexpr int kRuleControllingBit = 3;
   // The good circuit alone.
   atg_implier();
   // The good circuit and the faulty one of the stuck-at fault (stuck_value
@@ -85,8 +94,21 @@ class atg_implier {
   // Takes back every value given after the mark.
   void undo(std::size_t to);
   // An AND-class line whose value needs one input at the controlling
-  // value, none of them having it yet.
-  bool unjustified(int line) const;
+  // value, none of them having it yet. Inline from the line's record: the
+  // searches ask it of every line they scan.
+  bool unjustified(int line) const {
+    const line_rec& r = rec_[static_cast<std::size_t>(line)];
+    const int v = val_[static_cast<std::size_t>(line)];
+    if (v == kOpen) return false;
+    // An AND-class line without inputs has no rule of its own.
+    if ((r.rule & kRuleShape) != kRuleAndClass) return r.n_in == 0 && line != 0 && unjustified_without_inputs(line);
+    const int c = (r.rule >> kRuleControllingBit) & 1;
+    if ((v ^ ((r.rule >> kRuleInvertingBit) & 1)) != c) return false;
+    const int* in = in_.data() + r.first_in;
+    for (int i = 0; i < r.n_in; ++i)
+      if (val_[static_cast<std::size_t>(in[i])] == c) return false;
+    return true;
+  }
 
  private:
   static std::span<const int> span_of(const std::vector<int>& start, const std::vector<int>& v, int line) {
@@ -95,6 +117,7 @@ class atg_implier {
     return std::span<const int>(v.data() + b, e - b);
   }
   static constexpr int8_t kOpen = 2;  // the X value code
+  bool unjustified_without_inputs(int line) const;
   void add_good_lines();
   void build_readers();
   bool examine(int line);

@@ -18,6 +18,7 @@
 #include "atg/atg_fault_loop.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
+#include "atg/atg_implier.h"
 #include "atg/atg_loops.h"
 #include "atg/atg_pools.h"
 #include "atg/atg_search_lists.h"
@@ -206,6 +207,47 @@ class DalgModel : public testing::Test {
   std::vector<std::vector<int>> fanin_, fanout_, outs_;
   std::vector<int> cells_;
 };
+
+// The implication over the good circuit and the faulty copy of the fault's
+// reach: 1 = OR(2, a) with 2 = AND(a, b), a gate 3 and b gate 4. The faulty
+// copy of 1 reads the faulty site and the good line a, so values pass
+// between the circuits through a; line 0 in a case is gate 1's faulty copy.
+TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
+  build({{OR_GATE, {2, 3}, true}, {AND_GATE, {3, 4}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  const std::vector<int> order = atg_implier_supported_order();
+  ASSERT_EQ(order.size(), 5u);
+  struct Case {
+    const char* what;
+    int input_fault, stuck;                       // on gate 1's input 0 or gate 2's output
+    std::vector<std::pair<int, int>> given;       // (line, value)
+    bool consistent;
+    std::vector<std::pair<int, int>> implied;     // (line, value), X for open
+    std::vector<std::pair<int, bool>> waiting;    // (line, unjustified)
+  };
+  const std::vector<Case> cases = {
+      {"faulty 1 at 1 needs a", 0, 0, {{0, 1}}, true, {{3, 1}, {1, 1}, {2, X}}, {{1, false}}},
+      {"a at 1 reaches the faulty copy", 0, 0, {{3, 1}}, true, {{0, 1}, {1, 1}}, {}},
+      {"faulty 1 at 1 against a at 0", 0, 0, {{3, 0}, {0, 1}}, false, {}, {}},
+      {"b at 0 decides the good site only", 0, 0, {{4, 0}}, true, {{2, 0}, {0, X}, {1, X}}, {}},
+      {"good 1 at 1 waits for an input", 0, 0, {{1, 1}}, true, {{3, X}}, {{1, true}}},
+      {"the input stuck at 1 fixes faulty 1", 1, 1, {}, true, {{0, 1}, {1, X}}, {}},
+      {"faulty 1 at 0 against the input stuck at 1", 1, 1, {{0, 0}}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    atg_implier im(c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
+    const auto line = [&](int l) { return l == 0 ? im.faulty_line(1) : l; };
+    EXPECT_EQ(im.faulty_line(3), 3) << c.what;  // outside the reach
+    EXPECT_NE(im.faulty_line(1), 1) << c.what;
+    bool ok = true;
+    for (const auto& [l, v] : c.given) ok = ok && im.assign(line(l), v);
+    ok = ok && im.propagate();
+    EXPECT_EQ(ok, c.consistent) << c.what;
+    for (const auto& [l, v] : c.implied) EXPECT_EQ(im.value(line(l)), v) << c.what << ", line " << l;
+    for (const auto& [l, w] : c.waiting) EXPECT_EQ(im.unjustified(line(l)), w) << c.what << ", line " << l;
+    im.undo(0);
+    for (int l = 0; l < no_gate; ++l) EXPECT_EQ(im.value(l), X) << c.what << ", undone line " << l;
+  }
+}
 
 TEST_F(DalgModel, PrimitiveCubesTable) {
   struct Case {
