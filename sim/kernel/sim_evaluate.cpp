@@ -1,6 +1,7 @@
 // Gate evaluation (see sim_evaluate.h).
 #include "sim/kernel/sim_evaluate.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -149,12 +150,18 @@ int cmos(int s, int ng, int pg, int off) {
 // one of the four.
 static_assert(offsetof(sim_el, inputs) == offsetof(sim_el, type) + sizeof(int16_t));
 inline uint32_t two_input_index(const sim_el* el) {
-  uint32_t word;
-  std::memcpy(&word, &el->type, sizeof word);
-  const uint16_t two_input_and[2] = {static_cast<uint16_t>(AND_GATE), 2};
-  uint32_t base;
-  std::memcpy(&base, two_input_and, sizeof base);
-  return word - base;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The type in the low half: the distance is the type's from AND_GATE
+    // when the input count is 2, and 2^16 or more otherwise.
+    uint32_t word;
+    std::memcpy(&word, &el->type, sizeof word);
+    const uint16_t two_input_and[2] = {static_cast<uint16_t>(AND_GATE), 2};
+    uint32_t base;
+    std::memcpy(&base, two_input_and, sizeof base);
+    return word - base;
+  } else {
+    return el->inputs == 2 ? static_cast<uint16_t>(el->type - AND_GATE) : 4u;
+  }
 }
 // The combined table takes the inputs' levels, so AND and OR need not take
 // pin 2's level first as compute does; one look-up by type, strength and
