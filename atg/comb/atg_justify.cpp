@@ -350,15 +350,6 @@ enum class lines_outcome { open, impossible, solved };
 bool lines_left_open = false;
 bool lines_spent = false;
 
-// The line justification (atg_justify_lines.h) of the values the marked
-// gates require, in the good circuit and in the faulty one (D is 1 in the
-// good circuit and 0 in the faulty one, D-bar the reverse, 0 and 1 the
-// same in both), on a model the implication supports. impossible: no
-// assignment meets them. solved: an assignment met them that the loop's
-// own check accepts, each listed input in order at its justified value (an
-// input it leaves open at its first value) re-simulated forward without a
-// clash, and the trial plane holds it. open otherwise, the trial plane as
-// it was.
 // The implication's order of the model (atg_implier_supported_order), taken
 // once per search: the model does not change within one (an order of
 // another size is another model's, taken again).
@@ -373,6 +364,15 @@ const std::vector<int>& supported_order_of_search() {
   return search_order;
 }
 
+// The line justification (atg_justify_lines.h) of the values the marked
+// gates require, in the good circuit and in the faulty one (D is 1 in the
+// good circuit and 0 in the faulty one, D-bar the reverse, 0 and 1 the
+// same in both), on a model the implication supports. impossible: no
+// assignment meets them. solved: an assignment met them that the loop's
+// own check accepts, each listed input in order at its justified value (an
+// input it leaves open at its first value) re-simulated forward without a
+// clash, and the trial plane holds it. open otherwise, the trial plane as
+// it was.
 lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   // The fault site (the fault loop's target) carries the effect.
   if (faulty_gate < 1 || faulty_gate > no_comp || G(faulty_gate)->type == DFF1 ||
