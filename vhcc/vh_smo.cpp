@@ -706,10 +706,14 @@ bool write_pair(const std::string& smo_path, const std::string& smo, const std::
 void write_err_file() {
   if (!err_out) return;  // it could not be created: reported then
   const std::unique_ptr<xpt_outfile> out = std::move(err_out);
-  if (write_all(*out, W.err_text) && out->commit()) {
-    xpt_signal_hold hold;  // the signal handler reads the list
-    err_files_written.push_back(mes_file);
-    return;
+  {
+    // Put into place and listed under one hold: a signal between the two
+    // would leave the file behind.
+    xpt_signal_hold hold;
+    if (write_all(*out, W.err_text) && out->commit()) {
+      err_files_written.push_back(mes_file);
+      return;
+    }
   }
   // The entity's new .smo/.sms must not stand beside an old .err.
   const int saved = errno;
@@ -819,9 +823,14 @@ void smo_sms(id_record* entity, slisp_object* instances) {
     remember_made_in_work(smo_path);
     remember_made_in_work(sms_path);
   }
-  if (write_pair(smo_path, smo, sms_path, sms) && in_current_directory()) {
-    remember_written(smo_path);
-    remember_written(sms_path);
+  {
+    // The pair put into place and listed as the run's under one hold: a
+    // signal between the two would leave it behind.
+    xpt_signal_hold hold;
+    if (write_pair(smo_path, smo, sms_path, sms) && in_current_directory()) {
+      remember_written(smo_path);
+      remember_written(sms_path);
+    }
   }
   if (err_count == 0 && warning_count == 0) {
     drop_err_file();
