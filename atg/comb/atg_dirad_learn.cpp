@@ -33,6 +33,10 @@ constexpr std::size_t max_direct = std::size_t{1} << 25;
 struct learned_table {
   uint64_t key = 0;
   bool have_key = false;
+  // A D flip-flop of the model the table was last built for, which left it
+  // empty (the learning is made for combinational models only); -1 when
+  // none did.
+  int flip_flop = -1;
   std::vector<int> start;            // per literal, into lits
   std::vector<int> lits;             // what each literal implies
   std::vector<uint8_t> impossible;   // per literal: the line never takes it
@@ -62,10 +66,11 @@ uint64_t model_key() {
   return h;
 }
 
-bool combinational_supported() {
+// The first D flip-flop of the model, or -1 when it has none.
+int first_flip_flop() {
   for (int g = 1; g < no_gate; ++g)
-    if (G(g)->type == DFF1) return false;
-  return !atg_implier_supported_order().empty();
+    if (G(g)->type == DFF1) return g;
+  return -1;
 }
 
 void build(learned_table& t) {
@@ -75,7 +80,10 @@ void build(learned_table& t) {
   t.reach.clear();
   t.reach_site = -1;
   t.count = t.impossible_count = 0;
-  if (no_gate < 2 || !combinational_supported()) return;
+  t.flip_flop = -1;
+  if (no_gate < 2) return;
+  t.flip_flop = first_flip_flop();
+  if (t.flip_flop >= 0 || atg_implier_supported_order().empty()) return;
   const std::size_t nl = 2 * static_cast<std::size_t>(no_gate);
   // What each literal implies directly, sorted per literal.
   std::vector<int> dstart(nl + 1, 0), direct;
@@ -163,6 +171,9 @@ bool settled_by_its_inputs(int g, int v) {
 
 void atg_learn_prepare() {
   learned_table& t = table();
+  // Every model with a D flip-flop gets the same empty table: while the
+  // gate that emptied it is still one, the model need not be read again.
+  if (t.have_key && t.flip_flop >= 1 && t.flip_flop < no_gate && G(t.flip_flop)->type == DFF1) return;
   const uint64_t key = model_key();
   if (t.have_key && t.key == key) return;
   t.key = key;

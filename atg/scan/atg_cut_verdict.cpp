@@ -21,12 +21,23 @@
 
 namespace {
 
+// Whether every state element is a D flip-flop. The elements' types are
+// set once, when the gate model is built (each build allocates its own
+// gate table), so the walk over the elements is made once per model
+// instead of once per target.
 bool only_d_flip_flops() {
-  for (int g = 1; g <= no_comp; ++g) {
+  static const atg_gate* const* model = nullptr;
+  static int elements = -1;
+  static bool answer = false;
+  if (model == gate_buf && elements == no_comp) return answer;
+  answer = true;
+  for (int g = 1; g <= no_comp && answer; ++g) {
     const int t = gate_buf[g]->type;
-    if (t == DLATCH || t == MEMCELL || t == RAM || t == MPRAM) return false;
+    if (t == DLATCH || t == MEMCELL || t == RAM || t == MPRAM) answer = false;
   }
-  return true;
+  model = gate_buf;
+  elements = no_comp;
+  return answer;
 }
 
 const fault_origin& target_origin() { return el_array[cur_flt_el_num].faults[cur_flt_origin_num]; }
