@@ -240,6 +240,7 @@ struct atg_trial_plane {
   // readers in the marked cone that are not state elements, in the order
   // of its reader list: those the forward re-simulation evaluates.
   std::vector<int32_t> cone_begin, cone_out;
+  int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).
@@ -248,9 +249,14 @@ struct atg_trial_plane {
   // (gate, value before), and each decided input's log position on
   // `decided`: stepping back over a decision restores the values logged
   // since it instead of re-simulating its cone.
+  // The trail's entries are trail[0 .. trail_size): the vector is its
+  // store, grown ahead of the re-simulation's writes, never shrunk.
   bool record = false;
   std::vector<std::pair<int32_t, int8_t>> trail;
+  size_t trail_size = 0;
   std::vector<std::pair<const double_link*, size_t>> decided;
+  // The forward re-simulation's list of changed gates, likewise its store.
+  std::vector<int32_t> queue;
 };
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only, with its

@@ -152,12 +152,15 @@ void load_plane(atg_trial_plane& p) {
   // state elements), in the order of its reader list.
   p.cone_begin.resize(static_cast<size_t>(no_gate) + 1);
   p.cone_out.clear();
+  p.most_readers = 0;
   for (int g = 0; g < no_gate; ++g) {
-    p.cone_begin[static_cast<size_t>(g)] = static_cast<int32_t>(p.cone_out.size());
+    const int32_t begin = static_cast<int32_t>(p.cone_out.size());
+    p.cone_begin[static_cast<size_t>(g)] = begin;
     const atg_trial_node& t = p.node[static_cast<size_t>(g)];
     for (int i = 0; i < t.no_fanout; ++i)
       if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
         p.cone_out.push_back(t.fanout[i]);
+    p.most_readers = std::max(p.most_readers, static_cast<int32_t>(p.cone_out.size()) - begin);
   }
   p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
   if (!p.undo_read_only) return;
@@ -197,7 +200,8 @@ void load_plane(atg_trial_plane& p) {
   if (p.record) {
     const int8_t before = p.node[static_cast<size_t>(g)].trial;
     if (before == v) return;
-    p.trail.emplace_back(g, before);
+    if (p.trail_size == p.trail.size()) p.trail.resize(std::max<size_t>(1024, 2 * p.trail.size()));
+    p.trail[p.trail_size++] = {g, before};
   }
   put_trial(p, g, v);
 }
@@ -214,7 +218,7 @@ int trial_of(const atg_trial_plane& p, int g) { return p.node[static_cast<size_t
 // Gives the link's input the trial value v: a decision, logged from here
 // when the input had none.
 void decide(atg_trial_plane& p, const double_link* l, int v) {
-  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail.size());
+  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail_size);
   set_trial(p, l->gate, v);
 }
 
@@ -275,50 +279,74 @@ bool gave_up_in_undo() {
 }
 
 // Forward re-simulation from the gate in the trial plane over the marked
-// cone; returns true on a conflict with a required value.
+// cone; returns true on a conflict with a required value. kRecord is the
+// plane's `record`, a parameter so that each walk has no test of it.
 // `p` is the caller's scratch, reused from call to call. The plane's
-// arrays, the count and the limit flag are read into locals first: the
-// loop's byte stores could alias the vectors' own pointers, which the
-// compiler would then load again after every store.
-bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  std::vector<int>& work = p.work;
-  work.assign(1, gate);
+// arrays, the list's and the trail's positions, the count and the limit
+// flag are read into locals first: the loop's byte stores could alias the
+// vectors' own pointers, which the compiler would then load again after
+// every store.
+template <bool kRecord>
+bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   atg_trial_node* const node = p.node.data();
   int8_t* const in = p.in.data();
   uint8_t* const cls = p.cls.data();
   const atg_trial_table& table = *p.table;
-  const bool record = p.record;
+  const int32_t* const cone_begin = p.cone_begin.data();
+  const int32_t* const cone_out = p.cone_out.data();
+  const int64_t most = p.most_readers;
   int64_t n = count;
-  bool hit = evaluation_limit_hit;
-  // set_trial and plane_eval on the locals.
-  const auto set = [&](int g, atg_trial_node& t, int v) {
-    if (record) {
+  // The limit is passed at an evaluation exactly when some evaluation of
+  // this call leaves the count above it (the count only grows), or at the
+  // first gate's readers when it was passed before: past `stop` (checked
+  // where the walk may end).
+  const int64_t stop = evaluation_limit_hit ? INT64_MIN : std::max(limit, n);
+  // Each evaluation adds at most one entry to the list and one to the
+  // trail. Both keep room for `most` entries (one gate's readers) while
+  // the count stays at or below `grow`, so that a gate's readers are
+  // walked without a test of either; past it, they are grown.
+  size_t queued = 1;
+  size_t logged = p.trail_size;
+  int64_t grow = 0;
+  const auto make_room = [&] {
+    const size_t want_queue = queued + static_cast<size_t>(most) + 1024;
+    if (p.queue.size() < want_queue) p.queue.resize(std::max(2 * p.queue.size(), want_queue));
+    size_t room = p.queue.size() - queued;
+    if (kRecord) {
+      const size_t want_trail = logged + static_cast<size_t>(most) + 1024;
+      if (p.trail.size() < want_trail) p.trail.resize(std::max(2 * p.trail.size(), want_trail));
+      room = std::min(room, p.trail.size() - logged);
+    }
+    grow = n + static_cast<int64_t>(room) - most;
+  };
+  make_room();
+  int32_t* queue = p.queue.data();
+  std::pair<int32_t, int8_t>* trail = p.trail.data();
+  queue[0] = gate;
+  int64_t check = std::min(stop, grow);
+  // set_trial on the locals.
+  const auto set = [&](int g, atg_trial_node& t, int v) __attribute__((always_inline)) {
+    if (kRecord) {
       if (t.trial == v) return;
-      p.trail.emplace_back(g, t.trial);
+      trail[logged++] = {g, t.trial};
     }
     t.trial = static_cast<int8_t>(v);
     const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
     in[g] = x;
     cls[g] = value_class(x);
   };
-  const auto eval = [&](const atg_trial_node& t) {
+  const auto eval = [&](const atg_trial_node& t) __attribute__((always_inline)) {
     if (t.op == 0) return plane_eval_full(p, t);
     const int a = cls[t.first];
     const int b = cls[t.second];
     return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
   };
-  const int32_t* const cone_begin = p.cone_begin.data();
-  const int32_t* const cone_out = p.cone_out.data();
-  // The limit is passed at an evaluation exactly when some evaluation of
-  // this call leaves the count above it (the count only grows): checked
-  // where the walk may end.
-  const int64_t n_before = n;
-  const auto passed = [&] { return n > limit && n > n_before; };
-  bool clash = false;
-  for (size_t k = 0; k < work.size(); ++k) {
-    const int w = work[k];
-    for (int32_t j = cone_begin[w + 1] - 1; j >= cone_begin[w]; --j) {
-      const int e = cone_out[j];
+  bool clash = false, hit = false;
+  for (size_t k = 0; k < queued; ++k) {
+    const int w = queue[k];
+    const int32_t first = cone_begin[w];
+    for (int32_t j = cone_begin[w + 1]; j > first;) {
+      const int e = cone_out[--j];
       atg_trial_node& er = node[e];
       ++n;
       const int v = eval(er);
@@ -330,15 +358,29 @@ bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         }
       } else if (v != X && v != er.trial) {
         set(e, er, v);
-        work.push_back(e);
+        queue[queued++] = e;
       }
     }
-    hit = hit || passed();
-    if (clash || hit) break;
+    if (n > check) {
+      if (n > stop) {
+        hit = true;
+        break;
+      }
+      make_room();
+      queue = p.queue.data();
+      trail = p.trail.data();
+      check = std::min(stop, grow);
+    }
+    if (clash) break;
   }
+  if (kRecord) p.trail_size = logged;
   count = n;
   evaluation_limit_hit = hit;
   return clash;
+}
+
+bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
+  return p.record ? simulate_walk<true>(gate, count, limit, p) : simulate_walk<false>(gate, count, limit, p);
 }
 
 // What the line justification made of the target's cone.
@@ -810,7 +852,7 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   int8_t* const in = p.in.data();
   uint8_t* const cls = p.cls.data();
   const std::pair<int32_t, int8_t>* const trail = p.trail.data();
-  for (size_t t = p.trail.size(); t > mark; --t) {
+  for (size_t t = p.trail_size; t > mark; --t) {
     const auto [g, v] = trail[t - 1];
     atg_trial_node& n = node[g];
     n.trial = v;
@@ -818,7 +860,7 @@ void withdraw(double_link* link, atg_trial_plane& p) {
     in[g] = x;
     cls[g] = value_class(x);
   }
-  p.trail.resize(mark);
+  p.trail_size = mark;
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {
