@@ -286,6 +286,23 @@ bool gave_up_in_undo() {
 // flag are read into locals first: the loop's byte stores could alias the
 // vectors' own pointers, which the compiler would then load again after
 // every store.
+// Grows the re-simulation's list (`queued` entries used) and, with
+// `record`, the trail (`logged` used) to hold at least one gate's readers
+// more, and returns the room both have left. Out of line, with its
+// positions passed by value: the walk keeps them in registers.
+[[gnu::noinline]] int64_t plane_room(atg_trial_plane& p, size_t queued, size_t logged, bool record) {
+  const size_t most = static_cast<size_t>(p.most_readers);
+  const size_t want_queue = queued + most + 1024;
+  if (p.queue.size() < want_queue) p.queue.resize(std::max(2 * p.queue.size(), want_queue));
+  size_t room = p.queue.size() - queued;
+  if (record) {
+    const size_t want_trail = logged + most + 1024;
+    if (p.trail.size() < want_trail) p.trail.resize(std::max(2 * p.trail.size(), want_trail));
+    room = std::min(room, p.trail.size() - logged);
+  }
+  return static_cast<int64_t>(room);
+}
+
 template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   atg_trial_node* const node = p.node.data();
@@ -307,19 +324,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   // walked without a test of either; past it, they are grown.
   size_t queued = 1;
   size_t logged = p.trail_size;
-  int64_t grow = 0;
-  const auto make_room = [&] {
-    const size_t want_queue = queued + static_cast<size_t>(most) + 1024;
-    if (p.queue.size() < want_queue) p.queue.resize(std::max(2 * p.queue.size(), want_queue));
-    size_t room = p.queue.size() - queued;
-    if (kRecord) {
-      const size_t want_trail = logged + static_cast<size_t>(most) + 1024;
-      if (p.trail.size() < want_trail) p.trail.resize(std::max(2 * p.trail.size(), want_trail));
-      room = std::min(room, p.trail.size() - logged);
-    }
-    grow = n + static_cast<int64_t>(room) - most;
-  };
-  make_room();
+  int64_t grow = n + plane_room(p, queued, logged, kRecord) - most;
   int32_t* queue = p.queue.data();
   std::pair<int32_t, int8_t>* trail = p.trail.data();
   queue[0] = gate;
@@ -366,7 +371,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         hit = true;
         break;
       }
-      make_room();
+      grow = n + plane_room(p, queued, logged, kRecord) - most;
       queue = p.queue.data();
       trail = p.trail.data();
       check = std::min(stop, grow);
