@@ -200,6 +200,7 @@ void atg_implier::build_readers() {
     if (l == 0 || r.n_in == 0) continue;
     if (t < 0 || t > 255) {
       r.rule = rule_of(t);
+      if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
       continue;
     }
     const std::size_t ti = static_cast<std::size_t>(t);
@@ -208,6 +209,7 @@ void atg_implier::build_readers() {
       known[ti] = true;
     }
     r.rule = rules[ti];
+    if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
   }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
@@ -298,27 +300,26 @@ constexpr std::array<uint8_t, 256> kAndPairActions = [] {
   ++work_;
   const line_rec& r = rec_[static_cast<std::size_t>(g)];
   const uint8_t rule = r.rule;
+  const int8_t* val = val_.data();
+  const int* in = in_.data() + r.first_in;
+  if (rule & atg_implier::kRulePair) {
+    // Its outcome looked up (kAndPairActions).
+    const int a = in[0], b = in[1];
+    const uint8_t act = kAndPairActions[static_cast<std::size_t>(
+        ((rule >> kInvertingBit) & 3) << 6 | val[a] << 4 | val[b] << 2 | val[g])];
+    if (act == 0) return true;
+    if (act & kPairConflict) return false;
+    if (act & kPairOutput) return assign(g, (act >> kPairOutputValueBit) & 1);
+    const int v = (act >> kPairInputValueBit) & 1;
+    if ((act & kPairFirst) && !assign(a, v)) return false;
+    return !(act & kPairSecond) || assign(b, v);
+  }
   const uint8_t shape = rule & kShape;
   if (shape == kInert) return true;
-  const int* in = in_.data() + r.first_in;
   const int n = r.n_in;
-  const int8_t* val = val_.data();
   const int inv = (rule >> kInvertingBit) & 1;
   if (shape == kAndClass) {
     const int c = (rule >> kControllingBit) & 1;
-    if (n == 2) {
-      // The two-input gate, the bulk of netlists, by the rules below, its
-      // outcome looked up (kAndPairActions).
-      const int a = in[0], b = in[1];
-      const uint8_t act = kAndPairActions[static_cast<std::size_t>(
-          ((rule >> kInvertingBit) & 3) << 6 | val[a] << 4 | val[b] << 2 | val[g])];
-      if (act == 0) return true;
-      if (act & kPairConflict) return false;
-      if (act & kPairOutput) return assign(g, (act >> kPairOutputValueBit) & 1);
-      const int v = (act >> kPairInputValueBit) & 1;
-      if ((act & kPairFirst) && !assign(a, v)) return false;
-      return !(act & kPairSecond) || assign(b, v);
-    }
     int unknown = 0, last_unknown = 0;
     bool has_c = false;
     for (int i = 0; i < n; ++i) {
