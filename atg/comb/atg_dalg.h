@@ -226,6 +226,12 @@ constexpr int kTrialClasses = 6, kTrialOps = 8;
 // Per op, the output for (class of input 1) x kTrialClasses + class of
 // input 0.
 using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClasses>, kTrialOps>;
+// A gate's input value (values[1] where known, else values[0]) and its
+// class, side by side: written together, read one or the other.
+struct atg_trial_value {
+  int8_t in = 0;
+  uint8_t cls = 0;
+};
 // The scratch of consistency's assignment loop: the list its
 // re-simulations and undos reuse, each gate's input value (values[1]
 // where known, else values[0]) and its class, and its walk entry (the
@@ -233,8 +239,7 @@ using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClas
 // evaluations read flat arrays.
 struct atg_trial_plane {
   std::vector<int> work;
-  std::vector<int8_t> in;
-  std::vector<uint8_t> cls;
+  std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
   // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
   // readers in the marked cone that are not state elements, in the order

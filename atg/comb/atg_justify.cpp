@@ -85,6 +85,13 @@ constexpr std::array<uint8_t, 256> kClassOfByte = [] {
   return t;
 }();
 inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
+// The input value and class of every byte code.
+constexpr std::array<atg_trial_value, 256> kTrialValueOfByte = [] {
+  std::array<atg_trial_value, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = {static_cast<int8_t>(static_cast<uint8_t>(b)), kClassOfByte[static_cast<size_t>(b)]};
+  return t;
+}();
+inline atg_trial_value trial_value(int v) { return kTrialValueOfByte[static_cast<uint8_t>(v)]; }
 
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
@@ -127,14 +134,12 @@ const atg_trial_table& plane_table() {
 // Every gate's input value and walk entry into the plane, from the records.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  p.in.resize(static_cast<size_t>(no_gate));
-  p.cls.resize(static_cast<size_t>(no_gate));
+  p.value.resize(static_cast<size_t>(no_gate));
   p.node.resize(static_cast<size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     const int in = input_value(g);
-    p.in[static_cast<size_t>(g)] = static_cast<int8_t>(in);
-    p.cls[static_cast<size_t>(g)] = value_class(in);
+    p.value[static_cast<size_t>(g)] = trial_value(in);
     atg_trial_node& t = p.node[static_cast<size_t>(g)];
     t.fanin = r->fanin;
     t.fanout = r->fanout;
@@ -190,8 +195,7 @@ void load_plane(atg_trial_plane& p) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
   const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
-  p.in[static_cast<size_t>(g)] = in;
-  p.cls[static_cast<size_t>(g)] = value_class(in);
+  p.value[static_cast<size_t>(g)] = trial_value(in);
 }
 
 // The gate's trial value, logged on the plane's trail when it records.
@@ -224,7 +228,7 @@ void decide(atg_trial_plane& p, const double_link* l, int v) {
 
 // The full evaluation of a gate the table does not cover.
 int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
-  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
+  const auto input = [&p](int g) { return static_cast<int>(p.value[static_cast<size_t>(g)].in); };
   return evaluate(t.type, t.no_fanin, t.fanin, input);
 }
 
@@ -233,8 +237,8 @@ int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
 // read as any class.
 inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
   if (t.op == 0) return plane_eval_full(p, t);
-  const int a = p.cls[static_cast<size_t>(t.first)];
-  const int b = p.cls[static_cast<size_t>(t.second)];
+  const int a = p.value[static_cast<size_t>(t.first)].cls;
+  const int b = p.value[static_cast<size_t>(t.second)].cls;
   return (*p.table)[t.op][static_cast<size_t>(b * kTrialClasses + a)];
 }
 
@@ -306,8 +310,7 @@ bool gave_up_in_undo() {
 template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   atg_trial_node* const node = p.node.data();
-  int8_t* const in = p.in.data();
-  uint8_t* const cls = p.cls.data();
+  atg_trial_value* const value = p.value.data();
   const atg_trial_table& table = *p.table;
   const int32_t* const cone_begin = p.cone_begin.data();
   const int32_t* const cone_out = p.cone_out.data();
@@ -337,13 +340,12 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     }
     t.trial = static_cast<int8_t>(v);
     const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
-    in[g] = x;
-    cls[g] = value_class(x);
+    value[g] = trial_value(x);
   };
   const auto eval = [&](const atg_trial_node& t) __attribute__((always_inline)) {
     if (t.op == 0) return plane_eval_full(p, t);
-    const int a = cls[t.first];
-    const int b = cls[t.second];
+    const int a = value[t.first].cls;
+    const int b = value[t.second].cls;
     return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
   };
   bool clash = false, hit = false;
@@ -854,16 +856,14 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   // put_trial on the plane's arrays read into locals (as in simulate_from),
   // newest entry first; the trail cut once at the end.
   atg_trial_node* const node = p.node.data();
-  int8_t* const in = p.in.data();
-  uint8_t* const cls = p.cls.data();
+  atg_trial_value* const value = p.value.data();
   const std::pair<int32_t, int8_t>* const trail = p.trail.data();
   for (size_t t = p.trail_size; t > mark; --t) {
     const auto [g, v] = trail[t - 1];
     atg_trial_node& n = node[g];
     n.trial = v;
     const int8_t x = v != X ? v : n.good;
-    in[g] = x;
-    cls[g] = value_class(x);
+    value[g] = trial_value(x);
   }
   p.trail_size = mark;
 }
