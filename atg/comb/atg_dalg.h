@@ -223,9 +223,11 @@ constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
 constexpr int kTrialClasses = 6, kTrialOps = 8;
-// Per op, the output for (class of input 1) x kTrialClasses + class of
-// input 0.
-using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClasses>, kTrialOps>;
+// Per op, the output for (class of input 1) x kTrialStride + class of
+// input 0: a stride of 8 and rows of 64, so that the index is shifts and
+// adds.
+constexpr int kTrialStride = 8;
+using atg_trial_table = std::array<std::array<int8_t, kTrialStride * kTrialStride>, kTrialOps>;
 // A gate's input value (values[1] where known, else values[0]) and its
 // class, side by side: written together, read one or the other.
 struct atg_trial_value {

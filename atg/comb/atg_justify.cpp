@@ -119,7 +119,7 @@ atg_trial_table make_table() {
     for (int b = 0; b < kTrialClasses; ++b)
       for (int a = 0; a < kTrialClasses; ++a) {
         const auto input = [a, b, &kCode](int i) { return i == 0 ? kCode[a] : kCode[b]; };
-        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialClasses + a)] =
+        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialStride + a)] =
             static_cast<int8_t>(evaluate(kType[op], 2, pins, input));
       }
   return table;
@@ -239,7 +239,7 @@ inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
   if (t.op == 0) return plane_eval_full(p, t);
   const int a = p.value[static_cast<size_t>(t.first)].cls;
   const int b = p.value[static_cast<size_t>(t.second)].cls;
-  return (*p.table)[t.op][static_cast<size_t>(b * kTrialClasses + a)];
+  return (*p.table)[t.op][static_cast<size_t>(b * kTrialStride + a)];
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -346,7 +346,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     if (t.op == 0) return plane_eval_full(p, t);
     const int a = value[t.first].cls;
     const int b = value[t.second].cls;
-    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
+    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialStride + a)]);
   };
   bool clash = false, hit = false;
   for (size_t k = 0; k < queued; ++k) {
