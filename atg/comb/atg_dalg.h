@@ -223,9 +223,17 @@ constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
 constexpr int kTrialClasses = 6, kTrialOps = 8;
-// Per op, the output for (class of input 1) x kTrialClasses + class of
-// input 0.
-using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClasses>, kTrialOps>;
+// Per op, the output for (class of input 1) x kTrialStride + class of
+// input 0: a stride of 8 and rows of 64, so that the index is shifts and
+// adds.
+constexpr int kTrialStride = 8;
+using atg_trial_table = std::array<std::array<int8_t, kTrialStride * kTrialStride>, kTrialOps>;
+// A gate's input value (values[1] where known, else values[0]) and its
+// class, side by side: written together, read one or the other.
+struct atg_trial_value {
+  int8_t in = 0;
+  uint8_t cls = 0;
+};
 // The scratch of consistency's assignment loop: the list its
 // re-simulations and undos reuse, each gate's input value (values[1]
 // where known, else values[0]) and its class, and its walk entry (the
@@ -233,13 +241,13 @@ using atg_trial_table = std::array<std::array<int8_t, kTrialClasses * kTrialClas
 // evaluations read flat arrays.
 struct atg_trial_plane {
   std::vector<int> work;
-  std::vector<int8_t> in;
-  std::vector<uint8_t> cls;
+  std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
   // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
   // readers in the marked cone that are not state elements, in the order
   // of its reader list: those the forward re-simulation evaluates.
   std::vector<int32_t> cone_begin, cone_out;
+  int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).
@@ -248,9 +256,14 @@ struct atg_trial_plane {
   // (gate, value before), and each decided input's log position on
   // `decided`: stepping back over a decision restores the values logged
   // since it instead of re-simulating its cone.
+  // The trail's entries are trail[0 .. trail_size): the vector is its
+  // store, grown ahead of the re-simulation's writes, never shrunk.
   bool record = false;
   std::vector<std::pair<int32_t, int8_t>> trail;
+  size_t trail_size = 0;
   std::vector<std::pair<const double_link*, size_t>> decided;
+  // The forward re-simulation's list of changed gates, likewise its store.
+  std::vector<int32_t> queue;
 };
 // Steps back to the latest decision with an untried value and sets it;
 // null when every decision is spent. Called by consistency only, with its

@@ -85,6 +85,13 @@ constexpr std::array<uint8_t, 256> kClassOfByte = [] {
   return t;
 }();
 inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
+// The input value and class of every byte code.
+constexpr std::array<atg_trial_value, 256> kTrialValueOfByte = [] {
+  std::array<atg_trial_value, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = {static_cast<int8_t>(static_cast<uint8_t>(b)), kClassOfByte[static_cast<size_t>(b)]};
+  return t;
+}();
+inline atg_trial_value trial_value(int v) { return kTrialValueOfByte[static_cast<uint8_t>(v)]; }
 
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
@@ -112,7 +119,7 @@ atg_trial_table make_table() {
     for (int b = 0; b < kTrialClasses; ++b)
       for (int a = 0; a < kTrialClasses; ++a) {
         const auto input = [a, b, &kCode](int i) { return i == 0 ? kCode[a] : kCode[b]; };
-        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialClasses + a)] =
+        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialStride + a)] =
             static_cast<int8_t>(evaluate(kType[op], 2, pins, input));
       }
   return table;
@@ -127,14 +134,12 @@ const atg_trial_table& plane_table() {
 // Every gate's input value and walk entry into the plane, from the records.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  p.in.resize(static_cast<size_t>(no_gate));
-  p.cls.resize(static_cast<size_t>(no_gate));
+  p.value.resize(static_cast<size_t>(no_gate));
   p.node.resize(static_cast<size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     const int in = input_value(g);
-    p.in[static_cast<size_t>(g)] = static_cast<int8_t>(in);
-    p.cls[static_cast<size_t>(g)] = value_class(in);
+    p.value[static_cast<size_t>(g)] = trial_value(in);
     atg_trial_node& t = p.node[static_cast<size_t>(g)];
     t.fanin = r->fanin;
     t.fanout = r->fanout;
@@ -152,12 +157,15 @@ void load_plane(atg_trial_plane& p) {
   // state elements), in the order of its reader list.
   p.cone_begin.resize(static_cast<size_t>(no_gate) + 1);
   p.cone_out.clear();
+  p.most_readers = 0;
   for (int g = 0; g < no_gate; ++g) {
-    p.cone_begin[static_cast<size_t>(g)] = static_cast<int32_t>(p.cone_out.size());
+    const int32_t begin = static_cast<int32_t>(p.cone_out.size());
+    p.cone_begin[static_cast<size_t>(g)] = begin;
     const atg_trial_node& t = p.node[static_cast<size_t>(g)];
     for (int i = 0; i < t.no_fanout; ++i)
       if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
         p.cone_out.push_back(t.fanout[i]);
+    p.most_readers = std::max(p.most_readers, static_cast<int32_t>(p.cone_out.size()) - begin);
   }
   p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
   if (!p.undo_read_only) return;
@@ -187,8 +195,7 @@ void load_plane(atg_trial_plane& p) {
   atg_trial_node& t = p.node[static_cast<size_t>(g)];
   t.trial = static_cast<int8_t>(v);
   const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
-  p.in[static_cast<size_t>(g)] = in;
-  p.cls[static_cast<size_t>(g)] = value_class(in);
+  p.value[static_cast<size_t>(g)] = trial_value(in);
 }
 
 // The gate's trial value, logged on the plane's trail when it records.
@@ -197,7 +204,8 @@ void load_plane(atg_trial_plane& p) {
   if (p.record) {
     const int8_t before = p.node[static_cast<size_t>(g)].trial;
     if (before == v) return;
-    p.trail.emplace_back(g, before);
+    if (p.trail_size == p.trail.size()) p.trail.resize(std::max<size_t>(1024, 2 * p.trail.size()));
+    p.trail[p.trail_size++] = {g, before};
   }
   put_trial(p, g, v);
 }
@@ -214,13 +222,13 @@ int trial_of(const atg_trial_plane& p, int g) { return p.node[static_cast<size_t
 // Gives the link's input the trial value v: a decision, logged from here
 // when the input had none.
 void decide(atg_trial_plane& p, const double_link* l, int v) {
-  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail.size());
+  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail_size);
   set_trial(p, l->gate, v);
 }
 
 // The full evaluation of a gate the table does not cover.
 int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
-  const auto input = [&p](int g) { return static_cast<int>(p.in[static_cast<size_t>(g)]); };
+  const auto input = [&p](int g) { return static_cast<int>(p.value[static_cast<size_t>(g)].in); };
   return evaluate(t.type, t.no_fanin, t.fanin, input);
 }
 
@@ -229,9 +237,9 @@ int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
 // read as any class.
 inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
   if (t.op == 0) return plane_eval_full(p, t);
-  const int a = p.cls[static_cast<size_t>(t.first)];
-  const int b = p.cls[static_cast<size_t>(t.second)];
-  return (*p.table)[t.op][static_cast<size_t>(b * kTrialClasses + a)];
+  const int a = p.value[static_cast<size_t>(t.first)].cls;
+  const int b = p.value[static_cast<size_t>(t.second)].cls;
+  return (*p.table)[t.op][static_cast<size_t>(b * kTrialStride + a)];
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -275,50 +283,77 @@ bool gave_up_in_undo() {
 }
 
 // Forward re-simulation from the gate in the trial plane over the marked
-// cone; returns true on a conflict with a required value.
+// cone; returns true on a conflict with a required value. kRecord is the
+// plane's `record`, a parameter so that each walk has no test of it.
 // `p` is the caller's scratch, reused from call to call. The plane's
-// arrays, the count and the limit flag are read into locals first: the
-// loop's byte stores could alias the vectors' own pointers, which the
-// compiler would then load again after every store.
-bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  std::vector<int>& work = p.work;
-  work.assign(1, gate);
+// arrays, the list's and the trail's positions, the count and the limit
+// flag are read into locals first: the loop's byte stores could alias the
+// vectors' own pointers, which the compiler would then load again after
+// every store.
+// Grows the re-simulation's list (`queued` entries used) and, with
+// `record`, the trail (`logged` used) to hold at least one gate's readers
+// more, and returns the room both have left. Out of line, with its
+// positions passed by value: the walk keeps them in registers.
+[[gnu::noinline]] int64_t plane_room(atg_trial_plane& p, size_t queued, size_t logged, bool record) {
+  const size_t most = static_cast<size_t>(p.most_readers);
+  const size_t want_queue = queued + most + 1024;
+  if (p.queue.size() < want_queue) p.queue.resize(std::max(2 * p.queue.size(), want_queue));
+  size_t room = p.queue.size() - queued;
+  if (record) {
+    const size_t want_trail = logged + most + 1024;
+    if (p.trail.size() < want_trail) p.trail.resize(std::max(2 * p.trail.size(), want_trail));
+    room = std::min(room, p.trail.size() - logged);
+  }
+  return static_cast<int64_t>(room);
+}
+
+template <bool kRecord>
+bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   atg_trial_node* const node = p.node.data();
-  int8_t* const in = p.in.data();
-  uint8_t* const cls = p.cls.data();
+  atg_trial_value* const value = p.value.data();
   const atg_trial_table& table = *p.table;
-  const bool record = p.record;
+  const int32_t* const cone_begin = p.cone_begin.data();
+  const int32_t* const cone_out = p.cone_out.data();
+  const int64_t most = p.most_readers;
   int64_t n = count;
-  bool hit = evaluation_limit_hit;
-  // set_trial and plane_eval on the locals.
-  const auto set = [&](int g, atg_trial_node& t, int v) {
-    if (record) {
+  // The limit is passed at an evaluation exactly when some evaluation of
+  // this call leaves the count above it (the count only grows), or at the
+  // first gate's readers when it was passed before: past `stop` (checked
+  // where the walk may end).
+  const int64_t stop = evaluation_limit_hit ? INT64_MIN : std::max(limit, n);
+  // Each evaluation adds at most one entry to the list and one to the
+  // trail. Both keep room for `most` entries (one gate's readers) while
+  // the count stays at or below `grow`, so that a gate's readers are
+  // walked without a test of either; past it, they are grown.
+  size_t queued = 1;
+  size_t logged = p.trail_size;
+  int64_t grow = n + plane_room(p, queued, logged, kRecord) - most;
+  int32_t* queue = p.queue.data();
+  std::pair<int32_t, int8_t>* trail = p.trail.data();
+  queue[0] = gate;
+  int64_t check = std::min(stop, grow);
+  // set_trial on the locals.
+  const auto set = [&](int g, atg_trial_node& t, int v) __attribute__((always_inline)) {
+    if (kRecord) {
       if (t.trial == v) return;
-      p.trail.emplace_back(g, t.trial);
+      trail[logged++] = {g, t.trial};
     }
     t.trial = static_cast<int8_t>(v);
     const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
-    in[g] = x;
-    cls[g] = value_class(x);
+    value[g] = trial_value(x);
   };
-  const auto eval = [&](const atg_trial_node& t) {
+  const auto eval = [&](const atg_trial_node& t) __attribute__((always_inline)) {
     if (t.op == 0) return plane_eval_full(p, t);
-    const int a = cls[t.first];
-    const int b = cls[t.second];
-    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialClasses + a)]);
+    const int a = value[t.first].cls;
+    const int b = value[t.second].cls;
+    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialStride + a)]);
   };
-  const int32_t* const cone_begin = p.cone_begin.data();
-  const int32_t* const cone_out = p.cone_out.data();
-  // The limit is passed at an evaluation exactly when some evaluation of
-  // this call leaves the count above it (the count only grows): checked
-  // where the walk may end.
-  const int64_t n_before = n;
-  const auto passed = [&] { return n > limit && n > n_before; };
-  bool clash = false;
-  for (size_t k = 0; k < work.size(); ++k) {
-    const int w = work[k];
-    for (int32_t j = cone_begin[w + 1] - 1; j >= cone_begin[w]; --j) {
-      const int e = cone_out[j];
+  bool clash = false, hit = false;
+  for (size_t k = 0; k < queued; ++k) {
+    const int w = queue[k];
+    const int32_t first = cone_begin[w];
+    for (int32_t j = cone_begin[w + 1]; j > first;) {
+      const int e = cone_out[--j];
       atg_trial_node& er = node[e];
       ++n;
       const int v = eval(er);
@@ -330,15 +365,29 @@ bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         }
       } else if (v != X && v != er.trial) {
         set(e, er, v);
-        work.push_back(e);
+        queue[queued++] = e;
       }
     }
-    hit = hit || passed();
-    if (clash || hit) break;
+    if (n > check) {
+      if (n > stop) {
+        hit = true;
+        break;
+      }
+      grow = n + plane_room(p, queued, logged, kRecord) - most;
+      queue = p.queue.data();
+      trail = p.trail.data();
+      check = std::min(stop, grow);
+    }
+    if (clash) break;
   }
+  if (kRecord) p.trail_size = logged;
   count = n;
   evaluation_limit_hit = hit;
   return clash;
+}
+
+bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
+  return p.record ? simulate_walk<true>(gate, count, limit, p) : simulate_walk<false>(gate, count, limit, p);
 }
 
 // What the line justification made of the target's cone.
@@ -807,18 +856,16 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   // put_trial on the plane's arrays read into locals (as in simulate_from),
   // newest entry first; the trail cut once at the end.
   atg_trial_node* const node = p.node.data();
-  int8_t* const in = p.in.data();
-  uint8_t* const cls = p.cls.data();
+  atg_trial_value* const value = p.value.data();
   const std::pair<int32_t, int8_t>* const trail = p.trail.data();
-  for (size_t t = p.trail.size(); t > mark; --t) {
+  for (size_t t = p.trail_size; t > mark; --t) {
     const auto [g, v] = trail[t - 1];
     atg_trial_node& n = node[g];
     n.trial = v;
     const int8_t x = v != X ? v : n.good;
-    in[g] = x;
-    cls[g] = value_class(x);
+    value[g] = trial_value(x);
   }
-  p.trail.resize(mark);
+  p.trail_size = mark;
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {

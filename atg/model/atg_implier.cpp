@@ -200,6 +200,7 @@ void atg_implier::build_readers() {
     if (l == 0 || r.n_in == 0) continue;
     if (t < 0 || t > 255) {
       r.rule = rule_of(t);
+      if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
       continue;
     }
     const std::size_t ti = static_cast<std::size_t>(t);
@@ -208,6 +209,7 @@ void atg_implier::build_readers() {
       known[ti] = true;
     }
     r.rule = rules[ti];
+    if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
   }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
@@ -244,38 +246,80 @@ bool atg_implier::unjustified_without_inputs(int line) const {
   return true;
 }
 
+namespace {
+
+// What the implication does at a two-input AND-class gate, for its
+// controlling value c and inversion and the values (0, 1, X) of its inputs
+// a, b and its output: a conflict; or the output's value where the inputs
+// decide it; or, where the output's value needs both inputs at the
+// non-controlling value, each open one at it (a, then b); or, where it
+// needs one input at the controlling value and one input is open and the
+// other at the non-controlling value, the open one at c. An input or the
+// output already at the value it would take is not given it again.
+constexpr uint8_t kPairConflict = 1, kPairOutput = 2, kPairFirst = 4, kPairSecond = 8;
+constexpr int kPairOutputValueBit = 4, kPairInputValueBit = 5;
+
+constexpr uint8_t and_pair_action(int c, int inv, int va, int vb, int vg) {
+  const bool has_c = va == c || vb == c;
+  int out = vg;
+  if (has_c || (va != X && vb != X)) {
+    const int want = has_c ? c ^ inv : (1 - c) ^ inv;
+    if (vg == X) return static_cast<uint8_t>(kPairOutput | want << kPairOutputValueBit);
+    if (vg != want) return kPairConflict;
+    out = vg;
+  }
+  if (out == X) return 0;
+  if ((out ^ inv) == 1 - c) {
+    // Neither input is at c here (the output would have met it above).
+    const uint8_t gives = static_cast<uint8_t>((va == X ? kPairFirst : 0) | (vb == X ? kPairSecond : 0));
+    return gives == 0 ? 0 : static_cast<uint8_t>(gives | (1 - c) << kPairInputValueBit);
+  }
+  if (has_c || (va == X && vb == X)) return 0;
+  if (va != X && vb != X) return kPairConflict;
+  return static_cast<uint8_t>((va == X ? kPairFirst : kPairSecond) | c << kPairInputValueBit);
+}
+
+// Indexed by (controlling value x 2 + inversion) << 6 | a << 4 | b << 2 |
+// output, the values being 0, 1 or X (2).
+constexpr std::array<uint8_t, 256> kAndPairActions = [] {
+  static_assert(X == 2 && kControllingBit == kInvertingBit + 1);
+  std::array<uint8_t, 256> t{};
+  for (int ci = 0; ci < 4; ++ci)
+    for (int va = 0; va < 3; ++va)
+      for (int vb = 0; vb < 3; ++vb)
+        for (int vg = 0; vg < 3; ++vg)
+          t[static_cast<std::size_t>(ci << 6 | va << 4 | vb << 2 | vg)] = and_pair_action(ci >> 1, ci & 1, va, vb, vg);
+  return t;
+}();
+
+}  // namespace
+
 // Forward and backward implication at one gate; false on a conflict.
 // Inlined into propagate, its only caller.
 [[gnu::always_inline]] inline bool atg_implier::examine(int g) {
   ++work_;
   const line_rec& r = rec_[static_cast<std::size_t>(g)];
   const uint8_t rule = r.rule;
+  const int8_t* val = val_.data();
+  const int* in = in_.data() + r.first_in;
+  if (rule & atg_implier::kRulePair) {
+    // Its outcome looked up (kAndPairActions).
+    const int a = in[0], b = in[1];
+    const uint8_t act = kAndPairActions[static_cast<std::size_t>(
+        ((rule >> kInvertingBit) & 3) << 6 | val[a] << 4 | val[b] << 2 | val[g])];
+    if (act == 0) return true;
+    if (act & kPairConflict) return false;
+    if (act & kPairOutput) return assign(g, (act >> kPairOutputValueBit) & 1);
+    const int v = (act >> kPairInputValueBit) & 1;
+    if ((act & kPairFirst) && !assign(a, v)) return false;
+    return !(act & kPairSecond) || assign(b, v);
+  }
   const uint8_t shape = rule & kShape;
   if (shape == kInert) return true;
-  const int* in = in_.data() + r.first_in;
   const int n = r.n_in;
-  const int8_t* val = val_.data();
   const int inv = (rule >> kInvertingBit) & 1;
   if (shape == kAndClass) {
     const int c = (rule >> kControllingBit) & 1;
-    if (n == 2) {
-      // The two-input gate, the bulk of netlists, by the rules below.
-      const int a = in[0], b = in[1];
-      const int va = val[a], vb = val[b];
-      const bool has_c = va == c || vb == c;
-      if (has_c) {
-        if (!assign(g, c ^ inv)) return false;
-      } else if (va != X && vb != X) {
-        if (!assign(g, (1 - c) ^ inv)) return false;
-      }
-      const int out = val[g];
-      if (out == X) return true;
-      if ((out ^ inv) == 1 - c) return assign(a, 1 - c) && assign(b, 1 - c);
-      if (has_c) return true;
-      if (va == X && vb == X) return true;
-      if (va != X && vb != X) return false;
-      return assign(va == X ? a : b, c);
-    }
     int unknown = 0, last_unknown = 0;
     bool has_c = false;
     for (int i = 0; i < n; ++i) {

@@ -53,6 +53,8 @@ class atg_implier {
   static constexpr uint8_t kRuleShape = 3;
   static constexpr int kRuleInvertingBit = 2;
   static constexpr int kRuleControllingBit = 3;
+  // Set on an AND-class line of two inputs, the bulk of netlists.
+  static constexpr uint8_t kRulePair = 16;
   // The good circuit alone.
   atg_implier();
   // The good circuit and the faulty one of the stuck-at fault (stuck_value
@@ -125,8 +127,8 @@ class atg_implier {
   // What examine and propagate read of a line, in one record: where its
   // inputs and readers start in in_ and out_ and how many there are, and
   // its rule: the shape (kInert, kAndClass, kXor, kOneInput) in the low
-  // bits, the inverting and controlling-value bits above, taken from the
-  // type once.
+  // bits, the inverting and controlling-value bits above and kRulePair,
+  // taken from the type and the input count once.
   struct line_rec {
     int32_t first_in, n_in, first_out, n_out;
     uint8_t rule;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -246,6 +247,55 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
     for (const auto& [l, w] : c.waiting) EXPECT_EQ(im.unjustified(line(l)), w) << c.what << ", line " << l;
     im.undo(0);
     for (int l = 0; l < no_gate; ++l) EXPECT_EQ(im.value(l), X) << c.what << ", undone line " << l;
+  }
+}
+
+// At one two-input AND-class gate, implication finds a conflict exactly
+// when no completion of the open values meets the gate, and otherwise
+// gives every line the value all completions share (the two-input rules
+// are complete at one gate): every type and every three values, the
+// gate's inputs given first, then its output, and in the other order.
+TEST_F(DalgModel, ImplierAtATwoInputGateGivesWhatEveryCompletionShares) {
+  for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE}) {
+    build({{type, {2, 3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
+    const std::vector<int> order = atg_implier_supported_order();
+    ASSERT_EQ(order.size(), 4u);
+    const auto out_of = [type](int a, int b) {
+      const int v = atg_controlling(type) == 0 ? (a & b) : (a | b);
+      return v ^ atg_inverting(type);
+    };
+    for (int code = 0; code < 27; ++code) {
+      const int given[3] = {code / 9, code / 3 % 3, code % 3};  // lines 2, 3, 1
+      // The completions of the open values that meet the gate.
+      std::vector<std::array<int, 3>> meet;
+      for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+          const std::array<int, 3> c = {a, b, out_of(a, b)};
+          bool fits = true;
+          for (int i = 0; i < 3; ++i) fits = fits && (given[i] == X || given[i] == c[static_cast<size_t>(i)]);
+          if (fits) meet.push_back(c);
+        }
+      for (const bool inputs_first : {true, false}) {
+        atg_implier im;
+        const int lines[3] = {2, 3, 1};
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+          const int i = inputs_first ? k : (k + 2) % 3;
+          if (given[i] != X) ok = ok && im.assign(lines[i], given[i]);
+        }
+        ok = ok && im.propagate();
+        const std::string what = "type " + std::to_string(type) + ", values " + std::to_string(given[0]) +
+                                 std::to_string(given[1]) + std::to_string(given[2]) + (inputs_first ? "" : ", output first");
+        EXPECT_EQ(ok, !meet.empty()) << what;
+        if (!ok || meet.empty()) continue;
+        for (int i = 0; i < 3; ++i) {
+          int shared = meet[0][static_cast<size_t>(i)];
+          for (const auto& c : meet)
+            if (c[static_cast<size_t>(i)] != shared) shared = X;
+          EXPECT_EQ(im.value(lines[i]), shared) << what << ", line " << lines[i];
+        }
+      }
+    }
   }
 }
 
