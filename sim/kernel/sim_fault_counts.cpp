@@ -152,6 +152,7 @@ namespace {
 
 // increment_fault_effect_count for F's origin o.
 inline void count_effect(fault_origin* o, fault_id f) {
+  if (o->collect_mark == 0) [[unlikely]] sim_collection_note(f, o);
   ++o->fe_count;
   ++active_FE_count;
   if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) [[unlikely]]
