@@ -422,6 +422,63 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
   sim_reset_fe_pool();
 }
 
+// The collection looks at the origins listed as their effects came. A
+// fault that held effects while it was simulated and drops later is found;
+// one that drops again after its effects went and came back is found too.
+// Origins made anew (a fresh set where an earlier one may have lain, then
+// one beside a set still held) are listed afresh: the earlier entries take
+// nothing of theirs along and keep nothing of theirs behind.
+TEST(FaultRecords, GarbageCollectionFollowsTheListedOrigins) {
+  KernelModel m{3};
+  m.add(AND_GATE, {1, 2, 3});
+  m.connect();
+  auto listed = [&] {
+    std::vector<int> ks;
+    for (const fault_effect* x = m.el(1)->effects; x != nullptr; x = x->next) ks.push_back(fault_id_origin_index(x->id));
+    return ks;
+  };
+  auto round = [&](std::vector<fault_origin>& origins) {
+    auto add = [&](int k) {
+      fault_effect* x = sim_get_fe_rec(origins[static_cast<size_t>(k)].id, m.el(1));
+      x->first.pin = 2;
+      sim_fe_link(m.el(1), x);
+    };
+    auto drop = [&](int k) {
+      origins[static_cast<size_t>(k)].status = DETECTED;
+      ++total_faults_detdrop;
+    };
+    for (int k = 0; k < 6; ++k) add(k);
+    drop(1);
+    vozo_garbage_collection();
+    EXPECT_EQ(listed(), (std::vector<int>{5, 4, 3, 2, 0}));
+    drop(3);
+    drop(4);
+    vozo_garbage_collection();
+    EXPECT_EQ(listed(), (std::vector<int>{5, 2, 0}));
+    // Fault 1 back to simulated, its effect back, dropped again.
+    origins[1].status = UNDETECTED;
+    --total_faults_detdrop;
+    vozo_garbage_collection();
+    add(1);
+    drop(1);
+    vozo_garbage_collection();
+    EXPECT_EQ(listed(), (std::vector<int>{5, 2, 0}));
+    for (int k : {1, 3, 4}) EXPECT_EQ(origins[static_cast<size_t>(k)].fe_count, 0) << k;
+    EXPECT_EQ(active_FE_count, 3u);
+    m.el(1)->faults = nullptr;
+    m.el(1)->fault_count = 0;
+    m.el(1)->effects = nullptr;
+  };
+  std::vector<fault_origin> first = collection_faults(m, 8);
+  round(first);
+  first = std::vector<fault_origin>();
+  std::vector<fault_origin> second = collection_faults(m, 8);
+  round(second);
+  std::vector<fault_origin> third = collection_faults(m, 8);
+  round(third);
+  sim_reset_fe_pool();
+}
+
 // A short list (no table) is walked: each effect's fault is judged as
 // simulated or not, for faults among an element's first origins and beyond
 // (past the 32nd too, whose drop must not pass for that of an early one).
