@@ -180,12 +180,16 @@ void check_dead_ends() {
 namespace {
 
 // Removes effect x (of a fault no longer simulated) from el; prev is its
-// predecessor on the list, or null when unknown.
-void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev) {
+// predecessor on the list, or null when unknown. With `bulk` x is only
+// taken off the list (prev must be known: null for the head), and the
+// caller brings the index up to date afterwards (sim_fe_index_unlinked).
+void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev, bool bulk = false) {
   fault_origin* o = sim_get_foa(x->id);
   if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
   sim_cancel_fault_event(o->pending);
-  sim_fe_unlink(el, x, prev);
+  if (!bulk) sim_fe_unlink(el, x, prev);
+  else if (prev == nullptr) el->effects = x->next;
+  else prev->next = x->next;
   sim_cancel_fault_event(x->pending);
   free_fe_secondary_pins(x);
   ++FE_pool_activity_count;
@@ -241,7 +245,14 @@ class side_by_side {
       }
     for (size_t k = 0; k < static_cast<size_t>(n_); ++k) {
       const lane& l = lanes_[k];
-      for (const removal& r : gone_[k]) remove_effect(l.e, l.el, r.x, r.prev);
+      // Many removals from a tabled list: taken off the list alone, the
+      // table then made anew once (an unlink keeping a table in step costs
+      // several times a rebuild's step per effect).
+      const auto removed = static_cast<int>(gone_[k].size());
+      const bool bulk = !is_memory_type(l.el->type) && sim_fe_index_has_table(l.el) &&
+                        removed * kBulkRatio >= sim_fe_index_count(l.el);
+      for (const removal& r : gone_[k]) remove_effect(l.e, l.el, r.x, r.prev, bulk);
+      if (bulk) sim_fe_index_unlinked(l.el, removed);
       gone_[k].clear();
       sim_fe_index_set_fault_bits(l.el, l.kept);
     }
@@ -250,6 +261,8 @@ class side_by_side {
 
  private:
   static constexpr int kLanes = 16;
+  // A tabled list losing at least one effect in kBulkRatio is rebuilt.
+  static constexpr int kBulkRatio = 8;
   struct lane {
     int e = 0;
     sim_el* el = nullptr;

@@ -479,6 +479,53 @@ TEST(FaultRecords, GarbageCollectionFollowsTheListedOrigins) {
   sim_reset_fe_pool();
 }
 
+// Walked tabled lists that lose many effects at once: the one keeping
+// enough of them has its table made anew, in step with the list; the one
+// losing all has its table dropped.
+TEST(FaultRecords, GarbageCollectionWalksTabledListsLosingManyEffects) {
+  KernelModel m{5};
+  m.add(AND_GATE, {1, 2, 3});
+  m.add(AND_GATE, {4, 2, 5});
+  m.connect();
+  constexpr int kEach = kFeIndexFrom + 16;
+  std::vector<fault_origin> origins = collection_faults(m, 2 * kEach);
+  auto add = [&](int el, int k) {
+    fault_effect* x = sim_get_fe_rec(origins[static_cast<size_t>(k)].id, m.el(el));
+    x->first.pin = 2;
+    sim_fe_link(m.el(el), x);
+  };
+  for (int k = 0; k < kEach; ++k) add(1, k);
+  for (int k = kEach; k < 2 * kEach; ++k) add(2, k);
+  ASSERT_TRUE(sim_fe_index_has_table(m.el(1)));
+  ASSERT_TRUE(sim_fe_index_has_table(m.el(2)));
+  // More faults dropped than either list holds: both are walked.
+  std::vector<int> kept;
+  for (int k = kEach - 1; k >= 0; --k)
+    if (k % 4 != 1) kept.push_back(k);
+  for (int k = 0; k < 2 * kEach; ++k)
+    if (k >= kEach || k % 4 == 1) {
+      origins[static_cast<size_t>(k)].status = DETECTED;
+      ++total_faults_detdrop;
+    }
+  vozo_garbage_collection();
+  std::vector<int> at1;
+  for (const fault_effect* x = m.el(1)->effects; x != nullptr; x = x->next) at1.push_back(fault_id_origin_index(x->id));
+  EXPECT_EQ(at1, kept);
+  EXPECT_TRUE(sim_fe_index_has_table(m.el(1)));
+  EXPECT_EQ(sim_fe_index_count(m.el(1)), static_cast<int>(kept.size()));
+  EXPECT_EQ(sim_fe_index_table_entries(m.el(1)), static_cast<int>(kept.size()));
+  EXPECT_TRUE(sim_fe_index_links_agree(m.el(1)));
+  for (int k : {0, 2, kEach - 1}) EXPECT_NE(sim_fe_index_find(m.el(1), origins[static_cast<size_t>(k)].id, nullptr), nullptr) << k;
+  EXPECT_EQ(sim_fe_index_find(m.el(1), origins[1].id, nullptr), nullptr);
+  EXPECT_EQ(m.el(2)->effects, nullptr);
+  EXPECT_FALSE(sim_fe_index_has_table(m.el(2)));
+  EXPECT_EQ(sim_fe_index_count(m.el(2)), 0);
+  EXPECT_EQ(active_FE_count, static_cast<uint64_t>(kept.size()));
+  m.el(1)->faults = nullptr;
+  m.el(1)->fault_count = 0;
+  sim_reset_fe_pool();
+}
+
 // A short list (no table) is walked: each effect's fault is judged as
 // simulated or not, for faults among an element's first origins and beyond
 // (past the 32nd too, whose drop must not pass for that of an early one).
