@@ -41,6 +41,7 @@ struct fault_origin {
   int32_t fe_count;           // fault effects in existence plus further pin records
   uint32_t activity;          // faulty evaluations of this fault
   uint8_t limit_drop;         // a limit was passed in this vector: 1 hypertrophic, 2 hyperactive (else 0)
+  uint8_t collect_mark;       // 1 while the garbage collection lists it among the faults it looks at (kernel/sim_dead_ends.h)
   fault_id id;
   char* text;                 // the fault-list record's optional text, or null
   event_link* pending;        // pending fault event, or null

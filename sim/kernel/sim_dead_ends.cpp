@@ -1,8 +1,10 @@
 // Convergence, dead ends and garbage collection (see sim_dead_ends.h).
 #include "sim/kernel/sim_dead_ends.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "lib/xpt/sim_alloc.h"
@@ -44,6 +46,19 @@ const fault_origin* swept_base = nullptr;
 // change while effects are removed).
 constexpr int kDroppedBits = 16;
 std::vector<uint16_t> dropped_bits;
+
+// The origins a collection looks at (sim_collection_note): every origin
+// with an effect or pin record, or with a sweep mark that can still tell
+// (a sweep's count other than 0: a count of 0 and kNotSwept select the
+// same faults). An entry whose origin has gone (a new fault list) is
+// dropped when met; so is a second entry of one origin.
+struct listed_origin {
+  fault_id f;
+  fault_origin* o;
+};
+std::vector<listed_origin> listed;
+// Per element, the index (in element order) of its first origin.
+std::vector<int32_t> first_origin;
 
 bool simulated_now(fault_id f) {
   const int k = fault_id_origin_index(f);
@@ -165,12 +180,16 @@ void check_dead_ends() {
 namespace {
 
 // Removes effect x (of a fault no longer simulated) from el; prev is its
-// predecessor on the list, or null when unknown.
-void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev) {
+// predecessor on the list, or null when unknown. With `bulk` x is only
+// taken off the list (prev must be known: null for the head), and the
+// caller brings the index up to date afterwards (sim_fe_index_unlinked).
+void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev, bool bulk = false) {
   fault_origin* o = sim_get_foa(x->id);
   if (is_memory_type(el->type)) sim_converge_fault_ram_mem(e, x->id);
   sim_cancel_fault_event(o->pending);
-  sim_fe_unlink(el, x, prev);
+  if (!bulk) sim_fe_unlink(el, x, prev);
+  else if (prev == nullptr) el->effects = x->next;
+  else prev->next = x->next;
   sim_cancel_fault_event(x->pending);
   free_fe_secondary_pins(x);
   ++FE_pool_activity_count;
@@ -226,7 +245,14 @@ class side_by_side {
       }
     for (size_t k = 0; k < static_cast<size_t>(n_); ++k) {
       const lane& l = lanes_[k];
-      for (const removal& r : gone_[k]) remove_effect(l.e, l.el, r.x, r.prev);
+      // Many removals from a tabled list: taken off the list alone, the
+      // table then made anew once (an unlink keeping a table in step costs
+      // several times a rebuild's step per effect).
+      const auto removed = static_cast<int>(gone_[k].size());
+      const bool bulk = !is_memory_type(l.el->type) && sim_fe_index_has_table(l.el) &&
+                        removed * kBulkRatio >= sim_fe_index_count(l.el);
+      for (const removal& r : gone_[k]) remove_effect(l.e, l.el, r.x, r.prev, bulk);
+      if (bulk) sim_fe_index_unlinked(l.el, removed);
       gone_[k].clear();
       sim_fe_index_set_fault_bits(l.el, l.kept);
     }
@@ -235,6 +261,8 @@ class side_by_side {
 
  private:
   static constexpr int kLanes = 16;
+  // A tabled list losing at least one effect in kBulkRatio is rebuilt.
+  static constexpr int kBulkRatio = 8;
   struct lane {
     int e = 0;
     sim_el* el = nullptr;
@@ -297,48 +325,71 @@ void vozo_garbage_collection() {
   // they were dropped, and swept ones whose effect count has moved since
   // (every new effect or pin record counts up, so a fault that gained an
   // effect after its sweep shows). The rest have none, and an element
-  // whose table holds none of the former is skipped.
+  // whose table holds none of the former is skipped. Only listed origins
+  // can be such faults or hold a sweep mark that tells, so only they are
+  // looked at.
   int origins = 0;
-  for (int e = 1; e <= element_count; ++e) origins += el_array[e].fault_count;
+  first_origin.resize(static_cast<size_t>(element_count) + 1);
+  for (int e = 1; e <= element_count; ++e) {
+    first_origin[static_cast<size_t>(e)] = origins;
+    origins += el_array[e].fault_count;
+  }
   if (swept_base != fault_origin_array || swept_fe.size() != static_cast<size_t>(origins)) {
     swept_fe.assign(static_cast<size_t>(origins), kNotSwept);
     swept_base = fault_origin_array;
   }
   // Kept between collections, so that a collection allocates nothing.
+  static std::vector<std::pair<int, fault_id>> dropped_in_order;
   static std::vector<fault_id> dropped;
   static std::vector<int> dropped_at;
+  dropped_in_order.clear();
   dropped.clear();
   dropped_at.clear();
   dropped_bits.resize(static_cast<size_t>(element_count) + 1);
   dropped_bits[0] = 0;
-  // The pass over every origin runs at each collection: its arrays are
-  // read through locals, and an element's bits are gathered in a register.
   int32_t* const swept = swept_fe.data();
   uint16_t* const bits_of = dropped_bits.data();
   const sim_el* const els = el_array;
-  int i = 0;
-  for (int e = 1; e <= element_count; ++e) {
-    const sim_el& el = els[e];
-    const fault_origin* const faults = el.faults;
-    const int n = el.fault_count;
-    // Origin k's bit is `bit` (1 << k); bits from kDroppedBits on are cut
-    // off when the element's bits are stored.
-    uint32_t el_bits = 0, bit = 1;
-    for (int k = 0; k < n; ++k, ++i, bit <<= 1) {
-      const fault_origin& o = faults[k];
-      if (sim_fault_is_simulated(o.status)) {
-        swept[i] = kNotSwept;
-        continue;
-      }
-      el_bits |= bit;
+  // The live entries, once each (marked 2 while they are looked at); their
+  // elements' bits start empty: the walks read only the bits of faults
+  // with effects, all of them listed.
+  size_t live = 0;
+  for (const listed_origin& l : listed) {
+    const int e = fault_id_element(l.f), k = fault_id_origin_index(l.f);
+    if (e < 1 || e > element_count || k < 0 || k >= els[e].fault_count || els[e].faults + k != l.o ||
+        l.o->collect_mark != 1)
+      continue;
+    l.o->collect_mark = 2;
+    listed[live++] = l;
+    bits_of[e] = 0;
+  }
+  listed.resize(live);
+  size_t kept = 0;
+  for (const listed_origin& l : listed) {
+    fault_origin& o = *l.o;
+    const int e = fault_id_element(l.f), k = fault_id_origin_index(l.f);
+    const int i = first_origin[static_cast<size_t>(e)] + k;
+    if (sim_fault_is_simulated(o.status)) {
+      swept[i] = kNotSwept;
+    } else {
+      if (k < kDroppedBits) bits_of[e] = static_cast<uint16_t>(bits_of[e] | (1u << k));
       // A fault with no effect and no pin record has nothing to collect.
-      if (o.fe_count != 0 && swept[i] != o.fe_count) [[unlikely]] {
-        dropped.push_back(o.id);
-        dropped_at.push_back(i);
-      }
+      if (o.fe_count != 0 && swept[i] != o.fe_count) dropped_in_order.emplace_back(i, o.id);
     }
-    static_assert(kDroppedBits == 16, "an element's bits are 16");
-    bits_of[e] = static_cast<uint16_t>(el_bits & 0xFFFFu);
+    if (o.fe_count == 0 && (swept[i] == 0 || swept[i] == kNotSwept)) {
+      o.collect_mark = 0;
+      swept[i] = kNotSwept;
+    } else {
+      o.collect_mark = 1;
+      listed[kept++] = l;
+    }
+  }
+  listed.resize(kept);
+  // In the order of the origins, as a pass over all of them finds them.
+  std::sort(dropped_in_order.begin(), dropped_in_order.end());
+  for (const auto& [i, f] : dropped_in_order) {
+    dropped.push_back(f);
+    dropped_at.push_back(i);
   }
   if (dropped.empty()) return;
   uint64_t bits = 0;
@@ -366,6 +417,11 @@ void vozo_garbage_collection() {
   walks.flush();
   for (size_t j = 0; j < dropped.size(); ++j)
     swept_fe[static_cast<size_t>(dropped_at[j])] = sim_get_foa(dropped[j])->fe_count;
+}
+
+void sim_collection_note(fault_id f, fault_origin* o) {
+  o->collect_mark = 1;
+  listed.push_back({f, o});
 }
 
 void sim_forget_swept_faults() {

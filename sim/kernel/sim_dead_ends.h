@@ -35,8 +35,16 @@ void check_dead_ends();
 // clears collect_vozo_garbage_flag. Each dropped fault is looked for until
 // a collection has swept it (and again if it gains an effect afterwards);
 // an element with a table and more effects than there are such faults has
-// each of them looked up in its table instead of a walk of its list.
+// each of them looked up in its table instead of a walk of its list. Only
+// the origins listed by sim_collection_note are looked at, not every one.
 void vozo_garbage_collection();
+
+// Lists origin o (of fault f) for the collections: called as o's count of
+// effects and pin records rises while o->collect_mark is 0 (the counts'
+// one place, increment_fault_effect_count). An origin stays listed while
+// it holds an effect or pin record, or while its last sweep left it some;
+// a fault whose origin is not listed has nothing to collect.
+void sim_collection_note(fault_id f, fault_origin* o);
 
 // Forgets which dropped faults were swept; call whenever the fault list or
 // the fault-effect pool is replaced.

@@ -150,12 +150,21 @@ void sim_apply_limit_drops() {
 
 namespace {
 
+// What a count of F's effects rarely asks for: F's origin listed for the
+// collections, F dropped as hypertrophic after the vector. Out of line,
+// so that the counting itself keeps few registers.
+[[gnu::noinline]] void count_effect_rarely(fault_id f) {
+  fault_origin* o = sim_get_foa(f);
+  if (o->collect_mark == 0) sim_collection_note(f, o);
+  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) defer_limit_drop(f, verdict::hypertrophic);
+}
+
 // increment_fault_effect_count for F's origin o.
 inline void count_effect(fault_origin* o, fault_id f) {
   ++o->fe_count;
   ++active_FE_count;
-  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) [[unlikely]]
-    defer_limit_drop(f, verdict::hypertrophic);
+  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit || o->collect_mark == 0) [[unlikely]]
+    count_effect_rarely(f);
 }
 
 }  // namespace

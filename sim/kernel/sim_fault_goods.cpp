@@ -50,6 +50,15 @@ inline bool holds_machines(const sim_el& el, size_t e) {
   return !note_quiet(el, e);
 }
 
+// holds_machines with `quiet` read through q (its data, which no update
+// moves): an element without effects whose origins are remembered quiet,
+// or without origins (null, and not yet remembered), is told by one
+// comparison; any other takes the whole test.
+inline bool holds_machines(const sim_el& el, size_t e, const fault_origin* const* q) {
+  if (el.effects == nullptr && q[e] == el.faults) return false;
+  return holds_machines(el, e);
+}
+
 // The driver's faults whose new output waited for this good event take it.
 void bring_driver_up_to_date(sim_el& el) {
   for (int k = 0; k < el.fault_count; ++k) {
@@ -74,12 +83,13 @@ void update_fanouts(const sim_net& net, int n) {
   sim_el* const els = el_array;
   const sim_net_conn* const conn = net.conn;
   const int fanouts = net.fanouts;
+  const fault_origin* const* const q = quiet.data();
   const int d = net.drivers ? conn[fanouts].el : 0;
-  if (d <= 0 || !holds_machines(els[d], static_cast<size_t>(d))) {
+  if (d <= 0 || !holds_machines(els[d], static_cast<size_t>(d), q)) {
     for (int i = 0; i < fanouts; ++i) {
       const int e = conn[i].el;
       sim_el& E = els[e];
-      if (holds_machines(E, static_cast<size_t>(e))) {
+      if (holds_machines(E, static_cast<size_t>(e), q)) {
         update(e, conn[i].pin, n);
       } else if (count_down) {
         E.pending_fault_events = static_cast<int16_t>(E.pending_fault_events - (E.pending_fault_events > 0));

@@ -373,6 +373,15 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   if (t != nullptr && t->count > 0) --t->count;  // null: linked before the index was last cleared
 }
 
+void sim_fe_index_unlinked(sim_el* el, int removed) {
+  el_index* t = find_index(el);
+  if (t == nullptr) return;  // linked before the index was last cleared
+  t->count = t->count > removed ? t->count - removed : 0;
+  if (t->table == nullptr) return;
+  if (t->count < tables_until) drop_table(*t);
+  else build(*t, el);
+}
+
 void sim_fe_index_clear() {
   std::vector<el_index>().swap(per_el);
   per_el_count = 0;

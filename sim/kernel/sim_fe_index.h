@@ -47,6 +47,13 @@ void sim_fe_link(sim_el* el, fault_effect* x);
 // when it is the head or unknown (then the list is walked for it).
 void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev);
 
+// After `removed` effects were taken off the element's list directly
+// (without sim_fe_unlink, the index not read in between): counts them off
+// and makes the element's table anew from the list (dropped when the list
+// has fallen below the length for one). Cheaper than an unlink apiece when
+// many effects of one list go at once.
+void sim_fe_index_unlinked(sim_el* el, int removed);
+
 // Forgets every table and count, and the elements' quiet origins
 // (sim_fault_goods.h); call whenever the elements' lists are emptied
 // without sim_fe_unlink (a new fault list, a reset fault-effect pool).

@@ -422,6 +422,110 @@ TEST(FaultRecords, GarbageCollectionFindsEveryDroppedFaultsEffects) {
   sim_reset_fe_pool();
 }
 
+// The collection looks at the origins listed as their effects came. A
+// fault that held effects while it was simulated and drops later is found;
+// one that drops again after its effects went and came back is found too.
+// Origins made anew (a fresh set where an earlier one may have lain, then
+// one beside a set still held) are listed afresh: the earlier entries take
+// nothing of theirs along and keep nothing of theirs behind.
+TEST(FaultRecords, GarbageCollectionFollowsTheListedOrigins) {
+  KernelModel m{3};
+  m.add(AND_GATE, {1, 2, 3});
+  m.connect();
+  auto listed = [&] {
+    std::vector<int> ks;
+    for (const fault_effect* x = m.el(1)->effects; x != nullptr; x = x->next) ks.push_back(fault_id_origin_index(x->id));
+    return ks;
+  };
+  auto round = [&](std::vector<fault_origin>& origins) {
+    auto add = [&](int k) {
+      fault_effect* x = sim_get_fe_rec(origins[static_cast<size_t>(k)].id, m.el(1));
+      x->first.pin = 2;
+      sim_fe_link(m.el(1), x);
+    };
+    auto drop = [&](int k) {
+      origins[static_cast<size_t>(k)].status = DETECTED;
+      ++total_faults_detdrop;
+    };
+    for (int k = 0; k < 6; ++k) add(k);
+    drop(1);
+    vozo_garbage_collection();
+    EXPECT_EQ(listed(), (std::vector<int>{5, 4, 3, 2, 0}));
+    drop(3);
+    drop(4);
+    vozo_garbage_collection();
+    EXPECT_EQ(listed(), (std::vector<int>{5, 2, 0}));
+    // Fault 1 back to simulated, its effect back, dropped again.
+    origins[1].status = UNDETECTED;
+    --total_faults_detdrop;
+    vozo_garbage_collection();
+    add(1);
+    drop(1);
+    vozo_garbage_collection();
+    EXPECT_EQ(listed(), (std::vector<int>{5, 2, 0}));
+    for (int k : {1, 3, 4}) EXPECT_EQ(origins[static_cast<size_t>(k)].fe_count, 0) << k;
+    EXPECT_EQ(active_FE_count, 3u);
+    m.el(1)->faults = nullptr;
+    m.el(1)->fault_count = 0;
+    m.el(1)->effects = nullptr;
+  };
+  std::vector<fault_origin> first = collection_faults(m, 8);
+  round(first);
+  first = std::vector<fault_origin>();
+  std::vector<fault_origin> second = collection_faults(m, 8);
+  round(second);
+  std::vector<fault_origin> third = collection_faults(m, 8);
+  round(third);
+  sim_reset_fe_pool();
+}
+
+// Walked tabled lists that lose many effects at once: the one keeping
+// enough of them has its table made anew, in step with the list; the one
+// losing all has its table dropped.
+TEST(FaultRecords, GarbageCollectionWalksTabledListsLosingManyEffects) {
+  KernelModel m{5};
+  m.add(AND_GATE, {1, 2, 3});
+  m.add(AND_GATE, {4, 2, 5});
+  m.connect();
+  constexpr int kEach = kFeIndexFrom + 16;
+  std::vector<fault_origin> origins = collection_faults(m, 2 * kEach);
+  auto add = [&](int el, int k) {
+    fault_effect* x = sim_get_fe_rec(origins[static_cast<size_t>(k)].id, m.el(el));
+    x->first.pin = 2;
+    sim_fe_link(m.el(el), x);
+  };
+  for (int k = 0; k < kEach; ++k) add(1, k);
+  for (int k = kEach; k < 2 * kEach; ++k) add(2, k);
+  ASSERT_TRUE(sim_fe_index_has_table(m.el(1)));
+  ASSERT_TRUE(sim_fe_index_has_table(m.el(2)));
+  // More faults dropped than either list holds: both are walked.
+  std::vector<int> kept;
+  for (int k = kEach - 1; k >= 0; --k)
+    if (k % 4 != 1) kept.push_back(k);
+  for (int k = 0; k < 2 * kEach; ++k)
+    if (k >= kEach || k % 4 == 1) {
+      origins[static_cast<size_t>(k)].status = DETECTED;
+      ++total_faults_detdrop;
+    }
+  vozo_garbage_collection();
+  std::vector<int> at1;
+  for (const fault_effect* x = m.el(1)->effects; x != nullptr; x = x->next) at1.push_back(fault_id_origin_index(x->id));
+  EXPECT_EQ(at1, kept);
+  EXPECT_TRUE(sim_fe_index_has_table(m.el(1)));
+  EXPECT_EQ(sim_fe_index_count(m.el(1)), static_cast<int>(kept.size()));
+  EXPECT_EQ(sim_fe_index_table_entries(m.el(1)), static_cast<int>(kept.size()));
+  EXPECT_TRUE(sim_fe_index_links_agree(m.el(1)));
+  for (int k : {0, 2, kEach - 1}) EXPECT_NE(sim_fe_index_find(m.el(1), origins[static_cast<size_t>(k)].id, nullptr), nullptr) << k;
+  EXPECT_EQ(sim_fe_index_find(m.el(1), origins[1].id, nullptr), nullptr);
+  EXPECT_EQ(m.el(2)->effects, nullptr);
+  EXPECT_FALSE(sim_fe_index_has_table(m.el(2)));
+  EXPECT_EQ(sim_fe_index_count(m.el(2)), 0);
+  EXPECT_EQ(active_FE_count, static_cast<uint64_t>(kept.size()));
+  m.el(1)->faults = nullptr;
+  m.el(1)->fault_count = 0;
+  sim_reset_fe_pool();
+}
+
 // A short list (no table) is walked: each effect's fault is judged as
 // simulated or not, for faults among an element's first origins and beyond
 // (past the 32nd too, whose drop must not pass for that of an early one).
