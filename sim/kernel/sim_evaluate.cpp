@@ -273,15 +273,19 @@ void evaluate(sim_el* el) {
   counts.flush();
 }
 
-void sim_evaluate_list() {
+namespace {
+
+// Evaluates the list from `el` on (the oscillation watch on or off as
+// `osc` says, known at compile time) until its end, or until the
+// interrupt handler turns the watch the other way; returns where it
+// stopped, with its counts flushed.
+template <bool osc>
+[[gnu::noinline]] sim_el* evaluate_from(sim_el* el) {
   sim_el* const end = &end_of_list.el;
-  sim_el* el = or_end(evaluation_list);
-  evaluation_list = nullptr;
+  list_counts counts;
   wheel_slot* now = sim_current_slot();
   double t = wheel_timestep;
   sim_net* nets = net_array;
-  bool osc = watching_oscillations();
-  list_counts counts;
   sim_el* n1 = or_end(el->next_eval);
   sim_el* n2 = or_end(n1->next_eval);
   // Three elements ahead the element record is asked for, two ahead its pin
@@ -299,13 +303,22 @@ void sim_evaluate_list() {
     if (sim_interrupt_trapped_flag) {
       counts.flush();
       sim_run_links.interrupt_handler();
+      if (watching_oscillations() != osc) break;
       now = sim_current_slot();
       t = wheel_timestep;
       nets = net_array;
-      osc = watching_oscillations();
     }
   }
   counts.flush();
+  return el;
+}
+
+}  // namespace
+
+void sim_evaluate_list() {
+  sim_el* el = or_end(evaluation_list);
+  evaluation_list = nullptr;
+  while (el != &end_of_list.el) el = watching_oscillations() ? evaluate_from<true>(el) : evaluate_from<false>(el);
 }
 
 int sim_compute_output(sim_el* el) {
