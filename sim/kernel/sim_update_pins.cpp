@@ -292,22 +292,6 @@ inline bool zone_counts(int n) {
     execute_event<false, true>(event, count, table);
 }
 
-// The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
-// the chain from its head, reading ahead along it. Three events ahead the
-// event record is asked for, two ahead its net record and its place in the
-// fanout table, one ahead the net's steps, each once the record it is
-// read from has arrived. The events executed are counted here and added to
-// events_executed and events_deleted before the interrupt handler and at
-// the end (nothing the events call reads the two). The table is taken
-// again after the interrupt handler, whose commands may change the model.
-// Returns the chain's last event and, with `zoned`, whether an event's
-// fanouts gained pending fault events. Inline in each caller, so that the
-// logic simulator's loop keeps its registers.
-struct chain_end {
-  event_link* last;
-  bool counted;
-};
-
 // The end of a chain for the chain loop's look-ahead: an event of no list
 // on net 0 (the placeholder net, which has its place in the fanout table)
 // that links to nothing (its own end), so that the events ahead are read
@@ -316,47 +300,91 @@ event_link end_of_chain{};
 
 inline event_link* or_end(event_link* e) { return e != nullptr ? e : &end_of_chain; }
 
-template <bool zoned>
-[[gnu::always_inline]] inline chain_end execute_chain(event_link* chain) {
+// Where a run of the chain loop stopped: the first event it did not
+// execute (end_of_chain when none is left), the last one it executed and,
+// with `zoned`, whether an event's fanouts gained pending fault events.
+struct chain_run {
+  event_link* next;
+  event_link* last;
+  bool counted;
+};
+
+// The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
+// the chain from `e`, reading ahead along it, while the watch
+// (current_watch) stays as `options` and `count` say, which are known at
+// compile time, so that the loop neither keeps nor tests them; it stops
+// where the watch changes. Three events ahead the event record is asked
+// for, two ahead its net record and its place in the fanout table, one
+// ahead the net's steps, each once the record it is read from has
+// arrived. The events executed are counted here and added to
+// events_executed and events_deleted before the interrupt handler and at
+// the end (nothing the events call reads the two). The table is taken
+// again after the interrupt handler, whose commands may change the model.
+template <bool zoned, bool options, bool count>
+[[gnu::noinline]] chain_run run_chain(event_link* e) {
   sim_fanout_table table = sim_fanout_table_of_model();
-  event_watch watch = current_watch();
+  const event_watch watch{options, count};
   event_link* const end = &end_of_chain;
-  event_link* tail = chain;
-  event_link* e1 = or_end(chain->next);
+  event_link* tail = nullptr;
+  event_link* e1 = or_end(e->next);
   event_link* e2 = or_end(e1->next);
   sim_fetch_good_event_ahead(e2, table);
   uint64_t done = 0;
   bool any = false;
-  for (event_link* e = chain; e != end;) {
+  while (e != end) {
     event_link* e3 = or_end(e2->next);
     sim_fetch_good_event_ahead(e3, table);
     __builtin_prefetch(table.first[e1->net]);
-    if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
+    // A watched event may change what the run watches.
+    bool recheck = options;
+    if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]]
       execute_zone_event(e, watch, table, any);
-      if (watch.options) watch = current_watch();
-    } else if (watch.options) {
-      execute_event<true, zoned>(e, zoned ? false : watch.count, table);
-      watch = current_watch();
-    } else {
-      execute_event<false, zoned>(e, zoned ? false : watch.count, table);
-    }
+    else
+      execute_event<options, zoned>(e, zoned ? false : count, table);
     ++done;
     if (sim_interrupt_trapped_flag) {
       events_executed += done;
       events_deleted += done;
       done = 0;
       sim_run_links.interrupt_handler();
-      watch = current_watch();
       table = sim_fanout_table_of_model();
+      recheck = true;
     }
     tail = e;
     e = e1;
     e1 = e2;
     e2 = e3;
+    if (recheck) {
+      const event_watch now = current_watch();
+      if (now.options != options || now.count != count) break;
+    }
   }
   events_executed += done;
   events_deleted += done;
-  return {tail, any};
+  return {e, tail, any};
+}
+
+// Returns the chain's last event and, with `zoned`, whether an event's
+// fanouts gained pending fault events.
+struct chain_end {
+  event_link* last;
+  bool counted;
+};
+
+// Executes the chain (not null) from its head, each stretch by the chain
+// loop made for what the run watches then.
+template <bool zoned>
+chain_end execute_chain(event_link* chain) {
+  chain_end result{chain, false};
+  for (event_link* e = chain; e != &end_of_chain;) {
+    const event_watch w = current_watch();
+    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true>(e) : run_chain<zoned, true, false>(e))
+                                  : (w.count ? run_chain<zoned, false, true>(e) : run_chain<zoned, false, false>(e));
+    if (r.last != nullptr) result.last = r.last;
+    result.counted = result.counted || r.counted;
+    e = r.next;
+  }
+  return result;
 }
 
 }  // namespace
