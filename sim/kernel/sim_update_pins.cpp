@@ -148,16 +148,15 @@ static_assert(kAhead / 2 == 4, "few_fanouts takes at most two pairs");
 // is whether a second pair follows, where a loop would leave after one,
 // two or three steps as the nets come, which no predictor learns.
 template <bool count>
-[[gnu::always_inline]] inline void few_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
+[[gnu::always_inline]] inline void few_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value,
+                                               sim_el*& head) {
   if (fanouts == 0) return;
-  sim_el* head = evaluation_list;
   fanout<count>(steps[0], value, head);
   second_of_pair<count>(steps, fanouts > 1, value, head);
   if (fanouts > 2) {
     fanout<count>(steps[2], value, head);
     second_of_pair<count>(steps + 2, fanouts > 3, value, head);
   }
-  evaluation_list = head;
 }
 
 // The fanouts of a net of more than kAhead / 2 of them. The fanout elements
@@ -165,13 +164,12 @@ template <bool count>
 // ahead of their turn, so that the misses overlap. A few fanouts overlap
 // their misses without it.
 template <bool count>
-[[gnu::noinline]] void many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
+[[gnu::noinline]] sim_el* many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value, sim_el* head) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;
   for (int i = 0; i < warm; ++i) {
     __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
-  sim_el* head = evaluation_list;
   for (int i = 0; i < fanouts; ++i) {
     if (i + kAhead < fanouts) {
       __builtin_prefetch(steps[i + kAhead].el);
@@ -179,7 +177,7 @@ template <bool count>
     }
     fanout<count>(steps[i], value, head);
   }
-  evaluation_list = head;
+  return head;
 }
 
 // What the run watches beyond the nets' changes: a printed change, a
@@ -221,9 +219,10 @@ inline event_watch current_watch() {
 // compile time) decides an unchanged net's counting too; without, `count`
 // is counting_fault_inputs(), which no_change then reads itself.
 template <bool watched, bool given = false>
-[[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table) {
+[[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table,
+                                                 sim_net* nets, sim_el*& head) {
   const int n = event->net;
-  sim_net* net = &net_array[n];
+  sim_net* net = &nets[n];
   if (net->pending == event)
     net->pending = event->next_pending;
   else
@@ -235,14 +234,18 @@ template <bool watched, bool given = false>
   const bool frozen = (flags & SIM_NET_FROZEN) != 0;
   const bool change = !frozen && (value != net->value || (flags & SIM_NET_FORCED));
   if (!change) {
+    evaluation_list = head;
     if constexpr (given) no_change(net, count);
     else no_change(net);
+    head = evaluation_list;
     return;
   }
   net->pending_value = net->pending != nullptr ? net->pending->value : value;
   net->flags = static_cast<uint8_t>(flags & ~SIM_NET_FORCED);
   if constexpr (watched) {
+    evaluation_list = head;
     watched_change(event, n, net, value);
+    head = evaluation_list;
   } else {
     net->prev_value = net->value;
     net->value = value;
@@ -256,13 +259,13 @@ template <bool watched, bool given = false>
   ++steps;
   if (fanouts > kAhead / 2) {
     if (count)
-      many_fanouts<true>(steps, fanouts, value);
+      head = many_fanouts<true>(steps, fanouts, value, head);
     else
-      many_fanouts<false>(steps, fanouts, value);
+      head = many_fanouts<false>(steps, fanouts, value, head);
   } else if (count) {
-    few_fanouts<true>(steps, fanouts, value);
+    few_fanouts<true>(steps, fanouts, value, head);
   } else {
-    few_fanouts<false>(steps, fanouts, value);
+    few_fanouts<false>(steps, fanouts, value, head);
   }
 }
 
@@ -286,10 +289,12 @@ inline bool zone_counts(int n) {
     event->owner_kind = SIM_GOOD_COUNTED;
     counted = true;
   }
+  sim_el* head = evaluation_list;
   if (watch.options)
-    execute_event<true, true>(event, count, table);
+    execute_event<true, true>(event, count, table, net_array, head);
   else
-    execute_event<false, true>(event, count, table);
+    execute_event<false, true>(event, count, table, net_array, head);
+  evaluation_list = head;
 }
 
 // The end of a chain for the chain loop's look-ahead: an event of no list
@@ -328,25 +333,33 @@ template <bool zoned, bool options, bool count>
   event_link* tail = nullptr;
   event_link* e1 = or_end(e->next);
   event_link* e2 = or_end(e1->next);
-  sim_fetch_good_event_ahead(e2, table);
+  sim_net* nets = net_array;
+  sim_el* head = evaluation_list;
+  sim_fetch_good_event_ahead(e2, table, nets);
   uint64_t done = 0;
   bool any = false;
   while (e != end) {
     event_link* e3 = or_end(e2->next);
-    sim_fetch_good_event_ahead(e3, table);
+    sim_fetch_good_event_ahead(e3, table, nets);
     __builtin_prefetch(table.first[e1->net]);
     // A watched event may change what the run watches.
     bool recheck = options;
-    if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]]
+    if (zoned && (nets[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
+      evaluation_list = head;
       execute_zone_event(e, watch, table, any);
-    else
-      execute_event<options, zoned>(e, zoned ? false : count, table);
+      head = evaluation_list;
+    } else {
+      execute_event<options, zoned>(e, zoned ? false : count, table, nets, head);
+    }
     ++done;
     if (sim_interrupt_trapped_flag) {
       events_executed += done;
       events_deleted += done;
       done = 0;
+      evaluation_list = head;
       sim_run_links.interrupt_handler();
+      head = evaluation_list;
+      nets = net_array;
       table = sim_fanout_table_of_model();
       recheck = true;
     }
@@ -361,6 +374,7 @@ template <bool zoned, bool options, bool count>
   }
   events_executed += done;
   events_deleted += done;
+  evaluation_list = head;
   return {e, tail, any};
 }
 
@@ -393,10 +407,12 @@ void update_pins(event_link* event) {
   ++events_executed;
   const event_watch w = current_watch();
   const sim_fanout_table table = sim_fanout_table_of_model();
+  sim_el* head = evaluation_list;
   if (w.options)
-    execute_event<true>(event, w.count, table);
+    execute_event<true>(event, w.count, table, net_array, head);
   else
-    execute_event<false>(event, w.count, table);
+    execute_event<false>(event, w.count, table, net_array, head);
+  evaluation_list = head;
 }
 
 void sim_apply_chain(event_link* chain) {
