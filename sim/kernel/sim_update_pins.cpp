@@ -217,7 +217,11 @@ inline event_watch current_watch() {
 // the common case needs few registers. The caller counts the event in
 // events_executed. With `given`, `count` (which the caller may know at
 // compile time) decides an unchanged net's counting too; without, `count`
-// is counting_fault_inputs(), which no_change then reads itself.
+// is counting_fault_inputs(), which no_change then reads itself. The
+// caller keeps net_array in `nets` and the evaluation list's head in
+// `head`, written back to evaluation_list around anything out of line that
+// reads it: the byte stores to pins and records may alias any global, which
+// the compiler would otherwise read again after each.
 template <bool watched, bool given = false>
 [[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table,
                                                  sim_net* nets, sim_el*& head) {
