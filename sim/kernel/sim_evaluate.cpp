@@ -226,12 +226,16 @@ struct list_counts {
 };
 
 // evaluate, inlined into the evaluation of the list; `now` is the current
-// time's slot (sim_current_slot), `osc` watching_oscillations().
-[[gnu::always_inline]] inline void evaluate_one(sim_el* el, wheel_slot* now, bool osc, list_counts& counts) {
+// time's slot (sim_current_slot), `t` the current time (wheel_timestep),
+// `nets` net_array, `osc` watching_oscillations(). The caller keeps the
+// globals in locals: the byte stores of an evaluation may alias any
+// global, which the compiler would read again after each.
+[[gnu::always_inline]] inline void evaluate_one(sim_el* el, wheel_slot* now, double t, sim_net* nets, bool osc,
+                                                list_counts& counts) {
   ++counts.evaluations;
   if (el->pins == nullptr) return;  // an element without pins has no output
   const int n = el->pins[0].net;
-  sim_net* out = &net_array[n];
+  sim_net* out = &nets[n];
   el->pending_output = out->pending_value;
   if (osc) {
     counts.flush();
@@ -241,11 +245,11 @@ struct list_counts {
   const int c = two < 4u ? two_input_output(two, el, el->pins) : compute(el, el->pins, out);
   if (c == kNoValue) return;
   if (c == out->value || !el->pp_delayed) {
-    sim_assign_net_at(out, n, c, el->delay[DELAY_TABLE[c]], now, &counts.zero_delay);
+    counts.zero_delay += sim_assign_net_at(out, n, c, el->delay[DELAY_TABLE[c]], now, t);
   } else if (out->pending != nullptr && out->pending->value == c) {
     // already on its way
   } else {
-    sim_assign_net_at(out, n, c, pin_to_pin_delay(el, out, c), now, &counts.zero_delay);
+    counts.zero_delay += sim_assign_net_at(out, n, c, pin_to_pin_delay(el, out, c), now, t);
   }
 }
 
@@ -265,17 +269,23 @@ inline sim_el* or_end(sim_el* el) { return el != nullptr ? el : &end_of_list.el;
 
 void evaluate(sim_el* el) {
   list_counts counts;
-  evaluate_one(el, sim_current_slot(), watching_oscillations(), counts);
+  evaluate_one(el, sim_current_slot(), wheel_timestep, net_array, watching_oscillations(), counts);
   counts.flush();
 }
 
-void sim_evaluate_list() {
+namespace {
+
+// Evaluates the list from `el` on (the oscillation watch on or off as
+// `osc` says, known at compile time) until its end, or until the
+// interrupt handler turns the watch the other way; returns where it
+// stopped, with its counts flushed.
+template <bool osc>
+[[gnu::noinline]] sim_el* evaluate_from(sim_el* el) {
   sim_el* const end = &end_of_list.el;
-  sim_el* el = or_end(evaluation_list);
-  evaluation_list = nullptr;
-  wheel_slot* now = sim_current_slot();
-  bool osc = watching_oscillations();
   list_counts counts;
+  wheel_slot* now = sim_current_slot();
+  double t = wheel_timestep;
+  sim_net* nets = net_array;
   sim_el* n1 = or_end(el->next_eval);
   sim_el* n2 = or_end(n1->next_eval);
   // Three elements ahead the element record is asked for, two ahead its pin
@@ -284,8 +294,8 @@ void sim_evaluate_list() {
     sim_el* n3 = or_end(n2->next_eval);
     __builtin_prefetch(n3);
     __builtin_prefetch(n2->pins);
-    if (n1->pins != nullptr) __builtin_prefetch(&net_array[n1->pins[0].net]);
-    evaluate_one(el, now, osc, counts);
+    if (n1->pins != nullptr) __builtin_prefetch(&nets[n1->pins[0].net]);
+    evaluate_one(el, now, t, nets, osc, counts);
     el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;
     n1 = n2;
@@ -293,11 +303,22 @@ void sim_evaluate_list() {
     if (sim_interrupt_trapped_flag) {
       counts.flush();
       sim_run_links.interrupt_handler();
+      if (watching_oscillations() != osc) break;
       now = sim_current_slot();
-      osc = watching_oscillations();
+      t = wheel_timestep;
+      nets = net_array;
     }
   }
   counts.flush();
+  return el;
+}
+
+}  // namespace
+
+void sim_evaluate_list() {
+  sim_el* el = or_end(evaluation_list);
+  evaluation_list = nullptr;
+  while (el != &end_of_list.el) el = watching_oscillations() ? evaluate_from<true>(el) : evaluate_from<false>(el);
 }
 
 int sim_compute_output(sim_el* el) {

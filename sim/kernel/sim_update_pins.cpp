@@ -148,16 +148,15 @@ static_assert(kAhead / 2 == 4, "few_fanouts takes at most two pairs");
 // is whether a second pair follows, where a loop would leave after one,
 // two or three steps as the nets come, which no predictor learns.
 template <bool count>
-[[gnu::always_inline]] inline void few_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
+[[gnu::always_inline]] inline void few_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value,
+                                               sim_el*& head) {
   if (fanouts == 0) return;
-  sim_el* head = evaluation_list;
   fanout<count>(steps[0], value, head);
   second_of_pair<count>(steps, fanouts > 1, value, head);
   if (fanouts > 2) {
     fanout<count>(steps[2], value, head);
     second_of_pair<count>(steps + 2, fanouts > 3, value, head);
   }
-  evaluation_list = head;
 }
 
 // The fanouts of a net of more than kAhead / 2 of them. The fanout elements
@@ -165,13 +164,12 @@ template <bool count>
 // ahead of their turn, so that the misses overlap. A few fanouts overlap
 // their misses without it.
 template <bool count>
-[[gnu::noinline]] void many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value) {
+[[gnu::noinline]] sim_el* many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value, sim_el* head) {
   const int warm = fanouts < kAhead ? fanouts : kAhead;
   for (int i = 0; i < warm; ++i) {
     __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
-  sim_el* head = evaluation_list;
   for (int i = 0; i < fanouts; ++i) {
     if (i + kAhead < fanouts) {
       __builtin_prefetch(steps[i + kAhead].el);
@@ -179,7 +177,7 @@ template <bool count>
     }
     fanout<count>(steps[i], value, head);
   }
-  evaluation_list = head;
+  return head;
 }
 
 // What the run watches beyond the nets' changes: a printed change, a
@@ -219,11 +217,16 @@ inline event_watch current_watch() {
 // the common case needs few registers. The caller counts the event in
 // events_executed. With `given`, `count` (which the caller may know at
 // compile time) decides an unchanged net's counting too; without, `count`
-// is counting_fault_inputs(), which no_change then reads itself.
+// is counting_fault_inputs(), which no_change then reads itself. The
+// caller keeps net_array in `nets` and the evaluation list's head in
+// `head`, written back to evaluation_list around anything out of line that
+// reads it: the byte stores to pins and records may alias any global, which
+// the compiler would otherwise read again after each.
 template <bool watched, bool given = false>
-[[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table) {
+[[gnu::always_inline]] inline void execute_event(event_link* event, bool count, const sim_fanout_table& table,
+                                                 sim_net* nets, sim_el*& head) {
   const int n = event->net;
-  sim_net* net = &net_array[n];
+  sim_net* net = &nets[n];
   if (net->pending == event)
     net->pending = event->next_pending;
   else
@@ -235,14 +238,18 @@ template <bool watched, bool given = false>
   const bool frozen = (flags & SIM_NET_FROZEN) != 0;
   const bool change = !frozen && (value != net->value || (flags & SIM_NET_FORCED));
   if (!change) {
+    evaluation_list = head;
     if constexpr (given) no_change(net, count);
     else no_change(net);
+    head = evaluation_list;
     return;
   }
   net->pending_value = net->pending != nullptr ? net->pending->value : value;
   net->flags = static_cast<uint8_t>(flags & ~SIM_NET_FORCED);
   if constexpr (watched) {
+    evaluation_list = head;
     watched_change(event, n, net, value);
+    head = evaluation_list;
   } else {
     net->prev_value = net->value;
     net->value = value;
@@ -256,13 +263,13 @@ template <bool watched, bool given = false>
   ++steps;
   if (fanouts > kAhead / 2) {
     if (count)
-      many_fanouts<true>(steps, fanouts, value);
+      head = many_fanouts<true>(steps, fanouts, value, head);
     else
-      many_fanouts<false>(steps, fanouts, value);
+      head = many_fanouts<false>(steps, fanouts, value, head);
   } else if (count) {
-    few_fanouts<true>(steps, fanouts, value);
+    few_fanouts<true>(steps, fanouts, value, head);
   } else {
-    few_fanouts<false>(steps, fanouts, value);
+    few_fanouts<false>(steps, fanouts, value, head);
   }
 }
 
@@ -286,27 +293,13 @@ inline bool zone_counts(int n) {
     event->owner_kind = SIM_GOOD_COUNTED;
     counted = true;
   }
+  sim_el* head = evaluation_list;
   if (watch.options)
-    execute_event<true, true>(event, count, table);
+    execute_event<true, true>(event, count, table, net_array, head);
   else
-    execute_event<false, true>(event, count, table);
+    execute_event<false, true>(event, count, table, net_array, head);
+  evaluation_list = head;
 }
-
-// The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
-// the chain from its head, reading ahead along it. Three events ahead the
-// event record is asked for, two ahead its net record and its place in the
-// fanout table, one ahead the net's steps, each once the record it is
-// read from has arrived. The events executed are counted here and added to
-// events_executed and events_deleted before the interrupt handler and at
-// the end (nothing the events call reads the two). The table is taken
-// again after the interrupt handler, whose commands may change the model.
-// Returns the chain's last event and, with `zoned`, whether an event's
-// fanouts gained pending fault events. Inline in each caller, so that the
-// logic simulator's loop keeps its registers.
-struct chain_end {
-  event_link* last;
-  bool counted;
-};
 
 // The end of a chain for the chain loop's look-ahead: an event of no list
 // on net 0 (the placeholder net, which has its place in the fanout table)
@@ -316,47 +309,100 @@ event_link end_of_chain{};
 
 inline event_link* or_end(event_link* e) { return e != nullptr ? e : &end_of_chain; }
 
-template <bool zoned>
-[[gnu::always_inline]] inline chain_end execute_chain(event_link* chain) {
+// Where a run of the chain loop stopped: the first event it did not
+// execute (end_of_chain when none is left), the last one it executed and,
+// with `zoned`, whether an event's fanouts gained pending fault events.
+struct chain_run {
+  event_link* next;
+  event_link* last;
+  bool counted;
+};
+
+// The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
+// the chain from `e`, reading ahead along it, while the watch
+// (current_watch) stays as `options` and `count` say, which are known at
+// compile time, so that the loop neither keeps nor tests them; it stops
+// where the watch changes. Three events ahead the event record is asked
+// for, two ahead its net record and its place in the fanout table, one
+// ahead the net's steps, each once the record it is read from has
+// arrived. The events executed are counted here and added to
+// events_executed and events_deleted before the interrupt handler and at
+// the end (nothing the events call reads the two). The table is taken
+// again after the interrupt handler, whose commands may change the model.
+template <bool zoned, bool options, bool count>
+[[gnu::noinline]] chain_run run_chain(event_link* e) {
   sim_fanout_table table = sim_fanout_table_of_model();
-  event_watch watch = current_watch();
+  const event_watch watch{options, count};
   event_link* const end = &end_of_chain;
-  event_link* tail = chain;
-  event_link* e1 = or_end(chain->next);
+  event_link* tail = nullptr;
+  event_link* e1 = or_end(e->next);
   event_link* e2 = or_end(e1->next);
-  sim_fetch_good_event_ahead(e2, table);
+  sim_net* nets = net_array;
+  sim_el* head = evaluation_list;
+  sim_fetch_good_event_ahead(e2, table, nets);
   uint64_t done = 0;
   bool any = false;
-  for (event_link* e = chain; e != end;) {
+  while (e != end) {
     event_link* e3 = or_end(e2->next);
-    sim_fetch_good_event_ahead(e3, table);
+    sim_fetch_good_event_ahead(e3, table, nets);
     __builtin_prefetch(table.first[e1->net]);
-    if (zoned && (net_array[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
+    // A watched event may change what the run watches.
+    bool recheck = options;
+    if (zoned && (nets[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
+      evaluation_list = head;
       execute_zone_event(e, watch, table, any);
-      if (watch.options) watch = current_watch();
-    } else if (watch.options) {
-      execute_event<true, zoned>(e, zoned ? false : watch.count, table);
-      watch = current_watch();
+      head = evaluation_list;
     } else {
-      execute_event<false, zoned>(e, zoned ? false : watch.count, table);
+      execute_event<options, zoned>(e, zoned ? false : count, table, nets, head);
     }
     ++done;
     if (sim_interrupt_trapped_flag) {
       events_executed += done;
       events_deleted += done;
       done = 0;
+      evaluation_list = head;
       sim_run_links.interrupt_handler();
-      watch = current_watch();
+      head = evaluation_list;
+      nets = net_array;
       table = sim_fanout_table_of_model();
+      recheck = true;
     }
     tail = e;
     e = e1;
     e1 = e2;
     e2 = e3;
+    if (recheck) {
+      const event_watch now = current_watch();
+      if (now.options != options || now.count != count) break;
+    }
   }
   events_executed += done;
   events_deleted += done;
-  return {tail, any};
+  evaluation_list = head;
+  return {e, tail, any};
+}
+
+// Returns the chain's last event and, with `zoned`, whether an event's
+// fanouts gained pending fault events.
+struct chain_end {
+  event_link* last;
+  bool counted;
+};
+
+// Executes the chain (not null) from its head, each stretch by the chain
+// loop made for what the run watches then.
+template <bool zoned>
+chain_end execute_chain(event_link* chain) {
+  chain_end result{chain, false};
+  for (event_link* e = chain; e != &end_of_chain;) {
+    const event_watch w = current_watch();
+    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true>(e) : run_chain<zoned, true, false>(e))
+                                  : (w.count ? run_chain<zoned, false, true>(e) : run_chain<zoned, false, false>(e));
+    if (r.last != nullptr) result.last = r.last;
+    result.counted = result.counted || r.counted;
+    e = r.next;
+  }
+  return result;
 }
 
 }  // namespace
@@ -365,10 +411,12 @@ void update_pins(event_link* event) {
   ++events_executed;
   const event_watch w = current_watch();
   const sim_fanout_table table = sim_fanout_table_of_model();
+  sim_el* head = evaluation_list;
   if (w.options)
-    execute_event<true>(event, w.count, table);
+    execute_event<true>(event, w.count, table, net_array, head);
   else
-    execute_event<false>(event, w.count, table);
+    execute_event<false>(event, w.count, table, net_array, head);
+  evaluation_list = head;
 }
 
 void sim_apply_chain(event_link* chain) {

@@ -80,9 +80,10 @@ void sim_schedule_first(sim_net* net, int value, uint32_t delay);
 wheel_slot* sim_current_slot();
 // The net's (number n, net_array + n) new first pending event with delay
 // 0, queued last in, first out in the current time's slot `now`
-// (sim_current_slot, not null), not counted: the caller adds it to
-// zero_delay_events and events_created before anything reads them.
-inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* now) {
+// (sim_current_slot, not null) at the current time `t` (wheel_timestep),
+// not counted: the caller adds it to zero_delay_events and events_created
+// before anything reads them.
+inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* now, double t) {
   if (event_link_pool == nullptr) sim_refill_event_pool();
   event_link* e = event_link_pool;
   event_link_pool = e->next;
@@ -92,7 +93,7 @@ inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* 
   e->value = static_cast<uint8_t>(value);
   e->cancelled = 0;
   e->owner_kind = 0;
-  e->time = wheel_timestep;
+  e->time = t;
   e->net = n;
   now->good = e;
   net->pending = e;
@@ -102,25 +103,26 @@ inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* 
 // (sim_current_slot, not null) is known: the net's new first pending event,
 // queued last in, first out in that slot.
 inline void sim_schedule_now(sim_net* net, int value, wheel_slot* now) {
-  sim_queue_now_uncounted(net, static_cast<int>(net - net_array), value, now);
+  sim_queue_now_uncounted(net, static_cast<int>(net - net_array), value, now, wheel_timestep);
   ++zero_delay_events;
   ++events_created;
 }
 // assign_net for net number n with the current time's slot `now` known
-// (see sim_current_slot; null sends zero-delay events the long way). A
-// zero-delay first event is queued by sim_queue_now_uncounted and counted
-// in `*queued` instead of the counters.
-inline void sim_assign_net_at(sim_net* net, int n, int value, uint32_t delay, wheel_slot* now, uint64_t* queued) {
-  if (net->pending != nullptr)
+// (see sim_current_slot; null sends zero-delay events the long way) and
+// the current time `t` (wheel_timestep). A zero-delay first event is
+// queued by sim_queue_now_uncounted and, instead of the counters, told by
+// the result: 1 when queued so, else 0.
+inline int sim_assign_net_at(sim_net* net, int n, int value, uint32_t delay, wheel_slot* now, double t) {
+  if (net->pending != nullptr) {
     sim_assign_net_event(net, value, delay);
-  else if (value != net->value || (net->flags & SIM_NET_FORCED)) {
+  } else if (value != net->value || (net->flags & SIM_NET_FORCED)) {
     if (delay == 0 && now != nullptr) {
-      sim_queue_now_uncounted(net, n, value, now);
-      ++*queued;
-    } else {
-      sim_schedule_first(net, value, delay);
+      sim_queue_now_uncounted(net, n, value, now, t);
+      return 1;
     }
+    sim_schedule_first(net, value, delay);
   }
+  return 0;
 }
 // Inertial scheduling of a net: at most one pending event. A net with
 // nothing pending that holds the value already and is not forced is left
@@ -155,10 +157,11 @@ upd_link* find_mtq(double time);
 
 // Asks for what executing a good event reads first, ahead of its turn: the
 // event record, its net's record and its place in the fanout table. The
-// chain loops call it for the event three ahead of the one they execute.
-inline void sim_fetch_good_event_ahead(const event_link* e, sim_fanout_table table) {
+// chain loops call it for the event three ahead of the one they execute,
+// with net_array as they keep it.
+inline void sim_fetch_good_event_ahead(const event_link* e, sim_fanout_table table, const sim_net* nets) {
   __builtin_prefetch(e);
-  __builtin_prefetch(&net_array[e->net]);
+  __builtin_prefetch(&nets[e->net]);
   __builtin_prefetch(&table.first[e->net]);
 }
 
