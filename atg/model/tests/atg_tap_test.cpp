@@ -20,6 +20,10 @@ using atg_test::count;
 
 class AtgTap : public testing::Test {
  protected:
+  // Every case compiles a shared circuit: without them there is nothing to run.
+  void SetUp() override {
+    if (!kyp::test::circuits_dir()) GTEST_SKIP() << "no benchmark circuits";
+  }
   // Compiles the circuit and keeps the real program's file as good.tap.
   void make(const std::string& name) {
     auto circuits = kyp::test::circuits_dir();

@@ -231,6 +231,11 @@ TEST(ScanFlow, FailedRunsDoNotExitZeroAndOutputsStayUnderTheOutputModel) {
   const RunResult compiled = kyp::test::run(vlcc, opt);
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   const std::string lib = (kyp::test::kyp_root() / "lib/verilog/kyplib.ver").string();
+  // The unprivileged user must reach the installation (a build tree under a
+  // folder only its owner may enter is out of its reach).
+  std::vector<std::string> reach = nobody;
+  reach.insert(reach.end(), {"test", "-r", lib});
+  if (kyp::test::run(reach, opt).status != 0) GTEST_SKIP() << "nobody cannot read " << lib;
   struct Case {
     std::string what;
     std::vector<std::string> argv;  // program first
