@@ -1,6 +1,9 @@
 // Executing one good-machine event: the net takes the value, its driver's
 // output pin and its fanout pins follow, and every sensitive fanout element
 // goes on the evaluation list. Toggle counting happens here too.
+#include <cstddef>
+#include <cstring>
+
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_zone.h"
@@ -114,12 +117,28 @@ inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim
 // same step taken twice in a row changes nothing the second time but what
 // `events` adds. The pin and the element are read from the step side by
 // side, neither waiting for the other.
+// The common pin, sensitive and with no flag, is told by one comparison
+// of the pin's first two bytes.
+static_assert(offsetof(sim_el_pin, flags) == offsetof(sim_el_pin, sensitive) + 1);
+inline bool plain_sensitive_pin(const sim_el_pin& pin) {
+  uint16_t word;
+  std::memcpy(&word, &pin.sensitive, sizeof word);
+  const uint8_t plain[2] = {1, 0};
+  uint16_t expected;
+  std::memcpy(&expected, plain, sizeof expected);
+  return word == expected;
+}
+
 template <bool count>
 inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int events = 1) {
   sim_el* el = c.el;
   sim_el_pin& pin = *c.pin;
-  if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
-  if (!pin.sensitive) return;
+  if (plain_sensitive_pin(pin)) [[likely]] {
+    pin.value = value;
+  } else {
+    if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
+    if (!pin.sensitive) return;
+  }
   sim_el* next = el->next_eval;
   list_unless_listed(el->on_list, next, head, el);
   el->on_list = 1;
