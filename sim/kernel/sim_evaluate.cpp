@@ -275,10 +275,89 @@ void evaluate(sim_el* el) {
 
 namespace {
 
+// The element evaluated next and the two after it on the list.
+struct list_window {
+  sim_el* el;
+  sim_el* n1;
+  sim_el* n2;
+};
+
+// Why evaluate_common returned.
+enum class list_stop { end, uncommon, interrupt };
+
+// Evaluates the list from w.el while each element takes the common path:
+// a gate of two inputs (two_input_index) whose output net has nothing
+// pending and, when the output changes, is scheduled on the current slot
+// `now` with a delay of zero and not pin-to-pin delayed, with a record in
+// the event pool. It does what evaluate_one and the loop of evaluate_from
+// do for such an element; it stops before the first element that does not
+// take that path (`uncommon`), at the end of the list, or after an element
+// when the interrupt key was hit, leaving `w` at the next element. It
+// calls nothing, so that it keeps the list, the event pool, the slot's
+// list and the counts in registers, which it writes back when it returns.
+[[gnu::noinline]] list_stop evaluate_common(list_window& w, list_counts& counts, wheel_slot* now, double t,
+                                            sim_net* nets) {
+  sim_el* const end = &end_of_list.el;
+  sim_el* el = w.el;
+  sim_el* n1 = w.n1;
+  sim_el* n2 = w.n2;
+  event_link* pool = event_link_pool;
+  event_link* slot = now->good;
+  uint64_t evaluations = 0;
+  uint64_t zero_delay = 0;
+  list_stop stop = list_stop::end;
+  while (el != end) {
+    sim_el* n3 = or_end(n2->next_eval);
+    __builtin_prefetch(n3);
+    __builtin_prefetch(n2->pins);
+    if (n1->pins != nullptr) __builtin_prefetch(&nets[n1->pins[0].net]);
+    sim_el_pin* const pins = el->pins;
+    const uint32_t two = two_input_index(el);
+    if (pins == nullptr || two >= 4u) {
+      stop = list_stop::uncommon;
+      break;
+    }
+    const int n = pins[0].net;
+    sim_net* out = &nets[n];
+    if (out->pending != nullptr) {
+      stop = list_stop::uncommon;
+      break;
+    }
+    const int c = two_input_output(two, el, pins);
+    const bool changes = c != out->value;
+    const bool queue = changes || (out->flags & SIM_NET_FORCED);
+    if (queue && ((changes && el->pp_delayed) || el->delay[DELAY_TABLE[c]] != 0 || pool == nullptr)) {
+      stop = list_stop::uncommon;
+      break;
+    }
+    ++evaluations;
+    el->pending_output = out->pending_value;
+    if (queue) {
+      sim_queue_now_from(out, n, c, pool, slot, t);
+      ++zero_delay;
+    }
+    el->on_list = 0;  // an element off the list is reached by no next_eval
+    el = n1;
+    n1 = n2;
+    n2 = n3;
+    if (sim_interrupt_trapped_flag) {
+      stop = list_stop::interrupt;
+      break;
+    }
+  }
+  w = {el, n1, n2};
+  event_link_pool = pool;
+  now->good = slot;
+  counts.evaluations += evaluations;
+  counts.zero_delay += zero_delay;
+  return stop;
+}
+
 // Evaluates the list from `el` on (the oscillation watch on or off as
 // `osc` says, known at compile time) until its end, or until the
 // interrupt handler turns the watch the other way; returns where it
-// stopped, with its counts flushed.
+// stopped, with its counts flushed. Without the watch, the elements of
+// the common path go through evaluate_common.
 template <bool osc>
 [[gnu::noinline]] sim_el* evaluate_from(sim_el* el) {
   sim_el* const end = &end_of_list.el;
@@ -286,21 +365,28 @@ template <bool osc>
   wheel_slot* now = sim_current_slot();
   double t = wheel_timestep;
   sim_net* nets = net_array;
-  sim_el* n1 = or_end(el->next_eval);
-  sim_el* n2 = or_end(n1->next_eval);
+  list_window w{el, or_end(el->next_eval), nullptr};
+  w.n2 = or_end(w.n1->next_eval);
   // Three elements ahead the element record is asked for, two ahead its pin
   // array, one ahead its output net.
-  while (el != end) {
-    sim_el* n3 = or_end(n2->next_eval);
-    __builtin_prefetch(n3);
-    __builtin_prefetch(n2->pins);
-    if (n1->pins != nullptr) __builtin_prefetch(&nets[n1->pins[0].net]);
-    evaluate_one(el, now, t, nets, osc, counts);
-    el->on_list = 0;  // an element off the list is reached by no next_eval
-    el = n1;
-    n1 = n2;
-    n2 = n3;
-    if (sim_interrupt_trapped_flag) {
+  while (w.el != end) {
+    bool interrupted = false;
+    if (!osc && now != nullptr) {
+      const list_stop stop = evaluate_common(w, counts, now, t, nets);
+      if (stop == list_stop::end) break;
+      interrupted = stop == list_stop::interrupt;
+    }
+    if (!interrupted) {
+      sim_el* n3 = or_end(w.n2->next_eval);
+      __builtin_prefetch(n3);
+      __builtin_prefetch(w.n2->pins);
+      if (w.n1->pins != nullptr) __builtin_prefetch(&nets[w.n1->pins[0].net]);
+      evaluate_one(w.el, now, t, nets, osc, counts);
+      w.el->on_list = 0;  // an element off the list is reached by no next_eval
+      w = {w.n1, w.n2, n3};
+      interrupted = sim_interrupt_trapped_flag != 0;
+    }
+    if (interrupted) {
       counts.flush();
       sim_run_links.interrupt_handler();
       if (watching_oscillations() != osc) break;
@@ -310,7 +396,7 @@ template <bool osc>
     }
   }
   counts.flush();
-  return el;
+  return w.el;
 }
 
 }  // namespace
