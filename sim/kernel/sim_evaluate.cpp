@@ -305,6 +305,15 @@ inline int common_output(const sim_el* el, const sim_el_pin* p) {
   }
 }
 
+// Whether any of the element's four delays is not zero, told by two loads
+// (the common path takes elements without delay only, whatever the value).
+inline bool has_delay(const sim_el* el) {
+  static_assert(sizeof el->delay == 2 * sizeof(uint64_t));
+  uint64_t d[2];
+  std::memcpy(d, el->delay, sizeof d);
+  return (d[0] | d[1]) != 0;
+}
+
 // Where evaluate_common stands: the element it evaluates next and the two
 // after it on the list, and the counts of the list's evaluation.
 struct list_state {
@@ -319,7 +328,7 @@ enum class list_stop { end, uncommon, interrupt };
 
 // Evaluates the list from s.el while each element takes the common path:
 // an element of common_type whose output net has nothing pending and, when the output changes, is scheduled on the current slot
-// `now` with a delay of zero and not pin-to-pin delayed, with a record in
+// `now`, the element having no delay and not pin-to-pin delayed, with a record in
 // the event pool. It does what evaluate_one and the loop of evaluate_from
 // do for such an element; it stops before the first element that does not
 // take that path (`uncommon`), at the end of the list, or after an element
@@ -354,7 +363,7 @@ enum class list_stop { end, uncommon, interrupt };
     }
     const bool changes = c != out->value;
     const bool queue = changes || (out->flags & SIM_NET_FORCED);
-    if (queue && ((changes && el->pp_delayed) || el->delay[DELAY_TABLE[c]] != 0 || pool == nullptr)) {
+    if (queue && ((changes && el->pp_delayed) || has_delay(el) || pool == nullptr)) {
       stop = list_stop::uncommon;
       break;
     }
