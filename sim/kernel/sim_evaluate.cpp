@@ -327,9 +327,10 @@ struct list_state {
 enum class list_stop { end, uncommon, interrupt };
 
 // Evaluates the list from s.el while each element takes the common path:
-// an element of common_type whose output net has nothing pending and, when the output changes, is scheduled on the current slot
-// `now`, the element having no delay and not pin-to-pin delayed, with a record in
-// the event pool. It does what evaluate_one and the loop of evaluate_from
+// an element of common_type whose output net has nothing pending and,
+// when the output changes, is scheduled on the current slot `now`, the
+// element having no delay and not being pin-to-pin delayed, with a record
+// in the event pool. It does what evaluate_one and the loop of evaluate_from
 // do for such an element; it stops before the first element that does not
 // take that path (`uncommon`), at the end of the list, or after an element
 // when the interrupt key was hit, `s` then standing at the next element.
