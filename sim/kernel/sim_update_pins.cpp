@@ -112,12 +112,6 @@ inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim
 #endif
 }
 
-// One fanout step: the pin takes the value, a sensitive pin puts its
-// element on the evaluation list headed by `head` unless it is listed
-// already (and with `count` adds `events` pending fault events to it). The
-// same step taken twice in a row changes nothing the second time but what
-// `events` adds. The pin and the element are read from the step side by
-// side, neither waiting for the other.
 // The common pin, sensitive and with no flag, is told by one comparison
 // of the pin's first two bytes.
 static_assert(offsetof(sim_el_pin, flags) == offsetof(sim_el_pin, sensitive) + 1);
@@ -130,6 +124,12 @@ inline bool plain_sensitive_pin(const sim_el_pin& pin) {
   return word == expected;
 }
 
+// One fanout step: the pin takes the value, a sensitive pin puts its
+// element on the evaluation list headed by `head` unless it is listed
+// already (and with `count` adds `events` pending fault events to it). The
+// same step taken twice in a row changes nothing the second time but what
+// `events` adds. The pin and the element are read from the step side by
+// side, neither waiting for the other.
 template <bool count>
 inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int events = 1) {
   sim_el* el = c.el;
