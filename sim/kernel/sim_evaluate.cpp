@@ -275,32 +275,159 @@ void evaluate(sim_el* el) {
 
 namespace {
 
-// Evaluates the list from `el` on (the oscillation watch on or off as
-// `osc` says, known at compile time) until its end, or until the
-// interrupt handler turns the watch the other way; returns where it
-// stopped, with its counts flushed.
-template <bool osc>
-[[gnu::noinline]] sim_el* evaluate_from(sim_el* el) {
-  sim_el* const end = &end_of_list.el;
+// Whether the element's type is one evaluate_common computes: an AND, OR,
+// NAND or NOR gate, an inverter or a buffer, with an input.
+inline bool common_type(const sim_el* el) {
+  if (two_input_index(el) < 4u) return true;
+  switch (el->type) {
+    case INV: case BUF: case AND_GATE: case OR_GATE: case NAND_GATE: case NOR_GATE: return el->inputs >= 1;
+    default: return false;
+  }
+}
+
+// compute for the types of common_type (kNoValue for any other): a gate
+// of two inputs by its combined table, the others by compute's rules.
+inline int common_output(const sim_el* el, const sim_el_pin* p) {
+  const uint32_t two = two_input_index(el);
+  if (two < 4u) return two_input_output(two, el, p);
+  const int n = el->inputs;
+  if (n < 1) return kNoValue;
+  const int s = el->strength;
+  const int in1 = p[1].value;
+  switch (el->type) {
+    case INV: return INV_STRGCD[s][in1];
+    case BUF: return STRGCD[s][in1];
+    case AND_GATE: return STRGCD[s][fold(AND_TABLE, ACTIVE[in1], p, n)];
+    case OR_GATE: return STRGCD[s][fold(OR_TABLE, ACTIVE[in1], p, n)];
+    case NAND_GATE: return INV_STRGCD[s][fold(AND_TABLE, in1, p, n)];
+    case NOR_GATE: return INV_STRGCD[s][fold(OR_TABLE, in1, p, n)];
+    default: return kNoValue;
+  }
+}
+
+// Whether any of the element's four delays is not zero, told by two loads
+// (the common path takes elements without delay only, whatever the value).
+inline bool has_delay(const sim_el* el) {
+  static_assert(sizeof el->delay == 2 * sizeof(uint64_t));
+  uint64_t d[2];
+  std::memcpy(d, el->delay, sizeof d);
+  return (d[0] | d[1]) != 0;
+}
+
+// Where evaluate_common stands: the element it evaluates next and the two
+// after it on the list, and the counts of the list's evaluation.
+struct list_state {
+  sim_el* el;
+  sim_el* n1;
+  sim_el* n2;
   list_counts counts;
-  wheel_slot* now = sim_current_slot();
-  double t = wheel_timestep;
-  sim_net* nets = net_array;
-  sim_el* n1 = or_end(el->next_eval);
-  sim_el* n2 = or_end(n1->next_eval);
-  // Three elements ahead the element record is asked for, two ahead its pin
-  // array, one ahead its output net.
+};
+
+// Why evaluate_common returned.
+enum class list_stop { end, uncommon, interrupt };
+
+// Evaluates the list from s.el while each element takes the common path:
+// an element of common_type whose output net has nothing pending and,
+// when the output changes, is scheduled on the current slot `now`, the
+// element having no delay and not being pin-to-pin delayed, with a record
+// in the event pool. It does what evaluate_one and the loop of evaluate_from
+// do for such an element; it stops before the first element that does not
+// take that path (`uncommon`), at the end of the list, or after an element
+// when the interrupt key was hit, `s` then standing at the next element.
+// It calls nothing, so that it keeps the list, the event pool and the
+// slot's list in registers, which it writes back when it returns; the
+// counts, which it does not read, it keeps in `s` as it goes.
+[[gnu::noinline]] list_stop evaluate_common(list_state& s, wheel_slot* now, double t, sim_net* nets) {
+  sim_el* const end = &end_of_list.el;
+  sim_el* el = s.el;
+  sim_el* n1 = s.n1;
+  sim_el* n2 = s.n2;
+  event_link* pool = event_link_pool;
+  event_link* slot = now->good;
+  list_stop stop = list_stop::end;
   while (el != end) {
     sim_el* n3 = or_end(n2->next_eval);
     __builtin_prefetch(n3);
     __builtin_prefetch(n2->pins);
     if (n1->pins != nullptr) __builtin_prefetch(&nets[n1->pins[0].net]);
-    evaluate_one(el, now, t, nets, osc, counts);
+    sim_el_pin* const pins = el->pins;
+    if (pins == nullptr) {
+      stop = list_stop::uncommon;
+      break;
+    }
+    const int n = pins[0].net;
+    sim_net* out = &nets[n];
+    const int c = common_output(el, pins);
+    if (c == kNoValue || out->pending != nullptr) {
+      stop = list_stop::uncommon;
+      break;
+    }
+    const bool changes = c != out->value;
+    const bool queue = changes || (out->flags & SIM_NET_FORCED);
+    if (queue && ((changes && el->pp_delayed) || has_delay(el) || pool == nullptr)) {
+      stop = list_stop::uncommon;
+      break;
+    }
+    ++s.counts.evaluations;
+    el->pending_output = out->pending_value;
+    if (queue) {
+      sim_queue_now_from(out, n, c, pool, slot, t);
+      ++s.counts.zero_delay;
+    }
     el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;
     n1 = n2;
     n2 = n3;
     if (sim_interrupt_trapped_flag) {
+      stop = list_stop::interrupt;
+      break;
+    }
+  }
+  s.el = el;
+  s.n1 = n1;
+  s.n2 = n2;
+  event_link_pool = pool;
+  now->good = slot;
+  return stop;
+}
+
+// Evaluates the list from `el` on (the oscillation watch on or off as
+// `osc` says, known at compile time) until its end, or until the
+// interrupt handler turns the watch the other way; returns where it
+// stopped, with its counts flushed. Without the watch, the elements of
+// the common path go through evaluate_common.
+template <bool osc>
+[[gnu::noinline]] sim_el* evaluate_from(sim_el* el) {
+  sim_el* const end = &end_of_list.el;
+  wheel_slot* now = sim_current_slot();
+  double t = wheel_timestep;
+  sim_net* nets = net_array;
+  list_state w{el, or_end(el->next_eval), nullptr, {}};
+  w.n2 = or_end(w.n1->next_eval);
+  list_counts& counts = w.counts;
+  // Three elements ahead the element record is asked for, two ahead its pin
+  // array, one ahead its output net.
+  while (w.el != end) {
+    bool interrupted = false;
+    // An element evaluate_common would not take is not handed to it.
+    if (!osc && now != nullptr && w.el->pins != nullptr && common_type(w.el)) {
+      const list_stop stop = evaluate_common(w, now, t, nets);
+      if (stop == list_stop::end) break;
+      interrupted = stop == list_stop::interrupt;
+    }
+    if (!interrupted) {
+      sim_el* n3 = or_end(w.n2->next_eval);
+      __builtin_prefetch(n3);
+      __builtin_prefetch(w.n2->pins);
+      if (w.n1->pins != nullptr) __builtin_prefetch(&nets[w.n1->pins[0].net]);
+      evaluate_one(w.el, now, t, nets, osc, counts);
+      w.el->on_list = 0;  // an element off the list is reached by no next_eval
+      w.el = w.n1;
+      w.n1 = w.n2;
+      w.n2 = n3;
+      interrupted = sim_interrupt_trapped_flag != 0;
+    }
+    if (interrupted) {
       counts.flush();
       sim_run_links.interrupt_handler();
       if (watching_oscillations() != osc) break;
@@ -310,7 +437,7 @@ template <bool osc>
     }
   }
   counts.flush();
-  return el;
+  return w.el;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Executing one good-machine event: the net takes the value, its driver's
 // output pin and its fanout pins follow, and every sensitive fanout element
 // goes on the evaluation list. Toggle counting happens here too.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_zone.h"
@@ -108,6 +112,18 @@ inline void list_unless_listed(uint8_t listed, sim_el*& next, sim_el*& head, sim
 #endif
 }
 
+// The common pin, sensitive and with no flag, is told by one comparison
+// of the pin's first two bytes.
+static_assert(offsetof(sim_el_pin, flags) == offsetof(sim_el_pin, sensitive) + 1);
+inline bool plain_sensitive_pin(const sim_el_pin& pin) {
+  uint16_t word;
+  std::memcpy(&word, &pin.sensitive, sizeof word);
+  const uint8_t plain[2] = {1, 0};
+  uint16_t expected;
+  std::memcpy(&expected, plain, sizeof expected);
+  return word == expected;
+}
+
 // One fanout step: the pin takes the value, a sensitive pin puts its
 // element on the evaluation list headed by `head` unless it is listed
 // already (and with `count` adds `events` pending fault events to it). The
@@ -118,8 +134,12 @@ template <bool count>
 inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int events = 1) {
   sim_el* el = c.el;
   sim_el_pin& pin = *c.pin;
-  if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
-  if (!pin.sensitive) return;
+  if (plain_sensitive_pin(pin)) [[likely]] {
+    pin.value = value;
+  } else {
+    if (!(pin.flags & SIM_PIN_FROZEN)) pin.value = value;
+    if (!pin.sensitive) return;
+  }
   sim_el* next = el->next_eval;
   list_unless_listed(el->on_list, next, head, el);
   el->on_list = 1;
@@ -318,6 +338,93 @@ struct chain_run {
   bool counted;
 };
 
+// The net's new value, its old one becoming the previous value, in one
+// two-byte store (the two lie side by side), computed so that it needs no
+// byte register.
+static_assert(offsetof(sim_net, prev_value) == offsetof(sim_net, value) + 1);
+inline void set_value_and_previous(sim_net* net, uint8_t value) {
+  const uint32_t old = net->value;
+  const uint16_t pair = static_cast<uint16_t>(std::endian::native == std::endian::little ? value | (old << 8)
+                                                                                        : (value << 8) | old);
+  std::memcpy(&net->value, &pair, sizeof pair);
+}
+
+// Where chain_common stands: the event it executes next and the two after
+// it, the last event executed, the events executed so far (which it adds
+// to) and the evaluation list's head.
+struct chain_state {
+  event_link* e;
+  event_link* e1;
+  event_link* e2;
+  event_link* tail;
+  uint64_t done;
+  sim_el* head;
+};
+
+// Why chain_common returned.
+enum class chain_stop { end, uncommon, interrupt };
+
+// The chain loop for a run that watches nothing, while each event takes
+// the common path: the net's first pending event, changing the net, which
+// is not frozen and has at most kAhead / 2 fanouts. It does what the chain
+// loop and execute_event do for such an event (the fanouts counting
+// pending fault events as `count` says), reading ahead in the same way;
+// it stops before the first event that does not take that path
+// (`uncommon`), at the end of the chain, or after an event when the
+// interrupt key was hit, `s` then standing at the next event. It calls
+// nothing, so that what the loop keeps stays in registers; the count and
+// the tail, which the loop does not read, it keeps in `s` as it goes.
+template <bool count>
+[[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
+  event_link* const end = &end_of_chain;
+  const sim_fanout_step* const* const first = table.first;
+  event_link* e = s.e;
+  event_link* e1 = s.e1;
+  event_link* e2 = s.e2;
+  sim_el* head = s.head;
+  const double t = wheel_timestep;
+  chain_stop stop = chain_stop::end;
+  while (e != end) {
+    event_link* e3 = or_end(e2->next);
+    sim_fetch_good_event_ahead(e3, table, nets);
+    __builtin_prefetch(first[e1->net]);
+    const int n = e->net;
+    sim_net* net = &nets[n];
+    // The first step is the driver's output pin (or the sink).
+    const sim_fanout_step* const steps = first[n];
+    const uint8_t value = e->value;
+    const uint8_t flags = net->flags;
+    const int fanouts = net->fanouts;
+    if (net->pending != e || (flags & SIM_NET_FROZEN) || (value == net->value && !(flags & SIM_NET_FORCED)) ||
+        fanouts > kAhead / 2) {
+      stop = chain_stop::uncommon;
+      break;
+    }
+    event_link* const rest = e->next_pending;
+    net->pending = rest;
+    net->pending_value = rest != nullptr ? rest->value : value;
+    net->flags = static_cast<uint8_t>(flags & ~SIM_NET_FORCED);
+    set_value_and_previous(net, value);
+    net->change_time = t;
+    steps->pin->value = value;
+    few_fanouts<count>(steps + 1, fanouts, value, head);
+    ++s.done;
+    s.tail = e;
+    e = e1;
+    e1 = e2;
+    e2 = e3;
+    if (sim_interrupt_trapped_flag) {
+      stop = chain_stop::interrupt;
+      break;
+    }
+  }
+  s.e = e;
+  s.e1 = e1;
+  s.e2 = e2;
+  s.head = head;
+  return stop;
+}
+
 // The chain loop of sim_apply_chain and sim_apply_fault_chain: executes
 // the chain from `e`, reading ahead along it, while the watch
 // (current_watch) stays as `options` and `count` say, which are known at
@@ -343,20 +450,43 @@ template <bool zoned, bool options, bool count>
   uint64_t done = 0;
   bool any = false;
   while (e != end) {
-    event_link* e3 = or_end(e2->next);
-    sim_fetch_good_event_ahead(e3, table, nets);
-    __builtin_prefetch(table.first[e1->net]);
-    // A watched event may change what the run watches.
-    bool recheck = options;
-    if (zoned && (nets[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
-      evaluation_list = head;
-      execute_zone_event(e, watch, table, any);
-      head = evaluation_list;
-    } else {
-      execute_event<options, zoned>(e, zoned ? false : count, table, nets, head);
+    bool interrupted = false;
+    if constexpr (!zoned && !options) {
+      chain_state st{e, e1, e2, tail, done, head};
+      const chain_stop stop = chain_common<count>(st, table, nets);
+      e = st.e;
+      e1 = st.e1;
+      e2 = st.e2;
+      tail = st.tail;
+      done = st.done;
+      head = st.head;
+      if (stop == chain_stop::end) break;
+      interrupted = stop == chain_stop::interrupt;
     }
-    ++done;
-    if (sim_interrupt_trapped_flag) {
+    if (!interrupted) {
+      event_link* e3 = or_end(e2->next);
+      sim_fetch_good_event_ahead(e3, table, nets);
+      __builtin_prefetch(table.first[e1->net]);
+      if (zoned && (nets[e->net].fault_zone & (SIM_ZONE_PROMOTE | SIM_ZONE_COUNTS))) [[unlikely]] {
+        evaluation_list = head;
+        execute_zone_event(e, watch, table, any);
+        head = evaluation_list;
+      } else {
+        execute_event<options, zoned>(e, zoned ? false : count, table, nets, head);
+      }
+      ++done;
+      tail = e;
+      e = e1;
+      e1 = e2;
+      e2 = e3;
+      interrupted = sim_interrupt_trapped_flag != 0;
+      // A watched event may change what the run watches.
+      if (options && !interrupted) {
+        const event_watch now = current_watch();
+        if (now.options != options || now.count != count) break;
+      }
+    }
+    if (interrupted) {
       events_executed += done;
       events_deleted += done;
       done = 0;
@@ -365,13 +495,6 @@ template <bool zoned, bool options, bool count>
       head = evaluation_list;
       nets = net_array;
       table = sim_fanout_table_of_model();
-      recheck = true;
-    }
-    tail = e;
-    e = e1;
-    e1 = e2;
-    e2 = e3;
-    if (recheck) {
       const event_watch now = current_watch();
       if (now.options != options || now.count != count) break;
     }

@@ -78,16 +78,13 @@ void sim_schedule_first(sim_net* net, int value, uint32_t delay);
 // current time lies beyond the latest time (such events go through
 // insert_event_in_tq). Valid while the time and the wheel stay as they are.
 wheel_slot* sim_current_slot();
-// The net's (number n, net_array + n) new first pending event with delay
-// 0, queued last in, first out in the current time's slot `now`
-// (sim_current_slot, not null) at the current time `t` (wheel_timestep),
-// not counted: the caller adds it to zero_delay_events and events_created
-// before anything reads them.
-inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* now, double t) {
-  if (event_link_pool == nullptr) sim_refill_event_pool();
-  event_link* e = event_link_pool;
-  event_link_pool = e->next;
-  e->next = now->good;
+// sim_queue_now_uncounted (below) with the event pool's head in `pool`
+// (not null) and the current slot's good list in `slot`, which the caller
+// may keep in locals and write back.
+inline void sim_queue_now_from(sim_net* net, int n, int value, event_link*& pool, event_link*& slot, double t) {
+  event_link* e = pool;
+  pool = e->next;
+  e->next = slot;
   e->owner = nullptr;
   e->next_pending = net->pending;
   e->value = static_cast<uint8_t>(value);
@@ -95,9 +92,18 @@ inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* 
   e->owner_kind = 0;
   e->time = t;
   e->net = n;
-  now->good = e;
+  slot = e;
   net->pending = e;
   net->pending_value = static_cast<uint8_t>(value);
+}
+// The net's (number n, net_array + n) new first pending event with delay
+// 0, queued last in, first out in the current time's slot `now`
+// (sim_current_slot, not null) at the current time `t` (wheel_timestep),
+// not counted: the caller adds it to zero_delay_events and events_created
+// before anything reads them.
+inline void sim_queue_now_uncounted(sim_net* net, int n, int value, wheel_slot* now, double t) {
+  if (event_link_pool == nullptr) sim_refill_event_pool();
+  sim_queue_now_from(net, n, value, event_link_pool, now->good, t);
 }
 // sim_schedule_first with delay 0 when the current time's slot `now`
 // (sim_current_slot, not null) is known: the net's new first pending event,

@@ -12,6 +12,9 @@
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_pp_delay.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
+#include "sim/kernel/sim_wheel.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_fault_vals.h"
 #include "sim/sim_logic.h"
@@ -142,6 +145,131 @@ TEST(TypeTable, TwoInputGatesScheduleWhatTheTypeRuleComputes) {
         }
       }
     }
+  }
+}
+
+// Puts the elements on the evaluation list in this order (the first at
+// its head).
+void list_in_order(KernelModel& m, const std::vector<int>& els) {
+  evaluation_list = nullptr;
+  for (auto it = els.rbegin(); it != els.rend(); ++it) {
+    sim_el* el = m.el(*it);
+    el->on_list = 1;
+    el->next_eval = evaluation_list;
+    evaluation_list = el;
+  }
+}
+
+// Inverters, buffers and AND, OR, NAND and NOR gates of up to three inputs
+// take a loop of their own when the evaluation list is evaluated; what it
+// schedules must be what the type rule computes, for every strength and
+// every input state (the third input of three-input gates in a few states).
+TEST(EvaluationList, CommonGatesScheduleWhatTheTypeRuleComputes) {
+  struct Shape {
+    int type, inputs;
+  };
+  const Shape shapes[] = {{INV, 1},      {BUF, 1},      {AND_GATE, 1}, {NOR_GATE, 1},  {AND_GATE, 2},
+                          {NAND_GATE, 2}, {OR_GATE, 2},  {NOR_GATE, 2}, {AND_GATE, 3}, {OR_GATE, 3},
+                          {NAND_GATE, 3}, {NOR_GATE, 3}};
+  for (const Shape& shape : shapes) {
+    for (int strength = 0; strength < 9; strength += 4) {
+      KernelModel m(shape.inputs + 1);
+      std::vector<int> pins = {1};
+      for (int i = 0; i < shape.inputs; ++i) pins.push_back(i + 2);
+      m.add(shape.type, pins, strength);
+      m.connect();
+      sim_el* el = m.el(1);
+      const int combos = shape.inputs == 1 ? LOGIC_STATE_COUNT : LOGIC_STATE_COUNT * LOGIC_STATE_COUNT;
+      for (int k = 0; k < combos; ++k) {
+        for (const int third : {static_cast<int>(LS_A0), static_cast<int>(LS_A1), static_cast<int>(LS_AX),
+                                static_cast<int>(LS_F0)}) {
+          if (shape.inputs < 3 && third != LS_A0) continue;
+          el->pins[1].value = static_cast<uint8_t>(k % LOGIC_STATE_COUNT);
+          if (shape.inputs >= 2) el->pins[2].value = static_cast<uint8_t>(k / LOGIC_STATE_COUNT);
+          if (shape.inputs >= 3) el->pins[3].value = static_cast<uint8_t>(third);
+          m.net(1)->value = m.net(1)->pending_value = LS_U;  // every result differs from it
+          const int rule = sim_compute_output(el);
+          const uint64_t before = zero_delay_events;
+          list_in_order(m, {1});
+          sim_evaluate_list();
+          const std::string what = std::to_string(shape.type) + "/" + std::to_string(shape.inputs) + " strength " +
+                                   std::to_string(strength) + " inputs " + std::to_string(k) + "," +
+                                   std::to_string(third);
+          ASSERT_NE(m.net(1)->pending, nullptr) << what;
+          ASSERT_EQ(m.net(1)->pending_value, rule) << what;
+          ASSERT_EQ(el->on_list, 0) << what;
+          ASSERT_EQ(el->pending_output, LS_U) << what;
+          ASSERT_EQ(zero_delay_events, before + 1) << what;
+          delete_all_events(1);
+        }
+      }
+    }
+  }
+}
+
+// Elements the common loop takes and elements it leaves to the general
+// evaluation, interleaved on one list: each is evaluated once, in list
+// order, as evaluate would; with the interrupt key held the handler runs
+// after every element, the counts brought up to date before it.
+TEST(EvaluationList, MixedListEvaluatesEveryElementOnceAcrossInterrupts) {
+  for (const bool held : {false, true}) {
+    // Inputs on nets 1 (1) and 2 (0); outputs on nets 10 and up.
+    KernelModel m(20);
+    const int nand = m.add(NAND_GATE, {10, 1, 2});
+    const int x = m.add(XOR_GATE, {11, 1, 2});        // a type the common loop does not take
+    const int inv = m.add(INV, {12, 2});
+    const int slow = m.add(AND_GATE, {13, 1, 1});     // delayed
+    const int busy = m.add(NOR_GATE, {14, 1, 2});     // its output has an event pending
+    const int and3 = m.add(AND_GATE, {15, 1, 1, 2});
+    const int same = m.add(OR_GATE, {16, 1, 2});      // its output holds the new value already
+    const int dff = m.add(DFF1, {17, 2, 1, 1, 1});    // a storage element
+    const int buf = m.add(BUF, {18, 1});
+    m.connect();
+    for (int n = 10; n <= 18; ++n) m.net(n)->value = m.net(n)->pending_value = LS_U;
+    m.net(16)->value = m.net(16)->pending_value = LS_A1;
+    const std::vector<int> order = {nand, x, inv, slow, busy, and3, same, dff, buf};
+    for (int n : {1, 2}) m.net(n)->value = m.net(n)->pending_value = n == 1 ? LS_A1 : LS_A0;
+    for (const int e : order) {
+      sim_el* el = m.el(e);
+      for (int p = 1; p < el->outputs + el->inputs; ++p) el->pins[p].value = m.net(el->pins[p].net)->value;
+    }
+    for (int i = 0; i < 4; ++i) m.el(slow)->delay[i] = 7;
+    m.net(14)->flags |= SIM_NET_FORCED;
+    assign_net(m.net(14), LS_A1, 3);  // pending at time 3; the evaluation's 0 replaces it
+    m.net(14)->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
+    const uint64_t created = events_created;
+    std::vector<uint64_t> counted;  // evaluation_count at each call of the handler
+    static std::vector<uint64_t>* seen;
+    seen = &counted;
+    const auto saved = sim_run_links.interrupt_handler;
+    sim_run_links.interrupt_handler = [] { seen->push_back(evaluation_count); };
+    sim_interrupt_trapped_flag = held;
+    list_in_order(m, order);
+    sim_evaluate_list();
+    sim_interrupt_trapped_flag = 0;
+    sim_run_links.interrupt_handler = saved;
+    EXPECT_EQ(evaluation_count, order.size());
+    if (held)
+      EXPECT_EQ(counted, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    else
+      EXPECT_TRUE(counted.empty());
+    for (const int e : order) EXPECT_EQ(m.el(e)->on_list, 0) << e;
+    EXPECT_EQ(evaluation_list, nullptr);
+    // Net: the value of its one pending event and that event's time.
+    const std::vector<std::pair<int, std::pair<int, double>>> want = {
+        {10, {LS_A1, 0}}, {11, {LS_A1, 0}}, {12, {LS_A1, 0}}, {13, {LS_A1, 7}},
+        {14, {LS_A0, 0}}, {15, {LS_A0, 0}}, {18, {LS_A1, 0}}};
+    for (const auto& [n, event] : want) {
+      const sim_net* net = m.net(n);
+      ASSERT_NE(net->pending, nullptr) << n;
+      EXPECT_EQ(net->pending->next_pending, nullptr) << n;
+      EXPECT_EQ(net->pending_value, event.first) << n;
+      EXPECT_EQ(net->pending->time, event.second) << n;
+    }
+    EXPECT_EQ(m.net(16)->pending, nullptr);
+    // Each of those nets has one new event (net 14's replaced), and the
+    // DFF's output one when it changes.
+    EXPECT_EQ(events_created - created, want.size() + (m.net(17)->pending != nullptr ? 1u : 0u));
   }
 }
 

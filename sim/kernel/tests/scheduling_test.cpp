@@ -13,6 +13,8 @@
 #include "sim/control/sim_cmd_files.h"
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_atg_target.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/tests/kernel_model.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_fault.h"
@@ -306,6 +308,67 @@ TEST(Scheduling, AChainListsAnElementReachedTwiceOnceInFirstReachedOrder) {
   EXPECT_EQ(events_executed, 2u);
   EXPECT_EQ(m.el(a)->pins[1].value, LS_A1);
   EXPECT_EQ(m.el(a)->pins[2].value, LS_A1);
+}
+
+// Events the chain loop's common path takes (a change of a net of at most
+// four fanouts) and events it leaves to the general one (a frozen net, a
+// net of six fanouts), interleaved on one chain, one fanout pin not
+// sensitive: each event is executed once, in chain order; with the
+// interrupt key held the handler runs after every event, the count brought
+// up to date before it.
+TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
+  for (const bool held : {false, true}) {
+    KernelModel m(40);
+    // Net 1: two fanouts; net 2: one, frozen; net 3: six; net 4: one, its
+    // pin not sensitive; net 5: three.
+    const std::vector<std::vector<int>> fanouts = {{}, {21, 22}, {23}, {24, 25, 26, 27, 28, 29}, {30}, {31, 32, 33}};
+    std::vector<std::vector<int>> els(6);
+    for (int n = 1; n <= 5; ++n)
+      for (const int out : fanouts[n]) els[n].push_back(m.add(BUF, {out, n}));
+    m.connect();
+    for (int n = 1; n <= 5; ++n) m.net(n)->value = m.net(n)->pending_value = LS_A0;
+    for (int n = 1; n <= 5; ++n)
+      for (const int e : els[n]) m.el(e)->pins[1].value = LS_A0;
+    desensitize(m.el(els[4][0]), 2);
+    for (int n = 5; n >= 1; --n) assign_net(m.net(n), LS_A1, 0);  // last in, first out: net 1 first
+    m.net(2)->flags |= SIM_NET_FROZEN;
+    wheel_slot* now = sim_current_slot();
+    ASSERT_NE(now, nullptr);
+    event_link* chain = now->good;
+    now->good = nullptr;
+    std::vector<int> order;
+    for (const event_link* e = chain; e != nullptr; e = e->next) order.push_back(e->net);
+    ASSERT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+    std::vector<uint64_t> counted;  // events_executed at each call of the handler
+    static std::vector<uint64_t>* seen;
+    seen = &counted;
+    const auto saved = sim_run_links.interrupt_handler;
+    sim_run_links.interrupt_handler = [] { seen->push_back(events_executed); };
+    sim_interrupt_trapped_flag = held;
+    sim_apply_chain(chain);
+    sim_interrupt_trapped_flag = 0;
+    sim_run_links.interrupt_handler = saved;
+    EXPECT_EQ(events_executed, 5u);
+    EXPECT_EQ(events_deleted, 5u);
+    if (held)
+      EXPECT_EQ(counted, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+    else
+      EXPECT_TRUE(counted.empty());
+    for (int n = 1; n <= 5; ++n) {
+      EXPECT_EQ(m.net(n)->pending, nullptr) << n;
+      EXPECT_EQ(m.net(n)->value, n == 2 ? LS_A0 : LS_A1) << n;
+      for (const int e : els[n]) EXPECT_EQ(m.el(e)->pins[1].value, n == 2 ? LS_A0 : LS_A1) << n;
+    }
+    // Listed: every fanout of a changed net with a sensitive pin, once, the
+    // last connection of the last event first.
+    std::vector<int> listed;
+    for (sim_el* el = evaluation_list; el != nullptr && listed.size() < 20; el = el->next_eval)
+      listed.push_back(static_cast<int>(el - el_array));
+    std::vector<int> want;
+    for (const int n : {5, 3, 1})
+      for (auto it = els[n].rbegin(); it != els[n].rend(); ++it) want.push_back(*it);
+    EXPECT_EQ(listed, want);
+  }
 }
 
 TEST(Scheduling, AChangeListsEachFanoutOnceAndCountsOneFaultEventEachForEveryFanoutCount) {
