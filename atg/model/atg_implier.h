@@ -122,7 +122,6 @@ class atg_implier {
   bool unjustified_without_inputs(int line) const;
   void add_good_lines();
   void build_readers();
-  bool examine(int line);
 
   // What examine and propagate read of a line, in one record: where its
   // inputs and readers start in in_ and out_ and how many there are, and
