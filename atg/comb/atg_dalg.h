@@ -199,25 +199,21 @@ int fetch_value(int element);
 // gates the cone reads, the only trial values read before the next
 // justification starts again from X.
 void consistency(int goal = -1, bool lines = false);
-// One gate as the assignment loop's walks read it: the inputs the table
-// evaluation reads, the op and the values in one small entry, so that a
-// walk reads one flat array of them instead of each reader's record.
+// One gate as the assignment loop's walks read it: the record's lists,
+// type and values in one small entry, so that a walk reads one flat array
+// instead of each reader's record.
 struct atg_trial_node {
+  const int32_t* fanin = nullptr;
+  const int32_t* fanout = nullptr;
+  int32_t no_fanout = 0;
   int32_t first = 0;   // fanin[0] and fanin[1] where the gate has them
   int32_t second = 0;
+  int16_t type = 0;
+  int16_t no_fanin = 0;
   int8_t good = 0;     // values[0], fixed while the loop runs
   int8_t trial = 0;    // values[1], copied to the record when the loop ends
   uint8_t walk = 0;    // kTrialState / kTrialCone bits
   uint8_t op = 0;      // row of atg_trial_plane::table, 0: evaluated in full
-};
-// The rest of a gate's record the loop reads, beside its node: the lists
-// the undo and the full evaluation walk, and the type.
-struct atg_trial_links {
-  const int32_t* fanin = nullptr;
-  const int32_t* fanout = nullptr;
-  int32_t no_fanout = 0;
-  int16_t type = 0;
-  int16_t no_fanin = 0;
 };
 // atg_trial_node::walk: a state element; a gate of the marked cone
 // (jmarks not 0); a gate the cone reads (the cone and every gate in front
@@ -247,7 +243,6 @@ struct atg_trial_plane {
   std::vector<int> work;
   std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
-  std::vector<atg_trial_links> links;
   // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
   // readers in the marked cone that are not state elements, in the order
   // of its reader list: those the forward re-simulation evaluates.

@@ -137,17 +137,24 @@ void load_plane(atg_trial_plane& p) {
   p.value.resize(static_cast<size_t>(no_gate));
   // Each entry is written whole: filled in order, not cleared first.
   p.node.clear();
-  p.links.clear();
   p.node.reserve(static_cast<size_t>(no_gate));
-  p.links.reserve(static_cast<size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     const int in = input_value(g);
     p.value[static_cast<size_t>(g)] = trial_value(in);
-    const uint8_t walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
-    p.node.push_back({r->no_fanin >= 1 ? r->fanin[0] : 0, r->no_fanin >= 2 ? r->fanin[1] : 0, r->values[0], r->values[1],
-                      walk, table_op(r->type, r->no_fanin)});
-    p.links.push_back({r->fanin, r->fanout, r->no_fanout, r->type, r->no_fanin});
+    atg_trial_node t;
+    t.fanin = r->fanin;
+    t.fanout = r->fanout;
+    t.no_fanout = r->no_fanout;
+    t.first = r->no_fanin >= 1 ? r->fanin[0] : 0;
+    t.second = r->no_fanin >= 2 ? r->fanin[1] : 0;
+    t.type = r->type;
+    t.no_fanin = r->no_fanin;
+    t.good = r->values[0];
+    t.trial = r->values[1];
+    t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
+    t.op = table_op(r->type, r->no_fanin);
+    p.node.push_back(t);
   }
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.
@@ -157,7 +164,7 @@ void load_plane(atg_trial_plane& p) {
   for (int g = 0; g < no_gate; ++g) {
     const int32_t begin = static_cast<int32_t>(p.cone_out.size());
     p.cone_begin[static_cast<size_t>(g)] = begin;
-    const atg_trial_links& t = p.links[static_cast<size_t>(g)];
+    const atg_trial_node& t = p.node[static_cast<size_t>(g)];
     for (int i = 0; i < t.no_fanout; ++i)
       if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
         p.cone_out.push_back(t.fanout[i]);
@@ -173,7 +180,7 @@ void load_plane(atg_trial_plane& p) {
     if (t.walk & kTrialCone) t.walk |= kTrialRead, work.push_back(g);
   }
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_links& t = p.links[static_cast<size_t>(work[k])];
+    const atg_trial_node& t = p.node[static_cast<size_t>(work[k])];
     for (int i = 0; i < t.no_fanin; ++i) {
       atg_trial_node& f = p.node[static_cast<size_t>(t.fanin[i])];
       if (f.walk & kTrialRead) continue;
@@ -223,17 +230,16 @@ void decide(atg_trial_plane& p, const double_link* l, int v) {
 }
 
 // The full evaluation of a gate the table does not cover.
-int plane_eval_full(const atg_trial_plane& p, int g) {
-  const auto input = [&p](int x) { return static_cast<int>(p.value[static_cast<size_t>(x)].in); };
-  const atg_trial_links& t = p.links[static_cast<size_t>(g)];
+int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
+  const auto input = [&p](int g) { return static_cast<int>(p.value[static_cast<size_t>(g)].in); };
   return evaluate(t.type, t.no_fanin, t.fanin, input);
 }
 
 // The gate's output from the plane's input values. The inverter's row is
 // the same in every column, so its `second` (the undriven record 0) may be
 // read as any class.
-inline int plane_eval(const atg_trial_plane& p, int g, const atg_trial_node& t) {
-  if (t.op == 0) return plane_eval_full(p, g);
+inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
+  if (t.op == 0) return plane_eval_full(p, t);
   const int a = p.value[static_cast<size_t>(t.first)].cls;
   const int b = p.value[static_cast<size_t>(t.second)].cls;
   return (*p.table)[t.op][static_cast<size_t>(b * kTrialStride + a)];
@@ -339,8 +345,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
     value[g] = trial_value(x);
   };
-  const auto eval = [&](int g, const atg_trial_node& t) __attribute__((always_inline)) {
-    if (t.op == 0) return plane_eval_full(p, g);
+  const auto eval = [&](const atg_trial_node& t) __attribute__((always_inline)) {
+    if (t.op == 0) return plane_eval_full(p, t);
     const int a = value[t.first].cls;
     const int b = value[t.second].cls;
     return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialStride + a)]);
@@ -353,7 +359,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       const int e = cone_out[--j];
       atg_trial_node& er = node[e];
       ++n;
-      const int v = eval(e, er);
+      const int v = eval(er);
       if (er.good != X) {
         set(e, er, v);
         if (v != X && v != er.good) {
@@ -871,7 +877,7 @@ void compute_backup(double_link* link, atg_trial_plane& p) {
   work.assign(1, link->gate);
   int64_t m = 0;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_links& r = p.links[static_cast<size_t>(work[k])];
+    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
     for (int i = r.no_fanout - 1; i >= 0; --i) {
       const int e = r.fanout[i];
       const atg_trial_node& er = p.node[static_cast<size_t>(e)];
@@ -882,7 +888,7 @@ void compute_backup(double_link* link, atg_trial_plane& p) {
         undo_limit_hit = true;
         return;
       }
-      const int v = plane_eval(p, e, er);
+      const int v = plane_eval(p, er);
       if (v == er.trial) continue;
       set_trial(p, e, v);
       if (er.good == X) work.push_back(e);

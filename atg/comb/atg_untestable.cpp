@@ -217,29 +217,40 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     }
     side_start[k + 1] = static_cast<int>(side_in.size());
   }
-  auto blocked = [&](const Implier& v, std::size_t k) {
-    const int c = cone_controlling[k];
-    if (c < 0) return false;
-    for (int j = side_start[k]; j < side_start[k + 1]; ++j)
-      if (v.value(side_in[static_cast<std::size_t>(j)]) == c) return true;
-    return false;
-  };
+  // The check runs once per case of the proof: its lists are read through
+  // raw pointers taken here, as its byte stores to `passes` could alias a
+  // vector's own pointers, which would then be loaded again after each.
+  const int* const cone_at = cone.data();
+  const uint8_t* const observed = cone_observed.data();
+  const int8_t* const controlling_of = cone_controlling.data();
+  const int* const reach_from = reach_start.data();
+  const int* const reach_of = reach_in.data();
+  const int* const side_from = side_start.data();
+  const int* const side_of = side_in.data();
   // Per place in the cone, whether an effect can pass there; each entry is
   // written before the gates after it read it, so no check clears it.
   std::vector<uint8_t> passes(cone_size, 0);
+  uint8_t* const pass = passes.data();
   auto open = [&](const Implier& v) {
     if (observed_at_site) return true;
+    const int8_t* const val = v.values();
+    const auto blocked = [&](std::size_t k) {
+      const int c = controlling_of[k];
+      if (c < 0) return false;
+      for (int j = side_from[k]; j < side_from[k + 1]; ++j)
+        if (val[side_of[j]] == c) return true;
+      return false;
+    };
     bool found = false;
     for (std::size_t k = 0; k < cone_size; ++k) {
-      bool p = cone[k] == gate;
-      if (p && input_fault) p = !blocked(v, k);
+      bool p = cone_at[k] == gate;
+      if (p && input_fault) p = !blocked(k);
       if (!p) {
-        for (int j = reach_start[k]; j < reach_start[k + 1] && !p; ++j)
-          p = passes[static_cast<std::size_t>(reach_in[static_cast<std::size_t>(j)])] != 0;
-        p = p && !blocked(v, k);
+        for (int j = reach_from[k]; j < reach_from[k + 1] && !p; ++j) p = pass[reach_of[j]] != 0;
+        p = p && !blocked(k);
       }
-      passes[k] = p ? 1 : 0;
-      if (p && cone_observed[k]) found = true;
+      pass[k] = p ? 1 : 0;
+      if (p && observed[k]) found = true;
     }
     return found;
   };

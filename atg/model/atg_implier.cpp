@@ -160,9 +160,8 @@ uint8_t rule_of(int t) {
 
 }  // namespace
 
-// The readers of every line, in ascending line order, each listed once
-// however many of its inputs read the line; the value store sized to the
-// lines.
+// The readers of every line, in ascending line order, a reader listed once
+// per input it reads the line on; the value store sized to the lines.
 void atg_implier::build_readers() {
   const std::size_t lines = type_.size();
   in_start_.resize(lines + 1);
@@ -183,17 +182,6 @@ void atg_implier::build_readers() {
   for (std::size_t l = 0; l < lines; ++l)
     for (int e = in_start[l]; e < in_start[l + 1]; ++e) out[start[in[e] + 1]++] = static_cast<int>(l);
   out_start_.pop_back();
-  // A reader on several inputs is filled once per input, its entries side
-  // by side: the repeats dropped, each line's list moved down after the
-  // one before.
-  int to = 0;
-  for (std::size_t l = 0; l < lines; ++l) {
-    const int b = start[l], e = start[l + 1];
-    start[l] = to;
-    for (int k = b; k < e; ++k)
-      if (k == b || out[k] != out[k - 1]) out[to++] = out[k];
-  }
-  start[lines] = to;
   val_.assign(lines, X);
   static_assert(kOpen == X);
   // The rule of each type, taken once.
@@ -333,7 +321,7 @@ bool atg_implier::propagate() {
       // Its outcome looked up (kAndPairActions).
       const int a = in[0], b = in[1];
       const uint8_t act = kAndPairActions[static_cast<std::size_t>(
-          ((rule >> kInvertingBit) & 3) << 6 | val[a] << 4 | val[b] << 2 | val[g])];
+          (rule & (3 << kInvertingBit)) << (6 - kInvertingBit) | val[a] << 4 | val[b] << 2 | val[g])];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
@@ -390,7 +378,10 @@ bool atg_implier::propagate() {
     ok = examine(g);
     const line_rec& r = rec[g];
     const int* readers = outs + r.first_out;
-    for (int i = 0; ok && i < r.n_out; ++i) ok = examine(readers[i]);
+    // A reader on several inputs is listed once per input, side by side:
+    // examined once.
+    for (int i = 0; ok && i < r.n_out; ++i)
+      if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;
