@@ -135,12 +135,14 @@ const atg_trial_table& plane_table() {
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
   p.value.resize(static_cast<size_t>(no_gate));
-  p.node.resize(static_cast<size_t>(no_gate));
+  // Each entry is written whole: filled in order, not cleared first.
+  p.node.clear();
+  p.node.reserve(static_cast<size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     const int in = input_value(g);
     p.value[static_cast<size_t>(g)] = trial_value(in);
-    atg_trial_node& t = p.node[static_cast<size_t>(g)];
+    atg_trial_node t;
     t.fanin = r->fanin;
     t.fanout = r->fanout;
     t.no_fanout = r->no_fanout;
@@ -152,6 +154,7 @@ void load_plane(atg_trial_plane& p) {
     t.trial = r->values[1];
     t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
     t.op = table_op(r->type, r->no_fanin);
+    p.node.push_back(t);
   }
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.

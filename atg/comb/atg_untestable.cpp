@@ -179,10 +179,10 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   std::vector<int> cone;
   for (int g : order)
     if (live[static_cast<std::size_t>(g)] && (!cut(g) || g == gate)) cone.push_back(g);
-  std::vector<uint8_t> passes(static_cast<std::size_t>(no_gate), 0);
   // What the check reads of each gate of the cone, in flat lists made once
   // per proof: whether an effect there is observed, its inputs inside the
-  // reach (a path may enter through them), and for an AND-class gate its
+  // reach (a path may enter through them, listed by their place in the
+  // cone), and for an AND-class gate its
   // controlling value (else -1) and the inputs whose value at it blocks
   // the gate: outside the reach, at the site (an input fault) every pin
   // but the faulty one.
@@ -190,13 +190,22 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   std::vector<uint8_t> cone_observed(cone_size, 0);
   std::vector<int8_t> cone_controlling(cone_size, -1);
   std::vector<int> reach_start(cone_size + 1, 0), reach_in, side_start(cone_size + 1, 0), side_in;
+  // Each gate's place in the cone (-1 outside it, where no effect passes).
+  // An input inside the reach of a gate of the cone is in the cone too,
+  // ahead of it: it has a path on through the gate and is no flip-flop
+  // (none is in the reach but the faulty gate, whose inputs are not
+  // listed).
+  std::vector<int> place(static_cast<std::size_t>(no_gate), -1);
+  for (std::size_t k = 0; k < cone_size; ++k) place[static_cast<std::size_t>(cone[k])] = static_cast<int>(k);
   for (std::size_t k = 0; k < cone_size; ++k) {
     const int g = cone[k];
     const atg_gate* r = G(g);
     cone_observed[k] = observed_at(g) ? 1 : 0;
     if (g != gate)
-      for (int i = 0; i < r->no_fanin; ++i)
-        if (reach[static_cast<std::size_t>(r->fanin[i])]) reach_in.push_back(r->fanin[i]);
+      for (int i = 0; i < r->no_fanin; ++i) {
+        const int at = place[static_cast<std::size_t>(r->fanin[i])];
+        if (reach[static_cast<std::size_t>(r->fanin[i])] && at >= 0) reach_in.push_back(at);
+      }
     reach_start[k + 1] = static_cast<int>(reach_in.size());
     if (and_class(r->type)) {
       cone_controlling[k] = static_cast<int8_t>(controlling(r->type));
@@ -208,29 +217,41 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     }
     side_start[k + 1] = static_cast<int>(side_in.size());
   }
-  auto blocked = [&](const Implier& v, std::size_t k) {
-    const int c = cone_controlling[k];
-    if (c < 0) return false;
-    for (int j = side_start[k]; j < side_start[k + 1]; ++j)
-      if (v.value(side_in[static_cast<std::size_t>(j)]) == c) return true;
-    return false;
-  };
+  // The check runs once per case of the proof: its lists are read through
+  // raw pointers taken here, as its byte stores to `passes` could alias a
+  // vector's own pointers, which would then be loaded again after each.
+  const int* const cone_at = cone.data();
+  const uint8_t* const observed = cone_observed.data();
+  const int8_t* const controlling_of = cone_controlling.data();
+  const int* const reach_from = reach_start.data();
+  const int* const reach_of = reach_in.data();
+  const int* const side_from = side_start.data();
+  const int* const side_of = side_in.data();
+  // Per place in the cone, whether an effect can pass there; each entry is
+  // written before the gates after it read it, so no check clears it.
+  std::vector<uint8_t> passes(cone_size, 0);
+  uint8_t* const pass = passes.data();
   auto open = [&](const Implier& v) {
     if (observed_at_site) return true;
+    const int8_t* const val = v.values();
+    const auto blocked = [&](std::size_t k) {
+      const int c = controlling_of[k];
+      if (c < 0) return false;
+      for (int j = side_from[k]; j < side_from[k + 1]; ++j)
+        if (val[side_of[j]] == c) return true;
+      return false;
+    };
     bool found = false;
     for (std::size_t k = 0; k < cone_size; ++k) {
-      const int g = cone[k];
-      bool p = g == gate;
-      if (p && input_fault) p = !blocked(v, k);
+      bool p = cone_at[k] == gate;
+      if (p && input_fault) p = !blocked(k);
       if (!p) {
-        for (int j = reach_start[k]; j < reach_start[k + 1] && !p; ++j)
-          p = passes[static_cast<std::size_t>(reach_in[static_cast<std::size_t>(j)])] != 0;
-        p = p && !blocked(v, k);
+        for (int j = reach_from[k]; j < reach_from[k + 1] && !p; ++j) p = pass[reach_of[j]] != 0;
+        p = p && !blocked(k);
       }
-      passes[static_cast<std::size_t>(g)] = p ? 1 : 0;
-      if (p && cone_observed[k]) found = true;
+      pass[k] = p ? 1 : 0;
+      if (p && observed[k]) found = true;
     }
-    for (int g : cone) passes[static_cast<std::size_t>(g)] = 0;
     return found;
   };
   if (!ok || !im.propagate() || !open(im)) return true;

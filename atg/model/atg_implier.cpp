@@ -1,6 +1,7 @@
 // Good-circuit implication with a trail (atg_implier.h).
 #include "atg/atg_implier.h"
 
+#include <algorithm>
 #include <array>
 
 #include "atg/atg_gate.h"
@@ -215,24 +216,13 @@ void atg_implier::build_readers() {
   queue_.assign(lines, 0);
 }
 
-bool atg_implier::propagate() {
-  while (queue_size_ != 0) {
-    const int g = queue_[--queue_size_];
-    bool ok = examine(g);
-    const line_rec& r = rec_[static_cast<std::size_t>(g)];
-    const int* readers = out_.data() + r.first_out;
-    for (int i = 0; ok && i < r.n_out; ++i)
-      if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
-    if (!ok) {
-      queue_size_ = 0;
-      return false;
-    }
-  }
-  return true;
-}
-
 void atg_implier::undo(std::size_t to) {
-  while (trail_size_ > to) val_[static_cast<std::size_t>(trail_[--trail_size_])] = X;
+  // In locals, as in propagate: the byte stores may alias the members.
+  int8_t* const val = val_.data();
+  const int* const trail = trail_.data();
+  std::size_t k = trail_size_;
+  while (k > to) val[trail[--k]] = X;
+  trail_size_ = std::min(trail_size_, to);
   queue_size_ = 0;
 }
 
@@ -294,66 +284,108 @@ constexpr std::array<uint8_t, 256> kAndPairActions = [] {
 
 }  // namespace
 
-// Forward and backward implication at one gate; false on a conflict.
-// Inlined into propagate, its only caller.
-[[gnu::always_inline]] inline bool atg_implier::examine(int g) {
-  ++work_;
-  const line_rec& r = rec_[static_cast<std::size_t>(g)];
-  const uint8_t rule = r.rule;
-  const int8_t* val = val_.data();
-  const int* in = in_.data() + r.first_in;
-  if (rule & atg_implier::kRulePair) {
-    // Its outcome looked up (kAndPairActions).
-    const int a = in[0], b = in[1];
-    const uint8_t act = kAndPairActions[static_cast<std::size_t>(
-        ((rule >> kInvertingBit) & 3) << 6 | val[a] << 4 | val[b] << 2 | val[g])];
-    if (act == 0) return true;
-    if (act & kPairConflict) return false;
-    if (act & kPairOutput) return assign(g, (act >> kPairOutputValueBit) & 1);
-    const int v = (act >> kPairInputValueBit) & 1;
-    if ((act & kPairFirst) && !assign(a, v)) return false;
-    return !(act & kPairSecond) || assign(b, v);
-  }
-  const uint8_t shape = rule & kShape;
-  if (shape == kInert) return true;
-  const int n = r.n_in;
-  const int inv = (rule >> kInvertingBit) & 1;
-  if (shape == kAndClass) {
-    const int c = (rule >> kControllingBit) & 1;
-    int unknown = 0, last_unknown = 0;
-    bool has_c = false;
-    for (int i = 0; i < n; ++i) {
-      const int v = val[in[i]];
-      if (v == c) has_c = true;
-      else if (v == X) ++unknown, last_unknown = in[i];
-    }
-    if (has_c && !assign(g, c ^ inv)) return false;
-    if (!has_c && unknown == 0 && !assign(g, (1 - c) ^ inv)) return false;
-    const int out = val[g];
-    if (out == X) return true;
-    if ((out ^ inv) == 1 - c) {
-      for (int i = 0; i < n; ++i)
-        if (!assign(in[i], 1 - c)) return false;
-    } else if (!has_c) {
-      if (unknown == 0) return false;
-      if (unknown == 1 && !assign(last_unknown, c)) return false;
-    }
+// Implies every queued value to its fixpoint: each line taken off the queue
+// is examined (forward and backward implication at its gate), then each of
+// its readers once. The arrays, the trail's and the queue's positions and
+// the work count are held in locals while it runs: the value stores are
+// bytes, which may alias any member, so through `this` every pointer and
+// position would be loaded again after each store.
+bool atg_implier::propagate() {
+  const line_rec* const rec = rec_.data();
+  const int* const ins = in_.data();
+  const int* const outs = out_.data();
+  int8_t* const val = val_.data();
+  int* const trail = trail_.data();
+  int* const queue = queue_.data();
+  std::size_t trail_size = trail_size_;
+  std::size_t queue_size = queue_size_;
+  long work = work_;
+  // assign() on the locals.
+  const auto give = [&](int line, int v) __attribute__((always_inline)) {
+    if (line == 0) return true;
+    int8_t& cell = val[line];
+    if (cell == v) return true;
+    if (cell != kOpen) return false;
+    cell = static_cast<int8_t>(v);
+    trail[trail_size++] = line;
+    queue[queue_size++] = line;
     return true;
-  }
-  if (shape == kXor) {
-    int unknown = 0, last_unknown = 0, parity = inv;
-    for (int i = 0; i < n; ++i) {
-      const int v = val[in[i]];
-      if (v == X) ++unknown, last_unknown = in[i];
-      else parity ^= v;
+  };
+  // Forward and backward implication at one gate; false on a conflict.
+  const auto examine = [&](int g) __attribute__((always_inline)) {
+    ++work;
+    const line_rec& r = rec[g];
+    const uint8_t rule = r.rule;
+    const int* in = ins + r.first_in;
+    if (rule & atg_implier::kRulePair) {
+      // Its outcome looked up (kAndPairActions).
+      const int a = in[0], b = in[1];
+      const uint8_t act = kAndPairActions[static_cast<std::size_t>(
+          (rule & (3 << kInvertingBit)) << (6 - kInvertingBit) | val[a] << 4 | val[b] << 2 | val[g])];
+      if (act == 0) return true;
+      if (act & kPairConflict) return false;
+      if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
+      const int v = (act >> kPairInputValueBit) & 1;
+      if ((act & kPairFirst) && !give(a, v)) return false;
+      return !(act & kPairSecond) || give(b, v);
     }
-    if (unknown == 0) return assign(g, parity);
-    if (unknown == 1 && val[g] != X) return assign(last_unknown, parity ^ val[g]);
+    const uint8_t shape = rule & kShape;
+    if (shape == kInert) return true;
+    const int n = r.n_in;
+    const int inv = (rule >> kInvertingBit) & 1;
+    if (shape == kAndClass) {
+      const int c = (rule >> kControllingBit) & 1;
+      int unknown = 0, last_unknown = 0;
+      bool has_c = false;
+      for (int i = 0; i < n; ++i) {
+        const int v = val[in[i]];
+        if (v == c) has_c = true;
+        else if (v == X) ++unknown, last_unknown = in[i];
+      }
+      if (has_c && !give(g, c ^ inv)) return false;
+      if (!has_c && unknown == 0 && !give(g, (1 - c) ^ inv)) return false;
+      const int out = val[g];
+      if (out == X) return true;
+      if ((out ^ inv) == 1 - c) {
+        for (int i = 0; i < n; ++i)
+          if (!give(in[i], 1 - c)) return false;
+      } else if (!has_c) {
+        if (unknown == 0) return false;
+        if (unknown == 1 && !give(last_unknown, c)) return false;
+      }
+      return true;
+    }
+    if (shape == kXor) {
+      int unknown = 0, last_unknown = 0, parity = inv;
+      for (int i = 0; i < n; ++i) {
+        const int v = val[in[i]];
+        if (v == X) ++unknown, last_unknown = in[i];
+        else parity ^= v;
+      }
+      if (unknown == 0) return give(g, parity);
+      if (unknown == 1 && val[g] != X) return give(last_unknown, parity ^ val[g]);
+      return true;
+    }
+    // Inverters and buffers.
+    const int a = in[0];
+    if (val[a] != X && !give(g, val[a] ^ inv)) return false;
+    if (val[g] != X && !give(a, val[g] ^ inv)) return false;
     return true;
+  };
+  bool ok = true;
+  while (ok && queue_size != 0) {
+    const int g = queue[--queue_size];
+    ok = examine(g);
+    const line_rec& r = rec[g];
+    const int* readers = outs + r.first_out;
+    // A reader on several inputs is listed once per input, side by side:
+    // examined once.
+    for (int i = 0; ok && i < r.n_out; ++i)
+      if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
   }
-  // Inverters and buffers.
-  const int a = in[0];
-  if (val[a] != X && !assign(g, val[a] ^ inv)) return false;
-  if (val[g] != X && !assign(a, val[g] ^ inv)) return false;
-  return true;
+  if (!ok) queue_size = 0;
+  trail_size_ = trail_size;
+  queue_size_ = queue_size;
+  work_ = work;
+  return ok;
 }

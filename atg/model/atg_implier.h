@@ -65,6 +65,8 @@ class atg_implier {
   atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
 
   int value(int line) const { return val_[static_cast<std::size_t>(line)]; }
+  // Every line's value (value(line) of each), for a scan of many lines.
+  const int8_t* values() const { return val_.data(); }
   // The faulty circuit's line of gate g (g itself outside the fault's reach).
   int faulty_line(int g) const { return faulty_[static_cast<std::size_t>(g)]; }
   // The gate a line copies.
@@ -122,7 +124,6 @@ class atg_implier {
   bool unjustified_without_inputs(int line) const;
   void add_good_lines();
   void build_readers();
-  bool examine(int line);
 
   // What examine and propagate read of a line, in one record: where its
   // inputs and readers start in in_ and out_ and how many there are, and
