@@ -458,8 +458,9 @@ const frame_reset_table& frame_table() {
 
 // initial_circuit_and_imply_VCCGND; with `relation` (the frame reset,
 // always sequential) followed by set_initial_relation, both in one pass
-// over the gates.
-void reset_gates(bool sequential, bool relation) {
+// over the gates. Without `queue` the imposed gates take their values but
+// queue no reader on modin.
+void reset_gates(bool sequential, bool relation, bool queue = true) {
   const frame_reset_table* table = relation ? &frame_table() : nullptr;
   const int8_t* relations = table != nullptr ? table->marks.data() : nullptr;
   for (int g = no_gate - 1; g >= 0; --g) {
@@ -481,17 +482,17 @@ void reset_gates(bool sequential, bool relation) {
       if (e.queues) queue_readers(e.gate, -1, 0, 2, sequential);
     }
   } else {
-    for_imposed([sequential](int gate, int value) {
+    for_imposed([sequential, queue](int gate, int value) {
       atg_gate* r = G(gate);
       r->values[0] = r->values[1] = static_cast<int8_t>(value);
       r->relation = 2;
-      queue_readers(gate, -1, 0, 2, sequential);
+      if (queue) queue_readers(gate, -1, 0, 2, sequential);
     });
   }
   if (comb_loops_flag && try_present_state) {
     for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
       G(f->gate)->values[0] = static_cast<int8_t>(f->value);
-      queue_readers(f->gate, -1, 0, 0, sequential);
+      if (queue) queue_readers(f->gate, -1, 0, 0, sequential);
     }
   }
 }
@@ -499,6 +500,8 @@ void reset_gates(bool sequential, bool relation) {
 }  // namespace
 
 void initial_circuit_and_imply_VCCGND(bool sequential) { reset_gates(sequential, false); }
+
+void reset_combinational_circuit() { reset_gates(false, false, false); }
 
 void reset_frame() { reset_gates(true, true); }
 
