@@ -1,7 +1,6 @@
 // Requirement lists of the D-algorithm: the justification frontier, the
 // ordered implication queue, the step change lists on both frontiers.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -196,10 +195,10 @@ struct dalg_queue {
   size_t live = 0;
 };
 
-dalg_queue& queue() {
-  static dalg_queue q;
-  return q;
-}
+dalg_queue implication_queue;
+
+// The lowest set bit of a word known not to be 0.
+[[gnu::always_inline]] inline size_t lowest_bit(uint64_t bits) { return static_cast<size_t>(__builtin_ctzll(bits)); }
 
 void queue_grow(dalg_queue& q, size_t f) {
   const size_t gates = std::max(f + 1, static_cast<size_t>(std::max(no_gate, 0)));
@@ -208,7 +207,7 @@ void queue_grow(dalg_queue& q, size_t f) {
   q.summary.resize((words + 63) / 64, 0);
 }
 
-void queue_push(dalg_queue& q, int f) {
+[[gnu::always_inline]] inline void queue_push(dalg_queue& q, int f) {
   const size_t g = static_cast<size_t>(f);
   const size_t w = g / 64;
   if (w >= q.words.size()) queue_grow(q, g);
@@ -224,7 +223,7 @@ void queue_push(dalg_queue& q, int f) {
 }
 
 // Clears the queued bit of gate g (known to be set).
-void queue_clear(dalg_queue& q, size_t g) {
+[[gnu::always_inline]] inline void queue_clear(dalg_queue& q, size_t g) {
   const size_t w = g / 64;
   uint64_t& word = q.words[w];
   word &= ~(uint64_t{1} << (g % 64));
@@ -242,7 +241,7 @@ bool queued(const dalg_queue& q, int g) {
 
 void aug_modin(int g, int src) {
   const atg_gate* r = G(g);
-  dalg_queue& q = queue();
+  dalg_queue& q = implication_queue;
   for (int k = 0; k < r->no_fanout; ++k) {
     const int f = r->fanout[k];
     if (f != src) queue_push(q, f);
@@ -252,25 +251,25 @@ void aug_modin(int g, int src) {
 void aug_modin_all(int g) { aug_modin(g, -1); }
 
 int dalg_modin_pop() {
-  dalg_queue& q = queue();
+  dalg_queue& q = implication_queue;
   if (q.live == 0) return -1;
   size_t s = q.first;
   while (q.summary[s] == 0) ++s;
   q.first = s;
-  const size_t w = s * 64 + static_cast<size_t>(std::countr_zero(q.summary[s]));
-  const size_t g = w * 64 + static_cast<size_t>(std::countr_zero(q.words[w]));
+  const size_t w = s * 64 + lowest_bit(q.summary[s]);
+  const size_t g = w * 64 + lowest_bit(q.words[w]);
   queue_clear(q, g);
   return static_cast<int>(g);
 }
 
-bool dalg_modin_empty() { return queue().live == 0; }
+bool dalg_modin_empty() { return implication_queue.live == 0; }
 
 void empty_dalg_modin() {
-  dalg_queue& q = queue();
+  dalg_queue& q = implication_queue;
   if (q.live == 0) return;
   for (size_t s = q.first; s < q.summary.size(); ++s) {
     for (uint64_t bits = q.summary[s]; bits != 0; bits &= bits - 1)
-      q.words[s * 64 + static_cast<size_t>(std::countr_zero(bits))] = 0;
+      q.words[s * 64 + lowest_bit(bits)] = 0;
     q.summary[s] = 0;
   }
   q.first = 0;
@@ -278,7 +277,7 @@ void empty_dalg_modin() {
 }
 
 void remove_from_modin(int g) {
-  dalg_queue& q = queue();
+  dalg_queue& q = implication_queue;
   if (!queued(q, g)) return;
   queue_clear(q, static_cast<size_t>(g));
 }
