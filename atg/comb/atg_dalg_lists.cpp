@@ -2,7 +2,6 @@
 // ordered implication queue, the step change lists on both frontiers.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -182,36 +181,67 @@ void generate_consis_s() {
 namespace {
 
 // The D-algorithm's implication queue: the set of queued gates, taken
-// smallest gate number first. A min-heap of gate numbers with one flag per
-// gate; an entry whose flag was cleared by remove_from_modin is passed
-// over when it comes to the top (a gate queued again after its removal has
-// a live entry of its own, and its flag is cleared when the first of its
-// entries is taken).
+// smallest gate number first. One bit per gate in `words`, and one bit per
+// word in `summary` for the words that hold a queued gate, so that taking
+// the smallest gate reads a few summary words and one word, and queueing
+// sets two bits (a heap cost a sift per gate queued and per gate taken,
+// and the forward implication queues every reader of each line it sets).
+// `first` is a summary word below which no word holds a gate. Every bit is
+// 0 while nothing is queued.
 struct dalg_queue {
-  std::vector<int> heap;
-  std::vector<uint8_t> queued;
+  std::vector<uint64_t> words;
+  std::vector<uint64_t> summary;
+  size_t first = 0;
   size_t live = 0;
 };
 
-dalg_queue& queue() {
-  static dalg_queue q;
-  return q;
+dalg_queue implication_queue;
+
+// The lowest set bit of a word known not to be 0.
+[[gnu::always_inline]] inline size_t lowest_bit(uint64_t bits) { return static_cast<size_t>(__builtin_ctzll(bits)); }
+
+void queue_grow(dalg_queue& q, size_t f) {
+  const size_t gates = std::max(f + 1, static_cast<size_t>(std::max(no_gate, 0)));
+  const size_t words = (gates + 63) / 64;
+  q.words.resize(words, 0);
+  q.summary.resize((words + 63) / 64, 0);
 }
 
-void queue_push(dalg_queue& q, int f) {
-  if (static_cast<size_t>(f) >= q.queued.size()) q.queued.resize(static_cast<size_t>(std::max(f + 1, no_gate)), 0);
-  if (q.queued[static_cast<size_t>(f)] != 0) return;
-  q.queued[static_cast<size_t>(f)] = 1;
+[[gnu::always_inline]] inline void queue_push(dalg_queue& q, int f) {
+  const size_t g = static_cast<size_t>(f);
+  const size_t w = g / 64;
+  if (w >= q.words.size()) queue_grow(q, g);
+  const uint64_t bit = uint64_t{1} << (g % 64);
+  uint64_t& word = q.words[w];
+  if ((word & bit) != 0) return;
+  if (word == 0) {
+    q.summary[w / 64] |= uint64_t{1} << (w % 64);
+    if (w / 64 < q.first) q.first = w / 64;
+  }
+  word |= bit;
   ++q.live;
-  q.heap.push_back(f);
-  std::push_heap(q.heap.begin(), q.heap.end(), std::greater<int>());
+}
+
+// Clears the queued bit of gate g (known to be set).
+[[gnu::always_inline]] inline void queue_clear(dalg_queue& q, size_t g) {
+  const size_t w = g / 64;
+  uint64_t& word = q.words[w];
+  word &= ~(uint64_t{1} << (g % 64));
+  if (word == 0) q.summary[w / 64] &= ~(uint64_t{1} << (w % 64));
+  --q.live;
+}
+
+bool queued(const dalg_queue& q, int g) {
+  if (g < 0) return false;
+  const size_t w = static_cast<size_t>(g) / 64;
+  return w < q.words.size() && ((q.words[w] >> (static_cast<size_t>(g) % 64)) & 1U) != 0;
 }
 
 }  // namespace
 
 void aug_modin(int g, int src) {
   const atg_gate* r = G(g);
-  dalg_queue& q = queue();
+  dalg_queue& q = implication_queue;
   for (int k = 0; k < r->no_fanout; ++k) {
     const int f = r->fanout[k];
     if (f != src) queue_push(q, f);
@@ -221,33 +251,35 @@ void aug_modin(int g, int src) {
 void aug_modin_all(int g) { aug_modin(g, -1); }
 
 int dalg_modin_pop() {
-  dalg_queue& q = queue();
-  while (!q.heap.empty()) {
-    std::pop_heap(q.heap.begin(), q.heap.end(), std::greater<int>());
-    const int g = q.heap.back();
-    q.heap.pop_back();
-    if (q.queued[static_cast<size_t>(g)] == 0) continue;
-    q.queued[static_cast<size_t>(g)] = 0;
-    --q.live;
-    return g;
-  }
-  return -1;
+  dalg_queue& q = implication_queue;
+  if (q.live == 0) return -1;
+  size_t s = q.first;
+  while (q.summary[s] == 0) ++s;
+  q.first = s;
+  const size_t w = s * 64 + lowest_bit(q.summary[s]);
+  const size_t g = w * 64 + lowest_bit(q.words[w]);
+  queue_clear(q, g);
+  return static_cast<int>(g);
 }
 
-bool dalg_modin_empty() { return queue().live == 0; }
+bool dalg_modin_empty() { return implication_queue.live == 0; }
 
 void empty_dalg_modin() {
-  dalg_queue& q = queue();
-  for (int g : q.heap) q.queued[static_cast<size_t>(g)] = 0;
-  q.heap.clear();
+  dalg_queue& q = implication_queue;
+  if (q.live == 0) return;
+  for (size_t s = q.first; s < q.summary.size(); ++s) {
+    for (uint64_t bits = q.summary[s]; bits != 0; bits &= bits - 1)
+      q.words[s * 64 + lowest_bit(bits)] = 0;
+    q.summary[s] = 0;
+  }
+  q.first = 0;
   q.live = 0;
 }
 
 void remove_from_modin(int g) {
-  dalg_queue& q = queue();
-  if (g < 0 || static_cast<size_t>(g) >= q.queued.size() || q.queued[static_cast<size_t>(g)] == 0) return;
-  q.queued[static_cast<size_t>(g)] = 0;
-  --q.live;
+  dalg_queue& q = implication_queue;
+  if (!queued(q, g)) return;
+  queue_clear(q, static_cast<size_t>(g));
 }
 
 void remove_from_inc(int gate, int machine) {

@@ -142,7 +142,7 @@ void Dirad(int gate, int net, int stuck_value, int pin, int limit, pin_cond* fre
       G(g)->assigned = 0;
     }
   }
-  initial_circuit_and_imply_VCCGND();
+  reset_combinational_circuit();
   for (const pin_cond* p = freeze; p != nullptr; p = p->next) {
     const int g = p->object + 1;
     if (g <= 0 || g >= no_gate) continue;

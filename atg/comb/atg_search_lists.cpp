@@ -395,6 +395,9 @@ int initial_relation(int g, const atg_gate* r) {
 // reader at all (a supply net read only by flip-flops queues none). Reading
 // the drivabilities took a second cache line of each element's record in
 // every reset; walking the supply lists cost a reader walk per flip-flop.
+// The sequential reset at the start of a target (no effect marks) uses the
+// imposed gates and their walks too; the marks are made by the first reset
+// that asks for them (`marked`), as before, from the drivabilities then.
 struct imposed_gate {
   int32_t gate;
   int8_t value, relation;
@@ -403,9 +406,10 @@ struct imposed_gate {
 struct frame_reset_table {
   std::vector<int8_t> marks;
   std::vector<imposed_gate> imposed;
+  bool marked = false;
   uint64_t epoch = 0;
   atg_gate** model = nullptr;
-  int elements = 0, inputs = 0, site = -1;
+  int gates = 0, elements = 0, inputs = 0, site = -1;
   const void* lists[4] = {};
   int supplies[2] = {};
 };
@@ -430,38 +434,53 @@ void for_imposed(F impose) {
     for (const pin_cond* p = list; p != nullptr; p = p->next) in_range(p->object + 1, p->value - '0');
 }
 
-const frame_reset_table& frame_table() {
-  frame_reset_table& t = reset_table;
-  const void* lists[4] = {VCC_net_num_list, GND_net_num_list, global_pin_freeze_list, funct_frozen_inps};
-  if (t.epoch == seq_reader_epoch && t.model == gate_buf && t.marks.size() == static_cast<std::size_t>(no_gate) &&
-      t.elements == no_comp && t.inputs == nbr_PI && t.site == faulty_gate && std::equal(lists, lists + 4, t.lists) &&
-      t.supplies[0] == VCC_net_num && t.supplies[1] == GND_net_num)
-    return t;
+// The marks and the imposed gates' effect marks, from the drivabilities.
+void mark_frame_table(frame_reset_table& t) {
   t.marks.resize(static_cast<std::size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
     const int rel = initial_relation(g, G(g));
     t.marks[static_cast<std::size_t>(g)] = static_cast<int8_t>(rel > 0 ? rel : 0);
   }
+  for (imposed_gate& e : t.imposed) {
+    const int rel = initial_relation(e.gate, G(e.gate));
+    e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
+  }
+  t.marked = true;
+}
+
+// The table of the present target; with `marks` its effect marks made.
+const frame_reset_table& frame_table(bool marks) {
+  frame_reset_table& t = reset_table;
+  const void* lists[4] = {VCC_net_num_list, GND_net_num_list, global_pin_freeze_list, funct_frozen_inps};
+  if (t.epoch == seq_reader_epoch && t.model == gate_buf && t.gates == no_gate && t.elements == no_comp &&
+      t.inputs == nbr_PI && t.site == faulty_gate && std::equal(lists, lists + 4, t.lists) &&
+      t.supplies[0] == VCC_net_num && t.supplies[1] == GND_net_num) {
+    if (marks && !t.marked) mark_frame_table(t);
+    return t;
+  }
+  t.marked = false;
   t.imposed.clear();
   for_imposed([&t](int gate, int value) {
     const atg_gate* r = G(gate);
-    const int rel = initial_relation(gate, r);
     int count = 0;
     const bool queues = sequential_readers(gate, r, count) == nullptr || count > 0;
-    t.imposed.push_back({gate, static_cast<int8_t>(value), static_cast<int8_t>(rel >= 0 ? rel : 2), queues});
+    t.imposed.push_back({gate, static_cast<int8_t>(value), 2, queues});
   });
-  t.epoch = seq_reader_epoch, t.model = gate_buf, t.elements = no_comp, t.inputs = nbr_PI, t.site = faulty_gate;
+  t.epoch = seq_reader_epoch, t.model = gate_buf, t.gates = no_gate, t.elements = no_comp, t.inputs = nbr_PI;
+  t.site = faulty_gate;
   std::copy(lists, lists + 4, t.lists);
   t.supplies[0] = VCC_net_num, t.supplies[1] = GND_net_num;
+  if (marks) mark_frame_table(t);
   return t;
 }
 
 // initial_circuit_and_imply_VCCGND; with `relation` (the frame reset,
 // always sequential) followed by set_initial_relation, both in one pass
-// over the gates.
-void reset_gates(bool sequential, bool relation) {
-  const frame_reset_table* table = relation ? &frame_table() : nullptr;
-  const int8_t* relations = table != nullptr ? table->marks.data() : nullptr;
+// over the gates. Without `queue` the imposed gates take their values but
+// queue no reader on modin.
+void reset_gates(bool sequential, bool relation, bool queue = true) {
+  const frame_reset_table* table = sequential && queue ? &frame_table(relation) : nullptr;
+  const int8_t* relations = relation ? table->marks.data() : nullptr;
   for (int g = no_gate - 1; g >= 0; --g) {
     atg_gate* r = G(g);
     r->values[0] = r->values[1] = X;
@@ -477,21 +496,21 @@ void reset_gates(bool sequential, bool relation) {
     for (const imposed_gate& e : table->imposed) {
       atg_gate* r = G(e.gate);
       r->values[0] = r->values[1] = e.value;
-      r->relation = e.relation;
+      r->relation = relation ? e.relation : 2;
       if (e.queues) queue_readers(e.gate, -1, 0, 2, sequential);
     }
   } else {
-    for_imposed([sequential](int gate, int value) {
+    for_imposed([sequential, queue](int gate, int value) {
       atg_gate* r = G(gate);
       r->values[0] = r->values[1] = static_cast<int8_t>(value);
       r->relation = 2;
-      queue_readers(gate, -1, 0, 2, sequential);
+      if (queue) queue_readers(gate, -1, 0, 2, sequential);
     });
   }
   if (comb_loops_flag && try_present_state) {
     for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
       G(f->gate)->values[0] = static_cast<int8_t>(f->value);
-      queue_readers(f->gate, -1, 0, 0, sequential);
+      if (queue) queue_readers(f->gate, -1, 0, 0, sequential);
     }
   }
 }
@@ -499,6 +518,8 @@ void reset_gates(bool sequential, bool relation) {
 }  // namespace
 
 void initial_circuit_and_imply_VCCGND(bool sequential) { reset_gates(sequential, false); }
+
+void reset_combinational_circuit() { reset_gates(false, false, false); }
 
 void reset_frame() { reset_gates(true, true); }
 

@@ -123,6 +123,13 @@ void clear_ms_lists();
 // (`sequential`: as seq_add_to_modin queues it).
 void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
+// initial_circuit_and_imply_VCCGND without the queue: the same values and
+// marks, but no reader of the supply nets' gates, frozen inputs or
+// feedback gates queued on modin. For the combinational search, which
+// implies through a queue of its own (aug_modin) and empties modin with
+// clear_list before reading it: the entries would only be made and freed.
+void reset_combinational_circuit();
+
 // initial_circuit_and_imply_VCCGND(true) followed by set_initial_relation,
 // in one pass over the gates: the reset before each sequential frame. The
 // effect marks and the imposed gates (supply nets, frozen inputs) come

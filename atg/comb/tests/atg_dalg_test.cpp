@@ -418,6 +418,51 @@ TEST_F(DalgModel, QueueMergesInOrderWithoutDuplicates) {
   EXPECT_EQ(dalg_modin_pop(), -1);
 }
 
+TEST_F(DalgModel, QueueOrdersGatesAcrossWordsOfAGrownModel) {
+  // A small model first, so that the larger one below grows the queue.
+  build({{ATG_PI_GATE, {}}, {BUF, {1}}}, 1);
+  aug_modin(1, -1);
+  EXPECT_EQ(dalg_modin_pop(), 2);
+  EXPECT_EQ(dalg_modin_pop(), -1);
+  // 9,000 buffers; those in `a` read input 9001, those in `b` input 9002,
+  // the others input 9003: gates on both sides of 64-gate words and of
+  // 4,096-gate groups of words.
+  const std::vector<int> a = {63, 64, 4095, 4096, 4097, 8999}, b = {1, 65, 4160, 9000};
+  const int A = 9001, B = 9002;
+  std::vector<Gate> gates;
+  for (int g = 1; g <= 9000; ++g) {
+    const bool in_a = std::find(a.begin(), a.end(), g) != a.end();
+    const bool in_b = std::find(b.begin(), b.end(), g) != b.end();
+    gates.push_back({BUF, {in_a ? A : in_b ? B : 9003}});
+  }
+  for (int k = 0; k < 3; ++k) gates.push_back({ATG_PI_GATE, {}});
+  build(gates, 9000);
+  auto drain = [] {
+    std::vector<int> q;
+    for (int g = dalg_modin_pop(); g >= 0; g = dalg_modin_pop()) q.push_back(g);
+    return q;
+  };
+  // Gates queued below the last one taken come first.
+  aug_modin(A, -1);
+  EXPECT_EQ(dalg_modin_pop(), 63);
+  aug_modin(B, -1);
+  EXPECT_EQ(drain(), (std::vector<int>{1, 64, 65, 4095, 4096, 4097, 4160, 8999, 9000}));
+  aug_modin(A, -1);
+  remove_from_modin(4096);
+  remove_from_modin(8999);
+  remove_from_modin(8999);
+  EXPECT_EQ(drain(), (std::vector<int>{63, 64, 4095, 4097}));
+  // Emptying leaves nothing behind in any word.
+  aug_modin(A, -1);
+  aug_modin(B, -1);
+  EXPECT_EQ(dalg_modin_pop(), 1);
+  empty_dalg_modin();
+  EXPECT_TRUE(dalg_modin_empty());
+  EXPECT_EQ(dalg_modin_pop(), -1);
+  aug_modin(B, 65);
+  EXPECT_EQ(drain(), (std::vector<int>{1, 4160, 9000}));
+}
+
 TEST_F(DalgModel, FrontierStepAppliedAndRevertedLeavesTheFrontier) {
   build({{AND_GATE, {5, 6}}, {OR_GATE, {5, 6}}, {AND_GATE, {5, 6}}, {OR_GATE, {5, 6}}, {ATG_PI_GATE, {}},
          {ATG_PI_GATE, {}}},
