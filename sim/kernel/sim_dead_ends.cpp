@@ -57,8 +57,36 @@ struct listed_origin {
   fault_origin* o;
 };
 std::vector<listed_origin> listed;
-// Per element, the index (in element order) of its first origin.
+// Per element, the index (in element order) of its first origin, made
+// for the model and fault list in place (the model's elements and their
+// number, first_origin_total the number of origins; -1: to be made), so
+// that a collection does not pass over every element for them.
 std::vector<int32_t> first_origin;
+int first_origin_total = -1;
+const sim_el* first_origin_els = nullptr;
+int first_origin_elements = 0;
+
+// The number of origins, first_origin made anew when the fault list was
+// replaced (sim_forget_swept_faults) or the model changed since.
+int count_origins() {
+  if (first_origin_total >= 0 && first_origin_els == el_array && first_origin_elements == element_count)
+    return first_origin_total;
+  int origins = 0;
+  first_origin.resize(static_cast<size_t>(element_count) + 1);
+  for (int e = 1; e <= element_count; ++e) {
+    first_origin[static_cast<size_t>(e)] = origins;
+    origins += el_array[e].fault_count;
+  }
+  first_origin_total = origins;
+  first_origin_els = el_array;
+  first_origin_elements = element_count;
+  return origins;
+}
+
+void forget_sweeps() {
+  swept_fe.clear();
+  swept_base = nullptr;
+}
 
 bool simulated_now(fault_id f) {
   const int k = fault_id_origin_index(f);
@@ -318,7 +346,7 @@ void vozo_garbage_collection() {
   // looked for again by the next collection) rather than taken in a pass
   // over every origin at each strobe of a run without effects.
   if (activeFaultEffects() == 0) {
-    sim_forget_swept_faults();
+    forget_sweeps();
     return;
   }
   // The dropped faults that may still have effects: those not swept since
@@ -328,12 +356,7 @@ void vozo_garbage_collection() {
   // whose table holds none of the former is skipped. Only listed origins
   // can be such faults or hold a sweep mark that tells, so only they are
   // looked at.
-  int origins = 0;
-  first_origin.resize(static_cast<size_t>(element_count) + 1);
-  for (int e = 1; e <= element_count; ++e) {
-    first_origin[static_cast<size_t>(e)] = origins;
-    origins += el_array[e].fault_count;
-  }
+  const int origins = count_origins();
   if (swept_base != fault_origin_array || swept_fe.size() != static_cast<size_t>(origins)) {
     swept_fe.assign(static_cast<size_t>(origins), kNotSwept);
     swept_base = fault_origin_array;
@@ -341,10 +364,8 @@ void vozo_garbage_collection() {
   // Kept between collections, so that a collection allocates nothing.
   static std::vector<std::pair<int, fault_id>> dropped_in_order;
   static std::vector<fault_id> dropped;
-  static std::vector<int> dropped_at;
   dropped_in_order.clear();
   dropped.clear();
-  dropped_at.clear();
   dropped_bits.resize(static_cast<size_t>(element_count) + 1);
   dropped_bits[0] = 0;
   int32_t* const swept = swept_fe.data();
@@ -387,10 +408,7 @@ void vozo_garbage_collection() {
   listed.resize(kept);
   // In the order of the origins, as a pass over all of them finds them.
   std::sort(dropped_in_order.begin(), dropped_in_order.end());
-  for (const auto& [i, f] : dropped_in_order) {
-    dropped.push_back(f);
-    dropped_at.push_back(i);
-  }
+  for (const auto& [i, f] : dropped_in_order) dropped.push_back(f);
   if (dropped.empty()) return;
   uint64_t bits = 0;
   for (fault_id f : dropped) bits |= sim_fe_fault_bit(f);
@@ -415,8 +433,7 @@ void vozo_garbage_collection() {
     }
   }
   walks.flush();
-  for (size_t j = 0; j < dropped.size(); ++j)
-    swept_fe[static_cast<size_t>(dropped_at[j])] = sim_get_foa(dropped[j])->fe_count;
+  for (const auto& [i, f] : dropped_in_order) swept_fe[static_cast<size_t>(i)] = sim_get_foa(f)->fe_count;
 }
 
 void sim_collection_note(fault_id f, fault_origin* o) {
@@ -425,8 +442,8 @@ void sim_collection_note(fault_id f, fault_origin* o) {
 }
 
 void sim_forget_swept_faults() {
-  swept_fe.clear();
-  swept_base = nullptr;
+  forget_sweeps();
+  first_origin_total = -1;
 }
 
 void sim_reset_garbage_memory() { last_dropped_sum = 0; }

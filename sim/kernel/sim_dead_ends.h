@@ -46,8 +46,9 @@ void vozo_garbage_collection();
 // a fault whose origin is not listed has nothing to collect.
 void sim_collection_note(fault_id f, fault_origin* o);
 
-// Forgets which dropped faults were swept; call whenever the fault list or
-// the fault-effect pool is replaced.
+// Forgets which dropped faults were swept and where each element's origins
+// start among all of them; call whenever the fault list or the fault-effect
+// pool is replaced.
 void sim_forget_swept_faults();
 
 // Forgets the previous collection's sum (tests).

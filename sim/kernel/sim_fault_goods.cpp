@@ -2,6 +2,7 @@
 #include "sim/kernel/sim_fault_goods.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "lib/xpt/xpt_invariant.h"
@@ -55,7 +56,10 @@ inline bool holds_machines(const sim_el& el, size_t e) {
 // or without origins (null, and not yet remembered), is told by one
 // comparison; any other takes the whole test.
 inline bool holds_machines(const sim_el& el, size_t e, const fault_origin* const* q) {
-  if (el.effects == nullptr && q[e] == el.faults) return false;
+  // One test for both: no effect, and the origins remembered quiet.
+  if ((reinterpret_cast<uintptr_t>(el.effects) | (reinterpret_cast<uintptr_t>(q[e]) ^
+                                                  reinterpret_cast<uintptr_t>(el.faults))) == 0)
+    return false;
   return holds_machines(el, e);
 }
 
@@ -77,7 +81,7 @@ void bring_driver_up_to_date(sim_el& el) {
 // to its own element only), and the others, with `count_down`, have their
 // pending fault input count lowered.
 template <void (*update)(int element, int pin, int net), bool count_down>
-void update_fanouts(const sim_net& net, int n) {
+[[gnu::always_inline]] inline void update_fanouts(const sim_net& net, int n) {
   // The model's arrays stay where they are during the stage: read once,
   // so that a fanout passed over costs no reload after an update.
   sim_el* const els = el_array;
@@ -132,23 +136,35 @@ bool holds_machines_now(const sim_el& el) {
 
 }  // namespace
 
-void sim_fault_goods_fast(event_link* goods, bool only_counted) {
-  cover_elements();
+namespace {
+
+// sim_fault_goods_fast for one setting of only_counted.
+template <bool only_counted>
+void goods_fast(event_link* goods) {
   for (event_link* e = goods; e != nullptr;) {
-    event_link* next = e->next;
-    const sim_net& net = net_array[e->net];
+    event_link* const next = e->next;
+    const int n = e->net;
+    const sim_net& net = net_array[n];
     if (only_counted && !sim_good_event_counted(e))
       KYP_INVARIANT(outside_the_machines(net), "a good event outside the zone reaches no faulty machine");
     else if (net.dead) skip_dead(net);
-    else update_fanouts<internal_net_fast, true>(net, e->net);
+    else update_fanouts<internal_net_fast, true>(net, n);
     e->next = event_link_pool;
     event_link_pool = e;
-    if (sim_interrupt_trapped_flag) {
+    if (sim_interrupt_trapped_flag) [[unlikely]] {
       sim_run_links.interrupt_handler();
       cover_elements();
     }
     e = next;
   }
+}
+
+}  // namespace
+
+void sim_fault_goods_fast(event_link* goods, bool only_counted) {
+  cover_elements();
+  if (only_counted) goods_fast<true>(goods);
+  else goods_fast<false>(goods);
 }
 
 void sim_fault_goods_acc(const event_link* e) {
