@@ -238,16 +238,10 @@ TEST(EvaluationList, MixedListEvaluatesEveryElementOnceAcrossInterrupts) {
     assign_net(m.net(14), LS_A1, 3);  // pending at time 3; the evaluation's 0 replaces it
     m.net(14)->flags &= static_cast<uint8_t>(~SIM_NET_FORCED);
     const uint64_t created = events_created;
-    std::vector<uint64_t> counted;  // evaluation_count at each call of the handler
-    static std::vector<uint64_t>* seen;
-    seen = &counted;
-    const auto saved = sim_run_links.interrupt_handler;
-    sim_run_links.interrupt_handler = [] { seen->push_back(evaluation_count); };
-    sim_interrupt_trapped_flag = held;
-    list_in_order(m, order);
-    sim_evaluate_list();
-    sim_interrupt_trapped_flag = 0;
-    sim_run_links.interrupt_handler = saved;
+    const std::vector<uint64_t> counted = kernel_test::counts_at_interrupts(held, evaluation_count, [&] {
+      list_in_order(m, order);
+      sim_evaluate_list();
+    });
     EXPECT_EQ(evaluation_count, order.size());
     if (held)
       EXPECT_EQ(counted, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));

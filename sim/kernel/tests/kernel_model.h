@@ -4,9 +4,12 @@
 // overflow queue and counters.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_run_links.h"
+#include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_model.h"
 
@@ -51,5 +54,23 @@ class KernelModel {
 // Clears the wheel, the overflow queue (a new closing node), the time,
 // the counters, the evaluation list and the stop reason.
 void reset_kernel();
+
+// Runs `body` with the interrupt key held or not, the interrupt handler
+// recording `counter` at each of its calls; returns what it recorded.
+template <class Body>
+std::vector<uint64_t> counts_at_interrupts(bool held, const uint64_t& counter, Body body) {
+  static std::vector<uint64_t>* seen;
+  static const uint64_t* watched;
+  std::vector<uint64_t> counted;
+  seen = &counted;
+  watched = &counter;
+  const auto saved = sim_run_links.interrupt_handler;
+  sim_run_links.interrupt_handler = [] { seen->push_back(*watched); };
+  sim_interrupt_trapped_flag = held;
+  body();
+  sim_interrupt_trapped_flag = 0;
+  sim_run_links.interrupt_handler = saved;
+  return counted;
+}
 
 }  // namespace kernel_test

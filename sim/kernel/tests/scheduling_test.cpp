@@ -339,15 +339,8 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
     std::vector<int> order;
     for (const event_link* e = chain; e != nullptr; e = e->next) order.push_back(e->net);
     ASSERT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
-    std::vector<uint64_t> counted;  // events_executed at each call of the handler
-    static std::vector<uint64_t>* seen;
-    seen = &counted;
-    const auto saved = sim_run_links.interrupt_handler;
-    sim_run_links.interrupt_handler = [] { seen->push_back(events_executed); };
-    sim_interrupt_trapped_flag = held;
-    sim_apply_chain(chain);
-    sim_interrupt_trapped_flag = 0;
-    sim_run_links.interrupt_handler = saved;
+    const std::vector<uint64_t> counted =
+        kernel_test::counts_at_interrupts(held, events_executed, [chain] { sim_apply_chain(chain); });
     EXPECT_EQ(events_executed, 5u);
     EXPECT_EQ(events_deleted, 5u);
     if (held)
