@@ -302,14 +302,7 @@ bool atg_implier::propagate() {
   long work = work_;
   // assign() on the locals.
   const auto give = [&](int line, int v) __attribute__((always_inline)) {
-    if (line == 0) return true;
-    int8_t& cell = val[line];
-    if (cell == v) return true;
-    if (cell != kOpen) return false;
-    cell = static_cast<int8_t>(v);
-    trail[trail_size++] = line;
-    queue[queue_size++] = line;
-    return true;
+    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v);
   };
   // Forward and backward implication at one gate; false on a conflict.
   const auto examine = [&](int g) __attribute__((always_inline)) {

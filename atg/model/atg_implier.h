@@ -83,16 +83,7 @@ class atg_implier {
 
   // Gives the line the value v (0 or 1) and queues it; false on a
   // contradiction.
-  bool assign(int line, int v) {
-    if (line == 0) return true;
-    int8_t& cell = val_[static_cast<std::size_t>(line)];
-    if (cell == v) return true;
-    if (cell != kOpen) return false;
-    cell = static_cast<int8_t>(v);
-    trail_[trail_size_++] = line;
-    queue_[queue_size_++] = line;
-    return true;
-  }
+  bool assign(int line, int v) { return give(val_.data(), trail_.data(), trail_size_, queue_.data(), queue_size_, line, v); }
   // Implies every queued value to its fixpoint; false on a conflict.
   bool propagate();
   // Takes back every value given after the mark.
@@ -115,6 +106,19 @@ class atg_implier {
   }
 
  private:
+  // assign() on the given arrays and positions (propagate passes its
+  // locals).
+  [[gnu::always_inline]] static bool give(int8_t* val, int* trail, std::size_t& trail_size, int* queue,
+                                          std::size_t& queue_size, int line, int v) {
+    if (line == 0) return true;
+    int8_t& cell = val[line];
+    if (cell == v) return true;
+    if (cell != kOpen) return false;
+    cell = static_cast<int8_t>(v);
+    trail[trail_size++] = line;
+    queue[queue_size++] = line;
+    return true;
+  }
   static std::span<const int> span_of(const std::vector<int>& start, const std::vector<int>& v, int line) {
     const std::size_t b = static_cast<std::size_t>(start[static_cast<std::size_t>(line)]);
     const std::size_t e = static_cast<std::size_t>(start[static_cast<std::size_t>(line) + 1]);
