@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_eval_inline.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 
@@ -155,6 +156,15 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
   return x;
 }
 
+// sim_evaluate_fe in fast mode, the evaluation inline: the fast update
+// makes most of the evaluations of a fault run.
+[[gnu::always_inline]] inline fault_effect* evaluate_inline(sim_el* E, fault_effect* x, fault_effect* prev,
+                                                            bool diverged) {
+  fault_origin* const fo = sim_get_foa(x->id);
+  if (!sim_fault_is_simulated(fo->status)) return x;
+  return sim_evaluate_fe_fast_inline(E, x, prev, diverged, fo);
+}
+
 // Steps 2 to 8 of the fast update; `evaluate` at E's last input change of
 // the delta in fast mode, else (accurate mode, or an earlier change) the
 // values are only placed. The caller has fetched E's effects ahead
@@ -184,7 +194,6 @@ void update(sim_el* E, int P, sim_net& N) {
   mark_origins(E, kFanoutOpen);
   if (self) mark_effects(E, kFanoutOpen);
   const int good = N.value;
-  const auto rule = sim_fault_out_rule::fast;
   // Without evaluation the effects step 4 leaves unhandled take the new
   // good value at P in its walk (step 7): steps 5 and 6 only add effects of
   // their own, marked handled, at the head of E's list, and read neither
@@ -239,7 +248,7 @@ void update(sim_el* E, int P, sim_net& N) {
       continue;
     }
     fault_effect* next = x;
-    if (handled) next = sim_evaluate_fe(E, x, prev, diverged, rule);
+    if (handled) next = evaluate_inline(E, x, prev, diverged);
     if (next == x) {
       prev = x;
       x = x->next;
@@ -269,10 +278,10 @@ void update(sim_el* E, int P, sim_net& N) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
         fo->step_mark = kHandled;
         fault_effect* x = create_at(E, f, P, v, fo);
-        if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+        if (evaluate) evaluate_inline(E, x, nullptr, true);
       } else if (at != d_num) {
         fault_effect* x = create_at(E, f, P, v, nullptr);
-        if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+        if (evaluate) evaluate_inline(E, x, nullptr, true);
       }
     }
     // Step 6: D's own faults without an effect at E.
@@ -283,7 +292,7 @@ void update(sim_el* E, int P, sim_net& N) {
       if (d->pin != 1) d->step_mark = kHandled;
       if (!sim_fault_counts_on(good, v)) continue;
       fault_effect* x = create_at(E, d->id, P, v, nullptr);
-      if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+      if (evaluate) evaluate_inline(E, x, nullptr, true);
     }
   }
 
@@ -297,7 +306,7 @@ void update(sim_el* E, int P, sim_net& N) {
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);
-      next = sim_evaluate_fe(E, x, prev, false, rule);
+      next = evaluate_inline(E, x, prev, false);
     }
     if (next == x) {
       prev = x;
@@ -310,7 +319,7 @@ void update(sim_el* E, int P, sim_net& N) {
   for (int k = 0; k < E->fault_count; ++k) {
     fault_origin* o = &E->faults[k];
     if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
-      sim_evaluate_foa(E, o, rule);
+      sim_evaluate_foa_fast_inline(E, o);
   }
 }
 
