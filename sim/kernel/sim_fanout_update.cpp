@@ -165,6 +165,13 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
   return sim_evaluate_fe_fast_inline(E, x, prev, diverged, fo);
 }
 
+// evaluate_inline for an effect x just made at the head of E's list, whose
+// fault's origin fo the caller has at hand. The status is read again: the
+// new effect may have met the memory limit, whose repartition drops faults.
+[[gnu::always_inline]] inline void evaluate_new(sim_el* E, fault_effect* x, fault_origin* fo) {
+  if (sim_fault_is_simulated(fo->status)) sim_evaluate_fe_fast_inline(E, x, nullptr, true, fo);
+}
+
 // Steps 2 to 8 of the fast update; `evaluate` at E's last input change of
 // the delta in fast mode, else (accurate mode, or an earlier change) the
 // values are only placed. The caller has fetched E's effects ahead
@@ -278,10 +285,10 @@ void update(sim_el* E, int P, sim_net& N) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
         fo->step_mark = kHandled;
         fault_effect* x = create_at(E, f, P, v, fo);
-        if (evaluate) evaluate_inline(E, x, nullptr, true);
+        if (evaluate) evaluate_new(E, x, fo);
       } else if (at != d_num) {
         fault_effect* x = create_at(E, f, P, v, nullptr);
-        if (evaluate) evaluate_inline(E, x, nullptr, true);
+        if (evaluate) evaluate_new(E, x, fo);
       }
     }
     // Step 6: D's own faults without an effect at E.
@@ -292,7 +299,7 @@ void update(sim_el* E, int P, sim_net& N) {
       if (d->pin != 1) d->step_mark = kHandled;
       if (!sim_fault_counts_on(good, v)) continue;
       fault_effect* x = create_at(E, d->id, P, v, nullptr);
-      if (evaluate) evaluate_inline(E, x, nullptr, true);
+      if (evaluate) evaluate_new(E, x, d);
     }
   }
 
