@@ -232,7 +232,8 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
 
 // sim_evaluate_fe for a fault that is simulated.
 template <sim_fault_out_rule rule>
-[[gnu::always_inline]] inline fault_effect* evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, fault_origin* fo) {
+[[gnu::always_inline]] inline fault_effect* evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged,
+                                                       fault_origin* fo) {
   const fault_id f = x->id;
   fault_origin* o = origin_here(el, f, fo);
   if (o != nullptr && o->pin == 1) return x;
@@ -258,7 +259,7 @@ template <sim_fault_out_rule rule>
 
 }  // namespace sim_fault_eval_detail
 
-// sim_evaluate_fe in fast mode, inline: Evaluates fault effect x
+// sim_evaluate_fe in fast mode, inline: evaluates fault effect x
 // (predecessor prev) at el as sim_evaluate_fe_fast does, for a fault
 // that is simulated (fo: its origin). Call it where an evaluation is made
 // per effect of a list; elsewhere sim_evaluate_fe.
