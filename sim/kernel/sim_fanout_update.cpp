@@ -29,17 +29,27 @@ struct driver_slot {
 };
 std::vector<driver_slot> driver_table(64);
 int driver_shift = 58;               // 64 - log2(driver_table.size())
-std::vector<uint32_t> driver_filled;  // the slots in use
+// The slots in use: the first `count` of `at`, which has room for as many
+// as the table takes before it grows (half its size, and one), so that
+// index_driver notes a slot without a test of the room.
+struct filled_slots {
+  std::vector<uint32_t> at = std::vector<uint32_t>(33);
+  size_t count = 0;
+};
+filled_slots driver_filled;
 
-inline size_t driver_home(fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> driver_shift); }
+inline size_t driver_home(fault_id f, int shift) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> shift); }
+inline size_t driver_home(fault_id f) { return driver_home(f, driver_shift); }
 
 // Makes driver_table twice as large and enters the filled slots again.
 void grow_driver_table() {
   std::vector<driver_slot> old(driver_table.size() * 2, driver_slot{0, nullptr});
   old.swap(driver_table);
   --driver_shift;
+  driver_filled.at.resize(driver_table.size() / 2 + 1);
   const size_t mask = driver_table.size() - 1;
-  for (uint32_t& k : driver_filled) {
+  for (size_t j = 0; j < driver_filled.count; ++j) {
+    uint32_t& k = driver_filled.at[j];
     size_t i = driver_home(old[k].fault);
     while (driver_table[i].effect != nullptr) i = (i + 1) & mask;
     driver_table[i] = old[k];
@@ -52,27 +62,43 @@ void grow_driver_table() {
 // the two lists' links are then loaded side by side, and step 4's walk of
 // the fanout's list finds them on their way.
 void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
+  // The table's address, size and shift are held in locals: the marks
+  // written below are bytes, which the compiler must assume may change the
+  // vectors' own pointers, so that it would read them again per effect.
+  driver_slot* table = driver_table.data();
   size_t mask = driver_table.size() - 1;
-  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
-    if (y->next != nullptr) __builtin_prefetch(y->next);
+  int shift = driver_shift;
+  uint32_t* filled = driver_filled.at.data();
+  size_t n = driver_filled.count;
+  for (fault_effect* y = D->effects; y != nullptr;) {
+    fault_effect* const next = y->next;
+    if (next != nullptr) __builtin_prefetch(next);
     if (scout != nullptr) {
       scout->first.step_mark = scout_mark;
       scout = scout->next;
     }
     y->first.step_mark = kDriverOpen;
-    size_t i = driver_home(y->id);
-    while (driver_table[i].effect != nullptr && driver_table[i].fault != y->id) i = (i + 1) & mask;
-    if (driver_table[i].effect == nullptr) {
-      driver_filled.push_back(static_cast<uint32_t>(i));
-      if (driver_filled.size() * 2 > driver_table.size()) {
-        driver_table[i] = driver_slot{y->id, y};
+    const fault_id f = y->id;
+    size_t i = driver_home(f, shift);
+    while (table[i].effect != nullptr && table[i].fault != f) i = (i + 1) & mask;
+    if (table[i].effect == nullptr) {
+      filled[n++] = static_cast<uint32_t>(i);
+      if (n * 2 > mask + 1) {
+        table[i] = driver_slot{f, y};
+        driver_filled.count = n;
         grow_driver_table();
+        table = driver_table.data();
         mask = driver_table.size() - 1;
+        shift = driver_shift;
+        filled = driver_filled.at.data();
+        y = next;
         continue;
       }
     }
-    driver_table[i] = driver_slot{y->id, y};
+    table[i] = driver_slot{f, y};
+    y = next;
   }
+  driver_filled.count = n;
 }
 
 // D's effect of f entered by index_driver, or null.
@@ -86,8 +112,8 @@ inline fault_effect* driver_effect_of(fault_id f) {
 
 // Empties the slots index_driver filled.
 void unindex_driver() {
-  for (const uint32_t i : driver_filled) driver_table[i] = driver_slot{0, nullptr};
-  driver_filled.clear();
+  for (size_t j = 0; j < driver_filled.count; ++j) driver_table[driver_filled.at[j]] = driver_slot{0, nullptr};
+  driver_filled.count = 0;
 }
 
 // Fetches ahead, along a list of effects that a walk follows, what reading
