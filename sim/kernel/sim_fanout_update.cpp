@@ -101,14 +101,21 @@ void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
   driver_filled.count = n;
 }
 
-// D's effect of f entered by index_driver, or null.
-inline fault_effect* driver_effect_of(fault_id f) {
-  const size_t mask = driver_table.size() - 1;
-  for (size_t i = driver_home(f);; i = (i + 1) & mask) {
-    const driver_slot& s = driver_table[i];
-    if (s.effect == nullptr || s.fault == f) return s.effect;
+// The table index_driver filled, read by step 4 of an update: its address,
+// mask and shift, taken once (see index_driver).
+struct driver_view {
+  const driver_slot* table = driver_table.data();
+  size_t mask = driver_table.size() - 1;
+  int shift = driver_shift;
+
+  // D's effect of f entered by index_driver, or null.
+  fault_effect* effect_of(fault_id f) const {
+    for (size_t i = driver_home(f, shift);; i = (i + 1) & mask) {
+      const driver_slot& s = table[i];
+      if (s.effect == nullptr || s.fault == f) return s.effect;
+    }
   }
-}
+};
 
 // Empties the slots index_driver filled.
 void unindex_driver() {
@@ -220,6 +227,8 @@ void update(sim_el* E, int P, sim_net& N) {
     if (indexed) index_driver(D, E->effects, kFanoutOpen);
     else mark_effects(D, kDriverOpen);
   }
+  // The driver's table as index_driver left it (read only when indexed).
+  const driver_view driver;
   // E's effects take their open mark as step 4 reaches them, in the walk
   // it makes anyway (the first of them in index_driver's walk); all at once
   // when E drives its own input (step 4 then marks effects of E ahead of
@@ -259,7 +268,7 @@ void update(sim_el* E, int P, sim_net& N) {
     } else if (D != nullptr) {
       fault_effect* y = nullptr;
       if (indexed) {
-        y = driver_effect_of(f);
+        y = driver.effect_of(f);
       } else if (D->effects != nullptr) {
         y = sim_find_fe(D, f);
       }
