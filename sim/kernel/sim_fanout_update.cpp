@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_eval_inline.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 
@@ -28,17 +29,27 @@ struct driver_slot {
 };
 std::vector<driver_slot> driver_table(64);
 int driver_shift = 58;               // 64 - log2(driver_table.size())
-std::vector<uint32_t> driver_filled;  // the slots in use
+// The slots in use: the first `count` of `at`, which has room for as many
+// as the table takes before it grows (half its size, and one), so that
+// index_driver notes a slot without a test of the room.
+struct filled_slots {
+  std::vector<uint32_t> at = std::vector<uint32_t>(33);
+  size_t count = 0;
+};
+filled_slots driver_filled;
 
-inline size_t driver_home(fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> driver_shift); }
+inline size_t driver_home(fault_id f, int shift) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> shift); }
+inline size_t driver_home(fault_id f) { return driver_home(f, driver_shift); }
 
 // Makes driver_table twice as large and enters the filled slots again.
 void grow_driver_table() {
   std::vector<driver_slot> old(driver_table.size() * 2, driver_slot{0, nullptr});
   old.swap(driver_table);
   --driver_shift;
+  driver_filled.at.resize(driver_table.size() / 2 + 1);
   const size_t mask = driver_table.size() - 1;
-  for (uint32_t& k : driver_filled) {
+  for (size_t j = 0; j < driver_filled.count; ++j) {
+    uint32_t& k = driver_filled.at[j];
     size_t i = driver_home(old[k].fault);
     while (driver_table[i].effect != nullptr) i = (i + 1) & mask;
     driver_table[i] = old[k];
@@ -51,42 +62,65 @@ void grow_driver_table() {
 // the two lists' links are then loaded side by side, and step 4's walk of
 // the fanout's list finds them on their way.
 void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
+  // The table's address, size and shift are held in locals: the marks
+  // written below are bytes, which the compiler must assume may change the
+  // vectors' own pointers, so that it would read them again per effect.
+  driver_slot* table = driver_table.data();
   size_t mask = driver_table.size() - 1;
-  for (fault_effect* y = D->effects; y != nullptr; y = y->next) {
-    if (y->next != nullptr) __builtin_prefetch(y->next);
+  int shift = driver_shift;
+  uint32_t* filled = driver_filled.at.data();
+  size_t n = driver_filled.count;
+  for (fault_effect* y = D->effects; y != nullptr;) {
+    fault_effect* const next = y->next;
+    if (next != nullptr) __builtin_prefetch(next);
     if (scout != nullptr) {
       scout->first.step_mark = scout_mark;
       scout = scout->next;
     }
     y->first.step_mark = kDriverOpen;
-    size_t i = driver_home(y->id);
-    while (driver_table[i].effect != nullptr && driver_table[i].fault != y->id) i = (i + 1) & mask;
-    if (driver_table[i].effect == nullptr) {
-      driver_filled.push_back(static_cast<uint32_t>(i));
-      if (driver_filled.size() * 2 > driver_table.size()) {
-        driver_table[i] = driver_slot{y->id, y};
+    const fault_id f = y->id;
+    size_t i = driver_home(f, shift);
+    while (table[i].effect != nullptr && table[i].fault != f) i = (i + 1) & mask;
+    if (table[i].effect == nullptr) {
+      filled[n++] = static_cast<uint32_t>(i);
+      if (n * 2 > mask + 1) {
+        table[i] = driver_slot{f, y};
+        driver_filled.count = n;
         grow_driver_table();
+        table = driver_table.data();
         mask = driver_table.size() - 1;
+        shift = driver_shift;
+        filled = driver_filled.at.data();
+        y = next;
         continue;
       }
     }
-    driver_table[i] = driver_slot{y->id, y};
+    table[i] = driver_slot{f, y};
+    y = next;
   }
+  driver_filled.count = n;
 }
 
-// D's effect of f entered by index_driver, or null.
-inline fault_effect* driver_effect_of(fault_id f) {
-  const size_t mask = driver_table.size() - 1;
-  for (size_t i = driver_home(f);; i = (i + 1) & mask) {
-    const driver_slot& s = driver_table[i];
-    if (s.effect == nullptr || s.fault == f) return s.effect;
+// The table index_driver filled, read by step 4 of an update: its address,
+// mask and shift, taken once (see index_driver).
+struct driver_view {
+  const driver_slot* table = driver_table.data();
+  size_t mask = driver_table.size() - 1;
+  int shift = driver_shift;
+
+  // D's effect of f entered by index_driver, or null.
+  fault_effect* effect_of(fault_id f) const {
+    for (size_t i = driver_home(f, shift);; i = (i + 1) & mask) {
+      const driver_slot& s = table[i];
+      if (s.effect == nullptr || s.fault == f) return s.effect;
+    }
   }
-}
+};
 
 // Empties the slots index_driver filled.
 void unindex_driver() {
-  for (const uint32_t i : driver_filled) driver_table[i] = driver_slot{0, nullptr};
-  driver_filled.clear();
+  for (size_t j = 0; j < driver_filled.count; ++j) driver_table[driver_filled.at[j]] = driver_slot{0, nullptr};
+  driver_filled.count = 0;
 }
 
 // Fetches ahead, along a list of effects that a walk follows, what reading
@@ -155,6 +189,22 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
   return x;
 }
 
+// sim_evaluate_fe in fast mode, the evaluation inline: the fast update
+// makes most of the evaluations of a fault run.
+[[gnu::always_inline]] inline fault_effect* evaluate_inline(sim_el* E, fault_effect* x, fault_effect* prev,
+                                                            bool diverged) {
+  fault_origin* const fo = sim_get_foa(x->id);
+  if (!sim_fault_is_simulated(fo->status)) return x;
+  return sim_evaluate_fe_fast_inline(E, x, prev, diverged, fo);
+}
+
+// evaluate_inline for an effect x just made at the head of E's list, whose
+// fault's origin fo the caller has at hand. The status is read again: the
+// new effect may have met the memory limit, whose repartition drops faults.
+[[gnu::always_inline]] inline void evaluate_new(sim_el* E, fault_effect* x, fault_origin* fo) {
+  if (sim_fault_is_simulated(fo->status)) sim_evaluate_fe_fast_inline(E, x, nullptr, true, fo);
+}
+
 // Steps 2 to 8 of the fast update; `evaluate` at E's last input change of
 // the delta in fast mode, else (accurate mode, or an earlier change) the
 // values are only placed. The caller has fetched E's effects ahead
@@ -177,6 +227,8 @@ void update(sim_el* E, int P, sim_net& N) {
     if (indexed) index_driver(D, E->effects, kFanoutOpen);
     else mark_effects(D, kDriverOpen);
   }
+  // The driver's table as index_driver left it (read only when indexed).
+  const driver_view driver;
   // E's effects take their open mark as step 4 reaches them, in the walk
   // it makes anyway (the first of them in index_driver's walk); all at once
   // when E drives its own input (step 4 then marks effects of E ahead of
@@ -184,7 +236,6 @@ void update(sim_el* E, int P, sim_net& N) {
   mark_origins(E, kFanoutOpen);
   if (self) mark_effects(E, kFanoutOpen);
   const int good = N.value;
-  const auto rule = sim_fault_out_rule::fast;
   // Without evaluation the effects step 4 leaves unhandled take the new
   // good value at P in its walk (step 7): steps 5 and 6 only add effects of
   // their own, marked handled, at the head of E's list, and read neither
@@ -217,7 +268,7 @@ void update(sim_el* E, int P, sim_net& N) {
     } else if (D != nullptr) {
       fault_effect* y = nullptr;
       if (indexed) {
-        y = driver_effect_of(f);
+        y = driver.effect_of(f);
       } else if (D->effects != nullptr) {
         y = sim_find_fe(D, f);
       }
@@ -239,7 +290,7 @@ void update(sim_el* E, int P, sim_net& N) {
       continue;
     }
     fault_effect* next = x;
-    if (handled) next = sim_evaluate_fe(E, x, prev, diverged, rule);
+    if (handled) next = evaluate_inline(E, x, prev, diverged);
     if (next == x) {
       prev = x;
       x = x->next;
@@ -269,10 +320,10 @@ void update(sim_el* E, int P, sim_net& N) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
         fo->step_mark = kHandled;
         fault_effect* x = create_at(E, f, P, v, fo);
-        if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+        if (evaluate) evaluate_new(E, x, fo);
       } else if (at != d_num) {
         fault_effect* x = create_at(E, f, P, v, nullptr);
-        if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+        if (evaluate) evaluate_new(E, x, fo);
       }
     }
     // Step 6: D's own faults without an effect at E.
@@ -283,7 +334,7 @@ void update(sim_el* E, int P, sim_net& N) {
       if (d->pin != 1) d->step_mark = kHandled;
       if (!sim_fault_counts_on(good, v)) continue;
       fault_effect* x = create_at(E, d->id, P, v, nullptr);
-      if (evaluate) sim_evaluate_fe(E, x, nullptr, true, rule);
+      if (evaluate) evaluate_new(E, x, d);
     }
   }
 
@@ -297,7 +348,7 @@ void update(sim_el* E, int P, sim_net& N) {
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);
-      next = sim_evaluate_fe(E, x, prev, false, rule);
+      next = evaluate_inline(E, x, prev, false);
     }
     if (next == x) {
       prev = x;
@@ -310,7 +361,7 @@ void update(sim_el* E, int P, sim_net& N) {
   for (int k = 0; k < E->fault_count; ++k) {
     fault_origin* o = &E->faults[k];
     if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
-      sim_evaluate_foa(E, o, rule);
+      sim_evaluate_foa_fast_inline(E, o);
   }
 }
 

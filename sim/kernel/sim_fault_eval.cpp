@@ -7,6 +7,7 @@
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fault_eval_inline.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/sim_fault_vals.h"
@@ -15,128 +16,12 @@ namespace {
 
 std::vector<sim_el_pin> scratch_pins;
 
-// The faulty output of an AND, NAND, OR, NOR, BUF or INV element from the
-// values in fault_val_array, by the rules the gate evaluation applies to a
-// copy of the pins holding them (the bulk of gate-level netlists, evaluated
-// here without that copy); -1 for any other element.
-[[gnu::always_inline]] inline int simple_gate_fault_output(const sim_el* el) {
-  const int n = el->inputs;
-  if (n < 1) return -1;
-  const uint8_t* v = fault_val_array.data();
-  // Gates of up to five inputs, the bulk of a netlist, without a loop.
-  const auto fold = [v, n](const logic_table& table, int start) {
-    switch (n) {
-      case 1: return start;
-      case 2: return static_cast<int>(table[start][v[2]]);
-      case 3: return static_cast<int>(table[table[start][v[2]]][v[3]]);
-      case 4: return static_cast<int>(table[table[table[start][v[2]]][v[3]]][v[4]]);
-      case 5: return static_cast<int>(table[table[table[table[start][v[2]]][v[3]]][v[4]]][v[5]]);
-      default: break;
-    }
-    int l = start;
-    for (int i = 2; i <= n; ++i) l = table[l][v[i]];
-    return l;
-  };
-  const auto& drive = STRGCD[el->strength];
-  const auto& idrive = INV_STRGCD[el->strength];
-  switch (el->type) {
-    case AND_GATE: return drive[fold(AND_TABLE, ACTIVE[v[1]])];
-    case OR_GATE: return drive[fold(OR_TABLE, ACTIVE[v[1]])];
-    case NAND_GATE: return idrive[fold(AND_TABLE, v[1])];
-    case NOR_GATE: return idrive[fold(OR_TABLE, v[1])];
-    case BUF: return drive[v[1]];
-    case INV: return idrive[v[1]];
-    default: return -1;
-  }
-}
+}  // namespace
 
-// Whether the element is a simple gate (see simple_gate_fault_output) of
-// one output and one or two inputs: the bulk of gate-level netlists, whose
-// faulty output small_gate_fault_output takes straight from the pins.
-inline bool is_small_gate(const sim_el* el) {
-  if (el->outputs != 1 || el->inputs < 1 || el->inputs > 2) return false;
-  switch (el->type) {
-    case AND_GATE: case OR_GATE: case NAND_GATE: case NOR_GATE: case BUF: case INV: return true;
-    default: return false;
-  }
-}
+// The evaluation helpers are shared with the inline evaluation.
+using namespace sim_fault_eval_detail;
 
-// simple_gate_fault_output for an element that is_small_gate, from its
-// input pins with x's records and then o's stuck value over them (as
-// fill_values places them), without fault_val_array.
-[[gnu::always_inline]] inline int small_gate_fault_output(const sim_el* el, const fault_effect* x,
-                                                         const fault_origin* o) {
-  const bool two = el->inputs == 2;
-  uint8_t a = el->pins[1].value;
-  uint8_t b = two ? el->pins[2].value : 0;
-  if (x != nullptr)
-    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
-      if (r->pin == 2) a = r->faulty_value;
-      else if (r->pin == 3) b = r->faulty_value;
-    }
-  if (o != nullptr) {
-    if (o->pin == 2) a = o->stuck_at;
-    else if (o->pin == 3) b = o->stuck_at;
-  }
-  const auto& drive = STRGCD[el->strength];
-  const auto& idrive = INV_STRGCD[el->strength];
-  switch (el->type) {
-    case AND_GATE: return drive[two ? AND_TABLE[ACTIVE[a]][b] : ACTIVE[a]];
-    case OR_GATE: return drive[two ? OR_TABLE[ACTIVE[a]][b] : ACTIVE[a]];
-    case NAND_GATE: return idrive[two ? AND_TABLE[a][b] : a];
-    case NOR_GATE: return idrive[two ? OR_TABLE[a][b] : a];
-    case BUF: return drive[a];
-    default: return idrive[a];  // INV
-  }
-}
-
-// fault_val_array := the good pin values, x's records over them, o's stuck
-// value at its pin, `new_out` in slot 0.
-[[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o,
-                                               int new_out) {
-  const int n = el->outputs + el->inputs;
-  if (static_cast<size_t>(n) > fault_val_array.size()) sim_size_fault_val_array(n);
-  uint8_t* v = fault_val_array.data();
-  // Elements of one to five inputs, the bulk of a netlist, without a loop.
-  const sim_el_pin* const p = el->pins;
-  switch (n) {
-    case 6:
-      v[5] = p[5].value;
-      [[fallthrough]];
-    case 5:
-      v[4] = p[4].value;
-      [[fallthrough]];
-    case 4:
-      v[3] = p[3].value;
-      [[fallthrough]];
-    case 3:
-      v[2] = p[2].value;
-      [[fallthrough]];
-    case 2:
-      v[1] = p[1].value;
-      break;
-    default:
-      for (int k = 1; k < n; ++k) v[k] = p[k].value;
-  }
-  if (x != nullptr) AssignDivergedPinValues(x, v);
-  if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
-  v[0] = static_cast<uint8_t>(new_out);
-}
-
-inline uint8_t cur_out(const fault_effect* x, const fault_origin* o) {
-  return o != nullptr ? o->faulty_output : x->first.faulty_output;
-}
-inline uint8_t new_out(const fault_effect* x, const fault_origin* o) {
-  return o != nullptr ? o->new_faulty_output : x->first.new_output;
-}
-inline uint8_t state_of(const fault_effect* x, const fault_origin* o) {
-  return o != nullptr ? o->faulty_state : x->first.state;
-}
-inline void set_new_out(fault_effect* x, fault_origin* o, int v) {
-  if (o != nullptr) o->new_faulty_output = static_cast<uint8_t>(v);
-  else AssignNewOutVal(x, v);
-}
-inline event_link*& pending_of(fault_effect* x, fault_origin* o) { return o != nullptr ? o->pending : x->pending; }
+namespace sim_fault_eval_detail {
 
 void schedule_rec(sim_el* el, fault_effect* x, fault_origin* o, int v) {
   if (o != nullptr) o->pending = schedule_fault(v, el->pins[0].net, el, 1, o);
@@ -150,41 +35,21 @@ bool at_good_event_time(const sim_el* el, const sim_net& out, int v) {
   return static_cast<int64_t>(wheel_timestep + el->delay[DELAY_TABLE[v]]) == good;
 }
 
-// Stores output v of a faulty machine (effect x, or origin o for a fault
-// at the element) by the output rule; `created`: x was made in this update.
-[[gnu::always_inline]] inline void output_rule(sim_el* el, fault_effect* x, fault_origin* o, int v, int prev_new,
-                                               bool created, sim_fault_out_rule rule) {
-  const sim_net& out = sim_el_out_net(el);
-  const int cur = cur_out(x, o);
-  if (out.pending == nullptr || rule == sim_fault_out_rule::fast) {
-    if (out.pending != nullptr) {
-      set_new_out(x, o, v);
-      sim_cancel_fault_event(pending_of(x, o));
-    } else if (v != prev_new) {
-      set_new_out(x, o, v);
-      sim_cancel_fault_event(pending_of(x, o));
-      if (v != cur) schedule_rec(el, x, o, v);
-    }
-    return;
+// eval_fault for elements other than the simple gates: their pins copied
+// with the faulty values, through the element evaluation.
+[[gnu::noinline]] int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault) {
+  const int n = el->outputs + el->inputs;
+  if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    scratch_pins[k] = el->pins[k];
+    scratch_pins[k].value = fault_val_array[k];
   }
-  if (created && o == nullptr) {
-    set_new_out(x, o, v);
-    if (v == cur || v == out.pending_value || (v == prev_new && out.pending_value == cur) ||
-        at_good_event_time(el, out, v))
-      return;
-    schedule_rec(el, x, o, v);
-    return;
-  }
-  if (v == prev_new) return;
-  set_new_out(x, o, v);
-  sim_cancel_fault_event(pending_of(x, o));
-  if (v != cur && !at_good_event_time(el, out, v)) schedule_rec(el, x, o, v);
+  return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
 }
 
-// The element's own fault origin of `fault` (fo, the fault's origin), or null.
-inline fault_origin* origin_here(const sim_el* el, fault_id fault, fault_origin* fo) {
-  return fault_id_element(fault) == sim_el_number(el) ? fo : nullptr;
-}
+}  // namespace sim_fault_eval_detail
+
+namespace {
 
 // The values a new or found fault effect starts from at a fanout element
 // (data model of the propagation): g the output, m the new output, s the state.
@@ -262,57 +127,6 @@ fault_id start_event(event_link* e) {
   return sim_fault_is_simulated(sim_get_foa(f)->status) ? f : 0;
 }
 
-// eval_fault for elements other than the simple gates: their pins copied
-// with the faulty values, through the element evaluation.
-[[gnu::noinline]] int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault) {
-  const int n = el->outputs + el->inputs;
-  if (static_cast<int>(scratch_pins.size()) < n) scratch_pins.resize(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    scratch_pins[k] = el->pins[k];
-    scratch_pins[k].value = fault_val_array[k];
-  }
-  return sim_compute_fault_output(el, scratch_pins.data(), state, fault);
-}
-
-// eval_fault, inline where the fault stages evaluate (fo: the fault's
-// origin, which the caller has at hand): the counts and a simple gate need
-// no call.
-[[gnu::always_inline]] inline int eval_fault_inline(sim_el* el, uint8_t* state, fault_id fault, fault_origin* fo) {
-  ++fo->activity;
-  ++fault_evaluation_count;
-  if (fo->activity > hyper_eval_count_limit) [[unlikely]] {
-    if (drop_hyperactive_fault(fault)) return sim_el_out_net(el).pending_value;
-  }
-  if (const int w = simple_gate_fault_output(el); w >= 0) return w;
-  return eval_fault_element(el, state, fault);
-}
-
-// Evaluates x (or o) at el: an element that is_small_gate straight from its
-// pins (after the counts and the hyperactive check of eval_fault), any
-// other from the values filled into fault_val_array. Returns the output and
-// stores the state; clears the new-effect marker.
-[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
-                                               fault_origin* fo, int new_output, uint8_t& s) {
-  int w;
-  if (is_small_gate(el)) {
-    ++fo->activity;
-    ++fault_evaluation_count;
-    if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
-      w = sim_el_out_net(el).pending_value;
-    else
-      w = small_gate_fault_output(el, x, o);
-  } else {
-    fill_values(el, x, o, new_output);
-    w = eval_fault_inline(el, &s, F, fo);
-  }
-  if (x != nullptr) {
-    AssignState(x, s);
-    if (x->pending == dummy_fault_ptr) x->pending = nullptr;
-  }
-  if (o != nullptr) o->faulty_state = s;
-  return w;
-}
-
 }  // namespace
 
 int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
@@ -343,36 +157,6 @@ void diverge_mult(fault_id fault, int value, int pin, int faulty_output, int new
   effect->first.next = r;
   increment_fault_effect_count(fault);
 }
-
-namespace {
-
-// sim_evaluate_fe for a fault that is simulated.
-template <sim_fault_out_rule rule>
-fault_effect* evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, fault_origin* fo) {
-  const fault_id f = x->id;
-  fault_origin* o = origin_here(el, f, fo);
-  if (o != nullptr && o->pin == 1) return x;
-  bool all_equal = !diverged, some_equal = false;
-  for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
-    if (r->faulty_value != el->pins[r->pin - 1].value) all_equal = false;
-    else some_equal = true;
-  }
-  const int prev_new = new_out(x, o);
-  const bool created = x->pending == dummy_fault_ptr;
-  uint8_t s = state_of(x, o);
-  const int v = evaluate_into(el, x, o, f, fo, prev_new, s);
-  output_rule(el, x, o, v, prev_new, created, rule);
-  const sim_net& out = sim_el_out_net(el);
-  if (s != el->state) all_equal = some_equal = false;
-  if (rule == sim_fault_out_rule::accurate && o == nullptr && x->first.faulty_output != out.value)
-    all_equal = some_equal = false;
-  if (!all_equal && !some_equal) return x;
-  if (o != nullptr || (out.pending_value == x->first.new_output && x->pending == nullptr))
-    return converge_fault_effect(x, prev, el);
-  return x;
-}
-
-}  // namespace
 
 fault_effect* sim_evaluate_fe_fast(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged, fault_origin* fo) {
   return evaluate_fe<sim_fault_out_rule::fast>(el, x, prev, diverged, fo);
