@@ -55,7 +55,8 @@ inline uint8_t sim_plain_dff1_state(int D, int CK, uint8_t entry) {
 // Whether the table applies to an evaluation: SET and CLR at level 1 and
 // `plain_run`, which is vector_count != 1 && vl_bhvr_flag == 0.
 inline bool sim_plain_dff1_applies(int SET, int CLR, bool plain_run) {
-  return (((SET ^ 1) | (CLR ^ 1)) == 0) & plain_run;
+  // Of the levels 0, 1 and 2 only 1 & 1 gives 1.
+  return ((SET & CLR) == 1) & plain_run;
 }
 
 // The levels of SET and CLR (pins 4 and 5), 1 for a pin the element lacks.

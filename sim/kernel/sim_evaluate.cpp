@@ -313,15 +313,30 @@ struct plain_dff1 {
   uint8_t state;
 };
 
-// dff1 and compute for a DFF1 whose output net is `out` when the table
-// applies (`plain_run`: vector_count != 1 && vl_bhvr_flag == 0), with the
-// state's update left to the caller, which makes it once it knows it
-// finishes the evaluation.
-inline plain_dff1 plain_dff1_output(const sim_el* el, const sim_el_pin* p, const sim_net* out, bool plain_run) {
+// Whether the element is a DFF1 with all four inputs (D, CK, SET, CLR),
+// told by one comparison of the type and input count (see
+// two_input_index).
+inline bool four_input_dff1(const sim_el* el) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, &el->type, sizeof word);
+    const uint16_t shape[2] = {static_cast<uint16_t>(DFF1), 4};
+    uint32_t want;
+    std::memcpy(&want, shape, sizeof want);
+    return word == want;
+  } else {
+    return el->type == DFF1 && el->inputs == 4;
+  }
+}
+
+// dff1 and compute for a DFF1 of four_input_dff1 whose output net is
+// `out`, in a run where the table may apply (vector_count != 1,
+// vl_bhvr_flag == 0), with the state's update left to the caller, which
+// makes it once it knows it finishes the evaluation.
+inline plain_dff1 plain_dff1_output(const sim_el* el, const sim_el_pin* p, const sim_net* out) {
+  if (!sim_plain_dff1_applies(ACTIVE[p[3].value], ACTIVE[p[4].value], true)) return {kNoValue, 0};
   const int D = ACTIVE[p[1].value];
   const int CK = ACTIVE[p[2].value];
-  if (!sim_plain_dff1_applies(sim_dff1_set_level(p, el), sim_dff1_clr_level(p, el), plain_run))
-    return {kNoValue, 0};
   const uint8_t e = sim_plain_dff1_entry(el->state, D, CK, ACTIVE[out->pending_value]);
   return {STRGCD[el->strength][e >> 4], sim_plain_dff1_state(D, CK, e)};
 }
@@ -348,10 +363,10 @@ struct list_state {
 enum class list_stop { end, uncommon, interrupt };
 
 // The kinds of element evaluate_common takes, one kind per loop: the
-// gates of common_type, or DFF1 flip-flops where sim_plain_dff1_table
-// applies. Storage elements take a loop of their own, so that the gates'
-// loop keeps its registers for the gates; both come in long runs on the
-// list (a clock's fanouts, a cone of gates).
+// gates of common_type, or DFF1 flip-flops of four_input_dff1 where
+// sim_plain_dff1_table applies. The flip-flops take a loop of their own,
+// so that the gates' loop keeps its registers for the gates; both come in
+// long runs on the list (a clock's fanouts, a cone of gates).
 enum class common_kind { gates, dffs };
 
 // Evaluates the list from s.el while each element takes the common path:
@@ -374,8 +389,10 @@ template <common_kind kind>
   sim_el* n2 = s.n2;
   event_link* pool = event_link_pool;
   event_link* slot = now->good;
-  // Only commands change these, never an evaluation.
-  [[maybe_unused]] const bool plain_run = (vector_count != 1) & (vl_bhvr_flag == 0);
+  // The flip-flops' table applies to no DFF1 of the run; only commands
+  // change the two, never an evaluation.
+  if constexpr (kind == common_kind::dffs)
+    if (vector_count == 1 || vl_bhvr_flag != 0) return list_stop::uncommon;
   list_stop stop = list_stop::end;
   while (el != end) {
     sim_el* n3 = or_end(n2->next_eval);
@@ -392,11 +409,11 @@ template <common_kind kind>
     int c;
     [[maybe_unused]] uint8_t next_state = 0;
     if constexpr (kind == common_kind::dffs) {
-      if (el->type != DFF1) {
+      if (!four_input_dff1(el)) {
         stop = list_stop::uncommon;
         break;
       }
-      const plain_dff1 d = plain_dff1_output(el, pins, out, plain_run);
+      const plain_dff1 d = plain_dff1_output(el, pins, out);
       c = d.output;
       next_state = d.state;
     } else {
@@ -449,7 +466,7 @@ inline list_stop evaluate_commons(list_state& w, wheel_slot* now, double t, sim_
     if (at->pins == nullptr) break;
     if (common_type(at))
       stop = evaluate_common<common_kind::gates>(w, now, t, nets);
-    else if (at->type == DFF1)
+    else if (four_input_dff1(at))
       stop = evaluate_common<common_kind::dffs>(w, now, t, nets);
     else
       break;
