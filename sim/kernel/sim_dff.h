@@ -40,6 +40,33 @@ extern int32_t vl_bhvr_flag;
 // data and clock levels are D and CK).
 extern const std::array<uint8_t, 256 * 27> sim_plain_dff1_table;
 
+// The entry of sim_plain_dff1_table for the state byte and the levels of
+// D, CK and the present output.
+inline uint8_t sim_plain_dff1_entry(uint8_t state, int D, int CK, int Qnow) {
+  return sim_plain_dff1_table[static_cast<size_t>(state * 27 + D * 9 + CK * 3 + Qnow)];
+}
+
+// The state byte after an evaluation by the table: the levels of D and CK
+// with the low four bits of the table's entry.
+inline uint8_t sim_plain_dff1_state(int D, int CK, uint8_t entry) {
+  return static_cast<uint8_t>((D << 6) | (CK << 4) | (entry & 0x0F));
+}
+
+// Whether the table applies to an evaluation: SET and CLR at level 1 and
+// `plain_run`, which is vector_count != 1 && vl_bhvr_flag == 0.
+inline bool sim_plain_dff1_applies(int SET, int CLR, bool plain_run) {
+  // Of the levels 0, 1 and 2 only 1 & 1 gives 1.
+  return ((SET & CLR) == 1) & plain_run;
+}
+
+// The levels of SET and CLR (pins 4 and 5), 1 for a pin the element lacks.
+inline int sim_dff1_set_level(const sim_el_pin* pins, const sim_el* el) {
+  return el->inputs >= 3 ? ACTIVE[pins[3].value] : 1;
+}
+inline int sim_dff1_clr_level(const sim_el_pin* pins, const sim_el* el) {
+  return el->inputs >= 4 ? ACTIVE[pins[4].value] : 1;
+}
+
 // dff1 when the table does not apply: the levels of the five pins, the
 // state byte read and rewritten.
 int sim_dff1_by_rule(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state);
@@ -52,14 +79,14 @@ int sim_dff1_by_rule(int D, int CK, int SET, int CLR, int Qnow, uint8_t* state);
 inline int dff1(const sim_el_pin* pins, sim_el* el) {
   const int D = ACTIVE[pins[1].value];
   const int CK = ACTIVE[pins[2].value];
-  const int SET = el->inputs >= 3 ? ACTIVE[pins[3].value] : 1;
-  const int CLR = el->inputs >= 4 ? ACTIVE[pins[4].value] : 1;
+  const int SET = sim_dff1_set_level(pins, el);
+  const int CLR = sim_dff1_clr_level(pins, el);
   const int Qnow = ACTIVE[net_array[pins[0].net].pending_value];
   el->saved_state = el->state;
   // One test of the four conditions: they hold nearly always.
-  if ((((SET ^ 1) | (CLR ^ 1)) == 0) & (vector_count != 1) & (vl_bhvr_flag == 0)) {
-    const uint8_t e = sim_plain_dff1_table[static_cast<size_t>(el->state * 27 + D * 9 + CK * 3 + Qnow)];
-    el->state = static_cast<uint8_t>((D << 6) | (CK << 4) | (e & 0x0F));
+  if (sim_plain_dff1_applies(SET, CLR, (vector_count != 1) & (vl_bhvr_flag == 0))) {
+    const uint8_t e = sim_plain_dff1_entry(el->state, D, CK, Qnow);
+    el->state = sim_plain_dff1_state(D, CK, e);
     return e >> 4;
   }
   return sim_dff1_by_rule(D, CK, SET, CLR, Qnow, &el->state);

@@ -305,6 +305,42 @@ inline int common_output(const sim_el* el, const sim_el_pin* p) {
   }
 }
 
+// A DFF1 evaluation by sim_plain_dff1_table, the element left as it is:
+// the new output at the element's strength (kNoValue when the table does
+// not apply) and the state byte to store.
+struct plain_dff1 {
+  int output;
+  uint8_t state;
+};
+
+// Whether the element is a DFF1 with all four inputs (D, CK, SET, CLR),
+// told by one comparison of the type and input count (see
+// two_input_index).
+inline bool four_input_dff1(const sim_el* el) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, &el->type, sizeof word);
+    const uint16_t shape[2] = {static_cast<uint16_t>(DFF1), 4};
+    uint32_t want;
+    std::memcpy(&want, shape, sizeof want);
+    return word == want;
+  } else {
+    return el->type == DFF1 && el->inputs == 4;
+  }
+}
+
+// dff1 and compute for a DFF1 of four_input_dff1 whose output net is
+// `out`, in a run where the table may apply (vector_count != 1,
+// vl_bhvr_flag == 0), with the state's update left to the caller, which
+// makes it once it knows it finishes the evaluation.
+inline plain_dff1 plain_dff1_output(const sim_el* el, const sim_el_pin* p, const sim_net* out) {
+  if (!sim_plain_dff1_applies(ACTIVE[p[3].value], ACTIVE[p[4].value], true)) return {kNoValue, 0};
+  const int D = ACTIVE[p[1].value];
+  const int CK = ACTIVE[p[2].value];
+  const uint8_t e = sim_plain_dff1_entry(el->state, D, CK, ACTIVE[out->pending_value]);
+  return {STRGCD[el->strength][e >> 4], sim_plain_dff1_state(D, CK, e)};
+}
+
 // Whether any of the element's four delays is not zero, told by two loads
 // (the common path takes elements without delay only, whatever the value).
 inline bool has_delay(const sim_el* el) {
@@ -326,17 +362,26 @@ struct list_state {
 // Why evaluate_common returned.
 enum class list_stop { end, uncommon, interrupt };
 
+// The kinds of element evaluate_common takes, one kind per loop: the
+// gates of common_type, or DFF1 flip-flops of four_input_dff1 where
+// sim_plain_dff1_table applies. The flip-flops take a loop of their own,
+// so that the gates' loop keeps its registers for the gates; both come in
+// long runs on the list (a clock's fanouts, a cone of gates).
+enum class common_kind { gates, dffs };
+
 // Evaluates the list from s.el while each element takes the common path:
-// an element of common_type whose output net has nothing pending and,
+// an element of the loop's kind whose output net has nothing pending and,
 // when the output changes, is scheduled on the current slot `now`, the
 // element having no delay and not being pin-to-pin delayed, with a record
 // in the event pool. It does what evaluate_one and the loop of evaluate_from
-// do for such an element; it stops before the first element that does not
-// take that path (`uncommon`), at the end of the list, or after an element
-// when the interrupt key was hit, `s` then standing at the next element.
-// It calls nothing, so that it keeps the list, the event pool and the
-// slot's list in registers, which it writes back when it returns; the
-// counts, which it does not read, it keeps in `s` as it goes.
+// do for such an element (a DFF1's state is rewritten only once the
+// element is known to take the path); it stops before the first element
+// that does not take that path (`uncommon`), at the end of the list, or
+// after an element when the interrupt key was hit, `s` then standing at
+// the next element. It calls nothing, so that it keeps the list, the event
+// pool and the slot's list in registers, which it writes back when it
+// returns; the counts, which it does not read, it keeps in `s` as it goes.
+template <common_kind kind>
 [[gnu::noinline]] list_stop evaluate_common(list_state& s, wheel_slot* now, double t, sim_net* nets) {
   sim_el* const end = &end_of_list.el;
   sim_el* el = s.el;
@@ -344,6 +389,10 @@ enum class list_stop { end, uncommon, interrupt };
   sim_el* n2 = s.n2;
   event_link* pool = event_link_pool;
   event_link* slot = now->good;
+  // The flip-flops' table applies to no DFF1 of the run; only commands
+  // change the two, never an evaluation.
+  if constexpr (kind == common_kind::dffs)
+    if (vector_count == 1 || vl_bhvr_flag != 0) return list_stop::uncommon;
   list_stop stop = list_stop::end;
   while (el != end) {
     sim_el* n3 = or_end(n2->next_eval);
@@ -357,7 +406,19 @@ enum class list_stop { end, uncommon, interrupt };
     }
     const int n = pins[0].net;
     sim_net* out = &nets[n];
-    const int c = common_output(el, pins);
+    int c;
+    [[maybe_unused]] uint8_t next_state = 0;
+    if constexpr (kind == common_kind::dffs) {
+      if (!four_input_dff1(el)) {
+        stop = list_stop::uncommon;
+        break;
+      }
+      const plain_dff1 d = plain_dff1_output(el, pins, out);
+      c = d.output;
+      next_state = d.state;
+    } else {
+      c = common_output(el, pins);
+    }
     if (c == kNoValue || out->pending != nullptr) {
       stop = list_stop::uncommon;
       break;
@@ -370,6 +431,10 @@ enum class list_stop { end, uncommon, interrupt };
     }
     ++s.counts.evaluations;
     el->pending_output = out->pending_value;
+    if constexpr (kind == common_kind::dffs) {
+      el->saved_state = el->state;
+      el->state = next_state;
+    }
     if (queue) {
       sim_queue_now_from(out, n, c, pool, slot, t);
       ++s.counts.zero_delay;
@@ -388,6 +453,25 @@ enum class list_stop { end, uncommon, interrupt };
   s.n2 = n2;
   event_link_pool = pool;
   now->good = slot;
+  return stop;
+}
+
+// Runs evaluate_common's loops from w.el, each while the elements are of
+// its kind, until neither takes the element the list stands at
+// (`uncommon`), the list ends or the interrupt key was hit.
+inline list_stop evaluate_commons(list_state& w, wheel_slot* now, double t, sim_net* nets) {
+  list_stop stop = list_stop::uncommon;
+  for (;;) {
+    const sim_el* at = w.el;
+    if (at->pins == nullptr) break;
+    if (common_type(at))
+      stop = evaluate_common<common_kind::gates>(w, now, t, nets);
+    else if (four_input_dff1(at))
+      stop = evaluate_common<common_kind::dffs>(w, now, t, nets);
+    else
+      break;
+    if (stop != list_stop::uncommon || w.el == at) break;
+  }
   return stop;
 }
 
@@ -410,8 +494,8 @@ template <bool osc>
   while (w.el != end) {
     bool interrupted = false;
     // An element evaluate_common would not take is not handed to it.
-    if (!osc && now != nullptr && w.el->pins != nullptr && common_type(w.el)) {
-      const list_stop stop = evaluate_common(w, now, t, nets);
+    if (!osc && now != nullptr) {
+      const list_stop stop = evaluate_commons(w, now, t, nets);
       if (stop == list_stop::end) break;
       interrupted = stop == list_stop::interrupt;
     }

@@ -8,6 +8,7 @@
 
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_settings_cmds.h"
+#include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_evaluate.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
@@ -265,6 +266,98 @@ TEST(EvaluationList, MixedListEvaluatesEveryElementOnceAcrossInterrupts) {
     // DFF's output one when it changes.
     EXPECT_EQ(events_created - created, want.size() + (m.net(17)->pending != nullptr ? 1u : 0u));
   }
+}
+
+// DFF1 flip-flops take a loop of their own when the evaluation list is
+// evaluated, where the rule's table applies; what each schedules, the
+// state it keeps and the copy of its state before must be what the rule
+// gives, for every state byte and every combination of the levels of D,
+// CK, SET, CLR and the present output, at vector 1 and after, with and
+// without the Verilog behaviour. The flip-flops the loop leaves to the
+// general evaluation (SET or CLR not at 1, vector 1, the Verilog
+// behaviour) lie among those it takes, and inverters break the runs.
+TEST(EvaluationList, FlipFlopsScheduleWhatTheRuleComputes) {
+  const std::string data = "01XL", control = "01X", present = "01X";
+  struct Dff {
+    int el;
+    char d, ck, set, clr, q;
+  };
+  std::vector<Dff> dffs;
+  std::vector<int> invs;
+  const int count = static_cast<int>(data.size() * data.size() * control.size() * control.size() * present.size());
+  // The inputs' values are set on the pins: every input is on net 1.
+  KernelModel m(1 + count + count / 5 + 1);
+  std::vector<int> order;
+  int net = 2;
+  for (const char d : data)
+    for (const char ck : data)
+      for (const char set : control)
+        for (const char clr : control)
+          for (const char q : present) {
+            if (dffs.size() % 5 == 4) {
+              invs.push_back(m.add(INV, {net++, 1}));
+              order.push_back(invs.back());
+            }
+            dffs.push_back({m.add(DFF1, {net++, 1, 1, 1, 1}, dffs.size() % 2 == 0 ? 0 : 4), d, ck, set, clr, q});
+            order.push_back(dffs.back().el);
+          }
+  m.connect();
+  for (const int vector : {1, 2}) {
+    for (const int vl : {0, 1}) {
+      vector_count = vector;
+      vl_bhvr_flag = vl;
+      for (int state = 0; state < 256; ++state) {
+        std::vector<std::pair<int, uint8_t>> want;  // output state, state byte
+        for (const Dff& f : dffs) {
+          sim_el* el = m.el(f.el);
+          const char pins[] = {f.d, f.ck, f.set, f.clr};
+          for (int i = 0; i < 4; ++i) el->pins[i + 1].value = static_cast<uint8_t>(state_of(pins[i]));
+          el->state = static_cast<uint8_t>(state);
+          sim_net* out = m.net(el->pins[0].net);
+          out->value = out->pending_value = static_cast<uint8_t>(state_of(f.q));
+          uint8_t after = el->state;
+          const int level = sim_dff1_by_rule(ACTIVE[state_of(f.d)], ACTIVE[state_of(f.ck)], ACTIVE[state_of(f.set)],
+                                             ACTIVE[state_of(f.clr)], ACTIVE[state_of(f.q)], &after);
+          want.push_back({STRGCD[el->strength][level], after});
+        }
+        for (const int i : invs) {
+          m.el(i)->pins[1].value = static_cast<uint8_t>(state % LOGIC_STATE_COUNT);
+          m.net(m.el(i)->pins[0].net)->value = m.net(m.el(i)->pins[0].net)->pending_value = LS_U;
+        }
+        const uint64_t evaluations = evaluation_count;
+        list_in_order(m, order);
+        sim_evaluate_list();
+        ASSERT_EQ(evaluation_count - evaluations, order.size());
+        for (size_t k = 0; k < dffs.size(); ++k) {
+          const Dff& f = dffs[k];
+          const sim_el* el = m.el(f.el);
+          const sim_net* out = m.net(el->pins[0].net);
+          const std::string what = std::string("vector ") + std::to_string(vector) + " vl " + std::to_string(vl) +
+                                   " state " + std::to_string(state) + " D CK SET CLR Q " + f.d + f.ck + f.set +
+                                   f.clr + f.q;
+          ASSERT_EQ(el->state, want[k].second) << what;
+          ASSERT_EQ(el->saved_state, state) << what;
+          ASSERT_EQ(el->pending_output, state_of(f.q)) << what;
+          ASSERT_EQ(el->on_list, 0) << what;
+          if (want[k].first == state_of(f.q)) {
+            ASSERT_EQ(out->pending, nullptr) << what;
+          } else {
+            ASSERT_NE(out->pending, nullptr) << what;
+            ASSERT_EQ(out->pending_value, want[k].first) << what;
+          }
+          delete_all_events(el->pins[0].net);
+        }
+        for (const int i : invs) {
+          const sim_net* out = m.net(m.el(i)->pins[0].net);
+          ASSERT_NE(out->pending, nullptr);
+          ASSERT_EQ(out->pending_value, INV_STRGCD[0][state % LOGIC_STATE_COUNT]);
+          delete_all_events(m.el(i)->pins[0].net);
+        }
+      }
+    }
+  }
+  vector_count = 0;
+  vl_bhvr_flag = 0;
 }
 
 // A faulty machine's output from eval_fault (which takes the simple gates
