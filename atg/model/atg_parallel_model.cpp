@@ -164,6 +164,7 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
   faulty_.assign(gates, 0);
   stamp_.assign(gates, 0);
   queued_.assign(gates, 0);
+  observed_stamp_.assign(gates, 0);
   buckets_.assign(static_cast<std::size_t>(levels), {});
   lowest_ = buckets_.size();
   highest_ = 0;
@@ -335,9 +336,7 @@ void atg_parallel_model::flip_cone(int g, int stop) {
   });
 }
 
-void atg_parallel_model::observe(int g) {
-  if (observed_stamp_.size() != static_cast<std::size_t>(no_gate)) observed_stamp_.assign(static_cast<std::size_t>(no_gate), 0);
-  if (observed_stamp_[static_cast<std::size_t>(g)] == vectors_set_) return;
+void atg_parallel_model::find_observed(int g) {
   if (words_ == 1) observe_words<true>(g);
   else observe_words<false>(g);
 }
