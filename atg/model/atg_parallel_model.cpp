@@ -249,7 +249,7 @@ long atg_parallel_model::change_vector(const std::string& v) {
     old = x;
     ++changed;
     return true;
-  }, [] { return false; });
+  });
   return changed;
 }
 
@@ -269,8 +269,8 @@ int atg_parallel_model::net_value(int net) const {
   highest_ = std::max(highest_, l);
 }
 
-template <class Differs, class Done>
-[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs, Done done) {
+template <class Differs>
+[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs) {
   // Level by level: a gate's inputs are final when it is evaluated, and a
   // gate is queued only when an input differs from the good machine or a
   // fault sits on it.
@@ -278,13 +278,7 @@ template <class Differs, class Done>
     std::vector<int>& bucket = buckets_[l];
     for (std::size_t b = 0; b < bucket.size(); ++b) {
       const int g = bucket[b];
-      const bool changed = differs(g);
-      if (done()) {
-        // The rest of the pass is dropped; its gates leave the buckets.
-        for (std::size_t k = l; k <= highest_ && k < buckets_.size(); ++k) buckets_[k].clear();
-        break;
-      }
-      if (!changed) continue;
+      if (!differs(g)) continue;
       const std::size_t ug = static_cast<std::size_t>(g);
       stamp_[ug] = now_;
       for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
@@ -311,10 +305,6 @@ void atg_parallel_model::flip_cone(int g, int stop) {
   // spread through them would only evaluate gates no vector reaches.
   const std::size_t last = words - 1;
   const word tail = n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
-  // Nothing past the stop gate is evaluated, and once the flip has reached
-  // a primary output in every vector of one word no gate left can add to
-  // the row: the pass ends there.
-  bool stopped = false;
   ++now_;
   queue(g);
   spread([&](int h) __attribute__((always_inline)) {
@@ -335,7 +325,6 @@ void atg_parallel_model::flip_cone(int g, int stop) {
         any |= (out[w] ^ goods[w]) & (w == last ? tail : ~word{0});
       }
     }
-    if (h == stop) stopped = true;
     if (any == 0) return false;
     if (h == stop) {
       for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
@@ -344,7 +333,7 @@ void atg_parallel_model::flip_cone(int g, int stop) {
     if (drives_output_[uh])
       for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
     return true;
-  }, [&]() __attribute__((always_inline)) { return stopped || (One && stop < 0 && (observed[0] & tail) == tail); });
+  });
 }
 
 void atg_parallel_model::find_observed(int g) {
@@ -468,7 +457,7 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
     faulty_[ug] = v;
     if (drives_output_[ug]) detected |= diff;
     return true;
-  }, [] { return false; });
+  });
   for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
   touched_.clear();
   return detected;

@@ -121,10 +121,9 @@ class atg_parallel_model {
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
   // g in the faulty machines, keeps its values and notes a detection, and
   // says whether it differs from the good machine; such a gate is stamped
-  // and its fanout queued. Once `done()` holds after an evaluation the
-  // pass ends, the gates still queued dropped.
-  template <class Differs, class Done>
-  void spread(Differs differs, Done done);
+  // and its fanout queued.
+  template <class Differs>
+  void spread(Differs differs);
 
   struct injection {
     int input;  // -1: the output
