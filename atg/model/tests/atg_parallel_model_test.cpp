@@ -139,7 +139,7 @@ TEST(AtgParallelModel, DetectionsOfEveryFaultMatchASerialSimulation) {
     // for before and after the gates it leads to.
     std::shuffle(faults.begin(), faults.end(), std::mt19937(seed));
     // Three words of vectors, the last one part full, then one word part
-    // full (a flip's spread ends once it is observed in all its vectors).
+    // full (the model's one-word case, bits past the last vector unused).
     std::vector<std::string> vectors;
     for (const std::size_t count : {150u, 40u}) {
       SCOPED_TRACE(std::to_string(count) + " vectors");
