@@ -164,6 +164,7 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
   faulty_.assign(gates, 0);
   stamp_.assign(gates, 0);
   queued_.assign(gates, 0);
+  observed_stamp_.assign(gates, 0);
   buckets_.assign(static_cast<std::size_t>(levels), {});
   lowest_ = buckets_.size();
   highest_ = 0;
@@ -269,7 +270,7 @@ int atg_parallel_model::net_value(int net) const {
 }
 
 template <class Differs>
-void atg_parallel_model::spread(Differs differs) {
+[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs) {
   // Level by level: a gate's inputs are final when it is evaluated, and a
   // gate is queued only when an input differs from the good machine or a
   // fault sits on it.
@@ -288,49 +289,61 @@ void atg_parallel_model::spread(Differs differs) {
   highest_ = 0;
 }
 
+template <bool One>
 void atg_parallel_model::flip_cone(int g, int stop) {
-  word* observed = observed_.data() + static_cast<std::size_t>(g) * words_;
-  std::fill(observed, observed + words_, word{0});
+  const std::size_t words = One ? 1 : words_;
+  word* observed = observed_.data() + static_cast<std::size_t>(g) * words;
+  std::fill(observed, observed + words, word{0});
   const int top = stop >= 0 ? level_[static_cast<std::size_t>(stop)] : INT_MAX;
   // The output of g flipped in every vector, all words of vectors in one
   // pass: only the gates the flip reaches in some vector are evaluated (a
   // gate it reaches in no vector keeps its good values; one it reaches
   // keeps them in the words it does not reach). With a stop gate, where
   // the flip changes it is kept and nothing past it is evaluated.
+  // A gate counts as changed only by the bits of vectors set: the bits
+  // past the last vector of the last word hold no vector, and a flip
+  // spread through them would only evaluate gates no vector reaches.
+  const std::size_t last = words - 1;
+  const word tail = n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
   ++now_;
   queue(g);
-  spread([&](int h) {
+  spread([&](int h) __attribute__((always_inline)) {
     const std::size_t uh = static_cast<std::size_t>(h);
     if (level_[uh] > top) return false;
-    word* out = flipped_.data() + uh * words_;
-    const word* goods = good_.data() + uh * words_;
+    word* out = flipped_.data() + uh * words;
+    const word* goods = good_.data() + uh * words;
     word any = 0;
     if (h == g) {
-      for (std::size_t w = 0; w < words_; ++w) out[w] = ~goods[w];
+      for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
       any = ~word{0};
     } else {
-      for (std::size_t w = 0; w < words_; ++w) {
+      for (std::size_t w = 0; w < words; ++w) {
         out[w] = eval_gate(h, [&](int x) {
           const std::size_t d = static_cast<std::size_t>(x);
-          return stamp_[d] == now_ ? flipped_[d * words_ + w] : good_[d * words_ + w];
+          return stamp_[d] == now_ ? flipped_[d * words + w] : good_[d * words + w];
         });
-        any |= out[w] ^ goods[w];
+        any |= (out[w] ^ goods[w]) & (w == last ? tail : ~word{0});
       }
     }
     if (any == 0) return false;
     if (h == stop) {
-      for (std::size_t w = 0; w < words_; ++w) observed[w] = out[w] ^ goods[w];
+      for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
       return false;
     }
     if (drives_output_[uh])
-      for (std::size_t w = 0; w < words_; ++w) observed[w] |= out[w] ^ goods[w];
+      for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
     return true;
   });
 }
 
-void atg_parallel_model::observe(int g) {
-  if (observed_stamp_.size() != static_cast<std::size_t>(no_gate)) observed_stamp_.assign(static_cast<std::size_t>(no_gate), 0);
-  if (observed_stamp_[static_cast<std::size_t>(g)] == vectors_set_) return;
+void atg_parallel_model::find_observed(int g) {
+  if (words_ == 1) observe_words<true>(g);
+  else observe_words<false>(g);
+}
+
+template <bool One>
+void atg_parallel_model::observe_words(int g) {
+  const std::size_t words = One ? 1 : words_;
   observed_.resize(good_.size());
   flipped_.resize(good_.size());
   // Every path from a gate to a primary output passes its dominator d
@@ -348,10 +361,10 @@ void atg_parallel_model::observe(int g) {
   }
   if (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_) {
     if (dominator_[static_cast<std::size_t>(h)] == kOutputs) {
-      flip_cone(h, -1);
+      flip_cone<One>(h, -1);
     } else {
-      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words_),
-                observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words_), word{0});
+      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words),
+                observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words), word{0});
     }
     observed_stamp_[static_cast<std::size_t>(h)] = vectors_set_;
   }
@@ -361,16 +374,16 @@ void atg_parallel_model::observe(int g) {
     const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
     if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
       // Read by d alone: d is evaluated with c flipped.
-      for (std::size_t w = 0; w < words_; ++w) {
+      for (std::size_t w = 0; w < words; ++w) {
         const word v = eval_gate(d, [&](int i) {
           const std::size_t x = static_cast<std::size_t>(i);
-          return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
+          return x == uc ? ~good_[x * words + w] : good_[x * words + w];
         });
-        observed_[uc * words_ + w] = (v ^ good_[ud * words_ + w]) & observed_[ud * words_ + w];
+        observed_[uc * words + w] = (v ^ good_[ud * words + w]) & observed_[ud * words + w];
       }
     } else {
-      flip_cone(c, d);
-      for (std::size_t w = 0; w < words_; ++w) observed_[uc * words_ + w] &= observed_[ud * words_ + w];
+      flip_cone<One>(c, d);
+      for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] &= observed_[ud * words + w];
     }
     observed_stamp_[uc] = vectors_set_;
   }

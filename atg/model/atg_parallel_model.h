@@ -102,10 +102,19 @@ class atg_parallel_model {
   word flips(const atg_parallel_fault& f, std::size_t w);
   // The vectors set in which flipping gate g's output changes a primary
   // output: row g of `observed_`, found once per set of vectors.
-  void observe(int g);
+  void observe(int g) {
+    if (observed_stamp_[static_cast<std::size_t>(g)] != vectors_set_) find_observed(g);
+  }
+  // observe for a gate whose row is not yet found.
+  void find_observed(int g);
+  // find_observed; `One`: words_ is 1, the loops over words dropped.
+  template <bool One>
+  void observe_words(int g);
   // Row g of `observed_` by spreading the flip of g's output through the
   // gates it reaches; with a gate `stop` (>= 0) instead the vectors in
   // which the flip changes that gate, nothing past it evaluated.
+  // `One`: words_ is 1, the loops over words dropped.
+  template <bool One>
   void flip_cone(int g, int stop);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);

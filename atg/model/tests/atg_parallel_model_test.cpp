@@ -134,29 +134,37 @@ TEST(AtgParallelModel, DetectionsOfEveryFaultMatchASerialSimulation) {
     random_circuit c(seed, 45, inputs);
     atg_parallel_model model;
     ASSERT_TRUE(model.build());
-    // Three words of vectors, the last one part full.
-    const std::vector<std::string> vectors = random_vectors(seed + 100, 150, inputs);
-    ASSERT_TRUE(model.set_vectors(vectors));
     std::vector<atg_parallel_fault> faults = c.faults();
     // Gates in a scrambled order, so that a gate's observability is asked
     // for before and after the gates it leads to.
     std::shuffle(faults.begin(), faults.end(), std::mt19937(seed));
+    // Three words of vectors, the last one part full, then one word part
+    // full (the model's one-word case, bits past the last vector unused).
+    std::vector<std::string> vectors;
+    for (const std::size_t count : {150u, 40u}) {
+      SCOPED_TRACE(std::to_string(count) + " vectors");
+      vectors = random_vectors(seed + 100, static_cast<int>(count), inputs);
+      ASSERT_TRUE(model.set_vectors(vectors));
+      const std::size_t words = (count + 63) / 64;
+      std::vector<std::vector<int>> good;
+      for (const std::string& v : vectors) good.push_back(c.outputs_of(v, nullptr));
+      int detected = 0;
+      std::vector<word> mask;
+      for (const atg_parallel_fault& f : faults) {
+        ASSERT_TRUE(model.detections(f, mask));
+        ASSERT_EQ(mask.size(), words);
+        for (std::size_t v = 0; v < vectors.size(); ++v) {
+          const bool bit = ((mask[v / 64] >> (v % 64)) & 1) != 0;
+          ASSERT_EQ(bit, c.outputs_of(vectors[v], &f) != good[v])
+              << "gate " << f.element << " pin " << f.pin << " stuck-at " << f.stuck_at << " vector " << v;
+          detected += bit ? 1 : 0;
+        }
+        for (std::size_t v = vectors.size(); v < words * 64; ++v) EXPECT_EQ((mask[v / 64] >> (v % 64)) & 1, 0u);
+      }
+      EXPECT_GT(detected, 0);
+    }
     std::vector<std::vector<int>> good;
     for (const std::string& v : vectors) good.push_back(c.outputs_of(v, nullptr));
-    int detected = 0;
-    std::vector<word> mask;
-    for (const atg_parallel_fault& f : faults) {
-      ASSERT_TRUE(model.detections(f, mask));
-      ASSERT_EQ(mask.size(), 3u);
-      for (std::size_t v = 0; v < vectors.size(); ++v) {
-        const bool bit = ((mask[v / 64] >> (v % 64)) & 1) != 0;
-        ASSERT_EQ(bit, c.outputs_of(vectors[v], &f) != good[v])
-            << "gate " << f.element << " pin " << f.pin << " stuck-at " << f.stuck_at << " vector " << v;
-        detected += bit ? 1 : 0;
-      }
-      for (std::size_t v = vectors.size(); v < 3 * 64; ++v) EXPECT_EQ((mask[v / 64] >> (v % 64)) & 1, 0u);
-    }
-    EXPECT_GT(detected, 0);
     // One vector at a time, 64 faults to a word.
     for (std::size_t v = 0; v < 4; ++v) {
       ASSERT_TRUE(model.set_vectors({vectors[v]}));
