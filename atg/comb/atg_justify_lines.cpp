@@ -17,15 +17,6 @@ const atg_gate* G(int g) { return gate_buf[g]; }
 
 bool xor_type(int t) { return t == XOR_GATE || t == XNOR_GATE; }
 
-// An exclusive-or line with a value and an open input: implication leaves
-// it with two or more open inputs.
-bool open_xor(const atg_implier& im, int line) {
-  if (!xor_type(im.type(line)) || im.value(line) == X) return false;
-  for (int x : im.inputs(line))
-    if (im.value(x) == X) return true;
-  return false;
-}
-
 // One decision: its alternatives as (line, value) lists to assign, the
 // next alternative, the trail mark before the decision and the trail
 // position of the line decided.
@@ -73,7 +64,7 @@ bool alternatives_of(const atg_implier& im, int line, decision& d) {
 std::size_t next_line(const atg_implier& im, std::size_t from) {
   const std::span<const int> trail = im.trail();
   for (std::size_t k = from; k < trail.size(); ++k)
-    if (im.unjustified(trail[k]) || open_xor(im, trail[k])) return k;
+    if (im.waits(trail[k])) return k;
   return trail.size();
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -45,9 +44,11 @@ using Implier = atg_implier;
 // some gate conflicts (the proof). A case counts as a conflict too when
 // `open` finds no path left for the effect; `open_work` is what one such
 // check costs.
-bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& open, long open_work) {
+template <class Open>
+bool learn(Implier& im, long limit, const Open& open, long open_work) {
   std::vector<int8_t> common(static_cast<std::size_t>(no_gate), X), seen(static_cast<std::size_t>(no_gate), X);
   long scanned = 0;  // gates looked at in the passes, counted as work too
+  std::vector<int> learned;  // one gate's case values, kept in capacity from gate to gate
   for (bool changed = true; changed;) {
     changed = false;
     scanned += no_gate;
@@ -55,7 +56,7 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
       if (!im.unjustified(g)) continue;
       const atg_gate* r = G(g);
       const int c = controlling(r->type);
-      std::vector<int> learned;
+      learned.clear();
       bool any_case = false, undecidable = false;
       for (int i = 0; i < r->no_fanin && !undecidable; ++i) {
         const int x = r->fanin[i];
@@ -109,7 +110,10 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
 }  // namespace
 
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
-  const std::vector<int> order = atg_implier_supported_order();
+  return atg_proves_untestable(gate, input_fault, input_index, stuck_value, atg_implier_supported_order());
+}
+
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order) {
   if (order.empty()) return false;
   const atg_gate* site = G(gate);
   const int driver = input_fault ? site->fanin[input_index] : gate;
@@ -241,7 +245,6 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
         if (val[side_of[j]] == c) return true;
       return false;
     };
-    bool found = false;
     for (std::size_t k = 0; k < cone_size; ++k) {
       bool p = cone_at[k] == gate;
       if (p && input_fault) p = !blocked(k);
@@ -250,9 +253,11 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
         p = p && !blocked(k);
       }
       pass[k] = p ? 1 : 0;
-      if (p && observed[k]) found = true;
+      // The entries after k are written before they are read by the next
+      // check: the first observed gate an effect passes ends this one.
+      if (p && observed[k]) return true;
     }
-    return found;
+    return false;
   };
   if (!ok || !im.propagate() || !open(im)) return true;
   return !learn(im, im.work() + kWorkPerGate * no_gate, open, static_cast<long>(cone.size()));

@@ -146,6 +146,8 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
     faulty[g] = line;
   }
   build_readers();
+  site_ = site;
+  site_value_ = stuck_value;
   assign(site, stuck_value);
 }
 
@@ -187,30 +189,32 @@ void atg_implier::build_readers() {
   // The rule of each type, taken once.
   std::array<uint8_t, 256> rules{};
   std::array<bool, 256> known{};
-  rec_.resize(lines);
-  line_rec* const rec = rec_.data();
+  // Each record written whole as it is appended (no zeroed store first).
+  rec_.clear();
+  rec_.reserve(lines);
   const int16_t* const type = type_.data();
   for (std::size_t l = 0; l < lines; ++l) {
-    line_rec& r = rec[l];
+    line_rec r;
     r.first_in = in_start[l];
     r.n_in = in_start[l + 1] - in_start[l];
     r.first_out = start[l];
     r.n_out = start[l + 1] - start[l];
     r.rule = kInert;
     const int t = type[l];
-    if (l == 0 || r.n_in == 0) continue;
-    if (t < 0 || t > 255) {
-      r.rule = rule_of(t);
+    if (l != 0 && r.n_in != 0) {
+      if (t < 0 || t > 255) {
+        r.rule = rule_of(t);
+      } else {
+        const std::size_t ti = static_cast<std::size_t>(t);
+        if (!known[ti]) {
+          rules[ti] = rule_of(t);
+          known[ti] = true;
+        }
+        r.rule = rules[ti];
+      }
       if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
-      continue;
     }
-    const std::size_t ti = static_cast<std::size_t>(t);
-    if (!known[ti]) {
-      rules[ti] = rule_of(t);
-      known[ti] = true;
-    }
-    r.rule = rules[ti];
-    if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
+    rec_.push_back(r);
   }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
@@ -224,6 +228,12 @@ void atg_implier::undo(std::size_t to) {
   while (k > to) val[trail[--k]] = X;
   trail_size_ = std::min(trail_size_, to);
   queue_size_ = 0;
+}
+
+void atg_implier::reset() {
+  undo(0);
+  work_ = 0;
+  if (site_ >= 0) assign(site_, site_value_);
 }
 
 bool atg_implier::unjustified_without_inputs(int line) const {
