@@ -163,26 +163,39 @@ uint8_t rule_of(int t) {
 }  // namespace
 
 // The readers of every line, in ascending line order, a reader listed once
-// per input it reads the line on; the value store sized to the lines.
+// however many of its inputs read the line (propagate examines it once);
+// the value store sized to the lines.
 void atg_implier::build_readers() {
   const std::size_t lines = type_.size();
   in_start_.resize(lines + 1);
   in_start_[lines] = static_cast<int>(in_.size());
   const int* const in = in_.data();
   const int* const in_start = in_start_.data();
-  const std::size_t edges = in_.size();
   // Each line's readers start where the readers of the lines before it
   // end: counted into out_start_[x + 1], summed, then filled in line order
   // (the fill position of line x kept in out_start_[x + 1] as it grows,
-  // which leaves it at the start of line x + 1).
+  // which leaves it at the start of line x + 1). A reader's inputs on one
+  // line are told apart by the reader last listed for the line: l while
+  // counting, lines + l while filling.
   out_start_.assign(lines + 2, 0);
   int* const start = out_start_.data();
-  for (std::size_t e = 0; e < edges; ++e) ++start[in[e] + 2];
+  std::vector<int> last_reader(lines, -1);
+  int* const last = last_reader.data();
+  for (std::size_t l = 0; l < lines; ++l)
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e)
+      if (last[in[e]] != static_cast<int>(l)) {
+        last[in[e]] = static_cast<int>(l);
+        ++start[in[e] + 2];
+      }
   for (std::size_t l = 2; l <= lines + 1; ++l) start[l] += start[l - 1];
-  out_.resize(edges);
+  out_.resize(static_cast<std::size_t>(start[lines + 1]));
   int* const out = out_.data();
   for (std::size_t l = 0; l < lines; ++l)
-    for (int e = in_start[l]; e < in_start[l + 1]; ++e) out[start[in[e] + 1]++] = static_cast<int>(l);
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e)
+      if (last[in[e]] != static_cast<int>(lines + l)) {
+        last[in[e]] = static_cast<int>(lines + l);
+        out[start[in[e] + 1]++] = static_cast<int>(l);
+      }
   out_start_.pop_back();
   val_.assign(lines, X);
   static_assert(kOpen == X);
@@ -381,10 +394,9 @@ bool atg_implier::propagate() {
     ok = examine(g);
     const line_rec& r = rec[g];
     const int* readers = outs + r.first_out;
-    // A reader on several inputs is listed once per input, side by side:
-    // examined once.
-    for (int i = 0; ok && i < r.n_out; ++i)
-      if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
+    // Each reader listed once (build_readers), however many inputs it
+    // reads the line on.
+    for (int i = 0; ok && i < r.n_out; ++i) ok = examine(readers[i]);
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;

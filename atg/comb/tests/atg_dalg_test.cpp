@@ -352,6 +352,20 @@ TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
   }
 }
 
+// A gate that reads one line on several inputs is examined once for each
+// value the line gets: 1 = XOR(3, 3), 2 = AND(3, 3, 4). 3 at 1 examines 3,
+// then its readers 1 and 2 once each, then 1 again for the value it took.
+TEST_F(DalgModel, ImplierExaminesAReaderOfOneLineOnSeveralInputsOnce) {
+  build({{XOR_GATE, {3, 3}, true}, {AND_GATE, {3, 3, 4}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  atg_implier im;
+  ASSERT_TRUE(im.assign(3, 1) && im.propagate());
+  EXPECT_EQ(im.value(1), 0);
+  EXPECT_EQ(im.value(2), X);
+  EXPECT_EQ(im.work(), 4);
+  ASSERT_TRUE(im.assign(2, 1) && im.propagate());
+  EXPECT_EQ(im.value(4), 1);
+}
+
 TEST_F(DalgModel, PrimitiveCubesTable) {
   struct Case {
     int type, fanin, input_fault, pin, stuck;
