@@ -221,41 +221,62 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     }
     side_start[k + 1] = static_cast<int>(side_in.size());
   }
+  // The check's walk goes forward: the gates of the cone that read each
+  // one inside the reach (reach_in turned around), by place.
+  std::vector<int> reader_start(cone_size + 2, 0), reader_in(reach_in.size());
+  for (int at : reach_in) ++reader_start[static_cast<std::size_t>(at) + 2];
+  for (std::size_t k = 2; k <= cone_size + 1; ++k) reader_start[k] += reader_start[k - 1];
+  for (std::size_t k = 0; k < cone_size; ++k)
+    for (int j = reach_start[k]; j < reach_start[k + 1]; ++j)
+      reader_in[static_cast<std::size_t>(reader_start[static_cast<std::size_t>(reach_in[static_cast<std::size_t>(j)]) + 1]++)] =
+          static_cast<int>(k);
+  reader_start.pop_back();
+  const int site_place = place[static_cast<std::size_t>(gate)];
   // The check runs once per case of the proof: its lists are read through
-  // raw pointers taken here, as its byte stores to `passes` could alias a
-  // vector's own pointers, which would then be loaded again after each.
-  const int* const cone_at = cone.data();
+  // raw pointers taken here, as its stores to `seen` and `stack` could
+  // alias a vector's own pointers, which would then be loaded again after
+  // each.
   const uint8_t* const observed = cone_observed.data();
   const int8_t* const controlling_of = cone_controlling.data();
-  const int* const reach_from = reach_start.data();
-  const int* const reach_of = reach_in.data();
+  const int* const readers_from = reader_start.data();
+  const int* const readers_of = reader_in.data();
   const int* const side_from = side_start.data();
   const int* const side_of = side_in.data();
-  // Per place in the cone, whether an effect can pass there; each entry is
-  // written before the gates after it read it, so no check clears it.
-  std::vector<uint8_t> passes(cone_size, 0);
-  uint8_t* const pass = passes.data();
+  // Per place in the cone, the check that last met it (a gate met once per
+  // check: whether an effect passes it does not depend on the way in), and
+  // the places met whose readers are still to be looked at.
+  std::vector<int> seen_by(cone_size, 0), to_visit(cone_size);
+  int* const seen = seen_by.data();
+  int* const stack = to_visit.data();
+  int check = 0;
+  // Whether an effect can pass from the site to an observed gate: along
+  // gates of the cone none of which is blocked by an input outside the
+  // reach at the controlling value (at the site, for an input fault, every
+  // pin but the faulty one). The walk stops at the first observed gate.
   auto open = [&](const Implier& v) {
     if (observed_at_site) return true;
     const int8_t* const val = v.values();
-    const auto blocked = [&](std::size_t k) {
+    const auto blocked = [&](int k) {
       const int c = controlling_of[k];
       if (c < 0) return false;
       for (int j = side_from[k]; j < side_from[k + 1]; ++j)
         if (val[side_of[j]] == c) return true;
       return false;
     };
-    for (std::size_t k = 0; k < cone_size; ++k) {
-      bool p = cone_at[k] == gate;
-      if (p && input_fault) p = !blocked(k);
-      if (!p) {
-        for (int j = reach_from[k]; j < reach_from[k + 1] && !p; ++j) p = pass[reach_of[j]] != 0;
-        p = p && !blocked(k);
+    if (site_place < 0 || (input_fault && blocked(site_place))) return false;
+    ++check;
+    std::size_t n = 0;
+    seen[site_place] = check;
+    stack[n++] = site_place;
+    while (n != 0) {
+      const int k = stack[--n];
+      if (observed[k]) return true;
+      for (int j = readers_from[k]; j < readers_from[k + 1]; ++j) {
+        const int r = readers_of[j];
+        if (seen[r] == check) continue;
+        seen[r] = check;
+        if (!blocked(r)) stack[n++] = r;
       }
-      pass[k] = p ? 1 : 0;
-      // The entries after k are written before they are read by the next
-      // check: the first observed gate an effect passes ends this one.
-      if (p && observed[k]) return true;
     }
     return false;
   };
