@@ -227,6 +227,9 @@ void atg_implier::build_readers() {
       }
       if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
     }
+    r.pair_a = r.n_in >= 1 ? in[r.first_in] : 0;
+    r.pair_b = r.n_in >= 2 ? in[r.first_in + 1] : 0;
+    r.pair_row = static_cast<uint8_t>((r.rule & (3 << kInvertingBit)) << (6 - kInvertingBit));
     rec_.push_back(r);
   }
   trail_.assign(lines, 0);
@@ -332,12 +335,10 @@ bool atg_implier::propagate() {
     ++work;
     const line_rec& r = rec[g];
     const uint8_t rule = r.rule;
-    const int* in = ins + r.first_in;
     if (rule & atg_implier::kRulePair) {
       // Its outcome looked up (kAndPairActions).
-      const int a = in[0], b = in[1];
-      const uint8_t act = kAndPairActions[static_cast<std::size_t>(
-          (rule & (3 << kInvertingBit)) << (6 - kInvertingBit) | val[a] << 4 | val[b] << 2 | val[g])];
+      const int a = r.pair_a, b = r.pair_b;
+      const uint8_t act = kAndPairActions[static_cast<std::size_t>(r.pair_row | val[a] << 4 | val[b] << 2 | val[g])];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
@@ -347,6 +348,7 @@ bool atg_implier::propagate() {
     }
     const uint8_t shape = rule & kShape;
     if (shape == kInert) return true;
+    const int* in = ins + r.first_in;
     const int n = r.n_in;
     const int inv = (rule >> kInvertingBit) & 1;
     if (shape == kAndClass) {
@@ -383,7 +385,7 @@ bool atg_implier::propagate() {
       return true;
     }
     // Inverters and buffers.
-    const int a = in[0];
+    const int a = r.pair_a;
     if (val[a] != X && !give(g, val[a] ^ inv)) return false;
     if (val[g] != X && !give(a, val[g] ^ inv)) return false;
     return true;

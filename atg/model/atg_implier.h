@@ -150,10 +150,13 @@ class atg_implier {
   // inputs and readers start in in_ and out_ and how many there are, and
   // its rule: the shape (kInert, kAndClass, kXor, kOneInput) in the low
   // bits, the inverting and controlling-value bits above and kRulePair,
-  // taken from the type and the input count once.
+  // taken from the type and the input count once. For a kRulePair line
+  // its two inputs and the row of its rule in the pair table as well, so
+  // that examine reads the record alone before the values.
   struct line_rec {
     int32_t first_in, n_in, first_out, n_out;
-    uint8_t rule;
+    int32_t pair_a, pair_b;
+    uint8_t rule, pair_row;
   };
   std::vector<line_rec> rec_;
   std::vector<int16_t> type_;
