@@ -395,10 +395,12 @@ bool atg_implier::propagate() {
     const int g = queue[--queue_size];
     ok = examine(g);
     const line_rec& r = rec[g];
-    const int* readers = outs + r.first_out;
+    const int* const readers = outs + r.first_out;
     // Each reader listed once (build_readers), however many inputs it
-    // reads the line on.
-    for (int i = 0; ok && i < r.n_out; ++i) ok = examine(readers[i]);
+    // reads the line on. The count in a local: examine's byte stores
+    // would have it loaded again after each.
+    const int n_out = r.n_out;
+    for (int i = 0; ok && i < n_out; ++i) ok = examine(readers[i]);
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;
