@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -408,12 +409,33 @@ bool lines_spent = false;
 std::vector<int> search_order;
 bool search_order_known = false;
 
+// The implication of the search's fault for the line justification, built
+// on the search's order and kept while the order and the fault stay: the
+// justifications of one search reset it instead of building it again.
+std::optional<atg_implier> search_implier;
+std::array<int, 4> search_implier_key{};
+
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
     search_order = atg_implier_supported_order();
     search_order_known = true;
+    search_implier.reset();
   }
   return search_order;
+}
+
+// The search's implier for the fault, as just built (atg_implier's
+// constructor), on `order` (supported_order_of_search()).
+atg_implier& implier_of_search(int gate, int input_fault, int input_index, int stuck_value,
+                               const std::vector<int>& order) {
+  const std::array<int, 4> key = {gate, input_fault, input_index, stuck_value};
+  if (search_implier && search_implier_key == key) {
+    search_implier->reset();
+  } else {
+    search_implier.emplace(gate, input_fault, input_index, stuck_value, order);
+    search_implier_key = key;
+  }
+  return *search_implier;
 }
 
 // The line justification (atg_justify_lines.h) of the values the marked
@@ -432,7 +454,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     return lines_outcome::open;
   const std::vector<int>& order = supported_order_of_search();
   if (order.empty()) return lines_outcome::open;
-  atg_implier im(faulty_gate, gate_input_test, fan_no, fault, order);
+  atg_implier& im = implier_of_search(faulty_gate, gate_input_test, fan_no, fault, order);
   for (int g = 1; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     if (r->jmarks == 0) continue;
@@ -443,19 +465,26 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  // The trial plane, restored when a solution is declined.
-  std::vector<int8_t> saved(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = static_cast<int8_t>(trial_of(p, g));
+  // The trial plane, restored when a solution is declined: taken at the
+  // first check (nothing changes the plane before it).
+  std::vector<int8_t> saved;
   // The plane's structure and required values stay as the loop loaded
-  // them: only the trial values are set again.
+  // them: only the trial values are set again. Unlogged, a gate whose
+  // trial value is already the one to set is left as it is (its input
+  // value follows from its trial and required values).
   const auto accepted = [&](const atg_implier& j) {
+    if (saved.empty()) {
+      saved.resize(static_cast<size_t>(no_gate));
+      for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = static_cast<int8_t>(trial_of(p, g));
+    }
     // The check's values are not the loop's decisions: not logged.
     struct unlogged {
       atg_trial_plane& p;
       const bool record = std::exchange(p.record, false);
       ~unlogged() { p.record = record; }
     } check{p};
-    for (int g = 0; g < no_gate; ++g) set_trial(p, g, X);
+    for (int g = 0; g < no_gate; ++g)
+      if (trial_of(p, g) != X) set_trial(p, g, X);
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
@@ -467,7 +496,8 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     }
     if (!clash) return true;
     evaluation_limit_hit = false;
-    for (int g = 0; g < no_gate; ++g) set_trial(p, g, saved[static_cast<size_t>(g)]);
+    for (int g = 0; g < no_gate; ++g)
+      if (trial_of(p, g) != saved[static_cast<size_t>(g)]) set_trial(p, g, saved[static_cast<size_t>(g)]);
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -622,6 +652,7 @@ int64_t search_evaluation_bound(int limit) {
 void justify_new_search() {
   proof_key[0] = -1;
   search_order_known = false;
+  search_implier.reset();
   search_backtracks = 0;
   search_evaluations = 0;
 }
@@ -635,7 +666,7 @@ bool justify_budget_spent() {
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
   if (!std::equal(key, key + 4, proof_key)) {
-    proof_answer = atg_proves_untestable(gate, input_fault, input_index, stuck_value);
+    proof_answer = atg_proves_untestable(gate, input_fault, input_index, stuck_value, supported_order_of_search());
     std::copy(key, key + 4, proof_key);
   }
   return proof_answer;

@@ -1,7 +1,6 @@
 // Line justification of good-circuit values (atg_justify_lines.h).
 #include "atg/atg_justify_lines.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -17,52 +16,57 @@ const atg_gate* G(int g) { return gate_buf[g]; }
 
 bool xor_type(int t) { return t == XOR_GATE || t == XNOR_GATE; }
 
-// An exclusive-or line with a value and an open input: implication leaves
-// it with two or more open inputs.
-bool open_xor(const atg_implier& im, int line) {
-  if (!xor_type(im.type(line)) || im.value(line) == X) return false;
-  for (int x : im.inputs(line))
-    if (im.value(x) == X) return true;
-  return false;
-}
-
-// One decision: its alternatives as (line, value) lists to assign, the
-// next alternative, the trail mark before the decision and the trail
+// One decision, its candidate lines kept in the search's shared pool (a
+// stack, as the decisions are) from `first` on: for an exclusive-or line
+// one open input, its alternatives that input at 0, then at 1; for an
+// AND-class line its open inputs cheapest first, alternative k the first k
+// at the non-controlling value and the next at the controlling one `c`.
+// The next alternative, the trail mark before the decision and the trail
 // position of the line decided.
 struct decision {
-  std::vector<std::vector<std::pair<int, int>>> alternatives;
+  std::size_t first = 0;
+  std::size_t alternatives = 0;
+  bool exclusive_or = false;
+  int c = 0;
   std::size_t next = 0;
   std::size_t mark = 0;
   std::size_t at = 0;
 };
 
-// The alternatives for the line; false when one needs an undriven input.
-bool alternatives_of(const atg_implier& im, int line, decision& d) {
+// The alternatives for the line, its candidates appended to `pool`; false
+// when one needs an undriven input.
+bool alternatives_of(const atg_implier& im, int line, decision& d, std::vector<int>& pool,
+                     std::vector<std::pair<int, int>>& open) {
   const int t = im.type(line);
+  d.first = pool.size();
   if (xor_type(t)) {
     for (int x : im.inputs(line)) {
       if (im.value(x) != X) continue;
       if (x == 0) return false;
-      d.alternatives = {{{x, 0}}, {{x, 1}}};
+      pool.push_back(x);
+      d.exclusive_or = true;
+      d.alternatives = 2;
       return true;
     }
     return false;
   }
   const int c = atg_controlling(t);
-  std::vector<std::pair<int, int>> open;  // (cost, line)
+  open.clear();  // (cost, line), in input order, then stably by cost
   for (int x : im.inputs(line)) {
     if (im.value(x) != X) continue;
     if (x == 0) return false;
     const atg_gate* r = G(im.gate_of(x));
-    open.emplace_back(c == 0 ? r->cc0 : r->cc1, x);
+    const int cost = c == 0 ? r->cc0 : r->cc1;
+    // Insertion after every entry of no greater cost keeps equal costs in
+    // input order.
+    std::size_t k = open.size();
+    open.emplace_back();
+    for (; k > 0 && open[k - 1].first > cost; --k) open[k] = open[k - 1];
+    open[k] = {cost, x};
   }
-  std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t k = 0; k < open.size(); ++k) {
-    std::vector<std::pair<int, int>> alt;
-    for (std::size_t j = 0; j < k; ++j) alt.emplace_back(open[j].second, 1 - c);
-    alt.emplace_back(open[k].second, c);
-    d.alternatives.push_back(std::move(alt));
-  }
+  for (const auto& o : open) pool.push_back(o.second);
+  d.c = c;
+  d.alternatives = open.size();
   return true;
 }
 
@@ -73,7 +77,7 @@ bool alternatives_of(const atg_implier& im, int line, decision& d) {
 std::size_t next_line(const atg_implier& im, std::size_t from) {
   const std::span<const int> trail = im.trail();
   for (std::size_t k = from; k < trail.size(); ++k)
-    if (im.unjustified(trail[k]) || open_xor(im, trail[k])) return k;
+    if (im.waits(trail[k])) return k;
   return trail.size();
 }
 
@@ -82,6 +86,8 @@ std::size_t next_line(const atg_implier& im, std::size_t from) {
 atg_lines_result atg_justify_lines(atg_implier& im, long work_limit,
                                    const std::function<bool(const atg_implier&)>& accept) {
   std::vector<decision> stack;
+  std::vector<int> pool;                   // the decisions' candidate lines
+  std::vector<std::pair<int, int>> open;   // one decision's (cost, line), reused
   bool declined = false;
   std::size_t scan = 0;  // every line on the trail before it waits for nothing
   for (;;) {
@@ -92,24 +98,31 @@ atg_lines_result atg_justify_lines(atg_implier& im, long work_limit,
       declined = true;
     } else {
       decision d;
-      if (!alternatives_of(im, im.trail()[k], d)) return atg_lines_result::gave_up;
+      if (!alternatives_of(im, im.trail()[k], d, pool, open)) return atg_lines_result::gave_up;
       d.mark = im.mark();
       d.at = k;
-      stack.push_back(std::move(d));
+      stack.push_back(d);
     }
     // Take the next alternative that implies without conflict, stepping
     // back over spent decisions.
     for (;;) {
       if (stack.empty()) return declined ? atg_lines_result::gave_up : atg_lines_result::impossible;
       decision& top = stack.back();
-      if (top.next == top.alternatives.size()) {
+      if (top.next == top.alternatives) {
         im.undo(top.mark);
+        pool.resize(top.first);
         stack.pop_back();
         continue;
       }
       im.undo(top.mark);
+      const int* cand = pool.data() + top.first;
       bool ok = true;
-      for (const auto& [x, v] : top.alternatives[top.next]) ok = ok && im.assign(x, v);
+      if (top.exclusive_or) {
+        ok = im.assign(cand[0], static_cast<int>(top.next));
+      } else {
+        for (std::size_t j = 0; j < top.next; ++j) ok = ok && im.assign(cand[j], 1 - top.c);
+        ok = ok && im.assign(cand[top.next], top.c);
+      }
       ++top.next;
       scan = top.at;
       if (ok && im.propagate()) break;

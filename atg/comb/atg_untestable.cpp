@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -45,9 +44,11 @@ using Implier = atg_implier;
 // some gate conflicts (the proof). A case counts as a conflict too when
 // `open` finds no path left for the effect; `open_work` is what one such
 // check costs.
-bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& open, long open_work) {
+template <class Open>
+bool learn(Implier& im, long limit, const Open& open, long open_work) {
   std::vector<int8_t> common(static_cast<std::size_t>(no_gate), X), seen(static_cast<std::size_t>(no_gate), X);
   long scanned = 0;  // gates looked at in the passes, counted as work too
+  std::vector<int> learned;  // one gate's case values, kept in capacity from gate to gate
   for (bool changed = true; changed;) {
     changed = false;
     scanned += no_gate;
@@ -55,7 +56,7 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
       if (!im.unjustified(g)) continue;
       const atg_gate* r = G(g);
       const int c = controlling(r->type);
-      std::vector<int> learned;
+      learned.clear();
       bool any_case = false, undecidable = false;
       for (int i = 0; i < r->no_fanin && !undecidable; ++i) {
         const int x = r->fanin[i];
@@ -109,7 +110,10 @@ bool learn(Implier& im, long limit, const std::function<bool(const Implier&)>& o
 }  // namespace
 
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
-  const std::vector<int> order = atg_implier_supported_order();
+  return atg_proves_untestable(gate, input_fault, input_index, stuck_value, atg_implier_supported_order());
+}
+
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order) {
   if (order.empty()) return false;
   const atg_gate* site = G(gate);
   const int driver = input_fault ? site->fanin[input_index] : gate;
@@ -217,42 +221,64 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     }
     side_start[k + 1] = static_cast<int>(side_in.size());
   }
+  // The check's walk goes forward: the gates of the cone that read each
+  // one inside the reach (reach_in turned around), by place.
+  std::vector<int> reader_start(cone_size + 2, 0), reader_in(reach_in.size());
+  for (int at : reach_in) ++reader_start[static_cast<std::size_t>(at) + 2];
+  for (std::size_t k = 2; k <= cone_size + 1; ++k) reader_start[k] += reader_start[k - 1];
+  for (std::size_t k = 0; k < cone_size; ++k)
+    for (int j = reach_start[k]; j < reach_start[k + 1]; ++j)
+      reader_in[static_cast<std::size_t>(reader_start[static_cast<std::size_t>(reach_in[static_cast<std::size_t>(j)]) + 1]++)] =
+          static_cast<int>(k);
+  reader_start.pop_back();
+  const int site_place = place[static_cast<std::size_t>(gate)];
   // The check runs once per case of the proof: its lists are read through
-  // raw pointers taken here, as its byte stores to `passes` could alias a
-  // vector's own pointers, which would then be loaded again after each.
-  const int* const cone_at = cone.data();
+  // raw pointers taken here, as its stores to `seen` and `stack` could
+  // alias a vector's own pointers, which would then be loaded again after
+  // each.
   const uint8_t* const observed = cone_observed.data();
   const int8_t* const controlling_of = cone_controlling.data();
-  const int* const reach_from = reach_start.data();
-  const int* const reach_of = reach_in.data();
+  const int* const readers_from = reader_start.data();
+  const int* const readers_of = reader_in.data();
   const int* const side_from = side_start.data();
   const int* const side_of = side_in.data();
-  // Per place in the cone, whether an effect can pass there; each entry is
-  // written before the gates after it read it, so no check clears it.
-  std::vector<uint8_t> passes(cone_size, 0);
-  uint8_t* const pass = passes.data();
+  // Per place in the cone, the check that last met it (a gate met once per
+  // check: whether an effect passes it does not depend on the way in), and
+  // the places met whose readers are still to be looked at.
+  std::vector<int> seen_by(cone_size, 0), to_visit(cone_size);
+  int* const seen = seen_by.data();
+  int* const stack = to_visit.data();
+  int check = 0;
+  // Whether an effect can pass from the site to an observed gate: along
+  // gates of the cone none of which is blocked by an input outside the
+  // reach at the controlling value (at the site, for an input fault, every
+  // pin but the faulty one). The walk stops at the first observed gate.
   auto open = [&](const Implier& v) {
     if (observed_at_site) return true;
     const int8_t* const val = v.values();
-    const auto blocked = [&](std::size_t k) {
+    const auto blocked = [&](int k) {
       const int c = controlling_of[k];
       if (c < 0) return false;
       for (int j = side_from[k]; j < side_from[k + 1]; ++j)
         if (val[side_of[j]] == c) return true;
       return false;
     };
-    bool found = false;
-    for (std::size_t k = 0; k < cone_size; ++k) {
-      bool p = cone_at[k] == gate;
-      if (p && input_fault) p = !blocked(k);
-      if (!p) {
-        for (int j = reach_from[k]; j < reach_from[k + 1] && !p; ++j) p = pass[reach_of[j]] != 0;
-        p = p && !blocked(k);
+    if (site_place < 0 || (input_fault && blocked(site_place))) return false;
+    ++check;
+    std::size_t n = 0;
+    seen[site_place] = check;
+    stack[n++] = site_place;
+    while (n != 0) {
+      const int k = stack[--n];
+      if (observed[k]) return true;
+      for (int j = readers_from[k]; j < readers_from[k + 1]; ++j) {
+        const int r = readers_of[j];
+        if (seen[r] == check) continue;
+        seen[r] = check;
+        if (!blocked(r)) stack[n++] = r;
       }
-      pass[k] = p ? 1 : 0;
-      if (p && observed[k]) found = true;
     }
-    return found;
+    return false;
   };
   if (!ok || !im.propagate() || !open(im)) return true;
   return !learn(im, im.work() + kWorkPerGate * no_gate, open, static_cast<long>(cone.size()));

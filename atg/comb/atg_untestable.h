@@ -24,6 +24,8 @@
 // circuit with every flip-flop scanned.
 #pragma once
 
+#include <vector>
+
 // True when the stuck-at fault (stuck_value 0 or 1) at the output of gate
 // `gate` (input_fault 0) or at its input `input_index` (input_fault 1) is
 // proven to have no test. Declines (false) on a model with anything other
@@ -32,3 +34,6 @@
 // only (its values are left as they are). Called by the combinational
 // driver after a give-up.
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value);
+// The same proof given the model's atg_implier_supported_order(), for a
+// caller that holds it already (empty declines, as above).
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);

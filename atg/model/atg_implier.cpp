@@ -146,6 +146,8 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
     faulty[g] = line;
   }
   build_readers();
+  site_ = site;
+  site_value_ = stuck_value;
   assign(site, stuck_value);
 }
 
@@ -161,56 +163,74 @@ uint8_t rule_of(int t) {
 }  // namespace
 
 // The readers of every line, in ascending line order, a reader listed once
-// per input it reads the line on; the value store sized to the lines.
+// however many of its inputs read the line (propagate examines it once);
+// the value store sized to the lines.
 void atg_implier::build_readers() {
   const std::size_t lines = type_.size();
   in_start_.resize(lines + 1);
   in_start_[lines] = static_cast<int>(in_.size());
   const int* const in = in_.data();
   const int* const in_start = in_start_.data();
-  const std::size_t edges = in_.size();
   // Each line's readers start where the readers of the lines before it
   // end: counted into out_start_[x + 1], summed, then filled in line order
   // (the fill position of line x kept in out_start_[x + 1] as it grows,
-  // which leaves it at the start of line x + 1).
+  // which leaves it at the start of line x + 1). A reader's inputs on one
+  // line are told apart by the reader last listed for the line: l while
+  // counting, lines + l while filling.
   out_start_.assign(lines + 2, 0);
   int* const start = out_start_.data();
-  for (std::size_t e = 0; e < edges; ++e) ++start[in[e] + 2];
+  std::vector<int> last_reader(lines, -1);
+  int* const last = last_reader.data();
+  for (std::size_t l = 0; l < lines; ++l)
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e)
+      if (last[in[e]] != static_cast<int>(l)) {
+        last[in[e]] = static_cast<int>(l);
+        ++start[in[e] + 2];
+      }
   for (std::size_t l = 2; l <= lines + 1; ++l) start[l] += start[l - 1];
-  out_.resize(edges);
+  out_.resize(static_cast<std::size_t>(start[lines + 1]));
   int* const out = out_.data();
   for (std::size_t l = 0; l < lines; ++l)
-    for (int e = in_start[l]; e < in_start[l + 1]; ++e) out[start[in[e] + 1]++] = static_cast<int>(l);
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e)
+      if (last[in[e]] != static_cast<int>(lines + l)) {
+        last[in[e]] = static_cast<int>(lines + l);
+        out[start[in[e] + 1]++] = static_cast<int>(l);
+      }
   out_start_.pop_back();
   val_.assign(lines, X);
   static_assert(kOpen == X);
   // The rule of each type, taken once.
   std::array<uint8_t, 256> rules{};
   std::array<bool, 256> known{};
-  rec_.resize(lines);
-  line_rec* const rec = rec_.data();
+  // Each record written whole as it is appended (no zeroed store first).
+  rec_.clear();
+  rec_.reserve(lines);
   const int16_t* const type = type_.data();
   for (std::size_t l = 0; l < lines; ++l) {
-    line_rec& r = rec[l];
+    line_rec r;
     r.first_in = in_start[l];
     r.n_in = in_start[l + 1] - in_start[l];
     r.first_out = start[l];
     r.n_out = start[l + 1] - start[l];
     r.rule = kInert;
     const int t = type[l];
-    if (l == 0 || r.n_in == 0) continue;
-    if (t < 0 || t > 255) {
-      r.rule = rule_of(t);
+    if (l != 0 && r.n_in != 0) {
+      if (t < 0 || t > 255) {
+        r.rule = rule_of(t);
+      } else {
+        const std::size_t ti = static_cast<std::size_t>(t);
+        if (!known[ti]) {
+          rules[ti] = rule_of(t);
+          known[ti] = true;
+        }
+        r.rule = rules[ti];
+      }
       if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
-      continue;
     }
-    const std::size_t ti = static_cast<std::size_t>(t);
-    if (!known[ti]) {
-      rules[ti] = rule_of(t);
-      known[ti] = true;
-    }
-    r.rule = rules[ti];
-    if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
+    r.pair_a = r.n_in >= 1 ? in[r.first_in] : 0;
+    r.pair_b = r.n_in >= 2 ? in[r.first_in + 1] : 0;
+    r.pair_row = static_cast<uint8_t>((r.rule & (3 << kInvertingBit)) << (6 - kInvertingBit));
+    rec_.push_back(r);
   }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
@@ -224,6 +244,12 @@ void atg_implier::undo(std::size_t to) {
   while (k > to) val[trail[--k]] = X;
   trail_size_ = std::min(trail_size_, to);
   queue_size_ = 0;
+}
+
+void atg_implier::reset() {
+  undo(0);
+  work_ = 0;
+  if (site_ >= 0) assign(site_, site_value_);
 }
 
 bool atg_implier::unjustified_without_inputs(int line) const {
@@ -309,12 +335,10 @@ bool atg_implier::propagate() {
     ++work;
     const line_rec& r = rec[g];
     const uint8_t rule = r.rule;
-    const int* in = ins + r.first_in;
     if (rule & atg_implier::kRulePair) {
       // Its outcome looked up (kAndPairActions).
-      const int a = in[0], b = in[1];
-      const uint8_t act = kAndPairActions[static_cast<std::size_t>(
-          (rule & (3 << kInvertingBit)) << (6 - kInvertingBit) | val[a] << 4 | val[b] << 2 | val[g])];
+      const int a = r.pair_a, b = r.pair_b;
+      const uint8_t act = kAndPairActions[static_cast<std::size_t>(r.pair_row | val[a] << 4 | val[b] << 2 | val[g])];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
@@ -324,6 +348,7 @@ bool atg_implier::propagate() {
     }
     const uint8_t shape = rule & kShape;
     if (shape == kInert) return true;
+    const int* in = ins + r.first_in;
     const int n = r.n_in;
     const int inv = (rule >> kInvertingBit) & 1;
     if (shape == kAndClass) {
@@ -360,7 +385,7 @@ bool atg_implier::propagate() {
       return true;
     }
     // Inverters and buffers.
-    const int a = in[0];
+    const int a = r.pair_a;
     if (val[a] != X && !give(g, val[a] ^ inv)) return false;
     if (val[g] != X && !give(a, val[g] ^ inv)) return false;
     return true;
@@ -370,11 +395,12 @@ bool atg_implier::propagate() {
     const int g = queue[--queue_size];
     ok = examine(g);
     const line_rec& r = rec[g];
-    const int* readers = outs + r.first_out;
-    // A reader on several inputs is listed once per input, side by side:
-    // examined once.
-    for (int i = 0; ok && i < r.n_out; ++i)
-      if (i == 0 || readers[i] != readers[i - 1]) ok = examine(readers[i]);
+    const int* const readers = outs + r.first_out;
+    // Each reader listed once (build_readers), however many inputs it
+    // reads the line on. The count in a local: examine's byte stores
+    // would have it loaded again after each.
+    const int n_out = r.n_out;
+    for (int i = 0; ok && i < n_out; ++i) ok = examine(readers[i]);
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;

@@ -88,6 +88,11 @@ class atg_implier {
   bool propagate();
   // Takes back every value given after the mark.
   void undo(std::size_t to);
+  // Back to the state the constructor left: every value taken back, the
+  // faulty site (if any) at its stuck value again and queued, the work
+  // count 0. For a caller that implies for the same fault again on the same
+  // model.
+  void reset();
   // An AND-class line whose value needs one input at the controlling
   // value, none of them having it yet. Inline from the line's record: the
   // searches ask it of every line they scan.
@@ -103,6 +108,18 @@ class atg_implier {
     for (int i = 0; i < r.n_in; ++i)
       if (val_[static_cast<std::size_t>(in[i])] == c) return false;
     return true;
+  }
+  // unjustified(line), or an exclusive-or line with a value and an open
+  // input: whether the line justification must decide at the line. One
+  // read of the line's record for the scans that ask it of a whole trail.
+  bool waits(int line) const {
+    const line_rec& r = rec_[static_cast<std::size_t>(line)];
+    if (val_[static_cast<std::size_t>(line)] == kOpen) return false;
+    if ((r.rule & kRuleShape) != kRuleXor) return unjustified(line);
+    const int* in = in_.data() + r.first_in;
+    for (int i = 0; i < r.n_in; ++i)
+      if (val_[static_cast<std::size_t>(in[i])] == kOpen) return true;
+    return false;
   }
 
  private:
@@ -133,10 +150,13 @@ class atg_implier {
   // inputs and readers start in in_ and out_ and how many there are, and
   // its rule: the shape (kInert, kAndClass, kXor, kOneInput) in the low
   // bits, the inverting and controlling-value bits above and kRulePair,
-  // taken from the type and the input count once.
+  // taken from the type and the input count once. For a kRulePair line
+  // its two inputs and the row of its rule in the pair table as well, so
+  // that examine reads the record alone before the values.
   struct line_rec {
     int32_t first_in, n_in, first_out, n_out;
-    uint8_t rule;
+    int32_t pair_a, pair_b;
+    uint8_t rule, pair_row;
   };
   std::vector<line_rec> rec_;
   std::vector<int16_t> type_;
@@ -150,4 +170,7 @@ class atg_implier {
   std::size_t trail_size_ = 0;
   std::size_t queue_size_ = 0;
   long work_ = 0;
+  // The faulty site's line and stuck value (-1: the good circuit alone).
+  int site_ = -1;
+  int site_value_ = 0;
 };

@@ -234,19 +234,35 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
       {"the input stuck at 1 fixes faulty 1", 1, 1, {}, true, {{0, 1}, {1, X}}, {}},
       {"faulty 1 at 0 against the input stuck at 1", 1, 1, {{0, 0}}, false, {}, {}},
   };
+  // One implier reset between the cases of a fault stands for a new one:
+  // each case runs on a fresh implier, then again on the same one reset
+  // after another case of the fault has left values and work in it.
+  std::vector<atg_implier> reused;
+  reused.emplace_back(2, 0, 0, 0, order);
+  reused.emplace_back(1, 1, 0, 1, order);
   for (const Case& c : cases) {
-    atg_implier im(c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
-    const auto line = [&](int l) { return l == 0 ? im.faulty_line(1) : l; };
-    EXPECT_EQ(im.faulty_line(3), 3) << c.what;  // outside the reach
-    EXPECT_NE(im.faulty_line(1), 1) << c.what;
-    bool ok = true;
-    for (const auto& [l, v] : c.given) ok = ok && im.assign(line(l), v);
-    ok = ok && im.propagate();
-    EXPECT_EQ(ok, c.consistent) << c.what;
-    for (const auto& [l, v] : c.implied) EXPECT_EQ(im.value(line(l)), v) << c.what << ", line " << l;
-    for (const auto& [l, w] : c.waiting) EXPECT_EQ(im.unjustified(line(l)), w) << c.what << ", line " << l;
-    im.undo(0);
-    for (int l = 0; l < no_gate; ++l) EXPECT_EQ(im.value(l), X) << c.what << ", undone line " << l;
+    atg_implier fresh(c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
+    atg_implier& again = reused[static_cast<size_t>(c.input_fault)];
+    again.reset();
+    std::vector<std::pair<long, std::vector<int>>> runs;  // per implier: work and trail
+    for (atg_implier* p : {&fresh, &again}) {
+      atg_implier& im = *p;
+      const std::string what = std::string(c.what) + (p == &again ? ", reset" : "");
+      EXPECT_EQ(im.work(), 0) << what;
+      const auto line = [&](int l) { return l == 0 ? im.faulty_line(1) : l; };
+      EXPECT_EQ(im.faulty_line(3), 3) << what;  // outside the reach
+      EXPECT_NE(im.faulty_line(1), 1) << what;
+      bool ok = true;
+      for (const auto& [l, v] : c.given) ok = ok && im.assign(line(l), v);
+      ok = ok && im.propagate();
+      EXPECT_EQ(ok, c.consistent) << what;
+      for (const auto& [l, v] : c.implied) EXPECT_EQ(im.value(line(l)), v) << what << ", line " << l;
+      for (const auto& [l, w] : c.waiting) EXPECT_EQ(im.unjustified(line(l)), w) << what << ", line " << l;
+      runs.emplace_back(im.work(), std::vector<int>(im.trail().begin(), im.trail().end()));
+    }
+    EXPECT_EQ(runs[0], runs[1]) << c.what;
+    fresh.undo(0);
+    for (int l = 0; l < no_gate; ++l) EXPECT_EQ(fresh.value(l), X) << c.what << ", undone line " << l;
   }
 }
 
@@ -297,6 +313,57 @@ TEST_F(DalgModel, ImplierAtATwoInputGateGivesWhatEveryCompletionShares) {
       }
     }
   }
+}
+
+// Whether the line justification must decide at a line: an AND-class line
+// waiting for an input at the controlling value, or an exclusive-or line
+// with a value and an open input (two or more, as implication leaves it);
+// never an open line, an input, or a gate whose inputs all hold values.
+// 1 = XOR(4, 5, 6), 2 = NAND(4, 5), 3 = INV(6), 4..6 inputs.
+TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
+  build({{XOR_GATE, {4, 5, 6}, true}, {NAND_GATE, {4, 5}, true}, {INV, {6}, true}, {ATG_PI_GATE, {}},
+         {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+        3);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> given;  // (line, value)
+    std::vector<int> waiting;                // the lines that wait; every other line does not
+  };
+  const std::vector<Case> cases = {
+      {"nothing given", {}, {}},
+      {"xor with three open inputs", {{1, 1}}, {1}},
+      {"xor with two open inputs", {{1, 0}, {4, 1}}, {1}},
+      {"xor with one open input is implied", {{1, 0}, {4, 1}, {5, 1}}, {}},
+      {"xor with its inputs given", {{4, 1}, {5, 0}, {6, 1}}, {}},
+      {"nand at 1 waits for an input at 0", {{2, 1}}, {2}},
+      {"nand at 1 with an input at 0", {{2, 1}, {5, 0}}, {}},
+      {"nand at 0 implies its inputs", {{2, 0}}, {}},
+      {"inverter and inputs never wait", {{3, 1}, {4, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    atg_implier im;
+    bool ok = true;
+    for (const auto& [l, v] : c.given) ok = ok && im.assign(l, v);
+    ASSERT_TRUE(ok && im.propagate()) << c.what;
+    for (int l = 0; l < no_gate; ++l) {
+      const bool expected = std::find(c.waiting.begin(), c.waiting.end(), l) != c.waiting.end();
+      EXPECT_EQ(im.waits(l), expected) << c.what << ", line " << l;
+    }
+  }
+}
+
+// A gate that reads one line on several inputs is examined once for each
+// value the line gets: 1 = XOR(3, 3), 2 = AND(3, 3, 4). 3 at 1 examines 3,
+// then its readers 1 and 2 once each, then 1 again for the value it took.
+TEST_F(DalgModel, ImplierExaminesAReaderOfOneLineOnSeveralInputsOnce) {
+  build({{XOR_GATE, {3, 3}, true}, {AND_GATE, {3, 3, 4}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  atg_implier im;
+  ASSERT_TRUE(im.assign(3, 1) && im.propagate());
+  EXPECT_EQ(im.value(1), 0);
+  EXPECT_EQ(im.value(2), X);
+  EXPECT_EQ(im.work(), 4);
+  ASSERT_TRUE(im.assign(2, 1) && im.propagate());
+  EXPECT_EQ(im.value(4), 1);
 }
 
 TEST_F(DalgModel, PrimitiveCubesTable) {
