@@ -149,16 +149,24 @@ int cmos(int s, int ng, int pg, int off) {
 // that of a two-input AND, one unsigned comparison telling whether it is
 // one of the four.
 static_assert(offsetof(sim_el, inputs) == offsetof(sim_el, type) + sizeof(int16_t));
+// The element's type and input count read as one word.
+inline uint32_t shape_word(const sim_el* el) {
+  uint32_t word;
+  std::memcpy(&word, &el->type, sizeof word);
+  return word;
+}
+// The word shape_word reads for an element of this type and input count.
+inline uint32_t shape_of(int type, int inputs) {
+  const uint16_t shape[2] = {static_cast<uint16_t>(type), static_cast<uint16_t>(inputs)};
+  uint32_t word;
+  std::memcpy(&word, shape, sizeof word);
+  return word;
+}
 inline uint32_t two_input_index(const sim_el* el) {
   if constexpr (std::endian::native == std::endian::little) {
     // The type in the low half: the distance is the type's from AND_GATE
     // when the input count is 2, and 2^16 or more otherwise.
-    uint32_t word;
-    std::memcpy(&word, &el->type, sizeof word);
-    const uint16_t two_input_and[2] = {static_cast<uint16_t>(AND_GATE), 2};
-    uint32_t base;
-    std::memcpy(&base, two_input_and, sizeof base);
-    return word - base;
+    return shape_word(el) - shape_of(AND_GATE, 2);
   } else {
     return el->inputs == 2 ? static_cast<uint16_t>(el->type - AND_GATE) : 4u;
   }
@@ -314,20 +322,8 @@ struct plain_dff1 {
 };
 
 // Whether the element is a DFF1 with all four inputs (D, CK, SET, CLR),
-// told by one comparison of the type and input count (see
-// two_input_index).
-inline bool four_input_dff1(const sim_el* el) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t word;
-    std::memcpy(&word, &el->type, sizeof word);
-    const uint16_t shape[2] = {static_cast<uint16_t>(DFF1), 4};
-    uint32_t want;
-    std::memcpy(&want, shape, sizeof want);
-    return word == want;
-  } else {
-    return el->type == DFF1 && el->inputs == 4;
-  }
-}
+// told by one comparison of the type and input count read as one word.
+inline bool four_input_dff1(const sim_el* el) { return shape_word(el) == shape_of(DFF1, 4); }
 
 // dff1 and compute for a DFF1 of four_input_dff1 whose output net is
 // `out`, in a run where the table may apply (vector_count != 1,
