@@ -1,6 +1,7 @@
 // Line justification of good-circuit values (atg_justify_lines.h).
 #include "atg/atg_justify_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -57,12 +58,11 @@ bool alternatives_of(const atg_implier& im, int line, decision& d, std::vector<i
     if (x == 0) return false;
     const atg_gate* r = G(im.gate_of(x));
     const int cost = c == 0 ? r->cc0 : r->cc1;
-    // Insertion after every entry of no greater cost keeps equal costs in
+    // Inserted after every entry of no greater cost: equal costs stay in
     // input order.
-    std::size_t k = open.size();
-    open.emplace_back();
-    for (; k > 0 && open[k - 1].first > cost; --k) open[k] = open[k - 1];
-    open[k] = {cost, x};
+    const auto after = std::upper_bound(open.begin(), open.end(), cost,
+                                        [](int v, const std::pair<int, int>& e) { return v < e.first; });
+    open.insert(after, {cost, x});
   }
   for (const auto& o : open) pool.push_back(o.second);
   d.c = c;

@@ -184,33 +184,30 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   for (int g : order)
     if (live[static_cast<std::size_t>(g)] && (!cut(g) || g == gate)) cone.push_back(g);
   // What the check reads of each gate of the cone, in flat lists made once
-  // per proof: whether an effect there is observed, its inputs inside the
-  // reach (a path may enter through them, listed by their place in the
-  // cone), and for an AND-class gate its
-  // controlling value (else -1) and the inputs whose value at it blocks
-  // the gate: outside the reach, at the site (an input fault) every pin
-  // but the faulty one.
+  // per proof: whether an effect there is observed, its readers in the
+  // cone (a path goes on through them, listed by their place in the cone),
+  // and for an AND-class gate its controlling value (else -1) and the
+  // inputs whose value at it blocks the gate: outside the reach, at the
+  // site (an input fault) every pin but the faulty one.
   const std::size_t cone_size = cone.size();
   std::vector<uint8_t> cone_observed(cone_size, 0);
   std::vector<int8_t> cone_controlling(cone_size, -1);
-  std::vector<int> reach_start(cone_size + 1, 0), reach_in, side_start(cone_size + 1, 0), side_in;
+  std::vector<int> reader_start(cone_size + 1, 0), reader_in, side_start(cone_size + 1, 0), side_in;
   // Each gate's place in the cone (-1 outside it, where no effect passes).
-  // An input inside the reach of a gate of the cone is in the cone too,
-  // ahead of it: it has a path on through the gate and is no flip-flop
-  // (none is in the reach but the faulty gate, whose inputs are not
-  // listed).
+  // Every gate of the cone is in the reach; a reader of one that is in the
+  // cone comes after it. The site takes no path in: a flip-flop site may
+  // read gates of its own cone through its cut.
   std::vector<int> place(static_cast<std::size_t>(no_gate), -1);
   for (std::size_t k = 0; k < cone_size; ++k) place[static_cast<std::size_t>(cone[k])] = static_cast<int>(k);
   for (std::size_t k = 0; k < cone_size; ++k) {
     const int g = cone[k];
     const atg_gate* r = G(g);
     cone_observed[k] = observed_at(g) ? 1 : 0;
-    if (g != gate)
-      for (int i = 0; i < r->no_fanin; ++i) {
-        const int at = place[static_cast<std::size_t>(r->fanin[i])];
-        if (reach[static_cast<std::size_t>(r->fanin[i])] && at >= 0) reach_in.push_back(at);
-      }
-    reach_start[k + 1] = static_cast<int>(reach_in.size());
+    for (int i = 0; i < r->no_fanout; ++i) {
+      const int at = place[static_cast<std::size_t>(r->fanout[i])];
+      if (r->fanout[i] != gate && at >= 0) reader_in.push_back(at);
+    }
+    reader_start[k + 1] = static_cast<int>(reader_in.size());
     if (and_class(r->type)) {
       cone_controlling[k] = static_cast<int8_t>(controlling(r->type));
       for (int i = 0; i < r->no_fanin; ++i) {
@@ -221,16 +218,6 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     }
     side_start[k + 1] = static_cast<int>(side_in.size());
   }
-  // The check's walk goes forward: the gates of the cone that read each
-  // one inside the reach (reach_in turned around), by place.
-  std::vector<int> reader_start(cone_size + 2, 0), reader_in(reach_in.size());
-  for (int at : reach_in) ++reader_start[static_cast<std::size_t>(at) + 2];
-  for (std::size_t k = 2; k <= cone_size + 1; ++k) reader_start[k] += reader_start[k - 1];
-  for (std::size_t k = 0; k < cone_size; ++k)
-    for (int j = reach_start[k]; j < reach_start[k + 1]; ++j)
-      reader_in[static_cast<std::size_t>(reader_start[static_cast<std::size_t>(reach_in[static_cast<std::size_t>(j)]) + 1]++)] =
-          static_cast<int>(k);
-  reader_start.pop_back();
   const int site_place = place[static_cast<std::size_t>(gate)];
   // The check runs once per case of the proof: its lists are read through
   // raw pointers taken here, as its stores to `seen` and `stack` could
