@@ -9,7 +9,10 @@
 // through schedule_fault.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_dead_ends.h"
@@ -93,6 +96,72 @@ inline bool is_small_gate(const sim_el* el) {
     case BUF: return drive[a];
     default: return idrive[a];  // INV
   }
+}
+
+// The index in TWO_INPUT_GATE_TABLE of an element of one output that is
+// a two-input AND, NAND, OR or NOR gate (the commonest elements of
+// gate-level netlists); 4 or more for any other. The type and the input
+// count lie side by side and are read as one word: its distance from that
+// of a two-input AND.
+inline uint32_t two_input_gate_index(const sim_el* el) {
+  static_assert(offsetof(sim_el, inputs) == offsetof(sim_el, type) + sizeof(int16_t));
+  static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE + 1 == NOR_GATE);
+  uint32_t index;
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, &el->type, sizeof word);
+    index = word - (uint32_t{2} << 16 | static_cast<uint32_t>(AND_GATE));
+  } else {
+    index = el->inputs == 2 ? static_cast<uint16_t>(el->type - AND_GATE) : 4u;
+  }
+  return el->outputs == 1 ? index : 4u;
+}
+
+// The same for a one-input BUF (0) or INV (1) of one output; 2 or more for
+// any other element.
+inline uint32_t one_input_gate_index(const sim_el* el) {
+  static_assert(BUF + 1 == INV);
+  uint32_t index;
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, &el->type, sizeof word);
+    index = word - (uint32_t{1} << 16 | static_cast<uint32_t>(BUF));
+  } else {
+    index = el->inputs == 1 ? static_cast<uint16_t>(el->type - BUF) : 2u;
+  }
+  return el->outputs == 1 ? index : 2u;
+}
+
+// small_gate_fault_output for a gate of one_input_gate_index `index`
+// (below 2): the drive of pin 2's value.
+[[gnu::always_inline]] inline int one_input_gate_fault_output(uint32_t index, const sim_el* el,
+                                                             const fault_effect* x, const fault_origin* o) {
+  uint8_t a = el->pins[1].value;
+  if (x != nullptr)
+    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next)
+      if (r->pin == 2) a = r->faulty_value;
+  if (o != nullptr && o->pin == 2) a = o->stuck_at;
+  return (index != 0 ? INV_STRGCD : STRGCD)[el->strength][a];
+}
+
+// small_gate_fault_output for a gate of two_input_gate_index `index`
+// (below 4), by one look-up in the table of the gate rule and the drive
+// together (which gives what the rule and the drive give one after the
+// other).
+[[gnu::always_inline]] inline int two_input_gate_fault_output(uint32_t index, const sim_el* el,
+                                                             const fault_effect* x, const fault_origin* o) {
+  uint8_t a = el->pins[1].value;
+  uint8_t b = el->pins[2].value;
+  if (x != nullptr)
+    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
+      if (r->pin == 2) a = r->faulty_value;
+      else if (r->pin == 3) b = r->faulty_value;
+    }
+  if (o != nullptr) {
+    if (o->pin == 2) a = o->stuck_at;
+    else if (o->pin == 3) b = o->stuck_at;
+  }
+  return TWO_INPUT_GATE_TABLE[index][el->strength][a][b];
 }
 
 // fault_val_array := the good pin values, x's records over them, o's stuck
@@ -205,13 +274,29 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
 }
 
 // Evaluates x (or o) at el: an element that is_small_gate straight from its
-// pins (after the counts and the hyperactive check of eval_fault), any
-// other from the values filled into fault_val_array. Returns the output and
+// pins (a two-input AND, NAND, OR or NOR by two_input_gate_fault_output,
+// a BUF or INV by one_input_gate_fault_output),
+// after the counts and the hyperactive check of eval_fault; any other from
+// the values filled into fault_val_array. Returns the output and
 // stores the state; clears the new-effect marker.
 [[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
                                                fault_origin* fo, int new_output, uint8_t& s) {
   int w;
-  if (is_small_gate(el)) {
+  if (const uint32_t two = two_input_gate_index(el); two < 4u) {
+    ++fo->activity;
+    ++fault_evaluation_count;
+    if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
+      w = sim_el_out_net(el).pending_value;
+    else
+      w = two_input_gate_fault_output(two, el, x, o);
+  } else if (const uint32_t one = one_input_gate_index(el); one < 2u) {
+    ++fo->activity;
+    ++fault_evaluation_count;
+    if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
+      w = sim_el_out_net(el).pending_value;
+    else
+      w = one_input_gate_fault_output(one, el, x, o);
+  } else if (is_small_gate(el)) {
     ++fo->activity;
     ++fault_evaluation_count;
     if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]

@@ -73,6 +73,17 @@ void bring_driver_up_to_date(sim_el& el) {
     if (x->pending == nullptr) PropogateNewOutVal(x);
 }
 
+// The model's arrays and `quiet`'s data stay where they are during the
+// stage, but for the interrupt handler's commands: taken once (and again
+// after the handler), so that neither an event nor a fanout passed over
+// reloads them.
+struct stage_arrays {
+  sim_el* els;
+  const sim_net* nets;
+  const fault_origin* const* q;
+};
+inline stage_arrays current_arrays() { return {el_array, net_array, quiet.data()}; }
+
 // The updates of the fanouts of net n. Where the driver holds a faulty
 // machine, it is brought up to date and every fanout is updated (nothing
 // is fetched ahead here: walking the index tables to fetch their effects
@@ -81,23 +92,27 @@ void bring_driver_up_to_date(sim_el& el) {
 // to its own element only), and the others, with `count_down`, have their
 // pending fault input count lowered.
 template <void (*update)(int element, int pin, int net), bool count_down>
-[[gnu::always_inline]] inline void update_fanouts(const sim_net& net, int n) {
-  // The model's arrays stay where they are during the stage: read once,
-  // so that a fanout passed over costs no reload after an update.
-  sim_el* const els = el_array;
+[[gnu::always_inline]] inline void update_fanouts(const sim_net& net, int n, const stage_arrays& at) {
+  sim_el* const els = at.els;
   const sim_net_conn* const conn = net.conn;
   const int fanouts = net.fanouts;
-  const fault_origin* const* const q = quiet.data();
+  const fault_origin* const* const q = at.q;
   const int d = net.drivers ? conn[fanouts].el : 0;
   if (d <= 0 || !holds_machines(els[d], static_cast<size_t>(d), q)) {
-    for (int i = 0; i < fanouts; ++i) {
-      const int e = conn[i].el;
+    // Most fanouts hold no machine: theirs is the path laid out straight
+    // (the test of holds_machines with q, split so that its first part
+    // alone decides for them).
+    for (const sim_net_conn *c = conn, *const end = conn + fanouts; c != end; ++c) {
+      const auto e = static_cast<size_t>(c->el);
       sim_el& E = els[e];
-      if (holds_machines(E, static_cast<size_t>(e), q)) {
-        update(e, conn[i].pin, n);
-      } else if (count_down) {
-        E.pending_fault_events = static_cast<int16_t>(E.pending_fault_events - (E.pending_fault_events > 0));
+      if ((reinterpret_cast<uintptr_t>(E.effects) |
+           (reinterpret_cast<uintptr_t>(q[e]) ^ reinterpret_cast<uintptr_t>(E.faults))) != 0) [[unlikely]] {
+        if (holds_machines(E, e)) {
+          update(c->el, c->pin, n);
+          continue;
+        }
       }
+      if (count_down && E.pending_fault_events > 0) --E.pending_fault_events;
     }
     return;
   }
@@ -141,19 +156,21 @@ namespace {
 // sim_fault_goods_fast for one setting of only_counted.
 template <bool only_counted>
 void goods_fast(event_link* goods) {
+  stage_arrays at = current_arrays();
   for (event_link* e = goods; e != nullptr;) {
     event_link* const next = e->next;
     const int n = e->net;
-    const sim_net& net = net_array[n];
+    const sim_net& net = at.nets[n];
     if (only_counted && !sim_good_event_counted(e))
       KYP_INVARIANT(outside_the_machines(net), "a good event outside the zone reaches no faulty machine");
     else if (net.dead) skip_dead(net);
-    else update_fanouts<internal_net_fast, true>(net, n);
+    else update_fanouts<internal_net_fast, true>(net, n, at);
     e->next = event_link_pool;
     event_link_pool = e;
     if (sim_interrupt_trapped_flag) [[unlikely]] {
       sim_run_links.interrupt_handler();
       cover_elements();
+      at = current_arrays();
     }
     e = next;
   }
@@ -171,7 +188,7 @@ void sim_fault_goods_acc(const event_link* e) {
   cover_elements();
   const sim_net& net = net_array[e->net];
   if (net.dead) skip_dead(net);
-  else update_fanouts<internal_net_acc, false>(net, e->net);
+  else update_fanouts<internal_net_acc, false>(net, e->net, current_arrays());
 }
 
 void sim_fault_goods_solve(const event_link* e) {

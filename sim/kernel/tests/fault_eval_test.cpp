@@ -1,0 +1,106 @@
+// The faulty output of a two-input AND, NAND, OR or NOR gate by one
+// look-up of the combined gate and drive table (two_input_gate_fault_output),
+// and of a BUF or INV by the drive alone (one_input_gate_fault_output),
+// against the gate rule and the drive applied one after the other
+// (small_gate_fault_output, the path of the other simple gates).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "lib/xpt/xpt_prim.h"
+#include "sim/kernel/sim_fault_eval_inline.h"
+#include "sim/kernel/tests/kernel_model.h"
+#include "sim/sim_logic.h"
+
+namespace {
+
+using kernel_test::KernelModel;
+using namespace sim_fault_eval_detail;
+
+// Every pair of the 23 values on the two inputs, at every strength; each
+// pair also puts faulty values over the pins, cycling through none, a
+// record of either pin, an origin's stuck value at either pin, two
+// records under an origin (whose value wins, as in the evaluation), and an
+// origin on the output, which leaves the inputs as they are.
+TEST(FaultEval, TwoInputGateTableAgreesWithTheRuleAndTheDrive) {
+  for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE})
+    for (int strength = 0; strength < 9; ++strength) {
+      KernelModel m(3);
+      m.add(type, {1, 2, 3}, strength);
+      m.connect();
+      sim_el* el = m.el(1);
+      const uint32_t index = two_input_gate_index(el);
+      ASSERT_EQ(index, static_cast<uint32_t>(type - AND_GATE));
+      ASSERT_TRUE(is_small_gate(el));
+      int differ = 0;
+      for (int c = 0; c < LOGIC_STATE_COUNT * LOGIC_STATE_COUNT * 6; ++c) {
+        el->pins[1].value = static_cast<uint8_t>(c % LOGIC_STATE_COUNT);
+        el->pins[2].value = static_cast<uint8_t>(c / LOGIC_STATE_COUNT % LOGIC_STATE_COUNT);
+        const int turn = c / (LOGIC_STATE_COUNT * LOGIC_STATE_COUNT);
+        const int at = 2 + (c & 1), other = 5 - at;
+        fault_effect x{};
+        fault_effect_pin second{};
+        x.first.pin = static_cast<int16_t>(at);
+        x.first.faulty_value = static_cast<uint8_t>((c * 7 + 3) % LOGIC_STATE_COUNT);
+        if (turn == 4) {
+          second.pin = static_cast<int16_t>(other);
+          second.faulty_value = static_cast<uint8_t>((c * 11 + 5) % LOGIC_STATE_COUNT);
+          x.first.next = &second;
+        }
+        fault_origin o{};
+        o.pin = static_cast<int16_t>(turn == 5 ? 1 : turn == 4 ? at : other);
+        o.stuck_at = static_cast<uint8_t>((c >> 1) & 1);
+        const fault_effect* xs = turn == 1 || turn == 2 || turn == 4 ? &x : nullptr;
+        const fault_origin* os = turn >= 2 ? &o : nullptr;
+        if (two_input_gate_fault_output(index, el, xs, os) != small_gate_fault_output(el, xs, os) && ++differ <= 5)
+          ADD_FAILURE() << "type " << type << " strength " << strength << " case " << c;
+      }
+      EXPECT_EQ(differ, 0);
+    }
+  // Other shapes are no two-input gate of the table.
+  KernelModel m(6);
+  m.add(AND_GATE, {1, 2, 3, 4});
+  m.add(INV, {5, 2});
+  m.add(XOR_GATE, {6, 3, 4});
+  m.connect();
+  for (int e = 1; e <= 3; ++e) EXPECT_GE(two_input_gate_index(m.el(e)), 4u) << e;
+}
+
+// A BUF or INV by one_input_gate_fault_output against the general simple
+// gate path: every value at every strength, with no faulty value, a
+// record of the input, the origin's stuck value under one, and an origin
+// on the output.
+TEST(FaultEval, OneInputGateAgreesWithTheSmallGatePath) {
+  for (const int type : {BUF, INV})
+    for (int strength = 0; strength < 9; ++strength) {
+      KernelModel m(2);
+      m.add(type, {1, 2}, strength);
+      m.connect();
+      sim_el* el = m.el(1);
+      const uint32_t index = one_input_gate_index(el);
+      ASSERT_EQ(index, static_cast<uint32_t>(type - BUF));
+      ASSERT_TRUE(is_small_gate(el));
+      for (int c = 0; c < LOGIC_STATE_COUNT * 4; ++c) {
+        el->pins[1].value = static_cast<uint8_t>(c % LOGIC_STATE_COUNT);
+        const int turn = c / LOGIC_STATE_COUNT;
+        fault_effect x{};
+        x.first.pin = 2;
+        x.first.faulty_value = static_cast<uint8_t>((c * 7 + 3) % LOGIC_STATE_COUNT);
+        fault_origin o{};
+        o.pin = static_cast<int16_t>(turn == 3 ? 1 : 2);
+        o.stuck_at = static_cast<uint8_t>(c & 1);
+        const fault_effect* xs = turn == 1 || turn == 2 ? &x : nullptr;
+        const fault_origin* os = turn >= 2 ? &o : nullptr;
+        ASSERT_EQ(one_input_gate_fault_output(index, el, xs, os), small_gate_fault_output(el, xs, os))
+            << "type " << type << " strength " << strength << " case " << c;
+      }
+    }
+  KernelModel m(4);
+  m.add(AND_GATE, {1, 2});
+  m.add(NAND_GATE, {3, 1, 2});
+  m.add(BUF, {4, 3, 1});
+  m.connect();
+  for (int e = 1; e <= 3; ++e) EXPECT_GE(one_input_gate_index(m.el(e)), 2u) << e;
+}
+
+}  // namespace
