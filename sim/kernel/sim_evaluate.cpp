@@ -393,8 +393,7 @@ template <common_kind kind>
   while (el != end) {
     sim_el* n3 = or_end(n2->next_eval);
     __builtin_prefetch(n3);
-    __builtin_prefetch(n2->pins);
-    if (n1->pins != nullptr) __builtin_prefetch(&nets[n1->pins[0].net]);
+    if (n2->pins != nullptr) __builtin_prefetch(&nets[n2->pins[0].net]);
     sim_el_pin* const pins = el->pins;
     if (pins == nullptr) {
       stop = list_stop::uncommon;

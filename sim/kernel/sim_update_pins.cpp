@@ -153,8 +153,7 @@ inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int e
 // an odd and an even fanout count take the same path.
 template <bool count>
 inline void second_of_pair(const sim_fanout_step* steps, bool present, uint8_t value, sim_el*& head) {
-  const int i = present;
-  fanout<count>(steps[i], value, head, i);
+  fanout<count>(present ? steps[1] : steps[0], value, head, present);
 }
 
 // Nets of more than kAhead / 2 fanouts ask for their fanouts' records
@@ -395,7 +394,9 @@ template <bool count>
     const uint8_t value = e->value;
     const uint8_t flags = net->flags;
     const int fanouts = net->fanouts;
-    if (net->pending != e || (flags & SIM_NET_FROZEN) || (value == net->value && !(flags & SIM_NET_FORCED)) ||
+    // A forced net (rare past time 0) takes the general path too, so that
+    // the common one leaves the flags as they are.
+    if (net->pending != e || (flags & (SIM_NET_FROZEN | SIM_NET_FORCED)) || value == net->value ||
         fanouts > kAhead / 2) {
       stop = chain_stop::uncommon;
       break;
@@ -403,7 +404,6 @@ template <bool count>
     event_link* const rest = e->next_pending;
     net->pending = rest;
     net->pending_value = rest != nullptr ? rest->value : value;
-    net->flags = static_cast<uint8_t>(flags & ~SIM_NET_FORCED);
     set_value_and_previous(net, value);
     net->change_time = t;
     steps->pin->value = value;

@@ -161,12 +161,12 @@ void update_tq();
 // lists are the node's good_events and fault_events.
 upd_link* find_mtq(double time);
 
-// Asks for what executing a good event reads first, ahead of its turn: the
-// event record, its net's record and its place in the fanout table. The
-// chain loops call it for the event three ahead of the one they execute,
-// with net_array as they keep it.
+// Asks for what executing a good event reads first, ahead of its turn: its
+// net's record and its place in the fanout table (the event record itself
+// is read here, for the net's number). The chain loops call it for the
+// event three ahead of the one they execute, with net_array as they keep
+// it.
 inline void sim_fetch_good_event_ahead(const event_link* e, sim_fanout_table table, const sim_net* nets) {
-  __builtin_prefetch(e);
   __builtin_prefetch(&nets[e->net]);
   __builtin_prefetch(&table.first[e->net]);
 }
