@@ -383,7 +383,10 @@ template <bool count>
   sim_el* head = s.head;
   const double t = wheel_timestep;
   chain_stop stop = chain_stop::end;
-  while (e != end) {
+  // The end of the chain is an event on net 0 which is not the net's
+  // pending one: the loop's own test stops there as at an uncommon event,
+  // and the end needs no test of its own.
+  for (;;) {
     event_link* e3 = or_end(e2->next);
     sim_fetch_good_event_ahead(e3, table, nets);
     __builtin_prefetch(first[e1->net]);
@@ -418,6 +421,7 @@ template <bool count>
       break;
     }
   }
+  if (stop == chain_stop::uncommon && e == end) stop = chain_stop::end;
   s.e = e;
   s.e1 = e1;
   s.e2 = e2;
