@@ -22,7 +22,10 @@
 // fault_lists_deleted.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lib/xpt/sim_pools.h"
 #include "sim/sim_model.h"
@@ -81,15 +84,21 @@ wheel_slot* sim_current_slot();
 // sim_queue_now_uncounted (below) with the event pool's head in `pool`
 // (not null) and the current slot's good list in `slot`, which the caller
 // may keep in locals and write back.
+// The value, the cancelled flag and the owner kind lie side by side, with
+// a byte of padding after them: the three are written as one word.
+static_assert(offsetof(event_link, cancelled) == offsetof(event_link, value) + 1 &&
+              offsetof(event_link, owner_kind) == offsetof(event_link, value) + 2 &&
+              offsetof(event_link, time) >= offsetof(event_link, value) + sizeof(uint32_t));
 inline void sim_queue_now_from(sim_net* net, int n, int value, event_link*& pool, event_link*& slot, double t) {
   event_link* e = pool;
   pool = e->next;
   e->next = slot;
   e->owner = nullptr;
   e->next_pending = net->pending;
-  e->value = static_cast<uint8_t>(value);
-  e->cancelled = 0;
-  e->owner_kind = 0;
+  // value, cancelled = 0, owner_kind = 0 and the padding byte
+  const uint32_t word = std::endian::native == std::endian::little ? static_cast<uint8_t>(value)
+                                                                    : static_cast<uint32_t>(value) << 24;
+  std::memcpy(&e->value, &word, sizeof word);
   e->time = t;
   e->net = n;
   slot = e;
