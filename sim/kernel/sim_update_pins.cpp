@@ -189,13 +189,13 @@ template <bool count>
     __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
-  for (int i = 0; i < fanouts; ++i) {
-    if (i + kAhead < fanouts) {
-      __builtin_prefetch(steps[i + kAhead].el);
-      __builtin_prefetch(steps[i + kAhead].pin, 1);
-    }
+  int i = 0;
+  for (; i + kAhead < fanouts; ++i) {
+    __builtin_prefetch(steps[i + kAhead].el);
+    __builtin_prefetch(steps[i + kAhead].pin, 1);
     fanout<count>(steps[i], value, head);
   }
+  for (; i < fanouts; ++i) fanout<count>(steps[i], value, head);
   return head;
 }
 
