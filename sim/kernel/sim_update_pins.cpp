@@ -195,6 +195,7 @@ template <bool count>
     __builtin_prefetch(steps[i + kAhead].pin, 1);
     fanout<count>(steps[i], value, head);
   }
+  // The last kAhead steps were asked for already.
   for (; i < fanouts; ++i) fanout<count>(steps[i], value, head);
   return head;
 }
