@@ -366,9 +366,10 @@ enum class chain_stop { end, uncommon, interrupt };
 
 // The chain loop for a run that watches nothing, while each event takes
 // the common path: the net's first pending event, changing the net, which
-// is not frozen and has at most kAhead / 2 fanouts. It does what the chain
-// loop and execute_event do for such an event (the fanouts counting
-// pending fault events as `count` says), reading ahead in the same way;
+// is neither frozen nor forced and has at most kAhead / 2 fanouts. It
+// does what the chain loop and execute_event do for such an event (the
+// fanouts counting pending fault events as `count` says), reading ahead in
+// the same way;
 // it stops before the first event that does not take that path
 // (`uncommon`), at the end of the chain, or after an event when the
 // interrupt key was hit, `s` then standing at the next event. It calls
