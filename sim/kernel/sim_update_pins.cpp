@@ -369,9 +369,8 @@ enum class chain_stop { end, uncommon, interrupt };
 // is neither frozen nor forced and has at most kAhead / 2 fanouts. It
 // does what the chain loop and execute_event do for such an event (the
 // fanouts counting pending fault events as `count` says), reading ahead in
-// the same way;
-// it stops before the first event that does not take that path
-// (`uncommon`), at the end of the chain, or after an event when the
+// the same way; it stops before the first event that does not take that
+// path (`uncommon`), at the end of the chain, or after an event when the
 // interrupt key was hit, `s` then standing at the next event. It calls
 // nothing, so that what the loop keeps stays in registers; the count and
 // the tail, which the loop does not read, it keeps in `s` as it goes.
