@@ -81,14 +81,14 @@ void sim_schedule_first(sim_net* net, int value, uint32_t delay);
 // current time lies beyond the latest time (such events go through
 // insert_event_in_tq). Valid while the time and the wheel stay as they are.
 wheel_slot* sim_current_slot();
-// sim_queue_now_uncounted (below) with the event pool's head in `pool`
-// (not null) and the current slot's good list in `slot`, which the caller
-// may keep in locals and write back.
 // The value, the cancelled flag and the owner kind lie side by side, with
 // a byte of padding after them: the three are written as one word.
 static_assert(offsetof(event_link, cancelled) == offsetof(event_link, value) + 1 &&
               offsetof(event_link, owner_kind) == offsetof(event_link, value) + 2 &&
               offsetof(event_link, time) >= offsetof(event_link, value) + sizeof(uint32_t));
+// sim_queue_now_uncounted (below) with the event pool's head in `pool`
+// (not null) and the current slot's good list in `slot`, which the caller
+// may keep in locals and write back.
 inline void sim_queue_now_from(sim_net* net, int n, int value, event_link*& pool, event_link*& slot, double t) {
   event_link* e = pool;
   pool = e->next;
