@@ -390,11 +390,13 @@ template <common_kind kind>
   if constexpr (kind == common_kind::dffs)
     if (vector_count == 1 || vl_bhvr_flag != 0) return list_stop::uncommon;
   list_stop stop = list_stop::end;
-  while (el != end) {
+  // The end of the list is an element of no type with pin 1 on net 0,
+  // which the loop's own tests stop at as it would at an uncommon one:
+  // the end needs no test of its own.
+  for (;;) {
     sim_el* n3 = or_end(n2->next_eval);
     __builtin_prefetch(n3);
-    __builtin_prefetch(n2->pins);
-    if (n1->pins != nullptr) __builtin_prefetch(&nets[n1->pins[0].net]);
+    if (n2->pins != nullptr) __builtin_prefetch(&nets[n2->pins[0].net]);
     sim_el_pin* const pins = el->pins;
     if (pins == nullptr) {
       stop = list_stop::uncommon;
@@ -444,6 +446,7 @@ template <common_kind kind>
       break;
     }
   }
+  if (stop == list_stop::uncommon && el == end) stop = list_stop::end;
   s.el = el;
   s.n1 = n1;
   s.n2 = n2;

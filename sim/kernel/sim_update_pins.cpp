@@ -153,8 +153,7 @@ inline void fanout(const sim_fanout_step& c, uint8_t value, sim_el*& head, int e
 // an odd and an even fanout count take the same path.
 template <bool count>
 inline void second_of_pair(const sim_fanout_step* steps, bool present, uint8_t value, sim_el*& head) {
-  const int i = present;
-  fanout<count>(steps[i], value, head, i);
+  fanout<count>(present ? steps[1] : steps[0], value, head, present);
 }
 
 // Nets of more than kAhead / 2 fanouts ask for their fanouts' records
@@ -190,13 +189,14 @@ template <bool count>
     __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
-  for (int i = 0; i < fanouts; ++i) {
-    if (i + kAhead < fanouts) {
-      __builtin_prefetch(steps[i + kAhead].el);
-      __builtin_prefetch(steps[i + kAhead].pin, 1);
-    }
+  int i = 0;
+  for (; i + kAhead < fanouts; ++i) {
+    __builtin_prefetch(steps[i + kAhead].el);
+    __builtin_prefetch(steps[i + kAhead].pin, 1);
     fanout<count>(steps[i], value, head);
   }
+  // The last kAhead steps were asked for already.
+  for (; i < fanouts; ++i) fanout<count>(steps[i], value, head);
   return head;
 }
 
@@ -366,11 +366,11 @@ enum class chain_stop { end, uncommon, interrupt };
 
 // The chain loop for a run that watches nothing, while each event takes
 // the common path: the net's first pending event, changing the net, which
-// is not frozen and has at most kAhead / 2 fanouts. It does what the chain
-// loop and execute_event do for such an event (the fanouts counting
-// pending fault events as `count` says), reading ahead in the same way;
-// it stops before the first event that does not take that path
-// (`uncommon`), at the end of the chain, or after an event when the
+// is neither frozen nor forced and has at most kAhead / 2 fanouts. It
+// does what the chain loop and execute_event do for such an event (the
+// fanouts counting pending fault events as `count` says), reading ahead in
+// the same way; it stops before the first event that does not take that
+// path (`uncommon`), at the end of the chain, or after an event when the
 // interrupt key was hit, `s` then standing at the next event. It calls
 // nothing, so that what the loop keeps stays in registers; the count and
 // the tail, which the loop does not read, it keeps in `s` as it goes.
@@ -384,7 +384,10 @@ template <bool count>
   sim_el* head = s.head;
   const double t = wheel_timestep;
   chain_stop stop = chain_stop::end;
-  while (e != end) {
+  // The end of the chain is an event on net 0 which is not the net's
+  // pending one: the loop's own test stops there as at an uncommon event,
+  // and the end needs no test of its own.
+  for (;;) {
     event_link* e3 = or_end(e2->next);
     sim_fetch_good_event_ahead(e3, table, nets);
     __builtin_prefetch(first[e1->net]);
@@ -395,7 +398,9 @@ template <bool count>
     const uint8_t value = e->value;
     const uint8_t flags = net->flags;
     const int fanouts = net->fanouts;
-    if (net->pending != e || (flags & SIM_NET_FROZEN) || (value == net->value && !(flags & SIM_NET_FORCED)) ||
+    // A forced net (rare past time 0) takes the general path too, so that
+    // the common one leaves the flags as they are.
+    if (net->pending != e || (flags & (SIM_NET_FROZEN | SIM_NET_FORCED)) || value == net->value ||
         fanouts > kAhead / 2) {
       stop = chain_stop::uncommon;
       break;
@@ -403,7 +408,6 @@ template <bool count>
     event_link* const rest = e->next_pending;
     net->pending = rest;
     net->pending_value = rest != nullptr ? rest->value : value;
-    net->flags = static_cast<uint8_t>(flags & ~SIM_NET_FORCED);
     set_value_and_previous(net, value);
     net->change_time = t;
     steps->pin->value = value;
@@ -418,6 +422,7 @@ template <bool count>
       break;
     }
   }
+  if (stop == chain_stop::uncommon && e == end) stop = chain_stop::end;
   s.e = e;
   s.e1 = e1;
   s.e2 = e2;

@@ -22,7 +22,10 @@
 // fault_lists_deleted.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lib/xpt/sim_pools.h"
 #include "sim/sim_model.h"
@@ -78,6 +81,11 @@ void sim_schedule_first(sim_net* net, int value, uint32_t delay);
 // current time lies beyond the latest time (such events go through
 // insert_event_in_tq). Valid while the time and the wheel stay as they are.
 wheel_slot* sim_current_slot();
+// The value, the cancelled flag and the owner kind lie side by side, with
+// a byte of padding after them: the three are written as one word.
+static_assert(offsetof(event_link, cancelled) == offsetof(event_link, value) + 1 &&
+              offsetof(event_link, owner_kind) == offsetof(event_link, value) + 2 &&
+              offsetof(event_link, time) >= offsetof(event_link, value) + sizeof(uint32_t));
 // sim_queue_now_uncounted (below) with the event pool's head in `pool`
 // (not null) and the current slot's good list in `slot`, which the caller
 // may keep in locals and write back.
@@ -87,9 +95,10 @@ inline void sim_queue_now_from(sim_net* net, int n, int value, event_link*& pool
   e->next = slot;
   e->owner = nullptr;
   e->next_pending = net->pending;
-  e->value = static_cast<uint8_t>(value);
-  e->cancelled = 0;
-  e->owner_kind = 0;
+  // value, cancelled = 0, owner_kind = 0 and the padding byte
+  const uint32_t word = std::endian::native == std::endian::little ? static_cast<uint8_t>(value)
+                                                                    : static_cast<uint32_t>(value) << 24;
+  std::memcpy(&e->value, &word, sizeof word);
   e->time = t;
   e->net = n;
   slot = e;
@@ -161,12 +170,12 @@ void update_tq();
 // lists are the node's good_events and fault_events.
 upd_link* find_mtq(double time);
 
-// Asks for what executing a good event reads first, ahead of its turn: the
-// event record, its net's record and its place in the fanout table. The
-// chain loops call it for the event three ahead of the one they execute,
-// with net_array as they keep it.
+// Asks for what executing a good event reads first, ahead of its turn: its
+// net's record and its place in the fanout table (the event record itself
+// is read here, for the net's number). The chain loops call it for the
+// event three ahead of the one they execute, with net_array as they keep
+// it.
 inline void sim_fetch_good_event_ahead(const event_link* e, sim_fanout_table table, const sim_net* nets) {
-  __builtin_prefetch(e);
   __builtin_prefetch(&nets[e->net]);
   __builtin_prefetch(&table.first[e->net]);
 }

@@ -312,24 +312,29 @@ TEST(Scheduling, AChainListsAnElementReachedTwiceOnceInFirstReachedOrder) {
 
 // Events the chain loop's common path takes (a change of a net of at most
 // four fanouts) and events it leaves to the general one (a frozen net, a
-// net of six fanouts), interleaved on one chain, one fanout pin not
-// sensitive: each event is executed once, in chain order; with the
-// interrupt key held the handler runs after every event, the count brought
-// up to date before it.
+// net of six fanouts, forced nets, one of them keeping its value),
+// interleaved on one chain, one fanout pin not sensitive: each event is
+// executed once, in chain order, the one keeping its value as a change;
+// with the interrupt key held the handler runs after every event, the
+// count brought up to date before it.
 TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
   for (const bool held : {false, true}) {
     KernelModel m(40);
     // Net 1: two fanouts; net 2: one, frozen; net 3: six; net 4: one, its
-    // pin not sensitive; net 5: three.
-    const std::vector<std::vector<int>> fanouts = {{}, {21, 22}, {23}, {24, 25, 26, 27, 28, 29}, {30}, {31, 32, 33}};
-    std::vector<std::vector<int>> els(6);
-    for (int n = 1; n <= 5; ++n)
+    // pin not sensitive; net 5: three, forced; net 6: two, forced, its event
+    // at the value it holds.
+    const std::vector<std::vector<int>> fanouts = {
+        {}, {21, 22}, {23}, {24, 25, 26, 27, 28, 29}, {30}, {31, 32, 33}, {34, 35}};
+    std::vector<std::vector<int>> els(7);
+    for (int n = 1; n <= 6; ++n)
       for (const int out : fanouts[n]) els[n].push_back(m.add(BUF, {out, n}));
     m.connect();
-    for (int n = 1; n <= 5; ++n) m.net(n)->value = m.net(n)->pending_value = LS_A0;
-    for (int n = 1; n <= 5; ++n)
-      for (const int e : els[n]) m.el(e)->pins[1].value = LS_A0;
+    for (int n = 1; n <= 6; ++n) m.net(n)->value = m.net(n)->pending_value = LS_A0;
+    for (int n = 1; n <= 6; ++n)
+      for (const int e : els[n]) m.el(e)->pins[1].value = LS_FX;
     desensitize(m.el(els[4][0]), 2);
+    for (const int n : {5, 6}) m.net(n)->flags |= SIM_NET_FORCED;
+    assign_net(m.net(6), LS_A0, 0);
     for (int n = 5; n >= 1; --n) assign_net(m.net(n), LS_A1, 0);  // last in, first out: net 1 first
     m.net(2)->flags |= SIM_NET_FROZEN;
     wheel_slot* now = sim_current_slot();
@@ -338,27 +343,29 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
     now->good = nullptr;
     std::vector<int> order;
     for (const event_link* e = chain; e != nullptr; e = e->next) order.push_back(e->net);
-    ASSERT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     const std::vector<uint64_t> counted =
         kernel_test::counts_at_interrupts(held, events_executed, [chain] { sim_apply_chain(chain); });
-    EXPECT_EQ(events_executed, 5u);
-    EXPECT_EQ(events_deleted, 5u);
+    EXPECT_EQ(events_executed, 6u);
+    EXPECT_EQ(events_deleted, 6u);
     if (held)
-      EXPECT_EQ(counted, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+      EXPECT_EQ(counted, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6}));
     else
       EXPECT_TRUE(counted.empty());
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= 6; ++n) {
       EXPECT_EQ(m.net(n)->pending, nullptr) << n;
-      EXPECT_EQ(m.net(n)->value, n == 2 ? LS_A0 : LS_A1) << n;
-      for (const int e : els[n]) EXPECT_EQ(m.el(e)->pins[1].value, n == 2 ? LS_A0 : LS_A1) << n;
+      const int value = n == 2 || n == 6 ? LS_A0 : LS_A1;
+      EXPECT_EQ(m.net(n)->value, value) << n;
+      for (const int e : els[n]) EXPECT_EQ(m.el(e)->pins[1].value, n == 2 ? LS_FX : value) << n;
     }
+    for (const int n : {5, 6}) EXPECT_EQ(m.net(n)->flags & SIM_NET_FORCED, 0) << n;
     // Listed: every fanout of a changed net with a sensitive pin, once, the
     // last connection of the last event first.
     std::vector<int> listed;
     for (sim_el* el = evaluation_list; el != nullptr && listed.size() < 20; el = el->next_eval)
       listed.push_back(static_cast<int>(el - el_array));
     std::vector<int> want;
-    for (const int n : {5, 3, 1})
+    for (const int n : {6, 5, 3, 1})
       for (auto it = els[n].rbegin(); it != els[n].rend(); ++it) want.push_back(*it);
     EXPECT_EQ(listed, want);
   }
