@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 
 #include "atg/atg_gate.h"
 #include "atg/atg_implier.h"
@@ -245,10 +244,10 @@ long atg_parallel_model::change_vector(const std::string& v) {
   spread([&](int g) {
     const word x = eval_gate(g, [&](int d) { return good_[static_cast<std::size_t>(d)]; });
     word& old = good_[static_cast<std::size_t>(g)];
-    if (((x ^ old) & 1) == 0) return false;
+    if (((x ^ old) & 1) == 0) return spread_step::same;
     old = x;
     ++changed;
-    return true;
+    return spread_step::differs;
   });
   return changed;
 }
@@ -270,18 +269,35 @@ int atg_parallel_model::net_value(int net) const {
 }
 
 template <class Differs>
-[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs) {
+[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs, std::size_t limit) {
   // Level by level: a gate's inputs are final when it is evaluated, and a
   // gate is queued only when an input differs from the good machine or a
-  // fault sits on it.
+  // fault sits on it. A reader is at a higher level than the gate queueing
+  // it, so the lowest queued level stays the one being evaluated.
   for (std::size_t l = lowest_; l <= highest_ && l < buckets_.size(); ++l) {
     std::vector<int>& bucket = buckets_[l];
     for (std::size_t b = 0; b < bucket.size(); ++b) {
       const int g = bucket[b];
-      if (!differs(g)) continue;
+      const spread_step step = differs(g);
+      if (step == spread_step::same) continue;
+      if (step == spread_step::done) {
+        for (std::size_t rest = l; rest <= highest_ && rest < buckets_.size(); ++rest) buckets_[rest].clear();
+        lowest_ = buckets_.size();
+        highest_ = 0;
+        return;
+      }
       const std::size_t ug = static_cast<std::size_t>(g);
       stamp_[ug] = now_;
-      for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
+      for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) {
+        const int f = outs_[k];
+        const std::size_t uf = static_cast<std::size_t>(f);
+        if (queued_[uf] == now_) continue;
+        const std::size_t fl = static_cast<std::size_t>(level_[uf]);
+        if (fl > limit) continue;
+        queued_[uf] = now_;
+        buckets_[fl].push_back(f);
+        highest_ = std::max(highest_, fl);
+      }
     }
     bucket.clear();
   }
@@ -290,50 +306,60 @@ template <class Differs>
 }
 
 template <bool One>
-void atg_parallel_model::flip_cone(int g, int stop) {
+void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
   const std::size_t words = One ? 1 : words_;
   word* observed = observed_.data() + static_cast<std::size_t>(g) * words;
   std::fill(observed, observed + words, word{0});
-  const int top = stop >= 0 ? level_[static_cast<std::size_t>(stop)] : INT_MAX;
+  const std::size_t top = stop >= 0 ? static_cast<std::size_t>(level_[static_cast<std::size_t>(stop)]) : SIZE_MAX;
   // The output of g flipped in every vector, all words of vectors in one
   // pass: only the gates the flip reaches in some vector are evaluated (a
   // gate it reaches in no vector keeps its good values; one it reaches
   // keeps them in the words it does not reach). With a stop gate, where
-  // the flip changes it is kept and nothing past it is evaluated.
-  // A gate counts as changed only by the bits of vectors set: the bits
-  // past the last vector of the last word hold no vector, and a flip
-  // spread through them would only evaluate gates no vector reaches.
+  // the flip changes it is kept and nothing past it is evaluated (no gate
+  // above its level is queued).
+  // A gate counts as changed only by the bits of vectors set and cared
+  // for: the bits past the last vector of the last word hold no vector,
+  // and a flip spread through them (or through vectors the caller masks
+  // out) would only evaluate gates no vector that matters reaches. The
+  // vectors are independent bits, so the cared ones come out exact.
   const std::size_t last = words - 1;
   const word tail = n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
+  auto cared = [&](std::size_t w) { return (care != nullptr ? care[w] : ~word{0}) & (w == last ? tail : ~word{0}); };
+  // One word: the cared vectors not yet seen at an observed gate; none
+  // left, the row is complete.
+  word open = One ? cared(0) : word{0};
   ++now_;
   queue(g);
-  spread([&](int h) __attribute__((always_inline)) {
-    const std::size_t uh = static_cast<std::size_t>(h);
-    if (level_[uh] > top) return false;
-    word* out = flipped_.data() + uh * words;
-    const word* goods = good_.data() + uh * words;
-    word any = 0;
-    if (h == g) {
-      for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
-      any = ~word{0};
-    } else {
-      for (std::size_t w = 0; w < words; ++w) {
-        out[w] = eval_gate(h, [&](int x) {
-          const std::size_t d = static_cast<std::size_t>(x);
-          return stamp_[d] == now_ ? flipped_[d * words + w] : good_[d * words + w];
-        });
-        any |= (out[w] ^ goods[w]) & (w == last ? tail : ~word{0});
-      }
-    }
-    if (any == 0) return false;
-    if (h == stop) {
-      for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
-      return false;
-    }
-    if (drives_output_[uh])
-      for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
-    return true;
-  });
+  spread(
+      [&](int h) __attribute__((always_inline)) {
+        const std::size_t uh = static_cast<std::size_t>(h);
+        word* out = flipped_.data() + uh * words;
+        const word* goods = good_.data() + uh * words;
+        word any = 0;
+        if (h == g) {
+          for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
+          any = ~word{0};
+        } else {
+          for (std::size_t w = 0; w < words; ++w) {
+            out[w] = eval_gate(h, [&](int x) {
+              const std::size_t d = static_cast<std::size_t>(x);
+              return stamp_[d] == now_ ? flipped_[d * words + w] : good_[d * words + w];
+            });
+            any |= (out[w] ^ goods[w]) & (One ? open : cared(w));
+          }
+        }
+        if (any == 0) return spread_step::same;
+        if (h == stop) {
+          for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
+          return spread_step::done;
+        }
+        if (drives_output_[uh]) {
+          for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
+          if (One && stop < 0 && (open &= ~observed[0]) == 0) return spread_step::done;
+        }
+        return spread_step::differs;
+      },
+      top);
 }
 
 void atg_parallel_model::find_observed(int g) {
@@ -361,7 +387,7 @@ void atg_parallel_model::observe_words(int g) {
   }
   if (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_) {
     if (dominator_[static_cast<std::size_t>(h)] == kOutputs) {
-      flip_cone<One>(h, -1);
+      flip_cone<One>(h, -1, nullptr);
     } else {
       std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words),
                 observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words), word{0});
@@ -372,7 +398,12 @@ void atg_parallel_model::observe_words(int g) {
     const int c = chain_[k];
     const int d = dominator_[static_cast<std::size_t>(c)];
     const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
-    if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
+    const word* beyond = observed_.data() + ud * words;
+    if (std::all_of(beyond, beyond + words, [](word x) { return x == 0; })) {
+      // d's flip is observed in no vector: neither is c's.
+      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(uc * words),
+                observed_.begin() + static_cast<std::ptrdiff_t>((uc + 1) * words), word{0});
+    } else if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
       // Read by d alone: d is evaluated with c flipped.
       for (std::size_t w = 0; w < words; ++w) {
         const word v = eval_gate(d, [&](int i) {
@@ -382,7 +413,7 @@ void atg_parallel_model::observe_words(int g) {
         observed_[uc * words + w] = (v ^ good_[ud * words + w]) & observed_[ud * words + w];
       }
     } else {
-      flip_cone<One>(c, d);
+      flip_cone<One>(c, d, beyond);
       for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] &= observed_[ud * words + w];
     }
     observed_stamp_[uc] = vectors_set_;
@@ -453,10 +484,10 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
     const std::size_t ug = static_cast<std::size_t>(g);
     const word v = value(g);
     const word diff = v ^ good_all(g);
-    if (diff == 0) return false;
+    if (diff == 0) return spread_step::same;
     faulty_[ug] = v;
     if (drives_output_[ug]) detected |= diff;
-    return true;
+    return spread_step::differs;
   });
   for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
   touched_.clear();

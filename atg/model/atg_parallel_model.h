@@ -112,18 +112,26 @@ class atg_parallel_model {
   void observe_words(int g);
   // Row g of `observed_` by spreading the flip of g's output through the
   // gates it reaches; with a gate `stop` (>= 0) instead the vectors in
-  // which the flip changes that gate, nothing past it evaluated.
-  // `One`: words_ is 1, the loops over words dropped.
+  // which the flip changes that gate, nothing past it evaluated. Only the
+  // vectors of `care` (one word per word of vectors; the row of stop's
+  // observability, which the caller ands with the result) are followed:
+  // bits outside it are left unspecified.
+  // `One`: words_ is 1, the loops over words dropped; the spread also ends
+  // once every vector of `care` is found.
   template <bool One>
-  void flip_cone(int g, int stop);
+  void flip_cone(int g, int stop, const word* care);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);
+  // What `differs` of spread says of a gate: the same as in the good
+  // machine, different (its readers queued), or the answer is complete
+  // (nothing more evaluated).
+  enum class spread_step { same, differs, done };
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
   // g in the faulty machines, keeps its values and notes a detection, and
   // says whether it differs from the good machine; such a gate is stamped
-  // and its fanout queued.
+  // and its readers up to level `limit` queued.
   template <class Differs>
-  void spread(Differs differs);
+  void spread(Differs differs, std::size_t limit = SIZE_MAX);
 
   struct injection {
     int input;  // -1: the output
