@@ -448,6 +448,24 @@ atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, 
   return v ^ good(f.element, w);
 }
 
+bool atg_parallel_model::input_sensitized(int e, int input) const {
+  const std::size_t ue = static_cast<std::size_t>(e);
+  const int32_t* d = ins_.data() + in_begin_[ue];
+  const int n = static_cast<int>(in_begin_[ue + 1] - in_begin_[ue]);
+  // An AND or NAND output follows one input when every other input is 1,
+  // an OR or NOR output when every other is 0; the others (XOR, XNOR,
+  // one-input gates) always follow it.
+  word sensitive = 0;
+  switch (type_[ue]) {
+    case AND_GATE: case NAND_GATE: sensitive = 1; break;
+    case OR_GATE: case NOR_GATE: sensitive = 0; break;
+    default: return true;
+  }
+  for (int i = 0; i < n; ++i)
+    if (i != input && (good_[static_cast<std::size_t>(d[i])] & 1) != sensitive) return false;
+  return true;
+}
+
 word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {
   ++now_;
   for (std::size_t k = 0; k < n; ++k) {

@@ -81,6 +81,16 @@ class atg_parallel_model {
     return (observed_[static_cast<std::size_t>(g) * words_] & 1) != 0;
   }
 
+  // With one vector set: gate g's value (0 or 1), g a gate or input of
+  // the model (unchecked, for the full-scan filter's pass over every
+  // dormant fault at each frame).
+  int bit(int g) const { return static_cast<int>(good_[static_cast<std::size_t>(g)] & 1); }
+
+  // With one vector set: whether a change of input `input` of gate e
+  // changes e's output. A fault on that pin excites the gate (excited)
+  // exactly where the pin's good value is not the stuck one and this holds.
+  bool input_sensitized(int e, int input) const;
+
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
   // faults' effects reach are evaluated.
