@@ -437,10 +437,20 @@ void for_imposed(F impose) {
 // The marks and the imposed gates' effect marks, from the drivabilities.
 void mark_frame_table(frame_reset_table& t) {
   t.marks.resize(static_cast<std::size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) {
-    const int rel = initial_relation(g, G(g));
-    t.marks[static_cast<std::size_t>(g)] = static_cast<int8_t>(rel > 0 ? rel : 0);
+  // initial_relation over the ranges of gate numbers (record 0, the
+  // elements, the primary inputs, the rest), the globals read once: the
+  // byte stores could alias them.
+  int8_t* const marks = t.marks.data();
+  atg_gate* const* const buf = gate_buf;
+  const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
+  int g = 0;
+  for (; g < gates && g < 1; ++g) marks[g] = 0;
+  for (; g <= elements; ++g) {
+    const atg_gate* r = buf[g];
+    marks[g] = static_cast<int8_t>(r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2);
   }
+  for (; g <= inputs; ++g) marks[g] = 2;
+  for (; g < gates; ++g) marks[g] = 0;
   for (imposed_gate& e : t.imposed) {
     const int rel = initial_relation(e.gate, G(e.gate));
     e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
@@ -481,12 +491,19 @@ const frame_reset_table& frame_table(bool marks) {
 void reset_gates(bool sequential, bool relation, bool queue = true) {
   const frame_reset_table* table = sequential && queue ? &frame_table(relation) : nullptr;
   const int8_t* relations = relation ? table->marks.data() : nullptr;
-  for (int g = no_gate - 1; g >= 0; --g) {
-    atg_gate* r = G(g);
+  // The globals read once: the byte stores could alias them.
+  atg_gate* const* const buf = gate_buf;
+  auto clear = [buf](int g, int8_t rel) {
+    atg_gate* r = buf[g];
     r->values[0] = r->values[1] = X;
     r->jmarks = 0;
     r->modin_mark = 0;
-    r->relation = relations != nullptr ? relations[g] : 0;
+    r->relation = rel;
+  };
+  if (relations != nullptr) {
+    for (int g = no_gate - 1; g >= 0; --g) clear(g, relations[g]);
+  } else {
+    for (int g = no_gate - 1; g >= 0; --g) clear(g, 0);
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
