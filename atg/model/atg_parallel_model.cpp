@@ -244,10 +244,10 @@ long atg_parallel_model::change_vector(const std::string& v) {
   spread([&](int g) {
     const word x = eval_gate(g, [&](int d) { return good_[static_cast<std::size_t>(d)]; });
     word& old = good_[static_cast<std::size_t>(g)];
-    if (((x ^ old) & 1) == 0) return spread_step::same;
+    if (((x ^ old) & 1) == 0) return false;
     old = x;
     ++changed;
-    return spread_step::differs;
+    return true;
   });
   return changed;
 }
@@ -269,35 +269,18 @@ int atg_parallel_model::net_value(int net) const {
 }
 
 template <class Differs>
-[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs, std::size_t limit) {
+[[gnu::always_inline]] inline void atg_parallel_model::spread(Differs differs) {
   // Level by level: a gate's inputs are final when it is evaluated, and a
   // gate is queued only when an input differs from the good machine or a
-  // fault sits on it. A reader is at a higher level than the gate queueing
-  // it, so the lowest queued level stays the one being evaluated.
+  // fault sits on it.
   for (std::size_t l = lowest_; l <= highest_ && l < buckets_.size(); ++l) {
     std::vector<int>& bucket = buckets_[l];
     for (std::size_t b = 0; b < bucket.size(); ++b) {
       const int g = bucket[b];
-      const spread_step step = differs(g);
-      if (step == spread_step::same) continue;
-      if (step == spread_step::done) {
-        for (std::size_t rest = l; rest <= highest_ && rest < buckets_.size(); ++rest) buckets_[rest].clear();
-        lowest_ = buckets_.size();
-        highest_ = 0;
-        return;
-      }
+      if (!differs(g)) continue;
       const std::size_t ug = static_cast<std::size_t>(g);
       stamp_[ug] = now_;
-      for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) {
-        const int f = outs_[k];
-        const std::size_t uf = static_cast<std::size_t>(f);
-        if (queued_[uf] == now_) continue;
-        const std::size_t fl = static_cast<std::size_t>(level_[uf]);
-        if (fl > limit) continue;
-        queued_[uf] = now_;
-        buckets_[fl].push_back(f);
-        highest_ = std::max(highest_, fl);
-      }
+      for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
     }
     bucket.clear();
   }
@@ -328,38 +311,74 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
   // One word: the cared vectors not yet seen at an observed gate; none
   // left, the row is complete.
   word open = One ? cared(0) : word{0};
-  ++now_;
-  queue(g);
-  spread(
-      [&](int h) __attribute__((always_inline)) {
-        const std::size_t uh = static_cast<std::size_t>(h);
-        word* out = flipped_.data() + uh * words;
-        const word* goods = good_.data() + uh * words;
-        word any = 0;
-        if (h == g) {
-          for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
-          any = ~word{0};
-        } else {
-          for (std::size_t w = 0; w < words; ++w) {
-            out[w] = eval_gate(h, [&](int x) {
-              const std::size_t d = static_cast<std::size_t>(x);
-              return stamp_[d] == now_ ? flipped_[d * words + w] : good_[d * words + w];
-            });
-            any |= (out[w] ^ goods[w]) & (One ? open : cared(w));
-          }
+  // spread, written out with the tables in locals: the bucket appends
+  // store pointers, which the compiler must assume may change any member.
+  const long now = ++now_;
+  const int16_t* const type = type_.data();
+  const uint32_t* const in_begin = in_begin_.data();
+  const int32_t* const ins = ins_.data();
+  const uint32_t* const out_begin = out_begin_.data();
+  const int32_t* const outs = outs_.data();
+  const int* const level = level_.data();
+  const char* const drives = drives_output_.data();
+  long* const stamp = stamp_.data();
+  long* const queued = queued_.data();
+  const word* const good = good_.data();
+  word* const flipped = flipped_.data();
+  std::vector<int>* const buckets = buckets_.data();
+  const std::size_t ug = static_cast<std::size_t>(g);
+  std::size_t highest = static_cast<std::size_t>(level[ug]);
+  queued[ug] = now;
+  buckets[highest].push_back(g);
+  for (std::size_t l = highest; l <= highest; ++l) {
+    std::vector<int>& bucket = buckets[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const int h = bucket[b];
+      const std::size_t uh = static_cast<std::size_t>(h);
+      word* out = flipped + uh * words;
+      const word* goods = good + uh * words;
+      word any = 0;
+      if (h == g) {
+        for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
+        any = ~word{0};
+      } else {
+        const int32_t* d = ins + in_begin[uh];
+        const int n = static_cast<int>(in_begin[uh + 1] - in_begin[uh]);
+        for (std::size_t w = 0; w < words; ++w) {
+          out[w] = evaluate_with(type[uh], n, [&](int i) {
+            const std::size_t x = static_cast<std::size_t>(d[i]);
+            return stamp[x] == now ? flipped[x * words + w] : good[x * words + w];
+          });
+          any |= (out[w] ^ goods[w]) & (One ? open : cared(w));
         }
-        if (any == 0) return spread_step::same;
-        if (h == stop) {
-          for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
-          return spread_step::done;
-        }
-        if (drives_output_[uh]) {
-          for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
-          if (One && stop < 0 && (open &= ~observed[0]) == 0) return spread_step::done;
-        }
-        return spread_step::differs;
-      },
-      top);
+      }
+      if (any == 0) continue;
+      bool complete = false;
+      if (h == stop) {
+        for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
+        complete = true;
+      } else if (drives[uh]) {
+        for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
+        complete = One && stop < 0 && (open &= ~observed[0]) == 0;
+      }
+      if (complete) {
+        for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
+        return;
+      }
+      stamp[uh] = now;
+      for (uint32_t k = out_begin[uh]; k < out_begin[uh + 1]; ++k) {
+        const int f = outs[k];
+        const std::size_t uf = static_cast<std::size_t>(f);
+        if (queued[uf] == now) continue;
+        const std::size_t fl = static_cast<std::size_t>(level[uf]);
+        if (fl > top) continue;
+        queued[uf] = now;
+        buckets[fl].push_back(f);
+        highest = std::max(highest, fl);
+      }
+    }
+    bucket.clear();
+  }
 }
 
 void atg_parallel_model::find_observed(int g) {
@@ -502,10 +521,10 @@ word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::siz
     const std::size_t ug = static_cast<std::size_t>(g);
     const word v = value(g);
     const word diff = v ^ good_all(g);
-    if (diff == 0) return spread_step::same;
+    if (diff == 0) return false;
     faulty_[ug] = v;
     if (drives_output_[ug]) detected |= diff;
-    return spread_step::differs;
+    return true;
   });
   for (int g : touched_) injected_[static_cast<std::size_t>(g)].clear();
   touched_.clear();

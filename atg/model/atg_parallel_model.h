@@ -132,16 +132,13 @@ class atg_parallel_model {
   void flip_cone(int g, int stop, const word* care);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);
-  // What `differs` of spread says of a gate: the same as in the good
-  // machine, different (its readers queued), or the answer is complete
-  // (nothing more evaluated).
-  enum class spread_step { same, differs, done };
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
   // g in the faulty machines, keeps its values and notes a detection, and
   // says whether it differs from the good machine; such a gate is stamped
-  // and its readers up to level `limit` queued.
+  // and its fanout queued. (flip_cone has its own copy, with the spread's
+  // early end and stop level.)
   template <class Differs>
-  void spread(Differs differs, std::size_t limit = SIZE_MAX);
+  void spread(Differs differs);
 
   struct injection {
     int input;  // -1: the output
