@@ -218,37 +218,69 @@ long atg_parallel_model::change_vector(const std::string& v) {
     return -1;
   }
   ++vectors_set_;
-  ++now_;
-  long changed = 0;
-  auto changes = [&](int g) {
-    const std::size_t ug = static_cast<std::size_t>(g);
-    for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
-    if (out_begin_[ug + 1] != out_begin_[ug]) ++changed;
+  // queue and spread written out with the tables in locals, as in
+  // flip_cone: the bucket appends store pointers, which the compiler must
+  // assume may change any member.
+  const long now = ++now_;
+  const int16_t* const type = type_.data();
+  const uint32_t* const in_begin = in_begin_.data();
+  const int32_t* const ins = ins_.data();
+  const uint32_t* const out_begin = out_begin_.data();
+  const int32_t* const outs = outs_.data();
+  const int* const level = level_.data();
+  long* const stamp = stamp_.data();
+  long* const queued = queued_.data();
+  word* const good = good_.data();
+  std::vector<int>* const buckets = buckets_.data();
+  const std::size_t levels = buckets_.size();
+  std::size_t lowest = levels, highest = 0;
+  auto queue_readers = [&](std::size_t ug) {
+    for (uint32_t k = out_begin[ug]; k < out_begin[ug + 1]; ++k) {
+      const int f = outs[k];
+      const std::size_t uf = static_cast<std::size_t>(f);
+      if (queued[uf] == now) continue;
+      queued[uf] = now;
+      const std::size_t l = static_cast<std::size_t>(level[uf]);
+      buckets[l].push_back(f);
+      lowest = std::min(lowest, l);
+      highest = std::max(highest, l);
+    }
   };
+  long changed = 0;
+  const std::size_t inputs = static_cast<std::size_t>(nbr_PI);
+  const int first_input = no_comp + 1;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = v[i];
     if (c != '0' && c != '1') {
       n_ = words_ = 0;
       for (std::vector<int>& bucket : buckets_) bucket.clear();
-      lowest_ = buckets_.size();
-      highest_ = 0;
       return -1;
     }
-    const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
-                                                        : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
-    word& x = good_[static_cast<std::size_t>(g)];
+    const std::size_t ug = i < inputs ? static_cast<std::size_t>(first_input) + i : static_cast<std::size_t>(cut_gates_[i - inputs]);
+    word& x = good[ug];
     if ((x & 1) == static_cast<word>(c - '0')) continue;
     x = static_cast<word>(c - '0');
-    changes(g);
+    queue_readers(ug);
+    if (out_begin[ug + 1] != out_begin[ug]) ++changed;
   }
-  spread([&](int g) {
-    const word x = eval_gate(g, [&](int d) { return good_[static_cast<std::size_t>(d)]; });
-    word& old = good_[static_cast<std::size_t>(g)];
-    if (((x ^ old) & 1) == 0) return false;
-    old = x;
-    ++changed;
-    return true;
-  });
+  // spread: level by level, each queued gate evaluated once its inputs
+  // are final; a changed one is stamped and its readers queued.
+  for (std::size_t l = lowest; l <= highest && l < levels; ++l) {
+    std::vector<int>& bucket = buckets[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const std::size_t ug = static_cast<std::size_t>(bucket[b]);
+      const int32_t* d = ins + in_begin[ug];
+      const word x = evaluate_with(type[ug], static_cast<int>(in_begin[ug + 1] - in_begin[ug]),
+                                   [&](int i) { return good[static_cast<std::size_t>(d[i])]; });
+      word& old = good[ug];
+      if (((x ^ old) & 1) == 0) continue;
+      old = x;
+      ++changed;
+      stamp[ug] = now;
+      queue_readers(ug);
+    }
+    bucket.clear();
+  }
   return changed;
 }
 
