@@ -123,11 +123,12 @@ class atg_parallel_model {
   // Row g of `observed_` by spreading the flip of g's output through the
   // gates it reaches; with a gate `stop` (>= 0) instead the vectors in
   // which the flip changes that gate, nothing past it evaluated. Only the
-  // vectors of `care` (one word per word of vectors; the row of stop's
-  // observability, which the caller ands with the result) are followed:
-  // bits outside it are left unspecified.
-  // `One`: words_ is 1, the loops over words dropped; the spread also ends
-  // once every vector of `care` is found.
+  // vectors of `care` (one word per word of vectors, null for every
+  // vector; with a stop gate the row of its observability, which the
+  // caller ands with the result) are followed: bits outside it are left
+  // unspecified.
+  // `One`: words_ is 1, the loops over words dropped; without a stop gate
+  // the spread also ends once every cared vector is observed.
   template <bool One>
   void flip_cone(int g, int stop, const word* care);
   // Queues gate g for evaluation at its level in the present pass.
@@ -135,8 +136,8 @@ class atg_parallel_model {
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
   // g in the faulty machines, keeps its values and notes a detection, and
   // says whether it differs from the good machine; such a gate is stamped
-  // and its fanout queued. (flip_cone has its own copy, with the spread's
-  // early end and stop level.)
+  // and its fanout queued. (flip_cone, with its early end and stop level,
+  // and change_vector write it out with the tables in locals.)
   template <class Differs>
   void spread(Differs differs);
 
