@@ -597,9 +597,21 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   };
   auto skipped = [filtered](const atg_gate* reader) { return !filtered && walk_skips(reader->type); };
   if (r->no_fanout < REMEMBERED_WALK) {
+    // The gate table read once (the mark stores could alias it); a filtered
+    // list has neither skipped nor passed-over readers.
+    atg_gate* const* const buf = gate_buf;
+    if (filtered) {
+      for (int k = 0; k < count; ++k) {
+        const int f = readers[k];
+        atg_gate* reader = buf[f];
+        if (f != source) queue_forward(f, reader, machine);
+        if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
+      }
+      return;
+    }
     for (int k = 0; k < count; ++k) {
       const int f = readers[k];
-      atg_gate* reader = G(f);
+      atg_gate* reader = buf[f];
       if (skipped(reader)) continue;
       if (f != source && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
@@ -616,15 +628,26 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
     return;
   }
   int unqueued = -1;
-  for (int k = 0; k < count; ++k) {
-    const int f = readers[k];
-    atg_gate* reader = G(f);
-    if (skipped(reader)) continue;
-    if (!passed_over(f, reader, machine)) {
+  atg_gate* const* const buf = gate_buf;  // as in the short walk
+  if (filtered) {
+    for (int k = 0; k < count; ++k) {
+      const int f = readers[k];
+      atg_gate* reader = buf[f];
       if (f != source) queue_forward(f, reader, machine);
       else unqueued = f;
+      if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
     }
-    if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
+  } else {
+    for (int k = 0; k < count; ++k) {
+      const int f = readers[k];
+      atg_gate* reader = buf[f];
+      if (skipped(reader)) continue;
+      if (!passed_over(f, reader, machine)) {
+        if (f != source) queue_forward(f, reader, machine);
+        else unqueued = f;
+      }
+      if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
+    }
   }
   last = {r->fanout, unqueued, mark_epoch, sequential};
 }
