@@ -437,10 +437,20 @@ void for_imposed(F impose) {
 // The marks and the imposed gates' effect marks, from the drivabilities.
 void mark_frame_table(frame_reset_table& t) {
   t.marks.resize(static_cast<std::size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) {
-    const int rel = initial_relation(g, G(g));
-    t.marks[static_cast<std::size_t>(g)] = static_cast<int8_t>(rel > 0 ? rel : 0);
+  // initial_relation over the ranges of gate numbers (record 0, the
+  // elements, the primary inputs, the rest), the globals read once: the
+  // byte stores could alias them.
+  int8_t* const marks = t.marks.data();
+  atg_gate* const* const buf = gate_buf;
+  const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
+  int g = 0;
+  for (; g < gates && g < 1; ++g) marks[g] = 0;
+  for (; g <= elements; ++g) {
+    const atg_gate* r = buf[g];
+    marks[g] = static_cast<int8_t>(r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2);
   }
+  for (; g <= inputs; ++g) marks[g] = 2;
+  for (; g < gates; ++g) marks[g] = 0;
   for (imposed_gate& e : t.imposed) {
     const int rel = initial_relation(e.gate, G(e.gate));
     e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
@@ -481,12 +491,19 @@ const frame_reset_table& frame_table(bool marks) {
 void reset_gates(bool sequential, bool relation, bool queue = true) {
   const frame_reset_table* table = sequential && queue ? &frame_table(relation) : nullptr;
   const int8_t* relations = relation ? table->marks.data() : nullptr;
-  for (int g = no_gate - 1; g >= 0; --g) {
-    atg_gate* r = G(g);
+  // The globals read once: the byte stores could alias them.
+  atg_gate* const* const buf = gate_buf;
+  auto clear = [buf](int g, int8_t rel) {
+    atg_gate* r = buf[g];
     r->values[0] = r->values[1] = X;
     r->jmarks = 0;
     r->modin_mark = 0;
-    r->relation = relations != nullptr ? relations[g] : 0;
+    r->relation = rel;
+  };
+  if (relations != nullptr) {
+    for (int g = no_gate - 1; g >= 0; --g) clear(g, relations[g]);
+  } else {
+    for (int g = no_gate - 1; g >= 0; --g) clear(g, 0);
   }
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
@@ -580,9 +597,21 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   };
   auto skipped = [filtered](const atg_gate* reader) { return !filtered && walk_skips(reader->type); };
   if (r->no_fanout < REMEMBERED_WALK) {
+    // The gate table read once (the mark stores could alias it); a filtered
+    // list has neither skipped nor passed-over readers.
+    atg_gate* const* const buf = gate_buf;
+    if (filtered) {
+      for (int k = 0; k < count; ++k) {
+        const int f = readers[k];
+        atg_gate* reader = buf[f];
+        if (f != source) queue_forward(f, reader, machine);
+        if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
+      }
+      return;
+    }
     for (int k = 0; k < count; ++k) {
       const int f = readers[k];
-      atg_gate* reader = G(f);
+      atg_gate* reader = buf[f];
       if (skipped(reader)) continue;
       if (f != source && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
@@ -599,15 +628,26 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
     return;
   }
   int unqueued = -1;
-  for (int k = 0; k < count; ++k) {
-    const int f = readers[k];
-    atg_gate* reader = G(f);
-    if (skipped(reader)) continue;
-    if (!passed_over(f, reader, machine)) {
+  atg_gate* const* const buf = gate_buf;  // as in the short walk
+  if (filtered) {
+    for (int k = 0; k < count; ++k) {
+      const int f = readers[k];
+      atg_gate* reader = buf[f];
       if (f != source) queue_forward(f, reader, machine);
       else unqueued = f;
+      if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
     }
-    if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
+  } else {
+    for (int k = 0; k < count; ++k) {
+      const int f = readers[k];
+      atg_gate* reader = buf[f];
+      if (skipped(reader)) continue;
+      if (!passed_over(f, reader, machine)) {
+        if (f != source) queue_forward(f, reader, machine);
+        else unqueued = f;
+      }
+      if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
+    }
   }
   last = {r->fanout, unqueued, mark_epoch, sequential};
 }

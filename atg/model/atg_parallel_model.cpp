@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 
 #include "atg/atg_gate.h"
 #include "atg/atg_implier.h"
@@ -219,37 +218,69 @@ long atg_parallel_model::change_vector(const std::string& v) {
     return -1;
   }
   ++vectors_set_;
-  ++now_;
-  long changed = 0;
-  auto changes = [&](int g) {
-    const std::size_t ug = static_cast<std::size_t>(g);
-    for (uint32_t k = out_begin_[ug]; k < out_begin_[ug + 1]; ++k) queue(outs_[k]);
-    if (out_begin_[ug + 1] != out_begin_[ug]) ++changed;
+  // queue and spread written out with the tables in locals, as in
+  // flip_cone: the bucket appends store pointers, which the compiler must
+  // assume may change any member.
+  const long now = ++now_;
+  const int16_t* const type = type_.data();
+  const uint32_t* const in_begin = in_begin_.data();
+  const int32_t* const ins = ins_.data();
+  const uint32_t* const out_begin = out_begin_.data();
+  const int32_t* const outs = outs_.data();
+  const int* const level = level_.data();
+  long* const stamp = stamp_.data();
+  long* const queued = queued_.data();
+  word* const good = good_.data();
+  std::vector<int>* const buckets = buckets_.data();
+  const std::size_t levels = buckets_.size();
+  std::size_t lowest = levels, highest = 0;
+  auto queue_readers = [&](std::size_t ug) {
+    for (uint32_t k = out_begin[ug]; k < out_begin[ug + 1]; ++k) {
+      const int f = outs[k];
+      const std::size_t uf = static_cast<std::size_t>(f);
+      if (queued[uf] == now) continue;
+      queued[uf] = now;
+      const std::size_t l = static_cast<std::size_t>(level[uf]);
+      buckets[l].push_back(f);
+      lowest = std::min(lowest, l);
+      highest = std::max(highest, l);
+    }
   };
+  long changed = 0;
+  const std::size_t inputs = static_cast<std::size_t>(nbr_PI);
+  const int first_input = no_comp + 1;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = v[i];
     if (c != '0' && c != '1') {
       n_ = words_ = 0;
       for (std::vector<int>& bucket : buckets_) bucket.clear();
-      lowest_ = buckets_.size();
-      highest_ = 0;
       return -1;
     }
-    const int g = i < static_cast<std::size_t>(nbr_PI) ? no_comp + 1 + static_cast<int>(i)
-                                                        : cut_gates_[i - static_cast<std::size_t>(nbr_PI)];
-    word& x = good_[static_cast<std::size_t>(g)];
+    const std::size_t ug = i < inputs ? static_cast<std::size_t>(first_input) + i : static_cast<std::size_t>(cut_gates_[i - inputs]);
+    word& x = good[ug];
     if ((x & 1) == static_cast<word>(c - '0')) continue;
     x = static_cast<word>(c - '0');
-    changes(g);
+    queue_readers(ug);
+    if (out_begin[ug + 1] != out_begin[ug]) ++changed;
   }
-  spread([&](int g) {
-    const word x = eval_gate(g, [&](int d) { return good_[static_cast<std::size_t>(d)]; });
-    word& old = good_[static_cast<std::size_t>(g)];
-    if (((x ^ old) & 1) == 0) return false;
-    old = x;
-    ++changed;
-    return true;
-  });
+  // spread: level by level, each queued gate evaluated once its inputs
+  // are final; a changed one is stamped and its readers queued.
+  for (std::size_t l = lowest; l <= highest && l < levels; ++l) {
+    std::vector<int>& bucket = buckets[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const std::size_t ug = static_cast<std::size_t>(bucket[b]);
+      const int32_t* d = ins + in_begin[ug];
+      const word x = evaluate_with(type[ug], static_cast<int>(in_begin[ug + 1] - in_begin[ug]),
+                                   [&](int i) { return good[static_cast<std::size_t>(d[i])]; });
+      word& old = good[ug];
+      if (((x ^ old) & 1) == 0) continue;
+      old = x;
+      ++changed;
+      stamp[ug] = now;
+      queue_readers(ug);
+    }
+    bucket.clear();
+  }
   return changed;
 }
 
@@ -290,50 +321,96 @@ template <class Differs>
 }
 
 template <bool One>
-void atg_parallel_model::flip_cone(int g, int stop) {
+void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
   const std::size_t words = One ? 1 : words_;
   word* observed = observed_.data() + static_cast<std::size_t>(g) * words;
   std::fill(observed, observed + words, word{0});
-  const int top = stop >= 0 ? level_[static_cast<std::size_t>(stop)] : INT_MAX;
+  const std::size_t top = stop >= 0 ? static_cast<std::size_t>(level_[static_cast<std::size_t>(stop)]) : SIZE_MAX;
   // The output of g flipped in every vector, all words of vectors in one
   // pass: only the gates the flip reaches in some vector are evaluated (a
   // gate it reaches in no vector keeps its good values; one it reaches
   // keeps them in the words it does not reach). With a stop gate, where
-  // the flip changes it is kept and nothing past it is evaluated.
-  // A gate counts as changed only by the bits of vectors set: the bits
-  // past the last vector of the last word hold no vector, and a flip
-  // spread through them would only evaluate gates no vector reaches.
+  // the flip changes it is kept and nothing past it is evaluated (no gate
+  // above its level is queued).
+  // A gate counts as changed only by the bits of vectors set and cared
+  // for: the bits past the last vector of the last word hold no vector,
+  // and a flip spread through them (or through vectors the caller masks
+  // out) would only evaluate gates no vector that matters reaches. The
+  // vectors are independent bits, so the cared ones come out exact.
   const std::size_t last = words - 1;
   const word tail = n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
-  ++now_;
-  queue(g);
-  spread([&](int h) __attribute__((always_inline)) {
-    const std::size_t uh = static_cast<std::size_t>(h);
-    if (level_[uh] > top) return false;
-    word* out = flipped_.data() + uh * words;
-    const word* goods = good_.data() + uh * words;
-    word any = 0;
-    if (h == g) {
-      for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
-      any = ~word{0};
-    } else {
-      for (std::size_t w = 0; w < words; ++w) {
-        out[w] = eval_gate(h, [&](int x) {
-          const std::size_t d = static_cast<std::size_t>(x);
-          return stamp_[d] == now_ ? flipped_[d * words + w] : good_[d * words + w];
-        });
-        any |= (out[w] ^ goods[w]) & (w == last ? tail : ~word{0});
+  auto cared = [&](std::size_t w) { return (care != nullptr ? care[w] : ~word{0}) & (w == last ? tail : ~word{0}); };
+  // One word: the cared vectors not yet seen at an observed gate; none
+  // left, the row is complete.
+  word open = One ? cared(0) : word{0};
+  // spread, written out with the tables in locals: the bucket appends
+  // store pointers, which the compiler must assume may change any member.
+  const long now = ++now_;
+  const int16_t* const type = type_.data();
+  const uint32_t* const in_begin = in_begin_.data();
+  const int32_t* const ins = ins_.data();
+  const uint32_t* const out_begin = out_begin_.data();
+  const int32_t* const outs = outs_.data();
+  const int* const level = level_.data();
+  const char* const drives = drives_output_.data();
+  long* const stamp = stamp_.data();
+  long* const queued = queued_.data();
+  const word* const good = good_.data();
+  word* const flipped = flipped_.data();
+  std::vector<int>* const buckets = buckets_.data();
+  const std::size_t ug = static_cast<std::size_t>(g);
+  std::size_t highest = static_cast<std::size_t>(level[ug]);
+  queued[ug] = now;
+  buckets[highest].push_back(g);
+  for (std::size_t l = highest; l <= highest; ++l) {
+    std::vector<int>& bucket = buckets[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const int h = bucket[b];
+      const std::size_t uh = static_cast<std::size_t>(h);
+      word* out = flipped + uh * words;
+      const word* goods = good + uh * words;
+      word any = 0;
+      if (h == g) {
+        for (std::size_t w = 0; w < words; ++w) out[w] = ~goods[w];
+        any = ~word{0};
+      } else {
+        const int32_t* d = ins + in_begin[uh];
+        const int n = static_cast<int>(in_begin[uh + 1] - in_begin[uh]);
+        for (std::size_t w = 0; w < words; ++w) {
+          out[w] = evaluate_with(type[uh], n, [&](int i) {
+            const std::size_t x = static_cast<std::size_t>(d[i]);
+            return stamp[x] == now ? flipped[x * words + w] : good[x * words + w];
+          });
+          any |= (out[w] ^ goods[w]) & (One ? open : cared(w));
+        }
+      }
+      if (any == 0) continue;
+      bool complete = false;
+      if (h == stop) {
+        for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
+        complete = true;
+      } else if (drives[uh]) {
+        for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
+        complete = One && stop < 0 && (open &= ~observed[0]) == 0;
+      }
+      if (complete) {
+        for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
+        return;
+      }
+      stamp[uh] = now;
+      for (uint32_t k = out_begin[uh]; k < out_begin[uh + 1]; ++k) {
+        const int f = outs[k];
+        const std::size_t uf = static_cast<std::size_t>(f);
+        if (queued[uf] == now) continue;
+        const std::size_t fl = static_cast<std::size_t>(level[uf]);
+        if (fl > top) continue;
+        queued[uf] = now;
+        buckets[fl].push_back(f);
+        highest = std::max(highest, fl);
       }
     }
-    if (any == 0) return false;
-    if (h == stop) {
-      for (std::size_t w = 0; w < words; ++w) observed[w] = out[w] ^ goods[w];
-      return false;
-    }
-    if (drives_output_[uh])
-      for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
-    return true;
-  });
+    bucket.clear();
+  }
 }
 
 void atg_parallel_model::find_observed(int g) {
@@ -361,7 +438,7 @@ void atg_parallel_model::observe_words(int g) {
   }
   if (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_) {
     if (dominator_[static_cast<std::size_t>(h)] == kOutputs) {
-      flip_cone<One>(h, -1);
+      flip_cone<One>(h, -1, nullptr);
     } else {
       std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words),
                 observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words), word{0});
@@ -372,7 +449,12 @@ void atg_parallel_model::observe_words(int g) {
     const int c = chain_[k];
     const int d = dominator_[static_cast<std::size_t>(c)];
     const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
-    if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
+    const word* beyond = observed_.data() + ud * words;
+    if (std::all_of(beyond, beyond + words, [](word x) { return x == 0; })) {
+      // d's flip is observed in no vector: neither is c's.
+      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(uc * words),
+                observed_.begin() + static_cast<std::ptrdiff_t>((uc + 1) * words), word{0});
+    } else if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
       // Read by d alone: d is evaluated with c flipped.
       for (std::size_t w = 0; w < words; ++w) {
         const word v = eval_gate(d, [&](int i) {
@@ -382,7 +464,7 @@ void atg_parallel_model::observe_words(int g) {
         observed_[uc * words + w] = (v ^ good_[ud * words + w]) & observed_[ud * words + w];
       }
     } else {
-      flip_cone<One>(c, d);
+      flip_cone<One>(c, d, beyond);
       for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] &= observed_[ud * words + w];
     }
     observed_stamp_[uc] = vectors_set_;
@@ -415,6 +497,24 @@ atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, 
     return i == input ? stuck : good(d[i], w);
   });
   return v ^ good(f.element, w);
+}
+
+bool atg_parallel_model::input_sensitized(int e, int input) const {
+  const std::size_t ue = static_cast<std::size_t>(e);
+  const int32_t* d = ins_.data() + in_begin_[ue];
+  const int n = static_cast<int>(in_begin_[ue + 1] - in_begin_[ue]);
+  // An AND or NAND output follows one input when every other input is 1,
+  // an OR or NOR output when every other is 0; the others (XOR, XNOR,
+  // one-input gates) always follow it.
+  word sensitive = 0;
+  switch (type_[ue]) {
+    case AND_GATE: case NAND_GATE: sensitive = 1; break;
+    case OR_GATE: case NOR_GATE: sensitive = 0; break;
+    default: return true;
+  }
+  for (int i = 0; i < n; ++i)
+    if (i != input && (good_[static_cast<std::size_t>(d[i])] & 1) != sensitive) return false;
+  return true;
 }
 
 word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {

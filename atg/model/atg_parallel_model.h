@@ -81,6 +81,16 @@ class atg_parallel_model {
     return (observed_[static_cast<std::size_t>(g) * words_] & 1) != 0;
   }
 
+  // With one vector set: gate g's value (0 or 1), g a gate or input of
+  // the model (unchecked, for the full-scan filter's pass over every
+  // dormant fault at each frame).
+  int bit(int g) const { return static_cast<int>(good_[static_cast<std::size_t>(g)] & 1); }
+
+  // With one vector set: whether a change of input `input` of gate e
+  // changes e's output. A fault on that pin excites the gate (excited)
+  // exactly where the pin's good value is not the stuck one and this holds.
+  bool input_sensitized(int e, int input) const;
+
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
   // faults' effects reach are evaluated.
@@ -112,16 +122,22 @@ class atg_parallel_model {
   void observe_words(int g);
   // Row g of `observed_` by spreading the flip of g's output through the
   // gates it reaches; with a gate `stop` (>= 0) instead the vectors in
-  // which the flip changes that gate, nothing past it evaluated.
-  // `One`: words_ is 1, the loops over words dropped.
+  // which the flip changes that gate, nothing past it evaluated. Only the
+  // vectors of `care` (one word per word of vectors, null for every
+  // vector; with a stop gate the row of its observability, which the
+  // caller ands with the result) are followed: bits outside it are left
+  // unspecified.
+  // `One`: words_ is 1, the loops over words dropped; without a stop gate
+  // the spread also ends once every cared vector is observed.
   template <bool One>
-  void flip_cone(int g, int stop);
+  void flip_cone(int g, int stop, const word* care);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
   // g in the faulty machines, keeps its values and notes a detection, and
   // says whether it differs from the good machine; such a gate is stamped
-  // and its fanout queued.
+  // and its fanout queued. (flip_cone, with its early end and stop level,
+  // and change_vector write it out with the tables in locals.)
   template <class Differs>
   void spread(Differs differs);
 

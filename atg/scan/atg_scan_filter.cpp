@@ -34,13 +34,22 @@ namespace {
 // Pin positions of a D flip-flop's fan-in in the gate model.
 constexpr int kD = 0, kCK = 1, kSET = 2, kCLR = 3;
 
+// A fault on a simple gate as the frames judge it: its gate, the gate whose
+// value must differ from the stuck one (the gate itself for an output
+// fault, else the one driving the pin), and the input (-1: the output).
+struct gate_fault {
+  int32_t element;
+  int32_t source;
+  int32_t input;
+  int32_t stuck_at;
+};
+
 struct scan_filter {
   bool decided = false;
   bool active = false;
   atg_parallel_model model;
-  std::vector<atg_parallel_fault> faults;  // the faults on simple gates
+  std::vector<gate_fault> faults;          // the faults on simple gates
   std::vector<fault_origin*> origins;
-  std::vector<int> driver;                 // per input fault: the gate driving its pin; per output fault -1
   std::vector<char> dormant;               // per fault
   std::vector<uint8_t> saved;              // a dormant fault's status
   std::vector<std::size_t> sleeping;       // the dormant faults
@@ -91,9 +100,8 @@ void decide() {
       fault_origin& o = el_array[e].faults[k];
       const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
       if (!filter.model.fits(f)) continue;  // a flip-flop pin: always simulated
-      filter.faults.push_back(f);
+      filter.faults.push_back({e, o.pin == 1 ? e : gate_buf[e]->fanin[o.pin - 2], o.pin - 2, o.stuck_at});
       filter.origins.push_back(&o);
-      filter.driver.push_back(o.pin == 1 ? -1 : gate_buf[e]->fanin[o.pin - 2]);
     }
   filter.dormant.assign(filter.faults.size(), 0);
   for (std::size_t i = 0; i < filter.faults.size(); ++i) filter.pool.push_back(i);
@@ -127,16 +135,13 @@ void wake_all() {
 // machine only where it flips g's output: its effect reaches what a flip
 // of g reaches.
 [[gnu::always_inline]] inline bool reaches(std::size_t i) {
-  const atg_parallel_fault& f = filter.faults[i];
+  const gate_fault& f = filter.faults[i];
   // An output fault flips its gate where the good value is not the stuck
   // one; an input fault changes nothing where its pin's good value is the
-  // stuck one.
-  const int d = filter.driver[i];
-  if (d < 0) {
-    if (filter.model.gate_value(f.element) == f.stuck_at) return false;
-  } else if (filter.model.gate_value(d) == f.stuck_at || !filter.model.excited(f)) {
-    return false;
-  }
+  // stuck one, and elsewhere flips the gate where the gate follows that
+  // input.
+  if (filter.model.bit(f.source) == f.stuck_at) return false;
+  if (f.input >= 0 && !filter.model.input_sensitized(f.element, f.input)) return false;
   return filter.model.flip_observed(f.element);
 }
 

@@ -218,6 +218,11 @@ TEST(AtgParallelModel, ChangedVectorsAndGateFlipsMatchASerialSimulation) {
             ASSERT_EQ(model.excited(f), model.gate_value(f.element) != f.stuck_at) << "gate " << f.element;
           } else if (model.gate_value(gate_buf[f.element]->fanin[f.pin - 2]) == f.stuck_at) {
             ASSERT_FALSE(model.excited(f)) << "gate " << f.element << " pin " << f.pin;
+          } else {
+            ASSERT_EQ(model.input_sensitized(f.element, f.pin - 2), model.excited(f)) << "gate " << f.element << " pin " << f.pin;
+          }
+          if (f.pin == 1) {
+            ASSERT_EQ(model.bit(f.element), model.gate_value(f.element));
           }
           ASSERT_EQ(judged, c.outputs_of(vectors[v], &f) != good)
               << "vector " << v << " gate " << f.element << " pin " << f.pin << " stuck-at " << f.stuck_at;
