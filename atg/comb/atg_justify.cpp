@@ -87,12 +87,18 @@ constexpr std::array<uint8_t, 256> kClassOfByte = [] {
 }();
 inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
 // The input value and class of every byte code.
-constexpr std::array<atg_trial_value, 256> kTrialValueOfByte = [] {
-  std::array<atg_trial_value, 256> t{};
+constexpr std::array<atg_trial_input, 256> kTrialInputOfByte = [] {
+  std::array<atg_trial_input, 256> t{};
   for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = {static_cast<int8_t>(static_cast<uint8_t>(b)), kClassOfByte[static_cast<size_t>(b)]};
   return t;
 }();
-inline atg_trial_value trial_value(int v) { return kTrialValueOfByte[static_cast<uint8_t>(v)]; }
+// The gate's trial value v in its plane entry, and the input value that
+// follows from it: v where known, else the required value.
+[[gnu::always_inline]] inline void put_value(atg_trial_value& t, int v) {
+  t.trial = static_cast<int8_t>(v);
+  const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
+  t.in = kTrialInputOfByte[static_cast<uint8_t>(in)];
+}
 
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
@@ -135,27 +141,26 @@ const atg_trial_table& plane_table() {
 // Every gate's input value and walk entry into the plane, from the records.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  p.value.resize(static_cast<size_t>(no_gate));
   // Each entry is written whole: filled in order, not cleared first.
+  p.value.clear();
+  p.value.reserve(static_cast<size_t>(no_gate));
   p.node.clear();
   p.node.reserve(static_cast<size_t>(no_gate));
+  p.walk.clear();
+  p.walk.reserve(static_cast<size_t>(no_gate));
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
-    const int in = input_value(g);
-    p.value[static_cast<size_t>(g)] = trial_value(in);
+    atg_trial_value v;
+    v.good = r->values[0];
+    put_value(v, r->values[1]);
+    p.value.push_back(v);
     atg_trial_node t;
-    t.fanin = r->fanin;
-    t.fanout = r->fanout;
-    t.no_fanout = r->no_fanout;
     t.first = r->no_fanin >= 1 ? r->fanin[0] : 0;
     t.second = r->no_fanin >= 2 ? r->fanin[1] : 0;
-    t.type = r->type;
-    t.no_fanin = r->no_fanin;
-    t.good = r->values[0];
-    t.trial = r->values[1];
-    t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
-    t.op = table_op(r->type, r->no_fanin);
+    const uint8_t op = table_op(r->type, r->no_fanin);
+    t.row = op != 0 ? (*p.table)[op].data() : nullptr;
     p.node.push_back(t);
+    p.walk.push_back(static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0)));
   }
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.
@@ -165,10 +170,10 @@ void load_plane(atg_trial_plane& p) {
   for (int g = 0; g < no_gate; ++g) {
     const int32_t begin = static_cast<int32_t>(p.cone_out.size());
     p.cone_begin[static_cast<size_t>(g)] = begin;
-    const atg_trial_node& t = p.node[static_cast<size_t>(g)];
-    for (int i = 0; i < t.no_fanout; ++i)
-      if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
-        p.cone_out.push_back(t.fanout[i]);
+    const atg_gate* r = G(g);
+    for (int i = 0; i < r->no_fanout; ++i)
+      if ((p.walk[static_cast<size_t>(r->fanout[i])] & (kTrialState | kTrialCone)) == kTrialCone)
+        p.cone_out.push_back(r->fanout[i]);
     p.most_readers = std::max(p.most_readers, static_cast<int32_t>(p.cone_out.size()) - begin);
   }
   p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
@@ -177,16 +182,16 @@ void load_plane(atg_trial_plane& p) {
   std::vector<int>& work = p.work;
   work.clear();
   for (int g = 0; g < no_gate; ++g) {
-    atg_trial_node& t = p.node[static_cast<size_t>(g)];
-    if (t.walk & kTrialCone) t.walk |= kTrialRead, work.push_back(g);
+    uint8_t& w = p.walk[static_cast<size_t>(g)];
+    if (w & kTrialCone) w |= kTrialRead, work.push_back(g);
   }
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& t = p.node[static_cast<size_t>(work[k])];
-    for (int i = 0; i < t.no_fanin; ++i) {
-      atg_trial_node& f = p.node[static_cast<size_t>(t.fanin[i])];
-      if (f.walk & kTrialRead) continue;
-      f.walk |= kTrialRead;
-      work.push_back(t.fanin[i]);
+    const atg_gate* r = G(work[k]);
+    for (int i = 0; i < r->no_fanin; ++i) {
+      uint8_t& f = p.walk[static_cast<size_t>(r->fanin[i])];
+      if (f & kTrialRead) continue;
+      f |= kTrialRead;
+      work.push_back(r->fanin[i]);
     }
   }
 }
@@ -196,18 +201,15 @@ void load_plane(atg_trial_plane& p) {
 // nothing reads them while it runs, and a write to each record would
 // touch memory the walks otherwise never read.
 [[gnu::always_inline]] inline void put_trial(atg_trial_plane& p, int g, int v) {
-  atg_trial_node& t = p.node[static_cast<size_t>(g)];
-  t.trial = static_cast<int8_t>(v);
-  const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
-  p.value[static_cast<size_t>(g)] = trial_value(in);
+  put_value(p.value[static_cast<size_t>(g)], v);
 }
 
 // The gate's trial value, logged on the plane's trail when it records.
 // Inlined: the re-simulation calls it for every value it changes.
 [[gnu::always_inline]] inline void set_trial(atg_trial_plane& p, int g, int v) {
   if (p.record) {
-    const int8_t before = p.node[static_cast<size_t>(g)].trial;
-    if (before == v) return;
+    const atg_trial_value before = p.value[static_cast<size_t>(g)];
+    if (before.trial == v) return;
     if (p.trail_size == p.trail.size()) p.trail.resize(std::max<size_t>(1024, 2 * p.trail.size()));
     p.trail[p.trail_size++] = {g, before};
   }
@@ -216,34 +218,37 @@ void load_plane(atg_trial_plane& p) {
 
 // Every gate's trial value from the plane into its record.
 void plane_to_records(const atg_trial_plane& p) {
-  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.node[static_cast<size_t>(g)].trial;
+  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.value[static_cast<size_t>(g)].trial;
 }
 
 // The trial value of the gate in the plane (the record's values[1] once
 // the loop has ended).
-int trial_of(const atg_trial_plane& p, int g) { return p.node[static_cast<size_t>(g)].trial; }
+int trial_of(const atg_trial_plane& p, int g) { return p.value[static_cast<size_t>(g)].trial; }
 
 // Gives the link's input the trial value v: a decision, logged from here
 // when the input had none.
 void decide(atg_trial_plane& p, const double_link* l, int v) {
-  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail_size);
+  if (p.record && p.value[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail_size);
   set_trial(p, l->gate, v);
 }
 
-// The full evaluation of a gate the table does not cover.
-int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
-  const auto input = [&p](int g) { return static_cast<int>(p.value[static_cast<size_t>(g)].in); };
-  return evaluate(t.type, t.no_fanin, t.fanin, input);
+// The full evaluation of gate g, one the table does not cover, from its
+// record's type and inputs. Out of line: the walks keep their registers
+// for the table's gates.
+[[gnu::noinline]] int plane_eval_full(const atg_trial_plane& p, int g) {
+  const auto input = [&p](int x) { return static_cast<int>(p.value[static_cast<size_t>(x)].in.value); };
+  const atg_gate* r = G(g);
+  return evaluate(r->type, r->no_fanin, r->fanin, input);
 }
 
-// The gate's output from the plane's input values. The inverter's row is
-// the same in every column, so its `second` (the undriven record 0) may be
-// read as any class.
-inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
-  if (t.op == 0) return plane_eval_full(p, t);
-  const int a = p.value[static_cast<size_t>(t.first)].cls;
-  const int b = p.value[static_cast<size_t>(t.second)].cls;
-  return (*p.table)[t.op][static_cast<size_t>(b * kTrialStride + a)];
+// The output of gate g (entry t) from the plane's input values. The
+// inverter's row is the same in every column, so its `second` (the
+// undriven record 0) may be read as any class.
+inline int plane_eval(const atg_trial_plane& p, int g, const atg_trial_node& t) {
+  if (t.row == nullptr) return plane_eval_full(p, g);
+  const int a = p.value[static_cast<size_t>(t.first)].in.cls;
+  const int b = p.value[static_cast<size_t>(t.second)].in.cls;
+  return t.row[b * kTrialStride + a];
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -313,9 +318,8 @@ bool gave_up_in_undo() {
 
 template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  atg_trial_node* const node = p.node.data();
+  const atg_trial_node* const node = p.node.data();
   atg_trial_value* const value = p.value.data();
-  const atg_trial_table& table = *p.table;
   const int32_t* const cone_begin = p.cone_begin.data();
   const int32_t* const cone_out = p.cone_out.data();
   const int64_t most = p.most_readers;
@@ -333,45 +337,47 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   size_t logged = p.trail_size;
   int64_t grow = n + plane_room(p, queued, logged, kRecord) - most;
   int32_t* queue = p.queue.data();
-  std::pair<int32_t, int8_t>* trail = p.trail.data();
+  std::pair<int32_t, atg_trial_value>* trail = p.trail.data();
   queue[0] = gate;
   int64_t check = std::min(stop, grow);
-  // set_trial on the locals.
-  const auto set = [&](int g, atg_trial_node& t, int v) __attribute__((always_inline)) {
+  // set_trial on the locals, from the gate's values as read.
+  const auto set = [&](int g, atg_trial_value t, int v) __attribute__((always_inline)) {
     if (kRecord) {
       if (t.trial == v) return;
-      trail[logged++] = {g, t.trial};
+      trail[logged++] = {g, t};
     }
-    t.trial = static_cast<int8_t>(v);
-    const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
-    value[g] = trial_value(x);
+    put_value(value[g], v);
   };
-  const auto eval = [&](const atg_trial_node& t) __attribute__((always_inline)) {
-    if (t.op == 0) return plane_eval_full(p, t);
-    const int a = value[t.first].cls;
-    const int b = value[t.second].cls;
-    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialStride + a)]);
+  const auto eval = [&](int g, const atg_trial_node& t) __attribute__((always_inline)) {
+    if (t.row == nullptr) return plane_eval_full(p, g);
+    const int a = value[t.first].in.cls;
+    const int b = value[t.second].in.cls;
+    return static_cast<int>(t.row[b * kTrialStride + a]);
   };
   bool clash = false, hit = false;
   for (size_t k = 0; k < queued; ++k) {
     const int w = queue[k];
-    const int32_t first = cone_begin[w];
-    for (int32_t j = cone_begin[w + 1]; j > first;) {
-      const int e = cone_out[--j];
-      atg_trial_node& er = node[e];
-      ++n;
-      const int v = eval(er);
-      if (er.good != X) {
-        set(e, er, v);
-        if (v != X && v != er.good) {
+    const int32_t* const from = cone_out + cone_begin[w];
+    const int32_t* const to = cone_out + cone_begin[w + 1];
+    // The readers are evaluated from the last; the count takes those
+    // evaluated, up to a clash, when the range ends.
+    const int32_t* at = to;
+    while (at != from) {
+      const int e = *--at;
+      const int v = eval(e, node[e]);
+      const atg_trial_value& ev = value[e];
+      if (ev.good != X) {
+        set(e, ev, v);
+        if (v != X && v != ev.good) {
           clash = true;
           break;
         }
-      } else if (v != X && v != er.trial) {
-        set(e, er, v);
+      } else if (v != X && v != ev.trial) {
+        set(e, ev, v);
         queue[queued++] = e;
       }
     }
+    n += to - at;
     if (n > check) {
       if (n > stop) {
         hit = true;
@@ -887,18 +893,12 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   ++backup_count;
   const size_t mark = p.decided[k - 1].second;
   p.decided.resize(k - 1);
-  // put_trial on the plane's arrays read into locals (as in simulate_from),
-  // newest entry first; the trail cut once at the end.
-  atg_trial_node* const node = p.node.data();
+  // Each logged entry back as it was, on the plane's arrays read into
+  // locals (as in simulate_from), newest first; the trail cut once at the
+  // end.
   atg_trial_value* const value = p.value.data();
-  const std::pair<int32_t, int8_t>* const trail = p.trail.data();
-  for (size_t t = p.trail_size; t > mark; --t) {
-    const auto [g, v] = trail[t - 1];
-    atg_trial_node& n = node[g];
-    n.trial = v;
-    const int8_t x = v != X ? v : n.good;
-    value[g] = trial_value(x);
-  }
+  const std::pair<int32_t, atg_trial_value>* const trail = p.trail.data();
+  for (size_t t = p.trail_size; t > mark; --t) value[trail[t - 1].first] = trail[t - 1].second;
   p.trail_size = mark;
 }
 
@@ -908,21 +908,22 @@ void compute_backup(double_link* link, atg_trial_plane& p) {
   work.assign(1, link->gate);
   int64_t m = 0;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
-    for (int i = r.no_fanout - 1; i >= 0; --i) {
-      const int e = r.fanout[i];
-      const atg_trial_node& er = p.node[static_cast<size_t>(e)];
-      if ((er.walk & kTrialState) || (p.undo_read_only && !(er.walk & kTrialRead))) continue;
+    const atg_gate* r = G(work[k]);
+    for (int i = r->no_fanout - 1; i >= 0; --i) {
+      const int e = r->fanout[i];
+      const uint8_t walk = p.walk[static_cast<size_t>(e)];
+      if ((walk & kTrialState) || (p.undo_read_only && !(walk & kTrialRead))) continue;
       if (++m > 3LL * no_comp) {
         backup_count = max_backup + 2;
         giveup_cause = GIVEUP_UNDO;
         undo_limit_hit = true;
         return;
       }
-      const int v = plane_eval(p, er);
-      if (v == er.trial) continue;
+      const int v = plane_eval(p, e, p.node[static_cast<size_t>(e)]);
+      const atg_trial_value& ev = p.value[static_cast<size_t>(e)];
+      if (v == ev.trial) continue;
       set_trial(p, e, v);
-      if (er.good == X) work.push_back(e);
+      if (ev.good == X) work.push_back(e);
     }
   }
 }
