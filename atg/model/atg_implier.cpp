@@ -331,8 +331,8 @@ bool atg_implier::propagate() {
     return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v);
   };
   // Forward and backward implication at one gate; false on a conflict.
+  // The caller counts the examinations.
   const auto examine = [&](int g) __attribute__((always_inline)) {
-    ++work;
     const line_rec& r = rec[g];
     const uint8_t rule = r.rule;
     if (rule & atg_implier::kRulePair) {
@@ -394,13 +394,22 @@ bool atg_implier::propagate() {
   while (ok && queue_size != 0) {
     const int g = queue[--queue_size];
     ok = examine(g);
+    ++work;
+    if (!ok) break;
+    // Each reader listed once (build_readers), however many inputs it
+    // reads the line on, up to a conflict; counted when the list ends.
+    // The list's ends in locals: examine's byte stores would have the
+    // record loaded again after each.
     const line_rec& r = rec[g];
     const int* const readers = outs + r.first_out;
-    // Each reader listed once (build_readers), however many inputs it
-    // reads the line on. The count in a local: examine's byte stores
-    // would have it loaded again after each.
-    const int n_out = r.n_out;
-    for (int i = 0; ok && i < n_out; ++i) ok = examine(readers[i]);
+    const int* const end = readers + r.n_out;
+    const int* at = readers;
+    while (at != end)
+      if (!examine(*at++)) {
+        ok = false;
+        break;
+      }
+    work += at - readers;
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;

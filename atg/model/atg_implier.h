@@ -152,8 +152,9 @@ class atg_implier {
   // bits, the inverting and controlling-value bits above and kRulePair,
   // taken from the type and the input count once. For a kRulePair line
   // its two inputs and the row of its rule in the pair table as well, so
-  // that examine reads the record alone before the values.
-  struct line_rec {
+  // that examine reads the record alone before the values. 32 bytes, so
+  // that a line's record is found by one shift.
+  struct alignas(32) line_rec {
     int32_t first_in, n_in, first_out, n_out;
     int32_t pair_a, pair_b;
     uint8_t rule, pair_row;
