@@ -37,7 +37,7 @@ bool wired_type(int t) {
 }
 
 // Enable input and enabling value of a tri-state type; -1 for others.
-int enable_pin(int t, int* on) {
+constexpr int enable_pin(int t, int* on) {
   switch (t) {
     case TSB: *on = 1; return 0;
     case TSI: *on = 0; return 0;
@@ -46,6 +46,18 @@ int enable_pin(int t, int* on) {
     default: return -1;
   }
 }
+
+// Whether each type below 256 has an enable input, for the walks that
+// ask it of every gate they pass (most have none).
+constexpr std::array<bool, 256> kHasEnable = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    int on = 0;
+    t[static_cast<size_t>(b)] = enable_pin(b, &on) >= 0;
+  }
+  return t;
+}();
+bool has_enable(int t) { return t < 0 || t > 255 || kHasEnable[static_cast<size_t>(t)]; }
 
 int table_index(int v) {
   switch (v) {
@@ -138,57 +150,73 @@ const atg_trial_table& plane_table() {
   return table;
 }
 
-// Every gate's input value and walk entry into the plane, from the records.
+// DLATCH, DFF1, MEMCELL, RAM, MPRAM (atg_is_state_gate), from the type.
+bool state_type(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
+
+// Every gate's values and walk entry into the plane, from the records.
+// The plane's arrays are sized first and written through pointers read
+// into locals: their byte stores could alias the vectors' own pointers.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  // Each entry is written whole: filled in order, not cleared first.
-  p.value.clear();
-  p.value.reserve(static_cast<size_t>(no_gate));
-  p.node.clear();
-  p.node.reserve(static_cast<size_t>(no_gate));
-  p.walk.clear();
-  p.walk.reserve(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
+  const atg_trial_table& table = *p.table;
+  const size_t gates = static_cast<size_t>(no_gate);
+  p.value.resize(gates);
+  p.node.resize(gates);
+  p.walk.resize(gates);
+  atg_trial_value* const value = p.value.data();
+  atg_trial_node* const node = p.node.data();
+  uint8_t* const walk = p.walk.data();
+  // The cone's gates are read by the cone (kTrialRead), found here.
+  std::vector<int>& work = p.work;
+  work.clear();
+  size_t readers = 0;
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = G(static_cast<int>(g));
     atg_trial_value v;
     v.good = r->values[0];
     put_value(v, r->values[1]);
-    p.value.push_back(v);
+    value[g] = v;
+    const int type = r->type;
+    const int no_fanin = r->no_fanin;
+    const uint8_t op = table_op(type, no_fanin);
     atg_trial_node t;
-    t.first = r->no_fanin >= 1 ? r->fanin[0] : 0;
-    t.second = r->no_fanin >= 2 ? r->fanin[1] : 0;
-    const uint8_t op = table_op(r->type, r->no_fanin);
-    t.row = op != 0 ? (*p.table)[op].data() : nullptr;
-    p.node.push_back(t);
-    p.walk.push_back(static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0)));
+    t.row = op != 0 ? table[op].data() : nullptr;
+    t.first = no_fanin >= 1 ? r->fanin[0] : 0;
+    t.second = no_fanin >= 2 ? r->fanin[1] : 0;
+    node[g] = t;
+    uint8_t w = state_type(type) ? kTrialState : 0;
+    if (r->jmarks != 0) {
+      w |= kTrialCone;
+      if (p.undo_read_only) w |= kTrialRead, work.push_back(static_cast<int>(g));
+    }
+    walk[g] = w;
+    readers += static_cast<size_t>(r->no_fanout);
   }
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.
-  p.cone_begin.resize(static_cast<size_t>(no_gate) + 1);
-  p.cone_out.clear();
-  p.most_readers = 0;
-  for (int g = 0; g < no_gate; ++g) {
-    const int32_t begin = static_cast<int32_t>(p.cone_out.size());
-    p.cone_begin[static_cast<size_t>(g)] = begin;
-    const atg_gate* r = G(g);
+  p.cone_begin.resize(gates + 1);
+  p.cone_out.resize(readers);
+  int32_t* const cone_begin = p.cone_begin.data();
+  int32_t* const cone_out = p.cone_out.data();
+  int32_t listed = 0, most = 0;
+  for (size_t g = 0; g < gates; ++g) {
+    const int32_t begin = listed;
+    cone_begin[g] = begin;
+    const atg_gate* r = G(static_cast<int>(g));
+    const int32_t* const fanout = r->fanout;
     for (int i = 0; i < r->no_fanout; ++i)
-      if ((p.walk[static_cast<size_t>(r->fanout[i])] & (kTrialState | kTrialCone)) == kTrialCone)
-        p.cone_out.push_back(r->fanout[i]);
-    p.most_readers = std::max(p.most_readers, static_cast<int32_t>(p.cone_out.size()) - begin);
+      if ((walk[fanout[i]] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = fanout[i];
+    most = std::max(most, listed - begin);
   }
-  p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
+  cone_begin[gates] = listed;
+  p.cone_out.resize(static_cast<size_t>(listed));
+  p.most_readers = most;
   if (!p.undo_read_only) return;
   // Every gate in front of the cone, walked back from the cone's gates.
-  std::vector<int>& work = p.work;
-  work.clear();
-  for (int g = 0; g < no_gate; ++g) {
-    uint8_t& w = p.walk[static_cast<size_t>(g)];
-    if (w & kTrialCone) w |= kTrialRead, work.push_back(g);
-  }
   for (size_t k = 0; k < work.size(); ++k) {
     const atg_gate* r = G(work[k]);
     for (int i = 0; i < r->no_fanin; ++i) {
-      uint8_t& f = p.walk[static_cast<size_t>(r->fanin[i])];
+      uint8_t& f = walk[r->fanin[i]];
       if (f & kTrialRead) continue;
       f |= kTrialRead;
       work.push_back(r->fanin[i]);
@@ -527,28 +555,36 @@ void create_PI_list() {
     work.assign(1, f->gate);
     int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
     for (size_t k = 0; k < work.size(); ++k) {
+      // The gate's inputs and each input's fields read before its mark is
+      // stored: the byte store could alias them, which would then be
+      // loaded again.
       const atg_gate* a = G(work[k]);
+      const int32_t* const fanin = a->fanin;
       for (int i = a->no_fanin - 1; i >= 0; --i) {
-        const int rg = a->fanin[i];
+        const int rg = fanin[i];
         atg_gate* r = G(rg);
-        if (r->jmarks & 2) continue;
-        r->jmarks = static_cast<int8_t>(r->jmarks | 2);
-        const bool state = atg_is_state_gate(rg);
-        if ((r->type == ATG_PI_GATE || state) && r->values[0] == X) {
-          s += w * r->no_fanout;
+        const int8_t marks = r->jmarks;
+        if (marks & 2) continue;
+        const int type = r->type;
+        const int good = r->values[0];
+        const int64_t readers = r->no_fanout;
+        r->jmarks = static_cast<int8_t>(marks | 2);
+        const bool state = state_type(type);
+        if ((type == ATG_PI_GATE || state) && good == X) {
+          s += w * readers;
           insert_link(rg, s);
           continue;
         }
         if (state) continue;
         int on = 0;
-        const int pin = enable_pin(r->type, &on);
+        const int pin = has_enable(type) ? enable_pin(type, &on) : -1;
         if (pin >= 0 && pin < r->no_fanin) {
           bool feeds_wired = false;
           for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
           if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
         }
         work.push_back(rg);
-        s += w * r->no_fanout;
+        s += w * readers;
         ++w;
       }
     }
