@@ -53,7 +53,8 @@ class atg_implier {
   static constexpr uint8_t kRuleShape = 3;
   static constexpr int kRuleInvertingBit = 2;
   static constexpr int kRuleControllingBit = 3;
-  // Set on an AND-class line of two inputs, the bulk of netlists.
+  // Set on an AND-class or exclusive-or line of two inputs, the bulk of
+  // netlists.
   static constexpr uint8_t kRulePair = 16;
   // The good circuit alone.
   atg_implier();
@@ -157,7 +158,8 @@ class atg_implier {
   struct alignas(32) line_rec {
     int32_t first_in, n_in, first_out, n_out;
     int32_t pair_a, pair_b;
-    uint8_t rule, pair_row;
+    uint8_t rule;
+    uint16_t pair_row;
   };
   std::vector<line_rec> rec_;
   std::vector<int16_t> type_;
