@@ -499,26 +499,23 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  // The trial plane, restored when a solution is declined: taken at the
-  // first check (nothing changes the plane before it).
-  std::vector<int8_t> saved;
+  // The trial plane's values, restored when a solution is declined: taken
+  // at the first check (nothing changes the plane before it).
+  std::vector<atg_trial_value> saved;
   // The plane's structure and required values stay as the loop loaded
-  // them: only the trial values are set again. Unlogged, a gate whose
-  // trial value is already the one to set is left as it is (its input
-  // value follows from its trial and required values).
+  // them: only the trial values are set again. A gate's entry follows from
+  // its trial and required values, so the saved entries restore the trial
+  // values whole.
   const auto accepted = [&](const atg_implier& j) {
-    if (saved.empty()) {
-      saved.resize(static_cast<size_t>(no_gate));
-      for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = static_cast<int8_t>(trial_of(p, g));
-    }
+    if (saved.empty()) saved = p.value;
     // The check's values are not the loop's decisions: not logged.
     struct unlogged {
       atg_trial_plane& p;
       const bool record = std::exchange(p.record, false);
       ~unlogged() { p.record = record; }
     } check{p};
-    for (int g = 0; g < no_gate; ++g)
-      if (trial_of(p, g) != X) set_trial(p, g, X);
+    for (atg_trial_value& v : p.value)
+      if (v.trial != X) put_value(v, X);
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
@@ -530,8 +527,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     }
     if (!clash) return true;
     evaluation_limit_hit = false;
-    for (int g = 0; g < no_gate; ++g)
-      if (trial_of(p, g) != saved[static_cast<size_t>(g)]) set_trial(p, g, saved[static_cast<size_t>(g)]);
+    std::copy(saved.begin(), saved.end(), p.value.begin());
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
