@@ -499,23 +499,28 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  // The trial plane's values, restored when a solution is declined: taken
-  // at the first check (nothing changes the plane before it).
-  std::vector<atg_trial_value> saved;
+  // The trial plane's values, restored when a solution is declined, and
+  // the same with every trial value X, each check's start: taken at the
+  // first check (nothing changes the plane before it).
+  std::vector<atg_trial_value> saved, cleared;
   // The plane's structure and required values stay as the loop loaded
   // them: only the trial values are set again. A gate's entry follows from
   // its trial and required values, so the saved entries restore the trial
   // values whole.
   const auto accepted = [&](const atg_implier& j) {
-    if (saved.empty()) saved = p.value;
+    if (saved.empty()) {
+      saved = p.value;
+      cleared = p.value;
+      for (atg_trial_value& v : cleared)
+        if (v.trial != X) put_value(v, X);
+    }
     // The check's values are not the loop's decisions: not logged.
     struct unlogged {
       atg_trial_plane& p;
       const bool record = std::exchange(p.record, false);
       ~unlogged() { p.record = record; }
     } check{p};
-    for (atg_trial_value& v : p.value)
-      if (v.trial != X) put_value(v, X);
+    std::copy(cleared.begin(), cleared.end(), p.value.begin());
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
