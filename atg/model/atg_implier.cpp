@@ -360,7 +360,9 @@ bool atg_implier::propagate() {
     if (rule & atg_implier::kRulePair) {
       // Its outcome looked up (kPairActions).
       const int a = r.pair_a, b = r.pair_b;
-      const uint8_t act = kPairActions[static_cast<std::size_t>(r.pair_row | val[a] << 4 | val[b] << 2 | val[g])];
+      // The fields added, not or-ed (they do not overlap): the sum takes
+      // fewer instructions.
+      const uint8_t act = kPairActions[static_cast<std::size_t>(r.pair_row + val[a] * 16 + val[b] * 4 + val[g])];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
