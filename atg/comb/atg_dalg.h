@@ -258,9 +258,8 @@ struct atg_trial_plane {
   bool undo_read_only = false;
   // With `record`, every trial value the loop changes is logged on `trail`
   // (the gate and its whole entry before), and each decided input's log
-  // position on
-  // `decided`: stepping back over a decision restores the values logged
-  // since it instead of re-simulating its cone.
+  // position on `decided`: stepping back over a decision restores the
+  // entries logged since it instead of re-simulating its cone.
   // The trail's entries are trail[0 .. trail_size): the vector is its
   // store, grown ahead of the re-simulation's writes, never shrunk.
   bool record = false;

@@ -91,13 +91,12 @@ constexpr uint8_t class_of_code(int v) {
     default: return 5;
   }
 }
-// The class of every byte code, read by the re-simulation per value set.
+// The class of every byte code.
 constexpr std::array<uint8_t, 256> kClassOfByte = [] {
   std::array<uint8_t, 256> t{};
   for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = class_of_code(static_cast<int8_t>(static_cast<uint8_t>(b)));
   return t;
 }();
-inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
 // The input value and class of every byte code.
 constexpr std::array<atg_trial_input, 256> kTrialInputOfByte = [] {
   std::array<atg_trial_input, 256> t{};
