@@ -384,11 +384,12 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   bool clash = false, hit = false;
   for (size_t k = 0; k < queued; ++k) {
     const int w = queue[k];
-    const int32_t* const from = cone_out + cone_begin[w];
-    const int32_t* const to = cone_out + cone_begin[w + 1];
-    // The readers are evaluated from the last; the count takes those
-    // evaluated, up to a clash, when the range ends.
-    const int32_t* at = to;
+    const int32_t first = cone_begin[w], last = cone_begin[w + 1];
+    // The readers are evaluated from the last; the count takes them all
+    // first, and gives back those a clash leaves unevaluated.
+    n += last - first;
+    const int32_t* const from = cone_out + first;
+    const int32_t* at = cone_out + last;
     while (at != from) {
       const int e = *--at;
       const int v = eval(e, node[e]);
@@ -397,6 +398,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         set(e, ev, v);
         if (v != X && v != ev.good) {
           clash = true;
+          n -= at - from;
           break;
         }
       } else if (v != X && v != ev.trial) {
@@ -404,7 +406,6 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         queue[queued++] = e;
       }
     }
-    n += to - at;
     if (n > check) {
       if (n > stop) {
         hit = true;
