@@ -105,6 +105,9 @@ class atg_implier {
     if ((r.rule & kRuleShape) != kRuleAndClass) return r.n_in == 0 && line != 0 && unjustified_without_inputs(line);
     const int c = (r.rule >> kRuleControllingBit) & 1;
     if ((v ^ ((r.rule >> kRuleInvertingBit) & 1)) != c) return false;
+    // A two-input line's inputs are in its record.
+    if (r.rule & kRulePair)
+      return val_[static_cast<std::size_t>(r.pair_a)] != c && val_[static_cast<std::size_t>(r.pair_b)] != c;
     const int* in = in_.data() + r.first_in;
     for (int i = 0; i < r.n_in; ++i)
       if (val_[static_cast<std::size_t>(in[i])] == c) return false;
@@ -117,6 +120,8 @@ class atg_implier {
     const line_rec& r = rec_[static_cast<std::size_t>(line)];
     if (val_[static_cast<std::size_t>(line)] == kOpen) return false;
     if ((r.rule & kRuleShape) != kRuleXor) return unjustified(line);
+    if (r.rule & kRulePair)
+      return val_[static_cast<std::size_t>(r.pair_a)] == kOpen || val_[static_cast<std::size_t>(r.pair_b)] == kOpen;
     const int* in = in_.data() + r.first_in;
     for (int i = 0; i < r.n_in; ++i)
       if (val_[static_cast<std::size_t>(in[i])] == kOpen) return true;

@@ -267,11 +267,15 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
 }
 
 // At one AND-class or exclusive-or gate of two inputs (looked up in the
-// two-input table) or three (the rules for any input count), implication
-// finds a conflict exactly when no completion of the open values meets the
-// gate, and otherwise gives every line the value all completions share
-// (the rules are complete at one gate): every type and every values, the
-// gate's inputs given first, then its output, and in the other order.
+// two-input table, their inputs read from the line's record) or three (the
+// rules for any input count), implication finds a conflict exactly when no
+// completion of the open values meets the gate, and otherwise gives every
+// line the value all completions share (the rules are complete at one
+// gate): every type and every values, the gate's inputs given first, then
+// its output, and in the other order. Before the implication, the gate
+// waits exactly when its output has a value and, for the AND class, that
+// value needs an input at the controlling value and none has it, or, for
+// exclusive-or, an input is open.
 TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
   for (const int inputs : {2, 3})
     for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE}) {
@@ -320,10 +324,20 @@ TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
             const size_t i = static_cast<size_t>(inputs_first ? k : (k + n - 1) % n);
             if (given[i] != X) ok = ok && im.assign(lines[i], given[i]);
           }
-          ok = ok && im.propagate();
           std::string what = "type " + std::to_string(type) + ", values ";
           for (int v : given) what += std::to_string(v);
           if (!inputs_first) what += ", output first";
+          const int out = given[static_cast<size_t>(inputs)];
+          const int c = atg_controlling(type);
+          bool open_input = false, controlled = false;
+          for (int i = 0; i < inputs; ++i) {
+            open_input = open_input || given[static_cast<size_t>(i)] == X;
+            controlled = controlled || given[static_cast<size_t>(i)] == c;
+          }
+          const bool unjustified = !exclusive_or && out != X && (out ^ atg_inverting(type)) == c && !controlled;
+          EXPECT_EQ(im.unjustified(1), unjustified) << what;
+          EXPECT_EQ(im.waits(1), exclusive_or ? out != X && open_input : unjustified) << what;
+          ok = ok && im.propagate();
           EXPECT_EQ(ok, !meet.empty()) << what;
           if (!ok || meet.empty()) continue;
           for (int i = 0; i < n; ++i) {
