@@ -199,25 +199,19 @@ int fetch_value(int element);
 // gates the cone reads, the only trial values read before the next
 // justification starts again from X.
 void consistency(int goal = -1, bool lines = false);
-// One gate as the assignment loop's walks read it: the record's lists,
-// type and values in one small entry, so that a walk reads one flat array
-// instead of each reader's record.
+// What the assignment loop's walks read of one gate besides its values:
+// its table row and its first two inputs, in one small read-only entry,
+// so that a walk reads one flat array instead of each reader's record.
 struct atg_trial_node {
-  const int32_t* fanin = nullptr;
-  const int32_t* fanout = nullptr;
-  int32_t no_fanout = 0;
+  // The row of atg_trial_plane::table for the gate's type and input count;
+  // null for a gate the table does not cover, evaluated from its record.
+  const int8_t* row = nullptr;
   int32_t first = 0;   // fanin[0] and fanin[1] where the gate has them
   int32_t second = 0;
-  int16_t type = 0;
-  int16_t no_fanin = 0;
-  int8_t good = 0;     // values[0], fixed while the loop runs
-  int8_t trial = 0;    // values[1], copied to the record when the loop ends
-  uint8_t walk = 0;    // kTrialState / kTrialCone bits
-  uint8_t op = 0;      // row of atg_trial_plane::table, 0: evaluated in full
 };
-// atg_trial_node::walk: a state element; a gate of the marked cone
-// (jmarks not 0); a gate the cone reads (the cone and every gate in front
-// of it).
+// The bits of atg_trial_plane::walk: a state element; a gate of the
+// marked cone (jmarks not 0); a gate the cone reads (the cone and every
+// gate in front of it).
 constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
 // Value classes of the table evaluation (0, 1, X, D, D-bar, any other
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
@@ -228,21 +222,31 @@ constexpr int kTrialClasses = 6, kTrialOps = 8;
 // adds.
 constexpr int kTrialStride = 8;
 using atg_trial_table = std::array<std::array<int8_t, kTrialStride * kTrialStride>, kTrialOps>;
-// A gate's input value (values[1] where known, else values[0]) and its
-// class, side by side: written together, read one or the other.
-struct atg_trial_value {
-  int8_t in = 0;
+// A gate's input value in the trial plane (the trial value where known,
+// else the required one) and that value's class, side by side: written
+// together, read one or the other.
+struct atg_trial_input {
+  int8_t value = 0;
   uint8_t cls = 0;
 };
+// A gate's values in the trial plane: its input, its trial value
+// (values[1], copied to the record when the loop ends) and its required
+// value (values[0], fixed while the loop runs), in one small entry per
+// gate that the walks read and write.
+struct atg_trial_value {
+  atg_trial_input in;
+  int8_t trial = 0;
+  int8_t good = 0;
+};
 // The scratch of consistency's assignment loop: the list its
-// re-simulations and undos reuse, each gate's input value (values[1]
-// where known, else values[0]) and its class, and its walk entry (the
-// records take its trial values when the loop ends), so that the
+// re-simulations and undos reuse, each gate's values and its walk entry
+// (the records take the trial values when the loop ends), so that the
 // evaluations read flat arrays.
 struct atg_trial_plane {
   std::vector<int> work;
   std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
+  std::vector<uint8_t> walk;  // per gate, its kTrialState / kTrialCone / kTrialRead bits
   // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
   // readers in the marked cone that are not state elements, in the order
   // of its reader list: those the forward re-simulation evaluates.
@@ -253,13 +257,13 @@ struct atg_trial_plane {
   // re-simulates only the gates the cone reads (kTrialRead).
   bool undo_read_only = false;
   // With `record`, every trial value the loop changes is logged on `trail`
-  // (gate, value before), and each decided input's log position on
-  // `decided`: stepping back over a decision restores the values logged
-  // since it instead of re-simulating its cone.
+  // (the gate and its whole entry before), and each decided input's log
+  // position on `decided`: stepping back over a decision restores the
+  // entries logged since it instead of re-simulating its cone.
   // The trail's entries are trail[0 .. trail_size): the vector is its
   // store, grown ahead of the re-simulation's writes, never shrunk.
   bool record = false;
-  std::vector<std::pair<int32_t, int8_t>> trail;
+  std::vector<std::pair<int32_t, atg_trial_value>> trail;
   size_t trail_size = 0;
   std::vector<std::pair<const double_link*, size_t>> decided;
   // The forward re-simulation's list of changed gates, likewise its store.

@@ -37,7 +37,7 @@ bool wired_type(int t) {
 }
 
 // Enable input and enabling value of a tri-state type; -1 for others.
-int enable_pin(int t, int* on) {
+constexpr int enable_pin(int t, int* on) {
   switch (t) {
     case TSB: *on = 1; return 0;
     case TSI: *on = 0; return 0;
@@ -46,6 +46,18 @@ int enable_pin(int t, int* on) {
     default: return -1;
   }
 }
+
+// Whether each type below 256 has an enable input, for the walks that
+// ask it of every gate they pass (most have none).
+constexpr std::array<bool, 256> kHasEnable = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    int on = 0;
+    t[static_cast<size_t>(b)] = enable_pin(b, &on) >= 0;
+  }
+  return t;
+}();
+bool has_enable(int t) { return t < 0 || t > 255 || kHasEnable[static_cast<size_t>(t)]; }
 
 int table_index(int v) {
   switch (v) {
@@ -79,20 +91,25 @@ constexpr uint8_t class_of_code(int v) {
     default: return 5;
   }
 }
-// The class of every byte code, read by the re-simulation per value set.
+// The class of every byte code.
 constexpr std::array<uint8_t, 256> kClassOfByte = [] {
   std::array<uint8_t, 256> t{};
   for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = class_of_code(static_cast<int8_t>(static_cast<uint8_t>(b)));
   return t;
 }();
-inline uint8_t value_class(int v) { return kClassOfByte[static_cast<uint8_t>(v)]; }
 // The input value and class of every byte code.
-constexpr std::array<atg_trial_value, 256> kTrialValueOfByte = [] {
-  std::array<atg_trial_value, 256> t{};
+constexpr std::array<atg_trial_input, 256> kTrialInputOfByte = [] {
+  std::array<atg_trial_input, 256> t{};
   for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = {static_cast<int8_t>(static_cast<uint8_t>(b)), kClassOfByte[static_cast<size_t>(b)]};
   return t;
 }();
-inline atg_trial_value trial_value(int v) { return kTrialValueOfByte[static_cast<uint8_t>(v)]; }
+// The gate's trial value v in its plane entry, and the input value that
+// follows from it: v where known, else the required value.
+[[gnu::always_inline]] inline void put_value(atg_trial_value& t, int v) {
+  t.trial = static_cast<int8_t>(v);
+  const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
+  t.in = kTrialInputOfByte[static_cast<uint8_t>(in)];
+}
 
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
@@ -132,61 +149,76 @@ const atg_trial_table& plane_table() {
   return table;
 }
 
-// Every gate's input value and walk entry into the plane, from the records.
+// DLATCH, DFF1, MEMCELL, RAM, MPRAM (atg_is_state_gate), from the type.
+bool state_type(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
+
+// Every gate's values and walk entry into the plane, from the records.
+// The plane's arrays are sized first and written through pointers read
+// into locals: their byte stores could alias the vectors' own pointers.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  p.value.resize(static_cast<size_t>(no_gate));
-  // Each entry is written whole: filled in order, not cleared first.
-  p.node.clear();
-  p.node.reserve(static_cast<size_t>(no_gate));
-  for (int g = 0; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    const int in = input_value(g);
-    p.value[static_cast<size_t>(g)] = trial_value(in);
+  const atg_trial_table& table = *p.table;
+  const size_t gates = static_cast<size_t>(no_gate);
+  p.value.resize(gates);
+  p.node.resize(gates);
+  p.walk.resize(gates);
+  atg_trial_value* const value = p.value.data();
+  atg_trial_node* const node = p.node.data();
+  uint8_t* const walk = p.walk.data();
+  // The cone's gates are read by the cone (kTrialRead), found here.
+  std::vector<int>& work = p.work;
+  work.clear();
+  size_t readers = 0;
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = G(static_cast<int>(g));
+    atg_trial_value v;
+    v.good = r->values[0];
+    put_value(v, r->values[1]);
+    value[g] = v;
+    const int type = r->type;
+    const int no_fanin = r->no_fanin;
+    const uint8_t op = table_op(type, no_fanin);
     atg_trial_node t;
-    t.fanin = r->fanin;
-    t.fanout = r->fanout;
-    t.no_fanout = r->no_fanout;
-    t.first = r->no_fanin >= 1 ? r->fanin[0] : 0;
-    t.second = r->no_fanin >= 2 ? r->fanin[1] : 0;
-    t.type = r->type;
-    t.no_fanin = r->no_fanin;
-    t.good = r->values[0];
-    t.trial = r->values[1];
-    t.walk = static_cast<uint8_t>((atg_is_state_gate(g) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
-    t.op = table_op(r->type, r->no_fanin);
-    p.node.push_back(t);
+    t.row = op != 0 ? table[op].data() : nullptr;
+    t.first = no_fanin >= 1 ? r->fanin[0] : 0;
+    t.second = no_fanin >= 2 ? r->fanin[1] : 0;
+    node[g] = t;
+    uint8_t w = state_type(type) ? kTrialState : 0;
+    if (r->jmarks != 0) {
+      w |= kTrialCone;
+      if (p.undo_read_only) w |= kTrialRead, work.push_back(static_cast<int>(g));
+    }
+    walk[g] = w;
+    readers += static_cast<size_t>(r->no_fanout);
   }
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.
-  p.cone_begin.resize(static_cast<size_t>(no_gate) + 1);
-  p.cone_out.clear();
-  p.most_readers = 0;
-  for (int g = 0; g < no_gate; ++g) {
-    const int32_t begin = static_cast<int32_t>(p.cone_out.size());
-    p.cone_begin[static_cast<size_t>(g)] = begin;
-    const atg_trial_node& t = p.node[static_cast<size_t>(g)];
-    for (int i = 0; i < t.no_fanout; ++i)
-      if ((p.node[static_cast<size_t>(t.fanout[i])].walk & (kTrialState | kTrialCone)) == kTrialCone)
-        p.cone_out.push_back(t.fanout[i]);
-    p.most_readers = std::max(p.most_readers, static_cast<int32_t>(p.cone_out.size()) - begin);
+  p.cone_begin.resize(gates + 1);
+  p.cone_out.resize(readers);
+  int32_t* const cone_begin = p.cone_begin.data();
+  int32_t* const cone_out = p.cone_out.data();
+  int32_t listed = 0, most = 0;
+  for (size_t g = 0; g < gates; ++g) {
+    const int32_t begin = listed;
+    cone_begin[g] = begin;
+    const atg_gate* r = G(static_cast<int>(g));
+    const int32_t* const fanout = r->fanout;
+    for (int i = 0; i < r->no_fanout; ++i)
+      if ((walk[fanout[i]] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = fanout[i];
+    most = std::max(most, listed - begin);
   }
-  p.cone_begin[static_cast<size_t>(no_gate)] = static_cast<int32_t>(p.cone_out.size());
+  cone_begin[gates] = listed;
+  p.cone_out.resize(static_cast<size_t>(listed));
+  p.most_readers = most;
   if (!p.undo_read_only) return;
   // Every gate in front of the cone, walked back from the cone's gates.
-  std::vector<int>& work = p.work;
-  work.clear();
-  for (int g = 0; g < no_gate; ++g) {
-    atg_trial_node& t = p.node[static_cast<size_t>(g)];
-    if (t.walk & kTrialCone) t.walk |= kTrialRead, work.push_back(g);
-  }
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& t = p.node[static_cast<size_t>(work[k])];
-    for (int i = 0; i < t.no_fanin; ++i) {
-      atg_trial_node& f = p.node[static_cast<size_t>(t.fanin[i])];
-      if (f.walk & kTrialRead) continue;
-      f.walk |= kTrialRead;
-      work.push_back(t.fanin[i]);
+    const atg_gate* r = G(work[k]);
+    for (int i = 0; i < r->no_fanin; ++i) {
+      uint8_t& f = walk[r->fanin[i]];
+      if (f & kTrialRead) continue;
+      f |= kTrialRead;
+      work.push_back(r->fanin[i]);
     }
   }
 }
@@ -196,18 +228,15 @@ void load_plane(atg_trial_plane& p) {
 // nothing reads them while it runs, and a write to each record would
 // touch memory the walks otherwise never read.
 [[gnu::always_inline]] inline void put_trial(atg_trial_plane& p, int g, int v) {
-  atg_trial_node& t = p.node[static_cast<size_t>(g)];
-  t.trial = static_cast<int8_t>(v);
-  const int8_t in = v != X ? static_cast<int8_t>(v) : t.good;
-  p.value[static_cast<size_t>(g)] = trial_value(in);
+  put_value(p.value[static_cast<size_t>(g)], v);
 }
 
 // The gate's trial value, logged on the plane's trail when it records.
 // Inlined: the re-simulation calls it for every value it changes.
 [[gnu::always_inline]] inline void set_trial(atg_trial_plane& p, int g, int v) {
   if (p.record) {
-    const int8_t before = p.node[static_cast<size_t>(g)].trial;
-    if (before == v) return;
+    const atg_trial_value before = p.value[static_cast<size_t>(g)];
+    if (before.trial == v) return;
     if (p.trail_size == p.trail.size()) p.trail.resize(std::max<size_t>(1024, 2 * p.trail.size()));
     p.trail[p.trail_size++] = {g, before};
   }
@@ -216,34 +245,37 @@ void load_plane(atg_trial_plane& p) {
 
 // Every gate's trial value from the plane into its record.
 void plane_to_records(const atg_trial_plane& p) {
-  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.node[static_cast<size_t>(g)].trial;
+  for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.value[static_cast<size_t>(g)].trial;
 }
 
 // The trial value of the gate in the plane (the record's values[1] once
 // the loop has ended).
-int trial_of(const atg_trial_plane& p, int g) { return p.node[static_cast<size_t>(g)].trial; }
+int trial_of(const atg_trial_plane& p, int g) { return p.value[static_cast<size_t>(g)].trial; }
 
 // Gives the link's input the trial value v: a decision, logged from here
 // when the input had none.
 void decide(atg_trial_plane& p, const double_link* l, int v) {
-  if (p.record && p.node[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail_size);
+  if (p.record && p.value[static_cast<size_t>(l->gate)].trial == X) p.decided.emplace_back(l, p.trail_size);
   set_trial(p, l->gate, v);
 }
 
-// The full evaluation of a gate the table does not cover.
-int plane_eval_full(const atg_trial_plane& p, const atg_trial_node& t) {
-  const auto input = [&p](int g) { return static_cast<int>(p.value[static_cast<size_t>(g)].in); };
-  return evaluate(t.type, t.no_fanin, t.fanin, input);
+// The full evaluation of gate g, one the table does not cover, from its
+// record's type and inputs. Out of line: the walks keep their registers
+// for the table's gates.
+[[gnu::noinline]] int plane_eval_full(const atg_trial_plane& p, int g) {
+  const auto input = [&p](int x) { return static_cast<int>(p.value[static_cast<size_t>(x)].in.value); };
+  const atg_gate* r = G(g);
+  return evaluate(r->type, r->no_fanin, r->fanin, input);
 }
 
-// The gate's output from the plane's input values. The inverter's row is
-// the same in every column, so its `second` (the undriven record 0) may be
-// read as any class.
-inline int plane_eval(const atg_trial_plane& p, const atg_trial_node& t) {
-  if (t.op == 0) return plane_eval_full(p, t);
-  const int a = p.value[static_cast<size_t>(t.first)].cls;
-  const int b = p.value[static_cast<size_t>(t.second)].cls;
-  return (*p.table)[t.op][static_cast<size_t>(b * kTrialStride + a)];
+// The output of gate g (entry t) from the plane's input values. The
+// inverter's row is the same in every column, so its `second` (the
+// undriven record 0) may be read as any class.
+inline int plane_eval(const atg_trial_plane& p, int g, const atg_trial_node& t) {
+  if (t.row == nullptr) return plane_eval_full(p, g);
+  const int a = p.value[static_cast<size_t>(t.first)].in.cls;
+  const int b = p.value[static_cast<size_t>(t.second)].in.cls;
+  return t.row[b * kTrialStride + a];
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -313,9 +345,8 @@ bool gave_up_in_undo() {
 
 template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  atg_trial_node* const node = p.node.data();
+  const atg_trial_node* const node = p.node.data();
   atg_trial_value* const value = p.value.data();
-  const atg_trial_table& table = *p.table;
   const int32_t* const cone_begin = p.cone_begin.data();
   const int32_t* const cone_out = p.cone_out.data();
   const int64_t most = p.most_readers;
@@ -333,42 +364,45 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   size_t logged = p.trail_size;
   int64_t grow = n + plane_room(p, queued, logged, kRecord) - most;
   int32_t* queue = p.queue.data();
-  std::pair<int32_t, int8_t>* trail = p.trail.data();
+  std::pair<int32_t, atg_trial_value>* trail = p.trail.data();
   queue[0] = gate;
   int64_t check = std::min(stop, grow);
-  // set_trial on the locals.
-  const auto set = [&](int g, atg_trial_node& t, int v) __attribute__((always_inline)) {
+  // set_trial on the locals, from the gate's values as read.
+  const auto set = [&](int g, atg_trial_value t, int v) __attribute__((always_inline)) {
     if (kRecord) {
       if (t.trial == v) return;
-      trail[logged++] = {g, t.trial};
+      trail[logged++] = {g, t};
     }
-    t.trial = static_cast<int8_t>(v);
-    const int8_t x = v != X ? static_cast<int8_t>(v) : t.good;
-    value[g] = trial_value(x);
+    put_value(value[g], v);
   };
-  const auto eval = [&](const atg_trial_node& t) __attribute__((always_inline)) {
-    if (t.op == 0) return plane_eval_full(p, t);
-    const int a = value[t.first].cls;
-    const int b = value[t.second].cls;
-    return static_cast<int>(table[t.op][static_cast<size_t>(b * kTrialStride + a)]);
+  const auto eval = [&](int g, const atg_trial_node& t) __attribute__((always_inline)) {
+    if (t.row == nullptr) return plane_eval_full(p, g);
+    const int a = value[t.first].in.cls;
+    const int b = value[t.second].in.cls;
+    return static_cast<int>(t.row[b * kTrialStride + a]);
   };
   bool clash = false, hit = false;
   for (size_t k = 0; k < queued; ++k) {
     const int w = queue[k];
-    const int32_t first = cone_begin[w];
-    for (int32_t j = cone_begin[w + 1]; j > first;) {
-      const int e = cone_out[--j];
-      atg_trial_node& er = node[e];
-      ++n;
-      const int v = eval(er);
-      if (er.good != X) {
-        set(e, er, v);
-        if (v != X && v != er.good) {
+    const int32_t first = cone_begin[w], last = cone_begin[w + 1];
+    // The readers are evaluated from the last; the count takes them all
+    // first, and gives back those a clash leaves unevaluated.
+    n += last - first;
+    const int32_t* const from = cone_out + first;
+    const int32_t* at = cone_out + last;
+    while (at != from) {
+      const int e = *--at;
+      const int v = eval(e, node[e]);
+      const atg_trial_value& ev = value[e];
+      if (ev.good != X) {
+        set(e, ev, v);
+        if (v != X && v != ev.good) {
           clash = true;
+          n -= at - from;
           break;
         }
-      } else if (v != X && v != er.trial) {
-        set(e, er, v);
+      } else if (v != X && v != ev.trial) {
+        set(e, ev, v);
         queue[queued++] = e;
       }
     }
@@ -465,17 +499,20 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
   }
   if (!im.propagate()) return lines_outcome::impossible;
-  // The trial plane, restored when a solution is declined: taken at the
+  // The trial plane's values, restored when a solution is declined, and
+  // the same with every trial value X, each check's start: taken at the
   // first check (nothing changes the plane before it).
-  std::vector<int8_t> saved;
+  std::vector<atg_trial_value> saved, cleared;
   // The plane's structure and required values stay as the loop loaded
-  // them: only the trial values are set again. Unlogged, a gate whose
-  // trial value is already the one to set is left as it is (its input
-  // value follows from its trial and required values).
+  // them: only the trial values are set again. A gate's entry follows from
+  // its trial and required values, so the saved entries restore the trial
+  // values whole.
   const auto accepted = [&](const atg_implier& j) {
     if (saved.empty()) {
-      saved.resize(static_cast<size_t>(no_gate));
-      for (int g = 0; g < no_gate; ++g) saved[static_cast<size_t>(g)] = static_cast<int8_t>(trial_of(p, g));
+      saved = p.value;
+      cleared = p.value;
+      for (atg_trial_value& v : cleared)
+        if (v.trial != X) put_value(v, X);
     }
     // The check's values are not the loop's decisions: not logged.
     struct unlogged {
@@ -483,8 +520,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
       const bool record = std::exchange(p.record, false);
       ~unlogged() { p.record = record; }
     } check{p};
-    for (int g = 0; g < no_gate; ++g)
-      if (trial_of(p, g) != X) set_trial(p, g, X);
+    std::copy(cleared.begin(), cleared.end(), p.value.begin());
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
@@ -496,8 +532,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     }
     if (!clash) return true;
     evaluation_limit_hit = false;
-    for (int g = 0; g < no_gate; ++g)
-      if (trial_of(p, g) != saved[static_cast<size_t>(g)]) set_trial(p, g, saved[static_cast<size_t>(g)]);
+    std::copy(saved.begin(), saved.end(), p.value.begin());
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -521,28 +556,36 @@ void create_PI_list() {
     work.assign(1, f->gate);
     int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
     for (size_t k = 0; k < work.size(); ++k) {
+      // The gate's inputs and each input's fields read before its mark is
+      // stored: the byte store could alias them, which would then be
+      // loaded again.
       const atg_gate* a = G(work[k]);
+      const int32_t* const fanin = a->fanin;
       for (int i = a->no_fanin - 1; i >= 0; --i) {
-        const int rg = a->fanin[i];
+        const int rg = fanin[i];
         atg_gate* r = G(rg);
-        if (r->jmarks & 2) continue;
-        r->jmarks = static_cast<int8_t>(r->jmarks | 2);
-        const bool state = atg_is_state_gate(rg);
-        if ((r->type == ATG_PI_GATE || state) && r->values[0] == X) {
-          s += w * r->no_fanout;
+        const int8_t marks = r->jmarks;
+        if (marks & 2) continue;
+        const int type = r->type;
+        const int good = r->values[0];
+        const int64_t readers = r->no_fanout;
+        r->jmarks = static_cast<int8_t>(marks | 2);
+        const bool state = state_type(type);
+        if ((type == ATG_PI_GATE || state) && good == X) {
+          s += w * readers;
           insert_link(rg, s);
           continue;
         }
         if (state) continue;
         int on = 0;
-        const int pin = enable_pin(r->type, &on);
+        const int pin = has_enable(type) ? enable_pin(type, &on) : -1;
         if (pin >= 0 && pin < r->no_fanin) {
           bool feeds_wired = false;
           for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
           if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
         }
         work.push_back(rg);
-        s += w * r->no_fanout;
+        s += w * readers;
         ++w;
       }
     }
@@ -887,18 +930,12 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   ++backup_count;
   const size_t mark = p.decided[k - 1].second;
   p.decided.resize(k - 1);
-  // put_trial on the plane's arrays read into locals (as in simulate_from),
-  // newest entry first; the trail cut once at the end.
-  atg_trial_node* const node = p.node.data();
+  // Each logged entry back as it was, on the plane's arrays read into
+  // locals (as in simulate_from), newest first; the trail cut once at the
+  // end.
   atg_trial_value* const value = p.value.data();
-  const std::pair<int32_t, int8_t>* const trail = p.trail.data();
-  for (size_t t = p.trail_size; t > mark; --t) {
-    const auto [g, v] = trail[t - 1];
-    atg_trial_node& n = node[g];
-    n.trial = v;
-    const int8_t x = v != X ? v : n.good;
-    value[g] = trial_value(x);
-  }
+  const std::pair<int32_t, atg_trial_value>* const trail = p.trail.data();
+  for (size_t t = p.trail_size; t > mark; --t) value[trail[t - 1].first] = trail[t - 1].second;
   p.trail_size = mark;
 }
 
@@ -908,21 +945,22 @@ void compute_backup(double_link* link, atg_trial_plane& p) {
   work.assign(1, link->gate);
   int64_t m = 0;
   for (size_t k = 0; k < work.size(); ++k) {
-    const atg_trial_node& r = p.node[static_cast<size_t>(work[k])];
-    for (int i = r.no_fanout - 1; i >= 0; --i) {
-      const int e = r.fanout[i];
-      const atg_trial_node& er = p.node[static_cast<size_t>(e)];
-      if ((er.walk & kTrialState) || (p.undo_read_only && !(er.walk & kTrialRead))) continue;
+    const atg_gate* r = G(work[k]);
+    for (int i = r->no_fanout - 1; i >= 0; --i) {
+      const int e = r->fanout[i];
+      const uint8_t walk = p.walk[static_cast<size_t>(e)];
+      if ((walk & kTrialState) || (p.undo_read_only && !(walk & kTrialRead))) continue;
       if (++m > 3LL * no_comp) {
         backup_count = max_backup + 2;
         giveup_cause = GIVEUP_UNDO;
         undo_limit_hit = true;
         return;
       }
-      const int v = plane_eval(p, er);
-      if (v == er.trial) continue;
+      const int v = plane_eval(p, e, p.node[static_cast<size_t>(e)]);
+      const atg_trial_value& ev = p.value[static_cast<size_t>(e)];
+      if (v == ev.trial) continue;
       set_trial(p, e, v);
-      if (er.good == X) work.push_back(e);
+      if (ev.good == X) work.push_back(e);
     }
   }
 }

@@ -19,6 +19,9 @@ constexpr uint8_t kOneInput = atg_implier::kRuleOneInput;
 constexpr uint8_t kShape = atg_implier::kRuleShape;
 constexpr int kInvertingBit = atg_implier::kRuleInvertingBit;
 constexpr int kControllingBit = atg_implier::kRuleControllingBit;
+// The first row of the two-input gates' table (kPairActions) for the
+// exclusive-or gates, after the AND class's four.
+constexpr int kXorPairRow = 4;
 
 const atg_gate* G(int g) { return gate_buf[g]; }
 
@@ -225,11 +228,13 @@ void atg_implier::build_readers() {
         }
         r.rule = rules[ti];
       }
-      if ((r.rule & kShape) == kAndClass && r.n_in == 2) r.rule |= atg_implier::kRulePair;
+      if (((r.rule & kShape) == kAndClass || (r.rule & kShape) == kXor) && r.n_in == 2) r.rule |= atg_implier::kRulePair;
     }
     r.pair_a = r.n_in >= 1 ? in[r.first_in] : 0;
     r.pair_b = r.n_in >= 2 ? in[r.first_in + 1] : 0;
-    r.pair_row = static_cast<uint8_t>((r.rule & (3 << kInvertingBit)) << (6 - kInvertingBit));
+    r.pair_row = static_cast<uint16_t>(((r.rule & kShape) == kXor ? kXorPairRow | ((r.rule >> kInvertingBit) & 1)
+                                                                   : (r.rule >> kInvertingBit) & 3)
+                                       << 6);
     rec_.push_back(r);
   }
   trail_.assign(lines, 0);
@@ -295,16 +300,33 @@ constexpr uint8_t and_pair_action(int c, int inv, int va, int vb, int vg) {
   return static_cast<uint8_t>((va == X ? kPairFirst : kPairSecond) | c << kPairInputValueBit);
 }
 
-// Indexed by (controlling value x 2 + inversion) << 6 | a << 4 | b << 2 |
-// output, the values being 0, 1 or X (2).
-constexpr std::array<uint8_t, 256> kAndPairActions = [] {
+// The same at a two-input exclusive-or gate of inversion inv: a conflict,
+// or the output's value where both inputs have one, or the open input's
+// value where the other input and the output have one.
+constexpr uint8_t xor_pair_action(int inv, int va, int vb, int vg) {
+  if (va != X && vb != X) {
+    const int want = inv ^ va ^ vb;
+    if (vg == X) return static_cast<uint8_t>(kPairOutput | want << kPairOutputValueBit);
+    return vg == want ? 0 : kPairConflict;
+  }
+  if (vg == X || (va == X && vb == X)) return 0;
+  const int v = inv ^ (va == X ? vb : va) ^ vg;
+  return static_cast<uint8_t>((va == X ? kPairFirst : kPairSecond) | v << kPairInputValueBit);
+}
+
+// Indexed by the row << 6 | a << 4 | b << 2 | output, the values being 0,
+// 1 or X (2); the row (line_rec::pair_row) is controlling value x 2 +
+// inversion for the AND class, kXorPairRow + inversion for exclusive-or.
+constexpr std::array<uint8_t, (kXorPairRow + 2) << 6> kPairActions = [] {
   static_assert(X == 2 && kControllingBit == kInvertingBit + 1);
-  std::array<uint8_t, 256> t{};
-  for (int ci = 0; ci < 4; ++ci)
+  std::array<uint8_t, (kXorPairRow + 2) << 6> t{};
+  for (int row = 0; row < kXorPairRow + 2; ++row)
     for (int va = 0; va < 3; ++va)
       for (int vb = 0; vb < 3; ++vb)
         for (int vg = 0; vg < 3; ++vg)
-          t[static_cast<std::size_t>(ci << 6 | va << 4 | vb << 2 | vg)] = and_pair_action(ci >> 1, ci & 1, va, vb, vg);
+          t[static_cast<std::size_t>(row << 6 | va << 4 | vb << 2 | vg)] =
+              row < kXorPairRow ? and_pair_action(row >> 1, row & 1, va, vb, vg)
+                                : xor_pair_action(row - kXorPairRow, va, vb, vg);
   return t;
 }();
 
@@ -331,14 +353,16 @@ bool atg_implier::propagate() {
     return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v);
   };
   // Forward and backward implication at one gate; false on a conflict.
+  // The caller counts the examinations.
   const auto examine = [&](int g) __attribute__((always_inline)) {
-    ++work;
     const line_rec& r = rec[g];
     const uint8_t rule = r.rule;
     if (rule & atg_implier::kRulePair) {
-      // Its outcome looked up (kAndPairActions).
+      // Its outcome looked up (kPairActions).
       const int a = r.pair_a, b = r.pair_b;
-      const uint8_t act = kAndPairActions[static_cast<std::size_t>(r.pair_row | val[a] << 4 | val[b] << 2 | val[g])];
+      // The fields added, not or-ed (they do not overlap): the sum takes
+      // fewer instructions.
+      const uint8_t act = kPairActions[static_cast<std::size_t>(r.pair_row + val[a] * 16 + val[b] * 4 + val[g])];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
@@ -394,13 +418,22 @@ bool atg_implier::propagate() {
   while (ok && queue_size != 0) {
     const int g = queue[--queue_size];
     ok = examine(g);
+    ++work;
+    if (!ok) break;
+    // Each reader listed once (build_readers), however many inputs it
+    // reads the line on, up to a conflict; counted when the list ends.
+    // The list's ends in locals: examine's byte stores would have the
+    // record loaded again after each.
     const line_rec& r = rec[g];
     const int* const readers = outs + r.first_out;
-    // Each reader listed once (build_readers), however many inputs it
-    // reads the line on. The count in a local: examine's byte stores
-    // would have it loaded again after each.
-    const int n_out = r.n_out;
-    for (int i = 0; ok && i < n_out; ++i) ok = examine(readers[i]);
+    const int* const end = readers + r.n_out;
+    const int* at = readers;
+    while (at != end)
+      if (!examine(*at++)) {
+        ok = false;
+        break;
+      }
+    work += at - readers;
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;

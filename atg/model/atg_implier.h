@@ -53,7 +53,8 @@ class atg_implier {
   static constexpr uint8_t kRuleShape = 3;
   static constexpr int kRuleInvertingBit = 2;
   static constexpr int kRuleControllingBit = 3;
-  // Set on an AND-class line of two inputs, the bulk of netlists.
+  // Set on an AND-class or exclusive-or line of two inputs, the bulk of
+  // netlists.
   static constexpr uint8_t kRulePair = 16;
   // The good circuit alone.
   atg_implier();
@@ -104,6 +105,9 @@ class atg_implier {
     if ((r.rule & kRuleShape) != kRuleAndClass) return r.n_in == 0 && line != 0 && unjustified_without_inputs(line);
     const int c = (r.rule >> kRuleControllingBit) & 1;
     if ((v ^ ((r.rule >> kRuleInvertingBit) & 1)) != c) return false;
+    // A two-input line's inputs are in its record.
+    if (r.rule & kRulePair)
+      return val_[static_cast<std::size_t>(r.pair_a)] != c && val_[static_cast<std::size_t>(r.pair_b)] != c;
     const int* in = in_.data() + r.first_in;
     for (int i = 0; i < r.n_in; ++i)
       if (val_[static_cast<std::size_t>(in[i])] == c) return false;
@@ -116,6 +120,8 @@ class atg_implier {
     const line_rec& r = rec_[static_cast<std::size_t>(line)];
     if (val_[static_cast<std::size_t>(line)] == kOpen) return false;
     if ((r.rule & kRuleShape) != kRuleXor) return unjustified(line);
+    if (r.rule & kRulePair)
+      return val_[static_cast<std::size_t>(r.pair_a)] == kOpen || val_[static_cast<std::size_t>(r.pair_b)] == kOpen;
     const int* in = in_.data() + r.first_in;
     for (int i = 0; i < r.n_in; ++i)
       if (val_[static_cast<std::size_t>(in[i])] == kOpen) return true;
@@ -152,11 +158,13 @@ class atg_implier {
   // bits, the inverting and controlling-value bits above and kRulePair,
   // taken from the type and the input count once. For a kRulePair line
   // its two inputs and the row of its rule in the pair table as well, so
-  // that examine reads the record alone before the values.
-  struct line_rec {
+  // that examine reads the record alone before the values. 32 bytes, so
+  // that a line's record is found by one shift.
+  struct alignas(32) line_rec {
     int32_t first_in, n_in, first_out, n_out;
     int32_t pair_a, pair_b;
-    uint8_t rule, pair_row;
+    uint8_t rule;
+    uint16_t pair_row;
   };
   std::vector<line_rec> rec_;
   std::vector<int16_t> type_;

@@ -266,53 +266,89 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
   }
 }
 
-// At one two-input AND-class gate, implication finds a conflict exactly
-// when no completion of the open values meets the gate, and otherwise
-// gives every line the value all completions share (the two-input rules
-// are complete at one gate): every type and every three values, the
-// gate's inputs given first, then its output, and in the other order.
-TEST_F(DalgModel, ImplierAtATwoInputGateGivesWhatEveryCompletionShares) {
-  for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE}) {
-    build({{type, {2, 3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
-    const std::vector<int> order = atg_implier_supported_order();
-    ASSERT_EQ(order.size(), 4u);
-    const auto out_of = [type](int a, int b) {
-      const int v = atg_controlling(type) == 0 ? (a & b) : (a | b);
-      return v ^ atg_inverting(type);
-    };
-    for (int code = 0; code < 27; ++code) {
-      const int given[3] = {code / 9, code / 3 % 3, code % 3};  // lines 2, 3, 1
-      // The completions of the open values that meet the gate.
-      std::vector<std::array<int, 3>> meet;
-      for (int a = 0; a < 2; ++a)
-        for (int b = 0; b < 2; ++b) {
-          const std::array<int, 3> c = {a, b, out_of(a, b)};
+// At one AND-class or exclusive-or gate of two inputs (looked up in the
+// two-input table, their inputs read from the line's record) or three (the
+// rules for any input count), implication finds a conflict exactly when no
+// completion of the open values meets the gate, and otherwise gives every
+// line the value all completions share (the rules are complete at one
+// gate): every type and every values, the gate's inputs given first, then
+// its output, and in the other order. Before the implication, the gate
+// waits exactly when its output has a value and, for the AND class, that
+// value needs an input at the controlling value and none has it, or, for
+// exclusive-or, an input is open.
+TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
+  for (const int inputs : {2, 3})
+    for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE}) {
+      std::vector<Gate> gates = {{type, {}, true}};
+      for (int i = 0; i < inputs; ++i) {
+        gates[0].fanin.push_back(2 + i);
+        gates.push_back({ATG_PI_GATE, {}});
+      }
+      build(gates, 1);
+      const std::vector<int> order = atg_implier_supported_order();
+      ASSERT_EQ(order.size(), static_cast<size_t>(inputs + 2));
+      const bool exclusive_or = type == XOR_GATE || type == XNOR_GATE;
+      const auto out_of = [&](const std::vector<int>& in) {
+        int v = in[0];
+        for (int i = 1; i < inputs; ++i)
+          v = exclusive_or ? v ^ in[static_cast<size_t>(i)]
+              : atg_controlling(type) == 0 ? v & in[static_cast<size_t>(i)]
+                                           : v | in[static_cast<size_t>(i)];
+        return v ^ atg_inverting(type);
+      };
+      // Lines 2, 3, ... (the inputs), then line 1 (the output).
+      std::vector<int> lines;
+      for (int i = 0; i < inputs; ++i) lines.push_back(2 + i);
+      lines.push_back(1);
+      const int n = inputs + 1;
+      int codes = 1;
+      for (int i = 0; i < n; ++i) codes *= 3;
+      for (int code = 0; code < codes; ++code) {
+        std::vector<int> given(static_cast<size_t>(n));
+        for (int i = 0, c = code; i < n; ++i, c /= 3) given[static_cast<size_t>(i)] = c % 3;
+        // The completions of the open values that meet the gate.
+        std::vector<std::vector<int>> meet;
+        for (int bits = 0; bits < (1 << inputs); ++bits) {
+          std::vector<int> c;
+          for (int i = 0; i < inputs; ++i) c.push_back((bits >> i) & 1);
+          c.push_back(out_of(c));
           bool fits = true;
-          for (int i = 0; i < 3; ++i) fits = fits && (given[i] == X || given[i] == c[static_cast<size_t>(i)]);
+          for (int i = 0; i < n; ++i)
+            fits = fits && (given[static_cast<size_t>(i)] == X || given[static_cast<size_t>(i)] == c[static_cast<size_t>(i)]);
           if (fits) meet.push_back(c);
         }
-      for (const bool inputs_first : {true, false}) {
-        atg_implier im;
-        const int lines[3] = {2, 3, 1};
-        bool ok = true;
-        for (int k = 0; k < 3; ++k) {
-          const int i = inputs_first ? k : (k + 2) % 3;
-          if (given[i] != X) ok = ok && im.assign(lines[i], given[i]);
-        }
-        ok = ok && im.propagate();
-        const std::string what = "type " + std::to_string(type) + ", values " + std::to_string(given[0]) +
-                                 std::to_string(given[1]) + std::to_string(given[2]) + (inputs_first ? "" : ", output first");
-        EXPECT_EQ(ok, !meet.empty()) << what;
-        if (!ok || meet.empty()) continue;
-        for (int i = 0; i < 3; ++i) {
-          int shared = meet[0][static_cast<size_t>(i)];
-          for (const auto& c : meet)
-            if (c[static_cast<size_t>(i)] != shared) shared = X;
-          EXPECT_EQ(im.value(lines[i]), shared) << what << ", line " << lines[i];
+        for (const bool inputs_first : {true, false}) {
+          atg_implier im;
+          bool ok = true;
+          for (int k = 0; k < n; ++k) {
+            const size_t i = static_cast<size_t>(inputs_first ? k : (k + n - 1) % n);
+            if (given[i] != X) ok = ok && im.assign(lines[i], given[i]);
+          }
+          std::string what = "type " + std::to_string(type) + ", values ";
+          for (int v : given) what += std::to_string(v);
+          if (!inputs_first) what += ", output first";
+          const int out = given[static_cast<size_t>(inputs)];
+          const int c = atg_controlling(type);
+          bool open_input = false, controlled = false;
+          for (int i = 0; i < inputs; ++i) {
+            open_input = open_input || given[static_cast<size_t>(i)] == X;
+            controlled = controlled || given[static_cast<size_t>(i)] == c;
+          }
+          const bool unjustified = !exclusive_or && out != X && (out ^ atg_inverting(type)) == c && !controlled;
+          EXPECT_EQ(im.unjustified(1), unjustified) << what;
+          EXPECT_EQ(im.waits(1), exclusive_or ? out != X && open_input : unjustified) << what;
+          ok = ok && im.propagate();
+          EXPECT_EQ(ok, !meet.empty()) << what;
+          if (!ok || meet.empty()) continue;
+          for (int i = 0; i < n; ++i) {
+            int shared = meet[0][static_cast<size_t>(i)];
+            for (const auto& c : meet)
+              if (c[static_cast<size_t>(i)] != shared) shared = X;
+            EXPECT_EQ(im.value(lines[static_cast<size_t>(i)]), shared) << what << ", line " << lines[static_cast<size_t>(i)];
+          }
         }
       }
     }
-  }
 }
 
 // Whether the line justification must decide at a line: an AND-class line
