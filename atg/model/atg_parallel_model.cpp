@@ -222,16 +222,8 @@ long atg_parallel_model::change_vector(const std::string& v) {
   // flip_cone: the bucket appends store pointers, which the compiler must
   // assume may change any member.
   const long now = ++now_;
-  const int16_t* const type = type_.data();
-  const uint32_t* const in_begin = in_begin_.data();
-  const int32_t* const ins = ins_.data();
-  const uint32_t* const out_begin = out_begin_.data();
-  const int32_t* const outs = outs_.data();
-  const int* const level = level_.data();
-  long* const stamp = stamp_.data();
-  long* const queued = queued_.data();
+  const auto [type, in_begin, ins, out_begin, outs, level, stamp, queued, buckets] = raw();
   word* const good = good_.data();
-  std::vector<int>* const buckets = buckets_.data();
   const std::size_t levels = buckets_.size();
   std::size_t lowest = levels, highest = 0;
   auto queue_readers = [&](std::size_t ug) {
@@ -346,18 +338,10 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
   // spread, written out with the tables in locals: the bucket appends
   // store pointers, which the compiler must assume may change any member.
   const long now = ++now_;
-  const int16_t* const type = type_.data();
-  const uint32_t* const in_begin = in_begin_.data();
-  const int32_t* const ins = ins_.data();
-  const uint32_t* const out_begin = out_begin_.data();
-  const int32_t* const outs = outs_.data();
-  const int* const level = level_.data();
+  const auto [type, in_begin, ins, out_begin, outs, level, stamp, queued, buckets] = raw();
   const char* const drives = drives_output_.data();
-  long* const stamp = stamp_.data();
-  long* const queued = queued_.data();
   const word* const good = good_.data();
   word* const flipped = flipped_.data();
-  std::vector<int>* const buckets = buckets_.data();
   const std::size_t ug = static_cast<std::size_t>(g);
   std::size_t highest = static_cast<std::size_t>(level[ug]);
   queued[ug] = now;

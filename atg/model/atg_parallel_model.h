@@ -168,6 +168,24 @@ class atg_parallel_model {
   std::vector<word> flipped_;  // observe's machine: per gate and word of vectors, like good_
   std::vector<long> stamp_, queued_;
   std::vector<std::vector<int>> buckets_;     // per level, the gates to evaluate in the group
+  // The tables above as plain pointers, for the loops that append to the
+  // buckets: an append stores pointers, which the compiler must assume may
+  // change any member, so those loops keep these in locals.
+  struct raw_tables {
+    const int16_t* type;
+    const uint32_t* in_begin;
+    const int32_t* ins;
+    const uint32_t* out_begin;
+    const int32_t* outs;
+    const int* level;
+    long* stamp;
+    long* queued;
+    std::vector<int>* buckets;
+  };
+  raw_tables raw() {
+    return {type_.data(), in_begin_.data(), ins_.data(),    out_begin_.data(), outs_.data(),
+            level_.data(), stamp_.data(),   queued_.data(), buckets_.data()};
+  }
   std::vector<std::vector<injection>> injected_;  // per gate, the group's faults on it
   std::vector<int> touched_;                   // the gates with injections
   std::vector<word> observed_;     // per gate and word of vectors, like good_: see observe

@@ -1,8 +1,6 @@
 // Gate evaluation (see sim_evaluate.h).
 #include "sim/kernel/sim_evaluate.h"
 
-#include <bit>
-#include <cstddef>
 #include <cstring>
 
 #include "lib/xpt/sim_core_links.h"
@@ -10,6 +8,7 @@
 #include "lib/xpt/xpt_prim_names.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dff.h"
+#include "sim/kernel/sim_el_shape.h"
 #include "sim/sim_fault_vals.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_latch.h"
@@ -148,29 +147,7 @@ int cmos(int s, int ng, int pg, int off) {
 // the gate's index in TWO_INPUT_GATE_TABLE is the word's distance from
 // that of a two-input AND, one unsigned comparison telling whether it is
 // one of the four.
-static_assert(offsetof(sim_el, inputs) == offsetof(sim_el, type) + sizeof(int16_t));
-// The element's type and input count read as one word.
-inline uint32_t shape_word(const sim_el* el) {
-  uint32_t word;
-  std::memcpy(&word, &el->type, sizeof word);
-  return word;
-}
-// The word shape_word reads for an element of this type and input count.
-inline uint32_t shape_of(int type, int inputs) {
-  const uint16_t shape[2] = {static_cast<uint16_t>(type), static_cast<uint16_t>(inputs)};
-  uint32_t word;
-  std::memcpy(&word, shape, sizeof word);
-  return word;
-}
-inline uint32_t two_input_index(const sim_el* el) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // The type in the low half: the distance is the type's from AND_GATE
-    // when the input count is 2, and 2^16 or more otherwise.
-    return shape_word(el) - shape_of(AND_GATE, 2);
-  } else {
-    return el->inputs == 2 ? static_cast<uint16_t>(el->type - AND_GATE) : 4u;
-  }
-}
+inline uint32_t two_input_index(const sim_el* el) { return shape_index(el, AND_GATE, 2, 4); }
 // The combined table takes the inputs' levels, so AND and OR need not take
 // pin 2's level first as compute does; one look-up by type, strength and
 // the two inputs, without a branch on the type, since the gate types of a

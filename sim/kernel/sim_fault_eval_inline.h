@@ -9,13 +9,11 @@
 // through schedule_fault.
 #pragma once
 
-#include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_dead_ends.h"
+#include "sim/kernel/sim_el_shape.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fe_pool.h"
@@ -100,36 +98,18 @@ inline bool is_small_gate(const sim_el* el) {
 
 // The index in TWO_INPUT_GATE_TABLE of an element of one output that is
 // a two-input AND, NAND, OR or NOR gate (the commonest elements of
-// gate-level netlists); 4 or more for any other. The type and the input
-// count lie side by side and are read as one word: its distance from that
-// of a two-input AND.
+// gate-level netlists); 4 or more for any other, told by the type and the
+// input count read as one word (shape_index).
 inline uint32_t two_input_gate_index(const sim_el* el) {
-  static_assert(offsetof(sim_el, inputs) == offsetof(sim_el, type) + sizeof(int16_t));
   static_assert(AND_GATE + 1 == NAND_GATE && NAND_GATE + 1 == OR_GATE && OR_GATE + 1 == NOR_GATE);
-  uint32_t index;
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t word;
-    std::memcpy(&word, &el->type, sizeof word);
-    index = word - (uint32_t{2} << 16 | static_cast<uint32_t>(AND_GATE));
-  } else {
-    index = el->inputs == 2 ? static_cast<uint16_t>(el->type - AND_GATE) : 4u;
-  }
-  return el->outputs == 1 ? index : 4u;
+  return el->outputs == 1 ? shape_index(el, AND_GATE, 2, 4) : 4u;
 }
 
 // The same for a one-input BUF (0) or INV (1) of one output; 2 or more for
 // any other element.
 inline uint32_t one_input_gate_index(const sim_el* el) {
   static_assert(BUF + 1 == INV);
-  uint32_t index;
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t word;
-    std::memcpy(&word, &el->type, sizeof word);
-    index = word - (uint32_t{1} << 16 | static_cast<uint32_t>(BUF));
-  } else {
-    index = el->inputs == 1 ? static_cast<uint16_t>(el->type - BUF) : 2u;
-  }
-  return el->outputs == 1 ? index : 2u;
+  return el->outputs == 1 ? shape_index(el, BUF, 1, 2) : 2u;
 }
 
 // small_gate_fault_output for a gate of one_input_gate_index `index`
