@@ -67,23 +67,33 @@ inline bool is_small_gate(const sim_el* el) {
   }
 }
 
+// The values of a gate's first two inputs (pins 2 and 3) in a faulty
+// machine: `good` (the pins' values), x's records over them, then o's
+// stuck value (as fill_values places them).
+struct input_pair {
+  uint8_t a, b;
+};
+[[gnu::always_inline]] inline input_pair faulty_inputs(input_pair good, const fault_effect* x,
+                                                      const fault_origin* o) {
+  if (x != nullptr)
+    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
+      if (r->pin == 2) good.a = r->faulty_value;
+      else if (r->pin == 3) good.b = r->faulty_value;
+    }
+  if (o != nullptr) {
+    if (o->pin == 2) good.a = o->stuck_at;
+    else if (o->pin == 3) good.b = o->stuck_at;
+  }
+  return good;
+}
+
 // simple_gate_fault_output for an element that is_small_gate, from its
 // input pins with x's records and then o's stuck value over them (as
 // fill_values places them), without fault_val_array.
 [[gnu::always_inline]] inline int small_gate_fault_output(const sim_el* el, const fault_effect* x,
                                                          const fault_origin* o) {
   const bool two = el->inputs == 2;
-  uint8_t a = el->pins[1].value;
-  uint8_t b = two ? el->pins[2].value : 0;
-  if (x != nullptr)
-    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
-      if (r->pin == 2) a = r->faulty_value;
-      else if (r->pin == 3) b = r->faulty_value;
-    }
-  if (o != nullptr) {
-    if (o->pin == 2) a = o->stuck_at;
-    else if (o->pin == 3) b = o->stuck_at;
-  }
+  const auto [a, b] = faulty_inputs({el->pins[1].value, two ? el->pins[2].value : uint8_t{0}}, x, o);
   const auto& drive = STRGCD[el->strength];
   const auto& idrive = INV_STRGCD[el->strength];
   switch (el->type) {
@@ -116,11 +126,7 @@ inline uint32_t one_input_gate_index(const sim_el* el) {
 // (below 2): the drive of pin 2's value.
 [[gnu::always_inline]] inline int one_input_gate_fault_output(uint32_t index, const sim_el* el,
                                                              const fault_effect* x, const fault_origin* o) {
-  uint8_t a = el->pins[1].value;
-  if (x != nullptr)
-    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next)
-      if (r->pin == 2) a = r->faulty_value;
-  if (o != nullptr && o->pin == 2) a = o->stuck_at;
+  const uint8_t a = faulty_inputs({el->pins[1].value, 0}, x, o).a;
   return (index != 0 ? INV_STRGCD : STRGCD)[el->strength][a];
 }
 
@@ -130,17 +136,7 @@ inline uint32_t one_input_gate_index(const sim_el* el) {
 // other).
 [[gnu::always_inline]] inline int two_input_gate_fault_output(uint32_t index, const sim_el* el,
                                                              const fault_effect* x, const fault_origin* o) {
-  uint8_t a = el->pins[1].value;
-  uint8_t b = el->pins[2].value;
-  if (x != nullptr)
-    for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
-      if (r->pin == 2) a = r->faulty_value;
-      else if (r->pin == 3) b = r->faulty_value;
-    }
-  if (o != nullptr) {
-    if (o->pin == 2) a = o->stuck_at;
-    else if (o->pin == 3) b = o->stuck_at;
-  }
+  const auto [a, b] = faulty_inputs({el->pins[1].value, el->pins[2].value}, x, o);
   return TWO_INPUT_GATE_TABLE[index][el->strength][a][b];
 }
 
@@ -262,25 +258,17 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
 [[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
                                                fault_origin* fo, int new_output, uint8_t& s) {
   int w;
-  if (const uint32_t two = two_input_gate_index(el); two < 4u) {
+  const uint32_t two = two_input_gate_index(el);
+  const uint32_t one = two < 4u ? 2u : one_input_gate_index(el);
+  if (two < 4u || one < 2u || is_small_gate(el)) {
     ++fo->activity;
     ++fault_evaluation_count;
     if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
       w = sim_el_out_net(el).pending_value;
-    else
+    else if (two < 4u)
       w = two_input_gate_fault_output(two, el, x, o);
-  } else if (const uint32_t one = one_input_gate_index(el); one < 2u) {
-    ++fo->activity;
-    ++fault_evaluation_count;
-    if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
-      w = sim_el_out_net(el).pending_value;
-    else
+    else if (one < 2u)
       w = one_input_gate_fault_output(one, el, x, o);
-  } else if (is_small_gate(el)) {
-    ++fo->activity;
-    ++fault_evaluation_count;
-    if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
-      w = sim_el_out_net(el).pending_value;
     else
       w = small_gate_fault_output(el, x, o);
   } else {
