@@ -338,6 +338,25 @@ struct chain_run {
   bool counted;
 };
 
+// The executed events of a chain that goes back to the event pool whole
+// (sim_apply_chain), kept as they are executed: each is linked before the
+// one executed ahead of it, so that the pool hands out the records touched
+// last first, which the evaluations after the chain find in the cache.
+// The loops read an event's link before its turn, so it is free to change
+// once the event is executed. `first` is the first event executed (the
+// list's last), null while none was.
+struct executed_list {
+  event_link* head = nullptr;
+  event_link* first = nullptr;
+};
+
+// Links the executed event `e` at the head of `list`.
+inline void keep_executed(executed_list& list, event_link* e) {
+  if (list.first == nullptr) list.first = e;
+  e->next = list.head;
+  list.head = e;
+}
+
 // The net's new value, its old one becoming the previous value, in one
 // two-byte store (the two lie side by side), computed so that it needs no
 // byte register.
@@ -351,7 +370,7 @@ inline void set_value_and_previous(sim_net* net, uint8_t value) {
 
 // Where chain_common stands: the event it executes next and the two after
 // it, the last event executed, the events executed so far (which it adds
-// to) and the evaluation list's head.
+// to), the evaluation list's head and, with `recycle`, the executed events.
 struct chain_state {
   event_link* e;
   event_link* e1;
@@ -359,6 +378,7 @@ struct chain_state {
   event_link* tail;
   uint64_t done;
   sim_el* head;
+  executed_list executed;
 };
 
 // Why chain_common returned.
@@ -373,8 +393,9 @@ enum class chain_stop { end, uncommon, interrupt };
 // path (`uncommon`), at the end of the chain, or after an event when the
 // interrupt key was hit, `s` then standing at the next event. It calls
 // nothing, so that what the loop keeps stays in registers; the count and
-// the tail, which the loop does not read, it keeps in `s` as it goes.
-template <bool count>
+// the tail, which the loop does not read, it keeps in `s` as it goes. With
+// `recycle` each executed event joins s.executed (keep_executed).
+template <bool count, bool recycle>
 [[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
   event_link* const end = &end_of_chain;
   const sim_fanout_step* const* const first = table.first;
@@ -414,6 +435,7 @@ template <bool count>
     few_fanouts<count>(steps + 1, fanouts, value, head);
     ++s.done;
     s.tail = e;
+    if constexpr (recycle) keep_executed(s.executed, e);
     e = e1;
     e1 = e2;
     e2 = e3;
@@ -441,8 +463,9 @@ template <bool count>
 // events_executed and events_deleted before the interrupt handler and at
 // the end (nothing the events call reads the two). The table is taken
 // again after the interrupt handler, whose commands may change the model.
-template <bool zoned, bool options, bool count>
-[[gnu::noinline]] chain_run run_chain(event_link* e) {
+// With `recycle` the executed events join `executed` (keep_executed).
+template <bool zoned, bool options, bool count, bool recycle>
+[[gnu::noinline]] chain_run run_chain(event_link* e, executed_list& executed) {
   sim_fanout_table table = sim_fanout_table_of_model();
   const event_watch watch{options, count};
   event_link* const end = &end_of_chain;
@@ -457,14 +480,15 @@ template <bool zoned, bool options, bool count>
   while (e != end) {
     bool interrupted = false;
     if constexpr (!zoned && !options) {
-      chain_state st{e, e1, e2, tail, done, head};
-      const chain_stop stop = chain_common<count>(st, table, nets);
+      chain_state st{e, e1, e2, tail, done, head, executed};
+      const chain_stop stop = chain_common<count, recycle>(st, table, nets);
       e = st.e;
       e1 = st.e1;
       e2 = st.e2;
       tail = st.tail;
       done = st.done;
       head = st.head;
+      executed = st.executed;
       if (stop == chain_stop::end) break;
       interrupted = stop == chain_stop::interrupt;
     }
@@ -481,6 +505,7 @@ template <bool zoned, bool options, bool count>
       }
       ++done;
       tail = e;
+      if constexpr (recycle) keep_executed(executed, e);
       e = e1;
       e1 = e2;
       e2 = e3;
@@ -518,14 +543,17 @@ struct chain_end {
 };
 
 // Executes the chain (not null) from its head, each stretch by the chain
-// loop made for what the run watches then.
-template <bool zoned>
-chain_end execute_chain(event_link* chain) {
+// loop made for what the run watches then; with `recycle` the executed
+// events join `executed` (keep_executed).
+template <bool zoned, bool recycle = false>
+chain_end execute_chain(event_link* chain, executed_list& executed) {
   chain_end result{chain, false};
   for (event_link* e = chain; e != &end_of_chain;) {
     const event_watch w = current_watch();
-    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true>(e) : run_chain<zoned, true, false>(e))
-                                  : (w.count ? run_chain<zoned, false, true>(e) : run_chain<zoned, false, false>(e));
+    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true, recycle>(e, executed)
+                                             : run_chain<zoned, true, false, recycle>(e, executed))
+                                  : (w.count ? run_chain<zoned, false, true, recycle>(e, executed)
+                                             : run_chain<zoned, false, false, recycle>(e, executed));
     if (r.last != nullptr) result.last = r.last;
     result.counted = result.counted || r.counted;
     e = r.next;
@@ -549,16 +577,20 @@ void update_pins(event_link* event) {
 
 void sim_apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
-  execute_chain<false>(chain).last->next = event_link_pool;
-  event_link_pool = chain;
+  executed_list executed;
+  execute_chain<false, true>(chain, executed);
+  // Every event of the chain was executed, the head first.
+  executed.first->next = event_link_pool;
+  event_link_pool = executed.head;
 }
 
 event_link* sim_apply_fault_chain(event_link* chain, bool zoned, sim_chain_faults* stage) {
+  executed_list unused;
   if (zoned && sim_fault_zone_ready()) {
-    const chain_end end = execute_chain<true>(chain);
+    const chain_end end = execute_chain<true>(chain, unused);
     *stage = end.counted ? sim_chain_faults::marked : sim_chain_faults::none;
     return end.last;
   }
   *stage = sim_chain_faults::all;
-  return execute_chain<false>(chain).last;
+  return execute_chain<false>(chain, unused).last;
 }

@@ -342,8 +342,13 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
     event_link* chain = now->good;
     now->good = nullptr;
     std::vector<int> order;
-    for (const event_link* e = chain; e != nullptr; e = e->next) order.push_back(e->net);
+    std::vector<event_link*> records;
+    for (event_link* e = chain; e != nullptr; e = e->next) {
+      order.push_back(e->net);
+      records.push_back(e);
+    }
     ASSERT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    event_link* const pool = event_link_pool;
     const std::vector<uint64_t> counted =
         kernel_test::counts_at_interrupts(held, events_executed, [chain] { sim_apply_chain(chain); });
     EXPECT_EQ(events_executed, 6u);
@@ -368,6 +373,13 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
     for (const int n : {6, 5, 3, 1})
       for (auto it = els[n].rbegin(); it != els[n].rend(); ++it) want.push_back(*it);
     EXPECT_EQ(listed, want);
+    // Every record of the chain, whichever path executed it, is back in the
+    // pool once, the last executed first, ahead of the pool as it was.
+    std::vector<event_link*> pooled;
+    event_link* e = event_link_pool;
+    for (; e != nullptr && e != pool && pooled.size() < 10; e = e->next) pooled.push_back(e);
+    EXPECT_EQ(e, pool);
+    EXPECT_EQ(pooled, std::vector<event_link*>(records.rbegin(), records.rend()));
   }
 }
 
