@@ -338,25 +338,6 @@ struct chain_run {
   bool counted;
 };
 
-// The executed events of a chain that goes back to the event pool whole
-// (sim_apply_chain), kept as they are executed: each is linked before the
-// one executed ahead of it, so that the pool hands out the records touched
-// last first, which the evaluations after the chain find in the cache.
-// The loops read an event's link before its turn, so it is free to change
-// once the event is executed. `first` is the first event executed (the
-// list's last), null while none was.
-struct executed_list {
-  event_link* head = nullptr;
-  event_link* first = nullptr;
-};
-
-// Links the executed event `e` at the head of `list`.
-inline void keep_executed(executed_list& list, event_link* e) {
-  if (list.first == nullptr) list.first = e;
-  e->next = list.head;
-  list.head = e;
-}
-
 // The net's new value, its old one becoming the previous value, in one
 // two-byte store (the two lie side by side), computed so that it needs no
 // byte register.
@@ -368,9 +349,22 @@ inline void set_value_and_previous(sim_net* net, uint8_t value) {
   std::memcpy(&net->value, &pair, sizeof pair);
 }
 
+// A chain that goes back to the event pool whole (sim_apply_chain) is
+// linked anew as it is executed, with `recycle`: each executed event links
+// to the one executed before it (the first to null), so that at the end
+// the last one executed heads the list and the pool hands out the records
+// touched last first, which the evaluations after the chain find in the
+// cache. The loops read an event's link before its turn, so the link is
+// free once the event is executed.
+template <bool recycle>
+inline void executed(event_link*& tail, event_link* e) {
+  if constexpr (recycle) e->next = tail;
+  tail = e;
+}
+
 // Where chain_common stands: the event it executes next and the two after
 // it, the last event executed, the events executed so far (which it adds
-// to), the evaluation list's head and, with `recycle`, the executed events.
+// to) and the evaluation list's head.
 struct chain_state {
   event_link* e;
   event_link* e1;
@@ -378,7 +372,6 @@ struct chain_state {
   event_link* tail;
   uint64_t done;
   sim_el* head;
-  executed_list executed;
 };
 
 // Why chain_common returned.
@@ -394,7 +387,7 @@ enum class chain_stop { end, uncommon, interrupt };
 // interrupt key was hit, `s` then standing at the next event. It calls
 // nothing, so that what the loop keeps stays in registers; the count and
 // the tail, which the loop does not read, it keeps in `s` as it goes. With
-// `recycle` each executed event joins s.executed (keep_executed).
+// `recycle` the executed events are linked anew (see `executed`).
 template <bool count, bool recycle>
 [[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
   event_link* const end = &end_of_chain;
@@ -434,8 +427,7 @@ template <bool count, bool recycle>
     steps->pin->value = value;
     few_fanouts<count>(steps + 1, fanouts, value, head);
     ++s.done;
-    s.tail = e;
-    if constexpr (recycle) keep_executed(s.executed, e);
+    executed<recycle>(s.tail, e);
     e = e1;
     e1 = e2;
     e2 = e3;
@@ -463,13 +455,14 @@ template <bool count, bool recycle>
 // events_executed and events_deleted before the interrupt handler and at
 // the end (nothing the events call reads the two). The table is taken
 // again after the interrupt handler, whose commands may change the model.
-// With `recycle` the executed events join `executed` (keep_executed).
+// `tail` is the event executed last before the run (null for none), which
+// the run's last event replaces; with `recycle` the executed events are
+// linked anew (see `executed`).
 template <bool zoned, bool options, bool count, bool recycle>
-[[gnu::noinline]] chain_run run_chain(event_link* e, executed_list& executed) {
+[[gnu::noinline]] chain_run run_chain(event_link* e, event_link* tail) {
   sim_fanout_table table = sim_fanout_table_of_model();
   const event_watch watch{options, count};
   event_link* const end = &end_of_chain;
-  event_link* tail = nullptr;
   event_link* e1 = or_end(e->next);
   event_link* e2 = or_end(e1->next);
   sim_net* nets = net_array;
@@ -480,7 +473,7 @@ template <bool zoned, bool options, bool count, bool recycle>
   while (e != end) {
     bool interrupted = false;
     if constexpr (!zoned && !options) {
-      chain_state st{e, e1, e2, tail, done, head, executed};
+      chain_state st{e, e1, e2, tail, done, head};
       const chain_stop stop = chain_common<count, recycle>(st, table, nets);
       e = st.e;
       e1 = st.e1;
@@ -488,7 +481,6 @@ template <bool zoned, bool options, bool count, bool recycle>
       tail = st.tail;
       done = st.done;
       head = st.head;
-      executed = st.executed;
       if (stop == chain_stop::end) break;
       interrupted = stop == chain_stop::interrupt;
     }
@@ -504,8 +496,7 @@ template <bool zoned, bool options, bool count, bool recycle>
         execute_event<options, zoned>(e, zoned ? false : count, table, nets, head);
       }
       ++done;
-      tail = e;
-      if constexpr (recycle) keep_executed(executed, e);
+      executed<recycle>(tail, e);
       e = e1;
       e1 = e2;
       e2 = e3;
@@ -544,16 +535,18 @@ struct chain_end {
 
 // Executes the chain (not null) from its head, each stretch by the chain
 // loop made for what the run watches then; with `recycle` the executed
-// events join `executed` (keep_executed).
+// events are linked anew (see `executed`), the last one returned.
 template <bool zoned, bool recycle = false>
-chain_end execute_chain(event_link* chain, executed_list& executed) {
+chain_end execute_chain(event_link* chain) {
   chain_end result{chain, false};
+  event_link* tail = nullptr;
   for (event_link* e = chain; e != &end_of_chain;) {
     const event_watch w = current_watch();
-    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true, recycle>(e, executed)
-                                             : run_chain<zoned, true, false, recycle>(e, executed))
-                                  : (w.count ? run_chain<zoned, false, true, recycle>(e, executed)
-                                             : run_chain<zoned, false, false, recycle>(e, executed));
+    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true, recycle>(e, tail)
+                                             : run_chain<zoned, true, false, recycle>(e, tail))
+                                  : (w.count ? run_chain<zoned, false, true, recycle>(e, tail)
+                                             : run_chain<zoned, false, false, recycle>(e, tail));
+    tail = r.last;
     if (r.last != nullptr) result.last = r.last;
     result.counted = result.counted || r.counted;
     e = r.next;
@@ -577,20 +570,19 @@ void update_pins(event_link* event) {
 
 void sim_apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
-  executed_list executed;
-  execute_chain<false, true>(chain, executed);
-  // Every event of the chain was executed, the head first.
-  executed.first->next = event_link_pool;
-  event_link_pool = executed.head;
+  // Every event of the chain is executed, its head first: the last one
+  // heads the events linked anew, the head ends them.
+  event_link* const last = execute_chain<false, true>(chain).last;
+  chain->next = event_link_pool;
+  event_link_pool = last;
 }
 
 event_link* sim_apply_fault_chain(event_link* chain, bool zoned, sim_chain_faults* stage) {
-  executed_list unused;
   if (zoned && sim_fault_zone_ready()) {
-    const chain_end end = execute_chain<true>(chain, unused);
+    const chain_end end = execute_chain<true>(chain);
     *stage = end.counted ? sim_chain_faults::marked : sim_chain_faults::none;
     return end.last;
   }
   *stage = sim_chain_faults::all;
-  return execute_chain<false>(chain, unused).last;
+  return execute_chain<false>(chain).last;
 }
