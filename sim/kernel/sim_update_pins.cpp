@@ -178,24 +178,30 @@ template <bool count>
   }
 }
 
+// How far ahead many_fanouts asks for the fanouts' records. A net of
+// many fanouts (a clock's) reaches records that the rest of a cycle's
+// simulation left out of the near caches, so their misses take longer
+// than one step's work: they are asked for 32 steps ahead.
+constexpr int kManyAhead = 32;
+
 // The fanouts of a net of more than kAhead / 2 of them. The fanout elements
-// and their pins lie anywhere in memory: both are asked for eight steps
-// ahead of their turn, so that the misses overlap. A few fanouts overlap
-// their misses without it.
+// and their pins lie anywhere in memory: both are asked for kManyAhead
+// steps ahead of their turn, so that the misses overlap. A few fanouts
+// overlap their misses without it.
 template <bool count>
 [[gnu::noinline]] sim_el* many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value, sim_el* head) {
-  const int warm = fanouts < kAhead ? fanouts : kAhead;
+  const int warm = fanouts < kManyAhead ? fanouts : kManyAhead;
   for (int i = 0; i < warm; ++i) {
     __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
   int i = 0;
-  for (; i + kAhead < fanouts; ++i) {
-    __builtin_prefetch(steps[i + kAhead].el);
-    __builtin_prefetch(steps[i + kAhead].pin, 1);
+  for (; i + kManyAhead < fanouts; ++i) {
+    __builtin_prefetch(steps[i + kManyAhead].el);
+    __builtin_prefetch(steps[i + kManyAhead].pin, 1);
     fanout<count>(steps[i], value, head);
   }
-  // The last kAhead steps were asked for already.
+  // The last kManyAhead steps were asked for already.
   for (; i < fanouts; ++i) fanout<count>(steps[i], value, head);
   return head;
 }

@@ -385,11 +385,11 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
 
 TEST(Scheduling, AChangeListsEachFanoutOnceAndCountsOneFaultEventEachForEveryFanoutCount) {
   // Net 1 feeds `k` buffers. Up to four fanouts go in pairs (an odd count
-  // repeats a step), more take the look-ahead loop: either way every
-  // fanout pin takes the value, each element is listed once, the last
-  // connection first, and in fault simulation gets exactly one pending
-  // fault event.
-  for (int k = 1; k <= 6; ++k) {
+  // repeats a step), more take the look-ahead loop, whose steps past the
+  // first 32 ask for the records further ahead: either way every fanout
+  // pin takes the value, each element is listed once, the last connection
+  // first, and in fault simulation gets exactly one pending fault event.
+  for (int k : {1, 2, 3, 4, 5, 6, 32, 33, 70}) {
     for (int fault_sim : {0, 1}) {
       KernelModel m(k + 1);
       std::vector<int> els;
