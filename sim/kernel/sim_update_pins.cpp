@@ -178,24 +178,30 @@ template <bool count>
   }
 }
 
+// How far ahead many_fanouts asks for the fanouts' records. A net of
+// many fanouts (a clock's) reaches records that the rest of a cycle's
+// simulation left out of the near caches, so their misses take longer
+// than one step's work: they are asked for 32 steps ahead.
+constexpr int kManyAhead = 32;
+
 // The fanouts of a net of more than kAhead / 2 of them. The fanout elements
-// and their pins lie anywhere in memory: both are asked for eight steps
-// ahead of their turn, so that the misses overlap. A few fanouts overlap
-// their misses without it.
+// and their pins lie anywhere in memory: both are asked for kManyAhead
+// steps ahead of their turn, so that the misses overlap. A few fanouts
+// overlap their misses without it.
 template <bool count>
 [[gnu::noinline]] sim_el* many_fanouts(const sim_fanout_step* steps, int fanouts, uint8_t value, sim_el* head) {
-  const int warm = fanouts < kAhead ? fanouts : kAhead;
+  const int warm = fanouts < kManyAhead ? fanouts : kManyAhead;
   for (int i = 0; i < warm; ++i) {
     __builtin_prefetch(steps[i].el);
     __builtin_prefetch(steps[i].pin, 1);
   }
   int i = 0;
-  for (; i + kAhead < fanouts; ++i) {
-    __builtin_prefetch(steps[i + kAhead].el);
-    __builtin_prefetch(steps[i + kAhead].pin, 1);
+  for (; i + kManyAhead < fanouts; ++i) {
+    __builtin_prefetch(steps[i + kManyAhead].el);
+    __builtin_prefetch(steps[i + kManyAhead].pin, 1);
     fanout<count>(steps[i], value, head);
   }
-  // The last kAhead steps were asked for already.
+  // The last kManyAhead steps were asked for already.
   for (; i < fanouts; ++i) fanout<count>(steps[i], value, head);
   return head;
 }
@@ -349,6 +355,19 @@ inline void set_value_and_previous(sim_net* net, uint8_t value) {
   std::memcpy(&net->value, &pair, sizeof pair);
 }
 
+// A chain that goes back to the event pool whole (sim_apply_chain) is
+// linked anew as it is executed, with `recycle`: each executed event links
+// to the one executed before it (the first to null), so that at the end
+// the last one executed heads the list and the pool hands out the records
+// touched last first, which the evaluations after the chain find in the
+// cache. The loops read an event's link before its turn, so the link is
+// free once the event is executed.
+template <bool recycle>
+inline void executed(event_link*& tail, event_link* e) {
+  if constexpr (recycle) e->next = tail;
+  tail = e;
+}
+
 // Where chain_common stands: the event it executes next and the two after
 // it, the last event executed, the events executed so far (which it adds
 // to) and the evaluation list's head.
@@ -373,8 +392,9 @@ enum class chain_stop { end, uncommon, interrupt };
 // path (`uncommon`), at the end of the chain, or after an event when the
 // interrupt key was hit, `s` then standing at the next event. It calls
 // nothing, so that what the loop keeps stays in registers; the count and
-// the tail, which the loop does not read, it keeps in `s` as it goes.
-template <bool count>
+// the tail, which the loop does not read, it keeps in `s` as it goes. With
+// `recycle` the executed events are linked anew (see `executed`).
+template <bool count, bool recycle>
 [[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
   event_link* const end = &end_of_chain;
   const sim_fanout_step* const* const first = table.first;
@@ -413,7 +433,7 @@ template <bool count>
     steps->pin->value = value;
     few_fanouts<count>(steps + 1, fanouts, value, head);
     ++s.done;
-    s.tail = e;
+    executed<recycle>(s.tail, e);
     e = e1;
     e1 = e2;
     e2 = e3;
@@ -441,12 +461,14 @@ template <bool count>
 // events_executed and events_deleted before the interrupt handler and at
 // the end (nothing the events call reads the two). The table is taken
 // again after the interrupt handler, whose commands may change the model.
-template <bool zoned, bool options, bool count>
-[[gnu::noinline]] chain_run run_chain(event_link* e) {
+// `tail` is the event executed last before the run (null for none), which
+// the run's last event replaces; with `recycle` the executed events are
+// linked anew (see `executed`).
+template <bool zoned, bool options, bool count, bool recycle>
+[[gnu::noinline]] chain_run run_chain(event_link* e, event_link* tail) {
   sim_fanout_table table = sim_fanout_table_of_model();
   const event_watch watch{options, count};
   event_link* const end = &end_of_chain;
-  event_link* tail = nullptr;
   event_link* e1 = or_end(e->next);
   event_link* e2 = or_end(e1->next);
   sim_net* nets = net_array;
@@ -458,7 +480,7 @@ template <bool zoned, bool options, bool count>
     bool interrupted = false;
     if constexpr (!zoned && !options) {
       chain_state st{e, e1, e2, tail, done, head};
-      const chain_stop stop = chain_common<count>(st, table, nets);
+      const chain_stop stop = chain_common<count, recycle>(st, table, nets);
       e = st.e;
       e1 = st.e1;
       e2 = st.e2;
@@ -480,7 +502,7 @@ template <bool zoned, bool options, bool count>
         execute_event<options, zoned>(e, zoned ? false : count, table, nets, head);
       }
       ++done;
-      tail = e;
+      executed<recycle>(tail, e);
       e = e1;
       e1 = e2;
       e2 = e3;
@@ -518,14 +540,19 @@ struct chain_end {
 };
 
 // Executes the chain (not null) from its head, each stretch by the chain
-// loop made for what the run watches then.
-template <bool zoned>
+// loop made for what the run watches then; with `recycle` the executed
+// events are linked anew (see `executed`), the last one returned.
+template <bool zoned, bool recycle = false>
 chain_end execute_chain(event_link* chain) {
   chain_end result{chain, false};
+  event_link* tail = nullptr;
   for (event_link* e = chain; e != &end_of_chain;) {
     const event_watch w = current_watch();
-    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true>(e) : run_chain<zoned, true, false>(e))
-                                  : (w.count ? run_chain<zoned, false, true>(e) : run_chain<zoned, false, false>(e));
+    const chain_run r = w.options ? (w.count ? run_chain<zoned, true, true, recycle>(e, tail)
+                                             : run_chain<zoned, true, false, recycle>(e, tail))
+                                  : (w.count ? run_chain<zoned, false, true, recycle>(e, tail)
+                                             : run_chain<zoned, false, false, recycle>(e, tail));
+    tail = r.last;
     if (r.last != nullptr) result.last = r.last;
     result.counted = result.counted || r.counted;
     e = r.next;
@@ -549,8 +576,11 @@ void update_pins(event_link* event) {
 
 void sim_apply_chain(event_link* chain) {
   cycle_stable_time = wheel_timestep;
-  execute_chain<false>(chain).last->next = event_link_pool;
-  event_link_pool = chain;
+  // Every event of the chain is executed, its head first: the last one
+  // heads the events linked anew, the head ends them.
+  event_link* const last = execute_chain<false, true>(chain).last;
+  chain->next = event_link_pool;
+  event_link_pool = last;
 }
 
 event_link* sim_apply_fault_chain(event_link* chain, bool zoned, sim_chain_faults* stage) {

@@ -342,8 +342,13 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
     event_link* chain = now->good;
     now->good = nullptr;
     std::vector<int> order;
-    for (const event_link* e = chain; e != nullptr; e = e->next) order.push_back(e->net);
+    std::vector<event_link*> records;
+    for (event_link* e = chain; e != nullptr; e = e->next) {
+      order.push_back(e->net);
+      records.push_back(e);
+    }
     ASSERT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    event_link* const pool = event_link_pool;
     const std::vector<uint64_t> counted =
         kernel_test::counts_at_interrupts(held, events_executed, [chain] { sim_apply_chain(chain); });
     EXPECT_EQ(events_executed, 6u);
@@ -368,16 +373,23 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
     for (const int n : {6, 5, 3, 1})
       for (auto it = els[n].rbegin(); it != els[n].rend(); ++it) want.push_back(*it);
     EXPECT_EQ(listed, want);
+    // Every record of the chain, whichever path executed it, is back in the
+    // pool once, the last executed first, ahead of the pool as it was.
+    std::vector<event_link*> pooled;
+    event_link* e = event_link_pool;
+    for (; e != nullptr && e != pool && pooled.size() < 10; e = e->next) pooled.push_back(e);
+    EXPECT_EQ(e, pool);
+    EXPECT_EQ(pooled, std::vector<event_link*>(records.rbegin(), records.rend()));
   }
 }
 
 TEST(Scheduling, AChangeListsEachFanoutOnceAndCountsOneFaultEventEachForEveryFanoutCount) {
   // Net 1 feeds `k` buffers. Up to four fanouts go in pairs (an odd count
-  // repeats a step), more take the look-ahead loop: either way every
-  // fanout pin takes the value, each element is listed once, the last
-  // connection first, and in fault simulation gets exactly one pending
-  // fault event.
-  for (int k = 1; k <= 6; ++k) {
+  // repeats a step), more take the look-ahead loop, whose steps past the
+  // first 32 ask for the records further ahead: either way every fanout
+  // pin takes the value, each element is listed once, the last connection
+  // first, and in fault simulation gets exactly one pending fault event.
+  for (int k : {1, 2, 3, 4, 5, 6, 32, 33, 70}) {
     for (int fault_sim : {0, 1}) {
       KernelModel m(k + 1);
       std::vector<int> els;
