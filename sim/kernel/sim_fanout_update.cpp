@@ -12,6 +12,10 @@
 
 namespace {
 
+// An update indexes the driver's effects in driver_table when the fanout
+// element has at least this many effects (sim_fanout_index_driver_from).
+int driver_index_from = kDriverIndexFrom;
+
 // Step marks of one update.
 constexpr uint8_t kDriverOpen = 1;   // a record of the driver not yet matched
 constexpr uint8_t kFanoutOpen = 2;   // a record of the fanout element not yet handled
@@ -219,8 +223,11 @@ void update(sim_el* E, int P, sim_net& N) {
     D = &el_array[d_num];
   }
   // The driver's effects take their open mark here (in the walk that
-  // indexes them when the driver is not E itself).
-  const bool indexed = D != nullptr && D != E && D->effects != nullptr;
+  // indexes them when the driver is not E itself and E has effects enough
+  // to look up; for fewer, step 4 looks each fault up in D's own list or
+  // table, which costs less than indexing every effect of D).
+  const bool indexed = D != nullptr && D != E && D->effects != nullptr && E->effects != nullptr &&
+                       sim_fe_index_count(E) >= driver_index_from;
   const bool self = D == E;
   if (D != nullptr) {
     mark_origins(D, kDriverOpen);
@@ -366,6 +373,8 @@ void update(sim_el* E, int P, sim_net& N) {
 }
 
 }  // namespace
+
+void sim_fanout_index_driver_from(int from) { driver_index_from = from; }
 
 void internal_net_fast(int element, int pin, int net) {
   sim_el* E = &el_array[element];
