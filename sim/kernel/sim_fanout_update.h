@@ -9,7 +9,7 @@
 // driver's effects by fault (a hash table filled in one walk of the
 // driver's list) for step 4's lookups; below it, each lookup goes through
 // the driver's own list or table, which costs less for a few.
-inline constexpr int kDriverIndexFrom = 6;
+inline constexpr int kDriverIndexFrom = 4;
 
 // Fast mode: places the values and, at E's last input change of the delta
 // (its pending fault input count reaching 0), evaluates E's faulty machines.
