@@ -94,7 +94,7 @@ bool simulated_now(fault_id f) {
   return sim_fault_is_simulated(sim_get_foa(f)->status);
 }
 
-bool is_memory_type(int t) { return t >= 1 && t < KYP_PRIM_TABLE_SIZE && kyp_prim[t].valid && kyp_prim[t].memory; }
+bool is_memory_type(int t) { return sim_is_memory_type(t); }
 
 // Work list of check_dead_ends: cells from m_alloc, freed as they are popped.
 struct work_cell {

@@ -8,9 +8,16 @@
 
 #include <cstdint>
 
+#include "lib/xpt/xpt_prim.h"
 #include "sim/sim_fault.h"
 
 struct sim_el;
+
+// Whether type t is a random-access memory (the primitives the primitive
+// table marks memory: RAM, MPRAM, CRAM and CMPRAM), by one range test on
+// the code instead of two reads of the table; the removal of an effect
+// asks it for its element. Tests check it against the table.
+inline bool sim_is_memory_type(int t) { return t >= RAM && t <= CMPRAM; }
 
 extern int dead_net_count;
 // Dead-logic statistics of check_dead_ends.

@@ -12,6 +12,10 @@
 
 namespace {
 
+// An update indexes the driver's effects in driver_table when the fanout
+// element has at least this many effects (sim_fanout_index_driver_from).
+int driver_index_from = kDriverIndexFrom;
+
 // Step marks of one update.
 constexpr uint8_t kDriverOpen = 1;   // a record of the driver not yet matched
 constexpr uint8_t kFanoutOpen = 2;   // a record of the fanout element not yet handled
@@ -22,38 +26,32 @@ constexpr uint8_t kHandled = 3;
 // filled from the driver's list in the walk that marks it, so that finding
 // the driver's effect of a fault costs neither a walk of its list nor a
 // read of the fault's origin. A fault on the list twice keeps its last
-// effect, as an array indexed by fault would.
+// effect, as an array indexed by fault would. Each filling takes a new
+// stamp, and a slot holding another stamp is empty: the slots an update
+// filled need no clearing after it.
 struct driver_slot {
   fault_id fault;
-  fault_effect* effect;  // null: empty
+  fault_effect* effect;
+  uint32_t stamp;  // the filling that entered the slot (0: none yet)
 };
-std::vector<driver_slot> driver_table(64);
-int driver_shift = 58;               // 64 - log2(driver_table.size())
-// The slots in use: the first `count` of `at`, which has room for as many
-// as the table takes before it grows (half its size, and one), so that
-// index_driver notes a slot without a test of the room.
-struct filled_slots {
-  std::vector<uint32_t> at = std::vector<uint32_t>(33);
-  size_t count = 0;
-};
-filled_slots driver_filled;
+std::vector<driver_slot> driver_table(64, driver_slot{0, nullptr, 0});
+int driver_shift = 58;      // 64 - log2(driver_table.size())
+uint32_t driver_stamp = 0;  // the stamp of the latest filling
 
 inline size_t driver_home(fault_id f, int shift) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> shift); }
-inline size_t driver_home(fault_id f) { return driver_home(f, driver_shift); }
 
-// Makes driver_table twice as large and enters the filled slots again.
+// Makes driver_table twice as large and enters the current filling's slots
+// again.
 void grow_driver_table() {
-  std::vector<driver_slot> old(driver_table.size() * 2, driver_slot{0, nullptr});
+  std::vector<driver_slot> old(driver_table.size() * 2, driver_slot{0, nullptr, 0});
   old.swap(driver_table);
   --driver_shift;
-  driver_filled.at.resize(driver_table.size() / 2 + 1);
   const size_t mask = driver_table.size() - 1;
-  for (size_t j = 0; j < driver_filled.count; ++j) {
-    uint32_t& k = driver_filled.at[j];
-    size_t i = driver_home(old[k].fault);
-    while (driver_table[i].effect != nullptr) i = (i + 1) & mask;
-    driver_table[i] = old[k];
-    k = static_cast<uint32_t>(i);
+  for (const driver_slot& s : old) {
+    if (s.stamp != driver_stamp) continue;
+    size_t i = driver_home(s.fault, driver_shift);
+    while (driver_table[i].stamp == driver_stamp) i = (i + 1) & mask;
+    driver_table[i] = s;
   }
 }
 
@@ -62,14 +60,20 @@ void grow_driver_table() {
 // the two lists' links are then loaded side by side, and step 4's walk of
 // the fanout's list finds them on their way.
 void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
+  // A new stamp empties every slot; when the stamps wrap around, the slots
+  // are emptied by hand once.
+  if (++driver_stamp == 0) {
+    for (driver_slot& s : driver_table) s.stamp = 0;
+    driver_stamp = 1;
+  }
+  const uint32_t stamp = driver_stamp;
   // The table's address, size and shift are held in locals: the marks
   // written below are bytes, which the compiler must assume may change the
   // vectors' own pointers, so that it would read them again per effect.
   driver_slot* table = driver_table.data();
   size_t mask = driver_table.size() - 1;
   int shift = driver_shift;
-  uint32_t* filled = driver_filled.at.data();
-  size_t n = driver_filled.count;
+  size_t n = 0;  // the slots filled
   for (fault_effect* y = D->effects; y != nullptr;) {
     fault_effect* const next = y->next;
     if (next != nullptr) __builtin_prefetch(next);
@@ -80,48 +84,38 @@ void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
     y->first.step_mark = kDriverOpen;
     const fault_id f = y->id;
     size_t i = driver_home(f, shift);
-    while (table[i].effect != nullptr && table[i].fault != f) i = (i + 1) & mask;
-    if (table[i].effect == nullptr) {
-      filled[n++] = static_cast<uint32_t>(i);
-      if (n * 2 > mask + 1) {
-        table[i] = driver_slot{f, y};
-        driver_filled.count = n;
-        grow_driver_table();
-        table = driver_table.data();
-        mask = driver_table.size() - 1;
-        shift = driver_shift;
-        filled = driver_filled.at.data();
-        y = next;
-        continue;
-      }
+    while (table[i].stamp == stamp && table[i].fault != f) i = (i + 1) & mask;
+    if (table[i].stamp != stamp && ++n * 2 > mask + 1) {
+      table[i] = driver_slot{f, y, stamp};
+      grow_driver_table();
+      table = driver_table.data();
+      mask = driver_table.size() - 1;
+      shift = driver_shift;
+      y = next;
+      continue;
     }
-    table[i] = driver_slot{f, y};
+    table[i] = driver_slot{f, y, stamp};
     y = next;
   }
-  driver_filled.count = n;
 }
 
 // The table index_driver filled, read by step 4 of an update: its address,
-// mask and shift, taken once (see index_driver).
+// mask, shift and stamp, taken once (see index_driver).
 struct driver_view {
   const driver_slot* table = driver_table.data();
   size_t mask = driver_table.size() - 1;
   int shift = driver_shift;
+  uint32_t stamp = driver_stamp;
 
   // D's effect of f entered by index_driver, or null.
   fault_effect* effect_of(fault_id f) const {
     for (size_t i = driver_home(f, shift);; i = (i + 1) & mask) {
       const driver_slot& s = table[i];
-      if (s.effect == nullptr || s.fault == f) return s.effect;
+      if (s.stamp != stamp) return nullptr;
+      if (s.fault == f) return s.effect;
     }
   }
 };
-
-// Empties the slots index_driver filled.
-void unindex_driver() {
-  for (size_t j = 0; j < driver_filled.count; ++j) driver_table[driver_filled.at[j]] = driver_slot{0, nullptr};
-  driver_filled.count = 0;
-}
 
 // Fetches ahead, along a list of effects that a walk follows, what reading
 // each wanted effect's fault status waits for: two dependent misses (the
@@ -219,8 +213,11 @@ void update(sim_el* E, int P, sim_net& N) {
     D = &el_array[d_num];
   }
   // The driver's effects take their open mark here (in the walk that
-  // indexes them when the driver is not E itself).
-  const bool indexed = D != nullptr && D != E && D->effects != nullptr;
+  // indexes them when the driver is not E itself and E has effects enough
+  // to look up; for fewer, step 4 looks each fault up in D's own list or
+  // table, which costs less than indexing every effect of D).
+  const bool indexed = D != nullptr && D != E && D->effects != nullptr && E->effects != nullptr &&
+                       sim_fe_index_count(E) >= driver_index_from;
   const bool self = D == E;
   if (D != nullptr) {
     mark_origins(D, kDriverOpen);
@@ -299,7 +296,6 @@ void update(sim_el* E, int P, sim_net& N) {
     }
   }
 
-  if (indexed) unindex_driver();
   // Step 5: D's effects of faults without an effect at E.
   if (D != nullptr) {
     // The effects whose fault status the walk reads.
@@ -366,6 +362,8 @@ void update(sim_el* E, int P, sim_net& N) {
 }
 
 }  // namespace
+
+void sim_fanout_index_driver_from(int from) { driver_index_from = from; }
 
 void internal_net_fast(int element, int pin, int net) {
   sim_el* E = &el_array[element];

@@ -70,12 +70,15 @@ el_index* find_index(const sim_el* el) {
   return static_cast<size_t>(e) < per_el_count ? &per_el[static_cast<size_t>(e)] : nullptr;
 }
 
+// Makes room in per_el for element number e.
+[[gnu::noinline]] void cover_element(size_t e) {
+  per_el.resize(e + 1 + e / 2);
+  per_el_count = per_el.size();
+}
+
 el_index& index_of(const sim_el* el) {
   const auto e = static_cast<size_t>(el_number(el));
-  if (e >= per_el_count) {
-    per_el.resize(e + 1 + e / 2);
-    per_el_count = per_el.size();
-  }
+  if (e >= per_el_count) [[unlikely]] cover_element(e);
   return per_el[e];
 }
 
@@ -277,30 +280,38 @@ void sim_fe_index_prefetch_list(const sim_el* el, int most) {
     }
 }
 
+namespace {
+
+// sim_fe_link's entry of x, the element's new head, in its table. Kept
+// apart, so that linking to a list without a table takes a path of a few
+// instructions that saves no registers.
+[[gnu::noinline]] void link_tabled(el_index& t, sim_el* el, fault_effect* x) {
+  if (!fits(x) || t.count >= kLongest) {
+    if (!fits(x)) tables_on = false;
+    drop_table(t);
+  } else if ((static_cast<size_t>(t.used) + 1) * 5 > table_size(t) * 4) {
+    build(t, el);  // load at most 4/5
+  } else {
+    const size_t i = put(t, x, kNoPrev);
+    // The former head's predecessor is x.
+    if (x->next != nullptr) {
+      const size_t h = slot_of_head(t, x->next);
+      if (h < table_size(t)) set_prev(t, h, i);
+    }
+    head_hint(t) = i;
+  }
+}
+
+}  // namespace
+
 void sim_fe_link(sim_el* el, fault_effect* x) {
   x->next = el->effects;
   el->effects = x;
   el_index& t = index_of(el);
   ++t.count;
   t.faults |= sim_fe_fault_bit(x->id);
-  if (t.table != nullptr) {
-    if (!fits(x) || t.count >= kLongest) {
-      if (!fits(x)) tables_on = false;
-      drop_table(t);
-    } else if ((static_cast<size_t>(t.used) + 1) * 5 > table_size(t) * 4) {
-      build(t, el);  // load at most 4/5
-    } else {
-      const size_t i = put(t, x, kNoPrev);
-      // The former head's predecessor is x.
-      if (x->next != nullptr) {
-        const size_t h = slot_of_head(t, x->next);
-        if (h < table_size(t)) set_prev(t, h, i);
-      }
-      head_hint(t) = i;
-    }
-  } else if (tables_on && t.count >= tables_from && t.count < kLongest) {
-    build(t, el);
-  }
+  if (t.table != nullptr) link_tabled(t, el, x);
+  else if (tables_on && t.count >= tables_from && t.count < kLongest) [[unlikely]] build(t, el);
 }
 
 namespace {

@@ -394,4 +394,35 @@ TEST(FaultOracleGates, OneAndTwoInputGatesAgreeWithSerialInjection) {
                         v, 48);
 }
 
+// An update finds the driver's effect of each fault at the fanout element
+// either through an index of the driver's effects made for the update or
+// by a lookup in the driver's own list or table; which one it takes
+// depends on the fanout's effect count. Taking either one always gives the
+// run of the default to the byte, in both modes, also while faults are
+// dropped (so that lists shrink under the updates), and the bookkeeping
+// holds.
+TEST(FaultUpdate, DriverIndexOrLookupsGiveTheSameRun) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  for (const Case& c : {Case{"iscas85", "c880", Flop::none, 30}, Case{"iscas89", "s1423", Flop::module, 16}}) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(prepare_case(dir.path(), circuits, c, c.vectors));
+    for (const std::string mode : {"acc", "fast"})
+      for (const bool dropping : {false, true}) {
+        std::vector<std::string> args = {c.name, "kernel.vec", "--faults", mode, "--check"};
+        if (dropping) args.insert(args.end(), {"--limits", "0", "1"});
+        ASSERT_EQ(probe(dir.path(), args, "default.txt"), 0);
+        const std::string run = kyp::test::read_file(dir / "default.txt");
+        EXPECT_EQ(run.find("invariant"), std::string::npos) << c.name << " " << mode;
+        for (const char* from : {"1", "1000000"}) {
+          std::vector<std::string> forced = args;
+          forced.insert(forced.end(), {"--driver-index-from", from});
+          ASSERT_EQ(probe(dir.path(), forced, "forced.txt"), 0);
+          EXPECT_TRUE(kyp::test::read_file(dir / "forced.txt") == run)
+              << c.name << " " << mode << (dropping ? " dropping" : "") << ": index from " << from
+              << " changes the run";
+        }
+      }
+  }
+}
+
 }  // namespace

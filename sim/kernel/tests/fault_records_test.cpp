@@ -697,6 +697,21 @@ TEST(DeadEnds, NoObservationPointLeavesEveryNetDead) {
   EXPECT_EQ(dead_el_inp_count, 2);
 }
 
+// The memory test by type code names exactly the primitives the table
+// marks memory, over every code and a few outside the table (behaviour
+// models, UDPs, negatives).
+TEST(DeadEnds, MemoryTypeByCodeMatchesThePrimitiveTable) {
+  xpt_init_kyp_prim();
+  int memories = 0;
+  for (int t = -2; t < KYP_PRIM_TABLE_SIZE + 2; ++t) {
+    const bool by_table = t >= 1 && t < KYP_PRIM_TABLE_SIZE && kyp_prim[t].valid && kyp_prim[t].memory;
+    EXPECT_EQ(sim_is_memory_type(t), by_table) << "type " << t;
+    memories += by_table ? 1 : 0;
+  }
+  EXPECT_EQ(memories, 4);
+  for (int t : {KYP_BML_FIRST, KYP_BML_LAST, KYP_UDP_FIRST, KYP_UDP_LAST}) EXPECT_FALSE(sim_is_memory_type(t));
+}
+
 // The fault stage of a good event passes over an element whose origins are
 // all quiet (lowering only its pending count), and looks at it again once
 // one of its faults is simulated anew.

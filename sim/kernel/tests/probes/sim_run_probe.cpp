@@ -50,6 +50,9 @@
 //   --tables-from N (with --faults) give every list of N effects or more a
 //                  table (the default is 24), so that short lists take the
 //                  table paths too
+//   --driver-index-from N (with --faults) an update indexes its driver's
+//                  effects when the fanout element has N effects or more
+//                  (1: always; a huge N: never, each looked up instead)
 //   --trace I      (with --faults) after every strobe, fault I's value on
 //                  every net: "trace <vector> <one character per net>"
 //   --limits E H   hyperactive limit E, hypertrophic limit H (percent)
@@ -72,6 +75,7 @@
 #include "sim/control/sim_settings_cmds.h"
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_evaluate.h"
+#include "sim/kernel/sim_fanout_update.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_index.h"
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
     else if (a == "--lookup") sim_acc_use_noted_effects(false);
     else if (a == "--unzoned") sim_fault_zone_use(false);
     else if (a == "--tables-from" && i + 1 < argc) sim_fe_index_tables_from(std::atoi(argv[++i]));
+    else if (a == "--driver-index-from" && i + 1 < argc) sim_fanout_index_driver_from(std::atoi(argv[++i]));
     else if (a == "--quiet") quiet = true;
     else if (a == "--flt" && i + 1 < argc) flt_name = argv[++i];
     else if (a == "--trace" && i + 1 < argc) trace_fault = std::atoi(argv[++i]);
