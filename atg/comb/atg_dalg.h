@@ -199,13 +199,14 @@ int fetch_value(int element);
 // gates the cone reads, the only trial values read before the next
 // justification starts again from X.
 void consistency(int goal = -1, bool lines = false);
+struct atg_trial_value;
 // What the assignment loop's walks read of one gate besides its values:
 // its table row and its first two inputs, in one small read-only entry,
 // so that a walk reads one flat array instead of each reader's record.
 struct atg_trial_node {
   // The row of atg_trial_plane::table for the gate's type and input count;
   // null for a gate the table does not cover, evaluated from its record.
-  const int8_t* row = nullptr;
+  const atg_trial_value* row = nullptr;
   int32_t first = 0;   // fanin[0] and fanin[1] where the gate has them
   int32_t second = 0;
 };
@@ -217,11 +218,6 @@ constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
 constexpr int kTrialClasses = 6, kTrialOps = 8;
-// Per op, the output for (class of input 1) x kTrialStride + class of
-// input 0: a stride of 8 and rows of 64, so that the index is shifts and
-// adds.
-constexpr int kTrialStride = 8;
-using atg_trial_table = std::array<std::array<int8_t, kTrialStride * kTrialStride>, kTrialOps>;
 // A gate's input value in the trial plane (the trial value where known,
 // else the required one) and that value's class, side by side: written
 // together, read one or the other.
@@ -238,6 +234,12 @@ struct atg_trial_value {
   int8_t trial = 0;
   int8_t good = 0;
 };
+// Per op, the output for (class of input 1) x kTrialStride + class of
+// input 0 (a stride of 8 and rows of 64, so that the index is shifts and
+// adds), as the whole entry of a gate without a required value that takes
+// it: the walks store it as it is.
+constexpr int kTrialStride = 8;
+using atg_trial_table = std::array<std::array<atg_trial_value, kTrialStride * kTrialStride>, kTrialOps>;
 // The scratch of consistency's assignment loop: the list its
 // re-simulations and undos reuse, each gate's values and its walk entry
 // (the records take the trial values when the loop ends), so that the

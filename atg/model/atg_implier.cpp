@@ -362,7 +362,11 @@ bool atg_implier::propagate() {
       const int a = r.pair_a, b = r.pair_b;
       // The fields added, not or-ed (they do not overlap): the sum takes
       // fewer instructions.
-      const uint8_t act = kPairActions[static_cast<std::size_t>(r.pair_row + val[a] * 16 + val[b] * 4 + val[g])];
+      // The values (0, 1, X) read unsigned: the index needs no sign
+      // extension.
+      const uint8_t* const u = reinterpret_cast<const uint8_t*>(val);
+      const uint8_t act = kPairActions[std::size_t{r.pair_row} + std::size_t{u[a]} * 16 + std::size_t{u[b]} * 4 +
+                                       std::size_t{u[g]}];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
