@@ -205,7 +205,10 @@ struct atg_trial_value;
 // so that a walk reads one flat array instead of each reader's record.
 struct atg_trial_node {
   // The row of atg_trial_plane::table for the gate's type and input count;
-  // null for a gate the table does not cover, evaluated from its record.
+  // null for a gate the table does not cover, evaluated from its record,
+  // and for a gate with a required value (its row is then found by
+  // atg_trial_plane::op), so that the walks tell their common gate by one
+  // test.
   const atg_trial_value* row = nullptr;
   int32_t first = 0;   // fanin[0] and fanin[1] where the gate has them
   int32_t second = 0;
@@ -255,6 +258,7 @@ struct atg_trial_plane {
   std::vector<int32_t> cone_begin, cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
+  std::vector<uint8_t> op;  // per gate, its row of `table` (0: none)
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).
   bool undo_read_only = false;

@@ -203,9 +203,11 @@ void load_plane(atg_trial_plane& p) {
   p.value.resize(gates);
   p.node.resize(gates);
   p.walk.resize(gates);
+  p.op.resize(gates);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
+  uint8_t* const ops = p.op.data();
   // The cone's gates are read by the cone (kTrialRead), found here.
   std::vector<int>& work = p.work;
   work.clear();
@@ -221,7 +223,8 @@ void load_plane(atg_trial_plane& p) {
     const uint8_t shape = gate_shape(type, no_fanin);
     const uint8_t op = shape & (kShapeState - 1);
     atg_trial_node t;
-    t.row = op != 0 ? table[op].data() : nullptr;
+    t.row = op != 0 && v.good == X ? table[op].data() : nullptr;
+    ops[g] = op;
     t.first = no_fanin >= 1 ? r->fanin[0] : 0;
     t.second = no_fanin >= 2 ? r->fanin[1] : 0;
     node[g] = t;
@@ -314,10 +317,11 @@ void decide(atg_trial_plane& p, const double_link* l, int v) {
 // inverter's row is the same in every column, so its `second` (the
 // undriven record 0) may be read as any class.
 inline int plane_eval(const atg_trial_plane& p, int g, const atg_trial_node& t) {
-  if (t.row == nullptr) return plane_eval_full(p, g);
+  const uint8_t op = p.op[static_cast<size_t>(g)];
+  if (op == 0) return plane_eval_full(p, g);
   const int a = p.value[static_cast<size_t>(t.first)].in.cls;
   const int b = p.value[static_cast<size_t>(t.second)].in.cls;
-  return t.row[b * kTrialStride + a].trial;
+  return (*p.table)[op][static_cast<size_t>(b * kTrialStride + a)].trial;
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -416,20 +420,19 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   bool clash = false, hit = false;
   while (next != end) {
     const int w = *next++;
-    const int32_t first = cone_begin[w];
-    int32_t at = cone_begin[w + 1];
+    const int32_t* const first = cone_out + cone_begin[w];
+    const int32_t* at = cone_out + cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     n += at - first;
     while (at != first) {
-      const int e = cone_out[--at];
+      const int e = *--at;
       const atg_trial_node& t = node[e];
       atg_trial_value& ev = value[e];
-      if (t.row == nullptr || ev.good != X) [[unlikely]] {
+      if (t.row == nullptr) [[unlikely]] {
         // A gate the table does not cover, or one with a required value:
         // its entry follows from its required value too.
-        const int v = t.row == nullptr ? plane_eval_full(p, e)
-                                       : t.row[value[t.second].in.cls * kTrialStride + value[t.first].in.cls].trial;
+        const int v = plane_eval(p, e, t);
         const atg_trial_value before = ev;
         if (before.good != X) {
           if (!kRecord || before.trial != v) {
@@ -452,7 +455,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       // Both entries are moved as one word each. Without a required value
       // an entry's input value is its trial value: the first byte is
       // compared.
-      const atg_trial_value r = load_entry(t.row[value[t.second].in.cls * kTrialStride + value[t.first].in.cls]);
+      const std::size_t a = value[t.first].in.cls, b = value[t.second].in.cls;
+      const atg_trial_value r = load_entry(t.row[b * kTrialStride + a]);
       const atg_trial_value before = load_entry(ev);
       if (r.in.value != X && r.in.value != before.in.value) {
         if (kRecord) {
