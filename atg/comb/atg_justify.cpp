@@ -157,7 +157,7 @@ atg_trial_table make_table() {
     for (int b = 0; b < kTrialClasses; ++b)
       for (int a = 0; a < kTrialClasses; ++a) {
         const auto input = [a, b, &kCode](int i) { return i == 0 ? kCode[a] : kCode[b]; };
-        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialStride + a)] =
+        table[static_cast<size_t>((op * kTrialStride + b) * kTrialStride + a)] =
             entry_of(evaluate(kType[op], 2, pins, input));
       }
   return table;
@@ -198,7 +198,6 @@ uint8_t gate_shape(int t, int no_fanin) {
 // into locals: their byte stores could alias the vectors' own pointers.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  const atg_trial_table& table = *p.table;
   const size_t gates = static_cast<size_t>(no_gate);
   p.value.resize(gates);
   p.node.resize(gates);
@@ -223,7 +222,7 @@ void load_plane(atg_trial_plane& p) {
     const uint8_t shape = gate_shape(type, no_fanin);
     const uint8_t op = shape & (kShapeState - 1);
     atg_trial_node t;
-    t.row = op != 0 && v.good == X ? table[op].data() : nullptr;
+    t.row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
     ops[g] = op;
     t.first = no_fanin >= 1 ? r->fanin[0] : 0;
     t.second = no_fanin >= 2 ? r->fanin[1] : 0;
@@ -241,15 +240,17 @@ void load_plane(atg_trial_plane& p) {
   p.cone_begin.resize(gates + 1);
   p.cone_out.resize(readers);
   int32_t* const cone_begin = p.cone_begin.data();
-  int32_t* const cone_out = p.cone_out.data();
+  atg_trial_reader* const cone_out = p.cone_out.data();
   int32_t listed = 0, most = 0;
   for (size_t g = 0; g < gates; ++g) {
     const int32_t begin = listed;
     cone_begin[g] = begin;
     const atg_gate* r = G(static_cast<int>(g));
     const int32_t* const fanout = r->fanout;
-    for (int i = 0; i < r->no_fanout; ++i)
-      if ((walk[fanout[i]] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = fanout[i];
+    for (int i = 0; i < r->no_fanout; ++i) {
+      const int32_t e = fanout[i];
+      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = {e, node[e]};
+    }
     most = std::max(most, listed - begin);
   }
   cone_begin[gates] = listed;
@@ -321,7 +322,7 @@ inline int plane_eval(const atg_trial_plane& p, int g, const atg_trial_node& t) 
   if (op == 0) return plane_eval_full(p, g);
   const int a = p.value[static_cast<size_t>(t.first)].in.cls;
   const int b = p.value[static_cast<size_t>(t.second)].in.cls;
-  return (*p.table)[op][static_cast<size_t>(b * kTrialStride + a)].trial;
+  return (*p.table)[static_cast<size_t>((op * kTrialStride + b) * kTrialStride + a)].trial;
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -391,10 +392,10 @@ bool gave_up_in_undo() {
 
 template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  const atg_trial_node* const node = p.node.data();
   atg_trial_value* const value = p.value.data();
+  const atg_trial_value* const cells = p.table->data();
   const int32_t* const cone_begin = p.cone_begin.data();
-  const int32_t* const cone_out = p.cone_out.data();
+  const atg_trial_reader* const cone_out = p.cone_out.data();
   const int64_t most = p.most_readers;
   int64_t n = count;
   // The limit is passed at an evaluation exactly when some evaluation of
@@ -420,16 +421,17 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   bool clash = false, hit = false;
   while (next != end) {
     const int w = *next++;
-    const int32_t* const first = cone_out + cone_begin[w];
-    const int32_t* at = cone_out + cone_begin[w + 1];
+    const atg_trial_reader* const first = cone_out + cone_begin[w];
+    const atg_trial_reader* at = cone_out + cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     n += at - first;
     while (at != first) {
-      const int e = *--at;
-      const atg_trial_node& t = node[e];
+      const atg_trial_reader& reader = *--at;
+      const int e = reader.gate;
+      const atg_trial_node& t = reader.node;
       atg_trial_value& ev = value[e];
-      if (t.row == nullptr) [[unlikely]] {
+      if (t.row == 0) [[unlikely]] {
         // A gate the table does not cover, or one with a required value:
         // its entry follows from its required value too.
         const int v = plane_eval(p, e, t);
@@ -456,7 +458,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       // an entry's input value is its trial value: the first byte is
       // compared.
       const std::size_t a = value[t.first].in.cls, b = value[t.second].in.cls;
-      const atg_trial_value r = load_entry(t.row[b * kTrialStride + a]);
+      const atg_trial_value r = load_entry(cells[static_cast<std::size_t>(t.row) + b * kTrialStride + a]);
       const atg_trial_value before = load_entry(ev);
       if (r.in.value != X && r.in.value != before.in.value) {
         if (kRecord) {
