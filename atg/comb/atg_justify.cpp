@@ -1004,7 +1004,13 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   // end.
   atg_trial_value* const value = p.value.data();
   const std::pair<int32_t, atg_trial_value>* const trail = p.trail.data();
-  for (size_t t = p.trail_size; t > mark; --t) value[trail[t - 1].first] = trail[t - 1].second;
+  // Two entries a round: the loop's own steps are most of an entry's cost.
+  size_t t = p.trail_size;
+  for (; t >= mark + 2; t -= 2) {
+    value[trail[t - 1].first] = trail[t - 1].second;
+    value[trail[t - 2].first] = trail[t - 2].second;
+  }
+  if (t > mark) value[trail[t - 1].first] = trail[t - 1].second;
   p.trail_size = mark;
 }
 

@@ -237,6 +237,14 @@ void atg_implier::build_readers() {
                                        << 6);
     rec_.push_back(r);
   }
+  wait_values_.resize(lines);
+  for (std::size_t l = 0; l < lines; ++l) {
+    const int t = type[l];
+    uint8_t m = 0;
+    if (atg_and_class(t)) m = static_cast<uint8_t>(1 << (atg_controlling(t) ^ atg_inverting(t)));
+    else if ((rec_[l].rule & kShape) == kXor) m = 3;
+    wait_values_[l] = m;
+  }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
 }
