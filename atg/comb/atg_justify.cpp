@@ -192,6 +192,9 @@ uint8_t gate_shape(int t, int no_fanin) {
   if (t < 0 || t > 255) return shape_of(t, no_fanin);
   return kShapeOfType[static_cast<size_t>(t)][static_cast<size_t>(std::clamp(no_fanin, 0, 3))];
 }
+// state_type from the same table, for the walks that ask it of every gate
+// they pass.
+bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
 // Every gate's values and walk entry into the plane, from the records.
 // The plane's arrays are sized first and written through pointers read
@@ -408,15 +411,13 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   // the count stays at or below `grow`, so that a gate's readers are
   // walked without a test of either; past it, they are grown. The list's
   // next and end and the trail's end are held as pointers, one register
-  // each.
-  const size_t logged = p.trail_size;
-  int64_t grow = n + plane_room(p, 1, logged, kRecord) - most;
-  int32_t* queue = p.queue.data();
-  int32_t* next = queue;
-  int32_t* end = queue + 1;
-  std::pair<int32_t, atg_trial_value>* trail = p.trail.data();
-  std::pair<int32_t, atg_trial_value>* trail_end = trail + logged;
-  *queue = gate;
+  // each; the stores' starts are read again where they are grown (the
+  // walk keeps no register for them).
+  int64_t grow = n + plane_room(p, 1, p.trail_size, kRecord) - most;
+  int32_t* next = p.queue.data();
+  int32_t* end = next + 1;
+  std::pair<int32_t, atg_trial_value>* trail_end = p.trail.data() + p.trail_size;
+  *next = gate;
   int64_t check = std::min(stop, grow);
   bool clash = false, hit = false;
   while (next != end) {
@@ -475,19 +476,18 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         hit = true;
         break;
       }
+      const int32_t* const queue = p.queue.data();
       const size_t queued = static_cast<size_t>(end - queue), done = static_cast<size_t>(next - queue);
-      const size_t now = static_cast<size_t>(trail_end - trail);
+      const size_t now = static_cast<size_t>(trail_end - p.trail.data());
       grow = n + plane_room(p, queued, now, kRecord) - most;
-      queue = p.queue.data();
-      next = queue + done;
-      end = queue + queued;
-      trail = p.trail.data();
-      trail_end = trail + now;
+      next = p.queue.data() + done;
+      end = p.queue.data() + queued;
+      trail_end = p.trail.data() + now;
       check = std::min(stop, grow);
     }
     if (clash) break;
   }
-  if (kRecord) p.trail_size = static_cast<size_t>(trail_end - trail);
+  if (kRecord) p.trail_size = static_cast<size_t>(trail_end - p.trail.data());
   count = n;
   evaluation_limit_hit = hit;
   return clash;
@@ -639,7 +639,7 @@ void create_PI_list() {
         const int good = r->values[0];
         const int64_t readers = r->no_fanout;
         r->jmarks = static_cast<int8_t>(marks | 2);
-        const bool state = state_type(type);
+        const bool state = state_gate_type(type);
         if ((type == ATG_PI_GATE || state) && good == X) {
           s += w * readers;
           insert_link(rg, s);
