@@ -200,14 +200,24 @@ int fetch_value(int element);
 // justification starts again from X.
 void consistency(int goal = -1, bool lines = false);
 // What the assignment loop's walks read of one gate besides its values:
-// its table row and its first two inputs, in one small read-only entry,
+// its first two inputs and its table row, in one small read-only entry,
 // so that a walk reads one flat array instead of each reader's record.
 struct atg_trial_node {
-  // The row of atg_trial_plane::table for the gate's type and input count;
-  // null for a gate the table does not cover, evaluated from its record.
-  const int8_t* row = nullptr;
   int32_t first = 0;   // fanin[0] and fanin[1] where the gate has them
   int32_t second = 0;
+  // The start of the gate's row in atg_trial_plane::table (op x 64 for
+  // its op); 0 for a gate the table does not cover, evaluated from its
+  // record, and for a gate with a required value (its row is then found
+  // by atg_trial_plane::op), so that the walks tell their common gate by
+  // one test.
+  int32_t row = 0;
+};
+// One entry of a gate's cone readers (atg_trial_plane::cone_out): the
+// reader and its walk entry, so that the forward re-simulation reads the
+// list in order instead of each reader's entry.
+struct atg_trial_reader {
+  int32_t gate = 0;
+  atg_trial_node node;
 };
 // The bits of atg_trial_plane::walk: a state element; a gate of the
 // marked cone (jmarks not 0); a gate the cone reads (the cone and every
@@ -217,11 +227,6 @@ constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
 constexpr int kTrialClasses = 6, kTrialOps = 8;
-// Per op, the output for (class of input 1) x kTrialStride + class of
-// input 0: a stride of 8 and rows of 64, so that the index is shifts and
-// adds.
-constexpr int kTrialStride = 8;
-using atg_trial_table = std::array<std::array<int8_t, kTrialStride * kTrialStride>, kTrialOps>;
 // A gate's input value in the trial plane (the trial value where known,
 // else the required one) and that value's class, side by side: written
 // together, read one or the other.
@@ -238,6 +243,12 @@ struct atg_trial_value {
   int8_t trial = 0;
   int8_t good = 0;
 };
+// Per op, the output for (class of input 1) x kTrialStride + class of
+// input 0 (a stride of 8 and rows of 64, so that the index is shifts and
+// adds), as the whole entry of a gate without a required value that takes
+// it: the walks store it as it is.
+constexpr int kTrialStride = 8;
+using atg_trial_table = std::array<atg_trial_value, kTrialOps * kTrialStride * kTrialStride>;
 // The scratch of consistency's assignment loop: the list its
 // re-simulations and undos reuse, each gate's values and its walk entry
 // (the records take the trial values when the loop ends), so that the
@@ -250,9 +261,11 @@ struct atg_trial_plane {
   // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
   // readers in the marked cone that are not state elements, in the order
   // of its reader list: those the forward re-simulation evaluates.
-  std::vector<int32_t> cone_begin, cone_out;
+  std::vector<int32_t> cone_begin;
+  std::vector<atg_trial_reader> cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
+  std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead).
   bool undo_read_only = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -111,9 +112,28 @@ constexpr std::array<atg_trial_input, 256> kTrialInputOfByte = [] {
   t.in = kTrialInputOfByte[static_cast<uint8_t>(in)];
 }
 
+// The plane entry of a gate without a required value whose trial value is
+// v.
+atg_trial_value entry_of(int v) {
+  atg_trial_value t;
+  t.good = static_cast<int8_t>(X);
+  put_value(t, v);
+  return t;
+}
+
+// A plane entry read or written as one four-byte word.
+[[gnu::always_inline]] inline atg_trial_value load_entry(const atg_trial_value& from) {
+  atg_trial_value t;
+  std::memcpy(&t, &from, sizeof t);
+  return t;
+}
+[[gnu::always_inline]] inline void store_entry(atg_trial_value& to, const atg_trial_value& t) {
+  std::memcpy(&to, &t, sizeof t);
+}
+
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
-uint8_t table_op(int t, int no_fanin) {
+constexpr uint8_t table_op(int t, int no_fanin) {
   if ((t == INV || t == INVF) && no_fanin >= 1) return 7;
   if ((t == XOR_GATE || t == XNOR_GATE) && no_fanin >= 2) return t == XOR_GATE ? 5 : 6;
   if (no_fanin != 2) return 0;
@@ -137,8 +157,8 @@ atg_trial_table make_table() {
     for (int b = 0; b < kTrialClasses; ++b)
       for (int a = 0; a < kTrialClasses; ++a) {
         const auto input = [a, b, &kCode](int i) { return i == 0 ? kCode[a] : kCode[b]; };
-        table[static_cast<size_t>(op)][static_cast<size_t>(b * kTrialStride + a)] =
-            static_cast<int8_t>(evaluate(kType[op], 2, pins, input));
+        table[static_cast<size_t>((op * kTrialStride + b) * kTrialStride + a)] =
+            entry_of(evaluate(kType[op], 2, pins, input));
       }
   return table;
 }
@@ -150,21 +170,46 @@ const atg_trial_table& plane_table() {
 }
 
 // DLATCH, DFF1, MEMCELL, RAM, MPRAM (atg_is_state_gate), from the type.
-bool state_type(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
+constexpr bool state_type(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
+
+// A gate's table op (table_op) with kShapeState where it is a state
+// element (state_type), by its type and input count.
+constexpr uint8_t kShapeState = 8;
+static_assert(kTrialOps <= kShapeState);
+constexpr uint8_t shape_of(int t, int no_fanin) {
+  return static_cast<uint8_t>(table_op(t, no_fanin) | (state_type(t) ? kShapeState : 0));
+}
+// shape_of for every type below 256 and the input counts 0, 1, 2 and more
+// (neither function tells more counts apart), for load_plane, which asks
+// it of every gate.
+constexpr std::array<std::array<uint8_t, 4>, 256> kShapeOfType = [] {
+  std::array<std::array<uint8_t, 4>, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    for (int n = 0; n < 4; ++n) t[static_cast<size_t>(b)][static_cast<size_t>(n)] = shape_of(b, n);
+  return t;
+}();
+uint8_t gate_shape(int t, int no_fanin) {
+  if (t < 0 || t > 255) return shape_of(t, no_fanin);
+  return kShapeOfType[static_cast<size_t>(t)][static_cast<size_t>(std::clamp(no_fanin, 0, 3))];
+}
+// state_type from the same table, for the walks that ask it of every gate
+// they pass.
+bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
 // Every gate's values and walk entry into the plane, from the records.
 // The plane's arrays are sized first and written through pointers read
 // into locals: their byte stores could alias the vectors' own pointers.
 void load_plane(atg_trial_plane& p) {
   p.table = &plane_table();
-  const atg_trial_table& table = *p.table;
   const size_t gates = static_cast<size_t>(no_gate);
   p.value.resize(gates);
   p.node.resize(gates);
   p.walk.resize(gates);
+  p.op.resize(gates);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
+  uint8_t* const ops = p.op.data();
   // The cone's gates are read by the cone (kTrialRead), found here.
   std::vector<int>& work = p.work;
   work.clear();
@@ -177,13 +222,15 @@ void load_plane(atg_trial_plane& p) {
     value[g] = v;
     const int type = r->type;
     const int no_fanin = r->no_fanin;
-    const uint8_t op = table_op(type, no_fanin);
+    const uint8_t shape = gate_shape(type, no_fanin);
+    const uint8_t op = shape & (kShapeState - 1);
     atg_trial_node t;
-    t.row = op != 0 ? table[op].data() : nullptr;
+    t.row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
+    ops[g] = op;
     t.first = no_fanin >= 1 ? r->fanin[0] : 0;
     t.second = no_fanin >= 2 ? r->fanin[1] : 0;
     node[g] = t;
-    uint8_t w = state_type(type) ? kTrialState : 0;
+    uint8_t w = (shape & kShapeState) ? kTrialState : 0;
     if (r->jmarks != 0) {
       w |= kTrialCone;
       if (p.undo_read_only) w |= kTrialRead, work.push_back(static_cast<int>(g));
@@ -196,15 +243,17 @@ void load_plane(atg_trial_plane& p) {
   p.cone_begin.resize(gates + 1);
   p.cone_out.resize(readers);
   int32_t* const cone_begin = p.cone_begin.data();
-  int32_t* const cone_out = p.cone_out.data();
+  atg_trial_reader* const cone_out = p.cone_out.data();
   int32_t listed = 0, most = 0;
   for (size_t g = 0; g < gates; ++g) {
     const int32_t begin = listed;
     cone_begin[g] = begin;
     const atg_gate* r = G(static_cast<int>(g));
     const int32_t* const fanout = r->fanout;
-    for (int i = 0; i < r->no_fanout; ++i)
-      if ((walk[fanout[i]] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = fanout[i];
+    for (int i = 0; i < r->no_fanout; ++i) {
+      const int32_t e = fanout[i];
+      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = {e, node[e]};
+    }
     most = std::max(most, listed - begin);
   }
   cone_begin[gates] = listed;
@@ -272,10 +321,11 @@ void decide(atg_trial_plane& p, const double_link* l, int v) {
 // inverter's row is the same in every column, so its `second` (the
 // undriven record 0) may be read as any class.
 inline int plane_eval(const atg_trial_plane& p, int g, const atg_trial_node& t) {
-  if (t.row == nullptr) return plane_eval_full(p, g);
+  const uint8_t op = p.op[static_cast<size_t>(g)];
+  if (op == 0) return plane_eval_full(p, g);
   const int a = p.value[static_cast<size_t>(t.first)].in.cls;
   const int b = p.value[static_cast<size_t>(t.second)].in.cls;
-  return t.row[b * kTrialStride + a];
+  return (*p.table)[static_cast<size_t>((op * kTrialStride + b) * kTrialStride + a)].trial;
 }
 
 void insert_link(int gate, int64_t cost) {
@@ -345,10 +395,10 @@ bool gave_up_in_undo() {
 
 template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  const atg_trial_node* const node = p.node.data();
   atg_trial_value* const value = p.value.data();
+  const atg_trial_value* const cells = p.table->data();
   const int32_t* const cone_begin = p.cone_begin.data();
-  const int32_t* const cone_out = p.cone_out.data();
+  const atg_trial_reader* const cone_out = p.cone_out.data();
   const int64_t most = p.most_readers;
   int64_t n = count;
   // The limit is passed at an evaluation exactly when some evaluation of
@@ -359,51 +409,66 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   // Each evaluation adds at most one entry to the list and one to the
   // trail. Both keep room for `most` entries (one gate's readers) while
   // the count stays at or below `grow`, so that a gate's readers are
-  // walked without a test of either; past it, they are grown.
-  size_t queued = 1;
-  size_t logged = p.trail_size;
-  int64_t grow = n + plane_room(p, queued, logged, kRecord) - most;
-  int32_t* queue = p.queue.data();
-  std::pair<int32_t, atg_trial_value>* trail = p.trail.data();
-  queue[0] = gate;
+  // walked without a test of either; past it, they are grown. The list's
+  // next and end and the trail's end are held as pointers, one register
+  // each; the stores' starts are read again where they are grown (the
+  // walk keeps no register for them).
+  int64_t grow = n + plane_room(p, 1, p.trail_size, kRecord) - most;
+  int32_t* next = p.queue.data();
+  int32_t* end = next + 1;
+  std::pair<int32_t, atg_trial_value>* trail_end = p.trail.data() + p.trail_size;
+  *next = gate;
   int64_t check = std::min(stop, grow);
-  // set_trial on the locals, from the gate's values as read.
-  const auto set = [&](int g, atg_trial_value t, int v) __attribute__((always_inline)) {
-    if (kRecord) {
-      if (t.trial == v) return;
-      trail[logged++] = {g, t};
-    }
-    put_value(value[g], v);
-  };
-  const auto eval = [&](int g, const atg_trial_node& t) __attribute__((always_inline)) {
-    if (t.row == nullptr) return plane_eval_full(p, g);
-    const int a = value[t.first].in.cls;
-    const int b = value[t.second].in.cls;
-    return static_cast<int>(t.row[b * kTrialStride + a]);
-  };
   bool clash = false, hit = false;
-  for (size_t k = 0; k < queued; ++k) {
-    const int w = queue[k];
-    const int32_t first = cone_begin[w], last = cone_begin[w + 1];
+  while (next != end) {
+    const int w = *next++;
+    const atg_trial_reader* const first = cone_out + cone_begin[w];
+    const atg_trial_reader* at = cone_out + cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
-    n += last - first;
-    const int32_t* const from = cone_out + first;
-    const int32_t* at = cone_out + last;
-    while (at != from) {
-      const int e = *--at;
-      const int v = eval(e, node[e]);
-      const atg_trial_value& ev = value[e];
-      if (ev.good != X) {
-        set(e, ev, v);
-        if (v != X && v != ev.good) {
-          clash = true;
-          n -= at - from;
-          break;
+    n += at - first;
+    while (at != first) {
+      const atg_trial_reader& reader = *--at;
+      const int e = reader.gate;
+      const atg_trial_node& t = reader.node;
+      atg_trial_value& ev = value[e];
+      if (t.row == 0) [[unlikely]] {
+        // A gate the table does not cover, or one with a required value:
+        // its entry follows from its required value too.
+        const int v = plane_eval(p, e, t);
+        const atg_trial_value before = ev;
+        if (before.good != X) {
+          if (!kRecord || before.trial != v) {
+            if (kRecord) *trail_end++ = {e, before};
+            put_value(ev, v);
+          }
+          if (v != X && v != before.good) {
+            clash = true;
+            n -= at - first;
+            break;
+          }
+        } else if (v != X && v != before.trial) {
+          if (kRecord) *trail_end++ = {e, before};
+          put_value(ev, v);
+          *end++ = e;
         }
-      } else if (v != X && v != ev.trial) {
-        set(e, ev, v);
-        queue[queued++] = e;
+        continue;
+      }
+      // The table's entry is the gate's whole entry once it takes a value.
+      // Both entries are moved as one word each. Without a required value
+      // an entry's input value is its trial value: the first byte is
+      // compared.
+      const std::size_t a = value[t.first].in.cls, b = value[t.second].in.cls;
+      const atg_trial_value r = load_entry(cells[static_cast<std::size_t>(t.row) + b * kTrialStride + a]);
+      const atg_trial_value before = load_entry(ev);
+      if (r.in.value != X && r.in.value != before.in.value) {
+        if (kRecord) {
+          trail_end->first = e;
+          store_entry(trail_end->second, before);
+          ++trail_end;
+        }
+        store_entry(ev, r);
+        *end++ = e;
       }
     }
     if (n > check) {
@@ -411,14 +476,18 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         hit = true;
         break;
       }
-      grow = n + plane_room(p, queued, logged, kRecord) - most;
-      queue = p.queue.data();
-      trail = p.trail.data();
+      const int32_t* const queue = p.queue.data();
+      const size_t queued = static_cast<size_t>(end - queue), done = static_cast<size_t>(next - queue);
+      const size_t now = static_cast<size_t>(trail_end - p.trail.data());
+      grow = n + plane_room(p, queued, now, kRecord) - most;
+      next = p.queue.data() + done;
+      end = p.queue.data() + queued;
+      trail_end = p.trail.data() + now;
       check = std::min(stop, grow);
     }
     if (clash) break;
   }
-  if (kRecord) p.trail_size = logged;
+  if (kRecord) p.trail_size = static_cast<size_t>(trail_end - p.trail.data());
   count = n;
   evaluation_limit_hit = hit;
   return clash;
@@ -570,7 +639,7 @@ void create_PI_list() {
         const int good = r->values[0];
         const int64_t readers = r->no_fanout;
         r->jmarks = static_cast<int8_t>(marks | 2);
-        const bool state = state_type(type);
+        const bool state = state_gate_type(type);
         if ((type == ATG_PI_GATE || state) && good == X) {
           s += w * readers;
           insert_link(rg, s);
@@ -935,7 +1004,13 @@ void withdraw(double_link* link, atg_trial_plane& p) {
   // end.
   atg_trial_value* const value = p.value.data();
   const std::pair<int32_t, atg_trial_value>* const trail = p.trail.data();
-  for (size_t t = p.trail_size; t > mark; --t) value[trail[t - 1].first] = trail[t - 1].second;
+  // Two entries a round: the loop's own steps are most of an entry's cost.
+  size_t t = p.trail_size;
+  for (; t >= mark + 2; t -= 2) {
+    value[trail[t - 1].first] = trail[t - 1].second;
+    value[trail[t - 2].first] = trail[t - 2].second;
+  }
+  if (t > mark) value[trail[t - 1].first] = trail[t - 1].second;
   p.trail_size = mark;
 }
 

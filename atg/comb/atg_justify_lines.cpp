@@ -77,7 +77,7 @@ bool alternatives_of(const atg_implier& im, int line, decision& d, std::vector<i
 std::size_t next_line(const atg_implier& im, std::size_t from) {
   const std::span<const int> trail = im.trail();
   for (std::size_t k = from; k < trail.size(); ++k)
-    if (im.waits(trail[k])) return k;
+    if (im.may_wait(trail[k]) && im.waits(trail[k])) return k;
   return trail.size();
 }
 

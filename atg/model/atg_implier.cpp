@@ -237,6 +237,14 @@ void atg_implier::build_readers() {
                                        << 6);
     rec_.push_back(r);
   }
+  wait_values_.resize(lines);
+  for (std::size_t l = 0; l < lines; ++l) {
+    const int t = type[l];
+    uint8_t m = 0;
+    if (atg_and_class(t)) m = static_cast<uint8_t>(1 << (atg_controlling(t) ^ atg_inverting(t)));
+    else if ((rec_[l].rule & kShape) == kXor) m = 3;
+    wait_values_[l] = m;
+  }
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
 }
@@ -245,8 +253,13 @@ void atg_implier::undo(std::size_t to) {
   // In locals, as in propagate: the byte stores may alias the members.
   int8_t* const val = val_.data();
   const int* const trail = trail_.data();
+  // Two lines a round: the loop's own steps are most of a line's cost.
   std::size_t k = trail_size_;
-  while (k > to) val[trail[--k]] = X;
+  for (; k >= to + 2; k -= 2) {
+    val[trail[k - 1]] = X;
+    val[trail[k - 2]] = X;
+  }
+  if (k > to) val[trail[k - 1]] = X;
   trail_size_ = std::min(trail_size_, to);
   queue_size_ = 0;
 }
@@ -362,7 +375,11 @@ bool atg_implier::propagate() {
       const int a = r.pair_a, b = r.pair_b;
       // The fields added, not or-ed (they do not overlap): the sum takes
       // fewer instructions.
-      const uint8_t act = kPairActions[static_cast<std::size_t>(r.pair_row + val[a] * 16 + val[b] * 4 + val[g])];
+      // The values (0, 1, X) read unsigned: the index needs no sign
+      // extension.
+      const uint8_t* const u = reinterpret_cast<const uint8_t*>(val);
+      const uint8_t act = kPairActions[std::size_t{r.pair_row} + std::size_t{u[a]} * 16 + std::size_t{u[b]} * 4 +
+                                       std::size_t{u[g]}];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
       if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);

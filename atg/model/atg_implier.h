@@ -113,6 +113,14 @@ class atg_implier {
       if (val_[static_cast<std::size_t>(in[i])] == c) return false;
     return true;
   }
+  // False where waits(line) is false from the line's value alone: an
+  // AND-class line at the output value its inputs decide, any other line
+  // but an exclusive-or one, an open line. One byte read per line, for the
+  // scans that ask waits() of a whole trail.
+  bool may_wait(int line) const {
+    const std::size_t l = static_cast<std::size_t>(line);
+    return ((wait_values_[l] >> static_cast<uint8_t>(val_[l])) & 1) != 0;
+  }
   // unjustified(line), or an exclusive-or line with a value and an open
   // input: whether the line justification must decide at the line. One
   // read of the line's record for the scans that ask it of a whole trail.
@@ -171,6 +179,10 @@ class atg_implier {
   std::vector<int> gate_, faulty_;
   std::vector<int> in_start_, in_, out_start_, out_;
   std::vector<int8_t> val_;
+  // Per line, bit v set where the line at value v may wait (may_wait):
+  // for an AND-class type the value at which an input must be at the
+  // controlling one, for an exclusive-or line both.
+  std::vector<uint8_t> wait_values_;
   // The trail and the queue, each of one entry per line: a line gets a
   // value at most once until taken back, and is queued when it gets one.
   std::vector<int> trail_;

@@ -337,6 +337,8 @@ TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
           const bool unjustified = !exclusive_or && out != X && (out ^ atg_inverting(type)) == c && !controlled;
           EXPECT_EQ(im.unjustified(1), unjustified) << what;
           EXPECT_EQ(im.waits(1), exclusive_or ? out != X && open_input : unjustified) << what;
+          // The scans' filter passes every line that waits.
+          EXPECT_TRUE(!im.waits(1) || im.may_wait(1)) << what;
           ok = ok && im.propagate();
           EXPECT_EQ(ok, !meet.empty()) << what;
           if (!ok || meet.empty()) continue;
@@ -384,6 +386,7 @@ TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
     for (int l = 0; l < no_gate; ++l) {
       const bool expected = std::find(c.waiting.begin(), c.waiting.end(), l) != c.waiting.end();
       EXPECT_EQ(im.waits(l), expected) << c.what << ", line " << l;
+      EXPECT_TRUE(!expected || im.may_wait(l)) << c.what << ", line " << l;
     }
   }
 }
