@@ -123,6 +123,14 @@ void clear_ms_lists();
 // (`sequential`: as seq_add_to_modin queues it).
 void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
+// initial_circuit_and_imply_VCCGND(true) followed by the effect marks of a
+// new target (each gate's `relation`: 0 on an element whose drivabilities
+// are not both impossible, else 2; record 0 as the reset leaves it), in
+// one pass over the gates that also makes the frame resets' marks of the
+// target (see reset_frame). Call at the start of each target, after
+// clear_list, with the fault's drivabilities computed.
+void reset_target();
+
 // initial_circuit_and_imply_VCCGND without the queue: the same values and
 // marks, but no reader of the supply nets' gates, frozen inputs or
 // feedback gates queued on modin. For the combinational search, which
