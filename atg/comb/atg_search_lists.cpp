@@ -758,12 +758,26 @@ void seq_cdec(int gate, int machine) {
   remove_from_inc(gate, machine);
 }
 
+namespace {
+
+// add_to_setco's node making, apart: the common call finds its node made
+// and needs no registers saved for a call.
+[[gnu::noinline, gnu::cold]] void make_setco_spare() { ensure_spare(setco, rear_setco); }
+
+}  // namespace
+
 void add_to_setco(int gate, int machine) {
-  ensure_spare(setco, rear_setco);
-  mod_link* n = no_setco == 0 ? setco : rear_setco->next;
+  mod_link* const head = setco;
+  mod_link* rear = rear_setco;
+  if (head == nullptr || rear == nullptr || rear->next == nullptr) [[unlikely]] {
+    make_setco_spare();
+    rear = rear_setco;
+  }
+  const int count = no_setco;
+  mod_link* n = count == 0 ? setco : rear->next;
   n->gate = gate, n->second = machine, n->value = 0;
   rear_setco = n;
-  ++no_setco;
+  no_setco = count + 1;
   if (machine != 0 && machine != 1) return;
   atg_gate* r = G(gate);
   const int v = effective(r, machine), o = effective(r, 1 - machine);
