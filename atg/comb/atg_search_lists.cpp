@@ -60,6 +60,7 @@ int tag = 0;
 vector_link* vector_seq_head = nullptr;
 vector_link* vector_seq_tail = nullptr;
 vector_link* vector_seq_current = nullptr;
+uint64_t modin_mark_epoch = 1;
 
 namespace {
 
@@ -99,16 +100,23 @@ mod_link* node_at(mod_link* head, int index) {
 uint8_t forward_bit(int machine) { return machine == 0 ? MODIN_FWD_GOOD : MODIN_FWD_FAULTY; }
 uint8_t backward_bit(int machine) { return machine == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY; }
 
+// new_entry with the pool empty, apart: a caller then keeps nothing across
+// a call on its common path.
+[[gnu::noinline, gnu::cold]] mod_link* new_entry_made(int gate, int direction, int machine) {
+  mod_link* e = alloc_mod_link();
+  e->gate = gate;
+  e->second = direction;
+  e->value = machine;
+  return e;
+}
+
 mod_link* new_entry(int gate, int direction, int machine) {
   // The pool's first record, as alloc_mod_link takes it (inline: one per
   // queued entry).
   mod_link* e = mod_link_pool;
-  if (e != nullptr) {
-    mod_link_pool = e->next;
-    e->next = nullptr;
-  } else {
-    e = alloc_mod_link();
-  }
+  if (e == nullptr) [[unlikely]] return new_entry_made(gate, direction, machine);
+  mod_link_pool = e->next;
+  e->next = nullptr;
   e->gate = gate;
   e->second = direction;
   e->value = machine;
@@ -177,7 +185,6 @@ std::vector<fanout_walk> walks;  // 2 per gate
 // Only the walks of gates with at least this many readers are remembered:
 // a short walk costs less than its bookkeeping.
 constexpr int REMEMBERED_WALK = 8;
-uint64_t mark_epoch = 1;
 
 // The readers of a gate the sequential walk can queue: its fan-out without
 // the readers walk_skips passes and those of a state type, in fan-out
@@ -692,7 +699,7 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   }
   if (walks.size() < 2 * static_cast<std::size_t>(no_gate)) walks.resize(2 * static_cast<std::size_t>(no_gate));
   fanout_walk& last = walks[2 * static_cast<std::size_t>(gate) + static_cast<std::size_t>(machine)];
-  if (last.epoch == mark_epoch && last.fanout == r->fanout && last.sequential == sequential) {
+  if (last.epoch == modin_mark_epoch && last.fanout == r->fanout && last.sequential == sequential) {
     if (last.unqueued >= 0 && last.unqueued != source) {
       queue_forward(last.unqueued, machine);
       last.unqueued = -1;
@@ -721,7 +728,7 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
   }
-  last = {r->fanout, unqueued, mark_epoch, sequential};
+  last = {r->fanout, unqueued, modin_mark_epoch, sequential};
 }
 
 }  // namespace
@@ -733,8 +740,6 @@ void add_to_modin(int gate, int source, int direction, int machine) {
 void seq_add_to_modin(int gate, int source, int direction, int machine) {
   queue_readers(gate, source, direction, machine, true);
 }
-
-void modin_marks_cleared() { ++mark_epoch; }
 
 void insert_modin(int gate, int direction, int machine) {
   if (direction == 1) queue_backward(gate, machine);

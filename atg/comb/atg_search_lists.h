@@ -156,9 +156,12 @@ void add_to_modin(int gate, int source, int direction, int machine);
 // imply_check passes their forward entries over, except the fault site in
 // the faulty machine.
 void seq_add_to_modin(int gate, int source, int direction, int machine);
+// The count of modin_marks_cleared calls, which a remembered fan-out walk
+// of add_to_modin is valid for (inline: imply_check calls it per entry).
+extern uint64_t modin_mark_epoch;
 // To be called whenever modin_mark bits are cleared: add_to_modin then
 // walks a gate's fan-outs afresh instead of trusting its latest walk.
-void modin_marks_cleared();
+inline void modin_marks_cleared() { ++modin_mark_epoch; }
 
 // Empties the modified-gate queue: clears each entry's mark, gives its
 // links back to the pool and resets both rears (marks cleared, see above).
