@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -59,6 +60,7 @@ int tag = 0;
 vector_link* vector_seq_head = nullptr;
 vector_link* vector_seq_tail = nullptr;
 vector_link* vector_seq_current = nullptr;
+uint64_t modin_mark_epoch = 1;
 
 namespace {
 
@@ -98,16 +100,23 @@ mod_link* node_at(mod_link* head, int index) {
 uint8_t forward_bit(int machine) { return machine == 0 ? MODIN_FWD_GOOD : MODIN_FWD_FAULTY; }
 uint8_t backward_bit(int machine) { return machine == 0 ? MODIN_BWD_GOOD : MODIN_BWD_FAULTY; }
 
+// new_entry with the pool empty, apart: a caller then keeps nothing across
+// a call on its common path.
+[[gnu::noinline, gnu::cold]] mod_link* new_entry_made(int gate, int direction, int machine) {
+  mod_link* e = alloc_mod_link();
+  e->gate = gate;
+  e->second = direction;
+  e->value = machine;
+  return e;
+}
+
 mod_link* new_entry(int gate, int direction, int machine) {
   // The pool's first record, as alloc_mod_link takes it (inline: one per
   // queued entry).
   mod_link* e = mod_link_pool;
-  if (e != nullptr) {
-    mod_link_pool = e->next;
-    e->next = nullptr;
-  } else {
-    e = alloc_mod_link();
-  }
+  if (e == nullptr) [[unlikely]] return new_entry_made(gate, direction, machine);
+  mod_link_pool = e->next;
+  e->next = nullptr;
   e->gate = gate;
   e->second = direction;
   e->value = machine;
@@ -176,7 +185,6 @@ std::vector<fanout_walk> walks;  // 2 per gate
 // Only the walks of gates with at least this many readers are remembered:
 // a short walk costs less than its bookkeeping.
 constexpr int REMEMBERED_WALK = 8;
-uint64_t mark_epoch = 1;
 
 // The readers of a gate the sequential walk can queue: its fan-out without
 // the readers walk_skips passes and those of a state type, in fan-out
@@ -532,9 +540,80 @@ void reset_gates(bool sequential, bool relation, bool queue = true) {
   }
 }
 
+// reset_target: reset_gates(true, false) with each gate's effect mark for
+// the new target in the same pass (0 on an element the fault effect can
+// reach, else 2; record 0 keeps the reset's 0, or 2 when imposed), and the
+// frame reset's marks made alongside when the table has none yet: both
+// come from the same drivabilities, fixed while the target is searched.
+void reset_for_target() {
+  frame_table(false);
+  frame_reset_table& t = reset_table;
+  const bool make = !t.marked;
+  if (make) t.marks.resize(static_cast<std::size_t>(no_gate));
+  int8_t* const marks = t.marks.data();
+  // The globals read once: the byte stores could alias them.
+  atg_gate* const* const buf = gate_buf;
+  const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
+  auto clear = [buf](int g, int8_t rel) {
+    atg_gate* r = buf[g];
+    r->values[0] = r->values[1] = X;
+    r->jmarks = 0;
+    r->modin_mark = 0;
+    r->relation = rel;
+  };
+  // Per range of gate numbers: the effect mark, and the frame mark where
+  // it differs (0 past the primary inputs).
+  auto pass = [&](auto with_marks) {
+    int g = 0;
+    for (; g < gates && g < 1; ++g) {
+      clear(g, 0);
+      if constexpr (with_marks) marks[g] = 0;
+    }
+    for (; g <= elements; ++g) {
+      const atg_gate* r = buf[g];
+      const int8_t rel = r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2;
+      clear(g, rel);
+      if constexpr (with_marks) marks[g] = rel;
+    }
+    for (; g <= inputs; ++g) {
+      clear(g, 2);
+      if constexpr (with_marks) marks[g] = 2;
+    }
+    for (; g < gates; ++g) {
+      clear(g, 2);
+      if constexpr (with_marks) marks[g] = 0;
+    }
+  };
+  if (make) pass(std::true_type{});
+  else pass(std::false_type{});
+  spool_mod_link_list(modin);
+  modin = brear = frear = nullptr;
+  empty_dalg_modin();
+  modin_marks_cleared();
+  for (imposed_gate& e : t.imposed) {
+    atg_gate* r = G(e.gate);
+    if (make) {
+      const int rel = initial_relation(e.gate, r);
+      e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
+    }
+    r->values[0] = r->values[1] = e.value;
+    r->relation = e.gate >= 1 && e.gate <= elements && (r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE) ? 0 : 2;
+    if (e.queues) queue_readers(e.gate, -1, 0, 2, true);
+  }
+  t.marked = true;
+  if (comb_loops_flag && try_present_state) {
+    for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
+      G(f->gate)->values[0] = static_cast<int8_t>(f->value);
+      queue_readers(f->gate, -1, 0, 0, true);
+    }
+  }
+}
+
 }  // namespace
 
 void initial_circuit_and_imply_VCCGND(bool sequential) { reset_gates(sequential, false); }
+
+void reset_target() { reset_for_target(); }
 
 void reset_combinational_circuit() { reset_gates(false, false, false); }
 
@@ -620,7 +699,7 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   }
   if (walks.size() < 2 * static_cast<std::size_t>(no_gate)) walks.resize(2 * static_cast<std::size_t>(no_gate));
   fanout_walk& last = walks[2 * static_cast<std::size_t>(gate) + static_cast<std::size_t>(machine)];
-  if (last.epoch == mark_epoch && last.fanout == r->fanout && last.sequential == sequential) {
+  if (last.epoch == modin_mark_epoch && last.fanout == r->fanout && last.sequential == sequential) {
     if (last.unqueued >= 0 && last.unqueued != source) {
       queue_forward(last.unqueued, machine);
       last.unqueued = -1;
@@ -649,7 +728,7 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
   }
-  last = {r->fanout, unqueued, mark_epoch, sequential};
+  last = {r->fanout, unqueued, modin_mark_epoch, sequential};
 }
 
 }  // namespace
@@ -661,8 +740,6 @@ void add_to_modin(int gate, int source, int direction, int machine) {
 void seq_add_to_modin(int gate, int source, int direction, int machine) {
   queue_readers(gate, source, direction, machine, true);
 }
-
-void modin_marks_cleared() { ++mark_epoch; }
 
 void insert_modin(int gate, int direction, int machine) {
   if (direction == 1) queue_backward(gate, machine);
@@ -686,12 +763,26 @@ void seq_cdec(int gate, int machine) {
   remove_from_inc(gate, machine);
 }
 
+namespace {
+
+// add_to_setco's node making, apart: the common call finds its node made
+// and needs no registers saved for a call.
+[[gnu::noinline, gnu::cold]] void make_setco_spare() { ensure_spare(setco, rear_setco); }
+
+}  // namespace
+
 void add_to_setco(int gate, int machine) {
-  ensure_spare(setco, rear_setco);
-  mod_link* n = no_setco == 0 ? setco : rear_setco->next;
+  mod_link* const head = setco;
+  mod_link* rear = rear_setco;
+  if (head == nullptr || rear == nullptr || rear->next == nullptr) [[unlikely]] {
+    make_setco_spare();
+    rear = rear_setco;
+  }
+  const int count = no_setco;
+  mod_link* n = count == 0 ? setco : rear->next;
   n->gate = gate, n->second = machine, n->value = 0;
   rear_setco = n;
-  ++no_setco;
+  no_setco = count + 1;
   if (machine != 0 && machine != 1) return;
   atg_gate* r = G(gate);
   const int v = effective(r, machine), o = effective(r, 1 - machine);

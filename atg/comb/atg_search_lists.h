@@ -123,6 +123,14 @@ void clear_ms_lists();
 // (`sequential`: as seq_add_to_modin queues it).
 void initial_circuit_and_imply_VCCGND(bool sequential = false);
 
+// initial_circuit_and_imply_VCCGND(true) followed by the effect marks of a
+// new target (each gate's `relation`: 0 on an element whose drivabilities
+// are not both impossible, else 2; record 0 as the reset leaves it), in
+// one pass over the gates that also makes the frame resets' marks of the
+// target (see reset_frame). Call at the start of each target, after
+// clear_list, with the fault's drivabilities computed.
+void reset_target();
+
 // initial_circuit_and_imply_VCCGND without the queue: the same values and
 // marks, but no reader of the supply nets' gates, frozen inputs or
 // feedback gates queued on modin. For the combinational search, which
@@ -148,9 +156,12 @@ void add_to_modin(int gate, int source, int direction, int machine);
 // imply_check passes their forward entries over, except the fault site in
 // the faulty machine.
 void seq_add_to_modin(int gate, int source, int direction, int machine);
+// The count of modin_marks_cleared calls, which a remembered fan-out walk
+// of add_to_modin is valid for (inline: imply_check calls it per entry).
+extern uint64_t modin_mark_epoch;
 // To be called whenever modin_mark bits are cleared: add_to_modin then
 // walks a gate's fan-outs afresh instead of trusting its latest walk.
-void modin_marks_cleared();
+inline void modin_marks_cleared() { ++modin_mark_epoch; }
 
 // Empties the modified-gate queue: clears each entry's mark, gives its
 // links back to the pool and resets both rears (marks cleared, see above).

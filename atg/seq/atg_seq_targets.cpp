@@ -34,14 +34,6 @@ void release_frontier() {
   jrear = nullptr;
 }
 
-void effect_marks() {
-  for (int g = 1; g < no_gate; ++g) {
-    atg_gate* r = G(g);
-    const bool reach = r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE;
-    r->relation = static_cast<int8_t>(g <= no_comp && reach ? 0 : 2);
-  }
-}
-
 void apply_output_fault() {
   if (gate_input_test == 0 && faulty_gate > 0 && faulty_gate < no_gate) {
     G(faulty_gate)->values[1] = static_cast<int8_t>(stuck_val & 0xff);
@@ -136,8 +128,7 @@ void seq_search_targets() {
     create_vector_forward_link();
     FAIL = DOUBTFUL = 0;
     clear_list();
-    initial_circuit_and_imply_VCCGND(true);
-    effect_marks();
+    reset_target();  // with the effect marks
     target = cursor->gate;
     not_at_output = cursor->value;
     no_inc = no_dec = 0;

@@ -145,6 +145,65 @@ TEST_F(SearchLists, FrameResetMatchesTheResetAndTheEffectMarks) {
   no_comp = saved_comp, nbr_PI = saved_pi;
 }
 
+// The target reset leaves the gates and the queue as the sequential reset
+// followed by the target's effect marks (0 on a reachable element, else 2,
+// record 0 untouched): a frozen element keeps its effect mark, frozen
+// record 0 and a frozen gate past the inputs keep 2. The frame marks it
+// makes on the way give the frame reset that follows the same gates as a
+// frame reset that makes its own.
+TEST_F(SearchLists, TargetResetMatchesTheResetAndTheEffectMarks) {
+  const int saved_comp = no_comp, saved_pi = nbr_PI;
+  pin_cond* const saved_freeze = global_pin_freeze_list;
+  no_comp = 6, nbr_PI = 2;  // elements 1..6, inputs 7 and 8, gate 9 beyond
+  records_[2].drive_d = records_[2].drive_dbar = ATG_IMPOSSIBLE;
+  records_[5].drive_d = ATG_IMPOSSIBLE;  // D-bar still reachable
+  records_[0].drive_d = records_[0].drive_dbar = ATG_IMPOSSIBLE;
+  pin_cond f9{8, '0', 0, 0, 0, nullptr, nullptr};
+  pin_cond f5{4, '1', 0, 0, 0, &f9, nullptr};
+  pin_cond f1{0, '1', 0, 0, 0, &f5, nullptr};
+  pin_cond f0{-1, '0', 0, 0, 0, &f1, nullptr};
+  auto dirty = [this] {
+    for (atg_gate& r : records_) r.values[0] = r.values[1] = 1, r.relation = 1, r.jmarks = 3, r.modin_mark = 0;
+  };
+  using Gate = std::tuple<int, int, int, int, int>;
+  auto state = [this] {
+    std::vector<Gate> v;
+    for (const atg_gate& r : records_) v.emplace_back(r.values[0], r.values[1], r.relation, r.jmarks, r.modin_mark);
+    return v;
+  };
+  std::vector<int> relation;  // the target reset's, with every gate frozen last
+  for (pin_cond* freeze : {static_cast<pin_cond*>(nullptr), &f1, &f0}) {
+    SCOPED_TRACE(freeze == nullptr ? "nothing frozen" : freeze == &f1 ? "gates 1, 5, 9 frozen" : "gate 0 too");
+    global_pin_freeze_list = freeze;
+    clear_list();
+    dirty();
+    initial_circuit_and_imply_VCCGND(true);
+    for (int g = 1; g < no_gate; ++g) {
+      atg_gate& r = records_[static_cast<std::size_t>(g)];
+      const bool reach = r.drive_d < ATG_IMPOSSIBLE || r.drive_dbar < ATG_IMPOSSIBLE;
+      r.relation = static_cast<int8_t>(g <= no_comp && reach ? 0 : 2);
+    }
+    const std::vector<Gate> two_passes = state();
+    const std::vector<Entry> queued = modin_entries();
+    dirty();
+    reset_frame();
+    const std::vector<Gate> own_marks = state();
+    clear_list();
+    dirty();
+    reset_target();
+    EXPECT_EQ(state(), two_passes);
+    EXPECT_EQ(modin_entries(), queued);
+    relation.clear();
+    for (const atg_gate& r : records_) relation.push_back(r.relation);
+    dirty();
+    reset_frame();
+    EXPECT_EQ(state(), own_marks);
+  }
+  EXPECT_EQ(relation, (std::vector<int>{2, 0, 2, 0, 0, 0, 0, 2, 2, 2}));
+  global_pin_freeze_list = saved_freeze;
+  no_comp = saved_comp, nbr_PI = saved_pi;
+}
+
 // The frame reset's effect marks follow the drivabilities of each new
 // target (clear_list), not those of the target before.
 TEST_F(SearchLists, FrameResetMarksFollowEachTargetsDrivabilities) {
