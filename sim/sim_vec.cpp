@@ -299,7 +299,7 @@ pin_cond* sim_get_pin_cond_entry(int n, pin_cond* list) {
   return nullptr;
 }
 
-sim_pin_cond_index::sim_pin_cond_index(pin_cond* list) {
+sim_pin_cond_index::sim_pin_cond_index(pin_cond* list, size_t objects) : first_(objects, nullptr) {
   for (; list; list = list->next) add(list);
 }
 

@@ -11,6 +11,7 @@
 // m_free; names are own copies freed with their record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -123,10 +124,12 @@ int sim_count_pin_cond_entry(int n, const pin_cond* list);
 // The first record of each object number in a pin-condition list, found
 // without a walk: find(n) is sim_get_pin_cond_entry(n, list). Records added
 // to the index later count after the list's own; the list must not lose
-// records while the index is in use.
+// records while the index is in use. `objects`, where the caller knows the
+// numbers stay below it (a model's gate count), sizes the table once
+// instead of growing it record by record.
 class sim_pin_cond_index {
  public:
-  explicit sim_pin_cond_index(pin_cond* list);
+  explicit sim_pin_cond_index(pin_cond* list, size_t objects = 0);
   pin_cond* find(int n) const;
   void add(pin_cond* rec);
 

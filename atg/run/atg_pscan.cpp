@@ -64,38 +64,9 @@ int list_length(const pin_cond* s) {
 
 pin_cond* new_entry(int g, int value) { return ps_create_pin_cond(g, value, 0, LS_AX, 0); }
 
-// The first record of each object number of a stimulus list, as
-// sim_pin_cond_index finds them (records added later count after the
-// list's own), with its table sized for every gate at once: the scan-in of
-// each application builds two, and growing the table entry by entry copied
-// it a dozen times.
-class first_entries {
- public:
-  explicit first_entries(pin_cond* list) : first_(static_cast<std::size_t>(no_gate > 0 ? no_gate : 0), nullptr) {
-    for (; list != nullptr; list = list->next) add(list);
-  }
-  pin_cond* find(int n) const {
-    if (n < 0) {
-      for (pin_cond* rec : negative_)
-        if (rec->object == n) return rec;
-      return nullptr;
-    }
-    return static_cast<std::size_t>(n) < first_.size() ? first_[static_cast<std::size_t>(n)] : nullptr;
-  }
-  void add(pin_cond* rec) {
-    if (rec->object < 0) {
-      negative_.push_back(rec);
-      return;
-    }
-    const auto n = static_cast<std::size_t>(rec->object);
-    if (n >= first_.size()) first_.resize(n + 1, nullptr);
-    if (first_[n] == nullptr) first_[n] = rec;
-  }
-
- private:
-  std::vector<pin_cond*> first_;     // by object number
-  std::vector<pin_cond*> negative_;  // records of negative numbers, in order
-};
+// The gate count, which bounds a stimulus list's element numbers: the
+// scan-in of each application indexes two lists, sized at once by it.
+std::size_t model_gates() { return static_cast<std::size_t>(no_gate > 0 ? no_gate : 0); }
 
 // The stimulus list of the scan operations.
 pin_cond*& stimulus() { return pscan_struct.scan_in_list; }
@@ -189,7 +160,7 @@ int ps_scan_in_allowed(int g, int w, int c, int* r, int count) {
 int append_other_pscan_FFs(pin_cond** list) {
   // The list's and the added entries by element number: one pass over the
   // scan list instead of a walk of the list for each element.
-  first_entries present(*list);
+  sim_pin_cond_index present(*list, model_gates());
   if (list_length(*list) >= pscan_struct.scan_element_count && pscan_struct.scan_element_count > 0) {
     bool all = true;
     for (const num_descr* n = pscan_struct.scan_elements; n != nullptr && all; n = n->next)
@@ -232,7 +203,7 @@ void order_pscan_stimuli_by_chain(pin_cond** list) {
     }
   }
   if (ordered && p == nullptr) return;
-  const first_entries entries(*list);
+  const sim_pin_cond_index entries(*list, model_gates());
   pin_cond* head = nullptr;
   pin_cond** tail = &head;
   for (const num_descr* n = pscan_struct.scan_elements; n != nullptr; n = n->next) {
