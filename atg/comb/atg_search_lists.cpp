@@ -492,6 +492,14 @@ const frame_reset_table& frame_table(bool marks) {
   return t;
 }
 
+// A reset's values and marks of one gate, its effect mark `rel`.
+inline void clear_gate(atg_gate* r, int8_t rel) {
+  r->values[0] = r->values[1] = X;
+  r->jmarks = 0;
+  r->modin_mark = 0;
+  r->relation = rel;
+}
+
 // initial_circuit_and_imply_VCCGND; with `relation` (the frame reset,
 // always sequential) followed by set_initial_relation, both in one pass
 // over the gates. Without `queue` the imposed gates take their values but
@@ -501,13 +509,7 @@ void reset_gates(bool sequential, bool relation, bool queue = true) {
   const int8_t* relations = relation ? table->marks.data() : nullptr;
   // The globals read once: the byte stores could alias them.
   atg_gate* const* const buf = gate_buf;
-  auto clear = [buf](int g, int8_t rel) {
-    atg_gate* r = buf[g];
-    r->values[0] = r->values[1] = X;
-    r->jmarks = 0;
-    r->modin_mark = 0;
-    r->relation = rel;
-  };
+  const auto clear = [buf](int g, int8_t rel) { clear_gate(buf[g], rel); };
   if (relations != nullptr) {
     for (int g = no_gate - 1; g >= 0; --g) clear(g, relations[g]);
   } else {
@@ -554,13 +556,7 @@ void reset_for_target() {
   // The globals read once: the byte stores could alias them.
   atg_gate* const* const buf = gate_buf;
   const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
-  auto clear = [buf](int g, int8_t rel) {
-    atg_gate* r = buf[g];
-    r->values[0] = r->values[1] = X;
-    r->jmarks = 0;
-    r->modin_mark = 0;
-    r->relation = rel;
-  };
+  const auto clear = [buf](int g, int8_t rel) { clear_gate(buf[g], rel); };
   // Per range of gate numbers: the effect mark, and the frame mark where
   // it differs (0 past the primary inputs).
   auto pass = [&](auto with_marks) {

@@ -50,6 +50,17 @@ class SearchLists : public testing::Test {
     for (mod_link* n = head; count-- > 0; n = n->next) v.emplace_back(n->gate, n->value);
     return v;
   }
+  // Every gate's values and marks set to what no reset leaves.
+  void dirty() {
+    for (atg_gate& r : records_) r.values[0] = r.values[1] = 1, r.relation = 1, r.jmarks = 3, r.modin_mark = 0;
+  }
+  // Every gate's values and marks, for comparing two resets.
+  using Gate = std::tuple<int, int, int, int, int>;
+  std::vector<Gate> state() const {
+    std::vector<Gate> v;
+    for (const atg_gate& r : records_) v.emplace_back(r.values[0], r.values[1], r.relation, r.jmarks, r.modin_mark);
+    return v;
+  }
   std::vector<atg_gate> records_;
   atg_gate* ptr_[10] = {};
   std::vector<int32_t> fanout1_, fanout5_;
@@ -116,15 +127,6 @@ TEST_F(SearchLists, FrameResetMatchesTheResetAndTheEffectMarks) {
   pin_cond f5{4, '1', 0, 0, 0, &f9, nullptr};
   pin_cond f1{0, '1', 0, 0, 0, &f5, nullptr};
   global_pin_freeze_list = &f1;
-  auto dirty = [this] {
-    for (atg_gate& r : records_) r.values[0] = r.values[1] = 1, r.relation = 1, r.jmarks = 3, r.modin_mark = 0;
-  };
-  using Gate = std::tuple<int, int, int, int, int>;
-  auto state = [this] {
-    std::vector<Gate> v;
-    for (const atg_gate& r : records_) v.emplace_back(r.values[0], r.values[1], r.relation, r.jmarks, r.modin_mark);
-    return v;
-  };
   dirty();
   initial_circuit_and_imply_VCCGND(true);
   set_initial_relation();
@@ -162,15 +164,6 @@ TEST_F(SearchLists, TargetResetMatchesTheResetAndTheEffectMarks) {
   pin_cond f5{4, '1', 0, 0, 0, &f9, nullptr};
   pin_cond f1{0, '1', 0, 0, 0, &f5, nullptr};
   pin_cond f0{-1, '0', 0, 0, 0, &f1, nullptr};
-  auto dirty = [this] {
-    for (atg_gate& r : records_) r.values[0] = r.values[1] = 1, r.relation = 1, r.jmarks = 3, r.modin_mark = 0;
-  };
-  using Gate = std::tuple<int, int, int, int, int>;
-  auto state = [this] {
-    std::vector<Gate> v;
-    for (const atg_gate& r : records_) v.emplace_back(r.values[0], r.values[1], r.relation, r.jmarks, r.modin_mark);
-    return v;
-  };
   std::vector<int> relation;  // the target reset's, with every gate frozen last
   for (pin_cond* freeze : {static_cast<pin_cond*>(nullptr), &f1, &f0}) {
     SCOPED_TRACE(freeze == nullptr ? "nothing frozen" : freeze == &f1 ? "gates 1, 5, 9 frozen" : "gate 0 too");
