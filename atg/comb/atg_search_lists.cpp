@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -543,60 +542,30 @@ void reset_gates(bool sequential, bool relation, bool queue = true) {
 }
 
 // reset_target: reset_gates(true, false) with each gate's effect mark for
-// the new target in the same pass (0 on an element the fault effect can
-// reach, else 2; record 0 keeps the reset's 0, or 2 when imposed), and the
-// frame reset's marks made alongside when the table has none yet: both
-// come from the same drivabilities, fixed while the target is searched.
+// the new target written in the same pass. The effect marks are the frame
+// reset's marks up to the primary inputs and 2 past them, and an imposed
+// gate's is its table entry's; the table's marks are made here when it has
+// none yet (both come from the drivabilities, fixed while the target is
+// searched).
 void reset_for_target() {
-  frame_table(false);
-  frame_reset_table& t = reset_table;
-  const bool make = !t.marked;
-  if (make) t.marks.resize(static_cast<std::size_t>(no_gate));
-  int8_t* const marks = t.marks.data();
+  const frame_reset_table& t = frame_table(true);
+  const int8_t* const marks = t.marks.data();
   // The globals read once: the byte stores could alias them.
   atg_gate* const* const buf = gate_buf;
-  const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
-  const auto clear = [buf](int g, int8_t rel) { clear_gate(buf[g], rel); };
-  // Per range of gate numbers: the effect mark, and the frame mark where
-  // it differs (0 past the primary inputs).
-  auto pass = [&](auto with_marks) {
-    int g = 0;
-    for (; g < gates && g < 1; ++g) {
-      clear(g, 0);
-      if constexpr (with_marks) marks[g] = 0;
-    }
-    for (; g <= elements; ++g) {
-      const atg_gate* r = buf[g];
-      const int8_t rel = r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2;
-      clear(g, rel);
-      if constexpr (with_marks) marks[g] = rel;
-    }
-    for (; g <= inputs; ++g) {
-      clear(g, 2);
-      if constexpr (with_marks) marks[g] = 2;
-    }
-    for (; g < gates; ++g) {
-      clear(g, 2);
-      if constexpr (with_marks) marks[g] = 0;
-    }
-  };
-  if (make) pass(std::true_type{});
-  else pass(std::false_type{});
+  const int gates = no_gate, inputs = std::min(no_comp + nbr_PI, gates - 1);
+  int g = 0;
+  for (; g <= inputs; ++g) clear_gate(buf[g], marks[g]);
+  for (; g < gates; ++g) clear_gate(buf[g], 2);
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
   empty_dalg_modin();
   modin_marks_cleared();
-  for (imposed_gate& e : t.imposed) {
+  for (const imposed_gate& e : t.imposed) {
     atg_gate* r = G(e.gate);
-    if (make) {
-      const int rel = initial_relation(e.gate, r);
-      e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
-    }
     r->values[0] = r->values[1] = e.value;
-    r->relation = e.gate >= 1 && e.gate <= elements && (r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE) ? 0 : 2;
+    r->relation = e.relation;
     if (e.queues) queue_readers(e.gate, -1, 0, 2, true);
   }
-  t.marked = true;
   if (comb_loops_flag && try_present_state) {
     for (const ffb_link* f = ffb_list; f != nullptr; f = f->next) {
       G(f->gate)->values[0] = static_cast<int8_t>(f->value);

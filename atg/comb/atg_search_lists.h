@@ -126,9 +126,10 @@ void initial_circuit_and_imply_VCCGND(bool sequential = false);
 // initial_circuit_and_imply_VCCGND(true) followed by the effect marks of a
 // new target (each gate's `relation`: 0 on an element whose drivabilities
 // are not both impossible, else 2; record 0 as the reset leaves it), in
-// one pass over the gates that also makes the frame resets' marks of the
-// target (see reset_frame). Call at the start of each target, after
-// clear_list, with the fault's drivabilities computed.
+// one pass over the gates, from the frame resets' marks of the target (see
+// reset_frame), which it makes first when they are not made yet. Call at
+// the start of each target, after clear_list, with the fault's
+// drivabilities computed.
 void reset_target();
 
 // initial_circuit_and_imply_VCCGND without the queue: the same values and
