@@ -99,6 +99,24 @@ void index_driver(sim_el* D, fault_effect* scout, uint8_t scout_mark) {
   }
 }
 
+// The driver whose effects driver_table holds, for the updates of the
+// fanouts of one good event's net (null: none): its list stays as it is
+// while they run, but for an update of the driver itself, so that the
+// table is filled once per net instead of once per fanout. Its list's
+// head and length when the table was filled are checked as well.
+struct indexed_list {
+  const sim_el* driver = nullptr;
+  const fault_effect* head = nullptr;
+  int count = 0;
+};
+indexed_list indexed_driver;
+
+// Whether driver_table holds D's effects as they are now.
+bool driver_indexed(const sim_el* D) {
+  return indexed_driver.driver == D && indexed_driver.head == D->effects &&
+         indexed_driver.count == sim_fe_index_count(D);
+}
+
 // The table index_driver filled, read by step 4 of an update: its address,
 // mask, shift and stamp, taken once (see index_driver).
 struct driver_view {
@@ -215,14 +233,21 @@ void update(sim_el* E, int P, sim_net& N) {
   // The driver's effects take their open mark here (in the walk that
   // indexes them when the driver is not E itself and E has effects enough
   // to look up; for fewer, step 4 looks each fault up in D's own list or
-  // table, which costs less than indexing every effect of D).
-  const bool indexed = D != nullptr && D != E && D->effects != nullptr && E->effects != nullptr &&
-                       sim_fe_index_count(E) >= driver_index_from;
+  // table, which costs less than indexing every effect of D). An index
+  // filled for an earlier fanout of the net is taken whatever E's count.
+  const bool lookups = D != nullptr && D != E && D->effects != nullptr && E->effects != nullptr;
+  const bool reused = lookups && driver_indexed(D);
+  const bool indexed = lookups && (reused || sim_fe_index_count(E) >= driver_index_from);
   const bool self = D == E;
+  if (self) indexed_driver.driver = nullptr;  // this update changes D's list
   if (D != nullptr) {
     mark_origins(D, kDriverOpen);
-    if (indexed) index_driver(D, E->effects, kFanoutOpen);
-    else mark_effects(D, kDriverOpen);
+    if (indexed && !reused) {
+      index_driver(D, E->effects, kFanoutOpen);
+      indexed_driver = {D, D->effects, sim_fe_index_count(D)};
+    } else {
+      mark_effects(D, kDriverOpen);
+    }
   }
   // The driver's table as index_driver left it (read only when indexed).
   const driver_view driver;
@@ -364,6 +389,8 @@ void update(sim_el* E, int P, sim_net& N) {
 }  // namespace
 
 void sim_fanout_index_driver_from(int from) { driver_index_from = from; }
+
+void sim_fanout_updates_begin() { indexed_driver.driver = nullptr; }
 
 void internal_net_fast(int element, int pin, int net) {
   sim_el* E = &el_array[element];

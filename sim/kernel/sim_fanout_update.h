@@ -11,6 +11,11 @@
 // the driver's own list or table, which costs less for a few.
 inline constexpr int kDriverIndexFrom = 4;
 
+// Starts the updates of the fanouts of one good event's net: the driver's
+// effects indexed for an earlier net are not taken for this one (the
+// index is filled at the first fanout that looks faults up, and taken by
+// the next ones while the driver's list stays as it is).
+void sim_fanout_updates_begin();
 // Fast mode: places the values and, at E's last input change of the delta
 // (its pending fault input count reaching 0), evaluates E's faulty machines.
 void internal_net_fast(int element, int pin, int net);

@@ -117,6 +117,7 @@ template <void (*update)(int element, int pin, int net), bool count_down>
     return;
   }
   bring_driver_up_to_date(el_array[d]);
+  sim_fanout_updates_begin();
   for (int i = 0; i < net.fanouts; ++i) update(net.conn[i].el, net.conn[i].pin, n);
 }
 
