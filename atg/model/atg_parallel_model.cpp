@@ -217,7 +217,6 @@ long atg_parallel_model::change_vector(const std::string& v) {
     n_ = words_ = 0;
     return -1;
   }
-  ++vectors_set_;
   // queue and spread written out with the tables in locals, as in
   // flip_cone: the bucket appends store pointers, which the compiler must
   // assume may change any member.
@@ -245,6 +244,7 @@ long atg_parallel_model::change_vector(const std::string& v) {
     const char c = v[i];
     if (c != '0' && c != '1') {
       n_ = words_ = 0;
+      ++vectors_set_;
       for (std::vector<int>& bucket : buckets_) bucket.clear();
       return -1;
     }
@@ -273,6 +273,10 @@ long atg_parallel_model::change_vector(const std::string& v) {
     }
     bucket.clear();
   }
+  // The observability rows found so far read only values of gates with
+  // readers (and the flipped gate's, whose flip differs in every vector
+  // whatever its value): where none of these changed they still hold.
+  if (changed != 0) ++vectors_set_;
   return changed;
 }
 
