@@ -50,7 +50,8 @@ class atg_parallel_model {
   // instead, evaluating only the gates its changed inputs reach. Returns
   // the number of gates whose value changed, inputs and flip-flops read
   // only by flip-flops left out; -1 (no vector set) for a vector that is
-  // short or not binary.
+  // short or not binary. With no change counted the rows flip_observed
+  // found stay valid.
   long change_vector(const std::string& v);
 
   // With one vector set: the value (0 or 1) of the net a gate or primary
