@@ -80,6 +80,7 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
   for (int g = no_comp + nbr_PI + 1; g < no_gate; ++g)
     if (is_supply1_gate_num(g)) supply1_.push_back(g);
   type_.assign(gates, 0);
+  follows_.assign(gates, 2);
   in_begin_.assign(gates + 1, 0);
   out_begin_.assign(gates + 1, 0);
   ins_.clear();
@@ -87,6 +88,10 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
   for (std::size_t g = 0; g < gates; ++g) {
     const atg_gate* r = gate_buf[g];
     type_[g] = r->type;
+    // An AND or NAND output follows one input when every other input is
+    // 1, an OR or NOR output when every other is 0.
+    if (r->type == AND_GATE || r->type == NAND_GATE) follows_[g] = 1;
+    else if (r->type == OR_GATE || r->type == NOR_GATE) follows_[g] = 0;
     in_begin_[g] = static_cast<uint32_t>(ins_.size());
     out_begin_[g] = static_cast<uint32_t>(outs_.size());
     if (g >= 1 && g <= static_cast<std::size_t>(no_comp) && !cut_[g]) ins_.insert(ins_.end(), r->fanin, r->fanin + r->no_fanin);
@@ -217,7 +222,6 @@ long atg_parallel_model::change_vector(const std::string& v) {
     n_ = words_ = 0;
     return -1;
   }
-  ++vectors_set_;
   // queue and spread written out with the tables in locals, as in
   // flip_cone: the bucket appends store pointers, which the compiler must
   // assume may change any member.
@@ -245,6 +249,7 @@ long atg_parallel_model::change_vector(const std::string& v) {
     const char c = v[i];
     if (c != '0' && c != '1') {
       n_ = words_ = 0;
+      ++vectors_set_;
       for (std::vector<int>& bucket : buckets_) bucket.clear();
       return -1;
     }
@@ -273,6 +278,10 @@ long atg_parallel_model::change_vector(const std::string& v) {
     }
     bucket.clear();
   }
+  // The observability rows found so far read only values of gates with
+  // readers (and the flipped gate's, whose flip differs in every vector
+  // whatever its value): where none of these changed they still hold.
+  if (changed != 0) ++vectors_set_;
   return changed;
 }
 
@@ -481,24 +490,6 @@ atg_parallel_model::word atg_parallel_model::flips(const atg_parallel_fault& f, 
     return i == input ? stuck : good(d[i], w);
   });
   return v ^ good(f.element, w);
-}
-
-bool atg_parallel_model::input_sensitized(int e, int input) const {
-  const std::size_t ue = static_cast<std::size_t>(e);
-  const int32_t* d = ins_.data() + in_begin_[ue];
-  const int n = static_cast<int>(in_begin_[ue + 1] - in_begin_[ue]);
-  // An AND or NAND output follows one input when every other input is 1,
-  // an OR or NOR output when every other is 0; the others (XOR, XNOR,
-  // one-input gates) always follow it.
-  word sensitive = 0;
-  switch (type_[ue]) {
-    case AND_GATE: case NAND_GATE: sensitive = 1; break;
-    case OR_GATE: case NOR_GATE: sensitive = 0; break;
-    default: return true;
-  }
-  for (int i = 0; i < n; ++i)
-    if (i != input && (good_[static_cast<std::size_t>(d[i])] & 1) != sensitive) return false;
-  return true;
 }
 
 word atg_parallel_model::detect_group(const atg_parallel_fault* faults, std::size_t n) {

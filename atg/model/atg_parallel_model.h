@@ -50,7 +50,8 @@ class atg_parallel_model {
   // instead, evaluating only the gates its changed inputs reach. Returns
   // the number of gates whose value changed, inputs and flip-flops read
   // only by flip-flops left out; -1 (no vector set) for a vector that is
-  // short or not binary.
+  // short or not binary. With no change counted the rows flip_observed
+  // found stay valid.
   long change_vector(const std::string& v);
 
   // With one vector set: the value (0 or 1) of the net a gate or primary
@@ -89,7 +90,18 @@ class atg_parallel_model {
   // With one vector set: whether a change of input `input` of gate e
   // changes e's output. A fault on that pin excites the gate (excited)
   // exactly where the pin's good value is not the stuck one and this holds.
-  bool input_sensitized(int e, int input) const;
+  // (Inline: the full-scan filter asks it for every dormant input fault at
+  // each frame.)
+  bool input_sensitized(int e, int input) const {
+    const std::size_t ue = static_cast<std::size_t>(e);
+    const int sensitive = follows_[ue];
+    if (sensitive > 1) return true;
+    const int32_t* d = ins_.data() + in_begin_[ue];
+    const int n = static_cast<int>(in_begin_[ue + 1] - in_begin_[ue]);
+    for (int i = 0; i < n; ++i)
+      if (i != input && static_cast<int>(good_[static_cast<std::size_t>(d[i])] & 1) != sensitive) return false;
+    return true;
+  }
 
   // With one vector set: the faults of `faults` (at most 64, each fitting
   // the model) the vector detects, bit k for faults[k]. Only the gates the
@@ -156,6 +168,10 @@ class atg_parallel_model {
   // its readers outs_[out_begin_[g] .. out_begin_[g + 1]), cut flip-flops
   // left out.
   std::vector<int16_t> type_;
+  // Per gate, the value its other inputs must hold for its output to
+  // follow one input: 1 (AND, NAND), 0 (OR, NOR), or 2 where it always
+  // follows it (XOR, XNOR, one-input gates).
+  std::vector<int8_t> follows_;
   std::vector<uint32_t> in_begin_, out_begin_;
   std::vector<int32_t> ins_, outs_;
   std::vector<int> order_, level_;

@@ -302,6 +302,18 @@ void settle_candidates(const std::vector<std::size_t>& candidates, std::size_t w
 // A vector (no scan-in) whose frames need one pass at most: the dormant
 // faults are checked, rebuilt where that frame reaches them, in one pass.
 void vector_one_frame(bool marked) {
+  if (!marked) {
+    // No frame to judge by: nothing is rebuilt, so each fault still
+    // simulated is suspended as it is checked, in one pass in place.
+    std::size_t kept = 0;
+    for (std::size_t i : filter.sleeping)
+      if (still_simulated(i)) {
+        filter.origins[i]->status = SUSPENDED;
+        filter.sleeping[kept++] = i;
+      }
+    filter.sleeping.resize(kept);
+    return;
+  }
   still.clear();
   for (std::size_t i : filter.sleeping) {
     if (!still_simulated(i)) continue;
