@@ -518,11 +518,25 @@ bool search_order_known = false;
 std::optional<atg_implier> search_implier;
 std::array<int, 4> search_implier_key{};
 
+// The line justification's answers for the search's implier: the
+// requirements it was given (gate << 2 | the value's code, in gate order)
+// and what it made of them, kept where the answer follows from the
+// requirements alone (impossible, or open without an assignment offered to
+// the loop's check): the same requirements give the same implication, the
+// same decisions and the same work, so they are not justified again.
+// Emptied with the implier.
+struct lines_answer {
+  std::vector<int32_t> required;
+  lines_outcome outcome = lines_outcome::open;
+};
+std::vector<lines_answer> search_lines_answers;
+
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
     search_order = atg_implier_supported_order();
     search_order_known = true;
     search_implier.reset();
+    search_lines_answers.clear();
   }
   return search_order;
 }
@@ -537,6 +551,7 @@ atg_implier& implier_of_search(int gate, int input_fault, int input_index, int s
   } else {
     search_implier.emplace(gate, input_fault, input_index, stuck_value, order);
     search_implier_key = key;
+    search_lines_answers.clear();
   }
   return *search_implier;
 }
@@ -558,16 +573,29 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   const std::vector<int>& order = supported_order_of_search();
   if (order.empty()) return lines_outcome::open;
   atg_implier& im = implier_of_search(faulty_gate, gate_input_test, fan_no, fault, order);
+  // The requirements: each marked gate at 0, 1, D (code 2) or D-bar (3).
+  std::vector<int32_t> required;
   for (int g = 1; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     if (r->jmarks == 0) continue;
     const int v = r->values[0];
     if (v != 0 && v != 1 && v != D && v != B) continue;
-    const int good = v == 0 || v == B ? 0 : 1;
-    const int bad = v == 0 || v == D ? 0 : 1;
-    if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
+    required.push_back(g << 2 | (v == 0 ? 0 : v == 1 ? 1 : v == D ? 2 : 3));
   }
-  if (!im.propagate()) return lines_outcome::impossible;
+  for (const lines_answer& a : search_lines_answers)
+    if (a.required == required) return a.outcome;
+  // Kept for the requirements unless an assignment went to the check.
+  const auto answer = [&required](lines_outcome o) {
+    search_lines_answers.push_back({std::move(required), o});
+    return o;
+  };
+  for (const int32_t q : required) {
+    const int g = q >> 2, code = q & 3;
+    const int good = code == 0 || code == 3 ? 0 : 1;
+    const int bad = code == 0 || code == 2 ? 0 : 1;
+    if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return answer(lines_outcome::impossible);
+  }
+  if (!im.propagate()) return answer(lines_outcome::impossible);
   // The trial plane's values, restored when a solution is declined, and
   // the same with every trial value X, each check's start: taken at the
   // first check (nothing changes the plane before it).
@@ -606,11 +634,11 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
   switch (res) {
-    case atg_lines_result::impossible: return lines_outcome::impossible;
+    case atg_lines_result::impossible: return answer(lines_outcome::impossible);
     case atg_lines_result::solved: return lines_outcome::solved;
     case atg_lines_result::gave_up: break;
   }
-  return lines_outcome::open;
+  return saved.empty() ? answer(lines_outcome::open) : lines_outcome::open;
 }
 
 }  // namespace
@@ -765,6 +793,7 @@ void justify_new_search() {
   proof_key[0] = -1;
   search_order_known = false;
   search_implier.reset();
+  search_lines_answers.clear();
   search_backtracks = 0;
   search_evaluations = 0;
 }
