@@ -210,9 +210,6 @@ void load_plane(atg_trial_plane& p) {
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
-  // The cone's gates are read by the cone (kTrialRead), found here.
-  std::vector<int>& work = p.work;
-  work.clear();
   size_t readers = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
@@ -231,10 +228,7 @@ void load_plane(atg_trial_plane& p) {
     t.second = no_fanin >= 2 ? r->fanin[1] : 0;
     node[g] = t;
     uint8_t w = (shape & kShapeState) ? kTrialState : 0;
-    if (r->jmarks != 0) {
-      w |= kTrialCone;
-      if (p.undo_read_only) w |= kTrialRead, work.push_back(static_cast<int>(g));
-    }
+    if (r->jmarks != 0) w |= kTrialCone;
     walk[g] = w;
     readers += static_cast<size_t>(r->no_fanout);
   }
@@ -259,8 +253,22 @@ void load_plane(atg_trial_plane& p) {
   cone_begin[gates] = listed;
   p.cone_out.resize(static_cast<size_t>(listed));
   p.most_readers = most;
-  if (!p.undo_read_only) return;
-  // Every gate in front of the cone, walked back from the cone's gates.
+  p.read_marked = false;
+}
+
+// The gates the cone reads marked kTrialRead in the plane's walk entries:
+// the cone's gates and every gate in front of them, walked back from the
+// cone. Made by the first undo that re-simulates (compute_backup), the
+// only reader of the marks: most loops log their decisions and never
+// re-simulate to step back.
+void mark_read(atg_trial_plane& p) {
+  uint8_t* const walk = p.walk.data();
+  std::vector<int>& work = p.work;
+  work.clear();
+  for (int g = 0; g < no_gate; ++g) {
+    uint8_t& w = walk[static_cast<size_t>(g)];
+    if (w & kTrialCone) w |= kTrialRead, work.push_back(g);
+  }
   for (size_t k = 0; k < work.size(); ++k) {
     const atg_gate* r = G(work[k]);
     for (int i = 0; i < r->no_fanin; ++i) {
@@ -270,6 +278,7 @@ void load_plane(atg_trial_plane& p) {
       work.push_back(r->fanin[i]);
     }
   }
+  p.read_marked = true;
 }
 
 // The gate's trial value in the plane, unlogged. The records' values[1]
@@ -1044,6 +1053,7 @@ void withdraw(double_link* link, atg_trial_plane& p) {
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {
+  if (p.undo_read_only && !p.read_marked) mark_read(p);
   std::vector<int>& work = p.work;
   ++backup_count;
   work.assign(1, link->gate);
