@@ -418,6 +418,7 @@ void dalg(int gate, int stuck_value) {
     return forward_count > max_forward;
   };
   std::vector<uint8_t> visited;
+  std::vector<int> visited_walk;  // the gates the last choice's walk marked in `visited`
   for (int row = 0; row < no_pdcf; ++row) {
     FAIL = 0;
     po_test = 0;
@@ -557,7 +558,14 @@ void dalg(int gate, int stuck_value) {
             break;
           }
           e = front->gate;
-          visited.assign(static_cast<size_t>(no_gate), 0);
+          // Only the previous choice's walk is cleared, not the whole
+          // table.
+          if (visited.size() != static_cast<size_t>(no_gate)) {
+            visited.assign(static_cast<size_t>(no_gate), 0);
+          } else {
+            for (const int g : visited_walk) visited[static_cast<size_t>(g)] = 0;
+          }
+          visited_walk.assign(1, e);
           visited[static_cast<size_t>(e)] = 1;
           for (bool moved = true; moved;) {
             moved = false;
@@ -566,6 +574,7 @@ void dalg(int gate, int stuck_value) {
               if (in_front(f) && !visited[static_cast<size_t>(f)]) {
                 e = f;
                 visited[static_cast<size_t>(f)] = 1;
+                visited_walk.push_back(f);
                 moved = true;
                 break;
               }

@@ -267,8 +267,10 @@ struct atg_trial_plane {
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
   // Set where nothing but the loop reads the trial values: an undo then
-  // re-simulates only the gates the cone reads (kTrialRead).
+  // re-simulates only the gates the cone reads (kTrialRead), marked by the
+  // first undo that re-simulates (read_marked once they are).
   bool undo_read_only = false;
+  bool read_marked = false;
   // With `record`, every trial value the loop changes is logged on `trail`
   // (the gate and its whole entry before), and each decided input's log
   // position on `decided`: stepping back over a decision restores the

@@ -210,9 +210,6 @@ void load_plane(atg_trial_plane& p) {
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
-  // The cone's gates are read by the cone (kTrialRead), found here.
-  std::vector<int>& work = p.work;
-  work.clear();
   size_t readers = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
@@ -231,10 +228,7 @@ void load_plane(atg_trial_plane& p) {
     t.second = no_fanin >= 2 ? r->fanin[1] : 0;
     node[g] = t;
     uint8_t w = (shape & kShapeState) ? kTrialState : 0;
-    if (r->jmarks != 0) {
-      w |= kTrialCone;
-      if (p.undo_read_only) w |= kTrialRead, work.push_back(static_cast<int>(g));
-    }
+    if (r->jmarks != 0) w |= kTrialCone;
     walk[g] = w;
     readers += static_cast<size_t>(r->no_fanout);
   }
@@ -259,8 +253,22 @@ void load_plane(atg_trial_plane& p) {
   cone_begin[gates] = listed;
   p.cone_out.resize(static_cast<size_t>(listed));
   p.most_readers = most;
-  if (!p.undo_read_only) return;
-  // Every gate in front of the cone, walked back from the cone's gates.
+  p.read_marked = false;
+}
+
+// The gates the cone reads marked kTrialRead in the plane's walk entries:
+// the cone's gates and every gate in front of them, walked back from the
+// cone. Made by the first undo that re-simulates (compute_backup), the
+// only reader of the marks: most loops log their decisions and never
+// re-simulate to step back.
+void mark_read(atg_trial_plane& p) {
+  uint8_t* const walk = p.walk.data();
+  std::vector<int>& work = p.work;
+  work.clear();
+  for (int g = 0; g < no_gate; ++g) {
+    uint8_t& w = walk[static_cast<size_t>(g)];
+    if (w & kTrialCone) w |= kTrialRead, work.push_back(g);
+  }
   for (size_t k = 0; k < work.size(); ++k) {
     const atg_gate* r = G(work[k]);
     for (int i = 0; i < r->no_fanin; ++i) {
@@ -270,6 +278,7 @@ void load_plane(atg_trial_plane& p) {
       work.push_back(r->fanin[i]);
     }
   }
+  p.read_marked = true;
 }
 
 // The gate's trial value in the plane, unlogged. The records' values[1]
@@ -518,11 +527,25 @@ bool search_order_known = false;
 std::optional<atg_implier> search_implier;
 std::array<int, 4> search_implier_key{};
 
+// The line justification's answers for the search's implier: the
+// requirements it was given (gate << 2 | the value's code, in gate order)
+// and what it made of them, kept where the answer follows from the
+// requirements alone (impossible, or open without an assignment offered to
+// the loop's check): the same requirements give the same implication, the
+// same decisions and the same work, so they are not justified again.
+// Emptied with the implier.
+struct lines_answer {
+  std::vector<int32_t> required;
+  lines_outcome outcome = lines_outcome::open;
+};
+std::vector<lines_answer> search_lines_answers;
+
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
     search_order = atg_implier_supported_order();
     search_order_known = true;
     search_implier.reset();
+    search_lines_answers.clear();
   }
   return search_order;
 }
@@ -537,6 +560,7 @@ atg_implier& implier_of_search(int gate, int input_fault, int input_index, int s
   } else {
     search_implier.emplace(gate, input_fault, input_index, stuck_value, order);
     search_implier_key = key;
+    search_lines_answers.clear();
   }
   return *search_implier;
 }
@@ -558,16 +582,29 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   const std::vector<int>& order = supported_order_of_search();
   if (order.empty()) return lines_outcome::open;
   atg_implier& im = implier_of_search(faulty_gate, gate_input_test, fan_no, fault, order);
+  // The requirements: each marked gate at 0, 1, D (code 2) or D-bar (3).
+  std::vector<int32_t> required;
   for (int g = 1; g < no_gate; ++g) {
     const atg_gate* r = G(g);
     if (r->jmarks == 0) continue;
     const int v = r->values[0];
     if (v != 0 && v != 1 && v != D && v != B) continue;
-    const int good = v == 0 || v == B ? 0 : 1;
-    const int bad = v == 0 || v == D ? 0 : 1;
-    if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return lines_outcome::impossible;
+    required.push_back(g << 2 | (v == 0 ? 0 : v == 1 ? 1 : v == D ? 2 : 3));
   }
-  if (!im.propagate()) return lines_outcome::impossible;
+  for (const lines_answer& a : search_lines_answers)
+    if (a.required == required) return a.outcome;
+  // Kept for the requirements unless an assignment went to the check.
+  const auto answer = [&required](lines_outcome o) {
+    search_lines_answers.push_back({std::move(required), o});
+    return o;
+  };
+  for (const int32_t q : required) {
+    const int g = q >> 2, code = q & 3;
+    const int good = code == 0 || code == 3 ? 0 : 1;
+    const int bad = code == 0 || code == 2 ? 0 : 1;
+    if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return answer(lines_outcome::impossible);
+  }
+  if (!im.propagate()) return answer(lines_outcome::impossible);
   // The trial plane's values, restored when a solution is declined, and
   // the same with every trial value X, each check's start: taken at the
   // first check (nothing changes the plane before it).
@@ -606,11 +643,11 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
   switch (res) {
-    case atg_lines_result::impossible: return lines_outcome::impossible;
+    case atg_lines_result::impossible: return answer(lines_outcome::impossible);
     case atg_lines_result::solved: return lines_outcome::solved;
     case atg_lines_result::gave_up: break;
   }
-  return lines_outcome::open;
+  return saved.empty() ? answer(lines_outcome::open) : lines_outcome::open;
 }
 
 }  // namespace
@@ -765,6 +802,7 @@ void justify_new_search() {
   proof_key[0] = -1;
   search_order_known = false;
   search_implier.reset();
+  search_lines_answers.clear();
   search_backtracks = 0;
   search_evaluations = 0;
 }
@@ -1015,6 +1053,7 @@ void withdraw(double_link* link, atg_trial_plane& p) {
 }
 
 void compute_backup(double_link* link, atg_trial_plane& p) {
+  if (p.undo_read_only && !p.read_marked) mark_read(p);
   std::vector<int>& work = p.work;
   ++backup_count;
   work.assign(1, link->gate);

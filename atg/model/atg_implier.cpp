@@ -365,6 +365,21 @@ bool atg_implier::propagate() {
   const auto give = [&](int line, int v) __attribute__((always_inline)) {
     return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v);
   };
+  // The same for the examined gate's own line at the value its inputs
+  // decide (forward implication): queued complemented (~line, below 0),
+  // as its own examination then finds nothing to imply and no conflict
+  // (its inputs already decide it, and a value once given stays), so that
+  // only its readers are examined when it is taken off the queue.
+  const auto give_forward = [&](int line, int v) __attribute__((always_inline)) {
+    if (line == 0) return true;
+    int8_t& cell = val[line];
+    if (cell == v) return true;
+    if (cell != kOpen) return false;
+    cell = static_cast<int8_t>(v);
+    trail[trail_size++] = line;
+    queue[queue_size++] = ~line;
+    return true;
+  };
   // Forward and backward implication at one gate; false on a conflict.
   // The caller counts the examinations.
   const auto examine = [&](int g) __attribute__((always_inline)) {
@@ -382,7 +397,7 @@ bool atg_implier::propagate() {
                                        std::size_t{u[g]}];
       if (act == 0) return true;
       if (act & kPairConflict) return false;
-      if (act & kPairOutput) return give(g, (act >> kPairOutputValueBit) & 1);
+      if (act & kPairOutput) return give_forward(g, (act >> kPairOutputValueBit) & 1);
       const int v = (act >> kPairInputValueBit) & 1;
       if ((act & kPairFirst) && !give(a, v)) return false;
       return !(act & kPairSecond) || give(b, v);
@@ -401,8 +416,8 @@ bool atg_implier::propagate() {
         if (v == c) has_c = true;
         else if (v == X) ++unknown, last_unknown = in[i];
       }
-      if (has_c && !give(g, c ^ inv)) return false;
-      if (!has_c && unknown == 0 && !give(g, (1 - c) ^ inv)) return false;
+      if (has_c && !give_forward(g, c ^ inv)) return false;
+      if (!has_c && unknown == 0 && !give_forward(g, (1 - c) ^ inv)) return false;
       const int out = val[g];
       if (out == X) return true;
       if ((out ^ inv) == 1 - c) {
@@ -421,22 +436,27 @@ bool atg_implier::propagate() {
         if (v == X) ++unknown, last_unknown = in[i];
         else parity ^= v;
       }
-      if (unknown == 0) return give(g, parity);
+      if (unknown == 0) return give_forward(g, parity);
       if (unknown == 1 && val[g] != X) return give(last_unknown, parity ^ val[g]);
       return true;
     }
     // Inverters and buffers.
     const int a = r.pair_a;
-    if (val[a] != X && !give(g, val[a] ^ inv)) return false;
+    if (val[a] != X && !give_forward(g, val[a] ^ inv)) return false;
     if (val[g] != X && !give(a, val[g] ^ inv)) return false;
     return true;
   };
   bool ok = true;
   while (ok && queue_size != 0) {
-    const int g = queue[--queue_size];
-    ok = examine(g);
+    const int q = queue[--queue_size];
+    // A line its own gate's inputs decided is counted as examined without
+    // its examination, which would find nothing (give_forward).
+    const int g = q < 0 ? ~q : q;
     ++work;
-    if (!ok) break;
+    if (q >= 0 && !examine(g)) {
+      ok = false;
+      break;
+    }
     // Each reader listed once (build_readers), however many inputs it
     // reads the line on, up to a conflict; counted when the list ends.
     // The list's ends in locals: examine's byte stores would have the
