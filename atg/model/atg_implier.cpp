@@ -363,7 +363,7 @@ bool atg_implier::propagate() {
   long work = work_;
   // assign() on the locals.
   const auto give = [&](int line, int v) __attribute__((always_inline)) {
-    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v);
+    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v, line);
   };
   // The same for the examined gate's own line at the value its inputs
   // decide (forward implication): queued complemented (~line, below 0),
@@ -371,14 +371,7 @@ bool atg_implier::propagate() {
   // (its inputs already decide it, and a value once given stays), so that
   // only its readers are examined when it is taken off the queue.
   const auto give_forward = [&](int line, int v) __attribute__((always_inline)) {
-    if (line == 0) return true;
-    int8_t& cell = val[line];
-    if (cell == v) return true;
-    if (cell != kOpen) return false;
-    cell = static_cast<int8_t>(v);
-    trail[trail_size++] = line;
-    queue[queue_size++] = ~line;
-    return true;
+    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v, ~line);
   };
   // Forward and backward implication at one gate; false on a conflict.
   // The caller counts the examinations.

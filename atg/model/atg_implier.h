@@ -84,7 +84,9 @@ class atg_implier {
 
   // Gives the line the value v (0 or 1) and queues it; false on a
   // contradiction.
-  bool assign(int line, int v) { return give(val_.data(), trail_.data(), trail_size_, queue_.data(), queue_size_, line, v); }
+  bool assign(int line, int v) {
+    return give(val_.data(), trail_.data(), trail_size_, queue_.data(), queue_size_, line, v, line);
+  }
   // Implies every queued value to its fixpoint; false on a conflict.
   bool propagate();
   // Takes back every value given after the mark.
@@ -138,16 +140,17 @@ class atg_implier {
 
  private:
   // assign() on the given arrays and positions (propagate passes its
-  // locals).
+  // locals); the line is queued as `entry` (the line, or ~line for one its
+  // own gate's inputs decided: see propagate).
   [[gnu::always_inline]] static bool give(int8_t* val, int* trail, std::size_t& trail_size, int* queue,
-                                          std::size_t& queue_size, int line, int v) {
+                                          std::size_t& queue_size, int line, int v, int entry) {
     if (line == 0) return true;
     int8_t& cell = val[line];
     if (cell == v) return true;
     if (cell != kOpen) return false;
     cell = static_cast<int8_t>(v);
     trail[trail_size++] = line;
-    queue[queue_size++] = line;
+    queue[queue_size++] = entry;
     return true;
   }
   static std::span<const int> span_of(const std::vector<int>& start, const std::vector<int>& v, int line) {
