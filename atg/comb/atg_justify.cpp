@@ -540,12 +540,17 @@ struct lines_answer {
 };
 std::vector<lines_answer> search_lines_answers;
 
+// Forgets the search's implier and the answers kept for it.
+void drop_search_implier() {
+  search_implier.reset();
+  search_lines_answers.clear();
+}
+
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
     search_order = atg_implier_supported_order();
     search_order_known = true;
-    search_implier.reset();
-    search_lines_answers.clear();
+    drop_search_implier();
   }
   return search_order;
 }
@@ -801,8 +806,7 @@ int64_t search_evaluation_bound(int limit) {
 void justify_new_search() {
   proof_key[0] = -1;
   search_order_known = false;
-  search_implier.reset();
-  search_lines_answers.clear();
+  drop_search_implier();
   search_backtracks = 0;
   search_evaluations = 0;
 }
