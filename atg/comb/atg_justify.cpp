@@ -555,6 +555,17 @@ const std::vector<int>& supported_order_of_search() {
   return search_order;
 }
 
+// The good-circuit implier of the model, kept from fault to fault and
+// search to search while the model it was built from stays (it depends on
+// the model alone): the untestability proofs imply on it (each leaves it
+// reset) and the search's implier takes its good lines from it.
+std::optional<atg_implier> good_implier;
+
+atg_implier& good_implier_of_model() {
+  if (!good_implier || !good_implier->built_from_present_model()) good_implier.emplace();
+  return *good_implier;
+}
+
 // The search's implier for the fault, as just built (atg_implier's
 // constructor), on `order` (supported_order_of_search()).
 atg_implier& implier_of_search(int gate, int input_fault, int input_index, int stuck_value,
@@ -563,7 +574,7 @@ atg_implier& implier_of_search(int gate, int input_fault, int input_index, int s
   if (search_implier && search_implier_key == key) {
     search_implier->reset();
   } else {
-    search_implier.emplace(gate, input_fault, input_index, stuck_value, order);
+    search_implier.emplace(good_implier_of_model(), gate, input_fault, input_index, stuck_value, order);
     search_implier_key = key;
     search_lines_answers.clear();
   }
@@ -771,6 +782,7 @@ bool inputs_start_apart() {
 int proof_key[4] = {-1, -1, -1, -1};
 bool proof_answer = false;
 
+
 // The justifications' backtracks in the present search. Their bound is
 // what one justification may take (its loop and its second loop), and
 // enough for one more to reach the line justification
@@ -820,7 +832,9 @@ bool justify_budget_spent() {
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
   if (!std::equal(key, key + 4, proof_key)) {
-    proof_answer = atg_proves_untestable(gate, input_fault, input_index, stuck_value, supported_order_of_search());
+    const std::vector<int>& order = supported_order_of_search();
+    proof_answer = !order.empty() &&
+                   atg_proves_untestable(gate, input_fault, input_index, stuck_value, order, good_implier_of_model());
     std::copy(key, key + 4, proof_key);
   }
   return proof_answer;
