@@ -546,25 +546,87 @@ void drop_search_implier() {
   search_lines_answers.clear();
 }
 
+// The good-circuit implier of the model, kept from fault to fault and
+// search to search while the model it was built from stays (it depends on
+// the model alone): the untestability proofs imply on it (each leaves it
+// reset) and the search's implier takes its good lines from it. Checked
+// against the model once per search (the model does not change within
+// one).
+std::optional<atg_implier> good_implier;
+bool good_implier_checked = false;
+
+atg_implier& good_implier_of_model() {
+  if (!good_implier_checked) {
+    if (!good_implier || !good_implier->built_from_present_model()) good_implier.emplace();
+    good_implier_checked = true;
+  }
+  return *good_implier;
+}
+
+// What the implication's order reads of the model besides the types and
+// inputs of the gates (which built_from_present_model compares): the gate
+// and element counts, and per gate its output count and readers, in the
+// order of the records.
+void take_order_reads(std::vector<int32_t>& reads) {
+  reads.clear();
+  reads.push_back(no_gate);
+  reads.push_back(no_comp);
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    reads.push_back(r->no_outputs);
+    reads.push_back(r->no_fanout);
+    reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
+  }
+}
+
+// Whether the model's reads (take_order_reads) are those in `reads`.
+bool same_order_reads(const std::vector<int32_t>& reads) {
+  const int32_t* at = reads.data();
+  const int32_t* const end = at + reads.size();
+  if (reads.size() < 2 || at[0] != no_gate || at[1] != no_comp) return false;
+  at += 2;
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    const int32_t k = r->no_fanout;
+    if (end - at < 2 + k || at[0] != r->no_outputs || at[1] != k) return false;
+    at += 2;
+    const int32_t* const f = r->fanout;
+    for (int32_t i = 0; i < k; ++i)
+      if (at[i] != f[i]) return false;
+    at += k;
+  }
+  return at == end;
+}
+
+// The reads the search order was taken from, and whether it was taken on a
+// model the good implier stood for (else it is taken again).
+std::vector<int32_t> search_order_reads;
+bool search_order_taken = false;
+
+// The search's order: taken once per search (again where the model's size
+// changed within it), kept from the search before where the model reads
+// the same (its types and inputs by the good implier's check, the rest by
+// its reads).
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
-    search_order = atg_implier_supported_order();
+    const bool same_reads = search_order_taken && same_order_reads(search_order_reads);
+    const bool same_lines = good_implier && good_implier->built_from_present_model();
+    // An implier of another model is built again on this one at its first
+    // use: the implier kept always stands for the model the order was
+    // taken on.
+    if (!same_lines) good_implier.reset();
+    good_implier_checked = same_lines;
+    if (!same_reads || !same_lines) {
+      search_order = atg_implier_supported_order();
+      take_order_reads(search_order_reads);
+      search_order_taken = !search_order.empty();
+    }
     search_order_known = true;
     drop_search_implier();
   }
   return search_order;
 }
 
-// The good-circuit implier of the model, kept from fault to fault and
-// search to search while the model it was built from stays (it depends on
-// the model alone): the untestability proofs imply on it (each leaves it
-// reset) and the search's implier takes its good lines from it.
-std::optional<atg_implier> good_implier;
-
-atg_implier& good_implier_of_model() {
-  if (!good_implier || !good_implier->built_from_present_model()) good_implier.emplace();
-  return *good_implier;
-}
 
 // The search's implier for the fault, as just built (atg_implier's
 // constructor), on `order` (supported_order_of_search()).
@@ -818,6 +880,7 @@ int64_t search_evaluation_bound(int limit) {
 void justify_new_search() {
   proof_key[0] = -1;
   search_order_known = false;
+  good_implier_checked = false;
   drop_search_implier();
   search_backtracks = 0;
   search_evaluations = 0;
