@@ -250,8 +250,9 @@ void load_plane(atg_trial_plane& p) {
     }
     most = std::max(most, listed - begin);
   }
+  // The list keeps its size (every reader of every gate), so that the next
+  // load fills none of it first.
   cone_begin[gates] = listed;
-  p.cone_out.resize(static_cast<size_t>(listed));
   p.most_readers = most;
   p.read_marked = false;
 }
@@ -950,6 +951,15 @@ void justify() {
   if (FAIL == 0) save_solution();
 }
 
+namespace {
+
+// consistency's scratch, kept from call to call (the loop runs thousands
+// of times a run): its arrays are sized once instead of allocated and
+// filled at every call, then each call loads what it reads.
+atg_trial_plane consistency_plane;
+
+}  // namespace
+
 void consistency(int goal, bool lines) {
   FAIL = 0;
   backup_count = 0;
@@ -986,7 +996,11 @@ void consistency(int goal, bool lines) {
       if (on) search_evaluations += n;
     }
   } counted{n, lines};
-  atg_trial_plane p;
+  // The plane of the call before, its arrays' room kept: every entry the
+  // loop reads is loaded again (load_plane), its logs start empty.
+  atg_trial_plane& p = consistency_plane;
+  p.trail_size = 0;
+  p.decided.clear();
   p.work.reserve(static_cast<size_t>(no_gate));
   // The combinational justification reads no trial value outside the
   // cone's reach once it returns (the next one starts from X everywhere).
