@@ -258,10 +258,12 @@ struct atg_trial_plane {
   std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
   std::vector<uint8_t> walk;  // per gate, its kTrialState / kTrialCone / kTrialRead bits
-  // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
+  // Per gate g, [cone_begin[g], cone_begin[g + 1]) in cone_out are its
   // readers in the marked cone that are not state elements, in the order
-  // of its reader list: those the forward re-simulation evaluates.
-  std::vector<int32_t> cone_begin;
+  // of its reader list: those the forward re-simulation evaluates. Held
+  // as pointers (made by each load of the plane, after cone_out is
+  // sized), so that the walk finds a gate's readers by one read each.
+  std::vector<const atg_trial_reader*> cone_begin;
   std::vector<atg_trial_reader> cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once

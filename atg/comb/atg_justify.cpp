@@ -236,12 +236,12 @@ void load_plane(atg_trial_plane& p) {
   // state elements), in the order of its reader list.
   p.cone_begin.resize(gates + 1);
   p.cone_out.resize(readers);
-  int32_t* const cone_begin = p.cone_begin.data();
+  const atg_trial_reader** const cone_begin = p.cone_begin.data();
   atg_trial_reader* const cone_out = p.cone_out.data();
   int32_t listed = 0, most = 0;
   for (size_t g = 0; g < gates; ++g) {
     const int32_t begin = listed;
-    cone_begin[g] = begin;
+    cone_begin[g] = cone_out + begin;
     const atg_gate* r = G(static_cast<int>(g));
     const int32_t* const fanout = r->fanout;
     for (int i = 0; i < r->no_fanout; ++i) {
@@ -252,7 +252,7 @@ void load_plane(atg_trial_plane& p) {
   }
   // The list keeps its size (every reader of every gate), so that the next
   // load fills none of it first.
-  cone_begin[gates] = listed;
+  cone_begin[gates] = cone_out + listed;
   p.most_readers = most;
   p.read_marked = false;
 }
@@ -407,8 +407,7 @@ template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   atg_trial_value* const value = p.value.data();
   const atg_trial_value* const cells = p.table->data();
-  const int32_t* const cone_begin = p.cone_begin.data();
-  const atg_trial_reader* const cone_out = p.cone_out.data();
+  const atg_trial_reader* const* const cone_begin = p.cone_begin.data();
   const int64_t most = p.most_readers;
   int64_t n = count;
   // The limit is passed at an evaluation exactly when some evaluation of
@@ -432,8 +431,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   bool clash = false, hit = false;
   while (next != end) {
     const int w = *next++;
-    const atg_trial_reader* const first = cone_out + cone_begin[w];
-    const atg_trial_reader* at = cone_out + cone_begin[w + 1];
+    const atg_trial_reader* const first = cone_begin[w];
+    const atg_trial_reader* at = cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     n += at - first;
