@@ -267,6 +267,11 @@ struct atg_trial_plane {
   std::vector<atg_trial_reader> cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
+  // The search (justify_new_search's count) in which node's inputs, op
+  // and walk's state bits were loaded from the model, kept by the loads
+  // that follow in the same search (the model does not change within
+  // one); 0 for none.
+  uint64_t structure_search = 0;
   std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead), marked by the

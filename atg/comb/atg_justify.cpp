@@ -196,16 +196,14 @@ uint8_t gate_shape(int t, int no_fanin) {
 // they pass.
 bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
-// Every gate's values and walk entry into the plane, from the records.
-// The plane's arrays are sized first and written through pointers read
-// into locals: their byte stores could alias the vectors' own pointers.
-void load_plane(atg_trial_plane& p) {
-  p.table = &plane_table();
+// Every gate's values and walk entry into the plane, from the records,
+// and the total of their reader counts. With kStructure each gate's
+// inputs, op and state bit as well; without, they are those the plane
+// holds (loaded from the same model). Written through pointers read into
+// locals: the byte stores could alias the vectors' own pointers.
+template <bool kStructure>
+size_t load_entries(atg_trial_plane& p) {
   const size_t gates = static_cast<size_t>(no_gate);
-  p.value.resize(gates);
-  p.node.resize(gates);
-  p.walk.resize(gates);
-  p.op.resize(gates);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
@@ -217,21 +215,44 @@ void load_plane(atg_trial_plane& p) {
     v.good = r->values[0];
     put_value(v, r->values[1]);
     value[g] = v;
-    const int type = r->type;
-    const int no_fanin = r->no_fanin;
-    const uint8_t shape = gate_shape(type, no_fanin);
-    const uint8_t op = shape & (kShapeState - 1);
-    atg_trial_node t;
-    t.row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
-    ops[g] = op;
-    t.first = no_fanin >= 1 ? r->fanin[0] : 0;
-    t.second = no_fanin >= 2 ? r->fanin[1] : 0;
-    node[g] = t;
-    uint8_t w = (shape & kShapeState) ? kTrialState : 0;
+    uint8_t op = 0, w = 0;
+    if constexpr (kStructure) {
+      const int no_fanin = r->no_fanin;
+      const uint8_t shape = gate_shape(r->type, no_fanin);
+      op = shape & (kShapeState - 1);
+      ops[g] = op;
+      node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
+      node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
+      w = (shape & kShapeState) ? kTrialState : 0;
+    } else {
+      op = ops[g];
+      w = walk[g] & kTrialState;
+    }
+    node[g].row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
     if (r->jmarks != 0) w |= kTrialCone;
     walk[g] = w;
     readers += static_cast<size_t>(r->no_fanout);
   }
+  return readers;
+}
+
+// Every gate's values and walk entry into the plane, then each gate's cone
+// readers. `search` is the present search's number where the model stays
+// as it is from one call to the next (the searches' loops), else 0: the
+// gates' inputs, ops and state bits are loaded once per search, as they
+// follow from the model alone.
+void load_plane(atg_trial_plane& p, uint64_t search) {
+  p.table = &plane_table();
+  const size_t gates = static_cast<size_t>(no_gate);
+  const bool structure = search == 0 || p.structure_search != search || p.value.size() != gates;
+  p.value.resize(gates);
+  p.node.resize(gates);
+  p.walk.resize(gates);
+  p.op.resize(gates);
+  const size_t readers = structure ? load_entries<true>(p) : load_entries<false>(p);
+  p.structure_search = search;
+  atg_trial_node* const node = p.node.data();
+  uint8_t* const walk = p.walk.data();
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.
   p.cone_begin.resize(gates + 1);
@@ -520,6 +541,11 @@ bool lines_spent = false;
 // another size is another model's, taken again).
 std::vector<int> search_order;
 bool search_order_known = false;
+
+// The present search's number (counted from 1 by justify_new_search), by
+// which the assignment loop's plane tells the structure entries it loaded
+// in the same search.
+uint64_t search_number = 0;
 
 // The implication of the search's fault for the line justification, built
 // on the search's order and kept while the order and the fault stay: the
@@ -878,6 +904,7 @@ int64_t search_evaluation_bound(int limit) {
 }  // namespace
 
 void justify_new_search() {
+  ++search_number;
   proof_key[0] = -1;
   search_order_known = false;
   good_implier_checked = false;
@@ -1005,7 +1032,7 @@ void consistency(int goal, bool lines) {
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
   p.record = lines;
-  load_plane(p);
+  load_plane(p, lines ? search_number : 0);
   // Whichever way the loop ends, the records hold its trial values.
   struct records_in_step {
     const atg_trial_plane& p;
