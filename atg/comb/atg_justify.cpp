@@ -820,18 +820,55 @@ void sort_DIRAD_PIs() {
 
 namespace {
 
+// Whether every gate of the list is still open (values[0] X), as each was
+// when the decision list's walk listed it.
+bool all_open(const std::vector<int>& gates) {
+  for (const int g : gates)
+    if (G(g)->values[0] != X) return false;
+  return true;
+}
+
+// The decision list of the gates, in order, as create_PI_list leaves it
+// for open inputs (each link's value the input's value, X).
+void relist_PI_list(const std::vector<int>& gates) {
+  double_link* tail = nullptr;
+  for (const int g : gates) {
+    double_link* l = alloc_double_link();
+    l->gate = g;
+    l->value = G(g)->values[0];
+    l->next = nullptr;
+    l->previous = tail;
+    if (tail != nullptr) tail->next = l;
+    else PI_link = l;
+    tail = l;
+  }
+}
+
 // One run of the assignment loop over a fresh decision list. With
 // `keep_inputs` each input first tries the value backup_vec gives it (the
-// complement of the input's present value), else 0.
-void assign_inputs(bool keep_inputs) {
+// complement of the input's present value), else 0. `listed` is the
+// decision list's gates of the run before in the same justification
+// (empty for the first), which this run fills: the loop of that run
+// changed no value the list's walk reads but those of the listed inputs
+// (the supplies and frozen inputs it fixes), so where they are all still
+// open the walk would list the same gates in the same order and mark the
+// same cone, and the list is made again from them.
+void assign_inputs(bool keep_inputs, std::vector<int>& listed) {
+  const bool same_list = !listed.empty() && all_open(listed);
   // The list's walk marks the cone it visits (jmarks bit 2, which also
   // bounds the re-simulation); a second walk starts from unmarked gates.
   for (int g = 0; g < no_gate; ++g) {
     atg_gate* r = G(g);
     r->values[1] = X;
-    r->jmarks = static_cast<int8_t>(r->jmarks & ~2);
+    if (!same_list) r->jmarks = static_cast<int8_t>(r->jmarks & ~2);
   }
-  create_PI_list();
+  if (same_list) {
+    relist_PI_list(listed);
+  } else {
+    create_PI_list();
+    listed.clear();
+    for (const double_link* l = PI_link; l != nullptr; l = l->next) listed.push_back(l->gate);
+  }
   if (ff_count != 0) sort_DIRAD_PIs();
   for (double_link* l = PI_link; l != nullptr; l = l->next) {
     if (l->gate > no_comp) {
@@ -959,7 +996,8 @@ void justify() {
   evaluation_cap = evaluations_left();
   GAVE_UP_B = 0;
   max_backup = static_cast<int>(std::min<int64_t>(saved, left()));
-  assign_inputs(true);
+  std::vector<int> listed;
+  assign_inputs(true, listed);
   search_backtracks += backup_count;
   if (FAIL && GAVE_UP_B && left() > 0 && evaluations_left() > 0 && inputs_start_apart() &&
       !justify_proves_untestable(faulty_gate, gate_input_test, fan_no, fault)) {
@@ -968,7 +1006,7 @@ void justify() {
     max_backup = static_cast<int>(std::min<int64_t>(std::max(1, saved / 4), left()));
     evaluation_cap = evaluations_left();
     lines_spent = lines_left_open;
-    assign_inputs(false);
+    assign_inputs(false, listed);
     lines_spent = false;
     search_backtracks += backup_count;
   }

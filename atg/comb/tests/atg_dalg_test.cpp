@@ -271,6 +271,27 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
   }
 }
 
+// A kept good-circuit implier stands for the model only while every gate
+// has the type and inputs its line was built from, and the gate count is
+// the same: each change of one of them, on any gate, is seen.
+TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
+  build({{OR_GATE, {2, 3}, true}, {AND_GATE, {3, 4}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  const atg_implier good;
+  EXPECT_TRUE(good.built_from_present_model());
+  const auto changed = [&](const char* what, auto&& change, auto&& undo) {
+    change();
+    EXPECT_FALSE(good.built_from_present_model()) << what;
+    undo();
+    EXPECT_TRUE(good.built_from_present_model()) << what << ", undone";
+  };
+  changed("a type", [&] { records_[2].type = OR_GATE; }, [&] { records_[2].type = AND_GATE; });
+  changed("an input", [&] { fanin_[2][1] = 2; }, [&] { fanin_[2][1] = 4; });
+  changed("an input count", [&] { records_[1].no_fanin = 1; }, [&] { records_[1].no_fanin = 2; });
+  changed("the gate count", [&] { no_gate = 4; }, [&] { no_gate = 5; });
+  const atg_implier faulty(2, 0, 0, 0, atg_implier_supported_order());
+  EXPECT_FALSE(faulty.built_from_present_model()) << "a fault's implier";
+}
+
 // At one AND-class or exclusive-or gate of two inputs (looked up in the
 // two-input table, their inputs read from the line's record) or three (the
 // rules for any input count), implication finds a conflict exactly when no
