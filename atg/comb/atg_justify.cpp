@@ -257,24 +257,27 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   // state elements), in the order of its reader list.
   p.cone_begin.resize(gates + 1);
   p.cone_out.resize(readers);
+  // The list is written through a pointer and each reader list's ends are
+  // read into locals first: the entries' stores could alias the records.
   const atg_trial_reader** const cone_begin = p.cone_begin.data();
-  atg_trial_reader* const cone_out = p.cone_out.data();
-  int32_t listed = 0, most = 0;
+  atg_trial_reader* out = p.cone_out.data();
+  ptrdiff_t most = 0;
   for (size_t g = 0; g < gates; ++g) {
-    const int32_t begin = listed;
-    cone_begin[g] = cone_out + begin;
+    atg_trial_reader* const begin = out;
+    cone_begin[g] = begin;
     const atg_gate* r = G(static_cast<int>(g));
-    const int32_t* const fanout = r->fanout;
-    for (int i = 0; i < r->no_fanout; ++i) {
-      const int32_t e = fanout[i];
-      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = {e, node[e]};
+    const int32_t* f = r->fanout;
+    const int32_t* const end = f + r->no_fanout;
+    for (; f != end; ++f) {
+      const int32_t e = *f;
+      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
     }
-    most = std::max(most, listed - begin);
+    most = std::max(most, out - begin);
   }
   // The list keeps its size (every reader of every gate), so that the next
   // load fills none of it first.
-  cone_begin[gates] = cone_out + listed;
-  p.most_readers = most;
+  cone_begin[gates] = out;
+  p.most_readers = static_cast<int32_t>(most);
   p.read_marked = false;
 }
 
