@@ -258,13 +258,20 @@ struct atg_trial_plane {
   std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
   std::vector<uint8_t> walk;  // per gate, its kTrialState / kTrialCone / kTrialRead bits
-  // Per gate g, cone_out[cone_begin[g] .. cone_begin[g + 1]) are its
+  // Per gate g, [cone_begin[g], cone_begin[g + 1]) in cone_out are its
   // readers in the marked cone that are not state elements, in the order
-  // of its reader list: those the forward re-simulation evaluates.
-  std::vector<int32_t> cone_begin;
+  // of its reader list: those the forward re-simulation evaluates. Held
+  // as pointers (made by each load of the plane, after cone_out is
+  // sized), so that the walk finds a gate's readers by one read each.
+  std::vector<const atg_trial_reader*> cone_begin;
   std::vector<atg_trial_reader> cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
+  // The search (justify_new_search's count) in which node's inputs, op
+  // and walk's state bits were loaded from the model, kept by the loads
+  // that follow in the same search (the model does not change within
+  // one); 0 for none.
+  uint64_t structure_search = 0;
   std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead), marked by the

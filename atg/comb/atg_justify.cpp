@@ -196,16 +196,14 @@ uint8_t gate_shape(int t, int no_fanin) {
 // they pass.
 bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
-// Every gate's values and walk entry into the plane, from the records.
-// The plane's arrays are sized first and written through pointers read
-// into locals: their byte stores could alias the vectors' own pointers.
-void load_plane(atg_trial_plane& p) {
-  p.table = &plane_table();
+// Every gate's values and walk entry into the plane, from the records,
+// and the total of their reader counts. With kStructure each gate's
+// inputs, op and state bit as well; without, they are those the plane
+// holds (loaded from the same model). Written through pointers read into
+// locals: the byte stores could alias the vectors' own pointers.
+template <bool kStructure>
+size_t load_entries(atg_trial_plane& p) {
   const size_t gates = static_cast<size_t>(no_gate);
-  p.value.resize(gates);
-  p.node.resize(gates);
-  p.walk.resize(gates);
-  p.op.resize(gates);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
@@ -217,42 +215,69 @@ void load_plane(atg_trial_plane& p) {
     v.good = r->values[0];
     put_value(v, r->values[1]);
     value[g] = v;
-    const int type = r->type;
-    const int no_fanin = r->no_fanin;
-    const uint8_t shape = gate_shape(type, no_fanin);
-    const uint8_t op = shape & (kShapeState - 1);
-    atg_trial_node t;
-    t.row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
-    ops[g] = op;
-    t.first = no_fanin >= 1 ? r->fanin[0] : 0;
-    t.second = no_fanin >= 2 ? r->fanin[1] : 0;
-    node[g] = t;
-    uint8_t w = (shape & kShapeState) ? kTrialState : 0;
+    uint8_t op = 0, w = 0;
+    if constexpr (kStructure) {
+      const int no_fanin = r->no_fanin;
+      const uint8_t shape = gate_shape(r->type, no_fanin);
+      op = shape & (kShapeState - 1);
+      ops[g] = op;
+      node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
+      node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
+      w = (shape & kShapeState) ? kTrialState : 0;
+    } else {
+      op = ops[g];
+      w = walk[g] & kTrialState;
+    }
+    node[g].row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
     if (r->jmarks != 0) w |= kTrialCone;
     walk[g] = w;
     readers += static_cast<size_t>(r->no_fanout);
   }
+  return readers;
+}
+
+// Every gate's values and walk entry into the plane, then each gate's cone
+// readers. `search` is the present search's number where the model stays
+// as it is from one call to the next (the searches' loops), else 0: the
+// gates' inputs, ops and state bits are loaded once per search, as they
+// follow from the model alone.
+void load_plane(atg_trial_plane& p, uint64_t search) {
+  p.table = &plane_table();
+  const size_t gates = static_cast<size_t>(no_gate);
+  const bool structure = search == 0 || p.structure_search != search || p.value.size() != gates;
+  p.value.resize(gates);
+  p.node.resize(gates);
+  p.walk.resize(gates);
+  p.op.resize(gates);
+  const size_t readers = structure ? load_entries<true>(p) : load_entries<false>(p);
+  p.structure_search = search;
+  atg_trial_node* const node = p.node.data();
+  uint8_t* const walk = p.walk.data();
   // Each gate's readers the re-simulation evaluates (in the cone, not
   // state elements), in the order of its reader list.
   p.cone_begin.resize(gates + 1);
   p.cone_out.resize(readers);
-  int32_t* const cone_begin = p.cone_begin.data();
-  atg_trial_reader* const cone_out = p.cone_out.data();
-  int32_t listed = 0, most = 0;
+  // The list is written through a pointer and each reader list's ends are
+  // read into locals first: the entries' stores could alias the records.
+  const atg_trial_reader** const cone_begin = p.cone_begin.data();
+  atg_trial_reader* out = p.cone_out.data();
+  ptrdiff_t most = 0;
   for (size_t g = 0; g < gates; ++g) {
-    const int32_t begin = listed;
+    atg_trial_reader* const begin = out;
     cone_begin[g] = begin;
     const atg_gate* r = G(static_cast<int>(g));
-    const int32_t* const fanout = r->fanout;
-    for (int i = 0; i < r->no_fanout; ++i) {
-      const int32_t e = fanout[i];
-      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) cone_out[listed++] = {e, node[e]};
+    const int32_t* f = r->fanout;
+    const int32_t* const end = f + r->no_fanout;
+    for (; f != end; ++f) {
+      const int32_t e = *f;
+      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
     }
-    most = std::max(most, listed - begin);
+    most = std::max(most, out - begin);
   }
-  cone_begin[gates] = listed;
-  p.cone_out.resize(static_cast<size_t>(listed));
-  p.most_readers = most;
+  // The list keeps its size (every reader of every gate), so that the next
+  // load fills none of it first.
+  cone_begin[gates] = out;
+  p.most_readers = static_cast<int32_t>(most);
   p.read_marked = false;
 }
 
@@ -406,8 +431,7 @@ template <bool kRecord>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
   atg_trial_value* const value = p.value.data();
   const atg_trial_value* const cells = p.table->data();
-  const int32_t* const cone_begin = p.cone_begin.data();
-  const atg_trial_reader* const cone_out = p.cone_out.data();
+  const atg_trial_reader* const* const cone_begin = p.cone_begin.data();
   const int64_t most = p.most_readers;
   int64_t n = count;
   // The limit is passed at an evaluation exactly when some evaluation of
@@ -431,8 +455,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   bool clash = false, hit = false;
   while (next != end) {
     const int w = *next++;
-    const atg_trial_reader* const first = cone_out + cone_begin[w];
-    const atg_trial_reader* at = cone_out + cone_begin[w + 1];
+    const atg_trial_reader* const first = cone_begin[w];
+    const atg_trial_reader* at = cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     n += at - first;
@@ -521,6 +545,11 @@ bool lines_spent = false;
 std::vector<int> search_order;
 bool search_order_known = false;
 
+// The present search's number (counted from 1 by justify_new_search), by
+// which the assignment loop's plane tells the structure entries it loaded
+// in the same search.
+uint64_t search_number = 0;
+
 // The implication of the search's fault for the line justification, built
 // on the search's order and kept while the order and the fault stay: the
 // justifications of one search reset it instead of building it again.
@@ -546,14 +575,87 @@ void drop_search_implier() {
   search_lines_answers.clear();
 }
 
+// The good-circuit implier of the model, kept from fault to fault and
+// search to search while the model it was built from stays (it depends on
+// the model alone): the untestability proofs imply on it (each leaves it
+// reset) and the search's implier takes its good lines from it. Checked
+// against the model once per search (the model does not change within
+// one).
+std::optional<atg_implier> good_implier;
+bool good_implier_checked = false;
+
+atg_implier& good_implier_of_model() {
+  if (!good_implier_checked) {
+    if (!good_implier || !good_implier->built_from_present_model()) good_implier.emplace();
+    good_implier_checked = true;
+  }
+  return *good_implier;
+}
+
+// What the implication's order reads of the model besides the types and
+// inputs of the gates (which built_from_present_model compares): the gate
+// and element counts, and per gate its output count and readers, in the
+// order of the records.
+void take_order_reads(std::vector<int32_t>& reads) {
+  reads.clear();
+  reads.push_back(no_gate);
+  reads.push_back(no_comp);
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    reads.push_back(r->no_outputs);
+    reads.push_back(r->no_fanout);
+    reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
+  }
+}
+
+// Whether the model's reads (take_order_reads) are those in `reads`.
+bool same_order_reads(const std::vector<int32_t>& reads) {
+  const int32_t* at = reads.data();
+  const int32_t* const end = at + reads.size();
+  if (reads.size() < 2 || at[0] != no_gate || at[1] != no_comp) return false;
+  at += 2;
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    const int32_t k = r->no_fanout;
+    if (end - at < 2 + k || at[0] != r->no_outputs || at[1] != k) return false;
+    at += 2;
+    const int32_t* const f = r->fanout;
+    for (int32_t i = 0; i < k; ++i)
+      if (at[i] != f[i]) return false;
+    at += k;
+  }
+  return at == end;
+}
+
+// The reads the search order was taken from, and whether it was taken on a
+// model the good implier stood for (else it is taken again).
+std::vector<int32_t> search_order_reads;
+bool search_order_taken = false;
+
+// The search's order: taken once per search (again where the model's size
+// changed within it), kept from the search before where the model reads
+// the same (its types and inputs by the good implier's check, the rest by
+// its reads).
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
-    search_order = atg_implier_supported_order();
+    const bool same_reads = search_order_taken && same_order_reads(search_order_reads);
+    const bool same_lines = good_implier && good_implier->built_from_present_model();
+    // An implier of another model is built again on this one at its first
+    // use: the implier kept always stands for the model the order was
+    // taken on.
+    if (!same_lines) good_implier.reset();
+    good_implier_checked = same_lines;
+    if (!same_reads || !same_lines) {
+      search_order = atg_implier_supported_order();
+      take_order_reads(search_order_reads);
+      search_order_taken = !search_order.empty();
+    }
     search_order_known = true;
     drop_search_implier();
   }
   return search_order;
 }
+
 
 // The search's implier for the fault, as just built (atg_implier's
 // constructor), on `order` (supported_order_of_search()).
@@ -563,7 +665,7 @@ atg_implier& implier_of_search(int gate, int input_fault, int input_index, int s
   if (search_implier && search_implier_key == key) {
     search_implier->reset();
   } else {
-    search_implier.emplace(gate, input_fault, input_index, stuck_value, order);
+    search_implier.emplace(good_implier_of_model(), gate, input_fault, input_index, stuck_value, order);
     search_implier_key = key;
     search_lines_answers.clear();
   }
@@ -721,18 +823,55 @@ void sort_DIRAD_PIs() {
 
 namespace {
 
+// Whether every gate of the list is still open (values[0] X), as each was
+// when the decision list's walk listed it.
+bool all_open(const std::vector<int>& gates) {
+  for (const int g : gates)
+    if (G(g)->values[0] != X) return false;
+  return true;
+}
+
+// The decision list of the gates, in order, as create_PI_list leaves it
+// for open inputs (each link's value the input's value, X).
+void relist_PI_list(const std::vector<int>& gates) {
+  double_link* tail = nullptr;
+  for (const int g : gates) {
+    double_link* l = alloc_double_link();
+    l->gate = g;
+    l->value = G(g)->values[0];
+    l->next = nullptr;
+    l->previous = tail;
+    if (tail != nullptr) tail->next = l;
+    else PI_link = l;
+    tail = l;
+  }
+}
+
 // One run of the assignment loop over a fresh decision list. With
 // `keep_inputs` each input first tries the value backup_vec gives it (the
-// complement of the input's present value), else 0.
-void assign_inputs(bool keep_inputs) {
+// complement of the input's present value), else 0. `listed` is the
+// decision list's gates of the run before in the same justification
+// (empty for the first), which this run fills: the loop of that run
+// changed no value the list's walk reads but those of the listed inputs
+// (the supplies and frozen inputs it fixes), so where they are all still
+// open the walk would list the same gates in the same order and mark the
+// same cone, and the list is made again from them.
+void assign_inputs(bool keep_inputs, std::vector<int>& listed) {
+  const bool same_list = !listed.empty() && all_open(listed);
   // The list's walk marks the cone it visits (jmarks bit 2, which also
   // bounds the re-simulation); a second walk starts from unmarked gates.
   for (int g = 0; g < no_gate; ++g) {
     atg_gate* r = G(g);
     r->values[1] = X;
-    r->jmarks = static_cast<int8_t>(r->jmarks & ~2);
+    if (!same_list) r->jmarks = static_cast<int8_t>(r->jmarks & ~2);
   }
-  create_PI_list();
+  if (same_list) {
+    relist_PI_list(listed);
+  } else {
+    create_PI_list();
+    listed.clear();
+    for (const double_link* l = PI_link; l != nullptr; l = l->next) listed.push_back(l->gate);
+  }
   if (ff_count != 0) sort_DIRAD_PIs();
   for (double_link* l = PI_link; l != nullptr; l = l->next) {
     if (l->gate > no_comp) {
@@ -771,6 +910,7 @@ bool inputs_start_apart() {
 int proof_key[4] = {-1, -1, -1, -1};
 bool proof_answer = false;
 
+
 // The justifications' backtracks in the present search. Their bound is
 // what one justification may take (its loop and its second loop), and
 // enough for one more to reach the line justification
@@ -804,8 +944,10 @@ int64_t search_evaluation_bound(int limit) {
 }  // namespace
 
 void justify_new_search() {
+  ++search_number;
   proof_key[0] = -1;
   search_order_known = false;
+  good_implier_checked = false;
   drop_search_implier();
   search_backtracks = 0;
   search_evaluations = 0;
@@ -820,7 +962,9 @@ bool justify_budget_spent() {
 bool justify_proves_untestable(int gate, int input_fault, int input_index, int stuck_value) {
   const int key[4] = {gate, input_fault, input_index, stuck_value};
   if (!std::equal(key, key + 4, proof_key)) {
-    proof_answer = atg_proves_untestable(gate, input_fault, input_index, stuck_value, supported_order_of_search());
+    const std::vector<int>& order = supported_order_of_search();
+    proof_answer = !order.empty() &&
+                   atg_proves_untestable(gate, input_fault, input_index, stuck_value, order, good_implier_of_model());
     std::copy(key, key + 4, proof_key);
   }
   return proof_answer;
@@ -855,7 +999,8 @@ void justify() {
   evaluation_cap = evaluations_left();
   GAVE_UP_B = 0;
   max_backup = static_cast<int>(std::min<int64_t>(saved, left()));
-  assign_inputs(true);
+  std::vector<int> listed;
+  assign_inputs(true, listed);
   search_backtracks += backup_count;
   if (FAIL && GAVE_UP_B && left() > 0 && evaluations_left() > 0 && inputs_start_apart() &&
       !justify_proves_untestable(faulty_gate, gate_input_test, fan_no, fault)) {
@@ -864,7 +1009,7 @@ void justify() {
     max_backup = static_cast<int>(std::min<int64_t>(std::max(1, saved / 4), left()));
     evaluation_cap = evaluations_left();
     lines_spent = lines_left_open;
-    assign_inputs(false);
+    assign_inputs(false, listed);
     lines_spent = false;
     search_backtracks += backup_count;
   }
@@ -872,6 +1017,15 @@ void justify() {
   GAVE_UP_B |= gave_up_before;
   if (FAIL == 0) save_solution();
 }
+
+namespace {
+
+// consistency's scratch, kept from call to call (the loop runs thousands
+// of times a run): its arrays are sized once instead of allocated and
+// filled at every call, then each call loads what it reads.
+atg_trial_plane consistency_plane;
+
+}  // namespace
 
 void consistency(int goal, bool lines) {
   FAIL = 0;
@@ -909,13 +1063,17 @@ void consistency(int goal, bool lines) {
       if (on) search_evaluations += n;
     }
   } counted{n, lines};
-  atg_trial_plane p;
+  // The plane of the call before, its arrays' room kept: every entry the
+  // loop reads is loaded again (load_plane), its logs start empty.
+  atg_trial_plane& p = consistency_plane;
+  p.trail_size = 0;
+  p.decided.clear();
   p.work.reserve(static_cast<size_t>(no_gate));
   // The combinational justification reads no trial value outside the
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
   p.record = lines;
-  load_plane(p);
+  load_plane(p, lines ? search_number : 0);
   // Whichever way the loop ends, the records hold its trial values.
   struct records_in_step {
     const atg_trial_plane& p;

@@ -115,6 +115,24 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
 
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order) {
   if (order.empty()) return false;
+  Implier im;
+  return atg_proves_untestable(gate, input_fault, input_index, stuck_value, order, im);
+}
+
+namespace {
+
+// Resets the proof's implier however the proof returns.
+struct reset_on_return {
+  Implier& im;
+  ~reset_on_return() { im.reset(); }
+};
+
+}  // namespace
+
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order,
+                           Implier& im) {
+  if (order.empty()) return false;
+  const reset_on_return resets{im};
   const atg_gate* site = G(gate);
   const int driver = input_fault ? site->fanin[input_index] : gate;
   if (driver == 0) return false;
@@ -164,7 +182,6 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
     if (observed_at(g)) ++pending;  // the edge to the outputs
   }
 
-  Implier im;
   bool ok = im.assign(driver, 1 - stuck_value);
   for (int d : dominators) {
     const atg_gate* r = G(d);

@@ -26,6 +26,8 @@
 
 #include <vector>
 
+#include "atg/atg_implier.h"
+
 // True when the stuck-at fault (stuck_value 0 or 1) at the output of gate
 // `gate` (input_fault 0) or at its input `input_index` (input_fault 1) is
 // proven to have no test. Declines (false) on a model with anything other
@@ -37,3 +39,10 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
 // The same proof given the model's atg_implier_supported_order(), for a
 // caller that holds it already (empty declines, as above).
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
+// The same proof on `good`, a good-circuit implier of the present model
+// (atg_implier(), or one for which built_from_present_model() holds) with
+// no value given (as built, or reset): for a caller that keeps one from
+// fault to fault instead of having each proof build its own. The proof
+// leaves it reset.
+bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order,
+                           atg_implier& good);

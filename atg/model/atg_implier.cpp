@@ -115,6 +115,32 @@ void atg_implier::add_good_lines() {
 
 atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order) {
   add_good_lines();
+  add_faulty_lines(gate, input_fault, input_index, order);
+  build_readers();
+  site_value_ = stuck_value;
+  assign(site_, stuck_value);
+}
+
+atg_implier::atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
+                         const std::vector<int>& order) {
+  // The good lines as `good` holds them (add_good_lines of the same model).
+  const std::size_t n = good.type_.size();
+  type_ = good.type_;
+  gate_ = good.gate_;
+  faulty_ = good.faulty_;
+  in_start_.reserve(n + 1);
+  in_start_.assign(good.in_start_.begin(), good.in_start_.begin() + static_cast<std::ptrdiff_t>(n));
+  in_ = good.in_;
+  add_faulty_lines(gate, input_fault, input_index, order);
+  build_readers_from(good);
+  site_value_ = stuck_value;
+  assign(site_, stuck_value);
+}
+
+// The faulty circuit's lines of the stuck-at fault, after the good ones:
+// the site, a constant, then a copy of each gate the fault reaches, in
+// `order`, reading the faulty lines of its inputs inside the reach.
+void atg_implier::add_faulty_lines(int gate, int input_fault, int input_index, const std::vector<int>& order) {
   // The gates the fault reaches, flip-flops cut.
   std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0);
   reach[static_cast<std::size_t>(gate)] = 1;
@@ -148,10 +174,7 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
       in_.push_back(input_fault && g == gate && i == input_index ? site : faulty[r->fanin[i]]);
     faulty[g] = line;
   }
-  build_readers();
   site_ = site;
-  site_value_ = stuck_value;
-  assign(site, stuck_value);
 }
 
 namespace {
@@ -200,8 +223,6 @@ void atg_implier::build_readers() {
         out[start[in[e] + 1]++] = static_cast<int>(l);
       }
   out_start_.pop_back();
-  val_.assign(lines, X);
-  static_assert(kOpen == X);
   // The rule of each type, taken once.
   std::array<uint8_t, 256> rules{};
   std::array<bool, 256> known{};
@@ -210,43 +231,135 @@ void atg_implier::build_readers() {
   rec_.reserve(lines);
   const int16_t* const type = type_.data();
   for (std::size_t l = 0; l < lines; ++l) {
-    line_rec r;
-    r.first_in = in_start[l];
-    r.n_in = in_start[l + 1] - in_start[l];
-    r.first_out = start[l];
-    r.n_out = start[l + 1] - start[l];
-    r.rule = kInert;
     const int t = type[l];
-    if (l != 0 && r.n_in != 0) {
+    uint8_t rule = kInert;
+    if (l != 0 && in_start[l + 1] != in_start[l]) {
       if (t < 0 || t > 255) {
-        r.rule = rule_of(t);
+        rule = rule_of(t);
       } else {
         const std::size_t ti = static_cast<std::size_t>(t);
         if (!known[ti]) {
           rules[ti] = rule_of(t);
           known[ti] = true;
         }
-        r.rule = rules[ti];
+        rule = rules[ti];
       }
-      if (((r.rule & kShape) == kAndClass || (r.rule & kShape) == kXor) && r.n_in == 2) r.rule |= atg_implier::kRulePair;
     }
-    r.pair_a = r.n_in >= 1 ? in[r.first_in] : 0;
-    r.pair_b = r.n_in >= 2 ? in[r.first_in + 1] : 0;
-    r.pair_row = static_cast<uint16_t>(((r.rule & kShape) == kXor ? kXorPairRow | ((r.rule >> kInvertingBit) & 1)
-                                                                   : (r.rule >> kInvertingBit) & 3)
-                                       << 6);
-    rec_.push_back(r);
+    rec_.push_back(record_of(l, rule));
   }
   wait_values_.resize(lines);
-  for (std::size_t l = 0; l < lines; ++l) {
-    const int t = type[l];
-    uint8_t m = 0;
-    if (atg_and_class(t)) m = static_cast<uint8_t>(1 << (atg_controlling(t) ^ atg_inverting(t)));
-    else if ((rec_[l].rule & kShape) == kXor) m = 3;
-    wait_values_[l] = m;
-  }
+  for (std::size_t l = 0; l < lines; ++l) wait_values_[l] = wait_values_of(l);
+  size_stores();
+}
+
+// The line's record from its inputs and readers (in_start_, out_start_)
+// and the rule of its type (kInert for line 0 and a line without inputs).
+atg_implier::line_rec atg_implier::record_of(std::size_t l, uint8_t rule) const {
+  const int* const in = in_.data();
+  line_rec r;
+  r.first_in = in_start_[l];
+  r.n_in = in_start_[l + 1] - in_start_[l];
+  r.first_out = out_start_[l];
+  r.n_out = out_start_[l + 1] - out_start_[l];
+  r.rule = rule;
+  if (((r.rule & kShape) == kAndClass || (r.rule & kShape) == kXor) && r.n_in == 2) r.rule |= atg_implier::kRulePair;
+  r.pair_a = r.n_in >= 1 ? in[r.first_in] : 0;
+  r.pair_b = r.n_in >= 2 ? in[r.first_in + 1] : 0;
+  r.pair_row = static_cast<uint16_t>(((r.rule & kShape) == kXor ? kXorPairRow | ((r.rule >> kInvertingBit) & 1)
+                                                                 : (r.rule >> kInvertingBit) & 3)
+                                     << 6);
+  return r;
+}
+
+// The line's may_wait byte from its type and record.
+uint8_t atg_implier::wait_values_of(std::size_t l) const {
+  const int t = type_[l];
+  if (atg_and_class(t)) return static_cast<uint8_t>(1 << (atg_controlling(t) ^ atg_inverting(t)));
+  return (rec_[l].rule & kShape) == kXor ? 3 : 0;
+}
+
+// Every value open, the trail and the queue sized to the lines.
+void atg_implier::size_stores() {
+  const std::size_t lines = type_.size();
+  val_.assign(lines, X);
+  static_assert(kOpen == X);
   trail_.assign(lines, 0);
   queue_.assign(lines, 0);
+}
+
+// build_readers for a fault's implier whose good lines are those of
+// `good`: a good line's readers are its readers in `good` followed by the
+// faulty lines that read it, so only the faulty lines' inputs are walked;
+// the good lines' lists are copied in runs and their records taken from
+// `good` with their reader positions moved. The same lists and records as
+// build_readers makes.
+void atg_implier::build_readers_from(const atg_implier& good) {
+  const std::size_t n = good.type_.size(), lines = type_.size();
+  in_start_.resize(lines + 1);
+  in_start_[lines] = static_cast<int>(in_.size());
+  const int* const in = in_.data();
+  const int* const in_start = in_start_.data();
+  // The faulty readers of each line, a reader counted once per line.
+  std::vector<int> extra(lines, 0), last_reader(lines, -1);
+  int* const last = last_reader.data();
+  for (std::size_t l = n; l < lines; ++l)
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e)
+      if (last[in[e]] != static_cast<int>(l)) {
+        last[in[e]] = static_cast<int>(l);
+        ++extra[static_cast<std::size_t>(in[e])];
+      }
+  // Each line's readers start after the readers of the lines before it:
+  // in `good` for a good line, moved by the faulty readers of the lines
+  // before it. `fill` is where a line's faulty readers go.
+  const int* const good_start = good.out_start_.data();
+  const int good_total = good_start[n];
+  out_start_.resize(lines + 1);
+  int* const start = out_start_.data();
+  std::vector<int> fill(lines, 0);
+  int moved = 0;
+  for (std::size_t x = 0; x < lines; ++x) {
+    const int own = x < n ? good_start[x] : good_total;
+    start[x] = own + moved;
+    fill[x] = (x < n ? good_start[x + 1] : good_total) + moved;
+    moved += extra[x];
+  }
+  start[lines] = good_total + moved;
+  out_.resize(static_cast<std::size_t>(start[lines]));
+  int* const out = out_.data();
+  // The good lists in runs: lines without faulty readers keep theirs side
+  // by side, moved alike.
+  const int* const good_out = good.out_.data();
+  int copied = 0;
+  moved = 0;
+  for (std::size_t x = 0; x < n; ++x) {
+    if (extra[x] == 0) continue;
+    std::copy(good_out + copied, good_out + good_start[x + 1], out + copied + moved);
+    copied = good_start[x + 1];
+    moved += extra[x];
+  }
+  std::copy(good_out + copied, good_out + good_total, out + copied + moved);
+  for (std::size_t l = n; l < lines; ++l)
+    for (int e = in_start[l]; e < in_start[l + 1]; ++e)
+      if (last[in[e]] != static_cast<int>(lines + l)) {
+        last[in[e]] = static_cast<int>(lines + l);
+        out[fill[static_cast<std::size_t>(in[e])]++] = static_cast<int>(l);
+      }
+  // The good lines' records with their reader positions, then the faulty
+  // lines' own.
+  rec_.clear();
+  rec_.reserve(lines);
+  for (std::size_t x = 0; x < n; ++x) {
+    line_rec r = good.rec_[x];
+    r.first_out = start[x];
+    r.n_out = start[x + 1] - start[x];
+    rec_.push_back(r);
+  }
+  for (std::size_t l = n; l < lines; ++l)
+    rec_.push_back(record_of(l, in_start[l + 1] != in_start[l] ? rule_of(type_[l]) : kInert));
+  wait_values_.reserve(lines);
+  wait_values_.assign(good.wait_values_.begin(), good.wait_values_.end());
+  for (std::size_t l = n; l < lines; ++l) wait_values_.push_back(wait_values_of(l));
+  size_stores();
 }
 
 void atg_implier::undo(std::size_t to) {
@@ -268,6 +381,23 @@ void atg_implier::reset() {
   undo(0);
   work_ = 0;
   if (site_ >= 0) assign(site_, site_value_);
+}
+
+bool atg_implier::built_from_present_model() const {
+  if (site_ >= 0 || type_.size() != static_cast<std::size_t>(no_gate)) return false;
+  const int16_t* const type = type_.data();
+  const int* const start = in_start_.data();
+  const int* const in = in_.data();
+  for (std::size_t g = 0; g < type_.size(); ++g) {
+    const atg_gate* r = gate_buf[g];
+    const int k = r->no_fanin;
+    if (r->type != type[g] || start[g + 1] - start[g] != k) return false;
+    const int32_t* const f = r->fanin;
+    const int* const mine = in + start[g];
+    for (int i = 0; i < k; ++i)
+      if (f[i] != mine[i]) return false;
+  }
+  return true;
 }
 
 bool atg_implier::unjustified_without_inputs(int line) const {

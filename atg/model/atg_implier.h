@@ -64,6 +64,12 @@ class atg_implier {
   // (atg_implier_order()); the faulty site already holds the stuck value
   // (call propagate).
   atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
+  // The same implier (the same lines, lists and records) with the good
+  // circuit's lines taken from `good`, a good-circuit implier of the
+  // present model (built_from_present_model()): only the faulty lines are
+  // walked, for a caller that builds one implier per fault.
+  atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
+              const std::vector<int>& order);
 
   int value(int line) const { return val_[static_cast<std::size_t>(line)]; }
   // Every line's value (value(line) of each), for a scan of many lines.
@@ -96,6 +102,13 @@ class atg_implier {
   // count 0. For a caller that implies for the same fault again on the same
   // model.
   void reset();
+  // True for a good-circuit implier (the constructor without a fault) whose
+  // lines are the model's gates as they are now: the same count, and each
+  // gate's type and inputs the ones its line was built from (all that the
+  // construction reads of the model). A caller that keeps such an implier
+  // from fault to fault asks it before each use and builds it again when
+  // it is false.
+  bool built_from_present_model() const;
   // An AND-class line whose value needs one input at the controlling
   // value, none of them having it yet. Inline from the line's record: the
   // searches ask it of every line they scan.
@@ -161,7 +174,10 @@ class atg_implier {
   static constexpr int8_t kOpen = 2;  // the X value code
   bool unjustified_without_inputs(int line) const;
   void add_good_lines();
+  void add_faulty_lines(int gate, int input_fault, int input_index, const std::vector<int>& order);
   void build_readers();
+  void build_readers_from(const atg_implier& good);
+  void size_stores();
 
   // What examine and propagate read of a line, in one record: where its
   // inputs and readers start in in_ and out_ and how many there are, and
@@ -177,6 +193,8 @@ class atg_implier {
     uint8_t rule;
     uint16_t pair_row;
   };
+  line_rec record_of(std::size_t l, uint8_t rule) const;
+  uint8_t wait_values_of(std::size_t l) const;
   std::vector<line_rec> rec_;
   std::vector<int16_t> type_;
   std::vector<int> gate_, faulty_;

@@ -236,18 +236,22 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
   };
   // One implier reset between the cases of a fault stands for a new one:
   // each case runs on a fresh implier, then again on the same one reset
-  // after another case of the fault has left values and work in it.
+  // after another case of the fault has left values and work in it, and on
+  // one that took its good lines from a good-circuit implier.
   std::vector<atg_implier> reused;
   reused.emplace_back(2, 0, 0, 0, order);
   reused.emplace_back(1, 1, 0, 1, order);
+  const atg_implier good;
+  ASSERT_TRUE(good.built_from_present_model());
   for (const Case& c : cases) {
     atg_implier fresh(c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
     atg_implier& again = reused[static_cast<size_t>(c.input_fault)];
     again.reset();
+    atg_implier from_good(good, c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
     std::vector<std::pair<long, std::vector<int>>> runs;  // per implier: work and trail
-    for (atg_implier* p : {&fresh, &again}) {
+    for (atg_implier* p : {&fresh, &again, &from_good}) {
       atg_implier& im = *p;
-      const std::string what = std::string(c.what) + (p == &again ? ", reset" : "");
+      const std::string what = std::string(c.what) + (p == &again ? ", reset" : p == &from_good ? ", from good" : "");
       EXPECT_EQ(im.work(), 0) << what;
       const auto line = [&](int l) { return l == 0 ? im.faulty_line(1) : l; };
       EXPECT_EQ(im.faulty_line(3), 3) << what;  // outside the reach
@@ -261,9 +265,31 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
       runs.emplace_back(im.work(), std::vector<int>(im.trail().begin(), im.trail().end()));
     }
     EXPECT_EQ(runs[0], runs[1]) << c.what;
+    EXPECT_EQ(runs[0], runs[2]) << c.what;
     fresh.undo(0);
     for (int l = 0; l < no_gate; ++l) EXPECT_EQ(fresh.value(l), X) << c.what << ", undone line " << l;
   }
+}
+
+// A kept good-circuit implier stands for the model only while every gate
+// has the type and inputs its line was built from, and the gate count is
+// the same: each change of one of them, on any gate, is seen.
+TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
+  build({{OR_GATE, {2, 3}, true}, {AND_GATE, {3, 4}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
+  const atg_implier good;
+  EXPECT_TRUE(good.built_from_present_model());
+  const auto changed = [&](const char* what, auto&& change, auto&& undo) {
+    change();
+    EXPECT_FALSE(good.built_from_present_model()) << what;
+    undo();
+    EXPECT_TRUE(good.built_from_present_model()) << what << ", undone";
+  };
+  changed("a type", [&] { records_[2].type = OR_GATE; }, [&] { records_[2].type = AND_GATE; });
+  changed("an input", [&] { fanin_[2][1] = 2; }, [&] { fanin_[2][1] = 4; });
+  changed("an input count", [&] { records_[1].no_fanin = 1; }, [&] { records_[1].no_fanin = 2; });
+  changed("the gate count", [&] { no_gate = 4; }, [&] { no_gate = 5; });
+  const atg_implier faulty(2, 0, 0, 0, atg_implier_supported_order());
+  EXPECT_FALSE(faulty.built_from_present_model()) << "a fault's implier";
 }
 
 // At one AND-class or exclusive-or gate of two inputs (looked up in the
