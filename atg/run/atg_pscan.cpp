@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "atg/atg_conflicts.h"
@@ -67,6 +68,48 @@ pin_cond* new_entry(int g, int value) { return ps_create_pin_cond(g, value, 0, L
 // The gate count, which bounds a stimulus list's element numbers: the
 // scan-in of each application indexes two lists, sized at once by it.
 std::size_t model_gates() { return static_cast<std::size_t>(no_gate > 0 ? no_gate : 0); }
+
+// The state-element number of gate g (its place in flip_flop_array), or -1
+// when g is not a state element.
+int state_index(int g) {
+  if (g < 1 || g > no_comp || flip_flop_array == nullptr) return -1;
+  const int k = gate_buf[g]->ff_index;
+  return k >= 0 && k < ff_count && flip_flop_array[k].gate == g ? k : -1;
+}
+
+// A stimulus list's first entry of each scan element. Each scan-in looks
+// its entries up by element: a table by state-element number holds a
+// chain's elements in a few hundred slots, where one by gate number would
+// be filled and cleared over the whole model. A chain with an element that
+// is not a state element takes the table by gate number.
+class chain_entries {
+ public:
+  explicit chain_entries(pin_cond* list) {
+    for (const num_descr* n = pscan_struct.scan_elements; n != nullptr && by_gate_ == nullptr; n = n->next)
+      if (state_index(n->number) < 0) by_gate_ = std::make_unique<sim_pin_cond_index>(list, model_gates());
+    if (by_gate_ != nullptr) return;
+    first_.assign(static_cast<std::size_t>(ff_count), nullptr);
+    for (pin_cond* p = list; p != nullptr; p = p->next) add(p);
+  }
+  // The first entry for scan element g (null when the list has none).
+  pin_cond* find(int g) const {
+    if (by_gate_ != nullptr) return by_gate_->find(g);
+    return first_[static_cast<std::size_t>(state_index(g))];
+  }
+  // Counts p after the entries already held.
+  void add(pin_cond* p) {
+    if (by_gate_ != nullptr) {
+      by_gate_->add(p);
+      return;
+    }
+    const int k = state_index(p->object);
+    if (k >= 0 && first_[static_cast<std::size_t>(k)] == nullptr) first_[static_cast<std::size_t>(k)] = p;
+  }
+
+ private:
+  std::vector<pin_cond*> first_;  // by state-element number
+  std::unique_ptr<sim_pin_cond_index> by_gate_;
+};
 
 // The stimulus list of the scan operations.
 pin_cond*& stimulus() { return pscan_struct.scan_in_list; }
@@ -160,7 +203,7 @@ int ps_scan_in_allowed(int g, int w, int c, int* r, int count) {
 int append_other_pscan_FFs(pin_cond** list) {
   // The list's and the added entries by element number: one pass over the
   // scan list instead of a walk of the list for each element.
-  sim_pin_cond_index present(*list, model_gates());
+  chain_entries present(*list);
   if (list_length(*list) >= pscan_struct.scan_element_count && pscan_struct.scan_element_count > 0) {
     bool all = true;
     for (const num_descr* n = pscan_struct.scan_elements; n != nullptr && all; n = n->next)
@@ -203,7 +246,7 @@ void order_pscan_stimuli_by_chain(pin_cond** list) {
     }
   }
   if (ordered && p == nullptr) return;
-  const sim_pin_cond_index entries(*list, model_gates());
+  const chain_entries entries(*list);
   pin_cond* head = nullptr;
   pin_cond** tail = &head;
   for (const num_descr* n = pscan_struct.scan_elements; n != nullptr; n = n->next) {

@@ -134,8 +134,7 @@ void wake_all() {
 // output or a flip-flop pin. A fault on a pin of gate g changes the faulty
 // machine only where it flips g's output: its effect reaches what a flip
 // of g reaches.
-[[gnu::always_inline]] inline bool reaches(std::size_t i) {
-  const gate_fault& f = filter.faults[i];
+[[gnu::always_inline]] inline bool reaches(const gate_fault& f) {
   // An output fault flips its gate where the good value is not the stuck
   // one; an input fault changes nothing where its pin's good value is the
   // stuck one, and elsewhere flips the gate where the gate follows that
@@ -145,12 +144,30 @@ void wake_all() {
   return filter.model.flip_observed(f.element);
 }
 
-bool reached(std::size_t i) { return filter.reached[i] == filter.round; }
+// The per-fault tables as plain pointers, for the passes over every
+// dormant or pooled fault. Those passes store statuses and flags a byte at
+// a time, and a byte store may change any memory as far as the compiler
+// knows: through the vectors it would read each table's data pointer (and
+// the round) again after every store.
+struct fault_rows {
+  const gate_fault* faults;
+  fault_origin* const* origins;
+  char* dormant;
+  uint8_t* saved;
+  uint32_t* reached;
+  uint32_t round;
+  bool was_reached(std::size_t i) const { return reached[i] == round; }
+};
+fault_rows rows() {
+  return {filter.faults.data(), filter.origins.data(), filter.dormant.data(), filter.saved.data(),
+          filter.reached.data(), filter.round};
+}
 
 // Marks in `reached` the candidates the present frame reaches.
 void mark_reached(const std::vector<std::size_t>& candidates) {
+  const fault_rows t = rows();
   for (std::size_t i : candidates)
-    if (!reached(i) && reaches(i)) filter.reached[i] = filter.round;
+    if (!t.was_reached(i) && reaches(t.faults[i])) t.reached[i] = t.round;
 }
 
 // A new application's round of `reached`: no fault is marked in it.
@@ -164,13 +181,13 @@ void next_round() {
 // Between applications the generator may have given a dormant fault its
 // verdict: that status is the one kept (true), and a fault no longer
 // simulated is dormant no more (false).
-[[gnu::always_inline]] inline bool still_simulated(std::size_t i) {
-  const int s = filter.origins[i]->status;
+[[gnu::always_inline]] inline bool still_simulated(const fault_rows& t, std::size_t i) {
+  const int s = t.origins[i]->status;
   if (!sim_fault_is_simulated(s)) {
-    filter.dormant[i] = 0;
+    t.dormant[i] = 0;
     return false;
   }
-  filter.saved[i] = static_cast<uint8_t>(s);
+  t.saved[i] = static_cast<uint8_t>(s);
   return true;
 }
 
@@ -256,9 +273,12 @@ void atg_scan_filter_scan_in(const pin_cond* list) { filter.loading = list; }
 namespace {
 
 void keep_simulated_sleepers() {
+  const fault_rows t = rows();
+  std::size_t* const sleeping = filter.sleeping.data();
+  const std::size_t n = filter.sleeping.size();
   std::size_t kept = 0;
-  for (std::size_t i : filter.sleeping)
-    if (still_simulated(i)) filter.sleeping[kept++] = i;
+  for (std::size_t k = 0; k < n; ++k)
+    if (const std::size_t i = sleeping[k]; still_simulated(t, i)) sleeping[kept++] = i;
   filter.sleeping.resize(kept);
 }
 
@@ -266,7 +286,8 @@ void keep_simulated_sleepers() {
 // the application is simulated.
 void suspend_still() {
   filter.sleeping.swap(still);
-  for (std::size_t i : filter.sleeping) filter.origins[i]->status = SUSPENDED;
+  fault_origin* const* const origins = filter.origins.data();
+  for (std::size_t i : filter.sleeping) origins[i]->status = SUSPENDED;
 }
 
 // The candidates' outcome once their frames are marked: a reached dormant
@@ -278,15 +299,16 @@ void suspend_still() {
 void settle_candidates(const std::vector<std::size_t>& candidates, std::size_t with_effects) {
   const bool sweep = with_effects >= std::max<std::size_t>(64, candidates.size() / 32);
   still.clear();
+  const fault_rows t = rows();
   for (std::size_t i : candidates) {
-    if (reached(i)) {
-      if (filter.dormant[i]) wake(i);
+    if (t.was_reached(i)) {
+      if (t.dormant[i]) wake(i);
       continue;
     }
-    if (!filter.dormant[i]) {
-      if (filter.origins[i]->fe_count != 0 && !sweep) continue;
-      filter.dormant[i] = 1;
-      filter.saved[i] = static_cast<uint8_t>(filter.origins[i]->status);
+    if (!t.dormant[i]) {
+      if (t.origins[i]->fe_count != 0 && !sweep) continue;
+      t.dormant[i] = 1;
+      t.saved[i] = static_cast<uint8_t>(t.origins[i]->status);
     }
     still.push_back(i);
   }
@@ -305,19 +327,23 @@ void vector_one_frame(bool marked) {
   if (!marked) {
     // No frame to judge by: nothing is rebuilt, so each fault still
     // simulated is suspended as it is checked, in one pass in place.
+    const fault_rows t = rows();
+    std::size_t* const sleeping = filter.sleeping.data();
+    const std::size_t n = filter.sleeping.size();
     std::size_t kept = 0;
-    for (std::size_t i : filter.sleeping)
-      if (still_simulated(i)) {
-        filter.origins[i]->status = SUSPENDED;
-        filter.sleeping[kept++] = i;
+    for (std::size_t k = 0; k < n; ++k)
+      if (const std::size_t i = sleeping[k]; still_simulated(t, i)) {
+        t.origins[i]->status = SUSPENDED;
+        sleeping[kept++] = i;
       }
     filter.sleeping.resize(kept);
     return;
   }
   still.clear();
+  const fault_rows t = rows();
   for (std::size_t i : filter.sleeping) {
-    if (!still_simulated(i)) continue;
-    if (marked && reaches(i)) wake(i);
+    if (!still_simulated(t, i)) continue;
+    if (reaches(t.faults[i])) wake(i);
     else still.push_back(i);
   }
   suspend_still();
@@ -327,11 +353,15 @@ void vector_one_frame(bool marked) {
 // candidate (the load leaves no effect in a cell).
 void scan_in_one_frame() {
   std::size_t n = 0, with_effects = 0;
-  for (std::size_t i : filter.pool) {
-    if (filter.dormant[i] ? !still_simulated(i) : !sim_fault_is_simulated(filter.origins[i]->status)) continue;
-    filter.pool[n++] = i;
-    if (reaches(i)) filter.reached[i] = filter.round;
-    else if (!filter.dormant[i] && filter.origins[i]->fe_count != 0) ++with_effects;
+  const fault_rows t = rows();
+  std::size_t* const pool = filter.pool.data();
+  const std::size_t size = filter.pool.size();
+  for (std::size_t k = 0; k < size; ++k) {
+    const std::size_t i = pool[k];
+    if (t.dormant[i] ? !still_simulated(t, i) : !sim_fault_is_simulated(t.origins[i]->status)) continue;
+    pool[n++] = i;
+    if (reaches(t.faults[i])) t.reached[i] = t.round;
+    else if (!t.dormant[i] && t.origins[i]->fe_count != 0) ++with_effects;
   }
   filter.pool.resize(n);
   settle_candidates(filter.pool, with_effects);
@@ -368,9 +398,12 @@ void atg_scan_filter_before() {
   // simulated, else the dormant ones.
   keep_simulated_sleepers();
   if (scan_in) {
+    const fault_rows t = rows();
+    std::size_t* const pool = filter.pool.data();
+    const std::size_t size = filter.pool.size();
     std::size_t n = 0;
-    for (std::size_t i : filter.pool)
-      if (filter.dormant[i] || sim_fault_is_simulated(filter.origins[i]->status)) filter.pool[n++] = i;
+    for (std::size_t k = 0; k < size; ++k)
+      if (const std::size_t i = pool[k]; t.dormant[i] || sim_fault_is_simulated(t.origins[i]->status)) pool[n++] = i;
     filter.pool.resize(n);
   }
   const std::vector<std::size_t>& candidates = scan_in ? filter.pool : filter.sleeping;
@@ -379,17 +412,20 @@ void atg_scan_filter_before() {
     mark_reached(candidates);
   }
   std::size_t with_effects = 0;
-  if (scan_in)
+  if (scan_in) {
+    const fault_rows t = rows();
     for (std::size_t i : candidates)
-      with_effects += !reached(i) && !filter.dormant[i] && filter.origins[i]->fe_count != 0 ? 1 : 0;
+      with_effects += !t.was_reached(i) && !t.dormant[i] && t.origins[i]->fe_count != 0 ? 1 : 0;
+  }
   settle_candidates(candidates, with_effects);
   filter.loading = nullptr;
 }
 
 void atg_scan_filter_after() {
   if (!filter.active || trial_lsimg) return;
+  const fault_rows t = rows();
   for (std::size_t i : filter.sleeping)
-    if (filter.origins[i]->status == SUSPENDED) filter.origins[i]->status = filter.saved[i];
+    if (t.origins[i]->status == SUSPENDED) t.origins[i]->status = t.saved[i];
   if (filter.checking && !settled_as_assumed()) {
     std::printf("\nThe fault simulation's values after vector %d differ from the gate model's: every fault is "
                 "simulated from here on.\n", vector_count - 1);
