@@ -51,6 +51,40 @@ word evaluate_with(int type, int n, In in) {
   }
 }
 
+// The words live[0 .. lives) of a gate's output from its n inputs' words
+// src[i][w] into out[w], as evaluate_with gives them, the type's switch
+// taken once for every word; returns the bits of open[w] in which out[w]
+// differs from goods[w], or-ed over the words.
+word evaluate_words(int type, int n, const word* const* src, const uint32_t* live, std::size_t lives, word* out,
+                    const word* goods, const word* open) {
+  auto each = [&](auto op, word invert) {
+    word any = 0;
+    for (std::size_t k = 0; k < lives; ++k) {
+      const std::size_t w = live[k];
+      word v = src[0][w];
+      for (int i = 1; i < n; ++i) v = op(v, src[i][w]);
+      v ^= invert;
+      out[w] = v;
+      any |= (v ^ goods[w]) & open[w];
+    }
+    return any;
+  };
+  const auto all = [](word a, word b) { return a & b; };
+  const auto some = [](word a, word b) { return a | b; };
+  const auto odd = [](word a, word b) { return a ^ b; };
+  const auto first = [](word a, word) { return a; };
+  switch (type) {
+    case AND_GATE: return each(all, 0);
+    case NAND_GATE: return each(all, ~word{0});
+    case OR_GATE: return each(some, 0);
+    case NOR_GATE: return each(some, ~word{0});
+    case XOR_GATE: return each(odd, 0);
+    case XNOR_GATE: return each(odd, ~word{0});
+    case INV: return each(first, ~word{0});
+    default: return each(first, 0);
+  }
+}
+
 word evaluate(int type, const word* in, int n) {
   return evaluate_with(type, n, [in](int i) { return in[i]; });
 }
@@ -471,12 +505,7 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
           const std::size_t x = static_cast<std::size_t>(d[i]);
           src[i] = (stamp[x] == now ? flipped : good) + x * words;
         }
-        const int t = type[uh];
-        for (std::size_t k = 0; k < lives; ++k) {
-          const std::size_t w = live[k];
-          out[w] = evaluate_with(t, n, [&](int i) { return src[i][w]; });
-          any |= (out[w] ^ goods[w]) & open[w];
-        }
+        any = evaluate_words(type[uh], n, src, live, lives, out, goods, open);
       }
       if (any == 0) continue;
       if (h == stop) {
