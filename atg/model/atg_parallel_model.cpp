@@ -57,8 +57,21 @@ word evaluate_with(int type, int n, In in) {
 // differs from goods[w], or-ed over the words.
 word evaluate_words(int type, int n, const word* const* src, const uint32_t* live, std::size_t lives, word* out,
                     const word* goods, const word* open) {
+  // The loop over the words, with the two-input gate, the most common,
+  // written out.
   auto each = [&](auto op, word invert) {
     word any = 0;
+    if (n == 2) {
+      const word* a = src[0];
+      const word* b = src[1];
+      for (std::size_t k = 0; k < lives; ++k) {
+        const std::size_t w = live[k];
+        const word v = op(a[w], b[w]) ^ invert;
+        out[w] = v;
+        any |= (v ^ goods[w]) & open[w];
+      }
+      return any;
+    }
     for (std::size_t k = 0; k < lives; ++k) {
       const std::size_t w = live[k];
       word v = src[0][w];
