@@ -133,7 +133,7 @@ struct parallel_drops {
   bool decided = false;
   bool active = false;
   atg_parallel_model model;
-  std::vector<std::string> one;              // the vector being simulated
+  std::string one;                           // the vector being simulated
   std::vector<atg_parallel_fault> faults;    // the faults still simulated that this vector excites
   std::vector<fault_origin*> origins;        // and their origins
   std::vector<std::size_t> where;            // and their places in the lists below
@@ -184,7 +184,7 @@ int atg_parallel_net_value(int net) { return drops.active ? drops.model.net_valu
 void atg_parallel_drop_vector() {
   if (sim_interrupt_trapped_flag) sim_interrupt_handler();  // polled where the fault simulation polls it
   if (vector_count < 1) vector_count = 1;  // the first vector, as the fault simulation's first run counts it
-  drops.one.assign(1, std::string(incoming_vector_array, static_cast<std::size_t>(nbr_PI)));
+  drops.one.assign(incoming_vector_array, static_cast<std::size_t>(nbr_PI));
   // A vector that is not binary detects nothing here: the kept vectors'
   // simulation at the end judges it.
   if (!drops.listed) {
@@ -196,7 +196,9 @@ void atg_parallel_drop_vector() {
         drops.listed_origins.push_back(&o);
       }
   }
-  if (drops.model.set_vectors(drops.one)) {
+  // Set in place: only the gates the inputs changed since the last vector
+  // reach are evaluated again.
+  if (drops.model.change_vector(drops.one) >= 0) {
     drops.faults.clear();
     drops.origins.clear();
     drops.where.clear();
@@ -277,8 +279,7 @@ bool model_judges() {
 // `faults` (their origins `origins`) by it, at each primary output.
 void judge_vector(const std::string& v, const std::vector<atg_parallel_fault>& faults,
                   const std::vector<fault_origin*>& origins) {
-  drops.one.assign(1, v);
-  if (!drops.model.set_vectors(drops.one)) return;  // not binary: nothing detected here
+  if (drops.model.change_vector(v) < 0) return;  // not binary: nothing detected here
   for (std::size_t b = 0; b < faults.size(); b += 64) {
     const std::size_t n = std::min<std::size_t>(64, faults.size() - b);
     if (drops.model.detect_group(faults.data() + b, n) == 0) continue;

@@ -38,6 +38,21 @@ std::vector<int> cover_pass(const std::vector<int>& order, const std::vector<std
 // the last chosen first. Returns the chosen vectors in ascending order.
 std::vector<int> greedy_cover(const std::vector<std::vector<int>>& detected_by, std::size_t faults) {
   std::vector<char> covered(faults, 0);
+  // Per fault, the vectors that detect it (detecting[begin[f] .. begin[f +
+  // 1])), so that covering a fault takes it off the count of each of them:
+  // left[v] is always the number of v's faults not yet covered.
+  std::vector<std::size_t> begin(faults + 1, 0);
+  for (const std::vector<int>& fs : detected_by)
+    for (int f : fs) ++begin[static_cast<std::size_t>(f) + 1];
+  for (std::size_t f = 0; f < faults; ++f) begin[f + 1] += begin[f];
+  std::vector<int> detecting(begin[faults]);
+  {
+    std::vector<std::size_t> at(begin.begin(), begin.end() - 1);
+    for (std::size_t v = 0; v < detected_by.size(); ++v)
+      for (int f : detected_by[v]) detecting[at[static_cast<std::size_t>(f)]++] = static_cast<int>(v);
+  }
+  std::vector<std::size_t> left(detected_by.size());
+  for (std::size_t v = 0; v < detected_by.size(); ++v) left[v] = detected_by[v].size();
   std::vector<std::pair<std::size_t, int>> heap;  // (uncovered count when pushed, vector)
   for (std::size_t v = 0; v < detected_by.size(); ++v)
     if (!detected_by[v].empty()) heap.emplace_back(detected_by[v].size(), static_cast<int>(v));
@@ -47,8 +62,7 @@ std::vector<int> greedy_cover(const std::vector<std::vector<int>>& detected_by, 
     std::pop_heap(heap.begin(), heap.end());
     auto [count, v] = heap.back();
     heap.pop_back();
-    std::size_t now = 0;
-    for (int f : detected_by[static_cast<std::size_t>(v)]) now += covered[static_cast<std::size_t>(f)] ? 0 : 1;
+    const std::size_t now = left[static_cast<std::size_t>(v)];
     if (now == 0) continue;
     if (now < count) {  // its count fell since it was pushed: back in the heap with the count it has now
       heap.emplace_back(now, v);
@@ -56,7 +70,12 @@ std::vector<int> greedy_cover(const std::vector<std::vector<int>>& detected_by, 
       continue;
     }
     chosen.push_back(v);
-    for (int f : detected_by[static_cast<std::size_t>(v)]) covered[static_cast<std::size_t>(f)] = 1;
+    for (int f : detected_by[static_cast<std::size_t>(v)]) {
+      const std::size_t uf = static_cast<std::size_t>(f);
+      if (covered[uf]) continue;
+      covered[uf] = 1;
+      for (std::size_t k = begin[uf]; k < begin[uf + 1]; ++k) --left[static_cast<std::size_t>(detecting[k])];
+    }
   }
   std::vector<int> times(faults, 0);
   for (int v : chosen)

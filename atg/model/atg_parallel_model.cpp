@@ -51,6 +51,53 @@ word evaluate_with(int type, int n, In in) {
   }
 }
 
+// The words live[0 .. lives) of a gate's output from its n inputs' words
+// src[i][w] into out[w], as evaluate_with gives them, the type's switch
+// taken once for every word; returns the bits of open[w] in which out[w]
+// differs from goods[w], or-ed over the words.
+word evaluate_words(int type, int n, const word* const* src, const uint32_t* live, std::size_t lives, word* out,
+                    const word* goods, const word* open) {
+  // The loop over the words, with the two-input gate, the most common,
+  // written out.
+  auto each = [&](auto op, word invert) {
+    word any = 0;
+    if (n == 2) {
+      const word* a = src[0];
+      const word* b = src[1];
+      for (std::size_t k = 0; k < lives; ++k) {
+        const std::size_t w = live[k];
+        const word v = op(a[w], b[w]) ^ invert;
+        out[w] = v;
+        any |= (v ^ goods[w]) & open[w];
+      }
+      return any;
+    }
+    for (std::size_t k = 0; k < lives; ++k) {
+      const std::size_t w = live[k];
+      word v = src[0][w];
+      for (int i = 1; i < n; ++i) v = op(v, src[i][w]);
+      v ^= invert;
+      out[w] = v;
+      any |= (v ^ goods[w]) & open[w];
+    }
+    return any;
+  };
+  const auto all = [](word a, word b) { return a & b; };
+  const auto some = [](word a, word b) { return a | b; };
+  const auto odd = [](word a, word b) { return a ^ b; };
+  const auto first = [](word a, word) { return a; };
+  switch (type) {
+    case AND_GATE: return each(all, 0);
+    case NAND_GATE: return each(all, ~word{0});
+    case OR_GATE: return each(some, 0);
+    case NOR_GATE: return each(some, ~word{0});
+    case XOR_GATE: return each(odd, 0);
+    case XNOR_GATE: return each(odd, ~word{0});
+    case INV: return each(first, ~word{0});
+    default: return each(first, 0);
+  }
+}
+
 word evaluate(int type, const word* in, int n) {
   return evaluate_with(type, n, [in](int i) { return in[i]; });
 }
@@ -174,6 +221,9 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
   highest_ = 0;
   ++vectors_set_;
   injected_.assign(gates, {});
+  std::size_t widest = 1;
+  for (std::size_t g = 0; g < gates; ++g) widest = std::max<std::size_t>(widest, in_begin_[g + 1] - in_begin_[g]);
+  srcs_.assign(widest, nullptr);
   return true;
 }
 
@@ -323,6 +373,10 @@ template <class Differs>
 
 template <bool One>
 void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
+  if constexpr (!One) {
+    flip_cone_words(g, stop, care);
+    return;
+  }
   const std::size_t words = One ? 1 : words_;
   word* observed = observed_.data() + static_cast<std::size_t>(g) * words;
   std::fill(observed, observed + words, word{0});
@@ -389,6 +443,106 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
       if (complete) {
         for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
         return;
+      }
+      stamp[uh] = now;
+      for (uint32_t k = out_begin[uh]; k < out_begin[uh + 1]; ++k) {
+        const int f = outs[k];
+        const std::size_t uf = static_cast<std::size_t>(f);
+        if (queued[uf] == now) continue;
+        const std::size_t fl = static_cast<std::size_t>(level[uf]);
+        if (fl > top) continue;
+        queued[uf] = now;
+        buckets[fl].push_back(f);
+        highest = std::max(highest, fl);
+      }
+    }
+    bucket.clear();
+  }
+}
+
+void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
+  const std::size_t words = words_;
+  const std::size_t ug = static_cast<std::size_t>(g);
+  word* observed = observed_.data() + ug * words;
+  std::fill(observed, observed + words, word{0});
+  const std::size_t top = stop >= 0 ? static_cast<std::size_t>(level_[static_cast<std::size_t>(stop)]) : SIZE_MAX;
+  // As flip_cone with one word, per word of vectors: open[w] holds the
+  // cared vectors of word w not yet seen at an observed gate (without a
+  // stop gate; with one, the cared vectors), and a gate counts as changed
+  // only by those bits. A vector seen at an observed gate is in the row
+  // whatever the gates past it do, and the vectors are independent bits,
+  // so the cared ones come out exact. Only the words with open vectors
+  // (`live`) are evaluated: a word that closes is left as it stands in
+  // every gate past that point, its bits in the row already found; a
+  // word with no cared vector stays 0 in the row. The spread ends once
+  // no word is open.
+  const std::size_t last = words - 1;
+  const word tail = n_ % 64 != 0 ? (word{1} << (n_ % 64)) - 1 : ~word{0};
+  open_.resize(words);
+  live_.clear();
+  for (std::size_t w = 0; w < words; ++w) {
+    open_[w] = (care != nullptr ? care[w] : ~word{0}) & (w == last ? tail : ~word{0});
+    if (open_[w] != 0) live_.push_back(static_cast<uint32_t>(w));
+  }
+  if (live_.empty()) return;
+  word* const open = open_.data();
+  uint32_t* const live = live_.data();
+  std::size_t lives = live_.size();
+  const word** const src = srcs_.data();
+  // spread, written out with the tables in locals: the bucket appends
+  // store pointers, which the compiler must assume may change any member.
+  const long now = ++now_;
+  const auto [type, in_begin, ins, out_begin, outs, level, stamp, queued, buckets] = raw();
+  const char* const drives = drives_output_.data();
+  const word* const good = good_.data();
+  word* const flipped = flipped_.data();
+  std::size_t highest = static_cast<std::size_t>(level[ug]);
+  queued[ug] = now;
+  buckets[highest].push_back(g);
+  for (std::size_t l = highest; l <= highest; ++l) {
+    std::vector<int>& bucket = buckets[l];
+    for (std::size_t b = 0; b < bucket.size(); ++b) {
+      const int h = bucket[b];
+      const std::size_t uh = static_cast<std::size_t>(h);
+      word* out = flipped + uh * words;
+      const word* goods = good + uh * words;
+      word any = 0;
+      if (h == g) {
+        for (std::size_t k = 0; k < lives; ++k) out[live[k]] = ~goods[live[k]];
+        any = ~word{0};
+      } else {
+        // Each input's words: the flipped ones where the flip changed it.
+        const int32_t* d = ins + in_begin[uh];
+        const int n = static_cast<int>(in_begin[uh + 1] - in_begin[uh]);
+        for (int i = 0; i < n; ++i) {
+          const std::size_t x = static_cast<std::size_t>(d[i]);
+          src[i] = (stamp[x] == now ? flipped : good) + x * words;
+        }
+        any = evaluate_words(type[uh], n, src, live, lives, out, goods, open);
+      }
+      if (any == 0) continue;
+      if (h == stop) {
+        for (std::size_t k = 0; k < lives; ++k) observed[live[k]] = out[live[k]] ^ goods[live[k]];
+        for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
+        return;
+      }
+      if (drives[uh]) {
+        bool closed = false;
+        for (std::size_t k = 0; k < lives; ++k) {
+          const std::size_t w = live[k];
+          observed[w] |= out[w] ^ goods[w];
+          if (stop < 0 && (open[w] &= ~observed[w]) == 0) closed = true;
+        }
+        if (closed) {
+          std::size_t kept = 0;
+          for (std::size_t k = 0; k < lives; ++k)
+            if (open[live[k]] != 0) live[kept++] = live[k];
+          lives = kept;
+          if (lives == 0) {
+            for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
+            return;
+          }
+        }
       }
       stamp[uh] = now;
       for (uint32_t k = out_begin[uh]; k < out_begin[uh + 1]; ++k) {

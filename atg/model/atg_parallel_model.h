@@ -143,6 +143,10 @@ class atg_parallel_model {
   // the spread also ends once every cared vector is observed.
   template <bool One>
   void flip_cone(int g, int stop, const word* care);
+  // flip_cone with several words of vectors: only the words holding a
+  // cared vector not yet observed are evaluated, and without a stop gate
+  // the spread ends once every cared vector is observed.
+  void flip_cone_words(int g, int stop, const word* care);
   // Queues gate g for evaluation at its level in the present pass.
   void queue(int g);
   // Evaluates the queued gates level by level: `differs(g)` evaluates gate
@@ -207,6 +211,9 @@ class atg_parallel_model {
   std::vector<word> observed_;     // per gate and word of vectors, like good_: see observe
   std::vector<long> observed_stamp_;  // per gate: the vectors_set_ its row of observed_ holds
   std::vector<int> chain_;         // observe's chain of dominators
+  std::vector<word> open_;         // flip_cone_words: per word, the cared vectors not yet observed
+  std::vector<uint32_t> live_;     // flip_cone_words: the words with open vectors
+  std::vector<const word*> srcs_;  // flip_cone_words: per input of the gate evaluated, its words
   // Per gate, its dominator: the nearest gate every path from it to a
   // primary output passes; kOutputs when they meet only at the outputs,
   // kNowhere when no path reaches one.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atg/atg_fault_select.h"
@@ -33,6 +34,9 @@ std::array<uint8_t, 16> bits{};
 constexpr std::size_t kBlockVectors = 1024;
 constexpr int kMaxBlocks = 64;
 constexpr std::size_t kVectorsPerDetection = 64;
+// The first block's vectors simulated over every fault before the others.
+constexpr std::size_t kFirstVectors = 256;
+static_assert(kFirstVectors % 64 == 0 && kFirstVectors < kBlockVectors, "the first part ends at a word of vectors");
 
 // The pre-pass's own generator (64-bit SplitMix): the 16-bit register
 // repeats its vectors after a few thousand.
@@ -69,21 +73,34 @@ void parallel_random_vectors() {
   std::vector<std::string> block(kBlockVectors, std::string(static_cast<std::size_t>(nbr_PI), '0'));
   std::vector<atg_parallel_model::word> mask;
   std::vector<char> wanted(kBlockVectors);
+  std::vector<std::string> part;   // the vectors of the block simulated
+  std::vector<std::size_t> open;   // the faults the block's vectors simulated so far do not detect
   for (int b = 0; b < kMaxBlocks && !faults.empty(); ++b) {
     for (std::string& v : block)
       for (std::size_t p = 0; p < v.size(); p += 64) {
         const uint64_t r = next_random(state);
         for (std::size_t i = p; i < std::min(v.size(), p + 64); ++i) v[i] = static_cast<char>('0' + ((r >> (i - p)) & 1));
       }
-    if (!model.set_vectors(block)) return;
+    // Each fault's first detecting vector of the block. In the first block,
+    // where most faults are found early, its first vectors are simulated
+    // over every fault and the others only over the faults those leave.
     std::fill(wanted.begin(), wanted.end(), 0);
-    for (const atg_parallel_fault& f : faults) {
-      if (!model.detections(f, mask)) continue;
-      for (std::size_t w = 0; w < mask.size(); ++w)
-        if (mask[w] != 0) {
-          wanted[w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w]))] = 1;
-          break;
-        }
+    open.resize(faults.size());
+    for (std::size_t i = 0; i < faults.size(); ++i) open[i] = i;
+    const std::size_t split = b == 0 ? kFirstVectors : 0;
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, split}, std::pair{split, kBlockVectors}}) {
+      if (from == to || open.empty()) continue;
+      part.assign(block.begin() + static_cast<std::ptrdiff_t>(from), block.begin() + static_cast<std::ptrdiff_t>(to));
+      if (!model.set_vectors(part)) return;
+      std::size_t left = 0;
+      for (const std::size_t i : open) {
+        if (!model.detections(faults[i], mask)) continue;
+        std::size_t w = 0;
+        while (w < mask.size() && mask[w] == 0) ++w;
+        if (w < mask.size()) wanted[from + w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w]))] = 1;
+        else open[left++] = i;
+      }
+      open.resize(left);
     }
     const int before = total_faults_detected;
     for (std::size_t v = 0; v < kBlockVectors; ++v) {

@@ -138,10 +138,12 @@ TEST(AtgParallelModel, DetectionsOfEveryFaultMatchASerialSimulation) {
     // Gates in a scrambled order, so that a gate's observability is asked
     // for before and after the gates it leads to.
     std::shuffle(faults.begin(), faults.end(), std::mt19937(seed));
-    // Three words of vectors, the last one part full, then one word part
-    // full (the model's one-word case, bits past the last vector unused).
+    // Six and three words of vectors, the last one part full (words whose
+    // vectors are all observed at different points of a flip), then one
+    // word part full (the model's one-word case, bits past the last vector
+    // unused).
     std::vector<std::string> vectors;
-    for (const std::size_t count : {150u, 40u}) {
+    for (const std::size_t count : {330u, 150u, 40u}) {
       SCOPED_TRACE(std::to_string(count) + " vectors");
       vectors = random_vectors(seed + 100, static_cast<int>(count), inputs);
       ASSERT_TRUE(model.set_vectors(vectors));
