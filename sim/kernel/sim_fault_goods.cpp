@@ -212,4 +212,10 @@ void sim_quiet_origins_forget() {
 
 void sim_quiet_origins_forget(int el) {
   if (el >= 0 && static_cast<size_t>(el) < quiet.size()) quiet[static_cast<size_t>(el)] = nullptr;
+  if (el >= 1 && el <= element_count) sim_fault_zone_mark_holder(&el_array[el]);
+}
+
+bool sim_el_holds_machines(int e) {
+  cover_elements();
+  return holds_machines(el_array[e], static_cast<size_t>(e));
 }

@@ -34,6 +34,10 @@ void sim_fault_goods_solve(const event_link* e);
 
 // Forgets every element's quiet origins (a new fault list; called by
 // sim_fe_index_clear), or those of element `el` (a fault of it is
-// simulated again).
+// simulated again; the element joins the zone of the faulty machines).
 void sim_quiet_origins_forget();
 void sim_quiet_origins_forget(int el);
+// Whether element e (1..element_count) holds a faulty machine: a fault
+// effect, or an origin that is not quiet (remembered as in the fault
+// stage). The zone of the faulty machines is made from it.
+bool sim_el_holds_machines(int e);

@@ -3,7 +3,15 @@
 
 #include <vector>
 
+#include "sim/kernel/sim_fault_goods.h"
+
 namespace {
+
+// Made anew at a collection once this many elements have joined it as
+// holders since it was made: the effects of the faults still simulated
+// spread and converge again, and a zone made when they have converged
+// holds only where they are then.
+constexpr int64_t kGrownHolders = 16;
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
 
@@ -16,6 +24,9 @@ struct zone_store {
   int element_count = -1;
   int net_count = -1;
   int64_t outside = 0;  // nets with fanouts that do not count (the placeholder net 0 aside)
+  int64_t origins = 0;  // the elements' fault origins when it was made
+  int64_t dropped = 0;  // the faults dropped from simulation by then (sim_fault_zone_faults_dropped)
+  int64_t holders = 0;  // the elements that joined it as holders since it was made
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
@@ -73,6 +84,7 @@ void join_fanouts(int n, bool now) {
 // zone for good.
 void mark_holder(sim_el& el) {
   el.fault_zone |= SIM_ZONE_HOLDER;
+  ++zone.holders;
   join(el, false);
   for (int i = 0; el.pins != nullptr && i < el.outputs; ++i) {
     const sim_el_pin& p = el.pins[i];
@@ -95,12 +107,15 @@ void make() {
   for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
   zone.nets_now.clear();
   zone.els_now.clear();
+  zone.origins = 0;
   for (int e = 1; e <= element_count; ++e) {
     sim_el& el = el_array[e];
-    if (el.fault_count > 0 || el.effects != nullptr) mark_holder(el);
+    zone.origins += el.fault_count;
+    if ((el.fault_count > 0 || el.effects != nullptr) && sim_el_holds_machines(e)) mark_holder(el);
     else if (has_insensitive_pin(el)) join(el, false);
   }
   zone.made = true;
+  zone.holders = 0;
   zone.revision = sim_model_revision();
   zone.els = el_array;
   zone.nets = net_array;
@@ -110,7 +125,24 @@ void make() {
 
 }  // namespace
 
-void sim_fault_zone_forget() { zone.made = false; }
+void sim_fault_zone_forget() {
+  zone.made = false;
+  zone.dropped = 0;
+}
+
+void sim_fault_zone_faults_dropped(int64_t dropped) {
+  // Made anew once a sixteenth more of the faults still simulated when it
+  // was made has left the simulation: often enough to follow the drops,
+  // seldom enough that making it costs little next to the deltas between.
+  if (!zone.made) {
+    zone.dropped = dropped;
+    return;
+  }
+  const int64_t simulated = zone.origins - zone.dropped;
+  if (dropped - zone.dropped < (simulated > 16 ? simulated / 16 : 1) && zone.holders < kGrownHolders) return;
+  zone.made = false;
+  zone.dropped = dropped;
+}
 
 bool sim_fault_zone_ready() {
   if (!zone.made || zone.revision != sim_model_revision() || zone.els != el_array || zone.nets != net_array ||
