@@ -1,16 +1,19 @@
 // The zone of the faulty machines (see sim_fault_zone.h).
 #include "sim/kernel/sim_fault_zone.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "sim/kernel/sim_fault_goods.h"
 
 namespace {
 
-// Made anew at a collection once this many elements have joined it as
-// holders since it was made: the effects of the faults still simulated
-// spread and converge again, and a zone made when they have converged
-// holds only where they are then.
+// Made anew at a collection once as many elements have joined it as
+// holders since it was made as it was made with, and at least this many:
+// the effects of the faults still simulated spread and converge again,
+// and a zone made when they have converged holds only where they are
+// then; a zone that has not doubled is kept, so that making it costs
+// little next to the deltas between.
 constexpr int64_t kGrownHolders = 16;
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
@@ -27,6 +30,7 @@ struct zone_store {
   int64_t origins = 0;  // the elements' fault origins when it was made
   int64_t dropped = 0;  // the faults dropped from simulation by then (sim_fault_zone_faults_dropped)
   int64_t holders = 0;  // the elements that joined it as holders since it was made
+  int64_t made_holders = 0;  // the holders it was made with
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
@@ -100,6 +104,7 @@ bool has_insensitive_pin(const sim_el& el) {
 
 void make() {
   zone.outside = 0;
+  zone.holders = 0;
   for (int n = 0; n <= net_count; ++n) {
     net_array[n].fault_zone = 0;
     if (n > 0 && net_array[n].fanouts > 0) ++zone.outside;
@@ -115,6 +120,7 @@ void make() {
     else if (has_insensitive_pin(el)) join(el, false);
   }
   zone.made = true;
+  zone.made_holders = zone.holders;
   zone.holders = 0;
   zone.revision = sim_model_revision();
   zone.els = el_array;
@@ -139,7 +145,9 @@ void sim_fault_zone_faults_dropped(int64_t dropped) {
     return;
   }
   const int64_t simulated = zone.origins - zone.dropped;
-  if (dropped - zone.dropped < (simulated > 16 ? simulated / 16 : 1) && zone.holders < kGrownHolders) return;
+  if (dropped - zone.dropped < (simulated > 16 ? simulated / 16 : 1) &&
+      zone.holders < std::max(kGrownHolders, zone.made_holders))
+    return;
   zone.made = false;
   zone.dropped = dropped;
 }
