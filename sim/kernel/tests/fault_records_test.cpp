@@ -747,6 +747,33 @@ TEST(FaultRunLoop, QuietOriginsArePassedOverUntilAFaultIsActivated) {
   sim_stop_flag = 0;
 }
 
+// An element none of whose faults is simulated is noted dormant beside
+// the quiet origins: the note is not taken for quiet origins (one whose
+// faulty output still waits keeps the element among the holders of
+// machines), and a fault simulated again ends it.
+TEST(FaultRunLoop, DormantOriginsAreNotedApartFromQuietOnesUntilAFaultIsActivated) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_quiet_origins_forget();
+  for (fault_origin& o : f.origins) {
+    o.status = DETECTED;
+    o.faulty_output = LS_A0;
+    o.new_faulty_output = LS_A1;
+  }
+  const sim_el& gate = *f.m.el(1);
+  EXPECT_TRUE(sim_el_holds_machines(1));
+  for (int pass = 0; pass < 2; ++pass) {  // found, then taken from the note
+    EXPECT_TRUE(sim_el_origins_dormant(gate, 1)) << pass;
+    EXPECT_TRUE(sim_el_holds_machines(1)) << pass;
+  }
+  fault_origin& sa1 = f.origins[3];
+  sa1.status = SUSPENDED;
+  sim_activate_fault_origin(sa1.id);
+  EXPECT_FALSE(sim_el_origins_dormant(gate, 1));
+  sim_quiet_origins_forget();
+  sim_stop_flag = 0;
+}
+
 // The zone of the faulty machines follows the drops: while the gate's
 // faults are simulated its input nets count pending fault events; once
 // every fault is dropped and quiet, the collection has the zone made
