@@ -13,6 +13,7 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_ram_access.h"
@@ -339,6 +340,7 @@ void vozo_garbage_collection() {
   collect_vozo_garbage_flag = 0;
   const int64_t sum = static_cast<int64_t>(total_faults_detdrop) + probable_detected + hyperactive_faults +
                       suspended_faults + oscillating_faults;
+  sim_fault_zone_faults_dropped(sum);
   if (sum == last_dropped_sum) return;
   last_dropped_sum = sum;
   // No slot of the pool in use: no list holds an effect, so there is

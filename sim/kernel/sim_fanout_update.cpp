@@ -7,6 +7,7 @@
 
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fault_eval_inline.h"
+#include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 
@@ -240,8 +241,13 @@ void update(sim_el* E, int P, sim_net& N) {
   const bool indexed = lookups && (reused || sim_fe_index_count(E) >= driver_index_from);
   const bool self = D == E;
   if (self) indexed_driver.driver = nullptr;  // this update changes D's list
+  // The origins of D (step 6) and of E (step 9) are marked and walked only
+  // where a fault of them is simulated: the steps pass over the others, and
+  // nothing makes a fault simulated again during an update.
+  const bool d_origins = D != nullptr && !sim_el_origins_dormant(*D, d_num);
+  const bool e_origins = !sim_el_origins_dormant(*E, e);
   if (D != nullptr) {
-    mark_origins(D, kDriverOpen);
+    if (d_origins) mark_origins(D, kDriverOpen);
     if (indexed && !reused) {
       index_driver(D, E->effects, kFanoutOpen);
       indexed_driver = {D, D->effects, sim_fe_index_count(D)};
@@ -255,7 +261,7 @@ void update(sim_el* E, int P, sim_net& N) {
   // it makes anyway (the first of them in index_driver's walk); all at once
   // when E drives its own input (step 4 then marks effects of E ahead of
   // its walk).
-  mark_origins(E, kFanoutOpen);
+  if (e_origins) mark_origins(E, kFanoutOpen);
   if (self) mark_effects(E, kFanoutOpen);
   const int good = N.value;
   // Without evaluation the effects step 4 leaves unhandled take the new
@@ -348,7 +354,7 @@ void update(sim_el* E, int P, sim_net& N) {
       }
     }
     // Step 6: D's own faults without an effect at E.
-    for (int k = 0; k < D->fault_count; ++k) {
+    for (int k = 0; d_origins && k < D->fault_count; ++k) {
       fault_origin* d = &D->faults[k];
       if (d->step_mark != kDriverOpen || !sim_fault_is_simulated(d->status)) continue;
       const int v = d->pin == 1 ? d->stuck_at : d->faulty_output;
@@ -379,7 +385,7 @@ void update(sim_el* E, int P, sim_net& N) {
     }
   }
   // Step 9: E's own input faults without a fault effect.
-  for (int k = 0; k < E->fault_count; ++k) {
+  for (int k = 0; e_origins && k < E->fault_count; ++k) {
     fault_origin* o = &E->faults[k];
     if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
       sim_evaluate_foa_fast_inline(E, o);

@@ -20,8 +20,14 @@ namespace {
 
 // Per element: its first origin's address once every origin of it was
 // found quiet, else null. Keyed by the address, so that an element whose
-// origins are made anew is looked at again.
+// origins are made anew is looked at again. The address with its lowest
+// bit set (kDormant) notes an element none of whose origins is simulated
+// but which was not found quiet: it fails the quiet comparison, and
+// sim_el_origins_dormant takes it as quiet origins are (those are dormant
+// too).
 std::vector<const fault_origin*> quiet;
+constexpr uintptr_t kDormant = 1;
+static_assert(alignof(fault_origin) > kDormant);
 
 bool origin_quiet(const fault_origin& o) {
   return !sim_fault_is_simulated(o.status) && o.pending == nullptr && o.faulty_output == o.new_faulty_output;
@@ -212,4 +218,22 @@ void sim_quiet_origins_forget() {
 
 void sim_quiet_origins_forget(int el) {
   if (el >= 0 && static_cast<size_t>(el) < quiet.size()) quiet[static_cast<size_t>(el)] = nullptr;
+  if (el >= 1 && el <= element_count) sim_fault_zone_mark_holder(&el_array[el]);
+}
+
+bool sim_el_origins_dormant(const sim_el& el, int e) {
+  if (el.fault_count == 0) return true;
+  const auto k = static_cast<size_t>(e);
+  const bool noted = k < quiet.size();
+  const auto faults = reinterpret_cast<uintptr_t>(el.faults);
+  if (noted && (reinterpret_cast<uintptr_t>(quiet[k]) & ~kDormant) == faults) return true;
+  for (int i = 0; i < el.fault_count; ++i)
+    if (sim_fault_is_simulated(el.faults[i].status)) return false;
+  if (noted) quiet[k] = reinterpret_cast<const fault_origin*>(faults | kDormant);
+  return true;
+}
+
+bool sim_el_holds_machines(int e) {
+  cover_elements();
+  return holds_machines(el_array[e], static_cast<size_t>(e));
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "lib/xpt/sim_pools.h"
+#include "sim/sim_model.h"
 
 // Fast mode: for each event of the delta's good-event list in order, the
 // updates of the fanouts of its net (a dead net's fanouts only have their
@@ -34,6 +35,18 @@ void sim_fault_goods_solve(const event_link* e);
 
 // Forgets every element's quiet origins (a new fault list; called by
 // sim_fe_index_clear), or those of element `el` (a fault of it is
-// simulated again).
+// simulated again; the element joins the zone of the faulty machines).
 void sim_quiet_origins_forget();
 void sim_quiet_origins_forget(int el);
+// Whether element e (1..element_count) holds a faulty machine: a fault
+// effect, or an origin that is not quiet (remembered as in the fault
+// stage). The zone of the faulty machines is made from it.
+bool sim_el_holds_machines(int e);
+// Whether no fault origin of element e (its number, el = el_array[e]) is
+// simulated: remembered, beside the quiet origins and forgotten with them,
+// so that an element whose faults have all dropped is told by one
+// comparison. The fanout update calls it to pass over the walks of the
+// origins of its driver and of its fanout element (a fault not simulated
+// is neither evaluated nor spread, and only a new fault list or
+// sim_activate_fault_origin makes it simulated again).
+bool sim_el_origins_dormant(const sim_el& el, int e);

@@ -1,9 +1,20 @@
 // The zone of the faulty machines (see sim_fault_zone.h).
 #include "sim/kernel/sim_fault_zone.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "sim/kernel/sim_fault_goods.h"
+
 namespace {
+
+// Made anew at a collection once as many elements have joined it as
+// holders since it was made as it was made with, and at least this many:
+// the effects of the faults still simulated spread and converge again,
+// and a zone made when they have converged holds only where they are
+// then; a zone that has not doubled is kept, so that making it costs
+// little next to the deltas between.
+constexpr int64_t kGrownHolders = 16;
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
 
@@ -16,6 +27,10 @@ struct zone_store {
   int element_count = -1;
   int net_count = -1;
   int64_t outside = 0;  // nets with fanouts that do not count (the placeholder net 0 aside)
+  int64_t origins = 0;  // the elements' fault origins when it was made
+  int64_t dropped = 0;  // the faults dropped from simulation by then (sim_fault_zone_faults_dropped)
+  int64_t holders = 0;  // the elements that joined it as holders since it was made
+  int64_t made_holders = 0;  // the holders it was made with
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
@@ -73,6 +88,7 @@ void join_fanouts(int n, bool now) {
 // zone for good.
 void mark_holder(sim_el& el) {
   el.fault_zone |= SIM_ZONE_HOLDER;
+  ++zone.holders;
   join(el, false);
   for (int i = 0; el.pins != nullptr && i < el.outputs; ++i) {
     const sim_el_pin& p = el.pins[i];
@@ -88,6 +104,7 @@ bool has_insensitive_pin(const sim_el& el) {
 
 void make() {
   zone.outside = 0;
+  zone.holders = 0;
   for (int n = 0; n <= net_count; ++n) {
     net_array[n].fault_zone = 0;
     if (n > 0 && net_array[n].fanouts > 0) ++zone.outside;
@@ -95,12 +112,16 @@ void make() {
   for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
   zone.nets_now.clear();
   zone.els_now.clear();
+  zone.origins = 0;
   for (int e = 1; e <= element_count; ++e) {
     sim_el& el = el_array[e];
-    if (el.fault_count > 0 || el.effects != nullptr) mark_holder(el);
+    zone.origins += el.fault_count;
+    if ((el.fault_count > 0 || el.effects != nullptr) && sim_el_holds_machines(e)) mark_holder(el);
     else if (has_insensitive_pin(el)) join(el, false);
   }
   zone.made = true;
+  zone.made_holders = zone.holders;
+  zone.holders = 0;
   zone.revision = sim_model_revision();
   zone.els = el_array;
   zone.nets = net_array;
@@ -110,7 +131,26 @@ void make() {
 
 }  // namespace
 
-void sim_fault_zone_forget() { zone.made = false; }
+void sim_fault_zone_forget() {
+  zone.made = false;
+  zone.dropped = 0;
+}
+
+void sim_fault_zone_faults_dropped(int64_t dropped) {
+  // Made anew once a sixteenth more of the faults still simulated when it
+  // was made has left the simulation: often enough to follow the drops,
+  // seldom enough that making it costs little next to the deltas between.
+  if (!zone.made) {
+    zone.dropped = dropped;
+    return;
+  }
+  const int64_t simulated = zone.origins - zone.dropped;
+  if (dropped - zone.dropped < (simulated > 16 ? simulated / 16 : 1) &&
+      zone.holders < std::max(kGrownHolders, zone.made_holders))
+    return;
+  zone.made = false;
+  zone.dropped = dropped;
+}
 
 bool sim_fault_zone_ready() {
   if (!zone.made || zone.revision != sim_model_revision() || zone.els != el_array || zone.nets != net_array ||

@@ -14,11 +14,15 @@
 // passes over it.
 //
 // The zone is kept on the elements and nets themselves (their fault_zone
-// bytes). It holds, until the fault list or the model changes:
-//  - every element with fault origins, with a fault effect once, or with
-//    an input pin that is not sensitive;
-//  - the fanouts of the output nets of the elements with origins or
-//    effects (a fault event from them reaches those fanouts);
+// bytes). It holds, until the fault list or the model changes, or enough
+// faults have been dropped or enough elements have joined it since it was
+// made (sim_fault_zone_faults_dropped):
+//  - every element holding a faulty machine when it was made (a fault
+//    effect, or a fault origin that is not quiet, sim_fault_goods.h), with
+//    a fault effect once since, with an origin simulated again since, or
+//    with an input pin that is not sensitive;
+//  - the fanouts of the output nets of those holders (a fault event from
+//    them reaches those fanouts);
 // and, for one delta only, the fanouts of each net with a good event of
 // that delta whose driver is in the zone, from that event on (the driver
 // may gain a machine before the fault stage passes over the event, and
@@ -60,6 +64,15 @@ bool sim_fault_zone_ready();
 // SIM_ZONE_PROMOTE: every fanout of n joins the zone for the rest of the
 // delta. Returns n's bits after.
 uint8_t sim_fault_zone_promote(int n);
+
+// The collection of dropped faults found `dropped` faults dropped from
+// simulation (a sum that only grows while the fault list stays); called by
+// every collection. Once a sixteenth of the origins has been dropped since
+// the zone was made, or as many elements have joined it as holders since
+// as it was made with (and at least 16), it is made anew at its next use,
+// without the elements whose origins have all gone quiet and that hold no
+// effect.
+void sim_fault_zone_faults_dropped(int64_t dropped);
 
 // Element `el` gains a fault effect (called where every effect is made):
 // it and its output nets' fanouts join the zone.

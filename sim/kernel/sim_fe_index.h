@@ -19,7 +19,7 @@
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 
-inline constexpr int kFeIndexFrom = 48;
+inline constexpr int kFeIndexFrom = 128;
 inline constexpr int kFeIndexUntil = 16;
 
 // The element's effect of `fault`, or null. With prev: its predecessor on

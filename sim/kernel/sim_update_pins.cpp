@@ -378,6 +378,7 @@ struct chain_state {
   event_link* tail;
   uint64_t done;
   sim_el* head;
+  bool counted;
 };
 
 // Why chain_common returned.
@@ -394,7 +395,13 @@ enum class chain_stop { end, uncommon, interrupt };
 // nothing, so that what the loop keeps stays in registers; the count and
 // the tail, which the loop does not read, it keeps in `s` as it goes. With
 // `recycle` the executed events are linked anew (see `executed`).
-template <bool count, bool recycle>
+//
+// With `zoned` (a zoned chain, see sim_fault_zone.h) the fanouts count
+// pending fault events only where the net's zone bits say it counts, the
+// event then marked SIM_GOOD_COUNTED and `s.counted` set (kept in memory,
+// written only by an event that counts); an event whose net would promote
+// its fanouts into the zone takes the general path.
+template <bool count, bool recycle, bool zoned = false>
 [[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
   event_link* const end = &end_of_chain;
   const sim_fanout_step* const* const first = table.first;
@@ -421,7 +428,7 @@ template <bool count, bool recycle>
     // A forced net (rare past time 0) takes the general path too, so that
     // the common one leaves the flags as they are.
     if (net->pending != e || (flags & (SIM_NET_FROZEN | SIM_NET_FORCED)) || value == net->value ||
-        fanouts > kAhead / 2) {
+        fanouts > kAhead / 2 || (zoned && (net->fault_zone & SIM_ZONE_PROMOTE))) {
       stop = chain_stop::uncommon;
       break;
     }
@@ -431,7 +438,17 @@ template <bool count, bool recycle>
     set_value_and_previous(net, value);
     net->change_time = t;
     steps->pin->value = value;
-    few_fanouts<count>(steps + 1, fanouts, value, head);
+    if constexpr (zoned && count) {
+      if (net->fault_zone & SIM_ZONE_COUNTS) [[unlikely]] {
+        e->owner_kind = SIM_GOOD_COUNTED;
+        s.counted = true;
+        few_fanouts<true>(steps + 1, fanouts, value, head);
+      } else {
+        few_fanouts<false>(steps + 1, fanouts, value, head);
+      }
+    } else {
+      few_fanouts<count>(steps + 1, fanouts, value, head);
+    }
     ++s.done;
     executed<recycle>(s.tail, e);
     e = e1;
@@ -478,15 +495,16 @@ template <bool zoned, bool options, bool count, bool recycle>
   bool any = false;
   while (e != end) {
     bool interrupted = false;
-    if constexpr (!zoned && !options) {
-      chain_state st{e, e1, e2, tail, done, head};
-      const chain_stop stop = chain_common<count, recycle>(st, table, nets);
+    if constexpr (!options) {
+      chain_state st{e, e1, e2, tail, done, head, false};
+      const chain_stop stop = chain_common<count, recycle, zoned>(st, table, nets);
       e = st.e;
       e1 = st.e1;
       e2 = st.e2;
       tail = st.tail;
       done = st.done;
       head = st.head;
+      any = any || st.counted;
       if (stop == chain_stop::end) break;
       interrupted = stop == chain_stop::interrupt;
     }

@@ -18,6 +18,7 @@
 #include "sim/kernel/sim_fault_eval.h"
 #include "sim/kernel/sim_fault_goods.h"
 #include "sim/kernel/sim_fault_marking.h"
+#include "sim/kernel/sim_fault_zone.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_wheel.h"
@@ -744,6 +745,61 @@ TEST(FaultRunLoop, QuietOriginsArePassedOverUntilAFaultIsActivated) {
   EXPECT_EQ(sa1.new_faulty_output, LS_A0);
   EXPECT_EQ(sa1.pending, nullptr);  // its event cancelled
   sim_stop_flag = 0;
+}
+
+// An element none of whose faults is simulated is noted dormant beside
+// the quiet origins: the note is not taken for quiet origins (one whose
+// faulty output still waits keeps the element among the holders of
+// machines), and a fault simulated again ends it.
+TEST(FaultRunLoop, DormantOriginsAreNotedApartFromQuietOnesUntilAFaultIsActivated) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_quiet_origins_forget();
+  for (fault_origin& o : f.origins) {
+    o.status = DETECTED;
+    o.faulty_output = LS_A0;
+    o.new_faulty_output = LS_A1;
+  }
+  const sim_el& gate = *f.m.el(1);
+  EXPECT_TRUE(sim_el_holds_machines(1));
+  for (int pass = 0; pass < 2; ++pass) {  // found, then taken from the note
+    EXPECT_TRUE(sim_el_origins_dormant(gate, 1)) << pass;
+    EXPECT_TRUE(sim_el_holds_machines(1)) << pass;
+  }
+  fault_origin& sa1 = f.origins[3];
+  sa1.status = SUSPENDED;
+  sim_activate_fault_origin(sa1.id);
+  EXPECT_FALSE(sim_el_origins_dormant(gate, 1));
+  sim_quiet_origins_forget();
+  sim_stop_flag = 0;
+}
+
+// The zone of the faulty machines follows the drops: while the gate's
+// faults are simulated its input nets count pending fault events; once
+// every fault is dropped and quiet, the collection has the zone made
+// without the gate, whose inputs then count no more; a fault simulated
+// again brings the gate and its inputs back at once.
+TEST(FaultZone, DroppedFaultsLeaveTheZoneAndAnActivatedOneBringsItBack) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_reset_garbage_memory();
+  for (fault_origin& o : f.origins) o.faulty_output = o.new_faulty_output = LS_A0;
+  sim_quiet_origins_forget();
+  ASSERT_FALSE(sim_fault_zone_ready());  // every net with fanouts counts
+  for (int n : {2, 3}) EXPECT_NE(f.m.net(n)->fault_zone & SIM_ZONE_COUNTS, 0) << n;
+  for (fault_origin& o : f.origins) o.status = DETECTED;
+  total_faults_detdrop += static_cast<int>(f.origins.size());
+  vozo_garbage_collection();
+  EXPECT_TRUE(sim_fault_zone_ready());
+  for (int n : {2, 3}) EXPECT_EQ(f.m.net(n)->fault_zone & SIM_ZONE_COUNTS, 0) << n;
+  EXPECT_EQ(f.m.el(1)->fault_zone & SIM_ZONE_IN, 0);
+  f.origins[3].status = SUSPENDED;
+  sim_activate_fault_origin(f.origins[3].id);
+  EXPECT_NE(f.m.el(1)->fault_zone & SIM_ZONE_IN, 0);
+  for (int n : {2, 3}) EXPECT_NE(f.m.net(n)->fault_zone & SIM_ZONE_COUNTS, 0) << n;
+  sim_quiet_origins_forget();
+  sim_reset_fault_counts();
+  sim_reset_garbage_memory();
 }
 
 }  // namespace
