@@ -377,7 +377,8 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
     flip_cone_words(g, stop, care);
     return;
   }
-  const std::size_t words = One ? 1 : words_;
+  // One word of vectors from here on (several take flip_cone_words).
+  const std::size_t words = 1;
   word* observed = observed_.data() + static_cast<std::size_t>(g) * words;
   std::fill(observed, observed + words, word{0});
   const std::size_t top = stop >= 0 ? static_cast<std::size_t>(level_[static_cast<std::size_t>(stop)]) : SIZE_MAX;
@@ -397,7 +398,7 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
   auto cared = [&](std::size_t w) { return (care != nullptr ? care[w] : ~word{0}) & (w == last ? tail : ~word{0}); };
   // One word: the cared vectors not yet seen at an observed gate; none
   // left, the row is complete.
-  word open = One ? cared(0) : word{0};
+  word open = cared(0);
   // spread, written out with the tables in locals: the bucket appends
   // store pointers, which the compiler must assume may change any member.
   const long now = ++now_;
@@ -428,7 +429,7 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
             const std::size_t x = static_cast<std::size_t>(d[i]);
             return stamp[x] == now ? flipped[x * words + w] : good[x * words + w];
           });
-          any |= (out[w] ^ goods[w]) & (One ? open : cared(w));
+          any |= (out[w] ^ goods[w]) & open;
         }
       }
       if (any == 0) continue;
@@ -438,7 +439,7 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
         complete = true;
       } else if (drives[uh]) {
         for (std::size_t w = 0; w < words; ++w) observed[w] |= out[w] ^ goods[w];
-        complete = One && stop < 0 && (open &= ~observed[0]) == 0;
+        complete = stop < 0 && (open &= ~observed[0]) == 0;
       }
       if (complete) {
         for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();

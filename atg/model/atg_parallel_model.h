@@ -139,8 +139,8 @@ class atg_parallel_model {
   // vector; with a stop gate the row of its observability, which the
   // caller ands with the result) are followed: bits outside it are left
   // unspecified.
-  // `One`: words_ is 1, the loops over words dropped; without a stop gate
-  // the spread also ends once every cared vector is observed.
+  // `One`: words_ is 1; without a stop gate the spread also ends once
+  // every cared vector is observed. Without `One` it is flip_cone_words.
   template <bool One>
   void flip_cone(int g, int stop, const word* care);
   // flip_cone with several words of vectors: only the words holding a
