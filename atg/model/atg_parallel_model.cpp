@@ -102,6 +102,25 @@ word evaluate(int type, const word* in, int n) {
   return evaluate_with(type, n, [in](int i) { return in[i]; });
 }
 
+// Queues the readers of gate ug not yet queued in pass `now` (their
+// `queued` stamps), each at its level, none above level `top`; `highest`
+// takes the highest level queued. The flips' spread, which keeps the
+// tables in locals.
+[[gnu::always_inline]] inline void queue_readers_up_to(std::size_t ug, std::size_t top, long now, const uint32_t* out_begin,
+                                                       const int32_t* outs, const int* level, long* queued,
+                                                       std::vector<int>* buckets, std::size_t& highest) {
+  for (uint32_t k = out_begin[ug]; k < out_begin[ug + 1]; ++k) {
+    const int f = outs[k];
+    const std::size_t uf = static_cast<std::size_t>(f);
+    if (queued[uf] == now) continue;
+    const std::size_t fl = static_cast<std::size_t>(level[uf]);
+    if (fl > top) continue;
+    queued[uf] = now;
+    buckets[fl].push_back(f);
+    highest = std::max(highest, fl);
+  }
+}
+
 }  // namespace
 
 template <class In>
@@ -446,16 +465,7 @@ void atg_parallel_model::flip_cone(int g, int stop, const word* care) {
         return;
       }
       stamp[uh] = now;
-      for (uint32_t k = out_begin[uh]; k < out_begin[uh + 1]; ++k) {
-        const int f = outs[k];
-        const std::size_t uf = static_cast<std::size_t>(f);
-        if (queued[uf] == now) continue;
-        const std::size_t fl = static_cast<std::size_t>(level[uf]);
-        if (fl > top) continue;
-        queued[uf] = now;
-        buckets[fl].push_back(f);
-        highest = std::max(highest, fl);
-      }
+      queue_readers_up_to(uh, top, now, out_begin, outs, level, queued, buckets, highest);
     }
     bucket.clear();
   }
@@ -546,16 +556,7 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
         }
       }
       stamp[uh] = now;
-      for (uint32_t k = out_begin[uh]; k < out_begin[uh + 1]; ++k) {
-        const int f = outs[k];
-        const std::size_t uf = static_cast<std::size_t>(f);
-        if (queued[uf] == now) continue;
-        const std::size_t fl = static_cast<std::size_t>(level[uf]);
-        if (fl > top) continue;
-        queued[uf] = now;
-        buckets[fl].push_back(f);
-        highest = std::max(highest, fl);
-      }
+      queue_readers_up_to(uh, top, now, out_begin, outs, level, queued, buckets, highest);
     }
     bucket.clear();
   }
