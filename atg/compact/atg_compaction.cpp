@@ -142,6 +142,9 @@ struct parallel_drops {
   bool listed = false;
   std::vector<atg_parallel_fault> listed_faults;
   std::vector<fault_origin*> listed_origins;
+  // The faults the next vector detects, where the caller's own simulation
+  // of it on the gate model already tells (atg_parallel_drop_known).
+  const std::vector<fault_origin*>* known = nullptr;
 };
 parallel_drops drops;
 
@@ -181,6 +184,35 @@ bool atg_compaction_good_machine_only() { return reapplying && good_machine_only
 
 int atg_parallel_net_value(int net) { return drops.active ? drops.model.net_value(net) : 2; }
 
+void atg_parallel_drop_known(const std::vector<fault_origin*>* detected) { drops.known = detected; }
+
+namespace {
+
+// Drops a fault the vector being simulated detects, as the fault
+// simulation drops a fault at its first hard detection.
+void drop_detected(fault_origin& o) {
+  o.status = DETECTED;
+  o.detect_mark = 1;
+  o.hard_detections = 1;
+  o.vector = vector_count;
+  ++total_faults_detected;
+  ++total_faults_detdrop;
+}
+
+// The listed faults without those dropped (each marked null first).
+void keep_listed() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < drops.listed_faults.size(); ++i) {
+    if (drops.listed_origins[i] == nullptr) continue;
+    drops.listed_faults[kept] = drops.listed_faults[i];
+    drops.listed_origins[kept++] = drops.listed_origins[i];
+  }
+  drops.listed_faults.resize(kept);
+  drops.listed_origins.resize(kept);
+}
+
+}  // namespace
+
 void atg_parallel_drop_vector() {
   if (sim_interrupt_trapped_flag) sim_interrupt_handler();  // polled where the fault simulation polls it
   if (vector_count < 1) vector_count = 1;  // the first vector, as the fault simulation's first run counts it
@@ -198,7 +230,20 @@ void atg_parallel_drop_vector() {
   }
   // Set in place: only the gates the inputs changed since the last vector
   // reach are evaluated again.
-  if (drops.model.change_vector(drops.one) >= 0) {
+  const long binary = drops.model.change_vector(drops.one);
+  if (binary >= 0 && drops.known != nullptr) {
+    // The caller's own simulation of the vector named its detections: no
+    // fault is simulated here. A DETECTED fault is simulated no more, so
+    // each one leaves the list. The list is taken once.
+    const std::vector<fault_origin*>& known = *drops.known;
+    drops.known = nullptr;
+    if (!known.empty()) {
+      for (fault_origin* o : known) drop_detected(*o);
+      for (fault_origin*& o : drops.listed_origins)
+        if (o->status == DETECTED) o = nullptr;
+      keep_listed();
+    }
+  } else if (binary >= 0) {
     drops.faults.clear();
     drops.origins.clear();
     drops.where.clear();
@@ -218,27 +263,12 @@ void atg_parallel_drop_vector() {
         // Dropped as the fault simulation drops a fault at its first hard
         // detection.
         const std::size_t j = b + static_cast<std::size_t>(std::countr_zero(m));
-        fault_origin& o = *drops.origins[j];
-        o.status = DETECTED;
-        o.detect_mark = 1;
-        o.hard_detections = 1;
-        o.vector = vector_count;
-        ++total_faults_detected;
-        ++total_faults_detdrop;
+        drop_detected(*drops.origins[j]);
         drops.listed_origins[drops.where[j]] = nullptr;
         dropped = true;
       }
     }
-    if (dropped) {
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < drops.listed_faults.size(); ++i) {
-        if (drops.listed_origins[i] == nullptr) continue;
-        drops.listed_faults[kept] = drops.listed_faults[i];
-        drops.listed_origins[kept++] = drops.listed_origins[i];
-      }
-      drops.listed_faults.resize(kept);
-      drops.listed_origins.resize(kept);
-    }
+    if (dropped) keep_listed();
   }
   ++vector_count;  // the next vector's number, as the fault simulation counts
 }

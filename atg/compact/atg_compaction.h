@@ -23,6 +23,8 @@
 #include "atg/atg_compaction_cover.h"
 #include "atg/atg_parallel_model.h"
 
+struct fault_origin;
+
 // 1 (the default): the fault loop's vectors are compacted when the run
 // allows it (and then dropped faults by the loop's own simulation, see
 // atg_parallel_drops). The tests' probe clears it to obtain the
@@ -56,6 +58,15 @@ bool atg_parallel_drops();
 // (DETECTED, counted as the fault simulation counts a hard detection);
 // counts the vector in vector_count.
 void atg_parallel_drop_vector();
+
+// With atg_parallel_drops: the faults the next vector given to
+// atg_parallel_drop_vector detects among those still simulated, as the
+// caller's own simulation of that vector on the gate model found them (a
+// fault detected only where no earlier vector of the run detects it, as
+// the drop judges); the drop then marks them without simulating the
+// vector's faults. The list must stay until the vector is applied; call
+// with null after it (the vector may also not be simulated, unchanged).
+void atg_parallel_drop_known(const std::vector<fault_origin*>* detected);
 
 // With atg_parallel_drops: the value (0 or 1) of a gate's or primary
 // input's net in the vector last simulated on the gate model; 2 for any

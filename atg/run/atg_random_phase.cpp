@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "atg/atg_compaction.h"
 #include "atg/atg_fault_select.h"
 #include "atg/atg_gate.h"
 #include "atg/atg_parallel_model.h"
@@ -60,10 +61,10 @@ void parallel_random_vectors() {
   atg_parallel_model model;
   if (!model.build()) return;
   std::vector<atg_parallel_fault> faults;
-  std::vector<const fault_origin*> origins;
+  std::vector<fault_origin*> origins;
   for (int e = 1; e <= element_count; ++e)
     for (int k = 0; k < el_array[e].fault_count; ++k) {
-      const fault_origin& o = el_array[e].faults[k];
+      fault_origin& o = el_array[e].faults[k];
       const atg_parallel_fault f{e, o.pin, o.stuck_at, o.net};
       if (!sim_fault_is_simulated(o.status) || !model.fits(f)) continue;
       faults.push_back(f);
@@ -75,6 +76,13 @@ void parallel_random_vectors() {
   std::vector<char> wanted(kBlockVectors);
   std::vector<std::string> part;   // the vectors of the block simulated
   std::vector<std::size_t> open;   // the faults the block's vectors simulated so far do not detect
+  // Where the fault loop drops faults by the gate model (every fault then
+  // fits it, so `faults` are all those still simulated): per vector of the
+  // block, the faults it is the first of the block to detect. The wanted
+  // vectors are applied in order, so those are exactly the faults the
+  // drop of that vector would find: its simulation is left out.
+  const bool known = atg_parallel_drops();
+  std::vector<std::vector<fault_origin*>> first_of(known ? kBlockVectors : 0);
   for (int b = 0; b < kMaxBlocks && !faults.empty(); ++b) {
     for (std::string& v : block)
       for (std::size_t p = 0; p < v.size(); p += 64) {
@@ -97,8 +105,13 @@ void parallel_random_vectors() {
         if (!model.detections(faults[i], mask)) continue;
         std::size_t w = 0;
         while (w < mask.size() && mask[w] == 0) ++w;
-        if (w < mask.size()) wanted[from + w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w]))] = 1;
-        else open[left++] = i;
+        if (w < mask.size()) {
+          const std::size_t v = from + w * 64 + static_cast<std::size_t>(std::countr_zero(mask[w]));
+          wanted[v] = 1;
+          if (known) first_of[v].push_back(origins[i]);
+        } else {
+          open[left++] = i;
+        }
       }
       open.resize(left);
     }
@@ -107,7 +120,12 @@ void parallel_random_vectors() {
       if (!wanted[v]) continue;
       const int was = total_faults_detected;
       for (int p = 0; p < nbr_PI; ++p) atg_put_vec_char(p, block[v][static_cast<std::size_t>(p)]);
+      if (known) atg_parallel_drop_known(&first_of[v]);
       atg_apply_vector();
+      if (known) {
+        atg_parallel_drop_known(nullptr);
+        first_of[v].clear();
+      }
       if (total_faults_detected > was && print_percent_flag) print_fault_coverage();
     }
     std::size_t kept = 0;
