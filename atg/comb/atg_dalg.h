@@ -266,6 +266,10 @@ struct atg_trial_plane {
   std::vector<const atg_trial_reader*> cone_begin;
   std::vector<atg_trial_reader> cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
+  // Whether cone_begin and cone_out were made by a load of the plane (a
+  // later load of the same structure whose rows and cone and state bits
+  // are all unchanged keeps them).
+  bool cone_listed = false;
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // The search (justify_new_search's count) in which node's inputs, op
   // and walk's state bits were loaded from the model, kept by the loads

@@ -199,16 +199,20 @@ bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 // Every gate's values and walk entry into the plane, from the records,
 // and the total of their reader counts. With kStructure each gate's
 // inputs, op and state bit as well; without, they are those the plane
-// holds (loaded from the same model). Written through pointers read into
-// locals: the byte stores could alias the vectors' own pointers.
+// holds (loaded from the same model), and `same` tells whether every
+// gate's row and cone and state bits are the ones the plane held (all
+// that the cone's reader list reads besides the structure). Written
+// through pointers read into locals: the byte stores could alias the
+// vectors' own pointers.
 template <bool kStructure>
-size_t load_entries(atg_trial_plane& p) {
+size_t load_entries(atg_trial_plane& p, bool& same) {
   const size_t gates = static_cast<size_t>(no_gate);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
   size_t readers = 0;
+  uint32_t changed = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
     atg_trial_value v;
@@ -228,11 +232,15 @@ size_t load_entries(atg_trial_plane& p) {
       op = ops[g];
       w = walk[g] & kTrialState;
     }
-    node[g].row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
+    const int32_t row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
     if (r->jmarks != 0) w |= kTrialCone;
+    if constexpr (!kStructure)
+      changed |= static_cast<uint32_t>(node[g].row ^ row) | ((walk[g] ^ w) & (kTrialState | kTrialCone));
+    node[g].row = row;
     walk[g] = w;
     readers += static_cast<size_t>(r->no_fanout);
   }
+  same = !kStructure && changed == 0;
   return readers;
 }
 
@@ -249,8 +257,15 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   p.node.resize(gates);
   p.walk.resize(gates);
   p.op.resize(gates);
-  const size_t readers = structure ? load_entries<true>(p) : load_entries<false>(p);
+  bool same = false;
+  const size_t readers = structure ? load_entries<true>(p, same) : load_entries<false>(p, same);
   p.structure_search = search;
+  p.read_marked = false;
+  // The cone's reader list reads the structure, the rows and the cone and
+  // state bits: where none of them changed since the list was made, it is
+  // the list this load would make.
+  if (same && p.cone_listed) return;
+  p.cone_listed = true;
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   // Each gate's readers the re-simulation evaluates (in the cone, not
@@ -278,7 +293,6 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   // load fills none of it first.
   cone_begin[gates] = out;
   p.most_readers = static_cast<int32_t>(most);
-  p.read_marked = false;
 }
 
 // The gates the cone reads marked kTrialRead in the plane's walk entries:
