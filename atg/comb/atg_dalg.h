@@ -277,6 +277,10 @@ struct atg_trial_plane {
   // one); 0 for none.
   uint64_t structure_search = 0;
   std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
+  // Set where the model has no wired net (loaded with the structure): the
+  // recording walk then passes over a table gate whose trial value is
+  // known (simulate_walk's kKeepKnown).
+  bool keeps_known = false;
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead), marked by the
   // first undo that re-simulates (read_marked once they are).

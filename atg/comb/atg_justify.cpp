@@ -33,7 +33,7 @@ constexpr int X = ATG_VX, Z = ATG_VZ, D = ATG_VD, B = ATG_VDBAR;
 
 atg_gate* G(int g) { return gate_buf[g]; }
 
-bool wired_type(int t) {
+constexpr bool wired_type(int t) {
   return t == WIRED_BUS || t == WIRED_REG || t == WIRED_F0 || t == WIRED_F1 || t == WIRED_TRI0 || t == WIRED_TRI1;
 }
 
@@ -173,11 +173,15 @@ const atg_trial_table& plane_table() {
 constexpr bool state_type(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
 
 // A gate's table op (table_op) with kShapeState where it is a state
-// element (state_type), by its type and input count.
-constexpr uint8_t kShapeState = 8;
+// element (state_type) and kShapeWired where it is a wired net
+// (wired_type, WIRED_AND, WIRED_OR), by its type and input count. A wired
+// net's full evaluation is the one whose known output an input going from
+// X to a known value may change (see simulate_walk).
+constexpr uint8_t kShapeState = 8, kShapeWired = 16;
 static_assert(kTrialOps <= kShapeState);
 constexpr uint8_t shape_of(int t, int no_fanin) {
-  return static_cast<uint8_t>(table_op(t, no_fanin) | (state_type(t) ? kShapeState : 0));
+  const bool wired = wired_type(t) || t == WIRED_AND || t == WIRED_OR;
+  return static_cast<uint8_t>(table_op(t, no_fanin) | (state_type(t) ? kShapeState : 0) | (wired ? kShapeWired : 0));
 }
 // shape_of for every type below 256 and the input counts 0, 1, 2 and more
 // (neither function tells more counts apart), for load_plane, which asks
@@ -213,6 +217,7 @@ size_t load_entries(atg_trial_plane& p, bool& same) {
   uint8_t* const ops = p.op.data();
   size_t readers = 0;
   uint32_t changed = 0;
+  uint8_t shapes = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
     atg_trial_value v;
@@ -223,6 +228,7 @@ size_t load_entries(atg_trial_plane& p, bool& same) {
     if constexpr (kStructure) {
       const int no_fanin = r->no_fanin;
       const uint8_t shape = gate_shape(r->type, no_fanin);
+      shapes |= shape;
       op = shape & (kShapeState - 1);
       ops[g] = op;
       node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
@@ -241,6 +247,7 @@ size_t load_entries(atg_trial_plane& p, bool& same) {
     readers += static_cast<size_t>(r->no_fanout);
   }
   same = !kStructure && changed == 0;
+  if constexpr (kStructure) p.keeps_known = (shapes & kShapeWired) == 0;
   return readers;
 }
 
@@ -441,8 +448,21 @@ bool gave_up_in_undo() {
   return static_cast<int64_t>(room);
 }
 
-template <bool kRecord>
+// kKeepKnown (with kRecord, on a plane whose keeps_known is set): the
+// combinational justification's plane starts with every trial value X,
+// and its walks, decisions, logs restored and undos keep each known trial
+// value the output of its gate's evaluation from the inputs' values as
+// they are. Within a walk an input's value only goes from X to a known
+// one: a required value's gate is not queued and one that gets another
+// value clashes, and the other gates' evaluations (all but a wired
+// net's, which keeps_known leaves out) keep a known output when an input
+// goes from X to a known value, as the D-calculus tables do (their
+// (good, faulty) pair sets). So a table gate whose trial value is known
+// would take the same value again: it is not evaluated, its evaluation
+// counted as the others.
+template <bool kRecord, bool kKeepKnown>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
+  static_assert(kRecord || !kKeepKnown);
   atg_trial_value* const value = p.value.data();
   const atg_trial_value* const cells = p.table->data();
   const atg_trial_reader* const* const cone_begin = p.cone_begin.data();
@@ -505,9 +525,12 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       // Both entries are moved as one word each. Without a required value
       // an entry's input value is its trial value: the first byte is
       // compared.
+      const atg_trial_value before = load_entry(ev);
+      // A gate whose trial value is known keeps it (its evaluation is
+      // counted): see kKeepKnown.
+      if (kKeepKnown && before.in.value != X) continue;
       const std::size_t a = value[t.first].in.cls, b = value[t.second].in.cls;
       const atg_trial_value r = load_entry(cells[static_cast<std::size_t>(t.row) + b * kTrialStride + a]);
-      const atg_trial_value before = load_entry(ev);
       if (r.in.value != X && r.in.value != before.in.value) {
         if (kRecord) {
           trail_end->first = e;
@@ -541,7 +564,9 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
 }
 
 bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  return p.record ? simulate_walk<true>(gate, count, limit, p) : simulate_walk<false>(gate, count, limit, p);
+  if (!p.record) return simulate_walk<false, false>(gate, count, limit, p);
+  return p.keeps_known ? simulate_walk<true, true>(gate, count, limit, p)
+                       : simulate_walk<true, false>(gate, count, limit, p);
 }
 
 // What the line justification made of the target's cone.
