@@ -472,7 +472,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   // this call leaves the count above it (the count only grows), or at the
   // first gate's readers when it was passed before: past `stop` (checked
   // where the walk may end).
-  const int64_t stop = evaluation_limit_hit ? INT64_MIN : std::max(limit, n);
+  const int64_t stop = evaluation_limit_hit ? n - 1 : std::max(limit, n);
   // Each evaluation adds at most one entry to the list and one to the
   // trail. Both keep room for `most` entries (one gate's readers) while
   // the count stays at or below `grow`, so that a gate's readers are
@@ -486,6 +486,9 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   std::pair<int32_t, atg_trial_value>* trail_end = p.trail.data() + p.trail_size;
   *next = gate;
   int64_t check = std::min(stop, grow);
+  // The count is held as what is left to `check` (check - count): one
+  // register across the walk of a gate's readers.
+  int64_t left = check - n;
   bool clash = false, hit = false;
   while (next != end) {
     const int w = *next++;
@@ -493,7 +496,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     const atg_trial_reader* at = cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
-    n += at - first;
+    left -= at - first;
     while (at != first) {
       const atg_trial_reader& reader = *--at;
       const int e = reader.gate;
@@ -511,7 +514,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
           }
           if (v != X && v != before.good) {
             clash = true;
-            n -= at - first;
+            left += at - first;
             break;
           }
         } else if (v != X && v != before.trial) {
@@ -541,7 +544,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         *end++ = e;
       }
     }
-    if (n > check) {
+    if (left < 0) {
+      n = check - left;
       if (n > stop) {
         hit = true;
         break;
@@ -554,11 +558,12 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       end = p.queue.data() + queued;
       trail_end = p.trail.data() + now;
       check = std::min(stop, grow);
+      left = check - n;
     }
     if (clash) break;
   }
   if (kRecord) p.trail_size = static_cast<size_t>(trail_end - p.trail.data());
-  count = n;
+  count = hit ? n : check - left;
   evaluation_limit_hit = hit;
   return clash;
 }
