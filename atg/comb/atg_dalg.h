@@ -266,6 +266,10 @@ struct atg_trial_plane {
   std::vector<const atg_trial_reader*> cone_begin;
   std::vector<atg_trial_reader> cone_out;
   int32_t most_readers = 0;  // the most readers one gate has there
+  // Whether cone_begin and cone_out were made by a load of the plane (a
+  // later load of the same structure whose rows and cone and state bits
+  // are all unchanged keeps them).
+  bool cone_listed = false;
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // The search (justify_new_search's count) in which node's inputs, op
   // and walk's state bits were loaded from the model, kept by the loads
@@ -273,6 +277,10 @@ struct atg_trial_plane {
   // one); 0 for none.
   uint64_t structure_search = 0;
   std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
+  // Set where the model has no wired net (loaded with the structure): the
+  // recording walk then passes over a table gate whose trial value is
+  // known (simulate_walk's kKeepKnown).
+  bool keeps_known = false;
   // Set where nothing but the loop reads the trial values: an undo then
   // re-simulates only the gates the cone reads (kTrialRead), marked by the
   // first undo that re-simulates (read_marked once they are).

@@ -33,7 +33,7 @@ constexpr int X = ATG_VX, Z = ATG_VZ, D = ATG_VD, B = ATG_VDBAR;
 
 atg_gate* G(int g) { return gate_buf[g]; }
 
-bool wired_type(int t) {
+constexpr bool wired_type(int t) {
   return t == WIRED_BUS || t == WIRED_REG || t == WIRED_F0 || t == WIRED_F1 || t == WIRED_TRI0 || t == WIRED_TRI1;
 }
 
@@ -173,11 +173,15 @@ const atg_trial_table& plane_table() {
 constexpr bool state_type(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t == RAM || t == MPRAM; }
 
 // A gate's table op (table_op) with kShapeState where it is a state
-// element (state_type), by its type and input count.
-constexpr uint8_t kShapeState = 8;
+// element (state_type) and kShapeWired where it is a wired net
+// (wired_type, WIRED_AND, WIRED_OR), by its type and input count. A wired
+// net's full evaluation is the one whose known output an input going from
+// X to a known value may change (see simulate_walk).
+constexpr uint8_t kShapeState = 8, kShapeWired = 16;
 static_assert(kTrialOps <= kShapeState);
 constexpr uint8_t shape_of(int t, int no_fanin) {
-  return static_cast<uint8_t>(table_op(t, no_fanin) | (state_type(t) ? kShapeState : 0));
+  const bool wired = wired_type(t) || t == WIRED_AND || t == WIRED_OR;
+  return static_cast<uint8_t>(table_op(t, no_fanin) | (state_type(t) ? kShapeState : 0) | (wired ? kShapeWired : 0));
 }
 // shape_of for every type below 256 and the input counts 0, 1, 2 and more
 // (neither function tells more counts apart), for load_plane, which asks
@@ -199,16 +203,21 @@ bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 // Every gate's values and walk entry into the plane, from the records,
 // and the total of their reader counts. With kStructure each gate's
 // inputs, op and state bit as well; without, they are those the plane
-// holds (loaded from the same model). Written through pointers read into
-// locals: the byte stores could alias the vectors' own pointers.
+// holds (loaded from the same model), and `same` tells whether every
+// gate's row and cone and state bits are the ones the plane held (all
+// that the cone's reader list reads besides the structure). Written
+// through pointers read into locals: the byte stores could alias the
+// vectors' own pointers.
 template <bool kStructure>
-size_t load_entries(atg_trial_plane& p) {
+size_t load_entries(atg_trial_plane& p, bool& same) {
   const size_t gates = static_cast<size_t>(no_gate);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
   size_t readers = 0;
+  uint32_t changed = 0;
+  uint8_t shapes = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
     atg_trial_value v;
@@ -219,6 +228,7 @@ size_t load_entries(atg_trial_plane& p) {
     if constexpr (kStructure) {
       const int no_fanin = r->no_fanin;
       const uint8_t shape = gate_shape(r->type, no_fanin);
+      shapes |= shape;
       op = shape & (kShapeState - 1);
       ops[g] = op;
       node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
@@ -228,11 +238,16 @@ size_t load_entries(atg_trial_plane& p) {
       op = ops[g];
       w = walk[g] & kTrialState;
     }
-    node[g].row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
+    const int32_t row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
     if (r->jmarks != 0) w |= kTrialCone;
+    if constexpr (!kStructure)
+      changed |= static_cast<uint32_t>(node[g].row ^ row) | ((walk[g] ^ w) & (kTrialState | kTrialCone));
+    node[g].row = row;
     walk[g] = w;
     readers += static_cast<size_t>(r->no_fanout);
   }
+  same = !kStructure && changed == 0;
+  if constexpr (kStructure) p.keeps_known = (shapes & kShapeWired) == 0;
   return readers;
 }
 
@@ -249,8 +264,15 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   p.node.resize(gates);
   p.walk.resize(gates);
   p.op.resize(gates);
-  const size_t readers = structure ? load_entries<true>(p) : load_entries<false>(p);
+  bool same = false;
+  const size_t readers = structure ? load_entries<true>(p, same) : load_entries<false>(p, same);
   p.structure_search = search;
+  p.read_marked = false;
+  // The cone's reader list reads the structure, the rows and the cone and
+  // state bits: where none of them changed since the list was made, it is
+  // the list this load would make.
+  if (same && p.cone_listed) return;
+  p.cone_listed = true;
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   // Each gate's readers the re-simulation evaluates (in the cone, not
@@ -278,7 +300,6 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   // load fills none of it first.
   cone_begin[gates] = out;
   p.most_readers = static_cast<int32_t>(most);
-  p.read_marked = false;
 }
 
 // The gates the cone reads marked kTrialRead in the plane's walk entries:
@@ -427,8 +448,21 @@ bool gave_up_in_undo() {
   return static_cast<int64_t>(room);
 }
 
-template <bool kRecord>
+// kKeepKnown (with kRecord, on a plane whose keeps_known is set): the
+// combinational justification's plane starts with every trial value X,
+// and its walks, decisions, logs restored and undos keep each known trial
+// value the output of its gate's evaluation from the inputs' values as
+// they are. Within a walk an input's value only goes from X to a known
+// one: a required value's gate is not queued and one that gets another
+// value clashes, and the other gates' evaluations (all but a wired
+// net's, which keeps_known leaves out) keep a known output when an input
+// goes from X to a known value, as the D-calculus tables do (their
+// (good, faulty) pair sets). So a table gate whose trial value is known
+// would take the same value again: it is not evaluated, its evaluation
+// counted as the others.
+template <bool kRecord, bool kKeepKnown>
 bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
+  static_assert(kRecord || !kKeepKnown);
   atg_trial_value* const value = p.value.data();
   const atg_trial_value* const cells = p.table->data();
   const atg_trial_reader* const* const cone_begin = p.cone_begin.data();
@@ -438,7 +472,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   // this call leaves the count above it (the count only grows), or at the
   // first gate's readers when it was passed before: past `stop` (checked
   // where the walk may end).
-  const int64_t stop = evaluation_limit_hit ? INT64_MIN : std::max(limit, n);
+  const int64_t stop = evaluation_limit_hit ? n - 1 : std::max(limit, n);
   // Each evaluation adds at most one entry to the list and one to the
   // trail. Both keep room for `most` entries (one gate's readers) while
   // the count stays at or below `grow`, so that a gate's readers are
@@ -452,6 +486,9 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   std::pair<int32_t, atg_trial_value>* trail_end = p.trail.data() + p.trail_size;
   *next = gate;
   int64_t check = std::min(stop, grow);
+  // The count is held as what is left to `check` (check - count): one
+  // register across the walk of a gate's readers.
+  int64_t left = check - n;
   bool clash = false, hit = false;
   while (next != end) {
     const int w = *next++;
@@ -459,7 +496,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     const atg_trial_reader* at = cone_begin[w + 1];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
-    n += at - first;
+    left -= at - first;
     while (at != first) {
       const atg_trial_reader& reader = *--at;
       const int e = reader.gate;
@@ -477,7 +514,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
           }
           if (v != X && v != before.good) {
             clash = true;
-            n -= at - first;
+            left += at - first;
             break;
           }
         } else if (v != X && v != before.trial) {
@@ -491,9 +528,12 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       // Both entries are moved as one word each. Without a required value
       // an entry's input value is its trial value: the first byte is
       // compared.
+      const atg_trial_value before = load_entry(ev);
+      // A gate whose trial value is known keeps it (its evaluation is
+      // counted): see kKeepKnown.
+      if (kKeepKnown && before.in.value != X) continue;
       const std::size_t a = value[t.first].in.cls, b = value[t.second].in.cls;
       const atg_trial_value r = load_entry(cells[static_cast<std::size_t>(t.row) + b * kTrialStride + a]);
-      const atg_trial_value before = load_entry(ev);
       if (r.in.value != X && r.in.value != before.in.value) {
         if (kRecord) {
           trail_end->first = e;
@@ -504,7 +544,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
         *end++ = e;
       }
     }
-    if (n > check) {
+    if (left < 0) {
+      n = check - left;
       if (n > stop) {
         hit = true;
         break;
@@ -517,17 +558,20 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       end = p.queue.data() + queued;
       trail_end = p.trail.data() + now;
       check = std::min(stop, grow);
+      left = check - n;
     }
     if (clash) break;
   }
   if (kRecord) p.trail_size = static_cast<size_t>(trail_end - p.trail.data());
-  count = n;
+  count = hit ? n : check - left;
   evaluation_limit_hit = hit;
   return clash;
 }
 
 bool simulate_from(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) {
-  return p.record ? simulate_walk<true>(gate, count, limit, p) : simulate_walk<false>(gate, count, limit, p);
+  if (!p.record) return simulate_walk<false, false>(gate, count, limit, p);
+  return p.keeps_known ? simulate_walk<true, true>(gate, count, limit, p)
+                       : simulate_walk<true, false>(gate, count, limit, p);
 }
 
 // What the line justification made of the target's cone.
