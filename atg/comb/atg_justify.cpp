@@ -563,7 +563,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     if (clash) break;
   }
   if (kRecord) p.trail_size = static_cast<size_t>(trail_end - p.trail.data());
-  count = hit ? n : check - left;
+  count = check - left;  // n as well where the limit was hit
   evaluation_limit_hit = hit;
   return clash;
 }
