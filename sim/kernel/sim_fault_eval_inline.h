@@ -290,23 +290,24 @@ template <sim_fault_out_rule rule>
   const fault_id f = x->id;
   fault_origin* o = origin_here(el, f, fo);
   if (o != nullptr && o->pin == 1) return x;
-  bool all_equal = !diverged, some_equal = false;
-  for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next) {
-    if (r->faulty_value != el->pins[r->pin - 1].value) all_equal = false;
-    else some_equal = true;
-  }
+  // Whether the effect has just diverged changes nothing below: it then
+  // has a pin record that differs from the good value, and the effect
+  // converges only where one of its records holds the good value again.
+  static_cast<void>(diverged);
   const int prev_new = new_out(x, o);
   const bool created = x->pending == dummy_fault_ptr;
   uint8_t s = state_of(x, o);
   const int v = evaluate_into(el, x, o, f, fo, prev_new, s);
   output_rule(el, x, o, v, prev_new, created, rule);
   const sim_net& out = sim_el_out_net(el);
-  if (s != el->state) all_equal = some_equal = false;
-  if (rule == sim_fault_out_rule::accurate && o == nullptr && x->first.faulty_output != out.value)
-    all_equal = some_equal = false;
-  if (!all_equal && !some_equal) return x;
-  if (o != nullptr || (out.pending_value == x->first.new_output && x->pending == nullptr))
-    return converge_fault_effect(x, prev, el);
+  if (s != el->state) return x;
+  if (rule == sim_fault_out_rule::accurate && o == nullptr && x->first.faulty_output != out.value) return x;
+  if (o == nullptr && (out.pending_value != x->first.new_output || x->pending != nullptr)) return x;
+  // The pin records are read after the evaluation, which changes neither
+  // their values nor the good ones; the first that holds the good value
+  // decides (when every record does, the first does).
+  for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next)
+    if (r->faulty_value == el->pins[r->pin - 1].value) return converge_fault_effect(x, prev, el);
   return x;
 }
 

@@ -232,13 +232,24 @@ fault_effect* sim_fe_index_find(const sim_el* el, fault_id fault, fault_effect**
   if (prev != nullptr) *prev = nullptr;
   const el_index* t = find_index(el);
   if (t != nullptr && t->table != nullptr) return effect_of(t->table[slot_of(*t, fault)]);
-  fault_effect* p = nullptr;
-  for (fault_effect* x = el->effects; x != nullptr; p = x, x = x->next)
+  fault_effect* x = el->effects;
+  if (x == nullptr || x->id == fault) return x;
+  // Two effects a turn, each one's predecessor the other, so that the walk
+  // keeps no predecessor of its own.
+  for (;;) {
+    fault_effect* const y = x->next;
+    if (y == nullptr) return nullptr;
+    if (y->id == fault) {
+      if (prev != nullptr) *prev = x;
+      return y;
+    }
+    x = y->next;
+    if (x == nullptr) return nullptr;
     if (x->id == fault) {
-      if (prev != nullptr) *prev = p;
+      if (prev != nullptr) *prev = y;
       return x;
     }
-  return nullptr;
+  }
 }
 
 void sim_fe_index_prefetch(const sim_el* el) {
