@@ -188,19 +188,27 @@ constexpr int REMEMBERED_WALK = 8;
 // The readers of a gate the sequential walk can queue: its fan-out without
 // the readers walk_skips passes and those of a state type, in fan-out
 // order (a reader once per input it reads the gate on). Made on a gate's
-// first sequential walk after clear_list; types are fixed while a target
-// is searched.
+// first sequential walk in the gate model; kept from target to target,
+// since the types are set when the model is built and a list is made again
+// where its gate's fan-out has changed (another array or count).
 struct seq_reader_list {
   const int32_t* fanout = nullptr;  // the reader list it was made from
   int32_t no_fanout = 0;
   uint32_t begin = 0, count = 0;  // in seq_reader_pool
   int32_t fault_checked = -1;  // the fault site fault_reader was found for
   bool fault_reader = false;   // the fault site is a state reader of the gate
-  uint64_t epoch = 0;
+  uint64_t epoch = 0;          // seq_list_epoch when made
 };
 std::vector<seq_reader_list> seq_readers;
 std::vector<int32_t> seq_reader_pool;
+// Counts the targets (clear_list): the frame resets' table is made per target.
 uint64_t seq_reader_epoch = 1;
+// Counts the gate models the reader lists were made in: clear_list starts
+// the lists (and their pool) afresh when the gate table or its size is
+// another than the lists were made with.
+uint64_t seq_list_epoch = 1;
+const atg_gate* const* seq_list_model = nullptr;
+int seq_list_gates = -1;
 
 void queue_readers(int gate, int source, int direction, int machine, bool sequential);
 
@@ -355,7 +363,12 @@ void empty_modin() {
 
 void clear_list() {
   ++seq_reader_epoch;
-  seq_reader_pool.clear();
+  if (seq_list_model != gate_buf || seq_list_gates != no_gate) {
+    ++seq_list_epoch;
+    seq_reader_pool.clear();
+    seq_list_model = gate_buf;
+    seq_list_gates = no_gate;
+  }
   // The D-frontier's records go back to the pool as well.
   empty_frontier(front, rear);
   empty_frontier(jfront, jrear);
@@ -597,8 +610,8 @@ bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t ==
 [[gnu::always_inline]] inline const int32_t* sequential_readers(int gate, const atg_gate* r, int& count) {
   if (seq_readers.size() < static_cast<std::size_t>(no_gate)) seq_readers.resize(static_cast<std::size_t>(no_gate));
   seq_reader_list& l = seq_readers[static_cast<std::size_t>(gate)];
-  if (l.epoch != seq_reader_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {
-    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, -1, false, seq_reader_epoch};
+  if (l.epoch != seq_list_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {
+    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, -1, false, seq_list_epoch};
     for (int k = 0; k < r->no_fanout; ++k) {
       const int t = G(r->fanout[k])->type;
       if (!walk_skips(t) && !state_gate(t)) seq_reader_pool.push_back(r->fanout[k]);
