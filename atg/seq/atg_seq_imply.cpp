@@ -40,7 +40,9 @@ void set_forward(int g, int m, int v) {
 
 // The output rule shared by every forward rule: X output takes v, an equal
 // output settles the gate (cdec), another value is a conflict.
-void expect_output(int g, int m, int v, bool doubtful) {
+template <bool Faulty>
+void expect_output(int g, int v, bool doubtful) {
+  constexpr int m = Faulty ? 1 : 0;
   const int o = seq_value(g, m);
   if (o == X) {
     set_forward(g, m, v);
@@ -50,6 +52,11 @@ void expect_output(int g, int m, int v, bool doubtful) {
     FAIL = 1;
     if (doubtful) DOUBTFUL = 1;
   }
+}
+// expect_output in machine m (0 good, 1 faulty).
+void expect_output(int g, int m, int v, bool doubtful) {
+  if (m == 0) expect_output<false>(g, v, doubtful);
+  else expect_output<true>(g, v, doubtful);
 }
 
 // An AND, NAND, OR, NOR or wired gate whose controlling input value is C
@@ -85,7 +92,7 @@ void forw_and_or(int g) {
     last_x = v == X ? i : last_x;
   }
   if (controlled) {
-    expect_output(g, m, F, false);
+    expect_output<Faulty>(g, F, false);
     return;
   }
   if (xs > 1) return;
@@ -108,7 +115,9 @@ void forw_and_or(int g, int m) {
   else forw_and_or<C, F, true>(g);
 }
 
-void forw_buf(int g, int m) {
+template <bool Faulty>
+void forw_buf(int g) {
+  constexpr int m = Faulty ? 1 : 0;
   const int t = G(g)->type;
   int v = seq_input_value(g, 0, m);
   if (v == X) return;
@@ -116,6 +125,10 @@ void forw_buf(int g, int m) {
   const int o = seq_value(g, m);
   if (o == X) set_forward(g, m, v);
   else if (o != v) FAIL = 1;
+}
+void forw_buf(int g, int m) {
+  if (m == 0) forw_buf<false>(g);
+  else forw_buf<true>(g);
 }
 
 void forw_xor(int g, int m) {
