@@ -631,10 +631,12 @@ bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t ==
 // add_to_modin; with `sequential` a reader of a state type is not queued
 // forward, except the fault site in the faulty machine (the only such
 // entry imply_check acts on).
-void queue_readers(int gate, int source, int direction, int machine, bool sequential) {
+// (`sequential` a template argument: its tests fold away in each form.)
+template <bool sequential>
+void queue_readers(int gate, int source, int direction, int machine) {
   if (machine == 2) {
-    queue_readers(gate, source, direction, 0, sequential);
-    queue_readers(gate, source, direction, 1, sequential);
+    queue_readers<sequential>(gate, source, direction, 0);
+    queue_readers<sequential>(gate, source, direction, 1);
     return;
   }
   const atg_gate* r = G(gate);
@@ -649,7 +651,7 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   const int32_t* readers = sequential ? sequential_readers(gate, r, count) : nullptr;
   const bool filtered = readers != nullptr;
   if (!filtered) readers = r->fanout, count = r->no_fanout;
-  auto passed_over = [sequential, filtered](int f, const atg_gate* reader, int m) {
+  auto passed_over = [filtered](int f, const atg_gate* reader, int m) {
     return !filtered && sequential && state_gate(reader->type) && !(f == faulty_gate && m == 1);
   };
   auto skipped = [filtered](const atg_gate* reader) { return !filtered && walk_skips(reader->type); };
@@ -709,14 +711,19 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   last = {r->fanout, unqueued, modin_mark_epoch, sequential};
 }
 
+void queue_readers(int gate, int source, int direction, int machine, bool sequential) {
+  if (sequential) queue_readers<true>(gate, source, direction, machine);
+  else queue_readers<false>(gate, source, direction, machine);
+}
+
 }  // namespace
 
 void add_to_modin(int gate, int source, int direction, int machine) {
-  queue_readers(gate, source, direction, machine, false);
+  queue_readers<false>(gate, source, direction, machine);
 }
 
 void seq_add_to_modin(int gate, int source, int direction, int machine) {
-  queue_readers(gate, source, direction, machine, true);
+  queue_readers<true>(gate, source, direction, machine);
 }
 
 void insert_modin(int gate, int direction, int machine) {
