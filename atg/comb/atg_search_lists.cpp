@@ -454,6 +454,20 @@ void for_imposed(F impose) {
     for (const pin_cond* p = list; p != nullptr; p = p->next) in_range(p->object + 1, p->value - '0');
 }
 
+// An element's effect mark (initial_relation for an element).
+int8_t element_mark(const atg_gate* r) {
+  return static_cast<int8_t>(r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2);
+}
+
+// The imposed gates' effect marks; the table marked.
+void mark_imposed(frame_reset_table& t) {
+  for (imposed_gate& e : t.imposed) {
+    const int rel = initial_relation(e.gate, G(e.gate));
+    e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
+  }
+  t.marked = true;
+}
+
 // The marks and the imposed gates' effect marks, from the drivabilities.
 void mark_frame_table(frame_reset_table& t) {
   t.marks.resize(static_cast<std::size_t>(no_gate));
@@ -465,17 +479,10 @@ void mark_frame_table(frame_reset_table& t) {
   const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
   int g = 0;
   for (; g < gates && g < 1; ++g) marks[g] = 0;
-  for (; g <= elements; ++g) {
-    const atg_gate* r = buf[g];
-    marks[g] = static_cast<int8_t>(r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2);
-  }
+  for (; g <= elements; ++g) marks[g] = element_mark(buf[g]);
   for (; g <= inputs; ++g) marks[g] = 2;
   for (; g < gates; ++g) marks[g] = 0;
-  for (imposed_gate& e : t.imposed) {
-    const int rel = initial_relation(e.gate, G(e.gate));
-    e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
-  }
-  t.marked = true;
+  mark_imposed(t);
 }
 
 // The table of the present target; with `marks` its effect marks made.
@@ -561,13 +568,30 @@ void reset_gates(bool sequential, bool relation, bool queue = true) {
 // none yet (both come from the drivabilities, fixed while the target is
 // searched).
 void reset_for_target() {
-  const frame_reset_table& t = frame_table(true);
-  const int8_t* const marks = t.marks.data();
+  const frame_reset_table& t = frame_table(false);
   // The globals read once: the byte stores could alias them.
   atg_gate* const* const buf = gate_buf;
   const int gates = no_gate, inputs = std::min(no_comp + nbr_PI, gates - 1);
   int g = 0;
-  for (; g <= inputs; ++g) clear_gate(buf[g], marks[g]);
+  if (t.marked) {
+    const int8_t* const marks = t.marks.data();
+    for (; g <= inputs; ++g) clear_gate(buf[g], marks[g]);
+  } else {
+    // A new target's table (the common case): its marks are made in the
+    // same pass over the gates as the reset, as mark_frame_table makes them.
+    frame_reset_table& made = reset_table;
+    made.marks.resize(static_cast<std::size_t>(gates));
+    int8_t* const marks = made.marks.data();
+    const int elements = std::min(no_comp, gates - 1);
+    for (; g < gates && g < 1; ++g) clear_gate(buf[g], marks[g] = 0);
+    for (; g <= elements; ++g) {
+      atg_gate* r = buf[g];
+      clear_gate(r, marks[g] = element_mark(r));
+    }
+    for (; g <= inputs; ++g) clear_gate(buf[g], marks[g] = 2);
+    std::fill(marks + g, marks + gates, int8_t{0});
+    mark_imposed(made);
+  }
   for (; g < gates; ++g) clear_gate(buf[g], 2);
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
