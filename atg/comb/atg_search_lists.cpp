@@ -188,19 +188,27 @@ constexpr int REMEMBERED_WALK = 8;
 // The readers of a gate the sequential walk can queue: its fan-out without
 // the readers walk_skips passes and those of a state type, in fan-out
 // order (a reader once per input it reads the gate on). Made on a gate's
-// first sequential walk after clear_list; types are fixed while a target
-// is searched.
+// first sequential walk in the gate model; kept from target to target,
+// since the types are set when the model is built and a list is made again
+// where its gate's fan-out has changed (another array or count).
 struct seq_reader_list {
   const int32_t* fanout = nullptr;  // the reader list it was made from
   int32_t no_fanout = 0;
   uint32_t begin = 0, count = 0;  // in seq_reader_pool
   int32_t fault_checked = -1;  // the fault site fault_reader was found for
   bool fault_reader = false;   // the fault site is a state reader of the gate
-  uint64_t epoch = 0;
+  uint64_t epoch = 0;          // seq_list_epoch when made
 };
 std::vector<seq_reader_list> seq_readers;
 std::vector<int32_t> seq_reader_pool;
+// Counts the targets (clear_list): the frame resets' table is made per target.
 uint64_t seq_reader_epoch = 1;
+// Counts the gate models the reader lists were made in: clear_list starts
+// the lists (and their pool) afresh when the gate table or its size is
+// another than the lists were made with.
+uint64_t seq_list_epoch = 1;
+const atg_gate* const* seq_list_model = nullptr;
+int seq_list_gates = -1;
 
 void queue_readers(int gate, int source, int direction, int machine, bool sequential);
 
@@ -355,7 +363,12 @@ void empty_modin() {
 
 void clear_list() {
   ++seq_reader_epoch;
-  seq_reader_pool.clear();
+  if (seq_list_model != gate_buf || seq_list_gates != no_gate) {
+    ++seq_list_epoch;
+    seq_reader_pool.clear();
+    seq_list_model = gate_buf;
+    seq_list_gates = no_gate;
+  }
   // The D-frontier's records go back to the pool as well.
   empty_frontier(front, rear);
   empty_frontier(jfront, jrear);
@@ -441,6 +454,20 @@ void for_imposed(F impose) {
     for (const pin_cond* p = list; p != nullptr; p = p->next) in_range(p->object + 1, p->value - '0');
 }
 
+// An element's effect mark (initial_relation for an element).
+int8_t element_mark(const atg_gate* r) {
+  return static_cast<int8_t>(r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2);
+}
+
+// The imposed gates' effect marks; the table marked.
+void mark_imposed(frame_reset_table& t) {
+  for (imposed_gate& e : t.imposed) {
+    const int rel = initial_relation(e.gate, G(e.gate));
+    e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
+  }
+  t.marked = true;
+}
+
 // The marks and the imposed gates' effect marks, from the drivabilities.
 void mark_frame_table(frame_reset_table& t) {
   t.marks.resize(static_cast<std::size_t>(no_gate));
@@ -452,17 +479,10 @@ void mark_frame_table(frame_reset_table& t) {
   const int gates = no_gate, elements = std::min(no_comp, gates - 1), inputs = std::min(no_comp + nbr_PI, gates - 1);
   int g = 0;
   for (; g < gates && g < 1; ++g) marks[g] = 0;
-  for (; g <= elements; ++g) {
-    const atg_gate* r = buf[g];
-    marks[g] = static_cast<int8_t>(r->drive_d < ATG_IMPOSSIBLE || r->drive_dbar < ATG_IMPOSSIBLE ? 0 : 2);
-  }
+  for (; g <= elements; ++g) marks[g] = element_mark(buf[g]);
   for (; g <= inputs; ++g) marks[g] = 2;
   for (; g < gates; ++g) marks[g] = 0;
-  for (imposed_gate& e : t.imposed) {
-    const int rel = initial_relation(e.gate, G(e.gate));
-    e.relation = static_cast<int8_t>(rel >= 0 ? rel : 2);
-  }
-  t.marked = true;
+  mark_imposed(t);
 }
 
 // The table of the present target; with `marks` its effect marks made.
@@ -548,13 +568,30 @@ void reset_gates(bool sequential, bool relation, bool queue = true) {
 // none yet (both come from the drivabilities, fixed while the target is
 // searched).
 void reset_for_target() {
-  const frame_reset_table& t = frame_table(true);
-  const int8_t* const marks = t.marks.data();
+  const frame_reset_table& t = frame_table(false);
   // The globals read once: the byte stores could alias them.
   atg_gate* const* const buf = gate_buf;
   const int gates = no_gate, inputs = std::min(no_comp + nbr_PI, gates - 1);
   int g = 0;
-  for (; g <= inputs; ++g) clear_gate(buf[g], marks[g]);
+  if (t.marked) {
+    const int8_t* const marks = t.marks.data();
+    for (; g <= inputs; ++g) clear_gate(buf[g], marks[g]);
+  } else {
+    // A new target's table (the common case): its marks are made in the
+    // same pass over the gates as the reset, as mark_frame_table makes them.
+    frame_reset_table& made = reset_table;
+    made.marks.resize(static_cast<std::size_t>(gates));
+    int8_t* const marks = made.marks.data();
+    const int elements = std::min(no_comp, gates - 1);
+    for (; g < gates && g < 1; ++g) clear_gate(buf[g], marks[g] = 0);
+    for (; g <= elements; ++g) {
+      atg_gate* r = buf[g];
+      clear_gate(r, marks[g] = element_mark(r));
+    }
+    for (; g <= inputs; ++g) clear_gate(buf[g], marks[g] = 2);
+    std::fill(marks + g, marks + gates, int8_t{0});
+    mark_imposed(made);
+  }
   for (; g < gates; ++g) clear_gate(buf[g], 2);
   spool_mod_link_list(modin);
   modin = brear = frear = nullptr;
@@ -597,8 +634,8 @@ bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t ==
 [[gnu::always_inline]] inline const int32_t* sequential_readers(int gate, const atg_gate* r, int& count) {
   if (seq_readers.size() < static_cast<std::size_t>(no_gate)) seq_readers.resize(static_cast<std::size_t>(no_gate));
   seq_reader_list& l = seq_readers[static_cast<std::size_t>(gate)];
-  if (l.epoch != seq_reader_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {
-    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, -1, false, seq_reader_epoch};
+  if (l.epoch != seq_list_epoch || l.fanout != r->fanout || l.no_fanout != r->no_fanout) {
+    l = {r->fanout, r->no_fanout, static_cast<uint32_t>(seq_reader_pool.size()), 0, -1, false, seq_list_epoch};
     for (int k = 0; k < r->no_fanout; ++k) {
       const int t = G(r->fanout[k])->type;
       if (!walk_skips(t) && !state_gate(t)) seq_reader_pool.push_back(r->fanout[k]);
@@ -618,10 +655,12 @@ bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t ==
 // add_to_modin; with `sequential` a reader of a state type is not queued
 // forward, except the fault site in the faulty machine (the only such
 // entry imply_check acts on).
-void queue_readers(int gate, int source, int direction, int machine, bool sequential) {
+// (`sequential` a template argument: its tests fold away in each form.)
+template <bool sequential>
+void queue_readers(int gate, int source, int direction, int machine) {
   if (machine == 2) {
-    queue_readers(gate, source, direction, 0, sequential);
-    queue_readers(gate, source, direction, 1, sequential);
+    queue_readers<sequential>(gate, source, direction, 0);
+    queue_readers<sequential>(gate, source, direction, 1);
     return;
   }
   const atg_gate* r = G(gate);
@@ -636,7 +675,7 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   const int32_t* readers = sequential ? sequential_readers(gate, r, count) : nullptr;
   const bool filtered = readers != nullptr;
   if (!filtered) readers = r->fanout, count = r->no_fanout;
-  auto passed_over = [sequential, filtered](int f, const atg_gate* reader, int m) {
+  auto passed_over = [filtered](int f, const atg_gate* reader, int m) {
     return !filtered && sequential && state_gate(reader->type) && !(f == faulty_gate && m == 1);
   };
   auto skipped = [filtered](const atg_gate* reader) { return !filtered && walk_skips(reader->type); };
@@ -696,14 +735,19 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   last = {r->fanout, unqueued, modin_mark_epoch, sequential};
 }
 
+void queue_readers(int gate, int source, int direction, int machine, bool sequential) {
+  if (sequential) queue_readers<true>(gate, source, direction, machine);
+  else queue_readers<false>(gate, source, direction, machine);
+}
+
 }  // namespace
 
 void add_to_modin(int gate, int source, int direction, int machine) {
-  queue_readers(gate, source, direction, machine, false);
+  queue_readers<false>(gate, source, direction, machine);
 }
 
 void seq_add_to_modin(int gate, int source, int direction, int machine) {
-  queue_readers(gate, source, direction, machine, true);
+  queue_readers<true>(gate, source, direction, machine);
 }
 
 void insert_modin(int gate, int direction, int machine) {

@@ -40,7 +40,9 @@ void set_forward(int g, int m, int v) {
 
 // The output rule shared by every forward rule: X output takes v, an equal
 // output settles the gate (cdec), another value is a conflict.
-void expect_output(int g, int m, int v, bool doubtful) {
+template <bool Faulty>
+void expect_output(int g, int v, bool doubtful) {
+  constexpr int m = Faulty ? 1 : 0;
   const int o = seq_value(g, m);
   if (o == X) {
     set_forward(g, m, v);
@@ -51,31 +53,38 @@ void expect_output(int g, int m, int v, bool doubtful) {
     if (doubtful) DOUBTFUL = 1;
   }
 }
+// expect_output in machine m (0 good, 1 faulty).
+void expect_output(int g, int m, int v, bool doubtful) {
+  if (m == 0) expect_output<false>(g, v, doubtful);
+  else expect_output<true>(g, v, doubtful);
+}
 
-void forw_and_or(int g, int m) {
+// An AND, NAND, OR, NOR or wired gate whose controlling input value is C
+// and whose output on a controlling input is F (forw_imply's switch tells
+// them from the type), in the good (Faulty false) or faulty machine.
+template <int C, int F, bool Faulty>
+void forw_and_or(int g) {
+  constexpr int m = Faulty ? 1 : 0;
   const atg_gate* r = G(g);
-  const int t = r->type;
-  const int c = (t == OR_GATE || t == NOR_GATE || t == WIRED_OR) ? 1 : 0;
-  const int f = (t == AND_GATE || t == WIRED_AND || t == NOR_GATE) ? 0 : 1;
   // A controlling input decides the output whatever the others hold, so the
   // walk stops at the first one (about two entries in three have one): the
   // X count and the last X input only matter without a controlling input.
   // The inputs are read as seq_input_value does, each input's record once.
   bool controlled = false;
   int xs = 0, last_x = -1;
-  const int faulted = input_fault_site(g, m) ? fan_no : -1;
+  const int faulted = Faulty && input_fault_site(g, m) ? fan_no : -1;
   const int32_t* in = r->fanin;
   atg_gate* const* buf = gate_buf;
   for (int i = r->no_fanin - 1; i >= 0; --i) {
     int v;
-    if (i == faulted) {
+    if (Faulty && i == faulted) {
       v = stuck();
     } else {
       const atg_gate* d = buf[in[i]];
       v = d->values[m];
-      if (m == 1 && v == X && d->drive_d >= ATG_IMPOSSIBLE && d->drive_dbar >= ATG_IMPOSSIBLE) v = d->values[0];
+      if (Faulty && v == X && d->drive_d >= ATG_IMPOSSIBLE && d->drive_dbar >= ATG_IMPOSSIBLE) v = d->values[0];
     }
-    if (v == c) {
+    if (v == C) {
       controlled = true;
       break;
     }
@@ -83,24 +92,32 @@ void forw_and_or(int g, int m) {
     last_x = v == X ? i : last_x;
   }
   if (controlled) {
-    expect_output(g, m, f, false);
+    expect_output<Faulty>(g, F, false);
     return;
   }
   if (xs > 1) return;
   const int o = seq_value(g, m);
   if (xs == 1) {
     if (o != 0 && o != 1) return;
-    const bool inverting = t == NAND_GATE || t == NOR_GATE;
+    const bool inverting = C != F;  // NAND and NOR
     const int v = inverting ? 1 - o : o;
     seq_cdec(g, m);
     seq_set_backward(r->fanin[last_x], m, v, g);
     return;
   }
-  if (o == X) set_forward(g, m, 1 - f);
-  else if (o == f) FAIL = 1;
+  if (o == X) set_forward(g, m, 1 - F);
+  else if (o == F) FAIL = 1;
 }
 
-void forw_buf(int g, int m) {
+template <int C, int F>
+void forw_and_or(int g, int m) {
+  if (m == 0) forw_and_or<C, F, false>(g);
+  else forw_and_or<C, F, true>(g);
+}
+
+template <bool Faulty>
+void forw_buf(int g) {
+  constexpr int m = Faulty ? 1 : 0;
   const int t = G(g)->type;
   int v = seq_input_value(g, 0, m);
   if (v == X) return;
@@ -108,6 +125,10 @@ void forw_buf(int g, int m) {
   const int o = seq_value(g, m);
   if (o == X) set_forward(g, m, v);
   else if (o != v) FAIL = 1;
+}
+void forw_buf(int g, int m) {
+  if (m == 0) forw_buf<false>(g);
+  else forw_buf<true>(g);
 }
 
 void forw_xor(int g, int m) {
@@ -253,8 +274,17 @@ void forw_imply(int g, int m) {
   if (m == 1 && g == faulty_gate && gate_input_test == 0) return;
   const int t = G(g)->type;
   switch (t) {
-    case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case WIRED_AND: case WIRED_OR:
-      forw_and_or(g, m);
+    case AND_GATE: case WIRED_AND:
+      forw_and_or<0, 0>(g, m);
+      break;
+    case NAND_GATE:
+      forw_and_or<0, 1>(g, m);
+      break;
+    case OR_GATE: case WIRED_OR:
+      forw_and_or<1, 1>(g, m);
+      break;
+    case NOR_GATE:
+      forw_and_or<1, 0>(g, m);
       break;
     case BUF: case INV: case DEL: case BUFF: case INVF:
       forw_buf(g, m);
