@@ -200,23 +200,23 @@ uint8_t gate_shape(int t, int no_fanin) {
 // they pass.
 bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
-// Every gate's values and walk entry into the plane, from the records,
-// and the total of their reader counts. With kStructure each gate's
-// inputs, op and state bit as well; without, they are those the plane
-// holds (loaded from the same model), and `same` tells whether every
-// gate's row and cone and state bits are the ones the plane held (all
-// that the cone's reader list reads besides the structure). Written
-// through pointers read into locals: the byte stores could alias the
-// vectors' own pointers.
+// Every gate's values and walk entry into the plane, from the records.
+// With kStructure each gate's inputs, op and state bit as well, and the
+// total of their reader counts is returned; without, they are those the
+// plane holds (loaded from the same model), and the gates whose row or
+// cone or state bits differ from the ones the plane held (all that the
+// cone's reader lists read besides the structure) are listed in
+// p.relist[0 .. the count returned). Written through pointers read into
+// locals: the byte stores could alias the vectors' own pointers.
 template <bool kStructure>
-size_t load_entries(atg_trial_plane& p, bool& same) {
+size_t load_entries(atg_trial_plane& p) {
   const size_t gates = static_cast<size_t>(no_gate);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
-  size_t readers = 0;
-  uint32_t changed = 0;
+  int32_t* const relist = p.relist.data();
+  size_t readers = 0, changed = 0;
   uint8_t shapes = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
@@ -234,21 +234,60 @@ size_t load_entries(atg_trial_plane& p, bool& same) {
       node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
       node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
       w = (shape & kShapeState) ? kTrialState : 0;
+      readers += static_cast<size_t>(r->no_fanout);
     } else {
       op = ops[g];
       w = walk[g] & kTrialState;
     }
     const int32_t row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
     if (r->jmarks != 0) w |= kTrialCone;
-    if constexpr (!kStructure)
-      changed |= static_cast<uint32_t>(node[g].row ^ row) | ((walk[g] ^ w) & (kTrialState | kTrialCone));
+    if constexpr (!kStructure) {
+      // Listed without a branch: the next gate overwrites the entry
+      // unless this one changed.
+      relist[changed] = static_cast<int32_t>(g);
+      changed += (node[g].row != row) | (((walk[g] ^ w) & (kTrialState | kTrialCone)) != 0);
+    }
     node[g].row = row;
     walk[g] = w;
-    readers += static_cast<size_t>(r->no_fanout);
   }
-  same = !kStructure && changed == 0;
   if constexpr (kStructure) p.keeps_known = (shapes & kShapeWired) == 0;
-  return readers;
+  return kStructure ? readers : changed;
+}
+
+// Gate g's readers the re-simulation evaluates (in the cone, not state
+// elements), in the order of its reader list, written from `out` on; the
+// end of what was written. Its reader list's ends are read into locals
+// first: the entries' stores could alias the record.
+atg_trial_reader* list_cone_readers(const atg_trial_node* node, const uint8_t* walk, int g, atg_trial_reader* out) {
+  const atg_gate* r = G(g);
+  const int32_t* f = r->fanout;
+  const int32_t* const end = f + r->no_fanout;
+  for (; f != end; ++f) {
+    const int32_t e = *f;
+    if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
+  }
+  return out;
+}
+
+// The holders of each gate (the gates whose reader lists name it), for
+// the loads that list again the cone readers of the gates some changed
+// gate is a reader of.
+void make_holders(atg_trial_plane& p) {
+  const size_t gates = static_cast<size_t>(no_gate);
+  p.holder_begin.assign(gates + 2, 0);
+  int32_t* const begin = p.holder_begin.data();
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = G(static_cast<int>(g));
+    for (int i = 0; i < r->no_fanout; ++i) ++begin[static_cast<size_t>(r->fanout[i]) + 2];
+  }
+  for (size_t g = 2; g <= gates + 1; ++g) begin[g] += begin[g - 1];
+  p.holders.resize(static_cast<size_t>(begin[gates + 1]));
+  int32_t* const holders = p.holders.data();
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = G(static_cast<int>(g));
+    for (int i = 0; i < r->no_fanout; ++i) holders[begin[static_cast<size_t>(r->fanout[i]) + 1]++] = static_cast<int32_t>(g);
+  }
+  p.holders_made = true;
 }
 
 // Every gate's values and walk entry into the plane, then each gate's cone
@@ -264,41 +303,62 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   p.node.resize(gates);
   p.walk.resize(gates);
   p.op.resize(gates);
-  bool same = false;
-  const size_t readers = structure ? load_entries<true>(p, same) : load_entries<false>(p, same);
+  p.relist.resize(gates + 1);
   p.structure_search = search;
   p.read_marked = false;
-  // The cone's reader list reads the structure, the rows and the cone and
-  // state bits: where none of them changed since the list was made, it is
-  // the list this load would make.
-  if (same && p.cone_listed) return;
-  p.cone_listed = true;
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
-  // Each gate's readers the re-simulation evaluates (in the cone, not
-  // state elements), in the order of its reader list.
-  p.cone_begin.resize(gates + 1);
+  if (!structure) {
+    // Gate g's list reads the rows and the cone and state bits of its
+    // readers (and the structure, the same in one search): only the lists
+    // of the gates a changed gate is a reader of change, and they are
+    // listed again, each in its own room.
+    const size_t changed = load_entries<false>(p);
+    if (changed == 0) return;
+    if (!p.holders_made) make_holders(p);
+    const int32_t* const relist = p.relist.data();
+    const int32_t* const begin = p.holder_begin.data();
+    const int32_t* const holders = p.holders.data();
+    std::vector<int>& again = p.work;
+    again.clear();
+    for (size_t k = 0; k < changed; ++k) {
+      const size_t e = static_cast<size_t>(relist[k]);
+      for (int32_t h = begin[e]; h != begin[e + 1]; ++h) {
+        const int32_t f = holders[h];
+        if (walk[f] & kTrialRelist) continue;
+        walk[f] |= kTrialRelist;
+        again.push_back(f);
+      }
+    }
+    ptrdiff_t most = p.most_readers;
+    for (const int f : again) {
+      walk[f] &= static_cast<uint8_t>(~kTrialRelist);
+      atg_trial_reader* const first = p.cone_begin[static_cast<size_t>(f)];
+      atg_trial_reader* const end = list_cone_readers(node, walk, f, first);
+      p.cone_end[static_cast<size_t>(f)] = end;
+      most = std::max(most, end - first);
+    }
+    p.most_readers = static_cast<int32_t>(most);
+    return;
+  }
+  const size_t readers = load_entries<true>(p);
+  p.holders_made = false;
+  // Each gate's list in a room of its reader count, so that a later load
+  // lists one gate again in place.
+  p.cone_begin.resize(gates);
+  p.cone_end.resize(gates);
   p.cone_out.resize(readers);
-  // The list is written through a pointer and each reader list's ends are
-  // read into locals first: the entries' stores could alias the records.
-  const atg_trial_reader** const cone_begin = p.cone_begin.data();
-  atg_trial_reader* out = p.cone_out.data();
+  atg_trial_reader** const cone_begin = p.cone_begin.data();
+  const atg_trial_reader** const cone_end = p.cone_end.data();
+  atg_trial_reader* room = p.cone_out.data();
   ptrdiff_t most = 0;
   for (size_t g = 0; g < gates; ++g) {
-    atg_trial_reader* const begin = out;
-    cone_begin[g] = begin;
-    const atg_gate* r = G(static_cast<int>(g));
-    const int32_t* f = r->fanout;
-    const int32_t* const end = f + r->no_fanout;
-    for (; f != end; ++f) {
-      const int32_t e = *f;
-      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
-    }
-    most = std::max(most, out - begin);
+    cone_begin[g] = room;
+    const atg_trial_reader* const end = list_cone_readers(node, walk, static_cast<int>(g), room);
+    cone_end[g] = end;
+    most = std::max(most, end - room);
+    room += G(static_cast<int>(g))->no_fanout;
   }
-  // The list keeps its size (every reader of every gate), so that the next
-  // load fills none of it first.
-  cone_begin[gates] = out;
   p.most_readers = static_cast<int32_t>(most);
 }
 
@@ -465,7 +525,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   static_assert(kRecord || !kKeepKnown);
   atg_trial_value* const value = p.value.data();
   const atg_trial_value* const cells = p.table->data();
-  const atg_trial_reader* const* const cone_begin = p.cone_begin.data();
+  atg_trial_reader* const* const cone_begin = p.cone_begin.data();
+  const atg_trial_reader* const* const cone_end = p.cone_end.data();
   const int64_t most = p.most_readers;
   int64_t n = count;
   // The limit is passed at an evaluation exactly when some evaluation of
@@ -493,7 +554,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   while (next != end) {
     const int w = *next++;
     const atg_trial_reader* const first = cone_begin[w];
-    const atg_trial_reader* at = cone_begin[w + 1];
+    const atg_trial_reader* at = cone_end[w];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     left -= at - first;
