@@ -200,23 +200,17 @@ uint8_t gate_shape(int t, int no_fanin) {
 // they pass.
 bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
-// Every gate's values and walk entry into the plane, from the records.
-// With kStructure each gate's inputs, op and state bit as well, and the
-// total of their reader counts is returned; without, they are those the
-// plane holds (loaded from the same model), and the gates whose row or
-// cone or state bits differ from the ones the plane held (all that the
-// cone's reader lists read besides the structure) are listed in
-// p.relist[0 .. the count returned). Written through pointers read into
-// locals: the byte stores could alias the vectors' own pointers.
-template <bool kStructure>
-size_t load_entries(atg_trial_plane& p) {
+// Every gate's values and walk entry into the plane, from the records,
+// with each gate's inputs, op and state bit, and the total of their
+// reader counts. Written through pointers read into locals: the byte
+// stores could alias the vectors' own pointers.
+size_t load_structure(atg_trial_plane& p) {
   const size_t gates = static_cast<size_t>(no_gate);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
-  int32_t* const relist = p.relist.data();
-  size_t readers = 0, changed = 0;
+  size_t readers = 0;
   uint8_t shapes = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
@@ -224,34 +218,59 @@ size_t load_entries(atg_trial_plane& p) {
     v.good = r->values[0];
     put_value(v, r->values[1]);
     value[g] = v;
-    uint8_t op = 0, w = 0;
-    if constexpr (kStructure) {
-      const int no_fanin = r->no_fanin;
-      const uint8_t shape = gate_shape(r->type, no_fanin);
-      shapes |= shape;
-      op = shape & (kShapeState - 1);
-      ops[g] = op;
-      node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
-      node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
-      w = (shape & kShapeState) ? kTrialState : 0;
-      readers += static_cast<size_t>(r->no_fanout);
-    } else {
-      op = ops[g];
-      w = walk[g] & kTrialState;
-    }
-    const int32_t row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
-    if (r->jmarks != 0) w |= kTrialCone;
-    if constexpr (!kStructure) {
-      // Listed without a branch: the next gate overwrites the entry
-      // unless this one changed.
-      relist[changed] = static_cast<int32_t>(g);
-      changed += (node[g].row != row) | (((walk[g] ^ w) & (kTrialState | kTrialCone)) != 0);
-    }
+    const int no_fanin = r->no_fanin;
+    const uint8_t shape = gate_shape(r->type, no_fanin);
+    shapes |= shape;
+    const uint8_t op = shape & (kShapeState - 1);
+    ops[g] = op;
+    node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
+    node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
+    node[g].row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
+    walk[g] = static_cast<uint8_t>(((shape & kShapeState) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
+    readers += static_cast<size_t>(r->no_fanout);
+  }
+  p.keeps_known = (shapes & kShapeWired) == 0;
+  return readers;
+}
+
+// Every gate's values and walk entry into the plane, from the records,
+// its inputs, op and state bit being those the plane holds (loaded from
+// the same model). The gates whose row or cone bit differ from the ones
+// the plane held (all that the cone's reader lists read besides the
+// structure) are listed in p.relist[0 .. the count returned). The gate
+// table and the arrays read into locals: the byte stores could alias
+// them.
+size_t load_values(atg_trial_plane& p) {
+  const size_t gates = static_cast<size_t>(no_gate);
+  atg_gate* const* const records = gate_buf;
+  atg_trial_value* const value = p.value.data();
+  atg_trial_node* const node = p.node.data();
+  uint8_t* const walk = p.walk.data();
+  const uint8_t* const ops = p.op.data();
+  int32_t* const relist = p.relist.data();
+  size_t changed = 0;
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = records[g];
+    const int8_t good = r->values[0];
+    const int8_t trial = r->values[1];
+    const bool cone = r->jmarks != 0;
+    atg_trial_value v;
+    v.good = good;
+    put_value(v, trial);
+    store_entry(value[g], v);
+    const uint8_t op = ops[g];
+    const int32_t row = op != 0 && good == X ? op * kTrialStride * kTrialStride : 0;
+    const uint8_t before = walk[g];
+    // The state bit is the structure's: only the cone bit may change.
+    const uint8_t w = static_cast<uint8_t>((before & kTrialState) | (cone ? kTrialCone : 0));
+    // Listed without a branch: the next gate overwrites the entry unless
+    // this one changed.
+    relist[changed] = static_cast<int32_t>(g);
+    changed += (node[g].row != row) | (((before ^ w) & kTrialCone) != 0);
     node[g].row = row;
     walk[g] = w;
   }
-  if constexpr (kStructure) p.keeps_known = (shapes & kShapeWired) == 0;
-  return kStructure ? readers : changed;
+  return changed;
 }
 
 // Gate g's readers the re-simulation evaluates (in the cone, not state
@@ -313,7 +332,7 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
     // readers (and the structure, the same in one search): only the lists
     // of the gates a changed gate is a reader of change, and they are
     // listed again, each in its own room.
-    const size_t changed = load_entries<false>(p);
+    const size_t changed = load_values(p);
     if (changed == 0) return;
     if (!p.holders_made) make_holders(p);
     const int32_t* const relist = p.relist.data();
@@ -341,7 +360,7 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
     p.most_readers = static_cast<int32_t>(most);
     return;
   }
-  const size_t readers = load_entries<true>(p);
+  const size_t readers = load_structure(p);
   p.holders_made = false;
   // Each gate's list in a room of its reader count, so that a later load
   // lists one gate again in place.
