@@ -48,18 +48,6 @@ constexpr int enable_pin(int t, int* on) {
   }
 }
 
-// Whether each type below 256 has an enable input, for the walks that
-// ask it of every gate they pass (most have none).
-constexpr std::array<bool, 256> kHasEnable = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    int on = 0;
-    t[static_cast<size_t>(b)] = enable_pin(b, &on) >= 0;
-  }
-  return t;
-}();
-bool has_enable(int t) { return t < 0 || t > 255 || kHasEnable[static_cast<size_t>(t)]; }
-
 int table_index(int v) {
   switch (v) {
     case 0: return 0;
@@ -196,9 +184,6 @@ uint8_t gate_shape(int t, int no_fanin) {
   if (t < 0 || t > 255) return shape_of(t, no_fanin);
   return kShapeOfType[static_cast<size_t>(t)][static_cast<size_t>(std::clamp(no_fanin, 0, 3))];
 }
-// state_type from the same table, for the walks that ask it of every gate
-// they pass.
-bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
 // Every gate's values and walk entry into the plane, from the records,
 // with each gate's inputs, op and state bit, and the total of their
@@ -276,8 +261,10 @@ size_t load_values(atg_trial_plane& p) {
 // Gate g's readers the re-simulation evaluates (in the cone, not state
 // elements), in the order of its reader list, written from `out` on; the
 // end of what was written. Its reader list's ends are read into locals
-// first: the entries' stores could alias the record.
-atg_trial_reader* list_cone_readers(const atg_trial_node* node, const uint8_t* walk, int g, atg_trial_reader* out) {
+// first: the entries' stores could alias the record. Inlined: the load of
+// a structure lists every gate.
+[[gnu::always_inline]] inline atg_trial_reader* list_cone_readers(const atg_trial_node* node, const uint8_t* walk,
+                                                                  int g, atg_trial_reader* out) {
   const atg_gate* r = G(g);
   const int32_t* f = r->fanout;
   const int32_t* const end = f + r->no_fanout;
@@ -887,41 +874,76 @@ void insert_into_PI_list(int gate, int cost) { insert_link(gate, cost); }
 
 int fetch_value(int element) { return sim_get_el_out_active_state(element); }
 
+namespace {
+
+// What the decision list's walk asks of a gate's type: a state element, a
+// primary input, a type with an enable input.
+constexpr uint8_t kWalkState = 1, kWalkInput = 2, kWalkEnable = 4;
+constexpr uint8_t walk_kind(int t) {
+  int on = 0;
+  return static_cast<uint8_t>((state_type(t) ? kWalkState : 0) | (t == ATG_PI_GATE ? kWalkInput : 0) |
+                              (enable_pin(t, &on) >= 0 ? kWalkEnable : 0));
+}
+// walk_kind of every type below 256, for the walk, which asks it of every
+// input it passes.
+constexpr std::array<uint8_t, 256> kWalkKind = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = walk_kind(b);
+  return t;
+}();
+
+}  // namespace
+
 void create_PI_list() {
-  std::vector<int> work;  // one walk's gates, reused from entry to entry
+  // One walk's gates, reused from entry to entry, written through a
+  // pointer with its room held in a local (the mark stores could alias
+  // the vector's own fields), doubled where it is full. The gate table
+  // read into a local for the same reason.
+  std::vector<int> work(64);
+  int* list = work.data();
+  size_t room = work.size();
+  atg_gate* const* const records = gate_buf;
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
-    work.assign(1, f->gate);
+    list[0] = f->gate;
+    size_t listed = 1;
     int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
-    for (size_t k = 0; k < work.size(); ++k) {
+    for (size_t k = 0; k < listed; ++k) {
       // The gate's inputs and each input's fields read before its mark is
       // stored: the byte store could alias them, which would then be
       // loaded again.
-      const atg_gate* a = G(work[k]);
+      const atg_gate* a = records[list[k]];
       const int32_t* const fanin = a->fanin;
       for (int i = a->no_fanin - 1; i >= 0; --i) {
         const int rg = fanin[i];
-        atg_gate* r = G(rg);
+        atg_gate* r = records[rg];
         const int8_t marks = r->jmarks;
         if (marks & 2) continue;
         const int type = r->type;
         const int good = r->values[0];
         const int64_t readers = r->no_fanout;
         r->jmarks = static_cast<int8_t>(marks | 2);
-        const bool state = state_gate_type(type);
-        if ((type == ATG_PI_GATE || state) && good == X) {
+        const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
+        if ((kind & (kWalkState | kWalkInput)) && good == X) {
           s += w * readers;
           insert_link(rg, s);
           continue;
         }
-        if (state) continue;
-        int on = 0;
-        const int pin = has_enable(type) ? enable_pin(type, &on) : -1;
-        if (pin >= 0 && pin < r->no_fanin) {
-          bool feeds_wired = false;
-          for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
-          if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+        if (kind & kWalkState) continue;
+        if (kind & kWalkEnable) [[unlikely]] {
+          int on = 0;
+          const int pin = enable_pin(type, &on);
+          if (pin < r->no_fanin) {
+            bool feeds_wired = false;
+            for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
+            if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+          }
         }
-        work.push_back(rg);
+        if (listed == room) [[unlikely]] {
+          work.resize(2 * room);
+          list = work.data();
+          room = work.size();
+        }
+        list[listed++] = rg;
         s += w * readers;
         ++w;
       }
