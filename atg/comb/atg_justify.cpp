@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -876,6 +877,24 @@ int fetch_value(int element) { return sim_get_el_out_active_state(element); }
 
 namespace {
 
+// The allocator of a scratch vector whose entries are written before they
+// are read: sizing it leaves them unset (default-initialized) instead of
+// zeroing them.
+template <class T>
+struct unset_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = unset_allocator<U>;
+  };
+  unset_allocator() = default;
+  template <class U>
+  unset_allocator(const unset_allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+};
+
 // What the decision list's walk asks of a gate's type: a state element, a
 // primary input, a type with an enable input.
 constexpr uint8_t kWalkState = 1, kWalkInput = 2, kWalkEnable = 4;
@@ -896,12 +915,12 @@ constexpr std::array<uint8_t, 256> kWalkKind = [] {
 
 void create_PI_list() {
   // One walk's gates, reused from entry to entry, written through a
-  // pointer with its room held in a local (the mark stores could alias
-  // the vector's own fields), doubled where it is full. The gate table
-  // read into a local for the same reason.
-  std::vector<int> work(64);
-  int* list = work.data();
-  size_t room = work.size();
+  // pointer: a gate is listed when its mark is set, so a walk lists at
+  // most every gate and its start. Its room is left unset (each entry is
+  // written before it is read). The gate table read into a local: the
+  // mark stores could alias it.
+  std::vector<int, unset_allocator<int>> work(static_cast<size_t>(no_gate) + 1);
+  int* const list = work.data();
   atg_gate* const* const records = gate_buf;
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
     list[0] = f->gate;
@@ -937,11 +956,6 @@ void create_PI_list() {
             for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
             if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
           }
-        }
-        if (listed == room) [[unlikely]] {
-          work.resize(2 * room);
-          list = work.data();
-          room = work.size();
         }
         list[listed++] = rg;
         s += w * readers;
