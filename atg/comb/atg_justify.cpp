@@ -292,7 +292,8 @@ void make_holders(atg_trial_plane& p) {
   int32_t* const holders = p.holders.data();
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
-    for (int i = 0; i < r->no_fanout; ++i) holders[begin[static_cast<size_t>(r->fanout[i]) + 1]++] = static_cast<int32_t>(g);
+    for (int i = 0; i < r->no_fanout; ++i)
+      holders[begin[static_cast<size_t>(r->fanout[i]) + 1]++] = static_cast<int32_t>(g);
   }
   p.holders_made = true;
 }
