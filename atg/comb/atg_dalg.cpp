@@ -1,5 +1,6 @@
 // The D-algorithm search.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -128,15 +129,28 @@ std::vector<uint32_t> xpath_dead;  // stamp of the check that found no path from
 uint32_t xpath_search = 0, xpath_check = 0;
 std::vector<int> xpath_stack, xpath_reached;
 
-bool simple_logic(int g) {
-  if (atg_is_state_gate(g)) return false;
-  switch (G(g)->type) {
+// The simple logic gates' types (no state element among them).
+constexpr bool simple_type(int t) {
+  switch (t) {
     case AND_GATE: case NAND_GATE: case OR_GATE: case NOR_GATE: case XOR_GATE: case XNOR_GATE:
     case BUF: case DEL: case BUFF: case INV:
       return true;
     default: return false;
   }
 }
+// simple_type of every type below 256, for the check's walk, which asks it
+// of every reader it passes.
+constexpr std::array<bool, 256> kSimpleType = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = simple_type(b);
+  return t;
+}();
+// Whether the gate's record is of a simple logic gate.
+bool simple_record(const atg_gate* r) {
+  const int t = r->type;
+  return t >= 0 && t <= 255 ? kSimpleType[static_cast<size_t>(t)] : simple_type(t);
+}
+bool simple_logic(int g) { return simple_record(G(g)); }
 
 // Whether a path of X or effect lines leads from the frontier gate's output
 // to an output; the gates a search proves without one are marked dead for
@@ -157,10 +171,13 @@ bool has_x_path(int start) {
       const int f = r->fanout[k];
       const size_t fi = static_cast<size_t>(f);
       if (xpath_seen[fi] == xpath_search || xpath_dead[fi] == xpath_check) continue;
-      if (!simple_logic(f)) return true;
-      const int v = val(f);
+      // The reader's type, value and output mark from its record, read
+      // once.
+      const atg_gate* a = G(f);
+      if (!simple_record(a)) return true;
+      const int v = a->values[0];
       if (v == 0 || v == 1) continue;
-      if (atg_drives_po(f)) return true;
+      if (a->po_mark == ATG_PO_MARK) return true;
       xpath_seen[fi] = xpath_search;
       xpath_reached.push_back(f);
       xpath_stack.push_back(f);

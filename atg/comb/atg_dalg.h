@@ -221,8 +221,9 @@ struct atg_trial_reader {
 };
 // The bits of atg_trial_plane::walk: a state element; a gate of the
 // marked cone (jmarks not 0); a gate the cone reads (the cone and every
-// gate in front of it).
-constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4;
+// gate in front of it); a gate whose cone readers a load lists again (set
+// and cleared within the load).
+constexpr uint8_t kTrialState = 1, kTrialCone = 2, kTrialRead = 4, kTrialRelist = 8;
 // Value classes of the table evaluation (0, 1, X, D, D-bar, any other
 // code) and its rows: two-input AND, NAND, OR, NOR, XOR, XNOR, then the
 // inverter (column 0 only).
@@ -258,18 +259,29 @@ struct atg_trial_plane {
   std::vector<atg_trial_value> value;
   std::vector<atg_trial_node> node;
   std::vector<uint8_t> walk;  // per gate, its kTrialState / kTrialCone / kTrialRead bits
-  // Per gate g, [cone_begin[g], cone_begin[g + 1]) in cone_out are its
-  // readers in the marked cone that are not state elements, in the order
-  // of its reader list: those the forward re-simulation evaluates. Held
-  // as pointers (made by each load of the plane, after cone_out is
-  // sized), so that the walk finds a gate's readers by one read each.
-  std::vector<const atg_trial_reader*> cone_begin;
+  // Per gate g, [cone_begin[g], cone_end[g]) in cone_out are its readers
+  // in the marked cone that are not state elements, in the order of its
+  // reader list: those the forward re-simulation evaluates. Each gate's
+  // list has a room of its reader count in cone_out, from cone_begin[g]
+  // (made by a load of the plane that loads the structure, after cone_out
+  // is sized); a later load of the same structure lists again only the
+  // gates whose readers' rows or cone or state bits changed (a changed
+  // gate's holders), in their rooms. Held as pointers, so that the walk
+  // finds a gate's readers by one read each.
+  std::vector<atg_trial_reader*> cone_begin;
+  std::vector<const atg_trial_reader*> cone_end;
   std::vector<atg_trial_reader> cone_out;
-  int32_t most_readers = 0;  // the most readers one gate has there
-  // Whether cone_begin and cone_out were made by a load of the plane (a
-  // later load of the same structure whose rows and cone and state bits
-  // are all unchanged keeps them).
-  bool cone_listed = false;
+  // At least the most readers one gate has there (the lists made again
+  // within one structure only raise it).
+  int32_t most_readers = 0;
+  // The gates a load found changed (its scratch), and each gate's holders
+  // (the gates whose reader lists name it: holders[holder_begin[g] ..
+  // holder_begin[g + 1])), made by the first load that lists gates again
+  // after the structure was loaded (holders_made until the next).
+  std::vector<int32_t> relist;
+  std::vector<int32_t> holder_begin;
+  std::vector<int32_t> holders;
+  bool holders_made = false;
   const atg_trial_table* table = nullptr;  // the evaluation's, made once
   // The search (justify_new_search's count) in which node's inputs, op
   // and walk's state bits were loaded from the model, kept by the loads

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,18 +48,6 @@ constexpr int enable_pin(int t, int* on) {
     default: return -1;
   }
 }
-
-// Whether each type below 256 has an enable input, for the walks that
-// ask it of every gate they pass (most have none).
-constexpr std::array<bool, 256> kHasEnable = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    int on = 0;
-    t[static_cast<size_t>(b)] = enable_pin(b, &on) >= 0;
-  }
-  return t;
-}();
-bool has_enable(int t) { return t < 0 || t > 255 || kHasEnable[static_cast<size_t>(t)]; }
 
 int table_index(int v) {
   switch (v) {
@@ -196,27 +185,18 @@ uint8_t gate_shape(int t, int no_fanin) {
   if (t < 0 || t > 255) return shape_of(t, no_fanin);
   return kShapeOfType[static_cast<size_t>(t)][static_cast<size_t>(std::clamp(no_fanin, 0, 3))];
 }
-// state_type from the same table, for the walks that ask it of every gate
-// they pass.
-bool state_gate_type(int t) { return (gate_shape(t, 0) & kShapeState) != 0; }
 
 // Every gate's values and walk entry into the plane, from the records,
-// and the total of their reader counts. With kStructure each gate's
-// inputs, op and state bit as well; without, they are those the plane
-// holds (loaded from the same model), and `same` tells whether every
-// gate's row and cone and state bits are the ones the plane held (all
-// that the cone's reader list reads besides the structure). Written
-// through pointers read into locals: the byte stores could alias the
-// vectors' own pointers.
-template <bool kStructure>
-size_t load_entries(atg_trial_plane& p, bool& same) {
+// with each gate's inputs, op and state bit, and the total of their
+// reader counts. Written through pointers read into locals: the byte
+// stores could alias the vectors' own pointers.
+size_t load_structure(atg_trial_plane& p) {
   const size_t gates = static_cast<size_t>(no_gate);
   atg_trial_value* const value = p.value.data();
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
   uint8_t* const ops = p.op.data();
   size_t readers = 0;
-  uint32_t changed = 0;
   uint8_t shapes = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = G(static_cast<int>(g));
@@ -224,31 +204,98 @@ size_t load_entries(atg_trial_plane& p, bool& same) {
     v.good = r->values[0];
     put_value(v, r->values[1]);
     value[g] = v;
-    uint8_t op = 0, w = 0;
-    if constexpr (kStructure) {
-      const int no_fanin = r->no_fanin;
-      const uint8_t shape = gate_shape(r->type, no_fanin);
-      shapes |= shape;
-      op = shape & (kShapeState - 1);
-      ops[g] = op;
-      node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
-      node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
-      w = (shape & kShapeState) ? kTrialState : 0;
-    } else {
-      op = ops[g];
-      w = walk[g] & kTrialState;
-    }
-    const int32_t row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
-    if (r->jmarks != 0) w |= kTrialCone;
-    if constexpr (!kStructure)
-      changed |= static_cast<uint32_t>(node[g].row ^ row) | ((walk[g] ^ w) & (kTrialState | kTrialCone));
-    node[g].row = row;
-    walk[g] = w;
+    const int no_fanin = r->no_fanin;
+    const uint8_t shape = gate_shape(r->type, no_fanin);
+    shapes |= shape;
+    const uint8_t op = shape & (kShapeState - 1);
+    ops[g] = op;
+    node[g].first = no_fanin >= 1 ? r->fanin[0] : 0;
+    node[g].second = no_fanin >= 2 ? r->fanin[1] : 0;
+    node[g].row = op != 0 && v.good == X ? op * kTrialStride * kTrialStride : 0;
+    walk[g] = static_cast<uint8_t>(((shape & kShapeState) ? kTrialState : 0) | (r->jmarks != 0 ? kTrialCone : 0));
     readers += static_cast<size_t>(r->no_fanout);
   }
-  same = !kStructure && changed == 0;
-  if constexpr (kStructure) p.keeps_known = (shapes & kShapeWired) == 0;
+  p.keeps_known = (shapes & kShapeWired) == 0;
   return readers;
+}
+
+// Every gate's values and walk entry into the plane, from the records,
+// its inputs, op and state bit being those the plane holds (loaded from
+// the same model). The gates whose row or cone bit differ from the ones
+// the plane held (all that the cone's reader lists read besides the
+// structure) are listed in p.relist[0 .. the count returned). The gate
+// table and the arrays read into locals: the byte stores could alias
+// them.
+size_t load_values(atg_trial_plane& p) {
+  const size_t gates = static_cast<size_t>(no_gate);
+  atg_gate* const* const records = gate_buf;
+  atg_trial_value* const value = p.value.data();
+  atg_trial_node* const node = p.node.data();
+  uint8_t* const walk = p.walk.data();
+  const uint8_t* const ops = p.op.data();
+  int32_t* const relist = p.relist.data();
+  size_t changed = 0;
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = records[g];
+    const int8_t good = r->values[0];
+    const int8_t trial = r->values[1];
+    const bool cone = r->jmarks != 0;
+    atg_trial_value v;
+    v.good = good;
+    put_value(v, trial);
+    store_entry(value[g], v);
+    const uint8_t op = ops[g];
+    const int32_t row = op != 0 && good == X ? op * kTrialStride * kTrialStride : 0;
+    const uint8_t before = walk[g];
+    // The state bit is the structure's: only the cone bit may change.
+    const uint8_t w = static_cast<uint8_t>((before & kTrialState) | (cone ? kTrialCone : 0));
+    // Listed without a branch: the next gate overwrites the entry unless
+    // this one changed.
+    relist[changed] = static_cast<int32_t>(g);
+    changed += (node[g].row != row) | (((before ^ w) & kTrialCone) != 0);
+    node[g].row = row;
+    walk[g] = w;
+  }
+  return changed;
+}
+
+// Gate g's readers the re-simulation evaluates (in the cone, not state
+// elements), in the order of its reader list, written from `out` on; the
+// end of what was written. Its reader list's ends are read into locals
+// first: the entries' stores could alias the record. Inlined: the load of
+// a structure lists every gate.
+[[gnu::always_inline]] inline atg_trial_reader* list_cone_readers(const atg_trial_node* node, const uint8_t* walk,
+                                                                  int g, atg_trial_reader* out) {
+  const atg_gate* r = G(g);
+  const int32_t* f = r->fanout;
+  const int32_t* const end = f + r->no_fanout;
+  for (; f != end; ++f) {
+    const int32_t e = *f;
+    if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
+  }
+  return out;
+}
+
+// The holders of each gate (the gates whose reader lists name it), for
+// the loads that list again the cone readers of the gates some changed
+// gate is a reader of.
+void make_holders(atg_trial_plane& p) {
+  const size_t gates = static_cast<size_t>(no_gate);
+  p.holder_begin.assign(gates + 2, 0);
+  int32_t* const begin = p.holder_begin.data();
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = G(static_cast<int>(g));
+    for (int i = 0; i < r->no_fanout; ++i) ++begin[static_cast<size_t>(r->fanout[i]) + 2];
+  }
+  for (size_t g = 2; g <= gates + 1; ++g) begin[g] += begin[g - 1];
+  p.holders.resize(static_cast<size_t>(begin[gates + 1]));
+  int32_t* const holders = p.holders.data();
+  for (size_t g = 0; g < gates; ++g) {
+    const atg_gate* r = G(static_cast<int>(g));
+    for (int i = 0; i < r->no_fanout; ++i)
+      holders[begin[static_cast<size_t>(r->fanout[i]) + 1]++] = static_cast<int32_t>(g);
+  }
+  p.holders_made = true;
 }
 
 // Every gate's values and walk entry into the plane, then each gate's cone
@@ -264,41 +311,62 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   p.node.resize(gates);
   p.walk.resize(gates);
   p.op.resize(gates);
-  bool same = false;
-  const size_t readers = structure ? load_entries<true>(p, same) : load_entries<false>(p, same);
+  p.relist.resize(gates + 1);
   p.structure_search = search;
   p.read_marked = false;
-  // The cone's reader list reads the structure, the rows and the cone and
-  // state bits: where none of them changed since the list was made, it is
-  // the list this load would make.
-  if (same && p.cone_listed) return;
-  p.cone_listed = true;
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
-  // Each gate's readers the re-simulation evaluates (in the cone, not
-  // state elements), in the order of its reader list.
-  p.cone_begin.resize(gates + 1);
+  if (!structure) {
+    // Gate g's list reads the rows and the cone and state bits of its
+    // readers (and the structure, the same in one search): only the lists
+    // of the gates a changed gate is a reader of change, and they are
+    // listed again, each in its own room.
+    const size_t changed = load_values(p);
+    if (changed == 0) return;
+    if (!p.holders_made) make_holders(p);
+    const int32_t* const relist = p.relist.data();
+    const int32_t* const begin = p.holder_begin.data();
+    const int32_t* const holders = p.holders.data();
+    std::vector<int>& again = p.work;
+    again.clear();
+    for (size_t k = 0; k < changed; ++k) {
+      const size_t e = static_cast<size_t>(relist[k]);
+      for (int32_t h = begin[e]; h != begin[e + 1]; ++h) {
+        const int32_t f = holders[h];
+        if (walk[f] & kTrialRelist) continue;
+        walk[f] |= kTrialRelist;
+        again.push_back(f);
+      }
+    }
+    ptrdiff_t most = p.most_readers;
+    for (const int f : again) {
+      walk[f] &= static_cast<uint8_t>(~kTrialRelist);
+      atg_trial_reader* const first = p.cone_begin[static_cast<size_t>(f)];
+      atg_trial_reader* const end = list_cone_readers(node, walk, f, first);
+      p.cone_end[static_cast<size_t>(f)] = end;
+      most = std::max(most, end - first);
+    }
+    p.most_readers = static_cast<int32_t>(most);
+    return;
+  }
+  const size_t readers = load_structure(p);
+  p.holders_made = false;
+  // Each gate's list in a room of its reader count, so that a later load
+  // lists one gate again in place.
+  p.cone_begin.resize(gates);
+  p.cone_end.resize(gates);
   p.cone_out.resize(readers);
-  // The list is written through a pointer and each reader list's ends are
-  // read into locals first: the entries' stores could alias the records.
-  const atg_trial_reader** const cone_begin = p.cone_begin.data();
-  atg_trial_reader* out = p.cone_out.data();
+  atg_trial_reader** const cone_begin = p.cone_begin.data();
+  const atg_trial_reader** const cone_end = p.cone_end.data();
+  atg_trial_reader* room = p.cone_out.data();
   ptrdiff_t most = 0;
   for (size_t g = 0; g < gates; ++g) {
-    atg_trial_reader* const begin = out;
-    cone_begin[g] = begin;
-    const atg_gate* r = G(static_cast<int>(g));
-    const int32_t* f = r->fanout;
-    const int32_t* const end = f + r->no_fanout;
-    for (; f != end; ++f) {
-      const int32_t e = *f;
-      if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
-    }
-    most = std::max(most, out - begin);
+    cone_begin[g] = room;
+    const atg_trial_reader* const end = list_cone_readers(node, walk, static_cast<int>(g), room);
+    cone_end[g] = end;
+    most = std::max(most, end - room);
+    room += G(static_cast<int>(g))->no_fanout;
   }
-  // The list keeps its size (every reader of every gate), so that the next
-  // load fills none of it first.
-  cone_begin[gates] = out;
   p.most_readers = static_cast<int32_t>(most);
 }
 
@@ -465,7 +533,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   static_assert(kRecord || !kKeepKnown);
   atg_trial_value* const value = p.value.data();
   const atg_trial_value* const cells = p.table->data();
-  const atg_trial_reader* const* const cone_begin = p.cone_begin.data();
+  atg_trial_reader* const* const cone_begin = p.cone_begin.data();
+  const atg_trial_reader* const* const cone_end = p.cone_end.data();
   const int64_t most = p.most_readers;
   int64_t n = count;
   // The limit is passed at an evaluation exactly when some evaluation of
@@ -493,7 +562,7 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
   while (next != end) {
     const int w = *next++;
     const atg_trial_reader* const first = cone_begin[w];
-    const atg_trial_reader* at = cone_begin[w + 1];
+    const atg_trial_reader* at = cone_end[w];
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     left -= at - first;
@@ -807,41 +876,89 @@ void insert_into_PI_list(int gate, int cost) { insert_link(gate, cost); }
 
 int fetch_value(int element) { return sim_get_el_out_active_state(element); }
 
+namespace {
+
+// The allocator of a scratch vector whose entries are written before they
+// are read: sizing it leaves them unset (default-initialized) instead of
+// zeroing them.
+template <class T>
+struct unset_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = unset_allocator<U>;
+  };
+  unset_allocator() = default;
+  template <class U>
+  unset_allocator(const unset_allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+};
+
+// What the decision list's walk asks of a gate's type: a state element, a
+// primary input, a type with an enable input.
+constexpr uint8_t kWalkState = 1, kWalkInput = 2, kWalkEnable = 4;
+constexpr uint8_t walk_kind(int t) {
+  int on = 0;
+  return static_cast<uint8_t>((state_type(t) ? kWalkState : 0) | (t == ATG_PI_GATE ? kWalkInput : 0) |
+                              (enable_pin(t, &on) >= 0 ? kWalkEnable : 0));
+}
+// walk_kind of every type below 256, for the walk, which asks it of every
+// input it passes.
+constexpr std::array<uint8_t, 256> kWalkKind = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = walk_kind(b);
+  return t;
+}();
+
+}  // namespace
+
 void create_PI_list() {
-  std::vector<int> work;  // one walk's gates, reused from entry to entry
+  // One walk's gates, reused from entry to entry, written through a
+  // pointer: a gate is listed when its mark is set, so a walk lists at
+  // most every gate and its start. Its room is left unset (each entry is
+  // written before it is read). The gate table read into a local: the
+  // mark stores could alias it.
+  std::vector<int, unset_allocator<int>> work(static_cast<size_t>(no_gate) + 1);
+  int* const list = work.data();
+  atg_gate* const* const records = gate_buf;
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
-    work.assign(1, f->gate);
+    list[0] = f->gate;
+    size_t listed = 1;
     int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
-    for (size_t k = 0; k < work.size(); ++k) {
+    for (size_t k = 0; k < listed; ++k) {
       // The gate's inputs and each input's fields read before its mark is
       // stored: the byte store could alias them, which would then be
       // loaded again.
-      const atg_gate* a = G(work[k]);
+      const atg_gate* a = records[list[k]];
       const int32_t* const fanin = a->fanin;
       for (int i = a->no_fanin - 1; i >= 0; --i) {
         const int rg = fanin[i];
-        atg_gate* r = G(rg);
+        atg_gate* r = records[rg];
         const int8_t marks = r->jmarks;
         if (marks & 2) continue;
         const int type = r->type;
         const int good = r->values[0];
         const int64_t readers = r->no_fanout;
         r->jmarks = static_cast<int8_t>(marks | 2);
-        const bool state = state_gate_type(type);
-        if ((type == ATG_PI_GATE || state) && good == X) {
+        const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
+        if ((kind & (kWalkState | kWalkInput)) && good == X) {
           s += w * readers;
           insert_link(rg, s);
           continue;
         }
-        if (state) continue;
-        int on = 0;
-        const int pin = has_enable(type) ? enable_pin(type, &on) : -1;
-        if (pin >= 0 && pin < r->no_fanin) {
-          bool feeds_wired = false;
-          for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
-          if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+        if (kind & kWalkState) continue;
+        if (kind & kWalkEnable) [[unlikely]] {
+          int on = 0;
+          const int pin = enable_pin(type, &on);
+          if (pin < r->no_fanin) {
+            bool feeds_wired = false;
+            for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
+            if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+          }
         }
-        work.push_back(rg);
+        list[listed++] = rg;
         s += w * readers;
         ++w;
       }

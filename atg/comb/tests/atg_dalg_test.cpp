@@ -723,6 +723,33 @@ TEST_F(DalgModel, JustificationsOfOneSearchShareAnEvaluationBound) {
   EXPECT_EQ(gate_buf[chain + 3]->values[0], X);
 }
 
+// Two justifications of one search whose cones differ: the second loads
+// the plane of the same structure, and the cone reader lists of the gates
+// whose readers changed are made again, so that its walks see its own
+// cone. 1 = AND(3, 4) and 2 = OR(4, 5), inputs 3, 4 and 5, every first
+// value 0: first 1 is required 1 (cone 1, 3, 4), then 2 is required 1
+// (cone 2, 4, 5), where 4 = 5 = 0 clashes at 2 only if the lists of 4 and
+// 5 name 2.
+TEST_F(DalgModel, JustificationsOfOneSearchWalkTheirOwnCones) {
+  build({{AND_GATE, {3, 4}, true}, {OR_GATE, {4, 5}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+        2);
+  min_changes = 0;
+  justify_new_search();
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  justify();
+  ASSERT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[3]->values[0], 1);
+  EXPECT_EQ(gate_buf[4]->values[0], 1);
+  for (int g = 1; g <= 5; ++g) gate_buf[g]->values[0] = X;
+  gate_buf[2]->values[0] = 1;
+  target = 2;
+  justify();
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(gate_buf[4]->values[0], 0);
+  EXPECT_EQ(gate_buf[5]->values[0], 1);
+}
+
 // A step back must leave no value of the undone trial behind: a stale
 // value would fake or hide a conflict. The fault is 1 = BUF(f) stuck-at-0,
 // seen at the output 2 = AND(1, XNOR(a, q), OR(b, a1), OR(NOT b, a1)),
