@@ -878,24 +878,6 @@ int fetch_value(int element) { return sim_get_el_out_active_state(element); }
 
 namespace {
 
-// The allocator of a scratch vector whose entries are written before they
-// are read: sizing it leaves them unset (default-initialized) instead of
-// zeroing them.
-template <class T>
-struct unset_allocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = unset_allocator<U>;
-  };
-  unset_allocator() = default;
-  template <class U>
-  unset_allocator(const unset_allocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-};
-
 // What the decision list's walk asks of a gate's type: a state element, a
 // primary input, a type with an enable input.
 constexpr uint8_t kWalkState = 1, kWalkInput = 2, kWalkEnable = 4;
@@ -920,8 +902,8 @@ void create_PI_list() {
   // most every gate and its start. Its room is left unset (each entry is
   // written before it is read). The gate table read into a local: the
   // mark stores could alias it.
-  std::vector<int, unset_allocator<int>> work(static_cast<size_t>(no_gate) + 1);
-  int* const list = work.data();
+  const std::unique_ptr<int[]> work = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(no_gate) + 1);
+  int* const list = work.get();
   atg_gate* const* const records = gate_buf;
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
     list[0] = f->gate;
