@@ -183,7 +183,9 @@ void mark_effects(sim_el* el, uint8_t mark) {
 
 // A new fault effect of F at E for value v arriving on pin P: from F's
 // origin o when F is at E, else from E's good machine before this delta.
-fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin* o) {
+// Inline in the update's steps, whose registers already hold E, P and the
+// values: a call of its own saved and restored them for every effect made.
+[[gnu::always_inline]] inline fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin* o) {
   fault_effect* x = sim_get_fe_rec(F, E);
   x->first.pin = static_cast<int16_t>(P);
   x->first.faulty_value = static_cast<uint8_t>(v);
