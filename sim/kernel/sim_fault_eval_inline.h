@@ -140,6 +140,46 @@ inline uint32_t one_input_gate_index(const sim_el* el) {
   return TWO_INPUT_GATE_TABLE[index][el->strength][a][b];
 }
 
+// The index (0 AND, 1 NAND, 2 OR, 3 NOR) of an element of one output that
+// is an AND, NAND, OR or NOR gate of three to five inputs; 4 or more for
+// any other element.
+inline uint32_t wide_gate_index(const sim_el* el) {
+  if (el->outputs != 1 || static_cast<uint32_t>(el->inputs - 3) >= 3u) return 4u;
+  return static_cast<uint32_t>(el->type - AND_GATE);
+}
+
+// simple_gate_fault_output for a gate of wide_gate_index `index` (below 4),
+// from its input pins with x's records and then o's stuck value over them
+// (as fill_values places them) in a local copy instead of fault_val_array:
+// the same values folded through the same table in the same order, without
+// the scratch's size check or a switch on the type.
+[[gnu::always_inline]] inline int wide_gate_fault_output(uint32_t index, const sim_el* el, const fault_effect* x,
+                                                        const fault_origin* o) {
+  const int n = el->inputs;
+  const sim_el_pin* const p = el->pins;
+  // Slot k holds pin k + 1; a record or stuck pin names one of the
+  // element's pins, the output's slot 0 is never read.
+  uint8_t v[8];
+  v[1] = p[1].value;
+  v[2] = p[2].value;
+  v[3] = p[3].value;
+  v[4] = n > 3 ? p[4].value : uint8_t{0};
+  v[5] = n > 4 ? p[5].value : uint8_t{0};
+  if (x != nullptr) AssignDivergedPinValues(x, v);
+  if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
+  // AND and NAND fold by the AND rule, OR and NOR by the OR rule; AND and
+  // OR start from the first input's level and drive it, NAND and NOR start
+  // from its value and drive the inverse.
+  const logic_table& table = index < 2u ? AND_TABLE : OR_TABLE;
+  const bool inverted = (index & 1u) != 0;
+  int l = inverted ? v[1] : ACTIVE[v[1]];
+  l = table[l][v[2]];
+  l = table[l][v[3]];
+  if (n > 3) l = table[l][v[4]];
+  if (n > 4) l = table[l][v[5]];
+  return (inverted ? INV_STRGCD : STRGCD)[el->strength][l];
+}
+
 // fault_val_array := the good pin values, x's records over them, o's stuck
 // value at its pin, `new_out` in slot 0.
 [[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o,
@@ -251,7 +291,8 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
 
 // Evaluates x (or o) at el: an element that is_small_gate straight from its
 // pins (a two-input AND, NAND, OR or NOR by two_input_gate_fault_output,
-// a BUF or INV by one_input_gate_fault_output),
+// a BUF or INV by one_input_gate_fault_output), and so an AND, NAND, OR or
+// NOR of three to five inputs (wide_gate_fault_output),
 // after the counts and the hyperactive check of eval_fault; any other from
 // the values filled into fault_val_array. Returns the output and
 // stores the state; clears the new-effect marker.
@@ -260,7 +301,8 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
   int w;
   const uint32_t two = two_input_gate_index(el);
   const uint32_t one = two < 4u ? 2u : one_input_gate_index(el);
-  if (two < 4u || one < 2u || is_small_gate(el)) {
+  const uint32_t wide = two < 4u || one < 2u ? 4u : wide_gate_index(el);
+  if (two < 4u || one < 2u || wide < 4u || is_small_gate(el)) {
     ++fo->activity;
     ++fault_evaluation_count;
     if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
@@ -269,6 +311,8 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
       w = two_input_gate_fault_output(two, el, x, o);
     else if (one < 2u)
       w = one_input_gate_fault_output(one, el, x, o);
+    else if (wide < 4u)
+      w = wide_gate_fault_output(wide, el, x, o);
     else
       w = small_gate_fault_output(el, x, o);
   } else {
