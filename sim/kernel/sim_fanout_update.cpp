@@ -13,6 +13,9 @@
 
 namespace {
 
+using sim_fault_eval_detail::gate_shape;
+using sim_fault_eval_detail::shape_of_gate;
+
 // An update indexes the driver's effects in driver_table when the fanout
 // element has at least this many effects (sim_fanout_index_driver_from).
 int driver_index_from = kDriverIndexFrom;
@@ -206,18 +209,18 @@ void mark_effects(sim_el* el, uint8_t mark) {
 
 // sim_evaluate_fe in fast mode, the evaluation inline: the fast update
 // makes most of the evaluations of a fault run.
-[[gnu::always_inline]] inline fault_effect* evaluate_inline(sim_el* E, fault_effect* x, fault_effect* prev,
-                                                            bool diverged) {
+[[gnu::always_inline]] inline fault_effect* evaluate_inline(const gate_shape& g, sim_el* E, fault_effect* x,
+                                                            fault_effect* prev, bool diverged) {
   fault_origin* const fo = sim_get_foa(x->id);
   if (!sim_fault_is_simulated(fo->status)) return x;
-  return sim_evaluate_fe_fast_inline(E, x, prev, diverged, fo);
+  return sim_evaluate_fe_fast_inline(g, E, x, prev, diverged, fo);
 }
 
 // evaluate_inline for an effect x just made at the head of E's list, whose
 // fault's origin fo the caller has at hand. The status is read again: the
 // new effect may have met the memory limit, whose repartition drops faults.
-[[gnu::always_inline]] inline void evaluate_new(sim_el* E, fault_effect* x, fault_origin* fo) {
-  if (sim_fault_is_simulated(fo->status)) sim_evaluate_fe_fast_inline(E, x, nullptr, true, fo);
+[[gnu::always_inline]] inline void evaluate_new(const gate_shape& g, sim_el* E, fault_effect* x, fault_origin* fo) {
+  if (sim_fault_is_simulated(fo->status)) sim_evaluate_fe_fast_inline(g, E, x, nullptr, true, fo);
 }
 
 // Steps 2 to 8 of the fast update; `evaluate` at E's last input change of
@@ -271,6 +274,8 @@ void update(sim_el* E, int P, sim_net& N) {
   // their own, marked handled, at the head of E's list, and read neither
   // those effects nor the good value at P.
   const int pin_value = E->pins[P - 1].value;
+  // E's shape, told once for the evaluations of all its effects.
+  const gate_shape shape = shape_of_gate(E);
 
   // Step 4: E's fault effects.
   fault_effect* prev = nullptr;
@@ -320,7 +325,7 @@ void update(sim_el* E, int P, sim_net& N) {
       continue;
     }
     fault_effect* next = x;
-    if (handled) next = evaluate_inline(E, x, prev, diverged);
+    if (handled) next = evaluate_inline(shape, E, x, prev, diverged);
     if (next == x) {
       prev = x;
       x = x->next;
@@ -349,10 +354,10 @@ void update(sim_el* E, int P, sim_net& N) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
         fo->step_mark = kHandled;
         fault_effect* x = create_at(E, f, P, v, fo);
-        if (evaluate) evaluate_new(E, x, fo);
+        if (evaluate) evaluate_new(shape, E, x, fo);
       } else if (at != d_num) {
         fault_effect* x = create_at(E, f, P, v, nullptr);
-        if (evaluate) evaluate_new(E, x, fo);
+        if (evaluate) evaluate_new(shape, E, x, fo);
       }
     }
     // Step 6: D's own faults without an effect at E.
@@ -363,7 +368,7 @@ void update(sim_el* E, int P, sim_net& N) {
       if (d->pin != 1) d->step_mark = kHandled;
       if (!sim_fault_counts_on(good, v)) continue;
       fault_effect* x = create_at(E, d->id, P, v, nullptr);
-      if (evaluate) evaluate_new(E, x, d);
+      if (evaluate) evaluate_new(shape, E, x, d);
     }
   }
 
@@ -377,7 +382,7 @@ void update(sim_el* E, int P, sim_net& N) {
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);
-      next = evaluate_inline(E, x, prev, false);
+      next = evaluate_inline(shape, E, x, prev, false);
     }
     if (next == x) {
       prev = x;
@@ -390,7 +395,7 @@ void update(sim_el* E, int P, sim_net& N) {
   for (int k = 0; e_origins && k < E->fault_count; ++k) {
     fault_origin* o = &E->faults[k];
     if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
-      sim_evaluate_foa_fast_inline(E, o);
+      sim_evaluate_foa_fast_inline(shape, E, o);
   }
 }
 
