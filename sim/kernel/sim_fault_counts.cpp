@@ -148,10 +148,7 @@ void sim_apply_limit_drops() {
   limit_drops.clear();
 }
 
-namespace {
-
-}  // namespace
-
+// Out of line (see sim_count_effect): the common count keeps few registers.
 [[gnu::noinline]] void sim_count_effect_rarely(fault_id f) {
   fault_origin* o = sim_get_foa(f);
   if (o->collect_mark == 0) sim_collection_note(f, o);
