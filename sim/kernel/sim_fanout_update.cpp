@@ -154,6 +154,7 @@ template <class Wanted>
 class status_ahead {
  public:
   status_ahead(const fault_effect* head, Wanted wanted) : wanted_(wanted), near_(head), far_(head) {
+    if (head == nullptr) return;  // an empty list (the commonest): both scouts at its end
     for (int k = 0; k < kOriginAhead && near_ != nullptr; ++k) near_ = near_->next;
     for (int k = 0; k < kElementAhead; ++k) step_far();
   }
