@@ -168,16 +168,16 @@ inline uint32_t wide_gate_index(const sim_el* el) {
   if (x != nullptr) AssignDivergedPinValues(x, v);
   if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
   // AND and NAND fold by the AND rule, OR and NOR by the OR rule; AND and
-  // OR start from the first input's level and drive it, NAND and NOR start
-  // from its value and drive the inverse.
+  // OR start from the first input's level, NAND and NOR from its value. The
+  // last input and the drive take one look-up in TWO_INPUT_GATE_TABLE,
+  // whose rows start from the level of the fold so far, which the rule's
+  // results already are.
   const logic_table& table = index < 2u ? AND_TABLE : OR_TABLE;
-  const bool inverted = (index & 1u) != 0;
-  int l = inverted ? v[1] : ACTIVE[v[1]];
+  int l = (index & 1u) != 0 ? v[1] : ACTIVE[v[1]];
   l = table[l][v[2]];
-  l = table[l][v[3]];
-  if (n > 3) l = table[l][v[4]];
-  if (n > 4) l = table[l][v[5]];
-  return (inverted ? INV_STRGCD : STRGCD)[el->strength][l];
+  if (n > 3) l = table[l][v[3]];
+  if (n > 4) l = table[l][v[4]];
+  return TWO_INPUT_GATE_TABLE[index][el->strength][l][v[n]];
 }
 
 // fault_val_array := the good pin values, x's records over them, o's stuck

@@ -4,8 +4,9 @@
 // against the gate rule and the drive applied one after the other
 // (small_gate_fault_output, the path of the other simple gates); and of an
 // AND, NAND, OR or NOR of three to five inputs from a local copy of its
-// pins (wide_gate_fault_output) against the same rule read from the
-// evaluation scratch (fill_values, simple_gate_fault_output).
+// pins, its last input and drive by the combined table
+// (wide_gate_fault_output), against the same rule read from the evaluation
+// scratch (fill_values, simple_gate_fault_output).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -150,6 +151,21 @@ TEST(FaultEval, WideGateAgreesWithTheScratchPath) {
               << "type " << type << " inputs " << inputs << " strength " << strength << " case " << c;
         }
       }
+  // The last input and the drive by one look-up of TWO_INPUT_GATE_TABLE:
+  // its rows give the drive of the rule for every value the rule can leave
+  // before the last input, at every strength.
+  for (uint32_t index = 0; index < 4; ++index) {
+    const logic_table& table = index < 2 ? AND_TABLE : OR_TABLE;
+    const logic_strength_table& drive = (index & 1) != 0 ? INV_STRGCD : STRGCD;
+    for (int a = 0; a < LOGIC_STATE_COUNT; ++a)
+      for (int b = 0; b < LOGIC_STATE_COUNT; ++b)
+        for (int c = 0; c < LOGIC_STATE_COUNT; ++c)
+          for (int strength = 0; strength < 9; ++strength) {
+            const int l = table[a][b];
+            ASSERT_EQ(TWO_INPUT_GATE_TABLE[index][strength][l][c], drive[strength][table[l][c]])
+                << "index " << index << " level " << l << " value " << c << " strength " << strength;
+          }
+  }
   // Other shapes are no wide gate.
   KernelModel m(8);
   m.add(AND_GATE, {1, 2, 3});
