@@ -13,11 +13,19 @@
 
 namespace {
 
+using sim_fault_eval_detail::gate_shape;
+using sim_fault_eval_detail::shape_of_gate;
+
 // An update indexes the driver's effects in driver_table when the fanout
 // element has at least this many effects (sim_fanout_index_driver_from).
 int driver_index_from = kDriverIndexFrom;
 
-// Step marks of one update.
+// Step marks of one update. An origin's mark is kOriginOpen between
+// updates (as the fault list is loaded): an update marks handled only the
+// origins it meets through their effects, and the walk over the origins
+// that reads the marks sets each one open again as it passes it, so that
+// no walk has to open them first.
+constexpr uint8_t kOriginOpen = 0;   // an origin not yet handled
 constexpr uint8_t kDriverOpen = 1;   // a record of the driver not yet matched
 constexpr uint8_t kFanoutOpen = 2;   // a record of the fanout element not yet handled
 constexpr uint8_t kHandled = 3;
@@ -146,6 +154,7 @@ template <class Wanted>
 class status_ahead {
  public:
   status_ahead(const fault_effect* head, Wanted wanted) : wanted_(wanted), near_(head), far_(head) {
+    if (head == nullptr) return;  // an empty list (the commonest): both scouts at its end
     for (int k = 0; k < kOriginAhead && near_ != nullptr; ++k) near_ = near_->next;
     for (int k = 0; k < kElementAhead; ++k) step_far();
   }
@@ -173,17 +182,15 @@ class status_ahead {
   const fault_effect* far_;
 };
 
-void mark_origins(sim_el* el, uint8_t mark) {
-  for (int k = 0; k < el->fault_count; ++k) el->faults[k].step_mark = mark;
-}
-
 void mark_effects(sim_el* el, uint8_t mark) {
   for (fault_effect* x = el->effects; x != nullptr; x = x->next) x->first.step_mark = mark;
 }
 
 // A new fault effect of F at E for value v arriving on pin P: from F's
 // origin o when F is at E, else from E's good machine before this delta.
-fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin* o) {
+// Inline in the update's steps, whose registers already hold E, P and the
+// values: a call of its own saved and restored them for every effect made.
+[[gnu::always_inline]] inline fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin* o) {
   fault_effect* x = sim_get_fe_rec(F, E);
   x->first.pin = static_cast<int16_t>(P);
   x->first.faulty_value = static_cast<uint8_t>(v);
@@ -204,18 +211,18 @@ fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin*
 
 // sim_evaluate_fe in fast mode, the evaluation inline: the fast update
 // makes most of the evaluations of a fault run.
-[[gnu::always_inline]] inline fault_effect* evaluate_inline(sim_el* E, fault_effect* x, fault_effect* prev,
-                                                            bool diverged) {
+[[gnu::always_inline]] inline fault_effect* evaluate_inline(const gate_shape& g, sim_el* E, fault_effect* x,
+                                                            fault_effect* prev, bool diverged) {
   fault_origin* const fo = sim_get_foa(x->id);
   if (!sim_fault_is_simulated(fo->status)) return x;
-  return sim_evaluate_fe_fast_inline(E, x, prev, diverged, fo);
+  return sim_evaluate_fe_fast_inline(g, E, x, prev, diverged, fo);
 }
 
 // evaluate_inline for an effect x just made at the head of E's list, whose
 // fault's origin fo the caller has at hand. The status is read again: the
 // new effect may have met the memory limit, whose repartition drops faults.
-[[gnu::always_inline]] inline void evaluate_new(sim_el* E, fault_effect* x, fault_origin* fo) {
-  if (sim_fault_is_simulated(fo->status)) sim_evaluate_fe_fast_inline(E, x, nullptr, true, fo);
+[[gnu::always_inline]] inline void evaluate_new(const gate_shape& g, sim_el* E, fault_effect* x, fault_origin* fo) {
+  if (sim_fault_is_simulated(fo->status)) sim_evaluate_fe_fast_inline(g, E, x, nullptr, true, fo);
 }
 
 // Steps 2 to 8 of the fast update; `evaluate` at E's last input change of
@@ -243,11 +250,14 @@ void update(sim_el* E, int P, sim_net& N) {
   if (self) indexed_driver.driver = nullptr;  // this update changes D's list
   // The origins of D (step 6) and of E (step 9) are marked and walked only
   // where a fault of them is simulated: the steps pass over the others, and
-  // nothing makes a fault simulated again during an update.
+  // nothing makes a fault simulated again during an update. D's are marked
+  // (in step 4) only where step 6 walks them, E's (in steps 4 and 5) only
+  // where step 9 does, which sets them open again; when E drives its own
+  // input, D's origins are E's, and step 6 passes over them.
   const bool d_origins = D != nullptr && !sim_el_origins_dormant(*D, d_num);
-  const bool e_origins = !sim_el_origins_dormant(*E, e);
+  const bool d_marks = d_origins && !self;
+  const bool e_marks = evaluate && !sim_el_origins_dormant(*E, e);
   if (D != nullptr) {
-    if (d_origins) mark_origins(D, kDriverOpen);
     if (indexed && !reused) {
       index_driver(D, E->effects, kFanoutOpen);
       indexed_driver = {D, D->effects, sim_fe_index_count(D)};
@@ -261,7 +271,6 @@ void update(sim_el* E, int P, sim_net& N) {
   // it makes anyway (the first of them in index_driver's walk); all at once
   // when E drives its own input (step 4 then marks effects of E ahead of
   // its walk).
-  if (e_origins) mark_origins(E, kFanoutOpen);
   if (self) mark_effects(E, kFanoutOpen);
   const int good = N.value;
   // Without evaluation the effects step 4 leaves unhandled take the new
@@ -269,6 +278,8 @@ void update(sim_el* E, int P, sim_net& N) {
   // their own, marked handled, at the head of E's list, and read neither
   // those effects nor the good value at P.
   const int pin_value = E->pins[P - 1].value;
+  // E's shape, told once for the evaluations of all its effects.
+  const gate_shape shape = shape_of_gate(E);
 
   // Step 4: E's fault effects.
   fault_effect* prev = nullptr;
@@ -279,13 +290,13 @@ void update(sim_el* E, int P, sim_net& N) {
     const int at = fault_id_element(f);
     // The fault's origin is read only when the fault sits at E or at D.
     fault_origin* o = at == e ? sim_get_foa(f) : nullptr;
-    if (o != nullptr) o->step_mark = kHandled;
+    if (o != nullptr && e_marks) o->step_mark = kHandled;
     bool handled = false, diverged = false;
     if (D != nullptr && at == d_num) {
       fault_origin* fo = sim_get_foa(f);
       handled = true;
       x->first.step_mark = kHandled;
-      fo->step_mark = kHandled;
+      if (d_marks) fo->step_mark = kHandled;
       if (sim_fault_is_simulated(fo->status)) {
         const int v = fo->faulty_output;
         if (AssignPinValue(x, P, v) == 0 && sim_fault_counts_on(good, v)) {
@@ -318,7 +329,7 @@ void update(sim_el* E, int P, sim_net& N) {
       continue;
     }
     fault_effect* next = x;
-    if (handled) next = evaluate_inline(E, x, prev, diverged);
+    if (handled) next = evaluate_inline(shape, E, x, prev, diverged);
     if (next == x) {
       prev = x;
       x = x->next;
@@ -345,23 +356,26 @@ void update(sim_el* E, int P, sim_net& N) {
       const int at = fault_id_element(f);
       if (at == e) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
-        fo->step_mark = kHandled;
+        if (e_marks) fo->step_mark = kHandled;
         fault_effect* x = create_at(E, f, P, v, fo);
-        if (evaluate) evaluate_new(E, x, fo);
+        if (evaluate) evaluate_new(shape, E, x, fo);
       } else if (at != d_num) {
         fault_effect* x = create_at(E, f, P, v, nullptr);
-        if (evaluate) evaluate_new(E, x, fo);
+        if (evaluate) evaluate_new(shape, E, x, fo);
       }
     }
     // Step 6: D's own faults without an effect at E.
-    for (int k = 0; d_origins && k < D->fault_count; ++k) {
+    for (int k = 0; d_marks && k < D->fault_count; ++k) {
       fault_origin* d = &D->faults[k];
-      if (d->step_mark != kDriverOpen || !sim_fault_is_simulated(d->status)) continue;
+      if (d->step_mark != kOriginOpen) {
+        d->step_mark = kOriginOpen;
+        continue;
+      }
+      if (!sim_fault_is_simulated(d->status)) continue;
       const int v = d->pin == 1 ? d->stuck_at : d->faulty_output;
-      if (d->pin != 1) d->step_mark = kHandled;
       if (!sim_fault_counts_on(good, v)) continue;
       fault_effect* x = create_at(E, d->id, P, v, nullptr);
-      if (evaluate) evaluate_new(E, x, d);
+      if (evaluate) evaluate_new(shape, E, x, d);
     }
   }
 
@@ -375,7 +389,7 @@ void update(sim_el* E, int P, sim_net& N) {
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);
-      next = evaluate_inline(E, x, prev, false);
+      next = evaluate_inline(shape, E, x, prev, false);
     }
     if (next == x) {
       prev = x;
@@ -385,10 +399,13 @@ void update(sim_el* E, int P, sim_net& N) {
     }
   }
   // Step 9: E's own input faults without a fault effect.
-  for (int k = 0; e_origins && k < E->fault_count; ++k) {
+  for (int k = 0; e_marks && k < E->fault_count; ++k) {
     fault_origin* o = &E->faults[k];
-    if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
-      sim_evaluate_foa_fast_inline(E, o);
+    if (o->step_mark != kOriginOpen) {
+      o->step_mark = kOriginOpen;
+      continue;
+    }
+    if (o->pin != 1 && sim_fault_is_simulated(o->status)) sim_evaluate_foa_fast_inline(shape, E, o);
   }
 }
 
@@ -419,7 +436,6 @@ void solve_net(int element) {
   E->pending_fault_events = 0;
   if (sim_el_out_net(E).dead) return;
   sim_fe_index_prefetch_list(E, 1 << 14);
-  for (int k = 0; k < E->fault_count; ++k) E->faults[k].step_mark = kFanoutOpen;
   const int e = sim_el_number(E);
   // Each evaluation reads its fault's status through two dependent misses
   // (the fault's element, then its origin): the faults of the effects
@@ -456,7 +472,10 @@ void solve_net(int element) {
   }
   for (int k = 0; k < E->fault_count; ++k) {
     fault_origin* o = &E->faults[k];
-    if (o->step_mark == kFanoutOpen && o->pin != 1 && sim_fault_is_simulated(o->status))
-      sim_evaluate_foa(E, o, sim_fault_out_rule::accurate);
+    if (o->step_mark != kOriginOpen) {
+      o->step_mark = kOriginOpen;
+      continue;
+    }
+    if (o->pin != 1 && sim_fault_is_simulated(o->status)) sim_evaluate_foa(E, o, sim_fault_out_rule::accurate);
   }
 }

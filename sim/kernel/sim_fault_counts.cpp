@@ -148,29 +148,15 @@ void sim_apply_limit_drops() {
   limit_drops.clear();
 }
 
-namespace {
-
-// What a count of F's effects rarely asks for: F's origin listed for the
-// collections, F dropped as hypertrophic after the vector. Out of line,
-// so that the counting itself keeps few registers.
-[[gnu::noinline]] void count_effect_rarely(fault_id f) {
+// Out of line (see sim_count_effect): the common count keeps few registers.
+[[gnu::noinline]] void sim_count_effect_rarely(fault_id f) {
   fault_origin* o = sim_get_foa(f);
   if (o->collect_mark == 0) sim_collection_note(f, o);
   if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit) defer_limit_drop(f, verdict::hypertrophic);
 }
 
-// increment_fault_effect_count for F's origin o.
-inline void count_effect(fault_origin* o, fault_id f) {
-  ++o->fe_count;
-  ++active_FE_count;
-  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit || o->collect_mark == 0) [[unlikely]]
-    count_effect_rarely(f);
-}
-
-}  // namespace
-
 void increment_fault_effect_count(fault_id f) {
-  if (fault_origin* o = checked_foa(f)) count_effect(o, f);
+  if (fault_origin* o = checked_foa(f)) sim_count_effect(o, f);
 }
 
 void decrement_fault_effect_count(fault_id f, int n) {
@@ -179,16 +165,6 @@ void decrement_fault_effect_count(fault_id f, int n) {
   ++FE_pool_activity_count;
   o->fe_count = o->fe_count > n ? o->fe_count - n : 0;
   active_FE_count -= static_cast<uint64_t>(n);
-}
-
-fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
-  fault_effect* x = new_fe(&el->effects);
-  x->id = f;
-  // The fault of a new effect is a loaded one (the callers take it from
-  // an origin, an effect or a fault event): no check of its id.
-  count_effect(sim_get_foa(f), f);
-  sim_fault_zone_gains_effect(el);
-  return x;
 }
 
 void drop_oscillating_fault(fault_id f, int zero_delay) {

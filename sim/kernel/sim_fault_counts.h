@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "sim/kernel/sim_fault_zone.h"
+#include "sim/kernel/sim_fe_pool.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 
@@ -66,11 +68,31 @@ inline fault_origin* sim_get_foa(fault_id f) {
 void increment_fault_effect_count(fault_id f);
 // Counts n records of F fewer (not below 0); active_FE_count falls by n.
 void decrement_fault_effect_count(fault_id f, int n);
+// What counting one more record of F (origin o) rarely asks for: o listed
+// for the collections, F dropped as hypertrophic after the vector. Out of
+// line, so that the counting itself keeps few registers.
+void sim_count_effect_rarely(fault_id f);
+
+// increment_fault_effect_count for F's origin o.
+inline void sim_count_effect(fault_origin* o, fault_id f) {
+  ++o->fe_count;
+  ++active_FE_count;
+  if (static_cast<uint32_t>(o->fe_count) > hyper_FE_count_limit || o->collect_mark == 0) [[unlikely]]
+    sim_count_effect_rarely(f);
+}
+
 // A cleared fault effect of F (a loaded fault: its id is not checked) for
 // element `el` (near its first effect), counted like
 // increment_fault_effect_count, `el` joining the zone of the faulty
-// machines (sim_fault_zone.h); the caller links it in.
-fault_effect* sim_get_fe_rec(fault_id f, sim_el* el);
+// machines (sim_fault_zone.h); the caller links it in. Inline: the fault
+// stages make an effect at many of the effects they pass.
+inline fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
+  fault_effect* x = new_fe(&el->effects);
+  x->id = f;
+  sim_count_effect(sim_get_foa(f), f);
+  sim_fault_zone_gains_effect(el);
+  return x;
+}
 
 // Drops F as oscillating when it has fault effects (zero_delay: the
 // oscillation was at one time step); a detected or probable fault becomes

@@ -140,6 +140,46 @@ inline uint32_t one_input_gate_index(const sim_el* el) {
   return TWO_INPUT_GATE_TABLE[index][el->strength][a][b];
 }
 
+// The index (0 AND, 1 NAND, 2 OR, 3 NOR) of an element of one output that
+// is an AND, NAND, OR or NOR gate of three to five inputs; 4 or more for
+// any other element.
+inline uint32_t wide_gate_index(const sim_el* el) {
+  if (el->outputs != 1 || static_cast<uint32_t>(el->inputs - 3) >= 3u) return 4u;
+  return static_cast<uint32_t>(el->type - AND_GATE);
+}
+
+// simple_gate_fault_output for a gate of wide_gate_index `index` (below 4),
+// from its input pins with x's records and then o's stuck value over them
+// (as fill_values places them) in a local copy instead of fault_val_array:
+// the same values folded through the same table in the same order, without
+// the scratch's size check or a switch on the type.
+[[gnu::always_inline]] inline int wide_gate_fault_output(uint32_t index, const sim_el* el, const fault_effect* x,
+                                                        const fault_origin* o) {
+  const int n = el->inputs;
+  const sim_el_pin* const p = el->pins;
+  // Slot k holds pin k + 1; a record or stuck pin names one of the
+  // element's pins, the output's slot 0 is never read.
+  uint8_t v[8];
+  v[1] = p[1].value;
+  v[2] = p[2].value;
+  v[3] = p[3].value;
+  v[4] = n > 3 ? p[4].value : uint8_t{0};
+  v[5] = n > 4 ? p[5].value : uint8_t{0};
+  if (x != nullptr) AssignDivergedPinValues(x, v);
+  if (o != nullptr && o->pin > 1) v[o->pin - 1] = o->stuck_at;
+  // AND and NAND fold by the AND rule, OR and NOR by the OR rule; AND and
+  // OR start from the first input's level, NAND and NOR from its value. The
+  // last input and the drive take one look-up in TWO_INPUT_GATE_TABLE,
+  // whose rows start from the level of the fold so far, which the rule's
+  // results already are.
+  const logic_table& table = index < 2u ? AND_TABLE : OR_TABLE;
+  int l = (index & 1u) != 0 ? v[1] : ACTIVE[v[1]];
+  l = table[l][v[2]];
+  if (n > 3) l = table[l][v[3]];
+  if (n > 4) l = table[l][v[4]];
+  return TWO_INPUT_GATE_TABLE[index][el->strength][l][v[n]];
+}
+
 // fault_val_array := the good pin values, x's records over them, o's stuck
 // value at its pin, `new_out` in slot 0.
 [[gnu::always_inline]] inline void fill_values(const sim_el* el, const fault_effect* x, const fault_origin* o,
@@ -249,26 +289,46 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
   return eval_fault_element(el, state, fault);
 }
 
-// Evaluates x (or o) at el: an element that is_small_gate straight from its
-// pins (a two-input AND, NAND, OR or NOR by two_input_gate_fault_output,
-// a BUF or INV by one_input_gate_fault_output),
-// after the counts and the hyperactive check of eval_fault; any other from
-// the values filled into fault_val_array. Returns the output and
-// stores the state; clears the new-effect marker.
-[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
-                                               fault_origin* fo, int new_output, uint8_t& s) {
+// How evaluate_into takes an element's faulty output, told by its type,
+// input and output counts, which never change: made once per element where
+// a loop evaluates many faulty machines at one element (the fanout
+// update), so that each evaluation does not tell it again.
+struct gate_shape {
+  uint32_t two;   // two_input_gate_index
+  uint32_t one;   // one_input_gate_index, or 2 for a two-input gate
+  uint32_t wide;  // wide_gate_index, or 4 for a one- or two-input gate
+  bool direct;    // taken straight from the pins (one of the three, or is_small_gate)
+};
+[[gnu::always_inline]] inline gate_shape shape_of_gate(const sim_el* el) {
+  gate_shape g;
+  g.two = two_input_gate_index(el);
+  g.one = g.two < 4u ? 2u : one_input_gate_index(el);
+  g.wide = g.two < 4u || g.one < 2u ? 4u : wide_gate_index(el);
+  g.direct = g.two < 4u || g.one < 2u || g.wide < 4u || is_small_gate(el);
+  return g;
+}
+
+// Evaluates x (or o) at el, of shape g: an element that is_small_gate
+// straight from its pins (a two-input AND, NAND, OR or NOR by
+// two_input_gate_fault_output, a BUF or INV by one_input_gate_fault_output),
+// and so an AND, NAND, OR or NOR of three to five inputs
+// (wide_gate_fault_output), after the counts and the hyperactive check of
+// eval_fault; any other from the values filled into fault_val_array.
+// Returns the output and stores the state; clears the new-effect marker.
+[[gnu::always_inline]] inline int evaluate_into(const gate_shape& g, sim_el* el, fault_effect* x, fault_origin* o,
+                                               fault_id F, fault_origin* fo, int new_output, uint8_t& s) {
   int w;
-  const uint32_t two = two_input_gate_index(el);
-  const uint32_t one = two < 4u ? 2u : one_input_gate_index(el);
-  if (two < 4u || one < 2u || is_small_gate(el)) {
+  if (g.direct) {
     ++fo->activity;
     ++fault_evaluation_count;
     if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
       w = sim_el_out_net(el).pending_value;
-    else if (two < 4u)
-      w = two_input_gate_fault_output(two, el, x, o);
-    else if (one < 2u)
-      w = one_input_gate_fault_output(one, el, x, o);
+    else if (g.two < 4u)
+      w = two_input_gate_fault_output(g.two, el, x, o);
+    else if (g.one < 2u)
+      w = one_input_gate_fault_output(g.one, el, x, o);
+    else if (g.wide < 4u)
+      w = wide_gate_fault_output(g.wide, el, x, o);
     else
       w = small_gate_fault_output(el, x, o);
   } else {
@@ -283,10 +343,16 @@ int eval_fault_element(sim_el* el, uint8_t* state, fault_id fault);
   return w;
 }
 
+// evaluate_into for an element whose shape the caller has not at hand.
+[[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
+                                               fault_origin* fo, int new_output, uint8_t& s) {
+  return evaluate_into(shape_of_gate(el), el, x, o, F, fo, new_output, s);
+}
+
 // sim_evaluate_fe for a fault that is simulated.
 template <sim_fault_out_rule rule>
-[[gnu::always_inline]] inline fault_effect* evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged,
-                                                       fault_origin* fo) {
+[[gnu::always_inline]] inline fault_effect* evaluate_fe(const gate_shape& g, sim_el* el, fault_effect* x,
+                                                       fault_effect* prev, bool diverged, fault_origin* fo) {
   const fault_id f = x->id;
   fault_origin* o = origin_here(el, f, fo);
   if (o != nullptr && o->pin == 1) return x;
@@ -297,7 +363,7 @@ template <sim_fault_out_rule rule>
   const int prev_new = new_out(x, o);
   const bool created = x->pending == dummy_fault_ptr;
   uint8_t s = state_of(x, o);
-  const int v = evaluate_into(el, x, o, f, fo, prev_new, s);
+  const int v = evaluate_into(g, el, x, o, f, fo, prev_new, s);
   output_rule(el, x, o, v, prev_new, created, rule);
   const sim_net& out = sim_el_out_net(el);
   if (s != el->state) return x;
@@ -311,6 +377,13 @@ template <sim_fault_out_rule rule>
   return x;
 }
 
+// evaluate_fe for an element whose shape the caller has not at hand.
+template <sim_fault_out_rule rule>
+[[gnu::always_inline]] inline fault_effect* evaluate_fe(sim_el* el, fault_effect* x, fault_effect* prev, bool diverged,
+                                                       fault_origin* fo) {
+  return evaluate_fe<rule>(shape_of_gate(el), el, x, prev, diverged, fo);
+}
+
 }  // namespace sim_fault_eval_detail
 
 // sim_evaluate_fe in fast mode, inline: evaluates fault effect x
@@ -322,13 +395,23 @@ template <sim_fault_out_rule rule>
   return sim_fault_eval_detail::evaluate_fe<sim_fault_out_rule::fast>(el, x, prev, diverged, fo);
 }
 
+// The same for an element of shape g (shape_of_gate(el)), for a loop over
+// many effects of one element.
+[[gnu::always_inline]] inline fault_effect* sim_evaluate_fe_fast_inline(const sim_fault_eval_detail::gate_shape& g,
+                                                                       sim_el* el, fault_effect* x, fault_effect* prev,
+                                                                       bool diverged, fault_origin* fo) {
+  return sim_fault_eval_detail::evaluate_fe<sim_fault_out_rule::fast>(g, el, x, prev, diverged, fo);
+}
+
 // sim_evaluate_foa_fast, inline: evaluates fault origin o of the element
 // (an input-pin fault without a fault effect there) and stores its output
 // by the fast rule. For the same loops as sim_evaluate_fe_fast_inline.
-[[gnu::always_inline]] inline void sim_evaluate_foa_fast_inline(sim_el* el, fault_origin* o) {
+// g: el's shape (shape_of_gate).
+[[gnu::always_inline]] inline void sim_evaluate_foa_fast_inline(const sim_fault_eval_detail::gate_shape& g, sim_el* el,
+                                                               fault_origin* o) {
   using namespace sim_fault_eval_detail;
   const int prev_new = o->new_faulty_output;
   uint8_t s = o->faulty_state;
-  const int v = evaluate_into(el, nullptr, o, o->id, o, prev_new, s);
+  const int v = evaluate_into(g, el, nullptr, o, o->id, o, prev_new, s);
   output_rule(el, nullptr, o, v, prev_new, false, sim_fault_out_rule::fast);
 }

@@ -2,7 +2,11 @@
 // look-up of the combined gate and drive table (two_input_gate_fault_output),
 // and of a BUF or INV by the drive alone (one_input_gate_fault_output),
 // against the gate rule and the drive applied one after the other
-// (small_gate_fault_output, the path of the other simple gates).
+// (small_gate_fault_output, the path of the other simple gates); and of an
+// AND, NAND, OR or NOR of three to five inputs from a local copy of its
+// pins, its last input and drive by the combined table
+// (wide_gate_fault_output), against the same rule read from the evaluation
+// scratch (fill_values, simple_gate_fault_output).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -101,6 +105,75 @@ TEST(FaultEval, OneInputGateAgreesWithTheSmallGatePath) {
   m.add(BUF, {4, 3, 1});
   m.connect();
   for (int e = 1; e <= 3; ++e) EXPECT_GE(one_input_gate_index(m.el(e)), 2u) << e;
+}
+
+// Three to five inputs at every strength, their values from a fixed
+// pseudo-random sequence; faulty values over the pins cycle through none,
+// a record of one input, two records, an origin's stuck value at an input
+// (over a record of the same pin: the origin wins), and an origin on the
+// output.
+TEST(FaultEval, WideGateAgreesWithTheScratchPath) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(below));
+  };
+  for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE})
+    for (int inputs = 3; inputs <= 5; ++inputs)
+      for (int strength = 0; strength < 9; ++strength) {
+        KernelModel m(inputs + 1);
+        std::vector<int> nets;
+        for (int k = 1; k <= inputs + 1; ++k) nets.push_back(k);
+        m.add(type, nets, strength);
+        m.connect();
+        sim_el* el = m.el(1);
+        const uint32_t index = wide_gate_index(el);
+        ASSERT_EQ(index, static_cast<uint32_t>(type - AND_GATE));
+        for (int c = 0; c < 2000; ++c) {
+          for (int k = 1; k <= inputs; ++k) el->pins[k].value = static_cast<uint8_t>(next(LOGIC_STATE_COUNT));
+          const int turn = c % 5;
+          fault_effect x{};
+          fault_effect_pin second{};
+          x.first.pin = static_cast<int16_t>(2 + next(inputs));
+          x.first.faulty_value = static_cast<uint8_t>(next(LOGIC_STATE_COUNT));
+          if (turn == 2 || turn == 3) {
+            second.pin = static_cast<int16_t>(2 + next(inputs));
+            second.faulty_value = static_cast<uint8_t>(next(LOGIC_STATE_COUNT));
+            x.first.next = &second;
+          }
+          fault_origin o{};
+          o.pin = static_cast<int16_t>(turn == 4 ? 1 : turn == 3 ? x.first.pin : 2 + next(inputs));
+          o.stuck_at = static_cast<uint8_t>(next(2));
+          const fault_effect* xs = turn >= 1 && turn <= 3 ? &x : nullptr;
+          const fault_origin* os = turn >= 3 ? &o : nullptr;
+          fill_values(el, xs, os, 0);
+          ASSERT_EQ(wide_gate_fault_output(index, el, xs, os), simple_gate_fault_output(el))
+              << "type " << type << " inputs " << inputs << " strength " << strength << " case " << c;
+        }
+      }
+  // The last input and the drive by one look-up of TWO_INPUT_GATE_TABLE:
+  // its rows give the drive of the rule for every value the rule can leave
+  // before the last input, at every strength.
+  for (uint32_t index = 0; index < 4; ++index) {
+    const logic_table& table = index < 2 ? AND_TABLE : OR_TABLE;
+    const logic_strength_table& drive = (index & 1) != 0 ? INV_STRGCD : STRGCD;
+    for (int a = 0; a < LOGIC_STATE_COUNT; ++a)
+      for (int b = 0; b < LOGIC_STATE_COUNT; ++b)
+        for (int c = 0; c < LOGIC_STATE_COUNT; ++c)
+          for (int strength = 0; strength < 9; ++strength) {
+            const int l = table[a][b];
+            ASSERT_EQ(TWO_INPUT_GATE_TABLE[index][strength][l][c], drive[strength][table[l][c]])
+                << "index " << index << " level " << l << " value " << c << " strength " << strength;
+          }
+  }
+  // Other shapes are no wide gate.
+  KernelModel m(8);
+  m.add(AND_GATE, {1, 2, 3});
+  m.add(OR_GATE, {2, 3, 4, 5, 6, 7, 8});
+  m.add(XOR_GATE, {4, 1, 2, 3});
+  m.add(BUF, {5, 1, 2, 3});
+  m.connect();
+  for (int e = 1; e <= 4; ++e) EXPECT_GE(wide_gate_index(m.el(e)), 4u) << e;
 }
 
 }  // namespace
