@@ -70,13 +70,6 @@ atg_gate* G(int g) { return gate_buf[g]; }
 
 bool unreachable(const atg_gate* r) { return r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE; }
 
-// The value of the gate in the machine, an X faulty value outside the
-// fault's reach read as the good value.
-int effective(const atg_gate* r, int machine) {
-  if (machine == 1 && r->values[1] == X && unreachable(r)) return r->values[0];
-  return r->values[machine];
-}
-
 // A kept list: the head node once, then a spare node after the rear.
 void ensure_head(mod_link*& head, mod_link*& rear) {
   if (head == nullptr) head = alloc_mod_link();
@@ -814,31 +807,7 @@ void seq_cdec(int gate, int machine) {
   remove_from_inc(gate, machine);
 }
 
-namespace {
-
-// add_to_setco's node making, apart: the common call finds its node made
-// and needs no registers saved for a call.
-[[gnu::noinline, gnu::cold]] void make_setco_spare() { ensure_spare(setco, rear_setco); }
-
-}  // namespace
-
-void add_to_setco(int gate, int machine) {
-  mod_link* const head = setco;
-  mod_link* rear = rear_setco;
-  if (head == nullptr || rear == nullptr || rear->next == nullptr) [[unlikely]] {
-    make_setco_spare();
-    rear = rear_setco;
-  }
-  const int count = no_setco;
-  mod_link* n = count == 0 ? setco : rear->next;
-  n->gate = gate, n->second = machine, n->value = 0;
-  rear_setco = n;
-  no_setco = count + 1;
-  if (machine != 0 && machine != 1) return;
-  atg_gate* r = G(gate);
-  const int v = effective(r, machine), o = effective(r, 1 - machine);
-  if (o != X && v != o) r->relation = 1;
-}
+void make_setco_spare() { ensure_spare(setco, rear_setco); }
 
 void add_to_prev_frame(int gate, int machine, int value) {
   ensure_spare(prev_frame, rear_prev_frame);
