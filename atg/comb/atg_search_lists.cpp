@@ -807,7 +807,9 @@ void seq_cdec(int gate, int machine) {
   remove_from_inc(gate, machine);
 }
 
-void make_setco_spare() { ensure_spare(setco, rear_setco); }
+// Apart from add_to_setco's common path, which then saves no registers for
+// a call.
+[[gnu::noinline, gnu::cold]] void make_setco_spare() { ensure_spare(setco, rear_setco); }
 
 void add_to_prev_frame(int gate, int machine, int value) {
   ensure_spare(prev_frame, rear_prev_frame);

@@ -190,7 +190,7 @@ void seq_cdec(int gate, int machine);
 
 // add_to_setco's rare case, out of line: makes the log's head and the
 // spare node past its rear where they are missing.
-void make_setco_spare();
+[[gnu::cold]] void make_setco_spare();
 
 // Appends to the assignment log; sets the effect mark to 1 when the gate's
 // two machines now differ (a faulty X outside the fault's reach read as
