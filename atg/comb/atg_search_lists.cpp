@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -68,13 +69,6 @@ constexpr int X = ATG_VX;
 atg_gate* G(int g) { return gate_buf[g]; }
 
 bool unreachable(const atg_gate* r) { return r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE; }
-
-// The value of the gate in the machine, an X faulty value outside the
-// fault's reach read as the good value.
-int effective(const atg_gate* r, int machine) {
-  if (machine == 1 && r->values[1] == X && unreachable(r)) return r->values[0];
-  return r->values[machine];
-}
 
 // A kept list: the head node once, then a spare node after the rear.
 void ensure_head(mod_link*& head, mod_link*& rear) {
@@ -361,6 +355,47 @@ void empty_modin() {
   modin_marks_cleared();
 }
 
+namespace {
+
+// The decision stack's blocks, kept from decision to decision: the stack
+// grows and shrinks only at its top (store, pop_previous, clear_list), so
+// the first `decisions_held` blocks hold its decisions, bottom first, and
+// the block past them serves the next store. A block is written whole
+// before it is read, so one that grows is not zero-filled; the heap count
+// (bytes_malloced) is kept as a block taken and given back per decision
+// would keep it.
+struct decision_block {
+  std::unique_ptr<std::byte[]> memory;
+  std::size_t room = 0;
+};
+std::vector<decision_block> decision_blocks;
+std::size_t decisions_held = 0;
+
+// The bytes of a stored decision's block.
+std::size_t decision_bytes(const atg_decision& d) {
+  return 8 * static_cast<size_t>(d.no_prex + 3 * d.no_inc + 3 * d.no_dec + 2 * d.no_setco + 10);
+}
+
+// The block of the next decision, with room for `bytes`.
+atg_decision* take_decision(std::size_t bytes) {
+  if (decisions_held == decision_blocks.size()) decision_blocks.emplace_back();
+  decision_block& b = decision_blocks[decisions_held++];
+  if (b.room < bytes) {
+    b.room = std::max(bytes, 2 * b.room);
+    b.memory = std::make_unique_for_overwrite<std::byte[]>(b.room);
+  }
+  bytes_malloced += static_cast<long>(bytes);
+  return reinterpret_cast<atg_decision*>(b.memory.get());
+}
+
+// The top decision's block (of `bytes`) given back.
+void give_back_decision(std::size_t bytes) {
+  --decisions_held;
+  if (static_cast<long>(bytes) < bytes_malloced) bytes_malloced -= static_cast<long>(bytes);
+}
+
+}  // namespace
+
 void clear_list() {
   ++seq_reader_epoch;
   if (seq_list_model != gate_buf || seq_list_gates != no_gate) {
@@ -381,9 +416,9 @@ void clear_list() {
   while (ptr_backup != nullptr) {
     atg_decision* d = ptr_backup;
     ptr_backup = d->previous;
-    const size_t words = static_cast<size_t>(d->no_prex + 3 * d->no_inc + 3 * d->no_dec + 2 * d->no_setco + 10);
-    m_free(d, 8 * words);
+    give_back_decision(decision_bytes(*d));
   }
+  decisions_held = 0;
   no_inc = no_dec = no_setco = num_backup = no_nodes_prev_frame = no_prex = 0;
   clear_deferred_scan_list();
   clear_supp_reqs();
@@ -772,31 +807,9 @@ void seq_cdec(int gate, int machine) {
   remove_from_inc(gate, machine);
 }
 
-namespace {
-
-// add_to_setco's node making, apart: the common call finds its node made
-// and needs no registers saved for a call.
+// Apart from add_to_setco's common path, which then saves no registers for
+// a call.
 [[gnu::noinline, gnu::cold]] void make_setco_spare() { ensure_spare(setco, rear_setco); }
-
-}  // namespace
-
-void add_to_setco(int gate, int machine) {
-  mod_link* const head = setco;
-  mod_link* rear = rear_setco;
-  if (head == nullptr || rear == nullptr || rear->next == nullptr) [[unlikely]] {
-    make_setco_spare();
-    rear = rear_setco;
-  }
-  const int count = no_setco;
-  mod_link* n = count == 0 ? setco : rear->next;
-  n->gate = gate, n->second = machine, n->value = 0;
-  rear_setco = n;
-  no_setco = count + 1;
-  if (machine != 0 && machine != 1) return;
-  atg_gate* r = G(gate);
-  const int v = effective(r, machine), o = effective(r, 1 - machine);
-  if (o != X && v != o) r->relation = 1;
-}
 
 void add_to_prev_frame(int gate, int machine, int value) {
   ensure_spare(prev_frame, rear_prev_frame);
@@ -838,7 +851,7 @@ void clear_close_latch_reqs() {
 
 void store(int decision) {
   const size_t words = static_cast<size_t>(no_prex + 3 * no_inc + 3 * no_dec + 2 * no_setco + 10);
-  auto* d = static_cast<atg_decision*>(m_alloc(8 * words));
+  auto* d = take_decision(8 * words);
   d->previous = ptr_backup;
   ptr_backup = d;
   ++num_backup;
@@ -890,8 +903,7 @@ int pop_previous() {
   rewrite(dec, rear_dec, no_dec, 3);
   rewrite(setco, rear_setco, no_setco, 2);
   const int decision = static_cast<int>(d->decision);
-  const size_t words = static_cast<size_t>(d->no_prex + 3 * d->no_inc + 3 * d->no_dec + 2 * d->no_setco + 10);
-  m_free(d, 8 * words);
+  give_back_decision(decision_bytes(*d));
   return decision;
 }
 

@@ -39,6 +39,7 @@
 
 #include <cstdint>
 
+#include "atg/atg_gate.h"
 #include "atg/atg_pools.h"
 
 struct pin_cond;
@@ -187,9 +188,33 @@ void remove_from_inc(int gate, int machine);
 // cdec.
 void seq_cdec(int gate, int machine);
 
+// add_to_setco's rare case, out of line: makes the log's head and the
+// spare node past its rear where they are missing.
+[[gnu::cold]] void make_setco_spare();
+
 // Appends to the assignment log; sets the effect mark to 1 when the gate's
-// two machines now differ.
-void add_to_setco(int gate, int machine);
+// two machines now differ (a faulty X outside the fault's reach read as
+// the good value). Inline: the implications log every value they set.
+inline void add_to_setco(int gate, int machine) {
+  mod_link* rear = rear_setco;
+  if (setco == nullptr || rear == nullptr || rear->next == nullptr) [[unlikely]] {
+    make_setco_spare();
+    rear = rear_setco;
+  }
+  const int count = no_setco;
+  mod_link* n = count == 0 ? setco : rear->next;
+  n->gate = gate, n->second = machine, n->value = 0;
+  rear_setco = n;
+  no_setco = count + 1;
+  if (machine != 0 && machine != 1) return;
+  atg_gate* r = gate_buf[gate];
+  auto effective = [r](int m) {
+    const bool outside = r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE;
+    return m == 1 && r->values[1] == ATG_VX && outside ? r->values[0] : r->values[m];
+  };
+  const int v = effective(machine), o = effective(1 - machine);
+  if (o != ATG_VX && v != o) r->relation = 1;
+}
 
 // Appends a requirement for the previous frame.
 void add_to_prev_frame(int gate, int machine, int value);

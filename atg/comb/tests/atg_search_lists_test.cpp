@@ -314,6 +314,34 @@ TEST_F(SearchLists, StoreAndPopGiveBackTheLists) {
   EXPECT_EQ(num_backup, 0);
 }
 
+// A decision's block is used again by the next decision at its depth: one
+// with more entries than the block held before, with a decision stored on
+// top of it, must still give back its own lists.
+TEST_F(SearchLists, AReusedDecisionBlockGivesBackTheLongerLists) {
+  add_to_setco(2, 0);
+  store(4);
+  EXPECT_EQ(pop_previous(), 4);
+  clear_ms_lists();
+  for (int g = 1; g <= 8; ++g) add_to_setco(g, g % 2);
+  add_to_inc(5, 1);
+  store(6);
+  clear_ms_lists();
+  add_to_setco(3, 1);
+  store(7);
+  clear_ms_lists();
+  EXPECT_EQ(pop_previous(), 7);
+  EXPECT_EQ(no_setco, 1);
+  EXPECT_EQ(setco->gate, 3);
+  EXPECT_EQ(pop_previous(), 6);
+  EXPECT_EQ(kept(inc, no_inc), (std::vector<std::pair<int, int>>{{5, 1}}));
+  std::vector<std::pair<int, int>> entries;
+  const mod_link* n = setco;
+  for (int i = 0; i < no_setco; ++i, n = n->next) entries.emplace_back(n->gate, n->second);
+  EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 1}, {8, 0}}));
+  EXPECT_EQ(num_backup, 0);
+  EXPECT_EQ(ptr_backup, nullptr);
+}
+
 TEST_F(SearchLists, FrontierOrderByControllability) {
   auto rec = [](int gate) {
     frontier_rec* f = alloc_frontier();
