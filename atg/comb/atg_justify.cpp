@@ -894,60 +894,217 @@ constexpr std::array<uint8_t, 256> kWalkKind = [] {
   return t;
 }();
 
+// One step of a frontier walk kept for replay (frontier_walk): an input or
+// state element the walk marked, after `count` other gates with `readers`
+// readers in all, whose cost terms (each gate's readers times the walk's
+// weight, which grows by one per gate) add `weighted` beyond the weight
+// at their start times `readers`.
+struct frontier_step {
+  int32_t gate = 0;
+  int32_t count = 0;
+  int64_t readers = 0;
+  int64_t weighted = 0;
+};
+
+// What a recording walk (walk_from_frontier) keeps: the gates it marked,
+// in order, and its steps.
+struct frontier_record {
+  std::vector<int32_t> marked;
+  std::vector<frontier_step> steps;
+};
+
+// The decision list's walk from frontier gate f, in `list` (room for
+// every gate and the start): marks each input it passes (jmarks bit 2)
+// and inserts the open inputs and state elements by their cost. With
+// kRecord it fills `rec` (emptied first) for a replay. False where the
+// walk met a type with an enable input (it may write an input's value) or
+// an input with inputs of its own (it walks on from an input only where
+// its value is known): its list then depends on more than the walk's
+// marks and the inputs' and state elements' values. Inlined: the walk of
+// every frontier gate runs it.
+template <bool kRecord>
+[[gnu::always_inline]] inline bool walk_from_frontier(int f, int* const list, frontier_record* rec) {
+  atg_gate* const* const records = gate_buf;
+  bool replayable = true;
+  list[0] = f;
+  size_t listed = 1;
+  int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
+  // The present step's start (the cost and weight after the last input or
+  // state element) and the readers of the gates since.
+  int64_t s_step = 0, w_step = 1, readers_step = 0;
+  if (kRecord) rec->marked.clear(), rec->steps.clear();
+  for (size_t k = 0; k < listed; ++k) {
+    // The gate's inputs and each input's fields read before its mark is
+    // stored: the byte store could alias them, which would then be
+    // loaded again.
+    const atg_gate* a = records[list[k]];
+    const int32_t* const fanin = a->fanin;
+    for (int i = a->no_fanin - 1; i >= 0; --i) {
+      const int rg = fanin[i];
+      atg_gate* r = records[rg];
+      const int8_t marks = r->jmarks;
+      if (marks & 2) continue;
+      const int type = r->type;
+      const int good = r->values[0];
+      const int64_t readers = r->no_fanout;
+      r->jmarks = static_cast<int8_t>(marks | 2);
+      const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
+      if (kRecord) {
+        rec->marked.push_back(rg);
+        if (kind & (kWalkState | kWalkInput)) {
+          rec->steps.push_back({rg, static_cast<int32_t>(w - w_step), readers_step, s - s_step - w_step * readers_step});
+          if ((kind & kWalkInput) && r->no_fanin != 0) replayable = false;
+        } else {
+          readers_step += readers;
+        }
+      }
+      if ((kind & (kWalkState | kWalkInput)) && good == X) {
+        s += w * readers;
+        insert_link(rg, s);
+        if (kRecord) s_step = s, w_step = w, readers_step = 0;
+        continue;
+      }
+      if (kind & kWalkState) {
+        if (kRecord) s_step = s, w_step = w, readers_step = 0;
+        continue;
+      }
+      if (kind & kWalkEnable) [[unlikely]] {
+        replayable = false;
+        int on = 0;
+        const int pin = enable_pin(type, &on);
+        if (pin < r->no_fanin) {
+          bool feeds_wired = false;
+          for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
+          if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+        }
+      }
+      list[listed++] = rg;
+      s += w * readers;
+      ++w;
+      if (kRecord && (kind & kWalkInput)) s_step = s, w_step = w, readers_step = 0;
+    }
+  }
+  return replayable;
+}
+
+// The walk from a frontier gate again from what a replayable recording
+// walk (walk_from_frontier) kept, on the same model with the same gates
+// marked before it: its gates are marked, and its inputs and state
+// elements inserted at the costs the walk would give them from their
+// values now. The walk's order and marks follow from the model and the
+// marks before it alone: it meets no enable type and no input with
+// inputs, so it writes no value, and it walks on from every gate it marks
+// but the inputs and state elements, which have no inputs or are not
+// walked from. Between two of them the cost grows by the weight at the
+// start times the gates' readers plus their `weighted`, and the weight by
+// their count.
+void replay_frontier(const frontier_record& rec) {
+  atg_gate* const* const records = gate_buf;
+  for (const int32_t g : rec.marked) records[g]->jmarks = static_cast<int8_t>(records[g]->jmarks | 2);
+  int64_t s = 0, w = 1;
+  for (const frontier_step& step : rec.steps) {
+    s += w * step.readers + step.weighted;
+    w += step.count;
+    const atg_gate* r = records[step.gate];
+    const int type = r->type;
+    const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
+    const int64_t readers = r->no_fanout;
+    if (r->values[0] == X) {
+      s += w * readers;
+      insert_link(step.gate, s);
+    } else if (!(kind & kWalkState)) {
+      s += w * readers;
+      ++w;
+    }
+  }
+}
+
+// The frontier walks of the present search's decision lists, as a tree:
+// each walk's parent is the walk of the frontier gate before it in its
+// list's jfront (-1 for the first). A walk depends on its frontier gate,
+// the marks the walks before it left (all clear before the first), the
+// model (the same within a search) and the inputs' and state elements'
+// values, so a list whose jfront starts with the frontier gates of a kept
+// path replays those walks. Emptied at each search's start; only
+// replayable walks are kept.
+struct frontier_walk {
+  int32_t parent = -1;
+  int32_t frontier = 0;
+  int32_t first_child = -1;
+  int32_t next_sibling = -1;
+  frontier_record record;
+};
+std::vector<frontier_walk> search_frontier_walks;
+int32_t search_first_walk = -1;  // the first child of the root
+int search_walks_gates = -1;     // the model's gate count they were made on
+frontier_record walk_scratch;    // a recording walk's, copied to its node
+
+void forget_frontier_walks() {
+  search_frontier_walks.clear();
+  search_first_walk = -1;
+  search_walks_gates = -1;
+}
+
 }  // namespace
 
 void create_PI_list() {
   // One walk's gates, reused from entry to entry, written through a
   // pointer: a gate is listed when its mark is set, so a walk lists at
   // most every gate and its start. Its room is left unset (each entry is
-  // written before it is read). The gate table read into a local: the
-  // mark stores could alias it.
+  // written before it is read).
   const std::unique_ptr<int[]> work = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(no_gate) + 1);
-  int* const list = work.get();
-  atg_gate* const* const records = gate_buf;
+  for (frontier_rec* f = jfront; f != nullptr; f = f->next) walk_from_frontier<false>(f->gate, work.get(), nullptr);
+  for (double_link* l = PI_link; l != nullptr; l = l->next) l->value = G(l->gate)->values[0];
+}
+
+namespace {
+
+// create_PI_list for the assignment loop of the present search, every
+// gate's mark bit 2 clear: the frontier walks a path of the search's tree
+// holds are replayed, the others walked and kept.
+void create_search_PI_list() {
+  if (search_walks_gates != no_gate) {
+    forget_frontier_walks();
+    search_walks_gates = no_gate;
+  }
+  std::unique_ptr<int[]> work;
+  int32_t parent = -1;
+  bool on_tree = true;  // the walks so far are a path of the tree
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
-    list[0] = f->gate;
-    size_t listed = 1;
-    int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
-    for (size_t k = 0; k < listed; ++k) {
-      // The gate's inputs and each input's fields read before its mark is
-      // stored: the byte store could alias them, which would then be
-      // loaded again.
-      const atg_gate* a = records[list[k]];
-      const int32_t* const fanin = a->fanin;
-      for (int i = a->no_fanin - 1; i >= 0; --i) {
-        const int rg = fanin[i];
-        atg_gate* r = records[rg];
-        const int8_t marks = r->jmarks;
-        if (marks & 2) continue;
-        const int type = r->type;
-        const int good = r->values[0];
-        const int64_t readers = r->no_fanout;
-        r->jmarks = static_cast<int8_t>(marks | 2);
-        const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
-        if ((kind & (kWalkState | kWalkInput)) && good == X) {
-          s += w * readers;
-          insert_link(rg, s);
-          continue;
-        }
-        if (kind & kWalkState) continue;
-        if (kind & kWalkEnable) [[unlikely]] {
-          int on = 0;
-          const int pin = enable_pin(type, &on);
-          if (pin < r->no_fanin) {
-            bool feeds_wired = false;
-            for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
-            if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
-          }
-        }
-        list[listed++] = rg;
-        s += w * readers;
-        ++w;
+    if (on_tree) {
+      int32_t c = parent < 0 ? search_first_walk : search_frontier_walks[static_cast<size_t>(parent)].first_child;
+      while (c >= 0 && search_frontier_walks[static_cast<size_t>(c)].frontier != f->gate)
+        c = search_frontier_walks[static_cast<size_t>(c)].next_sibling;
+      if (c >= 0) {
+        replay_frontier(search_frontier_walks[static_cast<size_t>(c)].record);
+        parent = c;
+        continue;
       }
     }
+    if (!work) work = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(no_gate) + 1);
+    if (!on_tree) {
+      walk_from_frontier<false>(f->gate, work.get(), nullptr);
+      continue;
+    }
+    if (!walk_from_frontier<true>(f->gate, work.get(), &walk_scratch)) {
+      on_tree = false;
+      continue;
+    }
+    frontier_walk walk;
+    walk.parent = parent;
+    walk.frontier = f->gate;
+    walk.record = walk_scratch;
+    int32_t& first = parent < 0 ? search_first_walk : search_frontier_walks[static_cast<size_t>(parent)].first_child;
+    walk.next_sibling = first;
+    const int32_t index = static_cast<int32_t>(search_frontier_walks.size());
+    first = index;
+    search_frontier_walks.push_back(std::move(walk));
+    parent = index;
   }
   for (double_link* l = PI_link; l != nullptr; l = l->next) l->value = G(l->gate)->values[0];
 }
+
+}  // namespace
 
 void sort_DIRAD_PIs() {
   double_link* l = PI_link;
@@ -1011,7 +1168,7 @@ void assign_inputs(bool keep_inputs, std::vector<int>& listed) {
   if (same_list) {
     relist_PI_list(listed);
   } else {
-    create_PI_list();
+    create_search_PI_list();
     listed.clear();
     for (const double_link* l = PI_link; l != nullptr; l = l->next) listed.push_back(l->gate);
   }
@@ -1088,6 +1245,7 @@ int64_t search_evaluation_bound(int limit) {
 
 void justify_new_search() {
   ++search_number;
+  forget_frontier_walks();
   proof_key[0] = -1;
   search_order_known = false;
   good_implier_checked = false;
