@@ -420,6 +420,19 @@ void plane_to_records(const atg_trial_plane& p) {
   for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.value[static_cast<size_t>(g)].trial;
 }
 
+// The same for a plane that logged every change since its load: the
+// gates off the trail hold the trial values loaded from their records
+// (a change taken back restores the entry logged before it), so only the
+// trail's gates are written, or every gate where the trail is longer.
+void logged_to_records(const atg_trial_plane& p) {
+  if (p.trail_size >= static_cast<size_t>(no_gate)) return plane_to_records(p);
+  const atg_trial_value* const value = p.value.data();
+  for (size_t t = 0; t < p.trail_size; ++t) {
+    const int g = p.trail[t].first;
+    G(g)->values[1] = value[g].trial;
+  }
+}
+
 // The trial value of the gate in the plane (the record's values[1] once
 // the loop has ended).
 int trial_of(const atg_trial_plane& p, int g) { return p.value[static_cast<size_t>(g)].trial; }
@@ -802,12 +815,15 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   const std::vector<int>& order = supported_order_of_search();
   if (order.empty()) return lines_outcome::open;
   atg_implier& im = implier_of_search(faulty_gate, gate_input_test, fan_no, fault, order);
-  // The requirements: each marked gate at 0, 1, D (code 2) or D-bar (3).
+  // The requirements: each marked gate at 0, 1, D (code 2) or D-bar (3),
+  // read from the plane's cone bits and required values (loaded from the
+  // records' marks and values[0], which the loop leaves as they are).
+  const uint8_t* const walk = p.walk.data();
+  const atg_trial_value* const value = p.value.data();
   std::vector<int32_t> required;
   for (int g = 1; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    if (r->jmarks == 0) continue;
-    const int v = r->values[0];
+    if (!(walk[g] & kTrialCone)) continue;
+    const int v = value[g].good;
     if (v != 0 && v != 1 && v != D && v != B) continue;
     required.push_back(g << 2 | (v == 0 ? 0 : v == 1 ? 1 : v == D ? 2 : 3));
   }
@@ -1375,11 +1391,17 @@ void consistency(int goal, bool lines) {
   p.undo_read_only = lines;
   p.record = lines;
   load_plane(p, lines ? search_number : 0);
-  // Whichever way the loop ends, the records hold its trial values.
+  // Whichever way the loop ends, the records hold its trial values. A
+  // recording loop logs every change but a solution the line
+  // justification set (`unlogged`).
   struct records_in_step {
     const atg_trial_plane& p;
-    ~records_in_step() { plane_to_records(p); }
-  } in_step{p};
+    bool unlogged;
+    ~records_in_step() {
+      if (p.record && !unlogged) logged_to_records(p);
+      else plane_to_records(p);
+    }
+  } in_step{p, false};
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
   // when the line justification then found one, a give-up at a limit asks
@@ -1397,7 +1419,10 @@ void consistency(int goal, bool lines) {
       lines_asked = true;
       const lines_outcome o = justify_by_lines(limit, p);
       if (o == lines_outcome::impossible) return (void)(FAIL = 1);
-      if (o == lines_outcome::solved) break;
+      if (o == lines_outcome::solved) {
+        in_step.unlogged = true;
+        break;
+      }
       lines_left_open = true;
     }
     const int v = l->value;
