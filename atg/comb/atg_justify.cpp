@@ -922,8 +922,9 @@ struct frontier_step {
   int64_t weighted = 0;
 };
 
-// What a recording walk (walk_from_frontier) keeps: the gates it marked,
-// in order, and its steps.
+// What a recording walk (walk_from_frontier) keeps: the gates it marked
+// and walked on from, in order, and its steps (the other gates it
+// marked).
 struct frontier_record {
   std::vector<int32_t> marked;
   std::vector<frontier_step> steps;
@@ -948,7 +949,7 @@ template <bool kRecord>
   // The present step's start (the cost and weight after the last input or
   // state element) and the readers of the gates since.
   int64_t s_step = 0, w_step = 1, readers_step = 0;
-  if (kRecord) rec->marked.clear(), rec->steps.clear();
+  if (kRecord) rec->steps.clear();
   for (size_t k = 0; k < listed; ++k) {
     // The gate's inputs and each input's fields read before its mark is
     // stored: the byte store could alias them, which would then be
@@ -966,7 +967,6 @@ template <bool kRecord>
       r->jmarks = static_cast<int8_t>(marks | 2);
       const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
       if (kRecord) {
-        rec->marked.push_back(rg);
         if (kind & (kWalkState | kWalkInput)) {
           rec->steps.push_back({rg, static_cast<int32_t>(w - w_step), readers_step, s - s_step - w_step * readers_step});
           if ((kind & kWalkInput) && r->no_fanin != 0) replayable = false;
@@ -1000,6 +1000,9 @@ template <bool kRecord>
       if (kRecord && (kind & kWalkInput)) s_step = s, w_step = w, readers_step = 0;
     }
   }
+  // The gates walked on from, but the start (marked only where an input
+  // reached it again, then listed again).
+  if (kRecord) rec->marked.assign(list + 1, list + listed);
   return replayable;
 }
 
@@ -1021,7 +1024,8 @@ void replay_frontier(const frontier_record& rec) {
   for (const frontier_step& step : rec.steps) {
     s += w * step.readers + step.weighted;
     w += step.count;
-    const atg_gate* r = records[step.gate];
+    atg_gate* r = records[step.gate];
+    r->jmarks = static_cast<int8_t>(r->jmarks | 2);
     const int type = r->type;
     const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
     const int64_t readers = r->no_fanout;
