@@ -922,9 +922,10 @@ struct frontier_step {
   int64_t weighted = 0;
 };
 
-// What a recording walk (walk_from_frontier) keeps: the gates it marked
-// and walked on from, in order, and its steps (the other gates it
-// marked).
+// What recording walks (walk_from_frontier) keep, each appending to the
+// ends: the gates each marked and walked on from, in order, and its steps
+// (the other gates it marked). One store for the walks of a search, so
+// that keeping a walk allocates nothing once the store has grown.
 struct frontier_record {
   std::vector<int32_t> marked;
   std::vector<frontier_step> steps;
@@ -933,7 +934,7 @@ struct frontier_record {
 // The decision list's walk from frontier gate f, in `list` (room for
 // every gate and the start): marks each input it passes (jmarks bit 2)
 // and inserts the open inputs and state elements by their cost. With
-// kRecord it fills `rec` (emptied first) for a replay. False where the
+// kRecord it appends what a replay reads to `rec`. False where the
 // walk met a type with an enable input (it may write an input's value) or
 // an input with inputs of its own (it walks on from an input only where
 // its value is known): its list then depends on more than the walk's
@@ -949,7 +950,6 @@ template <bool kRecord>
   // The present step's start (the cost and weight after the last input or
   // state element) and the readers of the gates since.
   int64_t s_step = 0, w_step = 1, readers_step = 0;
-  if (kRecord) rec->steps.clear();
   for (size_t k = 0; k < listed; ++k) {
     // The gate's inputs and each input's fields read before its mark is
     // stored: the byte store could alias them, which would then be
@@ -1002,7 +1002,7 @@ template <bool kRecord>
   }
   // The gates walked on from, but the start (marked only where an input
   // reached it again, then listed again).
-  if (kRecord) rec->marked.assign(list + 1, list + listed);
+  if (kRecord) rec->marked.insert(rec->marked.end(), list + 1, list + listed);
   return replayable;
 }
 
@@ -1017,21 +1017,22 @@ template <bool kRecord>
 // walked from. Between two of them the cost grows by the weight at the
 // start times the gates' readers plus their `weighted`, and the weight by
 // their count.
-void replay_frontier(const frontier_record& rec) {
+void replay_frontier(const int32_t* marked, const int32_t* const marked_end, const frontier_step* step,
+                     const frontier_step* const steps_end) {
   atg_gate* const* const records = gate_buf;
-  for (const int32_t g : rec.marked) records[g]->jmarks = static_cast<int8_t>(records[g]->jmarks | 2);
+  for (; marked != marked_end; ++marked) records[*marked]->jmarks = static_cast<int8_t>(records[*marked]->jmarks | 2);
   int64_t s = 0, w = 1;
-  for (const frontier_step& step : rec.steps) {
-    s += w * step.readers + step.weighted;
-    w += step.count;
-    atg_gate* r = records[step.gate];
+  for (; step != steps_end; ++step) {
+    s += w * step->readers + step->weighted;
+    w += step->count;
+    atg_gate* r = records[step->gate];
     r->jmarks = static_cast<int8_t>(r->jmarks | 2);
     const int type = r->type;
     const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
     const int64_t readers = r->no_fanout;
     if (r->values[0] == X) {
       s += w * readers;
-      insert_link(step.gate, s);
+      insert_link(step->gate, s);
     } else if (!(kind & kWalkState)) {
       s += w * readers;
       ++w;
@@ -1047,20 +1048,25 @@ void replay_frontier(const frontier_record& rec) {
 // values, so a list whose jfront starts with the frontier gates of a kept
 // path replays those walks. Emptied at each search's start; only
 // replayable walks are kept.
+// Each walk's part of the store is [marked, marked_end) and [steps,
+// steps_end).
 struct frontier_walk {
   int32_t parent = -1;
   int32_t frontier = 0;
   int32_t first_child = -1;
   int32_t next_sibling = -1;
-  frontier_record record;
+  size_t marked = 0, marked_end = 0;
+  size_t steps = 0, steps_end = 0;
 };
 std::vector<frontier_walk> search_frontier_walks;
+frontier_record search_walks_store;
 int32_t search_first_walk = -1;  // the first child of the root
 int search_walks_gates = -1;     // the model's gate count they were made on
-frontier_record walk_scratch;    // a recording walk's, copied to its node
 
 void forget_frontier_walks() {
   search_frontier_walks.clear();
+  search_walks_store.marked.clear();
+  search_walks_store.steps.clear();
   search_first_walk = -1;
   search_walks_gates = -1;
 }
@@ -1096,7 +1102,10 @@ void create_search_PI_list() {
       while (c >= 0 && search_frontier_walks[static_cast<size_t>(c)].frontier != f->gate)
         c = search_frontier_walks[static_cast<size_t>(c)].next_sibling;
       if (c >= 0) {
-        replay_frontier(search_frontier_walks[static_cast<size_t>(c)].record);
+        const frontier_walk& kept = search_frontier_walks[static_cast<size_t>(c)];
+        const frontier_record& store = search_walks_store;
+        replay_frontier(store.marked.data() + kept.marked, store.marked.data() + kept.marked_end,
+                        store.steps.data() + kept.steps, store.steps.data() + kept.steps_end);
         parent = c;
         continue;
       }
@@ -1106,14 +1115,21 @@ void create_search_PI_list() {
       walk_from_frontier<false>(f->gate, work.get(), nullptr);
       continue;
     }
-    if (!walk_from_frontier<true>(f->gate, work.get(), &walk_scratch)) {
-      on_tree = false;
-      continue;
-    }
+    frontier_record& store = search_walks_store;
     frontier_walk walk;
     walk.parent = parent;
     walk.frontier = f->gate;
-    walk.record = walk_scratch;
+    walk.marked = store.marked.size();
+    walk.steps = store.steps.size();
+    if (!walk_from_frontier<true>(f->gate, work.get(), &store)) {
+      // Not kept: its part of the store is given back.
+      store.marked.resize(walk.marked);
+      store.steps.resize(walk.steps);
+      on_tree = false;
+      continue;
+    }
+    walk.marked_end = store.marked.size();
+    walk.steps_end = store.steps.size();
     int32_t& first = parent < 0 ? search_first_walk : search_frontier_walks[static_cast<size_t>(parent)].first_child;
     walk.next_sibling = first;
     const int32_t index = static_cast<int32_t>(search_frontier_walks.size());
