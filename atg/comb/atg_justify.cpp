@@ -420,6 +420,19 @@ void plane_to_records(const atg_trial_plane& p) {
   for (int g = 0; g < no_gate; ++g) G(g)->values[1] = p.value[static_cast<size_t>(g)].trial;
 }
 
+// The same for a plane that logged every change since its load: the
+// gates off the trail hold the trial values loaded from their records
+// (a change taken back restores the entry logged before it), so only the
+// trail's gates are written, or every gate where the trail is longer.
+void logged_to_records(const atg_trial_plane& p) {
+  if (p.trail_size >= static_cast<size_t>(no_gate)) return plane_to_records(p);
+  const atg_trial_value* const value = p.value.data();
+  for (size_t t = 0; t < p.trail_size; ++t) {
+    const int g = p.trail[t].first;
+    G(g)->values[1] = value[g].trial;
+  }
+}
+
 // The trial value of the gate in the plane (the record's values[1] once
 // the loop has ended).
 int trial_of(const atg_trial_plane& p, int g) { return p.value[static_cast<size_t>(g)].trial; }
@@ -802,12 +815,15 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
   const std::vector<int>& order = supported_order_of_search();
   if (order.empty()) return lines_outcome::open;
   atg_implier& im = implier_of_search(faulty_gate, gate_input_test, fan_no, fault, order);
-  // The requirements: each marked gate at 0, 1, D (code 2) or D-bar (3).
+  // The requirements: each marked gate at 0, 1, D (code 2) or D-bar (3),
+  // read from the plane's cone bits and required values (loaded from the
+  // records' marks and values[0], which the loop leaves as they are).
+  const uint8_t* const walk = p.walk.data();
+  const atg_trial_value* const value = p.value.data();
   std::vector<int32_t> required;
   for (int g = 1; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    if (r->jmarks == 0) continue;
-    const int v = r->values[0];
+    if (!(walk[g] & kTrialCone)) continue;
+    const int v = value[g].good;
     if (v != 0 && v != 1 && v != D && v != B) continue;
     required.push_back(g << 2 | (v == 0 ? 0 : v == 1 ? 1 : v == D ? 2 : 3));
   }
@@ -894,60 +910,237 @@ constexpr std::array<uint8_t, 256> kWalkKind = [] {
   return t;
 }();
 
+// One step of a frontier walk kept for replay (frontier_walk): an input or
+// state element the walk marked, after `count` other gates with `readers`
+// readers in all, whose cost terms (each gate's readers times the walk's
+// weight, which grows by one per gate) add `weighted` beyond the weight
+// at their start times `readers`.
+struct frontier_step {
+  int32_t gate = 0;
+  int32_t count = 0;
+  int64_t readers = 0;
+  int64_t weighted = 0;
+};
+
+// What recording walks (walk_from_frontier) keep, each appending to the
+// ends: the gates each marked and walked on from, in order, and its steps
+// (the other gates it marked). One store for the walks of a search, so
+// that keeping a walk allocates nothing once the store has grown.
+struct frontier_record {
+  std::vector<int32_t> marked;
+  std::vector<frontier_step> steps;
+};
+
+// The decision list's walk from frontier gate f, in `list` (room for
+// every gate and the start): marks each input it passes (jmarks bit 2)
+// and inserts the open inputs and state elements by their cost. With
+// kRecord it appends what a replay reads to `rec`. False where the
+// walk met a type with an enable input (it may write an input's value) or
+// an input with inputs of its own (it walks on from an input only where
+// its value is known): its list then depends on more than the walk's
+// marks and the inputs' and state elements' values. Inlined: the walk of
+// every frontier gate runs it.
+template <bool kRecord>
+[[gnu::always_inline]] inline bool walk_from_frontier(int f, int* const list, frontier_record* rec) {
+  atg_gate* const* const records = gate_buf;
+  bool replayable = true;
+  list[0] = f;
+  size_t listed = 1;
+  int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
+  // The present step's start (the cost and weight after the last input or
+  // state element) and the readers of the gates since.
+  int64_t s_step = 0, w_step = 1, readers_step = 0;
+  for (size_t k = 0; k < listed; ++k) {
+    // The gate's inputs and each input's fields read before its mark is
+    // stored: the byte store could alias them, which would then be
+    // loaded again.
+    const atg_gate* a = records[list[k]];
+    const int32_t* const fanin = a->fanin;
+    for (int i = a->no_fanin - 1; i >= 0; --i) {
+      const int rg = fanin[i];
+      atg_gate* r = records[rg];
+      const int8_t marks = r->jmarks;
+      if (marks & 2) continue;
+      const int type = r->type;
+      const int good = r->values[0];
+      const int64_t readers = r->no_fanout;
+      r->jmarks = static_cast<int8_t>(marks | 2);
+      const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
+      if (kRecord) {
+        if (kind & (kWalkState | kWalkInput)) {
+          rec->steps.push_back({rg, static_cast<int32_t>(w - w_step), readers_step, s - s_step - w_step * readers_step});
+          if ((kind & kWalkInput) && r->no_fanin != 0) replayable = false;
+        } else {
+          readers_step += readers;
+        }
+      }
+      if ((kind & (kWalkState | kWalkInput)) && good == X) {
+        s += w * readers;
+        insert_link(rg, s);
+        if (kRecord) s_step = s, w_step = w, readers_step = 0;
+        continue;
+      }
+      if (kind & kWalkState) {
+        if (kRecord) s_step = s, w_step = w, readers_step = 0;
+        continue;
+      }
+      if (kind & kWalkEnable) [[unlikely]] {
+        replayable = false;
+        int on = 0;
+        const int pin = enable_pin(type, &on);
+        if (pin < r->no_fanin) {
+          bool feeds_wired = false;
+          for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
+          if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
+        }
+      }
+      list[listed++] = rg;
+      s += w * readers;
+      ++w;
+      if (kRecord && (kind & kWalkInput)) s_step = s, w_step = w, readers_step = 0;
+    }
+  }
+  // The gates walked on from, but the start (marked only where an input
+  // reached it again, then listed again).
+  if (kRecord) rec->marked.insert(rec->marked.end(), list + 1, list + listed);
+  return replayable;
+}
+
+// The walk from a frontier gate again from what a replayable recording
+// walk (walk_from_frontier) kept, on the same model with the same gates
+// marked before it: its gates are marked, and its inputs and state
+// elements inserted at the costs the walk would give them from their
+// values now. The walk's order and marks follow from the model and the
+// marks before it alone: it meets no enable type and no input with
+// inputs, so it writes no value, and it walks on from every gate it marks
+// but the inputs and state elements, which have no inputs or are not
+// walked from. Between two of them the cost grows by the weight at the
+// start times the gates' readers plus their `weighted`, and the weight by
+// their count.
+void replay_frontier(const int32_t* marked, const int32_t* const marked_end, const frontier_step* step,
+                     const frontier_step* const steps_end) {
+  atg_gate* const* const records = gate_buf;
+  for (; marked != marked_end; ++marked) records[*marked]->jmarks = static_cast<int8_t>(records[*marked]->jmarks | 2);
+  int64_t s = 0, w = 1;
+  for (; step != steps_end; ++step) {
+    s += w * step->readers + step->weighted;
+    w += step->count;
+    atg_gate* r = records[step->gate];
+    r->jmarks = static_cast<int8_t>(r->jmarks | 2);
+    const int type = r->type;
+    const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
+    const int64_t readers = r->no_fanout;
+    if (r->values[0] == X) {
+      s += w * readers;
+      insert_link(step->gate, s);
+    } else if (!(kind & kWalkState)) {
+      s += w * readers;
+      ++w;
+    }
+  }
+}
+
+// The frontier walks of the present search's decision lists, as a tree:
+// each walk's parent is the walk of the frontier gate before it in its
+// list's jfront (-1 for the first). A walk depends on its frontier gate,
+// the marks the walks before it left (all clear before the first), the
+// model (the same within a search) and the inputs' and state elements'
+// values, so a list whose jfront starts with the frontier gates of a kept
+// path replays those walks. Emptied at each search's start; only
+// replayable walks are kept.
+// Each walk's part of the store is [marked, marked_end) and [steps,
+// steps_end).
+struct frontier_walk {
+  int32_t parent = -1;
+  int32_t frontier = 0;
+  int32_t first_child = -1;
+  int32_t next_sibling = -1;
+  size_t marked = 0, marked_end = 0;
+  size_t steps = 0, steps_end = 0;
+};
+std::vector<frontier_walk> search_frontier_walks;
+frontier_record search_walks_store;
+int32_t search_first_walk = -1;  // the first child of the root
+int search_walks_gates = -1;     // the model's gate count they were made on
+
+void forget_frontier_walks() {
+  search_frontier_walks.clear();
+  search_walks_store.marked.clear();
+  search_walks_store.steps.clear();
+  search_first_walk = -1;
+  search_walks_gates = -1;
+}
+
 }  // namespace
 
 void create_PI_list() {
   // One walk's gates, reused from entry to entry, written through a
   // pointer: a gate is listed when its mark is set, so a walk lists at
   // most every gate and its start. Its room is left unset (each entry is
-  // written before it is read). The gate table read into a local: the
-  // mark stores could alias it.
+  // written before it is read).
   const std::unique_ptr<int[]> work = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(no_gate) + 1);
-  int* const list = work.get();
-  atg_gate* const* const records = gate_buf;
+  for (frontier_rec* f = jfront; f != nullptr; f = f->next) walk_from_frontier<false>(f->gate, work.get(), nullptr);
+  for (double_link* l = PI_link; l != nullptr; l = l->next) l->value = G(l->gate)->values[0];
+}
+
+namespace {
+
+// create_PI_list for the assignment loop of the present search, every
+// gate's mark bit 2 clear: the frontier walks a path of the search's tree
+// holds are replayed, the others walked and kept.
+void create_search_PI_list() {
+  if (search_walks_gates != no_gate) {
+    forget_frontier_walks();
+    search_walks_gates = no_gate;
+  }
+  std::unique_ptr<int[]> work;
+  int32_t parent = -1;
+  bool on_tree = true;  // the walks so far are a path of the tree
   for (frontier_rec* f = jfront; f != nullptr; f = f->next) {
-    list[0] = f->gate;
-    size_t listed = 1;
-    int64_t s = 0, w = 1;  // 64 bits: w x fan-out sums exceed int on large cones
-    for (size_t k = 0; k < listed; ++k) {
-      // The gate's inputs and each input's fields read before its mark is
-      // stored: the byte store could alias them, which would then be
-      // loaded again.
-      const atg_gate* a = records[list[k]];
-      const int32_t* const fanin = a->fanin;
-      for (int i = a->no_fanin - 1; i >= 0; --i) {
-        const int rg = fanin[i];
-        atg_gate* r = records[rg];
-        const int8_t marks = r->jmarks;
-        if (marks & 2) continue;
-        const int type = r->type;
-        const int good = r->values[0];
-        const int64_t readers = r->no_fanout;
-        r->jmarks = static_cast<int8_t>(marks | 2);
-        const uint8_t kind = type >= 0 && type <= 255 ? kWalkKind[static_cast<size_t>(type)] : walk_kind(type);
-        if ((kind & (kWalkState | kWalkInput)) && good == X) {
-          s += w * readers;
-          insert_link(rg, s);
-          continue;
-        }
-        if (kind & kWalkState) continue;
-        if (kind & kWalkEnable) [[unlikely]] {
-          int on = 0;
-          const int pin = enable_pin(type, &on);
-          if (pin < r->no_fanin) {
-            bool feeds_wired = false;
-            for (int k2 = 0; k2 < r->no_fanout; ++k2) feeds_wired |= wired_type(G(r->fanout[k2])->type);
-            if (!feeds_wired) G(r->fanin[pin])->values[0] = static_cast<int8_t>(on);
-          }
-        }
-        list[listed++] = rg;
-        s += w * readers;
-        ++w;
+    if (on_tree) {
+      int32_t c = parent < 0 ? search_first_walk : search_frontier_walks[static_cast<size_t>(parent)].first_child;
+      while (c >= 0 && search_frontier_walks[static_cast<size_t>(c)].frontier != f->gate)
+        c = search_frontier_walks[static_cast<size_t>(c)].next_sibling;
+      if (c >= 0) {
+        const frontier_walk& kept = search_frontier_walks[static_cast<size_t>(c)];
+        const frontier_record& store = search_walks_store;
+        replay_frontier(store.marked.data() + kept.marked, store.marked.data() + kept.marked_end,
+                        store.steps.data() + kept.steps, store.steps.data() + kept.steps_end);
+        parent = c;
+        continue;
       }
     }
+    if (!work) work = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(no_gate) + 1);
+    if (!on_tree) {
+      walk_from_frontier<false>(f->gate, work.get(), nullptr);
+      continue;
+    }
+    frontier_record& store = search_walks_store;
+    frontier_walk walk;
+    walk.parent = parent;
+    walk.frontier = f->gate;
+    walk.marked = store.marked.size();
+    walk.steps = store.steps.size();
+    if (!walk_from_frontier<true>(f->gate, work.get(), &store)) {
+      // Not kept: its part of the store is given back.
+      store.marked.resize(walk.marked);
+      store.steps.resize(walk.steps);
+      on_tree = false;
+      continue;
+    }
+    walk.marked_end = store.marked.size();
+    walk.steps_end = store.steps.size();
+    int32_t& first = parent < 0 ? search_first_walk : search_frontier_walks[static_cast<size_t>(parent)].first_child;
+    walk.next_sibling = first;
+    const int32_t index = static_cast<int32_t>(search_frontier_walks.size());
+    first = index;
+    search_frontier_walks.push_back(std::move(walk));
+    parent = index;
   }
   for (double_link* l = PI_link; l != nullptr; l = l->next) l->value = G(l->gate)->values[0];
 }
+
+}  // namespace
 
 void sort_DIRAD_PIs() {
   double_link* l = PI_link;
@@ -1011,7 +1204,7 @@ void assign_inputs(bool keep_inputs, std::vector<int>& listed) {
   if (same_list) {
     relist_PI_list(listed);
   } else {
-    create_PI_list();
+    create_search_PI_list();
     listed.clear();
     for (const double_link* l = PI_link; l != nullptr; l = l->next) listed.push_back(l->gate);
   }
@@ -1088,6 +1281,7 @@ int64_t search_evaluation_bound(int limit) {
 
 void justify_new_search() {
   ++search_number;
+  forget_frontier_walks();
   proof_key[0] = -1;
   search_order_known = false;
   good_implier_checked = false;
@@ -1217,11 +1411,17 @@ void consistency(int goal, bool lines) {
   p.undo_read_only = lines;
   p.record = lines;
   load_plane(p, lines ? search_number : 0);
-  // Whichever way the loop ends, the records hold its trial values.
+  // Whichever way the loop ends, the records hold its trial values. A
+  // recording loop logs every change but a solution the line
+  // justification set (`unlogged`).
   struct records_in_step {
     const atg_trial_plane& p;
-    ~records_in_step() { plane_to_records(p); }
-  } in_step{p};
+    bool unlogged;
+    ~records_in_step() {
+      if (p.record && !unlogged) logged_to_records(p);
+      else plane_to_records(p);
+    }
+  } in_step{p, false};
   double_link* l = PI_link;
   // Set once the decisions have stepped back kLinesAfterBacktracks times;
   // when the line justification then found one, a give-up at a limit asks
@@ -1239,7 +1439,10 @@ void consistency(int goal, bool lines) {
       lines_asked = true;
       const lines_outcome o = justify_by_lines(limit, p);
       if (o == lines_outcome::impossible) return (void)(FAIL = 1);
-      if (o == lines_outcome::solved) break;
+      if (o == lines_outcome::solved) {
+        in_step.unlogged = true;
+        break;
+      }
       lines_left_open = true;
     }
     const int v = l->value;

@@ -750,6 +750,42 @@ TEST_F(DalgModel, JustificationsOfOneSearchWalkTheirOwnCones) {
   EXPECT_EQ(gate_buf[5]->values[0], 1);
 }
 
+// A second justification of one search with the same frontier replays
+// the first one's decision list walks, with the costs the inputs' values
+// give now. 1 = AND(2, 3) with 2 = OR(s, k, a) and 3 = OR(c, s) required
+// 1, s reading into both, c into four more buffers. Walked from 2, then
+// 3: a known k counts in the weight before s, so s (cost 6) comes before
+// c (5) and a (1), and every first value 0 gives s = 0, c = 1, a = 1;
+// with k's weight left out s (4) would come after c, and s = 1 would meet
+// both. The first justification, with k open, is the walk replayed.
+TEST_F(DalgModel, SecondJustificationOfOneSearchReplaysWithInputsAsTheyAre) {
+  const int s = 8, k = 9, a = 10, c = 11;
+  build({{AND_GATE, {2, 3}, true}, {OR_GATE, {s, k, a}}, {OR_GATE, {c, s}}, {BUF, {c}}, {BUF, {c}}, {BUF, {c}},
+         {BUF, {c}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+        7);
+  min_changes = 0;
+  const int podem = podem_flag;
+  podem_flag = 1;
+  const auto require = [&](int k_value) {
+    for (int g = 1; g <= c; ++g) gate_buf[g]->values[0] = X;
+    for (int g = 1; g <= 3; ++g) gate_buf[g]->values[0] = 1;
+    gate_buf[k]->values[0] = static_cast<int8_t>(k_value);
+    target = 1;
+    justify();
+  };
+  for (const bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh ? "walked" : "replayed");
+    justify_new_search();
+    if (!fresh) require(X);
+    require(0);
+    EXPECT_EQ(FAIL, 0);
+    EXPECT_EQ(gate_buf[s]->values[0], 0);
+    EXPECT_EQ(gate_buf[c]->values[0], 1);
+    EXPECT_EQ(gate_buf[a]->values[0], 1);
+  }
+  podem_flag = podem;
+}
+
 // A step back must leave no value of the undone trial behind: a stale
 // value would fake or hide a conflict. The fault is 1 = BUF(f) stuck-at-0,
 // seen at the output 2 = AND(1, XNOR(a, q), OR(b, a1), OR(NOT b, a1)),
