@@ -299,7 +299,13 @@ pin_cond* sim_get_pin_cond_entry(int n, pin_cond* list) {
   return nullptr;
 }
 
-sim_pin_cond_index::sim_pin_cond_index(pin_cond* list, size_t objects) : first_(objects, nullptr) {
+sim_pin_cond_index::sim_pin_cond_index(pin_cond* list, size_t objects) {
+  // Without a bound from the caller the table is sized once from the
+  // list's largest number, not grown record by record.
+  if (objects == 0)
+    for (const pin_cond* r = list; r; r = r->next)
+      if (r->object >= 0) objects = std::max(objects, static_cast<size_t>(r->object) + 1);
+  first_.assign(objects, nullptr);
   for (; list; list = list->next) add(list);
 }
 

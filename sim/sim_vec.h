@@ -125,8 +125,9 @@ int sim_count_pin_cond_entry(int n, const pin_cond* list);
 // without a walk: find(n) is sim_get_pin_cond_entry(n, list). Records added
 // to the index later count after the list's own; the list must not lose
 // records while the index is in use. `objects`, where the caller knows the
-// numbers stay below it (a model's gate count), sizes the table once
-// instead of growing it record by record.
+// numbers stay below it (a model's gate count), sizes the table; without it
+// the table is sized from the list's largest number (records added later
+// grow it).
 class sim_pin_cond_index {
  public:
   explicit sim_pin_cond_index(pin_cond* list, size_t objects = 0);
