@@ -1059,7 +1059,8 @@ struct frontier_walk {
   size_t steps = 0, steps_end = 0;
 };
 std::vector<frontier_walk> search_frontier_walks;
-// The store's bound, in entries per gate of the model.
+// The bound of the store and the walks kept, in entries per gate of the
+// model.
 constexpr size_t kFrontierStoreGates = 4;
 frontier_record search_walks_store;
 int32_t search_first_walk = -1;  // the first child of the root
@@ -1116,7 +1117,8 @@ void create_search_PI_list() {
     frontier_record& store = search_walks_store;
     // A full store keeps no more walks: one list's walks mark each gate
     // at most once, so each list would add up to the gate count again.
-    if (store.marked.size() + store.steps.size() > kFrontierStoreGates * static_cast<size_t>(no_gate) + 4096)
+    const size_t kept = store.marked.size() + store.steps.size() + search_frontier_walks.size();
+    if (kept > kFrontierStoreGates * static_cast<size_t>(no_gate) + 4096)
       on_tree = false;
     if (!on_tree) {
       walk_from_frontier<false>(f->gate, work.get(), nullptr);
