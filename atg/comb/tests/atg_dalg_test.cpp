@@ -294,7 +294,9 @@ TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
 
 // At one AND-class or exclusive-or gate of two inputs (looked up in the
 // two-input table, their inputs read from the line's record) or three (the
-// rules for any input count), implication finds a conflict exactly when no
+// rules for any input count), or at an inverter or a buffer, each reached
+// from its inputs (looked up in the readers' table) and from its output,
+// implication finds a conflict exactly when no
 // completion of the open values meets the gate, and otherwise gives every
 // line the value all completions share (the rules are complete at one
 // gate): every type and every values, the gate's inputs given first, then
@@ -303,8 +305,9 @@ TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
 // value needs an input at the controlling value and none has it, or, for
 // exclusive-or, an input is open.
 TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
-  for (const int inputs : {2, 3})
-    for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE}) {
+  for (const int inputs : {1, 2, 3})
+    for (const int type : inputs == 1 ? std::vector<int>{INV, BUF}
+                                      : std::vector<int>{AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE}) {
       std::vector<Gate> gates = {{type, {}, true}};
       for (int i = 0; i < inputs; ++i) {
         gates[0].fanin.push_back(2 + i);
@@ -360,7 +363,7 @@ TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
             open_input = open_input || given[static_cast<size_t>(i)] == X;
             controlled = controlled || given[static_cast<size_t>(i)] == c;
           }
-          const bool unjustified = !exclusive_or && out != X && (out ^ atg_inverting(type)) == c && !controlled;
+          const bool unjustified = atg_and_class(type) && out != X && (out ^ atg_inverting(type)) == c && !controlled;
           EXPECT_EQ(im.unjustified(1), unjustified) << what;
           EXPECT_EQ(im.waits(1), exclusive_or ? out != X && open_input : unjustified) << what;
           // The scans' filter passes every line that waits.
