@@ -196,12 +196,13 @@ class atg_implier {
   };
   // One reader of a line as propagate examines it when the line gets its
   // value: the reader, its other input, and where the reader's rule starts
-  // in the readers' table (a two-input gate's pair row, so that the
-  // outcome is one lookup of the line's, the other input's and the
-  // reader's values; else a row that sends the reader to its full
-  // examination, or one of nothing to do for an inert reader). The other
-  // input is the line itself for a reader that is no two-input gate or
-  // reads the line on both inputs.
+  // in the readers' table, so that the outcome is one lookup of the
+  // line's, the other input's and the reader's values (a two-input gate's
+  // pair row; a row of its own for an AND-class gate of another input
+  // count and for a gate of one input; else a row that sends the reader to
+  // its full examination, or one of nothing to do for an inert reader).
+  // The other input is the line itself for a reader that is no two-input
+  // gate or reads the line on both inputs.
   struct reader_entry {
     int32_t line, other;
     uint32_t row;
