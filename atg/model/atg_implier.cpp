@@ -418,6 +418,28 @@ bool atg_implier::built_from_present_model() const {
   return true;
 }
 
+std::size_t atg_implier::first_waiting(std::size_t from) const {
+  const int* const trail = trail_.data();
+  const uint8_t* const wait_values = wait_values_.data();
+  const uint8_t* const u = reinterpret_cast<const uint8_t*>(val_.data());
+  const line_rec* const rec = rec_.data();
+  for (std::size_t k = from; k < trail_size_; ++k) {
+    const std::size_t l = static_cast<std::size_t>(trail[k]);
+    // may_wait, then waits: a two-input AND-class line that may wait has
+    // the value that needs an input at the controlling value, and waits
+    // where neither input has it.
+    if (((wait_values[l] >> u[l]) & 1) == 0) continue;
+    const line_rec& r = rec[l];
+    if ((r.rule & (kRuleShape | kRulePair)) == (kRuleAndClass | kRulePair)) {
+      const uint8_t c = (r.rule >> kRuleControllingBit) & 1;
+      if (u[r.pair_a] != c && u[r.pair_b] != c) return k;
+    } else if (waits(trail[k])) {
+      return k;
+    }
+  }
+  return trail_size_;
+}
+
 bool atg_implier::unjustified_without_inputs(int line) const {
   const int t = type(line);
   if (!atg_and_class(t) || value(line) == X) return false;

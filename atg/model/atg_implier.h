@@ -151,6 +151,10 @@ class atg_implier {
       if (val_[static_cast<std::size_t>(in[i])] == kOpen) return true;
     return false;
   }
+  // The trail position of the first line from position `from` on that
+  // waits (waits()), the trail's length when none: the line
+  // justification's scan of the trail, with the arrays it reads in locals.
+  std::size_t first_waiting(std::size_t from) const;
 
  private:
   // assign() on the given arrays and positions (propagate passes its

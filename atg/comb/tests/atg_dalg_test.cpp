@@ -386,6 +386,7 @@ TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
 // waiting for an input at the controlling value, or an exclusive-or line
 // with a value and an open input (two or more, as implication leaves it);
 // never an open line, an input, or a gate whose inputs all hold values.
+// The trail's scan from each position finds the first line that waits.
 // 1 = XOR(4, 5, 6), 2 = NAND(4, 5), 3 = INV(6), 4..6 inputs.
 TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
   build({{XOR_GATE, {4, 5, 6}, true}, {NAND_GATE, {4, 5}, true}, {INV, {6}, true}, {ATG_PI_GATE, {}},
@@ -406,6 +407,7 @@ TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
       {"nand at 1 with an input at 0", {{2, 1}, {5, 0}}, {}},
       {"nand at 0 implies its inputs", {{2, 0}}, {}},
       {"inverter and inputs never wait", {{3, 1}, {4, 0}}, {}},
+      {"xor and nand both wait", {{1, 1}, {2, 1}}, {1, 2}},
   };
   for (const Case& c : cases) {
     atg_implier im;
@@ -416,6 +418,12 @@ TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
       const bool expected = std::find(c.waiting.begin(), c.waiting.end(), l) != c.waiting.end();
       EXPECT_EQ(im.waits(l), expected) << c.what << ", line " << l;
       EXPECT_TRUE(!expected || im.may_wait(l)) << c.what << ", line " << l;
+    }
+    const std::span<const int> trail = im.trail();
+    for (size_t from = 0; from <= trail.size(); ++from) {
+      size_t first = from;
+      while (first < trail.size() && !im.waits(trail[first])) ++first;
+      EXPECT_EQ(im.first_waiting(from), first) << c.what << ", from " << from;
     }
   }
 }
