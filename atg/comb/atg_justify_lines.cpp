@@ -74,12 +74,7 @@ bool alternatives_of(const atg_implier& im, int line, decision& d, std::vector<i
 // decision; the trail's length when none. A line that waits for none keeps
 // so while values are only added, so a search resumes where the decision
 // it made was.
-std::size_t next_line(const atg_implier& im, std::size_t from) {
-  const std::span<const int> trail = im.trail();
-  for (std::size_t k = from; k < trail.size(); ++k)
-    if (im.may_wait(trail[k]) && im.waits(trail[k])) return k;
-  return trail.size();
-}
+std::size_t next_line(const atg_implier& im, std::size_t from) { return im.first_waiting(from); }
 
 }  // namespace
 

@@ -22,6 +22,15 @@ constexpr int kControllingBit = atg_implier::kRuleControllingBit;
 // The first row of the two-input gates' table (kPairActions) for the
 // exclusive-or gates, after the AND class's four.
 constexpr int kXorPairRow = 4;
+// The rows of the readers' table (kReaderActions) after the pair rows: a
+// reader sent to its full examination, an inert reader, an AND-class gate
+// of another input count (controlling value x 2 + inversion after the
+// first) and a gate of one input (inversion after the first).
+constexpr uint32_t kReaderGeneralRow = (kXorPairRow + 2) << 6;
+constexpr uint32_t kReaderInertRow = (kXorPairRow + 3) << 6;
+constexpr uint32_t kReaderAndRow = (kXorPairRow + 4) << 6;
+constexpr uint32_t kReaderOneInputRow = (kXorPairRow + 8) << 6;
+constexpr int kReaderRows = kXorPairRow + 10;
 
 const atg_gate* G(int g) { return gate_buf[g]; }
 
@@ -215,12 +224,12 @@ void atg_implier::build_readers() {
       }
   for (std::size_t l = 2; l <= lines + 1; ++l) start[l] += start[l - 1];
   out_.resize(static_cast<std::size_t>(start[lines + 1]));
-  int* const out = out_.data();
+  reader_entry* const out = out_.data();
   for (std::size_t l = 0; l < lines; ++l)
     for (int e = in_start[l]; e < in_start[l + 1]; ++e)
       if (last[in[e]] != static_cast<int>(lines + l)) {
         last[in[e]] = static_cast<int>(lines + l);
-        out[start[in[e] + 1]++] = static_cast<int>(l);
+        out[start[in[e] + 1]++].line = static_cast<int>(l);
       }
   out_start_.pop_back();
   // The rule of each type, taken once.
@@ -245,22 +254,26 @@ void atg_implier::build_readers() {
         rule = rules[ti];
       }
     }
-    rec_.push_back(record_of(l, rule));
+    rec_.push_back(record_of(l, rule, out_start_[l], out_start_[l + 1] - out_start_[l]));
   }
+  // Each reader's entry from its record, now that the records are made.
+  for (std::size_t x = 0; x < lines; ++x)
+    for (int e = start[x]; e < start[x + 1]; ++e) out[e] = entry_of(out[e].line, static_cast<int>(x));
   wait_values_.resize(lines);
   for (std::size_t l = 0; l < lines; ++l) wait_values_[l] = wait_values_of(l);
   size_stores();
 }
 
-// The line's record from its inputs and readers (in_start_, out_start_)
-// and the rule of its type (kInert for line 0 and a line without inputs).
-atg_implier::line_rec atg_implier::record_of(std::size_t l, uint8_t rule) const {
+// The line's record from its inputs (in_start_), where its readers lie in
+// out_ and the rule of its type (kInert for line 0 and a line without
+// inputs).
+atg_implier::line_rec atg_implier::record_of(std::size_t l, uint8_t rule, int first_out, int n_out) const {
   const int* const in = in_.data();
   line_rec r;
   r.first_in = in_start_[l];
   r.n_in = in_start_[l + 1] - in_start_[l];
-  r.first_out = out_start_[l];
-  r.n_out = out_start_[l + 1] - out_start_[l];
+  r.first_out = first_out;
+  r.n_out = n_out;
   r.rule = rule;
   if (((r.rule & kShape) == kAndClass || (r.rule & kShape) == kXor) && r.n_in == 2) r.rule |= atg_implier::kRulePair;
   r.pair_a = r.n_in >= 1 ? in[r.first_in] : 0;
@@ -269,6 +282,19 @@ atg_implier::line_rec atg_implier::record_of(std::size_t l, uint8_t rule) const 
                                                                  : (r.rule >> kInvertingBit) & 3)
                                      << 6);
   return r;
+}
+
+// The entry of `reader` in the reader list of `line` (reader_entry), from
+// the reader's record.
+atg_implier::reader_entry atg_implier::entry_of(int reader, int line) const {
+  const line_rec& r = rec_[static_cast<std::size_t>(reader)];
+  if (r.rule & kRulePair) return {reader, r.pair_a == line ? r.pair_b : r.pair_a, r.pair_row};
+  const uint8_t shape = r.rule & kShape;
+  const uint32_t inv = (r.rule >> kInvertingBit) & 1;
+  if (shape == kInert) return {reader, line, kReaderInertRow};
+  if (shape == kAndClass) return {reader, line, kReaderAndRow + ((r.rule >> kInvertingBit & 3) << 6)};
+  if (shape == kOneInput && r.n_in == 1) return {reader, line, kReaderOneInputRow + (inv << 6)};
+  return {reader, line, kReaderGeneralRow};
 }
 
 // The line's may_wait byte from its type and record.
@@ -288,74 +314,66 @@ void atg_implier::size_stores() {
 }
 
 // build_readers for a fault's implier whose good lines are those of
-// `good`: a good line's readers are its readers in `good` followed by the
-// faulty lines that read it, so only the faulty lines' inputs are walked;
-// the good lines' lists are copied in runs and their records taken from
-// `good` with their reader positions moved. The same lists and records as
-// build_readers makes.
+// `good`: only the faulty lines' inputs are walked. The good lines'
+// records and reader lists are `good`'s, copied whole; a good line that
+// faulty lines read has its list (its readers in `good`, then the faulty
+// lines that read it) made again after them, its record pointed there, and
+// the faulty lines' lists follow. Every line has the readers and the
+// record build_readers gives it; only where its list lies differs.
 void atg_implier::build_readers_from(const atg_implier& good) {
   const std::size_t n = good.type_.size(), lines = type_.size();
   in_start_.resize(lines + 1);
   in_start_[lines] = static_cast<int>(in_.size());
   const int* const in = in_.data();
   const int* const in_start = in_start_.data();
-  // The faulty readers of each line, a reader counted once per line.
+  // The faulty readers of each line, a reader counted once per line, and
+  // the good lines that have any, in the order first met.
   std::vector<int> extra(lines, 0), last_reader(lines, -1);
+  std::vector<int> read_good;
   int* const last = last_reader.data();
   for (std::size_t l = n; l < lines; ++l)
     for (int e = in_start[l]; e < in_start[l + 1]; ++e)
       if (last[in[e]] != static_cast<int>(l)) {
         last[in[e]] = static_cast<int>(l);
-        ++extra[static_cast<std::size_t>(in[e])];
+        if (extra[static_cast<std::size_t>(in[e])]++ == 0 && static_cast<std::size_t>(in[e]) < n)
+          read_good.push_back(in[e]);
       }
-  // Each line's readers start after the readers of the lines before it:
-  // in `good` for a good line, moved by the faulty readers of the lines
-  // before it. `fill` is where a line's faulty readers go.
-  const int* const good_start = good.out_start_.data();
-  const int good_total = good_start[n];
-  out_start_.resize(lines + 1);
-  int* const start = out_start_.data();
+  // The records: `good`'s, then the faulty lines' own; each list made
+  // again placed after `good`'s lists, `fill` where its faulty readers go.
+  rec_.reserve(lines);
+  rec_.assign(good.rec_.begin(), good.rec_.end());
   std::vector<int> fill(lines, 0);
-  int moved = 0;
-  for (std::size_t x = 0; x < lines; ++x) {
-    const int own = x < n ? good_start[x] : good_total;
-    start[x] = own + moved;
-    fill[x] = (x < n ? good_start[x + 1] : good_total) + moved;
-    moved += extra[x];
+  int at = static_cast<int>(good.out_.size());
+  for (const int x : read_good) {
+    line_rec& r = rec_[static_cast<std::size_t>(x)];
+    const int own = r.n_out;
+    fill[static_cast<std::size_t>(x)] = at + own;
+    r.first_out = at;
+    r.n_out = own + extra[static_cast<std::size_t>(x)];
+    at += r.n_out;
   }
-  start[lines] = good_total + moved;
-  out_.resize(static_cast<std::size_t>(start[lines]));
-  int* const out = out_.data();
-  // The good lists in runs: lines without faulty readers keep theirs side
-  // by side, moved alike.
-  const int* const good_out = good.out_.data();
-  int copied = 0;
-  moved = 0;
-  for (std::size_t x = 0; x < n; ++x) {
-    if (extra[x] == 0) continue;
-    std::copy(good_out + copied, good_out + good_start[x + 1], out + copied + moved);
-    copied = good_start[x + 1];
-    moved += extra[x];
+  for (std::size_t l = n; l < lines; ++l) {
+    const int k = extra[l];
+    rec_.push_back(record_of(l, in_start[l + 1] != in_start[l] ? rule_of(type_[l]) : kInert, at, k));
+    fill[l] = at;
+    at += k;
   }
-  std::copy(good_out + copied, good_out + good_total, out + copied + moved);
+  out_.reserve(static_cast<std::size_t>(at));
+  out_.assign(good.out_.begin(), good.out_.end());
+  out_.resize(static_cast<std::size_t>(at));
+  reader_entry* const out = out_.data();
+  for (const int x : read_good) {
+    const line_rec& g = good.rec_[static_cast<std::size_t>(x)];
+    std::copy(out + g.first_out, out + g.first_out + g.n_out, out + rec_[static_cast<std::size_t>(x)].first_out);
+  }
   for (std::size_t l = n; l < lines; ++l)
     for (int e = in_start[l]; e < in_start[l + 1]; ++e)
       if (last[in[e]] != static_cast<int>(lines + l)) {
         last[in[e]] = static_cast<int>(lines + l);
-        out[fill[static_cast<std::size_t>(in[e])]++] = static_cast<int>(l);
+        out[fill[static_cast<std::size_t>(in[e])]++] = entry_of(static_cast<int>(l), in[e]);
       }
-  // The good lines' records with their reader positions, then the faulty
-  // lines' own.
-  rec_.clear();
-  rec_.reserve(lines);
-  for (std::size_t x = 0; x < n; ++x) {
-    line_rec r = good.rec_[x];
-    r.first_out = start[x];
-    r.n_out = start[x + 1] - start[x];
-    rec_.push_back(r);
-  }
-  for (std::size_t l = n; l < lines; ++l)
-    rec_.push_back(record_of(l, in_start[l + 1] != in_start[l] ? rule_of(type_[l]) : kInert));
+  // The list starts are build_readers' alone (this layout has none).
+  out_start_.clear();
   wait_values_.reserve(lines);
   wait_values_.assign(good.wait_values_.begin(), good.wait_values_.end());
   for (std::size_t l = n; l < lines; ++l) wait_values_.push_back(wait_values_of(l));
@@ -398,6 +416,28 @@ bool atg_implier::built_from_present_model() const {
       if (f[i] != mine[i]) return false;
   }
   return true;
+}
+
+std::size_t atg_implier::first_waiting(std::size_t from) const {
+  const int* const trail = trail_.data();
+  const uint8_t* const wait_values = wait_values_.data();
+  const uint8_t* const u = reinterpret_cast<const uint8_t*>(val_.data());
+  const line_rec* const rec = rec_.data();
+  for (std::size_t k = from; k < trail_size_; ++k) {
+    const std::size_t l = static_cast<std::size_t>(trail[k]);
+    // may_wait, then waits: a two-input AND-class line that may wait has
+    // the value that needs an input at the controlling value, and waits
+    // where neither input has it.
+    if (((wait_values[l] >> u[l]) & 1) == 0) continue;
+    const line_rec& r = rec[l];
+    if ((r.rule & (kRuleShape | kRulePair)) == (kRuleAndClass | kRulePair)) {
+      const uint8_t c = (r.rule >> kRuleControllingBit) & 1;
+      if (u[r.pair_a] != c && u[r.pair_b] != c) return k;
+    } else if (waits(trail[k])) {
+      return k;
+    }
+  }
+  return trail_size_;
 }
 
 bool atg_implier::unjustified_without_inputs(int line) const {
@@ -473,6 +513,67 @@ constexpr std::array<uint8_t, (kXorPairRow + 2) << 6> kPairActions = [] {
   return t;
 }();
 
+// A reader's outcome in the readers' table that sends it to its full
+// examination (a bit the pair outcomes leave clear).
+constexpr uint8_t kReaderGeneral = 128;
+
+// What a reader does when one of its inputs gets its value, indexed by its
+// entry's row (atg_implier::reader_entry) + the line's value x 16 + the
+// other input's value x 4 + the reader's value. A two-input gate's row is
+// its pair row, the line taken as its first input: its rules are the same
+// with the inputs swapped (AND, OR and exclusive-or are symmetric), and the
+// line has a value, so the outcome gives the other input if any. Then a
+// row of kReaderGeneral, one of nothing (an inert reader), and the rows of
+// the gates whose outcome follows from the line's value and the reader's
+// alone (the other input's value is not read): an AND-class gate of
+// another input count at an input at the controlling value (its output
+// then has the value it decides), else kReaderGeneral; a gate of one
+// input, whose output follows from the line's value.
+constexpr std::array<uint8_t, kReaderRows << 6> kReaderActions = [] {
+  std::array<uint8_t, kReaderRows << 6> t{};
+  for (std::size_t i = 0; i < kPairActions.size(); ++i) {
+    const uint8_t act = kPairActions[i];
+    const std::size_t va = i >> 4 & 3, vb = i >> 2 & 3, vg = i & 3;
+    // What propagate's readers rely on (a throw here stops the build): at
+    // a line with a value, an outcome gives only an open line, and never
+    // the line itself; an output outcome has no other part.
+    if (va != static_cast<std::size_t>(X) &&
+        ((act & kPairFirst) || ((act & kPairOutput) && vg != static_cast<std::size_t>(X)) ||
+         ((act & kPairSecond) && vb != static_cast<std::size_t>(X))))
+      throw "a pair outcome gives a line with a value";
+    if ((act & kPairOutput) && (act & ~(kPairOutput | 1 << kPairOutputValueBit)) != 0)
+      throw "an output outcome with another part";
+    t[i] = act;
+  }
+  for (std::size_t i = 0; i < 64; ++i) t[kReaderGeneralRow + i] = kReaderGeneral;
+  // The output at `want`: given where open, a conflict where the other
+  // value.
+  const auto output_at = [](int want, std::size_t vg) {
+    if (vg == static_cast<std::size_t>(X)) return static_cast<uint8_t>(kPairOutput | want << kPairOutputValueBit);
+    return vg == static_cast<std::size_t>(want) ? uint8_t{0} : kPairConflict;
+  };
+  for (int row = 0; row < 6; ++row)
+    for (std::size_t own = 0; own < 2; ++own)
+      for (std::size_t other = 0; other < 3; ++other)
+        for (std::size_t vg = 0; vg < 3; ++vg) {
+          const std::size_t at = own << 4 | other << 2 | vg;
+          if (row < 4) {
+            const int c = row >> 1, inv = row & 1;
+            t[kReaderAndRow + (static_cast<std::size_t>(row) << 6) + at] =
+                own == static_cast<std::size_t>(c) ? output_at(c ^ inv, vg) : kReaderGeneral;
+          } else {
+            t[kReaderOneInputRow + (static_cast<std::size_t>(row - 4) << 6) + at] =
+                output_at(static_cast<int>(own) ^ (row - 4), vg);
+          }
+        }
+  return t;
+}();
+
+// kReaderActions at the line's value (0, 1; X for completeness): where
+// the rows of a line's readers start.
+constexpr std::array<const uint8_t*, 3> kReaderActionsAt = {kReaderActions.data(), kReaderActions.data() + 16,
+                                                           kReaderActions.data() + 32};
+
 }  // namespace
 
 // Implies every queued value to its fixpoint: each line taken off the queue
@@ -484,8 +585,11 @@ constexpr std::array<uint8_t, (kXorPairRow + 2) << 6> kPairActions = [] {
 bool atg_implier::propagate() {
   const line_rec* const rec = rec_.data();
   const int* const ins = in_.data();
-  const int* const outs = out_.data();
+  const reader_entry* const outs = out_.data();
   int8_t* const val = val_.data();
+  // The values (0, 1, X) read unsigned: a table index needs no sign
+  // extension.
+  const uint8_t* const u = reinterpret_cast<const uint8_t*>(val);
   int* const trail = trail_.data();
   int* const queue = queue_.data();
   std::size_t trail_size = trail_size_;
@@ -493,15 +597,15 @@ bool atg_implier::propagate() {
   long work = work_;
   // assign() on the locals.
   const auto give = [&](int line, int v) __attribute__((always_inline)) {
-    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v, line);
+    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v, 2 * line);
   };
   // The same for the examined gate's own line at the value its inputs
-  // decide (forward implication): queued complemented (~line, below 0),
-  // as its own examination then finds nothing to imply and no conflict
+  // decide (forward implication): queued marked (2 x line + 1), as its
+  // own examination then finds nothing to imply and no conflict
   // (its inputs already decide it, and a value once given stays), so that
   // only its readers are examined when it is taken off the queue.
   const auto give_forward = [&](int line, int v) __attribute__((always_inline)) {
-    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v, ~line);
+    return atg_implier::give(val, trail, trail_size, queue, queue_size, line, v, 2 * line + 1);
   };
   // Forward and backward implication at one gate; false on a conflict.
   // The caller counts the examinations.
@@ -513,9 +617,6 @@ bool atg_implier::propagate() {
       const int a = r.pair_a, b = r.pair_b;
       // The fields added, not or-ed (they do not overlap): the sum takes
       // fewer instructions.
-      // The values (0, 1, X) read unsigned: the index needs no sign
-      // extension.
-      const uint8_t* const u = reinterpret_cast<const uint8_t*>(val);
       const uint8_t act = kPairActions[std::size_t{r.pair_row} + std::size_t{u[a]} * 16 + std::size_t{u[b]} * 4 +
                                        std::size_t{u[g]}];
       if (act == 0) return true;
@@ -569,31 +670,68 @@ bool atg_implier::propagate() {
     if (val[g] != X && !give(a, val[g] ^ inv)) return false;
     return true;
   };
+  // A line the pair table found open (not line 0, which reads nothing and
+  // never takes a value) given the value v and queued as `entry`: give()
+  // without its tests.
+  const auto give_open = [&](int line, int v, int entry) __attribute__((always_inline)) {
+    val[line] = static_cast<int8_t>(v);
+    trail[trail_size++] = line;
+    queue[queue_size++] = entry;
+  };
+  // A reader's outcome other than nothing (kReaderActions) carried out for
+  // its entry `e` in the reader list of a line; false on a conflict. A
+  // pair outcome gives only lines it found open: the reader, or its other
+  // input (the line has its value), which may be the undriven record 0.
+  // The reader's output, the most frequent outcome, is tested first (an
+  // output outcome has no other bit).
+  const auto react = [&](const reader_entry& e, uint8_t act) __attribute__((always_inline)) {
+    if (act & kPairOutput) {
+      give_open(e.line, (act >> kPairOutputValueBit) & 1, 2 * e.line + 1);
+      return true;
+    }
+    if (act & kReaderGeneral) return examine(e.line);
+    if (act & kPairConflict) return false;
+    if ((act & kPairSecond) && e.other != 0) give_open(e.other, (act >> kPairInputValueBit) & 1, 2 * e.other);
+    return true;
+  };
   bool ok = true;
   while (ok && queue_size != 0) {
     const int q = queue[--queue_size];
     // A line its own gate's inputs decided is counted as examined without
     // its examination, which would find nothing (give_forward).
-    const int g = q < 0 ? ~q : q;
+    const int g = q >> 1;
     ++work;
-    if (q >= 0 && !examine(g)) {
+    if (!(q & 1) && !examine(g)) {
       ok = false;
       break;
     }
     // Each reader listed once (build_readers), however many inputs it
     // reads the line on, up to a conflict; counted when the list ends.
     // The list's ends in locals: examine's byte stores would have the
-    // record loaded again after each.
+    // record loaded again after each. A reader's outcome is looked up from
+    // its entry (kReaderActions) and the line's value, which stays while
+    // its readers are examined; most find nothing to do.
     const line_rec& r = rec[g];
-    const int* const readers = outs + r.first_out;
-    const int* const end = readers + r.n_out;
-    const int* at = readers;
-    while (at != end)
-      if (!examine(*at++)) {
+    const reader_entry* const readers = outs + r.first_out;
+    const reader_entry* const end = readers + r.n_out;
+    const reader_entry* at = readers;
+    // The table's rows at the line's value (kReaderActionsAt: a pointer
+    // the loop holds in one register, not the table and an offset).
+    const uint8_t* const actions = kReaderActionsAt[u[g]];
+    for (;;) {
+      uint8_t act = 0;
+      while (at != end &&
+             (act = actions[std::size_t{at->row} + std::size_t{u[at->other]} * 4 + std::size_t{u[at->line]}]) == 0)
+        ++at;
+      // The scan ends at the list's end or at an outcome other than none.
+      if (act == 0) break;
+      const reader_entry e = *at++;
+      if (!react(e, act)) {
         ok = false;
         break;
       }
-    work += at - readers;
+    }
+    work += ok ? r.n_out : at - readers;
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;

@@ -64,10 +64,11 @@ class atg_implier {
   // (atg_implier_order()); the faulty site already holds the stuck value
   // (call propagate).
   atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
-  // The same implier (the same lines, lists and records) with the good
-  // circuit's lines taken from `good`, a good-circuit implier of the
-  // present model (built_from_present_model()): only the faulty lines are
-  // walked, for a caller that builds one implier per fault.
+  // The same implier (the same lines, reader lists and rules, so the same
+  // implication) with the good circuit's lines taken from `good`, a
+  // good-circuit implier of the present model (built_from_present_model()):
+  // only the faulty lines are walked, for a caller that builds one implier
+  // per fault.
   atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
               const std::vector<int>& order);
 
@@ -91,7 +92,7 @@ class atg_implier {
   // Gives the line the value v (0 or 1) and queues it; false on a
   // contradiction.
   bool assign(int line, int v) {
-    return give(val_.data(), trail_.data(), trail_size_, queue_.data(), queue_size_, line, v, line);
+    return give(val_.data(), trail_.data(), trail_size_, queue_.data(), queue_size_, line, v, 2 * line);
   }
   // Implies every queued value to its fixpoint; false on a conflict.
   bool propagate();
@@ -150,11 +151,15 @@ class atg_implier {
       if (val_[static_cast<std::size_t>(in[i])] == kOpen) return true;
     return false;
   }
+  // The trail position of the first line from position `from` on that
+  // waits (waits()), the trail's length when none: the line
+  // justification's scan of the trail, with the arrays it reads in locals.
+  std::size_t first_waiting(std::size_t from) const;
 
  private:
   // assign() on the given arrays and positions (propagate passes its
-  // locals); the line is queued as `entry` (the line, or ~line for one its
-  // own gate's inputs decided: see propagate).
+  // locals); the line is queued as `entry` (twice the line, plus 1 for
+  // one its own gate's inputs decided: see propagate).
   [[gnu::always_inline]] static bool give(int8_t* val, int* trail, std::size_t& trail_size, int* queue,
                                           std::size_t& queue_size, int line, int v, int entry) {
     if (line == 0) return true;
@@ -193,12 +198,27 @@ class atg_implier {
     uint8_t rule;
     uint16_t pair_row;
   };
-  line_rec record_of(std::size_t l, uint8_t rule) const;
+  // One reader of a line as propagate examines it when the line gets its
+  // value: the reader, its other input, and where the reader's rule starts
+  // in the readers' table, so that the outcome is one lookup of the
+  // line's, the other input's and the reader's values (a two-input gate's
+  // pair row; a row of its own for an AND-class gate of another input
+  // count and for a gate of one input; else a row that sends the reader to
+  // its full examination, or one of nothing to do for an inert reader).
+  // The other input is the line itself for a reader that is no two-input
+  // gate or reads the line on both inputs.
+  struct reader_entry {
+    int32_t line, other;
+    uint32_t row;
+  };
+  line_rec record_of(std::size_t l, uint8_t rule, int first_out, int n_out) const;
+  reader_entry entry_of(int reader, int line) const;
   uint8_t wait_values_of(std::size_t l) const;
   std::vector<line_rec> rec_;
   std::vector<int16_t> type_;
   std::vector<int> gate_, faulty_;
-  std::vector<int> in_start_, in_, out_start_, out_;
+  std::vector<int> in_start_, in_, out_start_;
+  std::vector<reader_entry> out_;
   std::vector<int8_t> val_;
   // Per line, bit v set where the line at value v may wait (may_wait):
   // for an AND-class type the value at which an input must be at the

@@ -294,7 +294,9 @@ TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
 
 // At one AND-class or exclusive-or gate of two inputs (looked up in the
 // two-input table, their inputs read from the line's record) or three (the
-// rules for any input count), implication finds a conflict exactly when no
+// rules for any input count), or at an inverter or a buffer, each reached
+// from its inputs (looked up in the readers' table) and from its output,
+// implication finds a conflict exactly when no
 // completion of the open values meets the gate, and otherwise gives every
 // line the value all completions share (the rules are complete at one
 // gate): every type and every values, the gate's inputs given first, then
@@ -303,8 +305,9 @@ TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
 // value needs an input at the controlling value and none has it, or, for
 // exclusive-or, an input is open.
 TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
-  for (const int inputs : {2, 3})
-    for (const int type : {AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE}) {
+  for (const int inputs : {1, 2, 3})
+    for (const int type : inputs == 1 ? std::vector<int>{INV, BUF}
+                                      : std::vector<int>{AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE}) {
       std::vector<Gate> gates = {{type, {}, true}};
       for (int i = 0; i < inputs; ++i) {
         gates[0].fanin.push_back(2 + i);
@@ -360,7 +363,7 @@ TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
             open_input = open_input || given[static_cast<size_t>(i)] == X;
             controlled = controlled || given[static_cast<size_t>(i)] == c;
           }
-          const bool unjustified = !exclusive_or && out != X && (out ^ atg_inverting(type)) == c && !controlled;
+          const bool unjustified = atg_and_class(type) && out != X && (out ^ atg_inverting(type)) == c && !controlled;
           EXPECT_EQ(im.unjustified(1), unjustified) << what;
           EXPECT_EQ(im.waits(1), exclusive_or ? out != X && open_input : unjustified) << what;
           // The scans' filter passes every line that waits.
@@ -383,6 +386,7 @@ TEST_F(DalgModel, ImplierAtOneGateGivesWhatEveryCompletionShares) {
 // waiting for an input at the controlling value, or an exclusive-or line
 // with a value and an open input (two or more, as implication leaves it);
 // never an open line, an input, or a gate whose inputs all hold values.
+// The trail's scan from each position finds the first line that waits.
 // 1 = XOR(4, 5, 6), 2 = NAND(4, 5), 3 = INV(6), 4..6 inputs.
 TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
   build({{XOR_GATE, {4, 5, 6}, true}, {NAND_GATE, {4, 5}, true}, {INV, {6}, true}, {ATG_PI_GATE, {}},
@@ -403,6 +407,7 @@ TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
       {"nand at 1 with an input at 0", {{2, 1}, {5, 0}}, {}},
       {"nand at 0 implies its inputs", {{2, 0}}, {}},
       {"inverter and inputs never wait", {{3, 1}, {4, 0}}, {}},
+      {"xor and nand both wait", {{1, 1}, {2, 1}}, {1, 2}},
   };
   for (const Case& c : cases) {
     atg_implier im;
@@ -413,6 +418,12 @@ TEST_F(DalgModel, ImplierWaitsAtUndecidedAndClassAndExclusiveOrLines) {
       const bool expected = std::find(c.waiting.begin(), c.waiting.end(), l) != c.waiting.end();
       EXPECT_EQ(im.waits(l), expected) << c.what << ", line " << l;
       EXPECT_TRUE(!expected || im.may_wait(l)) << c.what << ", line " << l;
+    }
+    const std::span<const int> trail = im.trail();
+    for (size_t from = 0; from <= trail.size(); ++from) {
+      size_t first = from;
+      while (first < trail.size() && !im.waits(trail[first])) ++first;
+      EXPECT_EQ(im.first_waiting(from), first) << c.what << ", from " << from;
     }
   }
 }
