@@ -140,12 +140,15 @@ TEST(ControlOptions, WorkerSecondPassKeepsFirstPassValues) {
   EXPECT_EQ(sim_slave_number, 3);
   xpt_clear_args();
   slave_args_received = 1;
-  std::vector<std::string> second = {"", "m", "-fault_file", flt, "-outmodel", "part1"};
+  // The output model inside the temporary folder: parsing it opens the
+  // model's log there.
+  const std::string out = (dir / "part1").string();
+  std::vector<std::string> second = {"", "m", "-fault_file", flt, "-outmodel", out};
   std::vector<char*> argv2;
   for (auto& a : second) argv2.push_back(a.data());
   sim_parse_args(static_cast<int>(argv2.size()), argv2.data());
   EXPECT_STREQ(modelname, "m");
-  EXPECT_STREQ(out_modelname, "part1");
+  EXPECT_STREQ(out_modelname, out.c_str());
   EXPECT_EQ(detection_threshold, 7);
   EXPECT_EQ(sim_slave_number, 3);
   EXPECT_EQ(sim_comm_port, 4000);
