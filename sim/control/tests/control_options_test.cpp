@@ -129,6 +129,10 @@ TEST(ControlOptions, WorkerMessagesNameEachMissingSwitch) {
 TEST(ControlOptions, WorkerSecondPassKeepsFirstPassValues) {
   xpt_init_xpt_env("VOZO", "Fault Simulator", KYP_RELEASE_STRING, "test");
   fault_sim_flag = slave_fault_sim_flag = 1;
+  // The model names the parse sets are given back at the end: a later test
+  // of the same process would write its outputs under them.
+  char* const saved_model = modelname;
+  char* const saved_out = out_modelname;
   kyp::test::TempDir dir;
   kyp::test::write_file(dir / "w.flt", "");
   const std::string flt = (dir / "w.flt").string();
@@ -155,6 +159,8 @@ TEST(ControlOptions, WorkerSecondPassKeepsFirstPassValues) {
   EXPECT_EQ(sim_cmd_port_selectd, 1);
   EXPECT_EQ(sim_cmd_hard_selected, 0);  // declared again: its given flag is cleared
   fault_sim_flag = slave_fault_sim_flag = 0;
+  modelname = saved_model;
+  out_modelname = saved_out;
 }
 
 // The options -help lists, in order, for each identity.
