@@ -2,6 +2,7 @@
 // with its trial-plane re-simulation, backtracking and undo.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -120,10 +121,13 @@ atg_trial_value entry_of(int v) {
   std::memcpy(&to, &t, sizeof t);
 }
 
+// The inverter's table op, whose row reads its first input's class alone.
+constexpr uint8_t kInverterOp = 7;
+
 // The table row of a gate whose output depends on its input classes only
 // (0: none).
 constexpr uint8_t table_op(int t, int no_fanin) {
-  if ((t == INV || t == INVF) && no_fanin >= 1) return 7;
+  if ((t == INV || t == INVF) && no_fanin >= 1) return kInverterOp;
   if ((t == XOR_GATE || t == XNOR_GATE) && no_fanin >= 2) return t == XOR_GATE ? 5 : 6;
   if (no_fanin != 2) return 0;
   switch (t) {
@@ -136,7 +140,8 @@ constexpr uint8_t table_op(int t, int no_fanin) {
 }
 
 // The table of every op, made by the full evaluation of one code per
-// class.
+// class. The two-input rows come out symmetric (the D-calculus tables
+// are), which the cone reader lists rely on (list_cone_readers).
 atg_trial_table make_table() {
   constexpr int kCode[kTrialClasses] = {0, 1, X, D, B, Z};
   constexpr int kType[kTrialOps] = {0, AND_GATE, NAND_GATE, OR_GATE, NOR_GATE, XOR_GATE, XNOR_GATE, INV};
@@ -149,6 +154,11 @@ atg_trial_table make_table() {
         table[static_cast<size_t>((op * kTrialStride + b) * kTrialStride + a)] =
             entry_of(evaluate(kType[op], 2, pins, input));
       }
+  for (int op = 1; op < kInverterOp; ++op)
+    for (int b = 0; b < kTrialClasses; ++b)
+      for (int a = 0; a < b; ++a)
+        assert(table[static_cast<size_t>((op * kTrialStride + b) * kTrialStride + a)].trial ==
+               table[static_cast<size_t>((op * kTrialStride + a) * kTrialStride + b)].trial);
   return table;
 }
 
@@ -261,18 +271,37 @@ size_t load_values(atg_trial_plane& p) {
 
 // Gate g's readers the re-simulation evaluates (in the cone, not state
 // elements), in the order of its reader list, written from `out` on; the
-// end of what was written. Its reader list's ends are read into locals
+// end of what was written. Each entry's walk entry names g as its first
+// input, so that the walk reads g's class once for all its readers:
+// where g is a table gate's second input the two are swapped (the
+// two-input rows are symmetric). A table gate whose table inputs g is
+// not (a wider XOR's third input, an inverter's second), and every reader
+// of a gate that reads itself (g's value may change among its readers),
+// are evaluated by the walk's other path (row 0), which reads both inputs
+// as they are. Its reader list's ends are read into locals
 // first: the entries' stores could alias the record. Inlined: the load of
 // a structure lists every gate.
 [[gnu::always_inline]] inline atg_trial_reader* list_cone_readers(const atg_trial_node* node, const uint8_t* walk,
-                                                                  int g, atg_trial_reader* out) {
+                                                                  const uint8_t* ops, int g, atg_trial_reader* out) {
   const atg_gate* r = G(g);
   const int32_t* f = r->fanout;
   const int32_t* const end = f + r->no_fanout;
+  atg_trial_reader* const start = out;
+  bool reads_itself = false;
   for (; f != end; ++f) {
     const int32_t e = *f;
-    if ((walk[e] & (kTrialState | kTrialCone)) == kTrialCone) *out++ = {e, node[e]};
+    if ((walk[e] & (kTrialState | kTrialCone)) != kTrialCone) continue;
+    reads_itself |= e == g;
+    const atg_trial_node& t = node[e];
+    // The two-input rows are symmetric: g may be read as the first input.
+    atg_trial_node n{g, t.first == g ? t.second : t.first, t.row};
+    if (t.first != g && (t.second != g || ops[e] == kInverterOp)) [[unlikely]]
+      n = {t.first, t.second, 0};
+    *out++ = {e, n};
   }
+  // g's value may change among its readers: each reads both inputs.
+  if (reads_itself)
+    for (atg_trial_reader* k = start; k != out; ++k) k->node.row = 0;
   return out;
 }
 
@@ -342,7 +371,7 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
     for (const int f : again) {
       walk[f] &= static_cast<uint8_t>(~kTrialRelist);
       atg_trial_reader* const first = p.cone_begin[static_cast<size_t>(f)];
-      atg_trial_reader* const end = list_cone_readers(node, walk, f, first);
+      atg_trial_reader* const end = list_cone_readers(node, walk, p.op.data(), f, first);
       p.cone_end[static_cast<size_t>(f)] = end;
       most = std::max(most, end - first);
     }
@@ -359,10 +388,11 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
   atg_trial_reader** const cone_begin = p.cone_begin.data();
   const atg_trial_reader** const cone_end = p.cone_end.data();
   atg_trial_reader* room = p.cone_out.data();
+  const uint8_t* const ops = p.op.data();
   ptrdiff_t most = 0;
   for (size_t g = 0; g < gates; ++g) {
     cone_begin[g] = room;
-    const atg_trial_reader* const end = list_cone_readers(node, walk, static_cast<int>(g), room);
+    const atg_trial_reader* const end = list_cone_readers(node, walk, ops, static_cast<int>(g), room);
     cone_end[g] = end;
     most = std::max(most, end - room);
     room += G(static_cast<int>(g))->no_fanout;
@@ -576,6 +606,9 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     const int w = *next++;
     const atg_trial_reader* const first = cone_begin[w];
     const atg_trial_reader* at = cone_end[w];
+    // Every reader's entry names w as its first input (list_cone_readers):
+    // its class is read once, its column taken here.
+    const atg_trial_value* const wcells = cells + value[w].in.cls;
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     left -= at - first;
@@ -614,8 +647,9 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       // A gate whose trial value is known keeps it (its evaluation is
       // counted): see kKeepKnown.
       if (kKeepKnown && before.in.value != X) continue;
-      const std::size_t a = value[t.first].in.cls, b = value[t.second].in.cls;
-      const atg_trial_value r = load_entry(cells[static_cast<std::size_t>(t.row) + b * kTrialStride + a]);
+      // The other input's class picks the row in w's column.
+      const std::size_t b = value[t.second].in.cls;
+      const atg_trial_value r = load_entry(wcells[static_cast<std::size_t>(t.row) + b * kTrialStride]);
       if (r.in.value != X && r.in.value != before.in.value) {
         if (kRecord) {
           trail_end->first = e;
