@@ -687,6 +687,27 @@ TEST_F(DalgModel, DecisionListOrderAndFirstValues) {
   for (int g = 3; g <= 5; ++g) EXPECT_EQ(gate_buf[g]->values[0], 1) << g;
 }
 
+// The walk reads a dequeued gate as its readers' first input; a reader
+// whose table inputs it is not goes the full evaluation. 1 = XOR(3, 4, 5)
+// required 1 reads 3 and 4 alone (as the evaluation does); 5, with one
+// reader, is decided last. With every first value 0, 3 = 0 and 4 = 0
+// clash, 4 = 1 meets the requirement, and 5 = 0 changes nothing: read as
+// XOR(5, 3) it would clash and be flipped.
+TEST_F(DalgModel, WalkFromAGateTheTableDoesNotRead) {
+  build({{XOR_GATE, {3, 4, 5}, true}, {AND_GATE, {3, 4}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
+        2);
+  gate_buf[1]->values[0] = 1;
+  target = 1;
+  min_changes = 0;
+  sol_num = 0;
+  justify();
+  EXPECT_EQ(FAIL, 0);
+  EXPECT_EQ(sol_num, 1);
+  EXPECT_EQ(gate_buf[3]->values[0], 0);
+  EXPECT_EQ(gate_buf[4]->values[0], 1);
+  EXPECT_EQ(gate_buf[5]->values[0], 0);
+}
+
 // A justification that gives up at the evaluation limit leaves the cube's
 // inputs as they were: its partial assignment is no test. 1 = OR(a, c) is
 // required 1, c the end of a chain of 25,000 buffers from b, so deciding b
