@@ -275,33 +275,29 @@ size_t load_values(atg_trial_plane& p) {
 // input, so that the walk reads g's class once for all its readers:
 // where g is a table gate's second input the two are swapped (the
 // two-input rows are symmetric). A table gate whose table inputs g is
-// not (a wider XOR's third input, an inverter's second), and every reader
-// of a gate that reads itself (g's value may change among its readers),
-// are evaluated by the walk's other path (row 0), which reads both inputs
-// as they are. Its reader list's ends are read into locals
-// first: the entries' stores could alias the record. Inlined: the load of
-// a structure lists every gate.
+// not (a wider XOR's third input, an inverter's second) is evaluated by
+// the walk's other path (row 0), which reads both inputs as they are.
+// Its reader list's ends are read into locals first: the entries' stores
+// could alias the record. Inlined: the load of a structure lists every
+// gate.
 [[gnu::always_inline]] inline atg_trial_reader* list_cone_readers(const atg_trial_node* node, const uint8_t* walk,
                                                                   const uint8_t* ops, int g, atg_trial_reader* out) {
   const atg_gate* r = G(g);
   const int32_t* f = r->fanout;
   const int32_t* const end = f + r->no_fanout;
-  atg_trial_reader* const start = out;
-  bool reads_itself = false;
   for (; f != end; ++f) {
     const int32_t e = *f;
     if ((walk[e] & (kTrialState | kTrialCone)) != kTrialCone) continue;
-    reads_itself |= e == g;
     const atg_trial_node& t = node[e];
-    // The two-input rows are symmetric: g may be read as the first input.
-    atg_trial_node n{g, t.first == g ? t.second : t.first, t.row};
-    if (t.first != g && (t.second != g || ops[e] == kInverterOp)) [[unlikely]]
-      n = {t.first, t.second, 0};
-    *out++ = {e, n};
+    // The entry is e's own, its first two inputs swapped where g is the
+    // second (the two-input rows are symmetric).
+    atg_trial_reader& x = *out++;
+    x = {e, t};
+    if (t.first != g) {
+      if (t.second == g && ops[e] != kInverterOp) [[likely]] x.node.first = g, x.node.second = t.first;
+      else x.node.row = 0;
+    }
   }
-  // g's value may change among its readers: each reads both inputs.
-  if (reads_itself)
-    for (atg_trial_reader* k = start; k != out; ++k) k->node.row = 0;
   return out;
 }
 
@@ -607,8 +603,13 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
     const atg_trial_reader* const first = cone_begin[w];
     const atg_trial_reader* at = cone_end[w];
     // Every reader's entry names w as its first input (list_cone_readers):
-    // its class is read once, its column taken here.
-    const atg_trial_value* const wcells = cells + value[w].in.cls;
+    // the recording walk of known values reads its class once, its column
+    // taken here. w is known there (it is queued when it takes a known
+    // value, the first gate a decided input) and keeps its value while its
+    // readers are evaluated, a reader of itself too (see kKeepKnown). The
+    // other walks read both inputs at each reader (a gate there may read
+    // itself and change).
+    const atg_trial_value* const wcells = kKeepKnown ? cells + value[w].in.cls : cells;
     // The readers are evaluated from the last; the count takes them all
     // first, and gives back those a clash leaves unevaluated.
     left -= at - first;
@@ -648,8 +649,8 @@ bool simulate_walk(int gate, int64_t& count, int64_t limit, atg_trial_plane& p) 
       // counted): see kKeepKnown.
       if (kKeepKnown && before.in.value != X) continue;
       // The other input's class picks the row in w's column.
-      const std::size_t b = value[t.second].in.cls;
-      const atg_trial_value r = load_entry(wcells[static_cast<std::size_t>(t.row) + b * kTrialStride]);
+      const std::size_t b = value[t.second].in.cls, a = kKeepKnown ? 0 : value[t.first].in.cls;
+      const atg_trial_value r = load_entry(wcells[static_cast<std::size_t>(t.row) + b * kTrialStride + a]);
       if (r.in.value != X && r.in.value != before.in.value) {
         if (kRecord) {
           trail_end->first = e;
