@@ -712,9 +712,8 @@ bool atg_implier::propagate() {
     // its entry (kReaderActions) and the line's value, which stays while
     // its readers are examined; most find nothing to do.
     const line_rec& r = rec[g];
-    const reader_entry* const readers = outs + r.first_out;
-    const reader_entry* const end = readers + r.n_out;
-    const reader_entry* at = readers;
+    const reader_entry* at = outs + r.first_out;
+    const reader_entry* const end = at + r.n_out;
     // The table's rows at the line's value (kReaderActionsAt: a pointer
     // the loop holds in one register, not the table and an offset).
     const uint8_t* const actions = kReaderActionsAt[u[g]];
@@ -731,7 +730,10 @@ bool atg_implier::propagate() {
         break;
       }
     }
-    work += ok ? r.n_out : at - readers;
+    // At a conflict, the readers up to it, the list's start read again
+    // from the record (which nothing here changes) rather than held
+    // through the list.
+    work += ok ? r.n_out : at - (outs + rec[g].first_out);
   }
   if (!ok) queue_size = 0;
   trail_size_ = trail_size;
