@@ -35,7 +35,7 @@ void set_forward(int g, int m, int v) {
   }
   G(g)->values[m] = static_cast<int8_t>(v);
   add_to_setco(g, m);
-  seq_add_to_modin(g, -1, 0, m);
+  seq_queue_readers_forward(g, m);
 }
 
 // The output rule shared by every forward rule: X output takes v, an equal
