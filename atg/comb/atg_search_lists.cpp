@@ -690,16 +690,20 @@ bool state_gate(int t) { return t == DLATCH || t == DFF1 || t == MEMCELL || t ==
 // add_to_modin; with `sequential` a reader of a state type is not queued
 // forward, except the fault site in the faulty machine (the only such
 // entry imply_check acts on).
-// (`sequential` a template argument: its tests fold away in each form.)
-template <bool sequential>
+// (`sequential` a template argument: its tests fold away in each form.
+// `forward`: the caller's source is -1, its direction 0 and its machine 0
+// or 1, so those tests fold away too.)
+template <bool sequential, bool forward = false>
 void queue_readers(int gate, int source, int direction, int machine) {
-  if (machine == 2) {
+  if (!forward && machine == 2) {
     queue_readers<sequential>(gate, source, direction, 0);
     queue_readers<sequential>(gate, source, direction, 1);
     return;
   }
+  // A reader other than the source (every reader in the forward form).
+  auto not_source = [source](int f) { return forward || f != source; };
   const atg_gate* r = G(gate);
-  if (direction == 1) {
+  if (!forward && direction == 1) {
     queue_backward(gate, machine);
     if (r->no_fanout == 0) return;
   }
@@ -722,7 +726,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
       for (int k = 0; k < count; ++k) {
         const int f = readers[k];
         atg_gate* reader = buf[f];
-        if (f != source) queue_forward(f, reader, machine);
+        if (not_source(f)) queue_forward(f, reader, machine);
         if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
       }
       return;
@@ -731,7 +735,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
       const int f = readers[k];
       atg_gate* reader = buf[f];
       if (skipped(reader)) continue;
-      if (f != source && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
+      if (not_source(f) && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
     return;
@@ -739,7 +743,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
   if (walks.size() < 2 * static_cast<std::size_t>(no_gate)) walks.resize(2 * static_cast<std::size_t>(no_gate));
   fanout_walk& last = walks[2 * static_cast<std::size_t>(gate) + static_cast<std::size_t>(machine)];
   if (last.epoch == modin_mark_epoch && last.fanout == r->fanout && last.sequential == sequential) {
-    if (last.unqueued >= 0 && last.unqueued != source) {
+    if (last.unqueued >= 0 && not_source(last.unqueued)) {
       queue_forward(last.unqueued, machine);
       last.unqueued = -1;
     }
@@ -751,7 +755,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
     for (int k = 0; k < count; ++k) {
       const int f = readers[k];
       atg_gate* reader = buf[f];
-      if (f != source) queue_forward(f, reader, machine);
+      if (not_source(f)) queue_forward(f, reader, machine);
       else unqueued = f;
       if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
     }
@@ -761,7 +765,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
       atg_gate* reader = buf[f];
       if (skipped(reader)) continue;
       if (!passed_over(f, reader, machine)) {
-        if (f != source) queue_forward(f, reader, machine);
+        if (not_source(f)) queue_forward(f, reader, machine);
         else unqueued = f;
       }
       if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
@@ -784,6 +788,8 @@ void add_to_modin(int gate, int source, int direction, int machine) {
 void seq_add_to_modin(int gate, int source, int direction, int machine) {
   queue_readers<true>(gate, source, direction, machine);
 }
+
+void seq_queue_readers_forward(int gate, int machine) { queue_readers<true, true>(gate, -1, 0, machine); }
 
 void insert_modin(int gate, int direction, int machine) {
   if (direction == 1) queue_backward(gate, machine);

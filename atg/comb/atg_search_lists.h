@@ -158,6 +158,11 @@ void add_to_modin(int gate, int source, int direction, int machine);
 // imply_check passes their forward entries over, except the fault site in
 // the faulty machine.
 void seq_add_to_modin(int gate, int source, int direction, int machine);
+// seq_add_to_modin(gate, -1, 0, machine) for machine 0 or 1: the fan-outs
+// of a gate just given its value, as the forward implication queues them
+// (for every value it sets), without the source, direction and
+// both-machines tests.
+void seq_queue_readers_forward(int gate, int machine);
 // The count of modin_marks_cleared calls, which a remembered fan-out walk
 // of add_to_modin is valid for (inline: imply_check calls it per entry).
 extern uint64_t modin_mark_epoch;

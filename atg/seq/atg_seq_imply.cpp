@@ -35,7 +35,7 @@ void set_forward(int g, int m, int v) {
   }
   G(g)->values[m] = static_cast<int8_t>(v);
   add_to_setco(g, m);
-  seq_add_to_modin(g, -1, 0, m);
+  seq_queue_readers_forward(g, m);
 }
 
 // The output rule shared by every forward rule: X output takes v, an equal
@@ -63,7 +63,7 @@ void expect_output(int g, int m, int v, bool doubtful) {
 // and whose output on a controlling input is F (forw_imply's switch tells
 // them from the type), in the good (Faulty false) or faulty machine.
 template <int C, int F, bool Faulty>
-void forw_and_or(int g) {
+[[gnu::noinline]] void forw_and_or(int g) {
   constexpr int m = Faulty ? 1 : 0;
   const atg_gate* r = G(g);
   // A controlling input decides the output whatever the others hold, so the
@@ -116,7 +116,7 @@ void forw_and_or(int g, int m) {
 }
 
 template <bool Faulty>
-void forw_buf(int g) {
+[[gnu::noinline]] void forw_buf(int g) {
   constexpr int m = Faulty ? 1 : 0;
   const int t = G(g)->type;
   int v = seq_input_value(g, 0, m);
@@ -131,7 +131,7 @@ void forw_buf(int g, int m) {
   else forw_buf<true>(g);
 }
 
-void forw_xor(int g, int m) {
+[[gnu::noinline]] void forw_xor(int g, int m) {
   const atg_gate* r = G(g);
   if (quick_xor) {
     const int good = r->values[0], faulty = seq_value(g, 1);
@@ -157,7 +157,7 @@ void forw_xor(int g, int m) {
   seq_set_backward(r->fanin[pin], m, o ^ other, g);
 }
 
-void forw_bus(int g, int m) {
+[[gnu::noinline]] void forw_bus(int g, int m) {
   const atg_gate* r = G(g);
   int resolved = -1;  // none yet; 5: conflicting drivers
   int xs = 0, last_x = -1;
@@ -197,7 +197,7 @@ void forw_bus(int g, int m) {
   }
 }
 
-void forw_pull(int g, int m) {
+[[gnu::noinline]] void forw_pull(int g, int m) {
   const int v = seq_input_value(g, 0, m);
   if (v == X) return;
   if (seq_value(g, m) == X) set_forward(g, m, v);

@@ -114,6 +114,42 @@ TEST_F(SearchLists, SequentialQueueLeavesOutStateReadersButTheFaultSite) {
   faulty_gate = saved_fault;
 }
 
+// The forward form queues what seq_add_to_modin(gate, -1, 0, machine)
+// queues, in either machine: a gate outside the fault's reach with its
+// reachable readers in the faulty machine too, a state reader only as the
+// fault site in the faulty machine, short and remembered walks.
+TEST_F(SearchLists, ForwardFormQueuesAsTheSequentialWalk) {
+  const int saved_fault = faulty_gate;
+  // A gate table of its own: the reader lists made here, for types set
+  // here, are made again for the next table.
+  std::vector<atg_gate*> table(ptr_, ptr_ + 10);
+  gate_buf = table.data();
+  std::vector<int32_t> wide = {0, 2, 3, 4, 5, 6, 8, 9};  // eight readers: the walk is remembered
+  records_[7].fanout = wide.data();
+  records_[7].no_fanout = 8;
+  records_[1].drive_d = records_[1].drive_dbar = ATG_IMPOSSIBLE;
+  records_[7].drive_d = records_[7].drive_dbar = ATG_IMPOSSIBLE;
+  records_[3].drive_d = records_[3].drive_dbar = ATG_IMPOSSIBLE;
+  records_[4].type = DFF1;
+  for (int fault : {-1, 4})
+    for (int gate : {1, 5, 7})
+      for (int machine : {0, 1}) {
+        faulty_gate = fault;
+        clear_list();
+        seq_add_to_modin(gate, -1, 0, machine);
+        const std::vector<Entry> expected = modin_entries();
+        clear_list();
+        seq_queue_readers_forward(gate, machine);
+        EXPECT_EQ(modin_entries(), expected) << "gate " << gate << " machine " << machine << " fault " << fault;
+        // Again with the marks standing: nothing more is queued.
+        seq_queue_readers_forward(gate, machine);
+        EXPECT_EQ(modin_entries(), expected);
+      }
+  faulty_gate = saved_fault;
+  gate_buf = ptr_;
+  clear_list();
+}
+
 // The one-pass frame reset leaves the gates as the reset and the effect
 // marks one after the other do: a frozen element keeps the effect mark of
 // its drivability (the separate pass overwrote the imposed 2), a frozen
