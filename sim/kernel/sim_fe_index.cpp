@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/kernel/sim_fault_goods.h"
+#include "sim/kernel/sim_fe_pool.h"
 
 namespace {
 
@@ -378,7 +379,9 @@ namespace {
 
 }  // namespace
 
-void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
+namespace {
+
+[[gnu::always_inline]] inline void unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
   el_index* t = find_index(el);
   if (t != nullptr && t->table != nullptr) {
     unlink_tabled(*t, el, x, prev);
@@ -393,6 +396,17 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
     prev->next = x->next;
   }
   if (t != nullptr && t->count > 0) --t->count;  // null: linked before the index was last cleared
+}
+
+}  // namespace
+
+void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) { unlink(el, x, prev); }
+
+fault_effect* sim_fe_unlink_free(sim_el* el, fault_effect* x, fault_effect* prev) {
+  fault_effect* const next = x->next;
+  unlink(el, x, prev);
+  free_fe(x);
+  return next;
 }
 
 void sim_fe_index_unlinked(sim_el* el, int removed) {
