@@ -77,12 +77,6 @@ el_index* find_index(const sim_el* el) {
   per_el_count = per_el.size();
 }
 
-el_index& index_of(const sim_el* el) {
-  const auto e = static_cast<size_t>(el_number(el));
-  if (e >= per_el_count) [[unlikely]] cover_element(e);
-  return per_el[e];
-}
-
 inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
 inline entry& head_hint(const el_index& t) { return t.table[table_size(t)]; }
 inline size_t home(const el_index& t, fault_id f) { return static_cast<size_t>((f * 0x9E3779B97F4A7C15ull) >> t.shift); }
@@ -316,10 +310,26 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// sim_fe_link for an element beyond per_el: the room made, linked as any
+// other. Kept apart, so that the common link saves no registers for a call.
+[[gnu::noinline]] void link_uncovered(sim_el* el, fault_effect* x) {
+  cover_element(static_cast<size_t>(el_number(el)));
+  sim_fe_link(el, x);
+}
+
+}  // namespace
+
 void sim_fe_link(sim_el* el, fault_effect* x) {
+  const auto e = static_cast<size_t>(el_number(el));
+  if (e >= per_el_count) [[unlikely]] {
+    link_uncovered(el, x);
+    return;
+  }
   x->next = el->effects;
   el->effects = x;
-  el_index& t = index_of(el);
+  el_index& t = per_el[e];
   ++t.count;
   t.faults |= sim_fe_fault_bit(x->id);
   if (t.table != nullptr) link_tabled(t, el, x);
