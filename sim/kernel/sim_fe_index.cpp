@@ -391,12 +391,8 @@ namespace {
 
 namespace {
 
-[[gnu::always_inline]] inline void unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
-  el_index* t = find_index(el);
-  if (t != nullptr && t->table != nullptr) {
-    unlink_tabled(*t, el, x, prev);
-    return;
-  }
+// sim_fe_unlink for an element without a table (t: its record, or null).
+[[gnu::always_inline]] inline void unlink_untabled(el_index* t, sim_el* el, fault_effect* x, fault_effect* prev) {
   if (el->effects == x) {
     el->effects = x->next;
   } else {
@@ -410,13 +406,34 @@ namespace {
 
 }  // namespace
 
-void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) { unlink(el, x, prev); }
+void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
+  el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) {
+    unlink_tabled(*t, el, x, prev);
+    return;
+  }
+  unlink_untabled(t, el, x, prev);
+}
 
-fault_effect* sim_fe_unlink_free(sim_el* el, fault_effect* x, fault_effect* prev) {
+namespace {
+
+// sim_fe_unlink_free for an element with a table.
+[[gnu::noinline]] fault_effect* unlink_tabled_free(el_index& t, sim_el* el, fault_effect* x, fault_effect* prev) {
   fault_effect* const next = x->next;
-  unlink(el, x, prev);
-  free_fe(x);
-  return next;
+  unlink_tabled(t, el, x, prev);
+  return free_fe_to(x, next);
+}
+
+}  // namespace
+
+// A list without a table is unlinked here and the record given back by a
+// jump, so that the common removal keeps no frame.
+fault_effect* sim_fe_unlink_free(sim_el* el, fault_effect* x, fault_effect* prev) {
+  el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) return unlink_tabled_free(*t, el, x, prev);
+  fault_effect* const next = x->next;
+  unlink_untabled(t, el, x, prev);
+  return free_fe_to(x, next);
 }
 
 void sim_fe_index_unlinked(sim_el* el, int removed) {
