@@ -105,7 +105,11 @@ struct work_cell {
 
 }  // namespace
 
-fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el* el) {
+namespace {
+
+// converge_fault_effect for an effect with further pin records, or whose
+// single record still differs, or at a memory.
+[[gnu::noinline]] fault_effect* converge_records(fault_effect* x, fault_effect* prev, sim_el* el) {
   int count = 0;
   fault_effect_pin* before = &x->first;
   for (fault_effect_pin* r = x->first.next; r != nullptr;) {
@@ -137,6 +141,23 @@ fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el*
   o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
   active_FE_count -= static_cast<uint64_t>(count);
   return result;
+}
+
+}  // namespace
+
+fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el* el) {
+  // The common convergence, an effect of one record that holds the good
+  // value again at a gate, goes without a frame of its own: the counts
+  // first, then the removal, whose successor is the result.
+  if (x->first.next == nullptr && x->first.faulty_value == el->pins[x->first.pin - 1].value &&
+      !is_memory_type(el->type)) [[likely]] {
+    ++FE_pool_activity_count;
+    fault_origin* o = sim_get_foa(x->id);
+    o->fe_count = o->fe_count > 1 ? o->fe_count - 1 : 0;
+    active_FE_count -= 1;
+    return sim_fe_unlink_free(el, x, prev);
+  }
+  return converge_records(x, prev, el);
 }
 
 void check_dead_ends() {

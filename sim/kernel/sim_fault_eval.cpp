@@ -133,15 +133,27 @@ int eval_fault(sim_el* el, uint8_t* state, fault_id fault) {
   return eval_fault_inline(el, state, fault, sim_get_foa(fault));
 }
 
+namespace {
+
+// schedule_fault with an empty event pool: refilled, then as usual.
+[[gnu::noinline]] event_link* schedule_fault_refilled(int value, int net, sim_el* el, int kind, void* record) {
+  sim_refill_event_pool();
+  return schedule_fault(value, net, el, kind, record);
+}
+
+}  // namespace
+
+// The common scheduling, an event from a pool that holds one, keeps no
+// frame: the queueing that ends it returns the event.
 event_link* schedule_fault(int value, int net, sim_el* el, int kind, void* record) {
+  if (event_link_pool == nullptr) [[unlikely]] return schedule_fault_refilled(value, net, el, kind, record);
   event_link* e = alloc_event_link(net, value);
   // The pool's next record, so that the next event taken finds its link.
   if (event_link_pool != nullptr) __builtin_prefetch(event_link_pool, 1);
   e->owner = record;
   e->owner_kind = static_cast<uint8_t>(kind);
   e->cancelled = 0;
-  insert_event_in_tq(e, el->delay[DELAY_TABLE[value]]);
-  return e;
+  return sim_queue_fault_event(e, el->delay[DELAY_TABLE[value]]);
 }
 
 void diverge_mult(fault_id fault, int value, int pin, int faulty_output, int new_output, int state,

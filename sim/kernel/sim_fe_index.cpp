@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/kernel/sim_fault_goods.h"
+#include "sim/kernel/sim_fe_pool.h"
 
 namespace {
 
@@ -74,12 +75,6 @@ el_index* find_index(const sim_el* el) {
 [[gnu::noinline]] void cover_element(size_t e) {
   per_el.resize(e + 1 + e / 2);
   per_el_count = per_el.size();
-}
-
-el_index& index_of(const sim_el* el) {
-  const auto e = static_cast<size_t>(el_number(el));
-  if (e >= per_el_count) [[unlikely]] cover_element(e);
-  return per_el[e];
 }
 
 inline size_t table_size(const el_index& t) { return size_t{1} << (64 - static_cast<int>(t.shift)); }
@@ -315,10 +310,26 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// sim_fe_link for an element beyond per_el: the room made, linked as any
+// other. Kept apart, so that the common link saves no registers for a call.
+[[gnu::noinline]] void link_uncovered(sim_el* el, fault_effect* x) {
+  cover_element(static_cast<size_t>(el_number(el)));
+  sim_fe_link(el, x);
+}
+
+}  // namespace
+
 void sim_fe_link(sim_el* el, fault_effect* x) {
+  const auto e = static_cast<size_t>(el_number(el));
+  if (e >= per_el_count) [[unlikely]] {
+    link_uncovered(el, x);
+    return;
+  }
   x->next = el->effects;
   el->effects = x;
-  el_index& t = index_of(el);
+  el_index& t = per_el[e];
   ++t.count;
   t.faults |= sim_fe_fault_bit(x->id);
   if (t.table != nullptr) link_tabled(t, el, x);
@@ -378,12 +389,10 @@ namespace {
 
 }  // namespace
 
-void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
-  el_index* t = find_index(el);
-  if (t != nullptr && t->table != nullptr) {
-    unlink_tabled(*t, el, x, prev);
-    return;
-  }
+namespace {
+
+// sim_fe_unlink for an element without a table (t: its record, or null).
+[[gnu::always_inline]] inline void unlink_untabled(el_index* t, sim_el* el, fault_effect* x, fault_effect* prev) {
   if (el->effects == x) {
     el->effects = x->next;
   } else {
@@ -393,6 +402,38 @@ void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
     prev->next = x->next;
   }
   if (t != nullptr && t->count > 0) --t->count;  // null: linked before the index was last cleared
+}
+
+}  // namespace
+
+void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev) {
+  el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) {
+    unlink_tabled(*t, el, x, prev);
+    return;
+  }
+  unlink_untabled(t, el, x, prev);
+}
+
+namespace {
+
+// sim_fe_unlink_free for an element with a table.
+[[gnu::noinline]] fault_effect* unlink_tabled_free(el_index& t, sim_el* el, fault_effect* x, fault_effect* prev) {
+  fault_effect* const next = x->next;
+  unlink_tabled(t, el, x, prev);
+  return free_fe_to(x, next);
+}
+
+}  // namespace
+
+// A list without a table is unlinked here and the record given back by a
+// jump, so that the common removal keeps no frame.
+fault_effect* sim_fe_unlink_free(sim_el* el, fault_effect* x, fault_effect* prev) {
+  el_index* t = find_index(el);
+  if (t != nullptr && t->table != nullptr) return unlink_tabled_free(*t, el, x, prev);
+  fault_effect* const next = x->next;
+  unlink_untabled(t, el, x, prev);
+  return free_fe_to(x, next);
 }
 
 void sim_fe_index_unlinked(sim_el* el, int removed) {

@@ -47,6 +47,11 @@ void sim_fe_link(sim_el* el, fault_effect* x);
 // when it is the head or unknown (then the list is walked for it).
 void sim_fe_unlink(sim_el* el, fault_effect* x, fault_effect* prev);
 
+// sim_fe_unlink, and x's record given back to the pool (free_fe: x holds
+// no further pin record); returns the effect that followed x. For an
+// effect that converges, of which nothing is read after it goes.
+fault_effect* sim_fe_unlink_free(sim_el* el, fault_effect* x, fault_effect* prev);
+
 // After `removed` effects were taken off the element's list directly
 // (without sim_fe_unlink, the index not read in between): counts them off
 // and makes the element's table anew from the list (dropped when the list

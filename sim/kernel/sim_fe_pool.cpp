@@ -243,6 +243,11 @@ void free_fe(fault_effect* effect) {
   give_back(effect);
 }
 
+fault_effect* free_fe_to(fault_effect* effect, fault_effect* next) {
+  free_fe(effect);
+  return next;
+}
+
 void free_fe_secondary_pins(fault_effect* effect) {
   int n = 0;
   // Each half is marked unused as it is passed; a slot goes back once both

@@ -48,6 +48,9 @@ int is_free_fe(const void* slot);
 // Gives a fault effect's slot back (the effect must be off its list and
 // hold no further pin records).
 void free_fe(fault_effect* effect);
+// free_fe, returning `next`: the last step of a removal that hands back
+// the effect's successor, taken as a jump without a frame.
+fault_effect* free_fe_to(fault_effect* effect, fault_effect* next);
 // Gives back every further pin record of the effect, subtracts their
 // number from the fault's fault-effect count and leaves the first record
 // without a successor. Handles any number of records.

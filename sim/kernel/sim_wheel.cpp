@@ -157,7 +157,9 @@ upd_link* find_mtq(double time) {
   return node;
 }
 
-void insert_event_in_tq(event_link* event, double delay) {
+namespace {
+
+[[gnu::always_inline]] inline void insert_event(event_link* event, double delay) {
   double t = wheel_timestep + delay;
   if (t > SIM_MAX_TIME) {
     sim_stop_flag = SIM_STOP_TIME_OVERFLOW;
@@ -187,6 +189,15 @@ void insert_event_in_tq(event_link* event, double delay) {
   else
     ++non_zero_delay_events;
   ++events_created;
+}
+
+}  // namespace
+
+void insert_event_in_tq(event_link* event, double delay) { insert_event(event, delay); }
+
+event_link* sim_queue_fault_event(event_link* event, double delay) {
+  insert_event(event, delay);
+  return event;
 }
 
 void delete_event(int net, double time) {

@@ -71,6 +71,10 @@ inline bool sim_events_pending() {
 // delay (delay >= 0). A time beyond 9e15 sets stop reason 10 and the event
 // is kept at 9e15.
 void insert_event_in_tq(event_link* event, double delay);
+// insert_event_in_tq for a fault event (its owner set), returning the
+// event: the last step of a scheduling that hands the event back, taken
+// as a jump without a frame.
+event_link* sim_queue_fault_event(event_link* event, double delay);
 
 // assign_net for a net with a pending event.
 void sim_assign_net_event(sim_net* net, int value, uint32_t delay);

@@ -210,7 +210,8 @@ TEST(FaultRecords, ConvergenceRemovesEqualRecordsAndEmptyEffects) {
 // The index follows a long list through links and unlinks in any place
 // (head, middle with or without the predecessor, tail): every listed effect
 // is found, a removed one is not, the list keeps its newest-first order,
-// and the table goes away once the list is short again.
+// and the table goes away once the list is short again. The removals with
+// a predecessor go through sim_fe_unlink_free, which returns the successor.
 TEST(FaultRecords, IndexFollowsTheListAcrossItsTable) {
   Fixture f;
   sim_el* el = f.m.el(1);
@@ -236,11 +237,17 @@ TEST(FaultRecords, IndexFollowsTheListAcrossItsTable) {
     fault_effect* prev = nullptr;
     EXPECT_EQ(sim_find_fe(el, x->id, &prev), x);
     if (give_prev && at > 0) prev = listed[at - 1];
-    sim_fe_unlink(el, x, prev);
+    const fault_id id = x->id;
+    fault_effect* const after = at + 1 < listed.size() ? listed[at + 1] : nullptr;
+    if (give_prev) {
+      EXPECT_EQ(sim_fe_unlink_free(el, x, prev), after);
+    } else {
+      sim_fe_unlink(el, x, prev);
+      free_fe(x);
+    }
     listed.erase(listed.begin() + static_cast<long>(at));
-    EXPECT_EQ(sim_find_fe(el, x->id), nullptr);
+    EXPECT_EQ(sim_find_fe(el, id), nullptr);
     EXPECT_TRUE(sim_fe_index_links_agree(el));
-    free_fe(x);
   };
   remove(0, false);                     // head
   remove(listed.size() - 1, true);      // tail
