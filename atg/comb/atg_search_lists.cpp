@@ -68,8 +68,6 @@ constexpr int X = ATG_VX;
 
 atg_gate* G(int g) { return gate_buf[g]; }
 
-bool unreachable(const atg_gate* r) { return r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE; }
-
 // A kept list: the head node once, then a spare node after the rear.
 void ensure_head(mod_link*& head, mod_link*& rear) {
   if (head == nullptr) head = alloc_mod_link();
@@ -707,7 +705,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
     queue_backward(gate, machine);
     if (r->no_fanout == 0) return;
   }
-  const bool outside = machine == 0 && unreachable(r);
+  const bool outside = machine == 0 && atg_unreachable(r);
   // With a filtered reader list every reader is queued; otherwise the
   // full fan-out with its tests.
   int count = r->no_fanout;
@@ -727,7 +725,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
         const int f = readers[k];
         atg_gate* reader = buf[f];
         if (not_source(f)) queue_forward(f, reader, machine);
-        if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
+        if (outside && !atg_unreachable(reader)) queue_forward(f, reader, 1);
       }
       return;
     }
@@ -736,7 +734,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
       atg_gate* reader = buf[f];
       if (skipped(reader)) continue;
       if (not_source(f) && !passed_over(f, reader, machine)) queue_forward(f, reader, machine);
-      if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
+      if (outside && !atg_unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
     return;
   }
@@ -757,7 +755,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
       atg_gate* reader = buf[f];
       if (not_source(f)) queue_forward(f, reader, machine);
       else unqueued = f;
-      if (outside && !unreachable(reader)) queue_forward(f, reader, 1);
+      if (outside && !atg_unreachable(reader)) queue_forward(f, reader, 1);
     }
   } else {
     for (int k = 0; k < count; ++k) {
@@ -768,7 +766,7 @@ void queue_readers(int gate, int source, int direction, int machine) {
         if (not_source(f)) queue_forward(f, reader, machine);
         else unqueued = f;
       }
-      if (outside && !unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
+      if (outside && !atg_unreachable(reader) && !passed_over(f, reader, 1)) queue_forward(f, reader, 1);
     }
   }
   last = {r->fanout, unqueued, modin_mark_epoch, sequential};

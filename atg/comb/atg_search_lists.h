@@ -193,6 +193,12 @@ void remove_from_inc(int gate, int machine);
 // cdec.
 void seq_cdec(int gate, int machine);
 
+// Whether the fault's effect cannot reach the gate (it can drive neither D
+// nor D-bar there): its faulty X then reads as its good value.
+inline bool atg_unreachable(const atg_gate* r) {
+  return r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE;
+}
+
 // add_to_setco's rare case, out of line: makes the log's head and the
 // spare node past its rear where they are missing.
 [[gnu::cold]] void make_setco_spare();
@@ -214,8 +220,7 @@ inline void add_to_setco(int gate, int machine) {
   if (machine != 0 && machine != 1) return;
   atg_gate* r = gate_buf[gate];
   auto effective = [r](int m) {
-    const bool outside = r->drive_d == ATG_IMPOSSIBLE && r->drive_dbar == ATG_IMPOSSIBLE;
-    return m == 1 && r->values[1] == ATG_VX && outside ? r->values[0] : r->values[m];
+    return m == 1 && r->values[1] == ATG_VX && atg_unreachable(r) ? r->values[0] : r->values[m];
   };
   const int v = effective(machine), o = effective(1 - machine);
   if (o != ATG_VX && v != o) r->relation = 1;

@@ -107,6 +107,15 @@ struct work_cell {
 
 namespace {
 
+// Counts `count` converged records of fault f off its origin (not below 0)
+// and the active count.
+inline void count_converged(fault_id f, int count) {
+  ++FE_pool_activity_count;
+  fault_origin* o = sim_get_foa(f);
+  o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
+  active_FE_count -= static_cast<uint64_t>(count);
+}
+
 // converge_fault_effect for an effect with further pin records, or whose
 // single record still differs, or at a memory.
 [[gnu::noinline]] fault_effect* converge_records(fault_effect* x, fault_effect* prev, sim_el* el) {
@@ -136,10 +145,7 @@ namespace {
       free_fe(x);
     }
   }
-  ++FE_pool_activity_count;
-  fault_origin* o = sim_get_foa(f);
-  o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
-  active_FE_count -= static_cast<uint64_t>(count);
+  count_converged(f, count);
   return result;
 }
 
@@ -151,10 +157,7 @@ fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el*
   // first, then the removal, whose successor is the result.
   if (x->first.next == nullptr && x->first.faulty_value == el->pins[x->first.pin - 1].value &&
       !is_memory_type(el->type)) [[likely]] {
-    ++FE_pool_activity_count;
-    fault_origin* o = sim_get_foa(x->id);
-    o->fe_count = o->fe_count > 1 ? o->fe_count - 1 : 0;
-    active_FE_count -= 1;
+    count_converged(x->id, 1);
     return sim_fe_unlink_free(el, x, prev);
   }
   return converge_records(x, prev, el);
