@@ -298,7 +298,11 @@ void suspend_still() {
 // stays simulated.
 void settle_candidates(const std::vector<std::size_t>& candidates, std::size_t with_effects) {
   const bool sweep = with_effects >= std::max<std::size_t>(64, candidates.size() / 32);
-  still.clear();
+  // `still` sized for every candidate and written through a pointer: no
+  // capacity test per fault kept.
+  still.resize(candidates.size());
+  std::size_t* const kept_faults = still.data();
+  std::size_t kept = 0;
   const fault_rows t = rows();
   for (std::size_t i : candidates) {
     if (t.was_reached(i)) {
@@ -310,8 +314,9 @@ void settle_candidates(const std::vector<std::size_t>& candidates, std::size_t w
       t.dormant[i] = 1;
       t.saved[i] = static_cast<uint8_t>(t.origins[i]->status);
     }
-    still.push_back(i);
+    kept_faults[kept++] = i;
   }
+  still.resize(kept);
   suspend_still();
   if (sweep && with_effects > 0) {
     // The faults just made dormant with effects lose them before the
@@ -339,14 +344,20 @@ void vector_one_frame(bool marked) {
     filter.sleeping.resize(kept);
     return;
   }
-  still.clear();
+  // The faults left dormant are kept in place, in their order; they are
+  // suspended once every reached one is rebuilt, as settle_candidates does.
   const fault_rows t = rows();
-  for (std::size_t i : filter.sleeping) {
+  std::size_t* const sleeping = filter.sleeping.data();
+  const std::size_t n = filter.sleeping.size();
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = sleeping[k];
     if (!still_simulated(t, i)) continue;
     if (reaches(t.faults[i])) wake(i);
-    else still.push_back(i);
+    else sleeping[kept++] = i;
   }
-  suspend_still();
+  filter.sleeping.resize(kept);
+  for (std::size_t k = 0; k < kept; ++k) t.origins[sleeping[k]]->status = SUSPENDED;
 }
 
 // A scan-in whose one frame is marked: every fault still simulated is a
