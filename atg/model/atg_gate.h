@@ -56,12 +56,15 @@ inline constexpr int32_t ATG_IMPOSSIBLE = 99999999;
 struct atg_gate {
   int32_t ff_index;      // state-element number (index into flip_flop_array); 0 otherwise
   int16_t type;          // primitive type, or ATG_PI_GATE / ATG_CONST_GATE / ATG_X_GATE
+  // The five bytes every reset of the search writes for each gate lie side
+  // by side (values, walk marks, queue marks, relation), so that a reset
+  // stores them in two writes instead of five.
   int8_t values[2];      // [0] good (or composite) value, [1] faulty (or trial) value
+  int8_t jmarks;         // walk and frontier marks
+  int8_t modin_mark;     // marks of the modification queue
   int8_t relation;       // how good and faulty value relate (sequential search)
   int8_t po_mark;        // ATG_PO_MARK when the first output net is a primary output
-  int8_t jmarks;         // walk and frontier marks
   int8_t assigned;       // set by the line justification
-  int8_t modin_mark;     // marks of the modification queue
   int8_t scan_mark;      // 3 for a scan flip-flop of the scan list, else 0
   int32_t mark;          // queued / observation-point mark of the drivability propagation
   int32_t set_depth[2];  // decision depth at which values[0] / values[1] were set
