@@ -125,7 +125,12 @@ void drive_latch(int e) {
 // the check only leaves out gates whose effect is blocked for certain.
 bool xpath_enabled = true;
 std::vector<uint32_t> xpath_seen;  // stamp of the gate search that reached the gate
-std::vector<uint32_t> xpath_dead;  // stamp of the check that found no path from it
+// What the present check knows of a gate: its stamp twice, plus 1 where a
+// path from it was found (an earlier search of the check reached an output
+// through it), plus 0 where its search found none. The lines' values do
+// not change within a check, so each holds for the whole check.
+std::vector<uint32_t> xpath_known;
+std::vector<int> xpath_from;  // the gate whose readers the search reached the gate from
 uint32_t xpath_search = 0, xpath_check = 0;
 std::vector<int> xpath_stack, xpath_reached;
 
@@ -153,37 +158,65 @@ bool simple_record(const atg_gate* r) {
 bool simple_logic(int g) { return simple_record(G(g)); }
 
 // Whether a path of X or effect lines leads from the frontier gate's output
-// to an output; the gates a search proves without one are marked dead for
-// the present check.
+// to an output. A search that finds one marks the gates of that path as
+// having one (the path from the start to the gate whose reader ended it,
+// taken back through xpath_from), so that a later search of the same check
+// that reaches one of them ends there; a search that finds none marks the
+// gates it reached as without one. Either answer is the one the whole walk
+// would give: a gate with a path gives its reachers one, and one without
+// is passed over as before.
 bool has_x_path(int start) {
   if (!simple_logic(start) || atg_drives_po(start)) return true;
+  const uint32_t found = xpath_check << 1 | 1, none = xpath_check << 1;
+  const size_t si = static_cast<size_t>(start);
+  if (xpath_known[si] == found) return true;
+  if (xpath_known[si] == none) return false;
   if (++xpath_search == 0) {
     std::fill(xpath_seen.begin(), xpath_seen.end(), 0U);
     xpath_search = 1;
   }
+  // The gates from `g` back to the start have a path.
+  const auto mark_found = [found, start](int g) {
+    for (; g != start; g = xpath_from[static_cast<size_t>(g)]) xpath_known[static_cast<size_t>(g)] = found;
+    xpath_known[static_cast<size_t>(start)] = found;
+  };
   xpath_stack.assign(1, start);
   xpath_reached.assign(1, start);
-  xpath_seen[static_cast<size_t>(start)] = xpath_search;
+  xpath_seen[si] = xpath_search;
   while (!xpath_stack.empty()) {
-    const atg_gate* r = G(xpath_stack.back());
+    const int g = xpath_stack.back();
+    const atg_gate* r = G(g);
     xpath_stack.pop_back();
     for (int k = 0; k < r->no_fanout; ++k) {
       const int f = r->fanout[k];
       const size_t fi = static_cast<size_t>(f);
-      if (xpath_seen[fi] == xpath_search || xpath_dead[fi] == xpath_check) continue;
+      if (xpath_seen[fi] == xpath_search) continue;
+      const uint32_t known = xpath_known[fi];
+      if (known == none) continue;
+      if (known == found) {
+        mark_found(g);
+        return true;
+      }
       // The reader's type, value and output mark from its record, read
       // once.
       const atg_gate* a = G(f);
-      if (!simple_record(a)) return true;
+      if (!simple_record(a)) {
+        mark_found(g);
+        return true;
+      }
       const int v = a->values[0];
       if (v == 0 || v == 1) continue;
-      if (a->po_mark == ATG_PO_MARK) return true;
+      if (a->po_mark == ATG_PO_MARK) {
+        mark_found(g);
+        return true;
+      }
       xpath_seen[fi] = xpath_search;
+      xpath_from[fi] = g;
       xpath_reached.push_back(f);
       xpath_stack.push_back(f);
     }
   }
-  for (const int g : xpath_reached) xpath_dead[static_cast<size_t>(g)] = xpath_check;
+  for (const int g : xpath_reached) xpath_known[static_cast<size_t>(g)] = none;
   return false;
 }
 
@@ -193,11 +226,13 @@ void drop_blocked_frontier() {
   if (!xpath_enabled || front == nullptr) return;
   if (xpath_seen.size() != static_cast<size_t>(no_gate)) {
     xpath_seen.assign(static_cast<size_t>(no_gate), 0U);
-    xpath_dead.assign(static_cast<size_t>(no_gate), 0U);
+    xpath_known.assign(static_cast<size_t>(no_gate), 0U);
+    xpath_from.assign(static_cast<size_t>(no_gate), 0);
     xpath_search = xpath_check = 0;
   }
-  if (++xpath_check == 0) {
-    std::fill(xpath_dead.begin(), xpath_dead.end(), 0U);
+  // The check's stamp, kept below 2^31 so that twice it fits xpath_known.
+  if (++xpath_check == 1U << 31) {
+    std::fill(xpath_known.begin(), xpath_known.end(), 0U);
     xpath_check = 1;
   }
   for (frontier_rec* f = front; f != nullptr;) {
