@@ -399,13 +399,15 @@ void atg_implier::undo(std::size_t to) {
   // In locals, as in propagate: the byte stores may alias the members.
   int8_t* const val = val_.data();
   const int* const trail = trail_.data();
-  // Two lines a round: the loop's own steps are most of a line's cost.
+  // Four lines a round: the loop's own steps are most of a line's cost.
   std::size_t k = trail_size_;
-  for (; k >= to + 2; k -= 2) {
+  for (; k >= to + 4; k -= 4) {
     val[trail[k - 1]] = X;
     val[trail[k - 2]] = X;
+    val[trail[k - 3]] = X;
+    val[trail[k - 4]] = X;
   }
-  if (k > to) val[trail[k - 1]] = X;
+  for (; k > to; --k) val[trail[k - 1]] = X;
   trail_size_ = std::min(trail_size_, to);
   queue_size_ = 0;
 }
