@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -125,14 +126,18 @@ void drive_latch(int e) {
 // the check only leaves out gates whose effect is blocked for certain.
 bool xpath_enabled = true;
 std::vector<uint32_t> xpath_seen;  // stamp of the gate search that reached the gate
-// What the present check knows of a gate: its stamp twice, plus 1 where a
-// path from it was found (an earlier search of the check reached an output
-// through it), plus 0 where its search found none. The lines' values do
-// not change within a check, so each holds for the whole check.
-std::vector<uint32_t> xpath_known;
-std::vector<int> xpath_from;  // the gate whose readers the search reached the gate from
+// Stamp of the check that found no path from the gate, or that stamp with
+// kXpathFound where a search of the check found one through it. The
+// lines' values do not change within a check, so each holds for the whole
+// check.
+std::vector<uint32_t> xpath_dead;
+constexpr uint32_t kXpathFound = 1U << 31;
 uint32_t xpath_search = 0, xpath_check = 0;
-std::vector<int> xpath_stack, xpath_reached;
+// A search's gates to walk on (their places in xpath_reached) and the
+// gates it reached, each with the place of the gate it was reached from
+// (-1 for the start).
+std::vector<int> xpath_stack;
+std::vector<std::pair<int, int>> xpath_reached;
 
 // The simple logic gates' types (no state element among them).
 constexpr bool simple_type(int t) {
@@ -160,63 +165,62 @@ bool simple_logic(int g) { return simple_record(G(g)); }
 // Whether a path of X or effect lines leads from the frontier gate's output
 // to an output. A search that finds one marks the gates of that path as
 // having one (the path from the start to the gate whose reader ended it,
-// taken back through xpath_from), so that a later search of the same check
-// that reaches one of them ends there; a search that finds none marks the
-// gates it reached as without one. Either answer is the one the whole walk
-// would give: a gate with a path gives its reachers one, and one without
-// is passed over as before.
+// taken back through the places xpath_reached keeps), so that a later
+// search of the same check that reaches one of them ends there; a search
+// that finds none marks the gates it reached as without one. Either answer
+// is the one the whole walk would give: a gate with a path gives its
+// reachers one, and one without is passed over as before.
 bool has_x_path(int start) {
   if (!simple_logic(start) || atg_drives_po(start)) return true;
-  const uint32_t found = xpath_check << 1 | 1, none = xpath_check << 1;
+  const uint32_t found = xpath_check | kXpathFound;
   const size_t si = static_cast<size_t>(start);
-  if (xpath_known[si] == found) return true;
-  if (xpath_known[si] == none) return false;
+  if (xpath_dead[si] == found) return true;
+  if (xpath_dead[si] == xpath_check) return false;
   if (++xpath_search == 0) {
     std::fill(xpath_seen.begin(), xpath_seen.end(), 0U);
     xpath_search = 1;
   }
-  // The gates from `g` back to the start have a path.
-  const auto mark_found = [found, start](int g) {
-    for (; g != start; g = xpath_from[static_cast<size_t>(g)]) xpath_known[static_cast<size_t>(g)] = found;
-    xpath_known[static_cast<size_t>(start)] = found;
+  // The gates from the one at place `at` back to the start have a path.
+  const auto mark_found = [found](int at) {
+    for (; at >= 0; at = xpath_reached[static_cast<size_t>(at)].second)
+      xpath_dead[static_cast<size_t>(xpath_reached[static_cast<size_t>(at)].first)] = found;
   };
-  xpath_stack.assign(1, start);
-  xpath_reached.assign(1, start);
+  xpath_stack.assign(1, 0);
+  xpath_reached.assign(1, {start, -1});
   xpath_seen[si] = xpath_search;
   while (!xpath_stack.empty()) {
-    const int g = xpath_stack.back();
-    const atg_gate* r = G(g);
+    const int at = xpath_stack.back();
+    const atg_gate* r = G(xpath_reached[static_cast<size_t>(at)].first);
     xpath_stack.pop_back();
     for (int k = 0; k < r->no_fanout; ++k) {
       const int f = r->fanout[k];
       const size_t fi = static_cast<size_t>(f);
       if (xpath_seen[fi] == xpath_search) continue;
-      const uint32_t known = xpath_known[fi];
-      if (known == none) continue;
+      const uint32_t known = xpath_dead[fi];
+      if (known == xpath_check) continue;
       if (known == found) {
-        mark_found(g);
+        mark_found(at);
         return true;
       }
       // The reader's type, value and output mark from its record, read
       // once.
       const atg_gate* a = G(f);
       if (!simple_record(a)) {
-        mark_found(g);
+        mark_found(at);
         return true;
       }
       const int v = a->values[0];
       if (v == 0 || v == 1) continue;
       if (a->po_mark == ATG_PO_MARK) {
-        mark_found(g);
+        mark_found(at);
         return true;
       }
       xpath_seen[fi] = xpath_search;
-      xpath_from[fi] = g;
-      xpath_reached.push_back(f);
-      xpath_stack.push_back(f);
+      xpath_stack.push_back(static_cast<int>(xpath_reached.size()));
+      xpath_reached.emplace_back(f, at);
     }
   }
-  for (const int g : xpath_reached) xpath_known[static_cast<size_t>(g)] = none;
+  for (const auto& g : xpath_reached) xpath_dead[static_cast<size_t>(g.first)] = xpath_check;
   return false;
 }
 
@@ -226,13 +230,12 @@ void drop_blocked_frontier() {
   if (!xpath_enabled || front == nullptr) return;
   if (xpath_seen.size() != static_cast<size_t>(no_gate)) {
     xpath_seen.assign(static_cast<size_t>(no_gate), 0U);
-    xpath_known.assign(static_cast<size_t>(no_gate), 0U);
-    xpath_from.assign(static_cast<size_t>(no_gate), 0);
+    xpath_dead.assign(static_cast<size_t>(no_gate), 0U);
     xpath_search = xpath_check = 0;
   }
-  // The check's stamp, kept below 2^31 so that twice it fits xpath_known.
-  if (++xpath_check == 1U << 31) {
-    std::fill(xpath_known.begin(), xpath_known.end(), 0U);
+  // The check's stamp, kept below kXpathFound.
+  if (++xpath_check == kXpathFound) {
+    std::fill(xpath_dead.begin(), xpath_dead.end(), 0U);
     xpath_check = 1;
   }
   for (frontier_rec* f = front; f != nullptr;) {
