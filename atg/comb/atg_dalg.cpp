@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "atg/atg_dalg.h"
@@ -125,9 +126,18 @@ void drive_latch(int e) {
 // the check only leaves out gates whose effect is blocked for certain.
 bool xpath_enabled = true;
 std::vector<uint32_t> xpath_seen;  // stamp of the gate search that reached the gate
-std::vector<uint32_t> xpath_dead;  // stamp of the check that found no path from it
+// Stamp of the check that found no path from the gate, or that stamp with
+// kXpathFound where a search of the check found one through it. The
+// lines' values do not change within a check, so each holds for the whole
+// check.
+std::vector<uint32_t> xpath_dead;
+constexpr uint32_t kXpathFound = 1U << 31;
 uint32_t xpath_search = 0, xpath_check = 0;
-std::vector<int> xpath_stack, xpath_reached;
+// A search's gates to walk on (their places in xpath_reached) and the
+// gates it reached, each with the place of the gate it was reached from
+// (-1 for the start).
+std::vector<int> xpath_stack;
+std::vector<std::pair<int, int>> xpath_reached;
 
 // The simple logic gates' types (no state element among them).
 constexpr bool simple_type(int t) {
@@ -153,37 +163,64 @@ bool simple_record(const atg_gate* r) {
 bool simple_logic(int g) { return simple_record(G(g)); }
 
 // Whether a path of X or effect lines leads from the frontier gate's output
-// to an output; the gates a search proves without one are marked dead for
-// the present check.
+// to an output. A search that finds one marks the gates of that path as
+// having one (the path from the start to the gate whose reader ended it,
+// taken back through the places xpath_reached keeps), so that a later
+// search of the same check that reaches one of them ends there; a search
+// that finds none marks the gates it reached as without one. Either answer
+// is the one the whole walk would give: a gate with a path gives its
+// reachers one, and one without is passed over as before.
 bool has_x_path(int start) {
   if (!simple_logic(start) || atg_drives_po(start)) return true;
+  const uint32_t found = xpath_check | kXpathFound;
+  const size_t si = static_cast<size_t>(start);
+  if (xpath_dead[si] == found) return true;
+  if (xpath_dead[si] == xpath_check) return false;
   if (++xpath_search == 0) {
     std::fill(xpath_seen.begin(), xpath_seen.end(), 0U);
     xpath_search = 1;
   }
-  xpath_stack.assign(1, start);
-  xpath_reached.assign(1, start);
-  xpath_seen[static_cast<size_t>(start)] = xpath_search;
+  // The gates from the one at place `at` back to the start have a path.
+  const auto mark_found = [found](int at) {
+    for (; at >= 0; at = xpath_reached[static_cast<size_t>(at)].second)
+      xpath_dead[static_cast<size_t>(xpath_reached[static_cast<size_t>(at)].first)] = found;
+  };
+  xpath_stack.assign(1, 0);
+  xpath_reached.assign(1, {start, -1});
+  xpath_seen[si] = xpath_search;
   while (!xpath_stack.empty()) {
-    const atg_gate* r = G(xpath_stack.back());
+    const int at = xpath_stack.back();
+    const atg_gate* r = G(xpath_reached[static_cast<size_t>(at)].first);
     xpath_stack.pop_back();
     for (int k = 0; k < r->no_fanout; ++k) {
       const int f = r->fanout[k];
       const size_t fi = static_cast<size_t>(f);
-      if (xpath_seen[fi] == xpath_search || xpath_dead[fi] == xpath_check) continue;
+      if (xpath_seen[fi] == xpath_search) continue;
+      const uint32_t known = xpath_dead[fi];
+      if (known == xpath_check) continue;
+      if (known == found) {
+        mark_found(at);
+        return true;
+      }
       // The reader's type, value and output mark from its record, read
       // once.
       const atg_gate* a = G(f);
-      if (!simple_record(a)) return true;
+      if (!simple_record(a)) {
+        mark_found(at);
+        return true;
+      }
       const int v = a->values[0];
       if (v == 0 || v == 1) continue;
-      if (a->po_mark == ATG_PO_MARK) return true;
+      if (a->po_mark == ATG_PO_MARK) {
+        mark_found(at);
+        return true;
+      }
       xpath_seen[fi] = xpath_search;
-      xpath_reached.push_back(f);
-      xpath_stack.push_back(f);
+      xpath_stack.push_back(static_cast<int>(xpath_reached.size()));
+      xpath_reached.emplace_back(f, at);
     }
   }
-  for (const int g : xpath_reached) xpath_dead[static_cast<size_t>(g)] = xpath_check;
+  for (const auto& g : xpath_reached) xpath_dead[static_cast<size_t>(g.first)] = xpath_check;
   return false;
 }
 
@@ -196,7 +233,8 @@ void drop_blocked_frontier() {
     xpath_dead.assign(static_cast<size_t>(no_gate), 0U);
     xpath_search = xpath_check = 0;
   }
-  if (++xpath_check == 0) {
+  // The check's stamp, kept below kXpathFound.
+  if (++xpath_check == kXpathFound) {
     std::fill(xpath_dead.begin(), xpath_dead.end(), 0U);
     xpath_check = 1;
   }

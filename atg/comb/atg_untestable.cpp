@@ -1,6 +1,7 @@
 // The untestability proof by necessary values (atg_untestable.h).
 #include "atg/atg_untestable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -138,29 +139,39 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   if (driver == 0) return false;
 
   // The gates the effect can reach from the faulty gate, and among them
-  // those with a path on to an output.
+  // those with a path on to an output (live: 1, or 3 where an effect on
+  // the gate's output is observed at once, observed_at).
   std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0), live(static_cast<std::size_t>(no_gate), 0);
   // A fault on a flip-flop's input is observed there; the effect of one on
   // its output starts at the output. No effect passes a flip-flop.
   const bool observed_at_site = input_fault && cut(gate);
   reach[static_cast<std::size_t>(gate)] = 1;
-  for (int g : order) {
-    if (!reach[static_cast<std::size_t>(g)] || observed_at_site || (cut(g) && g != gate)) continue;
+  // The reached gates in the order, for the passes below, which read
+  // nothing of the others: the faulty gate and gates after it (every
+  // reader but a flip-flop, which is never reached, comes after the gate
+  // it reads), each reached before the order comes to it.
+  std::vector<int> reached;
+  for (auto k = std::find(order.begin(), order.end(), gate); k != order.end(); ++k) {
+    const int g = *k;
+    if (!reach[static_cast<std::size_t>(g)]) continue;
+    reached.push_back(g);
+    if (observed_at_site || (cut(g) && g != gate)) continue;
     const atg_gate* r = G(g);
     for (int i = 0; i < r->no_fanout; ++i)
       if (!cut(r->fanout[i])) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
   }
-  for (auto k = order.rbegin(); k != order.rend() && !observed_at_site; ++k) {
+  for (auto k = reached.rbegin(); k != reached.rend() && !observed_at_site; ++k) {
     const int g = *k;
-    if (!reach[static_cast<std::size_t>(g)]) continue;
-    bool l = observed_at(g);
+    const bool observed = observed_at(g);
+    bool l = observed;
     const atg_gate* r = G(g);
     for (int i = 0; i < r->no_fanout && !l; ++i) l = live[static_cast<std::size_t>(r->fanout[i])] != 0;
-    live[static_cast<std::size_t>(g)] = l ? 1 : 0;
+    live[static_cast<std::size_t>(g)] = static_cast<uint8_t>(observed ? 3 : l ? 1 : 0);
   }
-  if (observed_at_site) live[static_cast<std::size_t>(gate)] = 1;
+  if (observed_at_site) live[static_cast<std::size_t>(gate)] = observed_at(gate) ? 3 : 1;
   // No path to an output or a flip-flop: nothing can observe the fault.
   if (!live[static_cast<std::size_t>(gate)]) return true;
+  const auto observed_at_live = [&live](int g) { return (live[static_cast<std::size_t>(g)] & 2) != 0; };
 
   // Dominators: in topological order, a gate that every edge leaving the
   // gates before it enters lies on every path to an output.
@@ -168,7 +179,7 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   if (input_fault) dominators.push_back(gate);
   std::vector<int> entering(static_cast<std::size_t>(no_gate), 0);
   long pending = 0;
-  for (int g : order) {
+  for (int g : reached) {
     if (!live[static_cast<std::size_t>(g)] || observed_at_site) continue;
     const std::size_t gi = static_cast<std::size_t>(g);
     if (g != gate && pending == entering[gi]) dominators.push_back(g);
@@ -179,7 +190,7 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
       ++pending;
       ++entering[static_cast<std::size_t>(r->fanout[i])];
     }
-    if (observed_at(g)) ++pending;  // the edge to the outputs
+    if (observed_at_live(g)) ++pending;  // the edge to the outputs
   }
 
   bool ok = im.assign(driver, 1 - stuck_value);
@@ -198,7 +209,7 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   // which no input outside the fault's reach holds the controlling value
   // (that input is the same in both circuits and fixes the output).
   std::vector<int> cone;
-  for (int g : order)
+  for (int g : reached)
     if (live[static_cast<std::size_t>(g)] && (!cut(g) || g == gate)) cone.push_back(g);
   // What the check reads of each gate of the cone, in flat lists made once
   // per proof: whether an effect there is observed, its readers in the
@@ -219,7 +230,7 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   for (std::size_t k = 0; k < cone_size; ++k) {
     const int g = cone[k];
     const atg_gate* r = G(g);
-    cone_observed[k] = observed_at(g) ? 1 : 0;
+    cone_observed[k] = observed_at_live(g) ? 1 : 0;
     for (int i = 0; i < r->no_fanout; ++i) {
       const int at = place[static_cast<std::size_t>(r->fanout[i])];
       if (r->fanout[i] != gate && at >= 0) reader_in.push_back(at);

@@ -124,7 +124,7 @@ void atg_implier::add_good_lines() {
 
 atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order) {
   add_good_lines();
-  add_faulty_lines(gate, input_fault, input_index, order);
+  add_faulty_lines(reach_of(gate, order), gate, input_fault, input_index);
   build_readers();
   site_value_ = stuck_value;
   assign(site_, stuck_value);
@@ -132,40 +132,54 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
 
 atg_implier::atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
                          const std::vector<int>& order) {
-  // The good lines as `good` holds them (add_good_lines of the same model).
-  const std::size_t n = good.type_.size();
-  type_ = good.type_;
-  gate_ = good.gate_;
+  // The good lines as `good` holds them (add_good_lines of the same model),
+  // each store sized for the faulty lines too (the site and the reached
+  // gates' copies) before it is filled.
+  const fault_reach reach = reach_of(gate, order);
+  const std::size_t n = good.type_.size(), lines = n + reach.gates.size() + 1;
+  type_.reserve(lines);
+  type_.assign(good.type_.begin(), good.type_.end());
+  gate_.reserve(lines);
+  gate_.assign(good.gate_.begin(), good.gate_.end());
   faulty_ = good.faulty_;
-  in_start_.reserve(n + 1);
+  in_start_.reserve(lines + 1);
   in_start_.assign(good.in_start_.begin(), good.in_start_.begin() + static_cast<std::ptrdiff_t>(n));
-  in_ = good.in_;
-  add_faulty_lines(gate, input_fault, input_index, order);
+  in_.reserve(good.in_.size() + reach.edges);
+  in_.assign(good.in_.begin(), good.in_.end());
+  add_faulty_lines(reach, gate, input_fault, input_index);
   build_readers_from(good);
   site_value_ = stuck_value;
   assign(site_, stuck_value);
 }
 
+// Every gate is reached from the faulty gate only through gates before it
+// in the order (a reader comes after the gates it reads; a flip-flop,
+// which comes first, is cut), so the walk starts at the faulty gate and
+// each gate is reached before the order comes to it.
+atg_implier::fault_reach atg_implier::reach_of(int gate, const std::vector<int>& order) {
+  fault_reach reach;
+  std::vector<uint8_t> reached(static_cast<std::size_t>(no_gate), 0);
+  reached[static_cast<std::size_t>(gate)] = 1;
+  for (auto k = std::find(order.begin(), order.end(), gate); k != order.end(); ++k) {
+    const int g = *k;
+    if (!reached[static_cast<std::size_t>(g)] || (cut(g) && g != gate)) continue;
+    const atg_gate* r = G(g);
+    reach.gates.push_back(g);
+    reach.edges += static_cast<std::size_t>(r->no_fanin);
+    for (int i = 0; i < r->no_fanout; ++i)
+      if (!cut(r->fanout[i])) reached[static_cast<std::size_t>(r->fanout[i])] = 1;
+  }
+  return reach;
+}
+
 // The faulty circuit's lines of the stuck-at fault, after the good ones:
 // the site, a constant, then a copy of each gate the fault reaches, in
-// `order`, reading the faulty lines of its inputs inside the reach.
-void atg_implier::add_faulty_lines(int gate, int input_fault, int input_index, const std::vector<int>& order) {
-  // The gates the fault reaches, flip-flops cut.
-  std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0);
-  reach[static_cast<std::size_t>(gate)] = 1;
-  std::size_t reached = 0, reached_edges = 0;
-  for (int g : order) {
-    if (!reach[static_cast<std::size_t>(g)] || (cut(g) && g != gate)) continue;
-    const atg_gate* r = G(g);
-    ++reached;
-    reached_edges += static_cast<std::size_t>(r->no_fanin);
-    for (int i = 0; i < r->no_fanout; ++i)
-      if (!cut(r->fanout[i])) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
-  }
-  type_.reserve(type_.size() + reached + 1);
-  gate_.reserve(gate_.size() + reached + 1);
-  in_start_.reserve(in_start_.size() + reached + 2);
-  in_.reserve(in_.size() + reached_edges);
+// the order, reading the faulty lines of its inputs inside the reach.
+void atg_implier::add_faulty_lines(const fault_reach& reach, int gate, int input_fault, int input_index) {
+  type_.reserve(type_.size() + reach.gates.size() + 1);
+  gate_.reserve(gate_.size() + reach.gates.size() + 1);
+  in_start_.reserve(in_start_.size() + reach.gates.size() + 2);
+  in_.reserve(in_.size() + reach.edges);
   auto add_line = [this](int type, int g) {
     type_.push_back(static_cast<int16_t>(type));
     gate_.push_back(g);
@@ -175,8 +189,8 @@ void atg_implier::add_faulty_lines(int gate, int input_fault, int input_index, c
   const int site = add_line(ATG_CONST_GATE, gate);
   int* const faulty = faulty_.data();
   if (!input_fault) faulty[gate] = site;
-  for (int g : order) {
-    if (!reach[static_cast<std::size_t>(g)] || cut(g) || (!input_fault && g == gate)) continue;
+  for (int g : reach.gates) {
+    if (cut(g) || (!input_fault && g == gate)) continue;
     const atg_gate* r = G(g);
     const int line = add_line(r->type, g);
     for (int i = 0; i < r->no_fanin; ++i)
@@ -326,8 +340,9 @@ void atg_implier::build_readers_from(const atg_implier& good) {
   in_start_[lines] = static_cast<int>(in_.size());
   const int* const in = in_.data();
   const int* const in_start = in_start_.data();
-  // The faulty readers of each line, a reader counted once per line, and
-  // the good lines that have any, in the order first met.
+  // The faulty readers of each line, a reader counted once per line (then,
+  // once the lists are placed, where the line's next faulty reader goes),
+  // and the good lines that have any, in the order first met.
   std::vector<int> extra(lines, 0), last_reader(lines, -1);
   std::vector<int> read_good;
   int* const last = last_reader.data();
@@ -339,23 +354,23 @@ void atg_implier::build_readers_from(const atg_implier& good) {
           read_good.push_back(in[e]);
       }
   // The records: `good`'s, then the faulty lines' own; each list made
-  // again placed after `good`'s lists, `fill` where its faulty readers go.
+  // again placed after `good`'s lists.
   rec_.reserve(lines);
   rec_.assign(good.rec_.begin(), good.rec_.end());
-  std::vector<int> fill(lines, 0);
   int at = static_cast<int>(good.out_.size());
   for (const int x : read_good) {
     line_rec& r = rec_[static_cast<std::size_t>(x)];
+    int& fill = extra[static_cast<std::size_t>(x)];
     const int own = r.n_out;
-    fill[static_cast<std::size_t>(x)] = at + own;
     r.first_out = at;
-    r.n_out = own + extra[static_cast<std::size_t>(x)];
+    r.n_out = own + fill;
+    fill = at + own;
     at += r.n_out;
   }
   for (std::size_t l = n; l < lines; ++l) {
     const int k = extra[l];
     rec_.push_back(record_of(l, in_start[l + 1] != in_start[l] ? rule_of(type_[l]) : kInert, at, k));
-    fill[l] = at;
+    extra[l] = at;
     at += k;
   }
   out_.reserve(static_cast<std::size_t>(at));
@@ -370,7 +385,7 @@ void atg_implier::build_readers_from(const atg_implier& good) {
     for (int e = in_start[l]; e < in_start[l + 1]; ++e)
       if (last[in[e]] != static_cast<int>(lines + l)) {
         last[in[e]] = static_cast<int>(lines + l);
-        out[fill[static_cast<std::size_t>(in[e])]++] = entry_of(static_cast<int>(l), in[e]);
+        out[extra[static_cast<std::size_t>(in[e])]++] = entry_of(static_cast<int>(l), in[e]);
       }
   // The list starts are build_readers' alone (this layout has none).
   out_start_.clear();
@@ -384,13 +399,15 @@ void atg_implier::undo(std::size_t to) {
   // In locals, as in propagate: the byte stores may alias the members.
   int8_t* const val = val_.data();
   const int* const trail = trail_.data();
-  // Two lines a round: the loop's own steps are most of a line's cost.
+  // Four lines a round: the loop's own steps are most of a line's cost.
   std::size_t k = trail_size_;
-  for (; k >= to + 2; k -= 2) {
+  for (; k >= to + 4; k -= 4) {
     val[trail[k - 1]] = X;
     val[trail[k - 2]] = X;
+    val[trail[k - 3]] = X;
+    val[trail[k - 4]] = X;
   }
-  if (k > to) val[trail[k - 1]] = X;
+  for (; k > to; --k) val[trail[k - 1]] = X;
   trail_size_ = std::min(trail_size_, to);
   queue_size_ = 0;
 }

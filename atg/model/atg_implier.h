@@ -179,7 +179,15 @@ class atg_implier {
   static constexpr int8_t kOpen = 2;  // the X value code
   bool unjustified_without_inputs(int line) const;
   void add_good_lines();
-  void add_faulty_lines(int gate, int input_fault, int input_index, const std::vector<int>& order);
+  // The gates a stuck-at fault at gate `gate` reaches (flip-flops cut), in
+  // the order, and the lines and input entries their copies take: read
+  // before the stores are filled, so that each is sized once.
+  struct fault_reach {
+    std::vector<int> gates;
+    std::size_t edges = 0;
+  };
+  static fault_reach reach_of(int gate, const std::vector<int>& order);
+  void add_faulty_lines(const fault_reach& reach, int gate, int input_fault, int input_index);
   void build_readers();
   void build_readers_from(const atg_implier& good);
   void size_stores();
