@@ -781,6 +781,39 @@ TEST(FaultRunLoop, DormantOriginsAreNotedApartFromQuietOnesUntilAFaultIsActivate
   sim_stop_flag = 0;
 }
 
+// The origin last found simulated is noted, and the tests of dormant and
+// quiet origins start from it: as the gate's faults drop in an order that
+// takes the noted one early, both answers follow the statuses, and the last
+// drop leaves the gate dormant and, its origins quiet, without machines.
+// A note of an origin array the gate no longer has is not taken.
+TEST(FaultRunLoop, OriginNotedSimulatedFollowsTheDrops) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_quiet_origins_forget();
+  for (fault_origin& o : f.origins) o.faulty_output = o.new_faulty_output = LS_A0;
+  sim_el& gate = *f.m.el(1);
+  const std::vector<int> drops = {2, 0, 5, 1, 4, 3};
+  for (size_t k = 0; k < drops.size(); ++k) {
+    const bool last = k + 1 == drops.size();
+    EXPECT_FALSE(sim_el_origins_dormant(gate, 1)) << k;
+    EXPECT_TRUE(sim_el_holds_machines(1)) << k;
+    f.origins[static_cast<size_t>(drops[k])].status = DETECTED;
+    EXPECT_EQ(sim_el_origins_dormant(gate, 1), last) << k;
+    EXPECT_EQ(sim_el_holds_machines(1), !last) << k;
+  }
+  // A copy whose faults have all dropped, after a note of the first array.
+  for (fault_origin& o : f.origins) o.status = UNDETECTED;
+  sim_quiet_origins_forget();
+  EXPECT_FALSE(sim_el_origins_dormant(gate, 1));
+  std::vector<fault_origin> copy = f.origins;
+  for (fault_origin& o : copy) o.status = DETECTED;
+  gate.faults = copy.data();
+  EXPECT_TRUE(sim_el_origins_dormant(gate, 1));
+  EXPECT_FALSE(sim_el_holds_machines(1));
+  gate.faults = f.origins.data();
+  sim_quiet_origins_forget();
+}
+
 // The zone of the faulty machines follows the drops: while the gate's
 // faults are simulated its input nets count pending fault events; once
 // every fault is dropped and quiet, the collection has the zone made
