@@ -17,6 +17,7 @@
 #include "sim/kernel/sim_el_shape.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/sim_fault_vals.h"
 
@@ -386,6 +387,20 @@ struct gate_shape {
   return evaluate_into(shape_of_gate(el), el, x, o, F, fo, new_output, s);
 }
 
+// converge_fault_effect for effect x of the fault whose origin is fo, one
+// of whose records holds the good value again: an effect of one record at
+// a gate, the common convergence of the evaluations, is counted off fo,
+// which the evaluation has at hand, and taken off its list without a call
+// of its own or a second test of its record.
+[[gnu::always_inline]] inline fault_effect* converge_evaluated(fault_effect* x, fault_effect* prev, sim_el* el,
+                                                              fault_origin* fo) {
+  if (x->first.next == nullptr && !sim_is_memory_type(el->type)) [[likely]] {
+    sim_count_converged(fo, 1);
+    return sim_fe_unlink_free(el, x, prev);
+  }
+  return converge_fault_effect(x, prev, el);
+}
+
 // sim_evaluate_fe for a fault that is simulated.
 template <sim_fault_out_rule rule>
 [[gnu::always_inline]] inline fault_effect* evaluate_fe(const gate_shape& g, sim_el* el, fault_effect* x,
@@ -410,7 +425,7 @@ template <sim_fault_out_rule rule>
   // their values nor the good ones; the first that holds the good value
   // decides (when every record does, the first does).
   for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next)
-    if (r->faulty_value == el->pins[r->pin - 1].value) return converge_fault_effect(x, prev, el);
+    if (r->faulty_value == el->pins[r->pin - 1].value) return converge_evaluated(x, prev, el, fo);
   return x;
 }
 
