@@ -207,6 +207,34 @@ TEST(FaultRecords, ConvergenceRemovesEqualRecordsAndEmptyEffects) {
   EXPECT_EQ(activeFaultEffects(), 1);
 }
 
+// An evaluation whose effect holds the good value again on a record
+// converges it: an effect of one record goes from the list, its successor
+// returned and its fault's count and the active count lowered; an effect
+// of two records loses the equal one and stays. The faulty outputs are set
+// as the gate gives them, so that no fault event is scheduled.
+TEST(FaultRecords, EvaluationConvergesTheEqualRecord) {
+  Fixture f;
+  sim_el* gate = f.m.el(1);
+  gate->pins[1].value = LS_A1;
+  gate->pins[2].value = LS_A1;
+  for (fault_origin* o : {&f.origins[2], &f.origins[4]}) o->faulty_output = o->new_faulty_output = LS_A0;
+  fault_effect* y = f.effect(2, 3, LS_A0);      // pin 3 differs
+  diverge_mult(f.id(2), LS_A1, 2, 0, 0, 0, y);  // pin 2 equal
+  fault_effect* x = f.effect(4, 2, LS_A1);      // pin 2 equal
+  fault_effect* z = f.effect(3, 3, LS_A0);      // the head, before x
+  ASSERT_EQ(z->next, x);
+  ASSERT_EQ(active_FE_count, 4u);
+  EXPECT_EQ(sim_evaluate_fe(gate, x, z, false, sim_fault_out_rule::fast), y);
+  EXPECT_EQ(z->next, y);
+  EXPECT_EQ(f.origins[4].fe_count, 0);
+  EXPECT_EQ(active_FE_count, 3u);
+  EXPECT_EQ(sim_evaluate_fe(gate, y, z, false, sim_fault_out_rule::fast), y);
+  EXPECT_EQ(y->first.next, nullptr);
+  EXPECT_EQ(y->first.pin, 3);
+  EXPECT_EQ(f.origins[2].fe_count, 1);
+  EXPECT_EQ(active_FE_count, 2u);
+}
+
 // The index follows a long list through links and unlinks in any place
 // (head, middle with or without the predecessor, tail): every listed effect
 // is found, a removed one is not, the list keeps its newest-first order,
