@@ -96,7 +96,7 @@ fault_effect* place_value(sim_el* el, int P, fault_id F, fault_origin* fo, int v
     m = o->new_faulty_output;
     s = o->faulty_state;
   }
-  x = sim_get_fe_rec(F, el);
+  x = sim_get_fe_rec(F, fo, el);
   x->first.pin = static_cast<int16_t>(P);
   x->first.faulty_value = static_cast<uint8_t>(v);
   x->first.step_mark = 2;
