@@ -25,10 +25,11 @@ namespace {
 // but which was not found quiet: it fails the quiet comparison, and
 // sim_el_origins_dormant takes it as quiet origins are (those are dormant
 // too). The address of one of its origins with the next bit set (kLive)
-// notes an origin last found simulated, where the walks of the origins
-// looking for one start: it is checked before use, and while its fault is
-// simulated the element is neither dormant nor quiet, however many of its
-// origins before it have dropped. It fails the quiet comparison too.
+// notes an origin last found simulated, which the tests of dormant and
+// quiet origins look at before they walk the origins: it is checked before
+// use, and while its fault is simulated the element is neither dormant nor
+// quiet, however many of its origins before it have dropped. It fails the
+// quiet comparison too.
 std::vector<const fault_origin*> quiet;
 constexpr uintptr_t kDormant = 1;
 constexpr uintptr_t kLive = 2;
