@@ -109,12 +109,7 @@ namespace {
 
 // Counts `count` converged records of fault f off its origin (not below 0)
 // and the active count.
-inline void count_converged(fault_id f, int count) {
-  ++FE_pool_activity_count;
-  fault_origin* o = sim_get_foa(f);
-  o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
-  active_FE_count -= static_cast<uint64_t>(count);
-}
+inline void count_converged(fault_id f, int count) { sim_count_converged(sim_get_foa(f), count); }
 
 // converge_fault_effect for an effect with further pin records, or whose
 // single record still differs, or at a memory.

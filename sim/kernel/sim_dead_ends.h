@@ -9,9 +9,8 @@
 #include <cstdint>
 
 #include "lib/xpt/xpt_prim.h"
+#include "sim/kernel/sim_fault_counts.h"
 #include "sim/sim_fault.h"
-
-struct sim_el;
 
 // Whether type t is a random-access memory (the primitives the primitive
 // table marks memory: RAM, MPRAM, CRAM and CMPRAM), by one range test on
@@ -23,6 +22,15 @@ extern int dead_net_count;
 // Dead-logic statistics of check_dead_ends.
 extern int undriven_net_count, dead_el_inp_count, dead_undriven_count, dead_input_count, dead_logic_count,
     dead_dff_count, dead_dlatch_count, dead_ram_count;
+
+// Counts `count` converged records of the fault whose origin is o off
+// that origin (not below 0) and off the active count: every convergence
+// counts through it.
+inline void sim_count_converged(fault_origin* o, int count) {
+  ++FE_pool_activity_count;
+  o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
+  active_FE_count -= static_cast<uint64_t>(count);
+}
 
 // Removes from fault effect x of element `el` every pin record equal to the
 // good value of its pin, and x itself when nothing differs any more

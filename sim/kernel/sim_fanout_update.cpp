@@ -186,12 +186,14 @@ void mark_effects(sim_el* el, uint8_t mark) {
   for (fault_effect* x = el->effects; x != nullptr; x = x->next) x->first.step_mark = mark;
 }
 
-// A new fault effect of F at E for value v arriving on pin P: from F's
-// origin o when F is at E, else from E's good machine before this delta.
-// Inline in the update's steps, whose registers already hold E, P and the
-// values: a call of its own saved and restored them for every effect made.
-[[gnu::always_inline]] inline fault_effect* create_at(sim_el* E, fault_id F, int P, int v, const fault_origin* o) {
-  fault_effect* x = sim_get_fe_rec(F, E);
+// A new fault effect of F (origin fo) at E for value v arriving on pin P:
+// from fo, passed as o, when F is at E, else (o null) from E's good
+// machine before this delta. Inline in the update's steps, whose registers
+// already hold E, P and the values: a call of its own saved and restored
+// them for every effect made.
+[[gnu::always_inline]] inline fault_effect* create_at(sim_el* E, fault_id F, fault_origin* fo, int P, int v,
+                                                     const fault_origin* o) {
+  fault_effect* x = sim_get_fe_rec(F, fo, E);
   x->first.pin = static_cast<int16_t>(P);
   x->first.faulty_value = static_cast<uint8_t>(v);
   x->first.step_mark = kHandled;
@@ -357,10 +359,10 @@ void update(sim_el* E, int P, sim_net& N) {
       if (at == e) {
         if (fo->pin == P || fo->pin == 1 || at == d_num) continue;
         if (e_marks) fo->step_mark = kHandled;
-        fault_effect* x = create_at(E, f, P, v, fo);
+        fault_effect* x = create_at(E, f, fo, P, v, fo);
         if (evaluate) evaluate_new(shape, E, x, fo);
       } else if (at != d_num) {
-        fault_effect* x = create_at(E, f, P, v, nullptr);
+        fault_effect* x = create_at(E, f, fo, P, v, nullptr);
         if (evaluate) evaluate_new(shape, E, x, fo);
       }
     }
@@ -374,7 +376,7 @@ void update(sim_el* E, int P, sim_net& N) {
       if (!sim_fault_is_simulated(d->status)) continue;
       const int v = d->pin == 1 ? d->stuck_at : d->faulty_output;
       if (!sim_fault_counts_on(good, v)) continue;
-      fault_effect* x = create_at(E, d->id, P, v, nullptr);
+      fault_effect* x = create_at(E, d->id, d, P, v, nullptr);
       if (evaluate) evaluate_new(shape, E, x, d);
     }
   }

@@ -81,18 +81,21 @@ inline void sim_count_effect(fault_origin* o, fault_id f) {
     sim_count_effect_rarely(f);
 }
 
-// A cleared fault effect of F (a loaded fault: its id is not checked) for
+// A cleared fault effect of F (a loaded fault: its id is not checked; o
+// its origin, which the fault stages have at hand) for
 // element `el` (near its first effect), counted like
 // increment_fault_effect_count, `el` joining the zone of the faulty
 // machines (sim_fault_zone.h); the caller links it in. Inline: the fault
 // stages make an effect at many of the effects they pass.
-inline fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) {
+inline fault_effect* sim_get_fe_rec(fault_id f, fault_origin* o, sim_el* el) {
   fault_effect* x = new_fe(&el->effects);
   x->id = f;
-  sim_count_effect(sim_get_foa(f), f);
+  sim_count_effect(o, f);
   sim_fault_zone_gains_effect(el);
   return x;
 }
+// The same for a caller without F's origin o (sim_get_foa(f)) at hand.
+inline fault_effect* sim_get_fe_rec(fault_id f, sim_el* el) { return sim_get_fe_rec(f, sim_get_foa(f), el); }
 
 // Drops F as oscillating when it has fault effects (zero_delay: the
 // oscillation was at one time step); a detected or probable fault becomes

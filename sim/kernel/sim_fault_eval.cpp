@@ -96,7 +96,7 @@ fault_effect* place_value(sim_el* el, int P, fault_id F, fault_origin* fo, int v
     m = o->new_faulty_output;
     s = o->faulty_state;
   }
-  x = sim_get_fe_rec(F, el);
+  x = sim_get_fe_rec(F, fo, el);
   x->first.pin = static_cast<int16_t>(P);
   x->first.faulty_value = static_cast<uint8_t>(v);
   x->first.step_mark = 2;
@@ -109,8 +109,9 @@ fault_effect* place_value(sim_el* el, int P, fault_id F, fault_origin* fo, int v
 }
 
 // Starts a fault event: the owner's faulty output becomes its new one.
-// Returns the fault, or 0 when it is no longer simulated.
-fault_id start_event(event_link* e) {
+// Returns the fault, with its origin in fo, or 0 when it is no longer
+// simulated.
+fault_id start_event(event_link* e, fault_origin*& fo) {
   ++fault_events_executed;
   fault_id f;
   if (e->owner_kind == 2) {
@@ -124,8 +125,13 @@ fault_id start_event(event_link* e) {
     o->pending = nullptr;
     f = o->id;
   }
-  return sim_fault_is_simulated(sim_get_foa(f)->status) ? f : 0;
+  fo = sim_get_foa(f);
+  return sim_fault_is_simulated(fo->status) ? f : 0;
 }
+
+// propagate_fault_fast_converge for fault F of origin fo, which the
+// propagation has at hand.
+[[gnu::noinline]] void converge_fast(int net, fault_id F, fault_origin* const fo, int v);
 
 }  // namespace
 
@@ -196,16 +202,16 @@ void sim_evaluate_foa_fast(sim_el* el, fault_origin* o) { evaluate_foa<sim_fault
 void sim_evaluate_foa_accurate(sim_el* el, fault_origin* o) { evaluate_foa<sim_fault_out_rule::accurate>(el, o); }
 
 void propagate_fault_fast(event_link* event) {
-  const fault_id F = start_event(event);
+  fault_origin* fo = nullptr;
+  const fault_id F = start_event(event, fo);
   if (F == 0) return;
   const int n = event->net;
   sim_net& N = net_array[n];
   const int v = event->value;
   if (!sim_fault_counts_on(N.value, v)) {
-    propagate_fault_fast_converge(n, F, v);
+    converge_fast(n, F, fo, v);
     return;
   }
-  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
@@ -224,9 +230,12 @@ void propagate_fault_fast(event_link* event) {
   }
 }
 
-void propagate_fault_fast_converge(int net, fault_id F, int v) {
+void propagate_fault_fast_converge(int net, fault_id F, int v) { converge_fast(net, F, sim_get_foa(F), v); }
+
+namespace {
+
+void converge_fast(int net, fault_id F, fault_origin* const fo, int v) {
   sim_net& N = net_array[net];
-  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     const int P = N.conn[i].pin;
@@ -254,8 +263,11 @@ void propagate_fault_fast_converge(int net, fault_id F, int v) {
   }
 }
 
+}  // namespace
+
 void propagate_fault_acc(event_link* event, fault_effect** placed, int room) {
-  const fault_id F = start_event(event);
+  fault_origin* fo = nullptr;
+  const fault_id F = start_event(event, fo);
   if (F == 0) return;
   const int n = event->net;
   sim_net& N = net_array[n];
@@ -264,7 +276,6 @@ void propagate_fault_acc(event_link* event, fault_effect** placed, int room) {
     propagate_fault_acc_converge(n, F, v, placed, room);
     return;
   }
-  fault_origin* const fo = sim_get_foa(F);
   for (int i = N.fanouts - 1; i >= 0; --i) {
     sim_el* el = &el_array[N.conn[i].el];
     if (sim_el_out_net(el).dead) continue;

@@ -9,6 +9,7 @@
 // through schedule_fault.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "lib/xpt/xpt_prim.h"
@@ -16,6 +17,7 @@
 #include "sim/kernel/sim_el_shape.h"
 #include "sim/kernel/sim_fault_counts.h"
 #include "sim/kernel/sim_fault_eval.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/kernel/sim_fe_pool.h"
 #include "sim/sim_fault_vals.h"
 
@@ -122,22 +124,47 @@ inline uint32_t one_input_gate_index(const sim_el* el) {
   return el->outputs == 1 ? shape_index(el, BUF, 1, 2) : 2u;
 }
 
-// small_gate_fault_output for a gate of one_input_gate_index `index`
-// (below 2): the drive of pin 2's value.
-[[gnu::always_inline]] inline int one_input_gate_fault_output(uint32_t index, const sim_el* el,
-                                                             const fault_effect* x, const fault_origin* o) {
-  const uint8_t a = faulty_inputs({el->pins[1].value, 0}, x, o).a;
-  return (index != 0 ? INV_STRGCD : STRGCD)[el->strength][a];
+// The drive row of a gate of one_input_gate_index `index` (below 2) at
+// the element's drive strength: fixed for an element, like gate_rows_of.
+inline const logic_row& drive_row_of(uint32_t index, const sim_el* el) {
+  return (index != 0 ? INV_STRGCD : STRGCD)[el->strength];
 }
 
-// small_gate_fault_output for a gate of two_input_gate_index `index`
-// (below 4), by one look-up in the table of the gate rule and the drive
+// small_gate_fault_output for a gate whose drive row (drive_row_of) is
+// `drive`: the drive of pin 2's value.
+[[gnu::always_inline]] inline int one_input_gate_fault_output(const logic_row& drive, const sim_el* el,
+                                                             const fault_effect* x, const fault_origin* o) {
+  return drive[faulty_inputs({el->pins[1].value, 0}, x, o).a];
+}
+
+// The same for a gate of one_input_gate_index `index` (below 2).
+[[gnu::always_inline]] inline int one_input_gate_fault_output(uint32_t index, const sim_el* el,
+                                                             const fault_effect* x, const fault_origin* o) {
+  return one_input_gate_fault_output(drive_row_of(index, el), el, x, o);
+}
+
+// The rows of TWO_INPUT_GATE_TABLE for a gate of index `index` (below 4)
+// at the element's drive strength: fixed for an element, so that a loop
+// evaluating many faulty machines at one element finds them once.
+using gate_rows = std::array<std::array<uint8_t, 32>, LOGIC_STATE_COUNT>;
+inline const gate_rows& gate_rows_of(uint32_t index, const sim_el* el) {
+  return TWO_INPUT_GATE_TABLE[index][el->strength];
+}
+
+// small_gate_fault_output for a gate whose rows (gate_rows_of) are
+// `rows`, by one look-up in the table of the gate rule and the drive
 // together (which gives what the rule and the drive give one after the
 // other).
-[[gnu::always_inline]] inline int two_input_gate_fault_output(uint32_t index, const sim_el* el,
+[[gnu::always_inline]] inline int two_input_gate_fault_output(const gate_rows& rows, const sim_el* el,
                                                              const fault_effect* x, const fault_origin* o) {
   const auto [a, b] = faulty_inputs({el->pins[1].value, el->pins[2].value}, x, o);
-  return TWO_INPUT_GATE_TABLE[index][el->strength][a][b];
+  return rows[a][b];
+}
+
+// The same for a gate of two_input_gate_index `index` (below 4).
+[[gnu::always_inline]] inline int two_input_gate_fault_output(uint32_t index, const sim_el* el,
+                                                             const fault_effect* x, const fault_origin* o) {
+  return two_input_gate_fault_output(gate_rows_of(index, el), el, x, o);
 }
 
 // The index (0 AND, 1 NAND, 2 OR, 3 NOR) of an element of one output that
@@ -153,8 +180,9 @@ inline uint32_t wide_gate_index(const sim_el* el) {
 // (as fill_values places them) in a local copy instead of fault_val_array:
 // the same values folded through the same table in the same order, without
 // the scratch's size check or a switch on the type.
-[[gnu::always_inline]] inline int wide_gate_fault_output(uint32_t index, const sim_el* el, const fault_effect* x,
-                                                        const fault_origin* o) {
+// `rows` are the gate's rows (gate_rows_of).
+[[gnu::always_inline]] inline int wide_gate_fault_output(uint32_t index, const gate_rows& rows, const sim_el* el,
+                                                        const fault_effect* x, const fault_origin* o) {
   const int n = el->inputs;
   const sim_el_pin* const p = el->pins;
   // Slot k holds pin k + 1; a record or stuck pin names one of the
@@ -177,7 +205,13 @@ inline uint32_t wide_gate_index(const sim_el* el) {
   l = table[l][v[2]];
   if (n > 3) l = table[l][v[3]];
   if (n > 4) l = table[l][v[4]];
-  return TWO_INPUT_GATE_TABLE[index][el->strength][l][v[n]];
+  return rows[l][v[n]];
+}
+
+// The same for a gate of wide_gate_index `index` (below 4).
+[[gnu::always_inline]] inline int wide_gate_fault_output(uint32_t index, const sim_el* el, const fault_effect* x,
+                                                        const fault_origin* o) {
+  return wide_gate_fault_output(index, gate_rows_of(index, el), el, x, o);
 }
 
 // fault_val_array := the good pin values, x's records over them, o's stuck
@@ -298,6 +332,8 @@ struct gate_shape {
   uint32_t one;   // one_input_gate_index, or 2 for a two-input gate
   uint32_t wide;  // wide_gate_index, or 4 for a one- or two-input gate
   bool direct;    // taken straight from the pins (one of the three, or is_small_gate)
+  const gate_rows* rows;    // a two-input or wide gate's rows (gate_rows_of), else null
+  const logic_row* drive;   // a one-input gate's drive row (drive_row_of), else null
 };
 [[gnu::always_inline]] inline gate_shape shape_of_gate(const sim_el* el) {
   gate_shape g;
@@ -305,6 +341,8 @@ struct gate_shape {
   g.one = g.two < 4u ? 2u : one_input_gate_index(el);
   g.wide = g.two < 4u || g.one < 2u ? 4u : wide_gate_index(el);
   g.direct = g.two < 4u || g.one < 2u || g.wide < 4u || is_small_gate(el);
+  g.rows = g.two < 4u ? &gate_rows_of(g.two, el) : g.wide < 4u ? &gate_rows_of(g.wide, el) : nullptr;
+  g.drive = g.one < 2u ? &drive_row_of(g.one, el) : nullptr;
   return g;
 }
 
@@ -324,11 +362,11 @@ struct gate_shape {
     if (fo->activity > hyper_eval_count_limit && drop_hyperactive_fault(F)) [[unlikely]]
       w = sim_el_out_net(el).pending_value;
     else if (g.two < 4u)
-      w = two_input_gate_fault_output(g.two, el, x, o);
+      w = two_input_gate_fault_output(*g.rows, el, x, o);
     else if (g.one < 2u)
-      w = one_input_gate_fault_output(g.one, el, x, o);
+      w = one_input_gate_fault_output(*g.drive, el, x, o);
     else if (g.wide < 4u)
-      w = wide_gate_fault_output(g.wide, el, x, o);
+      w = wide_gate_fault_output(g.wide, *g.rows, el, x, o);
     else
       w = small_gate_fault_output(el, x, o);
   } else {
@@ -347,6 +385,20 @@ struct gate_shape {
 [[gnu::always_inline]] inline int evaluate_into(sim_el* el, fault_effect* x, fault_origin* o, fault_id F,
                                                fault_origin* fo, int new_output, uint8_t& s) {
   return evaluate_into(shape_of_gate(el), el, x, o, F, fo, new_output, s);
+}
+
+// converge_fault_effect for effect x of the fault whose origin is fo, one
+// of whose records holds the good value again: an effect of one record at
+// a gate, the common convergence of the evaluations, is counted off fo,
+// which the evaluation has at hand, and taken off its list without a call
+// of its own or a second test of its record.
+[[gnu::always_inline]] inline fault_effect* converge_evaluated(fault_effect* x, fault_effect* prev, sim_el* el,
+                                                              fault_origin* fo) {
+  if (x->first.next == nullptr && !sim_is_memory_type(el->type)) [[likely]] {
+    sim_count_converged(fo, 1);
+    return sim_fe_unlink_free(el, x, prev);
+  }
+  return converge_fault_effect(x, prev, el);
 }
 
 // sim_evaluate_fe for a fault that is simulated.
@@ -373,7 +425,7 @@ template <sim_fault_out_rule rule>
   // their values nor the good ones; the first that holds the good value
   // decides (when every record does, the first does).
   for (const fault_effect_pin* r = &x->first; r != nullptr; r = r->next)
-    if (r->faulty_value == el->pins[r->pin - 1].value) return converge_fault_effect(x, prev, el);
+    if (r->faulty_value == el->pins[r->pin - 1].value) return converge_evaluated(x, prev, el, fo);
   return x;
 }
 

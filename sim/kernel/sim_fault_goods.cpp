@@ -24,21 +24,48 @@ namespace {
 // bit set (kDormant) notes an element none of whose origins is simulated
 // but which was not found quiet: it fails the quiet comparison, and
 // sim_el_origins_dormant takes it as quiet origins are (those are dormant
-// too).
+// too). The address of one of its origins with the next bit set (kLive)
+// notes an origin last found simulated, which the tests of dormant and
+// quiet origins look at before they walk the origins: it is checked before
+// use, and while its fault is simulated the element is neither dormant nor
+// quiet, however many of its origins before it have dropped. It fails the
+// quiet comparison too.
 std::vector<const fault_origin*> quiet;
 constexpr uintptr_t kDormant = 1;
-static_assert(alignof(fault_origin) > kDormant);
+constexpr uintptr_t kLive = 2;
+static_assert(alignof(fault_origin) > (kDormant | kLive));
 
 bool origin_quiet(const fault_origin& o) {
   return !sim_fault_is_simulated(o.status) && o.pending == nullptr && o.faulty_output == o.new_faulty_output;
 }
 
+// Whether note q (quiet[e] of element el) names an origin of el whose
+// fault is simulated now.
+inline bool live_note(const sim_el& el, const fault_origin* q) {
+  const auto v = reinterpret_cast<uintptr_t>(q);
+  if ((v & kLive) == 0) return false;
+  const uintptr_t offset = (v & ~kLive) - reinterpret_cast<uintptr_t>(el.faults);
+  return offset < static_cast<uintptr_t>(el.fault_count) * sizeof(fault_origin) &&
+         sim_fault_is_simulated(el.faults[offset / sizeof(fault_origin)].status);
+}
+
+// The note of origin o, found simulated.
+inline const fault_origin* live(const fault_origin& o) {
+  return reinterpret_cast<const fault_origin*>(reinterpret_cast<uintptr_t>(&o) | kLive);
+}
+
 // Looks at the origins of element e (one at least): true, and remembered,
-// when all are quiet.
+// when all are quiet. An origin found simulated is noted (kLive).
 [[gnu::noinline]] bool note_quiet(const sim_el& el, size_t e) {
-  for (int k = 0; k < el.fault_count; ++k)
-    if (!origin_quiet(el.faults[k])) return false;
-  if (e < quiet.size()) quiet[e] = el.faults;
+  const bool noted = e < quiet.size();
+  if (noted && live_note(el, quiet[e])) return false;
+  for (int k = 0; k < el.fault_count; ++k) {
+    const fault_origin& o = el.faults[k];
+    if (origin_quiet(o)) continue;
+    if (noted && sim_fault_is_simulated(o.status)) quiet[e] = live(o);
+    return false;
+  }
+  if (noted) quiet[e] = el.faults;
   return true;
 }
 
@@ -227,8 +254,12 @@ bool sim_el_origins_dormant(const sim_el& el, int e) {
   const bool noted = k < quiet.size();
   const auto faults = reinterpret_cast<uintptr_t>(el.faults);
   if (noted && (reinterpret_cast<uintptr_t>(quiet[k]) & ~kDormant) == faults) return true;
+  if (noted && live_note(el, quiet[k])) return false;
   for (int i = 0; i < el.fault_count; ++i)
-    if (sim_fault_is_simulated(el.faults[i].status)) return false;
+    if (sim_fault_is_simulated(el.faults[i].status)) {
+      if (noted) quiet[k] = live(el.faults[i]);
+      return false;
+    }
   if (noted) quiet[k] = reinterpret_cast<const fault_origin*>(faults | kDormant);
   return true;
 }

@@ -207,6 +207,34 @@ TEST(FaultRecords, ConvergenceRemovesEqualRecordsAndEmptyEffects) {
   EXPECT_EQ(activeFaultEffects(), 1);
 }
 
+// An evaluation whose effect holds the good value again on a record
+// converges it: an effect of one record goes from the list, its successor
+// returned and its fault's count and the active count lowered; an effect
+// of two records loses the equal one and stays. The faulty outputs are set
+// as the gate gives them, so that no fault event is scheduled.
+TEST(FaultRecords, EvaluationConvergesTheEqualRecord) {
+  Fixture f;
+  sim_el* gate = f.m.el(1);
+  gate->pins[1].value = LS_A1;
+  gate->pins[2].value = LS_A1;
+  for (fault_origin* o : {&f.origins[2], &f.origins[4]}) o->faulty_output = o->new_faulty_output = LS_A0;
+  fault_effect* y = f.effect(2, 3, LS_A0);      // pin 3 differs
+  diverge_mult(f.id(2), LS_A1, 2, 0, 0, 0, y);  // pin 2 equal
+  fault_effect* x = f.effect(4, 2, LS_A1);      // pin 2 equal
+  fault_effect* z = f.effect(3, 3, LS_A0);      // the head, before x
+  ASSERT_EQ(z->next, x);
+  ASSERT_EQ(active_FE_count, 4u);
+  EXPECT_EQ(sim_evaluate_fe(gate, x, z, false, sim_fault_out_rule::fast), y);
+  EXPECT_EQ(z->next, y);
+  EXPECT_EQ(f.origins[4].fe_count, 0);
+  EXPECT_EQ(active_FE_count, 3u);
+  EXPECT_EQ(sim_evaluate_fe(gate, y, z, false, sim_fault_out_rule::fast), y);
+  EXPECT_EQ(y->first.next, nullptr);
+  EXPECT_EQ(y->first.pin, 3);
+  EXPECT_EQ(f.origins[2].fe_count, 1);
+  EXPECT_EQ(active_FE_count, 2u);
+}
+
 // The index follows a long list through links and unlinks in any place
 // (head, middle with or without the predecessor, tail): every listed effect
 // is found, a removed one is not, the list keeps its newest-first order,
@@ -779,6 +807,39 @@ TEST(FaultRunLoop, DormantOriginsAreNotedApartFromQuietOnesUntilAFaultIsActivate
   EXPECT_FALSE(sim_el_origins_dormant(gate, 1));
   sim_quiet_origins_forget();
   sim_stop_flag = 0;
+}
+
+// The origin last found simulated is noted, and the tests of dormant and
+// quiet origins start from it: as the gate's faults drop in an order that
+// takes the noted one early, both answers follow the statuses, and the last
+// drop leaves the gate dormant and, its origins quiet, without machines.
+// A note of an origin array the gate no longer has is not taken.
+TEST(FaultRunLoop, OriginNotedSimulatedFollowsTheDrops) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_quiet_origins_forget();
+  for (fault_origin& o : f.origins) o.faulty_output = o.new_faulty_output = LS_A0;
+  sim_el& gate = *f.m.el(1);
+  const std::vector<int> drops = {2, 0, 5, 1, 4, 3};
+  for (size_t k = 0; k < drops.size(); ++k) {
+    const bool last = k + 1 == drops.size();
+    EXPECT_FALSE(sim_el_origins_dormant(gate, 1)) << k;
+    EXPECT_TRUE(sim_el_holds_machines(1)) << k;
+    f.origins[static_cast<size_t>(drops[k])].status = DETECTED;
+    EXPECT_EQ(sim_el_origins_dormant(gate, 1), last) << k;
+    EXPECT_EQ(sim_el_holds_machines(1), !last) << k;
+  }
+  // A copy whose faults have all dropped, after a note of the first array.
+  for (fault_origin& o : f.origins) o.status = UNDETECTED;
+  sim_quiet_origins_forget();
+  EXPECT_FALSE(sim_el_origins_dormant(gate, 1));
+  std::vector<fault_origin> copy = f.origins;
+  for (fault_origin& o : copy) o.status = DETECTED;
+  gate.faults = copy.data();
+  EXPECT_TRUE(sim_el_origins_dormant(gate, 1));
+  EXPECT_FALSE(sim_el_holds_machines(1));
+  gate.faults = f.origins.data();
+  sim_quiet_origins_forget();
 }
 
 // The zone of the faulty machines follows the drops: while the gate's
