@@ -333,17 +333,63 @@ void make_holders(atg_trial_plane& p) {
   p.holders_made = true;
 }
 
+// What the plane's structure and cone reader lists read of the model
+// besides the gates' values and marks: the gate count, then per gate its
+// type, input count, first two inputs, reader count and readers. Its size
+// is that of the model's records and reader lists.
+void take_structure_reads(std::vector<int32_t>& reads) {
+  reads.clear();
+  reads.push_back(no_gate);
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    reads.push_back(r->type);
+    reads.push_back(r->no_fanin);
+    reads.push_back(r->no_fanin >= 1 ? r->fanin[0] : 0);
+    reads.push_back(r->no_fanin >= 2 ? r->fanin[1] : 0);
+    reads.push_back(r->no_fanout);
+    reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
+  }
+}
+
+// Whether the model reads as `reads` (take_structure_reads) says.
+bool same_structure_reads(const std::vector<int32_t>& reads) {
+  const int32_t* at = reads.data();
+  const int32_t* const end = at + reads.size();
+  if (reads.empty() || at[0] != no_gate) return false;
+  ++at;
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    const int32_t k = r->no_fanout;
+    if (end - at < 5 + k || at[0] != r->type || at[1] != r->no_fanin ||
+        at[2] != (r->no_fanin >= 1 ? r->fanin[0] : 0) || at[3] != (r->no_fanin >= 2 ? r->fanin[1] : 0) || at[4] != k)
+      return false;
+    at += 5;
+    const int32_t* const f = r->fanout;
+    for (int32_t i = 0; i < k; ++i)
+      if (at[i] != f[i]) return false;
+    at += k;
+  }
+  return at == end;
+}
+
 // Every gate's values and walk entry into the plane, then each gate's cone
 // readers. `search` is the present search's number where the model stays
 // as it is from one call to the next (the searches' loops), else 0: the
-// gates' inputs, ops and state bits are loaded once per search, as they
-// follow from the model alone, and a load of the same search writes only
-// the entries whose records differ from what the plane holds
-// (load_values).
-void load_plane(atg_trial_plane& p, uint64_t search) {
+// gates' inputs, ops and state bits, with the cone reader lists' rooms and
+// the holders, follow from the model alone, and are loaded again only at
+// a search whose model does not read as `reads` (what the last load of
+// the structure read, take_structure_reads; a load of the same search
+// does not compare). A load that keeps them writes only the entries whose
+// records differ from what the plane holds (load_values) and lists again
+// the readers of the gates whose row or cone bit changed: on the sine the
+// searches share one model, and each one's first load lists again what
+// its cone changed instead of every gate's readers.
+void load_plane(atg_trial_plane& p, uint64_t search, std::vector<int32_t>& reads) {
   p.table = &plane_table();
   const size_t gates = static_cast<size_t>(no_gate);
-  const bool structure = search == 0 || p.structure_search != search || p.value.size() != gates;
+  // A new search on the model the structure was loaded from keeps it too.
+  const bool structure = search == 0 || p.value.size() != gates ||
+                         (p.structure_search != search && !same_structure_reads(reads));
   p.value.resize(gates);
   p.node.resize(gates);
   p.walk.resize(gates);
@@ -392,6 +438,7 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
     return;
   }
   const size_t readers = load_structure(p);
+  take_structure_reads(reads);
   p.holders_made = false;
   // Each gate's list in a room of its reader count, so that a later load
   // lists one gate again in place.
@@ -1432,6 +1479,9 @@ namespace {
 // of times a run): its arrays are sized once instead of allocated and
 // filled at every call, then each call loads what it reads.
 atg_trial_plane consistency_plane;
+// What its structure was loaded from (take_structure_reads), so that the
+// first load of a search on the same model keeps it.
+std::vector<int32_t> consistency_plane_reads;
 
 }  // namespace
 
@@ -1481,7 +1531,7 @@ void consistency(int goal, bool lines) {
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
   p.record = lines;
-  load_plane(p, lines ? search_number : 0);
+  load_plane(p, lines ? search_number : 0, consistency_plane_reads);
   // Whichever way the loop ends, the records hold its trial values. A
   // recording loop logs every change but a solution the line
   // justification set (`unlogged`).
