@@ -257,8 +257,8 @@ size_t load_structure(atg_trial_plane& p) {
 // gate's entry follows from its two values alone (put_value; the walks
 // store the table's entries of the same form), and its row from its
 // required value and op: only the gates whose values or cone mark differ
-// from what the plane holds are written again (on the sine about 190 of
-// the 4 323 gates per load, the loop before having put back its trial
+// from what the plane holds are written again (on the sine a few hundred
+// of the 4 323 gates per load, the loop before having put back its trial
 // values, restore_loaded). The gates whose row or cone bit differ from
 // the ones the plane held (all that the cone's reader lists read besides
 // the structure) are listed in p.relist[0 .. the count returned).
