@@ -229,42 +229,52 @@ size_t load_structure(atg_trial_plane& p) {
   return readers;
 }
 
+// load_values for a gate whose record differs from what the plane holds:
+// its entry, row and walk entry loaded, and the gate listed at `changed`
+// where its row or cone bit changed; the count listed then. Out of line:
+// the pass over the gates keeps its registers for its test.
+[[gnu::noinline]] size_t load_changed_gate(atg_trial_plane& p, size_t g, const atg_gate* r, size_t changed) {
+  const int8_t good = r->values[0];
+  atg_trial_value v;
+  v.good = good;
+  put_value(v, r->values[1]);
+  store_entry(p.value[g], v);
+  const uint8_t op = p.op[g];
+  const int32_t row = op != 0 && good == X ? op * kTrialStride * kTrialStride : 0;
+  const uint8_t before = p.walk[g];
+  // The state bit is the structure's: only the cone bit may change.
+  const uint8_t w = static_cast<uint8_t>((before & kTrialState) | (r->jmarks != 0 ? kTrialCone : 0));
+  atg_trial_node& t = p.node[g];
+  if (t.row != row || ((before ^ w) & kTrialCone) != 0) p.relist[changed++] = static_cast<int32_t>(g);
+  t.row = row;
+  p.walk[g] = w;
+  return changed;
+}
+
 // Every gate's values and walk entry into the plane, from the records,
 // its inputs, op and state bit being those the plane holds (loaded from
-// the same model). The gates whose row or cone bit differ from the ones
-// the plane held (all that the cone's reader lists read besides the
-// structure) are listed in p.relist[0 .. the count returned). The gate
-// table and the arrays read into locals: the byte stores could alias
-// them.
+// the same model), and no walk bit but the state and cone bits set. A
+// gate's entry follows from its two values alone (put_value; the walks
+// store the table's entries of the same form), and its row from its
+// required value and op: only the gates whose values or cone mark differ
+// from what the plane holds are written again (on the sine a few hundred
+// of the 4 323 gates per load, the loop before having put back its trial
+// values, restore_loaded). The gates whose row or cone bit differ from
+// the ones the plane held (all that the cone's reader lists read besides
+// the structure) are listed in p.relist[0 .. the count returned).
 size_t load_values(atg_trial_plane& p) {
   const size_t gates = static_cast<size_t>(no_gate);
   atg_gate* const* const records = gate_buf;
-  atg_trial_value* const value = p.value.data();
-  atg_trial_node* const node = p.node.data();
-  uint8_t* const walk = p.walk.data();
-  const uint8_t* const ops = p.op.data();
-  int32_t* const relist = p.relist.data();
+  const atg_trial_value* const value = p.value.data();
+  const uint8_t* const walk = p.walk.data();
   size_t changed = 0;
   for (size_t g = 0; g < gates; ++g) {
     const atg_gate* r = records[g];
-    const int8_t good = r->values[0];
-    const int8_t trial = r->values[1];
-    const bool cone = r->jmarks != 0;
-    atg_trial_value v;
-    v.good = good;
-    put_value(v, trial);
-    store_entry(value[g], v);
-    const uint8_t op = ops[g];
-    const int32_t row = op != 0 && good == X ? op * kTrialStride * kTrialStride : 0;
-    const uint8_t before = walk[g];
-    // The state bit is the structure's: only the cone bit may change.
-    const uint8_t w = static_cast<uint8_t>((before & kTrialState) | (cone ? kTrialCone : 0));
-    // Listed without a branch: the next gate overwrites the entry unless
-    // this one changed.
-    relist[changed] = static_cast<int32_t>(g);
-    changed += (node[g].row != row) | (((before ^ w) & kTrialCone) != 0);
-    node[g].row = row;
-    walk[g] = w;
+    const atg_trial_value held = load_entry(value[g]);
+    const bool same = r->values[0] == held.good && r->values[1] == held.trial &&
+                      (r->jmarks != 0) == ((walk[g] & kTrialCone) != 0);
+    if (same) [[likely]] continue;
+    changed = load_changed_gate(p, g, r, changed);
   }
   return changed;
 }
@@ -323,24 +333,77 @@ void make_holders(atg_trial_plane& p) {
   p.holders_made = true;
 }
 
+// What the plane's structure and cone reader lists read of the model
+// besides the gates' values and marks: the gate count, then per gate its
+// type, input count, first two inputs, reader count and readers. Its size
+// is that of the model's records and reader lists.
+void take_structure_reads(std::vector<int32_t>& reads) {
+  reads.clear();
+  reads.push_back(no_gate);
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    reads.push_back(r->type);
+    reads.push_back(r->no_fanin);
+    reads.push_back(r->no_fanin >= 1 ? r->fanin[0] : 0);
+    reads.push_back(r->no_fanin >= 2 ? r->fanin[1] : 0);
+    reads.push_back(r->no_fanout);
+    reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
+  }
+}
+
+// Whether the model reads as `reads` (take_structure_reads) says.
+bool same_structure_reads(const std::vector<int32_t>& reads) {
+  const int32_t* at = reads.data();
+  const int32_t* const end = at + reads.size();
+  if (reads.empty() || at[0] != no_gate) return false;
+  ++at;
+  for (int g = 0; g < no_gate; ++g) {
+    const atg_gate* r = G(g);
+    const int32_t k = r->no_fanout;
+    if (end - at < 5 + k || at[0] != r->type || at[1] != r->no_fanin ||
+        at[2] != (r->no_fanin >= 1 ? r->fanin[0] : 0) || at[3] != (r->no_fanin >= 2 ? r->fanin[1] : 0) || at[4] != k)
+      return false;
+    at += 5;
+    const int32_t* const f = r->fanout;
+    for (int32_t i = 0; i < k; ++i)
+      if (at[i] != f[i]) return false;
+    at += k;
+  }
+  return at == end;
+}
+
 // Every gate's values and walk entry into the plane, then each gate's cone
 // readers. `search` is the present search's number where the model stays
 // as it is from one call to the next (the searches' loops), else 0: the
-// gates' inputs, ops and state bits are loaded once per search, as they
-// follow from the model alone.
-void load_plane(atg_trial_plane& p, uint64_t search) {
+// gates' inputs, ops and state bits, with the cone reader lists' rooms and
+// the holders, follow from the model alone, and are loaded again only at
+// a search whose model does not read as `reads` (what the last load of
+// the structure read, take_structure_reads; a load of the same search
+// does not compare). A load that keeps them writes only the entries whose
+// records differ from what the plane holds (load_values) and lists again
+// the readers of the gates whose row or cone bit changed: on the sine the
+// searches share one model, and each one's first load lists again what
+// its cone changed instead of every gate's readers.
+void load_plane(atg_trial_plane& p, uint64_t search, std::vector<int32_t>& reads) {
   p.table = &plane_table();
   const size_t gates = static_cast<size_t>(no_gate);
-  const bool structure = search == 0 || p.structure_search != search || p.value.size() != gates;
+  // A new search on the model the structure was loaded from keeps it too.
+  const bool structure = search == 0 || p.value.size() != gates ||
+                         (p.structure_search != search && !same_structure_reads(reads));
   p.value.resize(gates);
   p.node.resize(gates);
   p.walk.resize(gates);
   p.op.resize(gates);
   p.relist.resize(gates + 1);
   p.structure_search = search;
-  p.read_marked = false;
   atg_trial_node* const node = p.node.data();
   uint8_t* const walk = p.walk.data();
+  if (!structure && p.read_marked) {
+    // The marks of an undo before are not loaded: cleared, so that the
+    // walk bits are the load's alone.
+    for (size_t g = 0; g < gates; ++g) walk[g] &= static_cast<uint8_t>(~kTrialRead);
+  }
+  p.read_marked = false;
   if (!structure) {
     // Gate g's list reads the rows and the cone and state bits of its
     // readers (and the structure, the same in one search): only the lists
@@ -375,6 +438,7 @@ void load_plane(atg_trial_plane& p, uint64_t search) {
     return;
   }
   const size_t readers = load_structure(p);
+  take_structure_reads(reads);
   p.holders_made = false;
   // Each gate's list in a room of its reader count, so that a later load
   // lists one gate again in place.
@@ -457,6 +521,17 @@ void logged_to_records(const atg_trial_plane& p) {
     const int g = p.trail[t].first;
     G(g)->values[1] = value[g].trial;
   }
+}
+
+// The plane's entries back as its load left them, from a trail that
+// logged every change since (newest first, so that a gate logged more than
+// once takes its first entry), and the trail emptied: the next load of the
+// same search then writes only what differs from them (load_values).
+void restore_loaded(atg_trial_plane& p) {
+  atg_trial_value* const value = p.value.data();
+  const std::pair<int32_t, atg_trial_value>* const trail = p.trail.data();
+  for (size_t t = p.trail_size; t > 0; --t) value[trail[t - 1].first] = trail[t - 1].second;
+  p.trail_size = 0;
 }
 
 // The trial value of the gate in the plane (the record's values[1] once
@@ -1404,6 +1479,9 @@ namespace {
 // of times a run): its arrays are sized once instead of allocated and
 // filled at every call, then each call loads what it reads.
 atg_trial_plane consistency_plane;
+// What its structure was loaded from (take_structure_reads), so that the
+// first load of a search on the same model keeps it.
+std::vector<int32_t> consistency_plane_reads;
 
 }  // namespace
 
@@ -1453,16 +1531,22 @@ void consistency(int goal, bool lines) {
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
   p.record = lines;
-  load_plane(p, lines ? search_number : 0);
+  load_plane(p, lines ? search_number : 0, consistency_plane_reads);
   // Whichever way the loop ends, the records hold its trial values. A
   // recording loop logs every change but a solution the line
   // justification set (`unlogged`).
+  // The plane's entries then go back to those of the load, so that the
+  // next load of the search finds them as it left them (load_values).
   struct records_in_step {
-    const atg_trial_plane& p;
+    atg_trial_plane& p;
     bool unlogged;
     ~records_in_step() {
-      if (p.record && !unlogged) logged_to_records(p);
-      else plane_to_records(p);
+      if (p.record && !unlogged) {
+        logged_to_records(p);
+        restore_loaded(p);
+        return;
+      }
+      plane_to_records(p);
     }
   } in_step{p, false};
   double_link* l = PI_link;

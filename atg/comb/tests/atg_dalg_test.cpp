@@ -782,6 +782,30 @@ TEST_F(DalgModel, JustificationsOfOneSearchWalkTheirOwnCones) {
   EXPECT_EQ(gate_buf[5]->values[0], 1);
 }
 
+// Searches on one model keep the assignment loop's structure from search
+// to search; a search on another model of the same size loads it again.
+// 1 = AND(2, 3), then 1 = OR(2, 3), required 1 with every first value 0:
+// 2 is decided first, so the AND takes 2 = 3 = 1 and the OR 2 = 0, 3 = 1
+// (with the AND's table kept, 2 = 0 would clash at the OR too).
+TEST_F(DalgModel, SearchOnAnotherModelLoadsItsOwnStructure) {
+  struct Case {
+    int type;
+    int second, third;
+  };
+  for (const Case c : {Case{AND_GATE, 1, 1}, Case{OR_GATE, 0, 1}, Case{OR_GATE, 0, 1}, Case{AND_GATE, 1, 1}}) {
+    SCOPED_TRACE(c.type);
+    build({{c.type, {2, 3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
+    min_changes = 0;
+    justify_new_search();
+    gate_buf[1]->values[0] = 1;
+    target = 1;
+    justify();
+    ASSERT_EQ(FAIL, 0);
+    EXPECT_EQ(gate_buf[2]->values[0], c.second);
+    EXPECT_EQ(gate_buf[3]->values[0], c.third);
+  }
+}
+
 // A second justification of one search with the same frontier replays
 // the first one's decision list walks, with the costs the inputs' values
 // give now. 1 = AND(2, 3) with 2 = OR(s, k, a) and 3 = OR(c, s) required
