@@ -333,43 +333,54 @@ void make_holders(atg_trial_plane& p) {
   p.holders_made = true;
 }
 
-// What the plane's structure and cone reader lists read of the model
-// besides the gates' values and marks: the gate count, then per gate its
-// type, input count, first two inputs, reader count and readers. Its size
-// is that of the model's records and reader lists.
-void take_structure_reads(std::vector<int32_t>& reads) {
-  reads.clear();
-  reads.push_back(no_gate);
+// A snapshot of what a store made from the model read of it: the `head`
+// counts, then per gate the fields `fields(r)` gives, its reader count and
+// its readers. Its size is that of the model's records and reader lists.
+// take_model_reads takes it; same_model_reads tells whether the model
+// still reads so.
+template <size_t kHead, class Fields>
+void take_model_reads(std::vector<int32_t>& reads, const std::array<int32_t, kHead>& head, Fields fields) {
+  reads.assign(head.begin(), head.end());
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
-    reads.push_back(r->type);
-    reads.push_back(r->no_fanin);
-    reads.push_back(r->no_fanin >= 1 ? r->fanin[0] : 0);
-    reads.push_back(r->no_fanin >= 2 ? r->fanin[1] : 0);
+    const auto f = fields(r);
+    reads.insert(reads.end(), f.begin(), f.end());
     reads.push_back(r->no_fanout);
     reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
   }
 }
 
-// Whether the model reads as `reads` (take_structure_reads) says.
-bool same_structure_reads(const std::vector<int32_t>& reads) {
+template <size_t kHead, class Fields>
+bool same_model_reads(const std::vector<int32_t>& reads, const std::array<int32_t, kHead>& head, Fields fields) {
   const int32_t* at = reads.data();
   const int32_t* const end = at + reads.size();
-  if (reads.empty() || at[0] != no_gate) return false;
-  ++at;
+  if (reads.size() < kHead || !std::equal(head.begin(), head.end(), at)) return false;
+  at += kHead;
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
+    const auto f = fields(r);
     const int32_t k = r->no_fanout;
-    if (end - at < 5 + k || at[0] != r->type || at[1] != r->no_fanin ||
-        at[2] != (r->no_fanin >= 1 ? r->fanin[0] : 0) || at[3] != (r->no_fanin >= 2 ? r->fanin[1] : 0) || at[4] != k)
-      return false;
-    at += 5;
-    const int32_t* const f = r->fanout;
+    const auto n = static_cast<ptrdiff_t>(f.size());
+    if (end - at < n + 1 + k || !std::equal(f.begin(), f.end(), at) || at[n] != k) return false;
+    at += n + 1;
+    const int32_t* const out = r->fanout;
     for (int32_t i = 0; i < k; ++i)
-      if (at[i] != f[i]) return false;
+      if (at[i] != out[i]) return false;
     at += k;
   }
   return at == end;
+}
+
+// What the plane's structure and cone reader lists read of the model
+// besides the gates' values and marks (take_model_reads): the gate count,
+// then per gate its type, input count and first two inputs.
+std::array<int32_t, 1> structure_head() { return {no_gate}; }
+std::array<int32_t, 4> structure_fields(const atg_gate* r) {
+  return {r->type, r->no_fanin, r->no_fanin >= 1 ? r->fanin[0] : 0, r->no_fanin >= 2 ? r->fanin[1] : 0};
+}
+void take_structure_reads(std::vector<int32_t>& reads) { take_model_reads(reads, structure_head(), structure_fields); }
+bool same_structure_reads(const std::vector<int32_t>& reads) {
+  return same_model_reads(reads, structure_head(), structure_fields);
 }
 
 // Every gate's values and walk entry into the plane, then each gate's cone
@@ -829,39 +840,13 @@ atg_implier& good_implier_of_model() {
 }
 
 // What the implication's order reads of the model besides the types and
-// inputs of the gates (which built_from_present_model compares): the gate
-// and element counts, and per gate its output count and readers, in the
-// order of the records.
-void take_order_reads(std::vector<int32_t>& reads) {
-  reads.clear();
-  reads.push_back(no_gate);
-  reads.push_back(no_comp);
-  for (int g = 0; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    reads.push_back(r->no_outputs);
-    reads.push_back(r->no_fanout);
-    reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
-  }
-}
-
-// Whether the model's reads (take_order_reads) are those in `reads`.
-bool same_order_reads(const std::vector<int32_t>& reads) {
-  const int32_t* at = reads.data();
-  const int32_t* const end = at + reads.size();
-  if (reads.size() < 2 || at[0] != no_gate || at[1] != no_comp) return false;
-  at += 2;
-  for (int g = 0; g < no_gate; ++g) {
-    const atg_gate* r = G(g);
-    const int32_t k = r->no_fanout;
-    if (end - at < 2 + k || at[0] != r->no_outputs || at[1] != k) return false;
-    at += 2;
-    const int32_t* const f = r->fanout;
-    for (int32_t i = 0; i < k; ++i)
-      if (at[i] != f[i]) return false;
-    at += k;
-  }
-  return at == end;
-}
+// inputs of the gates (which built_from_present_model compares, see
+// take_model_reads): the gate and element counts, and per gate its output
+// count.
+std::array<int32_t, 2> order_head() { return {no_gate, no_comp}; }
+std::array<int32_t, 1> order_fields(const atg_gate* r) { return {r->no_outputs}; }
+void take_order_reads(std::vector<int32_t>& reads) { take_model_reads(reads, order_head(), order_fields); }
+bool same_order_reads(const std::vector<int32_t>& reads) { return same_model_reads(reads, order_head(), order_fields); }
 
 // The reads the search order was taken from, and whether it was taken on a
 // model the good implier stood for (else it is taken again).
