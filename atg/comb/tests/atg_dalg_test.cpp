@@ -140,6 +140,16 @@ class DalgModel : public testing::Test {
     min_changes = 0;
   }
 
+  // A new search's justification of gate g required 1, with min_changes
+  // cleared (every first value 0).
+  void justify_in_new_search(int g) {
+    min_changes = 0;
+    justify_new_search();
+    gate_buf[g]->values[0] = 1;
+    target = g;
+    justify();
+  }
+
   // Gate 0 is the constant record; the gates given become 1.., inputs are
   // type ATG_PI_GATE with no fan-in.
   void build(const std::vector<Gate>& gates, int comps) {
@@ -765,11 +775,7 @@ TEST_F(DalgModel, JustificationsOfOneSearchShareAnEvaluationBound) {
 TEST_F(DalgModel, JustificationsOfOneSearchWalkTheirOwnCones) {
   build({{AND_GATE, {3, 4}, true}, {OR_GATE, {4, 5}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}},
         2);
-  min_changes = 0;
-  justify_new_search();
-  gate_buf[1]->values[0] = 1;
-  target = 1;
-  justify();
+  justify_in_new_search(1);
   ASSERT_EQ(FAIL, 0);
   EXPECT_EQ(gate_buf[3]->values[0], 1);
   EXPECT_EQ(gate_buf[4]->values[0], 1);
@@ -795,11 +801,7 @@ TEST_F(DalgModel, SearchOnAnotherModelLoadsItsOwnStructure) {
   for (const Case c : {Case{AND_GATE, 1, 1}, Case{OR_GATE, 0, 1}, Case{OR_GATE, 0, 1}, Case{AND_GATE, 1, 1}}) {
     SCOPED_TRACE(c.type);
     build({{c.type, {2, 3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
-    min_changes = 0;
-    justify_new_search();
-    gate_buf[1]->values[0] = 1;
-    target = 1;
-    justify();
+    justify_in_new_search(1);
     ASSERT_EQ(FAIL, 0);
     EXPECT_EQ(gate_buf[2]->values[0], c.second);
     EXPECT_EQ(gate_buf[3]->values[0], c.third);
