@@ -141,25 +141,15 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
   // The gates the effect can reach from the faulty gate, and among them
   // those with a path on to an output (live: 1, or 3 where an effect on
   // the gate's output is observed at once, observed_at).
-  std::vector<uint8_t> reach(static_cast<std::size_t>(no_gate), 0), live(static_cast<std::size_t>(no_gate), 0);
   // A fault on a flip-flop's input is observed there; the effect of one on
   // its output starts at the output. No effect passes a flip-flop.
   const bool observed_at_site = input_fault && cut(gate);
-  reach[static_cast<std::size_t>(gate)] = 1;
   // The reached gates in the order, for the passes below, which read
-  // nothing of the others: the faulty gate and gates after it (every
-  // reader but a flip-flop, which is never reached, comes after the gate
-  // it reads), each reached before the order comes to it.
-  std::vector<int> reached;
-  for (auto k = std::find(order.begin(), order.end(), gate); k != order.end(); ++k) {
-    const int g = *k;
-    if (!reach[static_cast<std::size_t>(g)]) continue;
-    reached.push_back(g);
-    if (observed_at_site || (cut(g) && g != gate)) continue;
-    const atg_gate* r = G(g);
-    for (int i = 0; i < r->no_fanout; ++i)
-      if (!cut(r->fanout[i])) reach[static_cast<std::size_t>(r->fanout[i])] = 1;
-  }
+  // nothing of the others.
+  const atg_implier::fault_reach fault_reach = atg_implier::reach_of(gate, order, !observed_at_site);
+  const std::vector<uint8_t>& reach = fault_reach.marked;
+  const std::vector<int>& reached = fault_reach.gates;
+  std::vector<uint8_t> live(static_cast<std::size_t>(no_gate), 0);
   for (auto k = reached.rbegin(); k != reached.rend() && !observed_at_site; ++k) {
     const int g = *k;
     const bool observed = observed_at(g);

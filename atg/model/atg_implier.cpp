@@ -156,9 +156,10 @@ atg_implier::atg_implier(const atg_implier& good, int gate, int input_fault, int
 // in the order (a reader comes after the gates it reads; a flip-flop,
 // which comes first, is cut), so the walk starts at the faulty gate and
 // each gate is reached before the order comes to it.
-atg_implier::fault_reach atg_implier::reach_of(int gate, const std::vector<int>& order) {
+atg_implier::fault_reach atg_implier::reach_of(int gate, const std::vector<int>& order, bool past_site) {
   fault_reach reach;
-  std::vector<uint8_t> reached(static_cast<std::size_t>(no_gate), 0);
+  std::vector<uint8_t>& reached = reach.marked;
+  reached.assign(static_cast<std::size_t>(no_gate), 0);
   reached[static_cast<std::size_t>(gate)] = 1;
   for (auto k = std::find(order.begin(), order.end(), gate); k != order.end(); ++k) {
     const int g = *k;
@@ -166,6 +167,7 @@ atg_implier::fault_reach atg_implier::reach_of(int gate, const std::vector<int>&
     const atg_gate* r = G(g);
     reach.gates.push_back(g);
     reach.edges += static_cast<std::size_t>(r->no_fanin);
+    if (!past_site) continue;
     for (int i = 0; i < r->no_fanout; ++i)
       if (!cut(r->fanout[i])) reached[static_cast<std::size_t>(r->fanout[i])] = 1;
   }

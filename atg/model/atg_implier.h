@@ -56,6 +56,19 @@ class atg_implier {
   // Set on an AND-class or exclusive-or line of two inputs, the bulk of
   // netlists.
   static constexpr uint8_t kRulePair = 16;
+  // The gates a stuck-at fault at gate `gate` reaches (flip-flops cut), in
+  // `order` from the gate on, each marked in `marked` (by gate number), and
+  // the input entries of those gates. With `past_site` false the effect
+  // stops at the gate (a fault observed there). The fault's implier sizes
+  // its stores by it before they are filled; the untestability proof walks
+  // the reached gates.
+  struct fault_reach {
+    std::vector<int> gates;
+    std::vector<uint8_t> marked;
+    std::size_t edges = 0;
+  };
+  static fault_reach reach_of(int gate, const std::vector<int>& order, bool past_site = true);
+
   // The good circuit alone.
   atg_implier();
   // The good circuit and the faulty one of the stuck-at fault (stuck_value
@@ -179,14 +192,6 @@ class atg_implier {
   static constexpr int8_t kOpen = 2;  // the X value code
   bool unjustified_without_inputs(int line) const;
   void add_good_lines();
-  // The gates a stuck-at fault at gate `gate` reaches (flip-flops cut), in
-  // the order, and the lines and input entries their copies take: read
-  // before the stores are filled, so that each is sized once.
-  struct fault_reach {
-    std::vector<int> gates;
-    std::size_t edges = 0;
-  };
-  static fault_reach reach_of(int gate, const std::vector<int>& order);
   void add_faulty_lines(const fault_reach& reach, int gate, int input_fault, int input_index);
   void build_readers();
   void build_readers_from(const atg_implier& good);

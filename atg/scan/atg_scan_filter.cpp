@@ -282,12 +282,16 @@ void keep_simulated_sleepers() {
   filter.sleeping.resize(kept);
 }
 
-// The dormant faults from here on are those in `still`, suspended while
-// the application is simulated.
-void suspend_still() {
-  filter.sleeping.swap(still);
+// The dormant faults, suspended while the application is simulated.
+void suspend_sleeping() {
   fault_origin* const* const origins = filter.origins.data();
   for (std::size_t i : filter.sleeping) origins[i]->status = SUSPENDED;
+}
+
+// The dormant faults from here on are those in `still` (suspend_sleeping).
+void suspend_still() {
+  filter.sleeping.swap(still);
+  suspend_sleeping();
 }
 
 // The candidates' outcome once their frames are marked: a reached dormant
@@ -357,7 +361,7 @@ void vector_one_frame(bool marked) {
     else sleeping[kept++] = i;
   }
   filter.sleeping.resize(kept);
-  for (std::size_t k = 0; k < kept; ++k) t.origins[sleeping[k]]->status = SUSPENDED;
+  suspend_sleeping();
 }
 
 // A scan-in whose one frame is marked: every fault still simulated is a

@@ -103,14 +103,6 @@ struct work_cell {
   int32_t net;
 };
 
-}  // namespace
-
-namespace {
-
-// Counts `count` converged records of fault f off its origin (not below 0)
-// and the active count.
-inline void count_converged(fault_id f, int count) { sim_count_converged(sim_get_foa(f), count); }
-
 // converge_fault_effect for an effect with further pin records, or whose
 // single record still differs, or at a memory.
 [[gnu::noinline]] fault_effect* converge_records(fault_effect* x, fault_effect* prev, sim_el* el) {
@@ -140,7 +132,7 @@ inline void count_converged(fault_id f, int count) { sim_count_converged(sim_get
       free_fe(x);
     }
   }
-  count_converged(f, count);
+  sim_count_converged(sim_get_foa(f), count);
   return result;
 }
 
@@ -150,11 +142,8 @@ fault_effect* converge_fault_effect(fault_effect* x, fault_effect* prev, sim_el*
   // The common convergence, an effect of one record that holds the good
   // value again at a gate, goes without a frame of its own: the counts
   // first, then the removal, whose successor is the result.
-  if (x->first.next == nullptr && x->first.faulty_value == el->pins[x->first.pin - 1].value &&
-      !is_memory_type(el->type)) [[likely]] {
-    count_converged(x->id, 1);
-    return sim_fe_unlink_free(el, x, prev);
-  }
+  if (x->first.faulty_value == el->pins[x->first.pin - 1].value && sim_converges_lone(x, el)) [[likely]]
+    return sim_converge_lone(x, prev, el, sim_get_foa(x->id));
   return converge_records(x, prev, el);
 }
 

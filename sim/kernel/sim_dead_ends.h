@@ -10,7 +10,9 @@
 
 #include "lib/xpt/xpt_prim.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_fe_index.h"
 #include "sim/sim_fault.h"
+#include "sim/sim_model.h"
 
 // Whether type t is a random-access memory (the primitives the primitive
 // table marks memory: RAM, MPRAM, CRAM and CMPRAM), by one range test on
@@ -30,6 +32,21 @@ inline void sim_count_converged(fault_origin* o, int count) {
   ++FE_pool_activity_count;
   o->fe_count = o->fe_count > count ? o->fe_count - count : 0;
   active_FE_count -= static_cast<uint64_t>(count);
+}
+
+// Whether effect x of element `el`, its first record back at the good
+// value, converges by the common step (sim_converge_lone): it has no
+// further record, and el is not a memory (whose contents converge too).
+inline bool sim_converges_lone(const fault_effect* x, const sim_el* el) {
+  return x->first.next == nullptr && !sim_is_memory_type(el->type);
+}
+
+// The common convergence (sim_converges_lone): effect x counted off its
+// fault's origin o and taken off el's list (`prev` as for
+// converge_fault_effect). Returns the effect that followed x.
+inline fault_effect* sim_converge_lone(fault_effect* x, fault_effect* prev, sim_el* el, fault_origin* o) {
+  sim_count_converged(o, 1);
+  return sim_fe_unlink_free(el, x, prev);
 }
 
 // Removes from fault effect x of element `el` every pin record equal to the

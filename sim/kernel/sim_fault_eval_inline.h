@@ -394,10 +394,8 @@ struct gate_shape {
 // of its own or a second test of its record.
 [[gnu::always_inline]] inline fault_effect* converge_evaluated(fault_effect* x, fault_effect* prev, sim_el* el,
                                                               fault_origin* fo) {
-  if (x->first.next == nullptr && !sim_is_memory_type(el->type)) [[likely]] {
-    sim_count_converged(fo, 1);
-    return sim_fe_unlink_free(el, x, prev);
-  }
+  if (sim_converges_lone(x, el)) [[likely]]
+    return sim_converge_lone(x, prev, el, fo);
   return converge_fault_effect(x, prev, el);
 }
 
