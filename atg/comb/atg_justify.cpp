@@ -799,9 +799,16 @@ uint64_t search_number = 0;
 
 // The implication of the search's fault for the line justification, built
 // on the search's order and kept while the order and the fault stay: the
-// justifications of one search reset it instead of building it again.
+// justifications of one search reset it instead of building it again. Its
+// key is the fault it stands for; a new search forgets the key but keeps
+// the implier, whose good lines are good_implier's (it is dropped whenever
+// good_implier is built again or dropped), so that the next fault's
+// implier is refitted from it (atg_implier::refit) instead of copying the
+// good lines again. One implier at a time, of the model's lines and one
+// fault's reach (at most twice the gates): what a search held anyway.
 std::optional<atg_implier> search_implier;
 std::array<int, 4> search_implier_key{};
+constexpr std::array<int, 4> kNoFault = {-1, -1, -1, -1};
 
 // The line justification's answers for the search's implier: the
 // requirements it was given (gate << 2 | the value's code, in gate order)
@@ -816,9 +823,9 @@ struct lines_answer {
 };
 std::vector<lines_answer> search_lines_answers;
 
-// Forgets the search's implier and the answers kept for it.
+// Forgets the fault of the search's implier and the answers kept for it.
 void drop_search_implier() {
-  search_implier.reset();
+  search_implier_key = kNoFault;
   search_lines_answers.clear();
 }
 
@@ -833,7 +840,10 @@ bool good_implier_checked = false;
 
 atg_implier& good_implier_of_model() {
   if (!good_implier_checked) {
-    if (!good_implier || !good_implier->built_from_present_model()) good_implier.emplace();
+    if (!good_implier || !good_implier->built_from_present_model()) {
+      search_implier.reset();
+      good_implier.emplace();
+    }
     good_implier_checked = true;
   }
   return *good_implier;
@@ -864,7 +874,10 @@ const std::vector<int>& supported_order_of_search() {
     // An implier of another model is built again on this one at its first
     // use: the implier kept always stands for the model the order was
     // taken on.
-    if (!same_lines) good_implier.reset();
+    if (!same_lines) {
+      search_implier.reset();
+      good_implier.reset();
+    }
     good_implier_checked = same_lines;
     if (!same_reads || !same_lines) {
       search_order = atg_implier_supported_order();
@@ -886,7 +899,12 @@ atg_implier& implier_of_search(int gate, int input_fault, int input_index, int s
   if (search_implier && search_implier_key == key) {
     search_implier->reset();
   } else {
-    search_implier.emplace(good_implier_of_model(), gate, input_fault, input_index, stuck_value, order);
+    // The good implier first: building it again drops the kept implier.
+    const atg_implier& good = good_implier_of_model();
+    if (search_implier)
+      search_implier->refit(good, gate, input_fault, input_index, stuck_value, order);
+    else
+      search_implier.emplace(good, gate, input_fault, input_index, stuck_value, order);
     search_implier_key = key;
     search_lines_answers.clear();
   }

@@ -132,9 +132,9 @@ atg_implier::atg_implier(int gate, int input_fault, int input_index, int stuck_v
 
 atg_implier::atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
                          const std::vector<int>& order) {
-  // The good lines as `good` holds them (add_good_lines of the same model),
-  // each store sized for the faulty lines too (the site and the reached
-  // gates' copies) before it is filled.
+  // The good lines as `good` holds them (add_good_lines and build_readers
+  // of the same model), each store sized for the faulty lines too (the
+  // site and the reached gates' copies) before it is filled.
   const fault_reach reach = reach_of(gate, order);
   const std::size_t n = good.type_.size(), lines = n + reach.gates.size() + 1;
   type_.reserve(lines);
@@ -146,6 +146,53 @@ atg_implier::atg_implier(const atg_implier& good, int gate, int input_fault, int
   in_start_.assign(good.in_start_.begin(), good.in_start_.begin() + static_cast<std::ptrdiff_t>(n));
   in_.reserve(good.in_.size() + reach.edges);
   in_.assign(good.in_.begin(), good.in_.end());
+  rec_.reserve(lines);
+  rec_.assign(good.rec_.begin(), good.rec_.end());
+  wait_values_.reserve(lines);
+  wait_values_.assign(good.wait_values_.begin(), good.wait_values_.end());
+  add_fault_from(good, reach, gate, input_fault, input_index, stuck_value);
+}
+
+void atg_implier::refit(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
+                        const std::vector<int>& order) {
+  const std::size_t n = good.type_.size();
+  // Not one built from `good` (its good lines' stores shorter than
+  // good's): built whole.
+  if (site_ < 0 || type_.size() <= n || in_.size() < good.in_.size() || out_.size() < good.out_.size() ||
+      faulty_.size() != good.faulty_.size()) {
+    *this = atg_implier(good, gate, input_fault, input_index, stuck_value, order);
+    return;
+  }
+  // The fault before changed, of the good lines' stores, only the faulty
+  // line of each gate it reached (a gate a line from n on copies) and the
+  // records of the good lines its lines read (their reader lists placed
+  // again): both taken back from `good`, then every store cut to the good
+  // lines. Every value is taken back first (each given line is on the
+  // trail), so the values left are the open ones a new implier has.
+  undo(0);
+  const int* const in = in_.data();
+  for (std::size_t l = n; l < type_.size(); ++l) {
+    const std::size_t g = static_cast<std::size_t>(gate_[l]);
+    faulty_[g] = good.faulty_[g];
+    for (int e = in_start_[l]; e < in_start_[l + 1]; ++e)
+      if (static_cast<std::size_t>(in[e]) < n) rec_[static_cast<std::size_t>(in[e])] = good.rec_[static_cast<std::size_t>(in[e])];
+  }
+  type_.resize(n);
+  gate_.resize(n);
+  in_start_.resize(n);
+  in_.resize(good.in_.size());
+  rec_.resize(n);
+  out_.resize(good.out_.size());
+  wait_values_.resize(n);
+  work_ = 0;
+  add_fault_from(good, reach_of(gate, order), gate, input_fault, input_index, stuck_value);
+}
+
+// The fault's lines after the good lines of `good` the stores hold: the
+// faulty lines, their reader lists and records, the value stores sized to
+// every line and the site at the stuck value.
+void atg_implier::add_fault_from(const atg_implier& good, const fault_reach& reach, int gate, int input_fault,
+                                 int input_index, int stuck_value) {
   add_faulty_lines(reach, gate, input_fault, input_index);
   build_readers_from(good);
   site_value_ = stuck_value;
@@ -331,7 +378,8 @@ void atg_implier::size_stores() {
 
 // build_readers for a fault's implier whose good lines are those of
 // `good`: only the faulty lines' inputs are walked. The good lines'
-// records and reader lists are `good`'s, copied whole; a good line that
+// records, reader lists and wait bytes are `good`'s, which the stores
+// hold when it is called (and no value is given); a good line that
 // faulty lines read has its list (its readers in `good`, then the faulty
 // lines that read it) made again after them, its record pointed there, and
 // the faulty lines' lists follow. Every line has the readers and the
@@ -357,8 +405,6 @@ void atg_implier::build_readers_from(const atg_implier& good) {
       }
   // The records: `good`'s, then the faulty lines' own; each list made
   // again placed after `good`'s lists.
-  rec_.reserve(lines);
-  rec_.assign(good.rec_.begin(), good.rec_.end());
   int at = static_cast<int>(good.out_.size());
   for (const int x : read_good) {
     line_rec& r = rec_[static_cast<std::size_t>(x)];
@@ -375,8 +421,10 @@ void atg_implier::build_readers_from(const atg_implier& good) {
     extra[l] = at;
     at += k;
   }
+  // The good lines' lists, copied from `good` where the stores do not
+  // hold them yet.
   out_.reserve(static_cast<std::size_t>(at));
-  out_.assign(good.out_.begin(), good.out_.end());
+  if (out_.size() != good.out_.size()) out_.assign(good.out_.begin(), good.out_.end());
   out_.resize(static_cast<std::size_t>(at));
   reader_entry* const out = out_.data();
   for (const int x : read_good) {
@@ -391,10 +439,13 @@ void atg_implier::build_readers_from(const atg_implier& good) {
       }
   // The list starts are build_readers' alone (this layout has none).
   out_start_.clear();
-  wait_values_.reserve(lines);
-  wait_values_.assign(good.wait_values_.begin(), good.wait_values_.end());
   for (std::size_t l = n; l < lines; ++l) wait_values_.push_back(wait_values_of(l));
-  size_stores();
+  // Every value open (the good lines' taken back by the caller), the
+  // trail and the queue of one entry per line (only their first
+  // trail_size_ and queue_size_ entries are read).
+  val_.resize(lines, X);
+  trail_.resize(lines);
+  queue_.resize(lines);
 }
 
 void atg_implier::undo(std::size_t to) {

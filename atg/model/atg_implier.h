@@ -84,6 +84,15 @@ class atg_implier {
   // per fault.
   atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
               const std::vector<int>& order);
+  // Makes this implier the one the constructor above builds from `good`
+  // for the given fault, keeping its stores: only the lines of the fault it
+  // was built for are taken back and the new fault's lines made, not the
+  // good lines copied again. `good` must be the implier this one was built
+  // (or last refitted) from, unchanged since; one built otherwise is built
+  // whole. For a caller that implies for one fault after another on one
+  // model.
+  void refit(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
+             const std::vector<int>& order);
 
   int value(int line) const { return val_[static_cast<std::size_t>(line)]; }
   // Every line's value (value(line) of each), for a scan of many lines.
@@ -194,6 +203,8 @@ class atg_implier {
   void add_good_lines();
   void add_faulty_lines(const fault_reach& reach, int gate, int input_fault, int input_index);
   void build_readers();
+  void add_fault_from(const atg_implier& good, const fault_reach& reach, int gate, int input_fault, int input_index,
+                      int stuck_value);
   void build_readers_from(const atg_implier& good);
   void size_stores();
 

@@ -246,8 +246,10 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
   };
   // One implier reset between the cases of a fault stands for a new one:
   // each case runs on a fresh implier, then again on the same one reset
-  // after another case of the fault has left values and work in it, and on
-  // one that took its good lines from a good-circuit implier.
+  // after another case of the fault has left values and work in it, on
+  // one that took its good lines from a good-circuit implier, and on one
+  // refitted to the fault from the other fault's implier (other faulty
+  // lines, other good lines' reader lists) with values and work left in it.
   std::vector<atg_implier> reused;
   reused.emplace_back(2, 0, 0, 0, order);
   reused.emplace_back(1, 1, 0, 1, order);
@@ -258,10 +260,16 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
     atg_implier& again = reused[static_cast<size_t>(c.input_fault)];
     again.reset();
     atg_implier from_good(good, c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
+    atg_implier refitted(good, c.input_fault ? 2 : 1, !c.input_fault, 0, !c.stuck, order);
+    ASSERT_TRUE(refitted.assign(3, 1) && refitted.propagate());
+    refitted.refit(good, c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
     std::vector<std::pair<long, std::vector<int>>> runs;  // per implier: work and trail
-    for (atg_implier* p : {&fresh, &again, &from_good}) {
+    for (atg_implier* p : {&fresh, &again, &from_good, &refitted}) {
       atg_implier& im = *p;
-      const std::string what = std::string(c.what) + (p == &again ? ", reset" : p == &from_good ? ", from good" : "");
+      const std::string what = std::string(c.what) + (p == &again        ? ", reset"
+                                                      : p == &from_good ? ", from good"
+                                                      : p == &refitted  ? ", refitted"
+                                                                        : "");
       EXPECT_EQ(im.work(), 0) << what;
       const auto line = [&](int l) { return l == 0 ? im.faulty_line(1) : l; };
       EXPECT_EQ(im.faulty_line(3), 3) << what;  // outside the reach
@@ -276,6 +284,7 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
     }
     EXPECT_EQ(runs[0], runs[1]) << c.what;
     EXPECT_EQ(runs[0], runs[2]) << c.what;
+    EXPECT_EQ(runs[0], runs[3]) << c.what;
     fresh.undo(0);
     for (int l = 0; l < no_gate; ++l) EXPECT_EQ(fresh.value(l), X) << c.what << ", undone line " << l;
   }
