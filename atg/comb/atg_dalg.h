@@ -288,6 +288,10 @@ struct atg_trial_plane {
   // that follow in the same search (the model does not change within
   // one); 0 for none.
   uint64_t structure_search = 0;
+  // The number of the model reads (atg_justify.cpp's model_of_search) the
+  // structure was loaded under, by which a later search keeps it; 0 for
+  // none.
+  uint64_t structure_model = 0;
   std::vector<uint8_t> op;  // per gate, its op in `table` (0: none)
   // Set where the model has no wired net (loaded with the structure): the
   // recording walk then passes over a table gate whose trial value is

@@ -333,54 +333,75 @@ void make_holders(atg_trial_plane& p) {
   p.holders_made = true;
 }
 
-// A snapshot of what a store made from the model read of it: the `head`
-// counts, then per gate the fields `fields(r)` gives, its reader count and
-// its readers. Its size is that of the model's records and reader lists.
-// take_model_reads takes it; same_model_reads tells whether the model
-// still reads so.
-template <size_t kHead, class Fields>
-void take_model_reads(std::vector<int32_t>& reads, const std::array<int32_t, kHead>& head, Fields fields) {
-  reads.assign(head.begin(), head.end());
+// The present search's number (counted from 1 by justify_new_search), by
+// which the assignment loop's plane tells the structure entries it loaded
+// in the same search.
+uint64_t search_number = 0;
+
+// What the stores kept from search to search read of the model they were
+// built from (the assignment loop's plane structure and cone reader
+// lists, the implication's order, the good-circuit implier): the gate and
+// element counts, then per gate its type, input count, output count and
+// reader count, its inputs and its readers. Compared with the model once
+// per search (the model does not change within one; a change of its gate
+// count is compared again) and taken again, under a new number, where the
+// model reads otherwise. Each store names the number it was built under
+// and is kept while the number stays: one comparison of the model per
+// search for all of them. Its size is that of the model's records and
+// input and reader lists.
+struct model_reads {
+  std::vector<int32_t> reads;
+  uint64_t number = 0;  // 0 until taken
+  uint64_t search = 0;  // the search it was last compared or taken in
+};
+model_reads search_model;
+
+void take_model_reads(std::vector<int32_t>& reads) {
+  reads.assign({no_gate, no_comp});
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
-    const auto f = fields(r);
-    reads.insert(reads.end(), f.begin(), f.end());
-    reads.push_back(r->no_fanout);
+    reads.insert(reads.end(), {static_cast<int32_t>(r->type), r->no_fanin, r->no_outputs, r->no_fanout});
+    reads.insert(reads.end(), r->fanin, r->fanin + r->no_fanin);
     reads.insert(reads.end(), r->fanout, r->fanout + r->no_fanout);
   }
 }
 
-template <size_t kHead, class Fields>
-bool same_model_reads(const std::vector<int32_t>& reads, const std::array<int32_t, kHead>& head, Fields fields) {
+bool same_model_reads(const std::vector<int32_t>& reads) {
   const int32_t* at = reads.data();
   const int32_t* const end = at + reads.size();
-  if (reads.size() < kHead || !std::equal(head.begin(), head.end(), at)) return false;
-  at += kHead;
+  if (reads.size() < 2 || at[0] != no_gate || at[1] != no_comp) return false;
+  at += 2;
   for (int g = 0; g < no_gate; ++g) {
     const atg_gate* r = G(g);
-    const auto f = fields(r);
-    const int32_t k = r->no_fanout;
-    const auto n = static_cast<ptrdiff_t>(f.size());
-    if (end - at < n + 1 + k || !std::equal(f.begin(), f.end(), at) || at[n] != k) return false;
-    at += n + 1;
-    const int32_t* const out = r->fanout;
+    const int32_t k = r->no_fanin, o = r->no_fanout;
+    if (end - at < 4 + static_cast<ptrdiff_t>(k) + o || at[0] != r->type || at[1] != k || at[2] != r->no_outputs ||
+        at[3] != o)
+      return false;
+    at += 4;
+    const int32_t* const in = r->fanin;
     for (int32_t i = 0; i < k; ++i)
-      if (at[i] != out[i]) return false;
+      if (at[i] != in[i]) return false;
     at += k;
+    const int32_t* const out = r->fanout;
+    for (int32_t i = 0; i < o; ++i)
+      if (at[i] != out[i]) return false;
+    at += o;
   }
   return at == end;
 }
 
-// What the plane's structure and cone reader lists read of the model
-// besides the gates' values and marks (take_model_reads): the gate count,
-// then per gate its type, input count and first two inputs.
-std::array<int32_t, 1> structure_head() { return {no_gate}; }
-std::array<int32_t, 4> structure_fields(const atg_gate* r) {
-  return {r->type, r->no_fanin, r->no_fanin >= 1 ? r->fanin[0] : 0, r->no_fanin >= 2 ? r->fanin[1] : 0};
-}
-void take_structure_reads(std::vector<int32_t>& reads) { take_model_reads(reads, structure_head(), structure_fields); }
-bool same_structure_reads(const std::vector<int32_t>& reads) {
-  return same_model_reads(reads, structure_head(), structure_fields);
+// The number of the model reads that stand for the model as it is in
+// this search (search_model), compared or taken at the first call of the
+// search.
+uint64_t model_of_search() {
+  model_reads& m = search_model;
+  if (m.number != 0 && m.search == search_number && m.reads[0] == no_gate) return m.number;
+  if (m.number == 0 || !same_model_reads(m.reads)) {
+    take_model_reads(m.reads);
+    ++m.number;
+  }
+  m.search = search_number;
+  return m.number;
 }
 
 // Every gate's values and walk entry into the plane, then each gate's cone
@@ -388,19 +409,18 @@ bool same_structure_reads(const std::vector<int32_t>& reads) {
 // as it is from one call to the next (the searches' loops), else 0: the
 // gates' inputs, ops and state bits, with the cone reader lists' rooms and
 // the holders, follow from the model alone, and are loaded again only at
-// a search whose model does not read as `reads` (what the last load of
-// the structure read, take_structure_reads; a load of the same search
-// does not compare). A load that keeps them writes only the entries whose
+// a search whose model reads are not those the structure was loaded
+// under (model_of_search; a load of the same search does not ask). A load that keeps them writes only the entries whose
 // records differ from what the plane holds (load_values) and lists again
 // the readers of the gates whose row or cone bit changed: on the sine the
 // searches share one model, and each one's first load lists again what
 // its cone changed instead of every gate's readers.
-void load_plane(atg_trial_plane& p, uint64_t search, std::vector<int32_t>& reads) {
+void load_plane(atg_trial_plane& p, uint64_t search) {
   p.table = &plane_table();
   const size_t gates = static_cast<size_t>(no_gate);
   // A new search on the model the structure was loaded from keeps it too.
   const bool structure = search == 0 || p.value.size() != gates ||
-                         (p.structure_search != search && !same_structure_reads(reads));
+                         (p.structure_search != search && p.structure_model != model_of_search());
   p.value.resize(gates);
   p.node.resize(gates);
   p.walk.resize(gates);
@@ -449,7 +469,9 @@ void load_plane(atg_trial_plane& p, uint64_t search, std::vector<int32_t>& reads
     return;
   }
   const size_t readers = load_structure(p);
-  take_structure_reads(reads);
+  // A load outside the searches' loops may come between changes of the
+  // model: it names no model reads.
+  p.structure_model = search == 0 ? 0 : model_of_search();
   p.holders_made = false;
   // Each gate's list in a room of its reader count, so that a later load
   // lists one gate again in place.
@@ -792,11 +814,6 @@ bool lines_spent = false;
 std::vector<int> search_order;
 bool search_order_known = false;
 
-// The present search's number (counted from 1 by justify_new_search), by
-// which the assignment loop's plane tells the structure entries it loaded
-// in the same search.
-uint64_t search_number = 0;
-
 // The implication of the search's fault for the line justification, built
 // on the search's order and kept while the order and the fault stay: the
 // justifications of one search reset it instead of building it again. Its
@@ -832,57 +849,40 @@ void drop_search_implier() {
 // The good-circuit implier of the model, kept from fault to fault and
 // search to search while the model it was built from stays (it depends on
 // the model alone): the untestability proofs imply on it (each leaves it
-// reset) and the search's implier takes its good lines from it. Checked
-// against the model once per search (the model does not change within
-// one).
+// reset) and the search's implier takes its good lines from it. Kept
+// while the model reads it was built under stand (model_of_search).
 std::optional<atg_implier> good_implier;
-bool good_implier_checked = false;
+uint64_t good_implier_model = 0;
 
 atg_implier& good_implier_of_model() {
-  if (!good_implier_checked) {
-    if (!good_implier || !good_implier->built_from_present_model()) {
-      search_implier.reset();
-      good_implier.emplace();
-    }
-    good_implier_checked = true;
+  const uint64_t model = model_of_search();
+  if (!good_implier || good_implier_model != model) {
+    search_implier.reset();
+    good_implier.emplace();
+    good_implier_model = model;
   }
   return *good_implier;
 }
 
-// What the implication's order reads of the model besides the types and
-// inputs of the gates (which built_from_present_model compares, see
-// take_model_reads): the gate and element counts, and per gate its output
-// count.
-std::array<int32_t, 2> order_head() { return {no_gate, no_comp}; }
-std::array<int32_t, 1> order_fields(const atg_gate* r) { return {r->no_outputs}; }
-void take_order_reads(std::vector<int32_t>& reads) { take_model_reads(reads, order_head(), order_fields); }
-bool same_order_reads(const std::vector<int32_t>& reads) { return same_model_reads(reads, order_head(), order_fields); }
-
-// The reads the search order was taken from, and whether it was taken on a
-// model the good implier stood for (else it is taken again).
-std::vector<int32_t> search_order_reads;
-bool search_order_taken = false;
+// The model reads the search order was taken under (0: none, or an empty
+// order, which is taken again).
+uint64_t search_order_model = 0;
 
 // The search's order: taken once per search (again where the model's size
-// changed within it), kept from the search before where the model reads
-// the same (its types and inputs by the good implier's check, the rest by
-// its reads).
+// changed within it), kept from the search before while the model reads
+// stand (model_of_search).
 const std::vector<int>& supported_order_of_search() {
   if (!search_order_known || (!search_order.empty() && search_order.size() != static_cast<size_t>(no_gate))) {
-    const bool same_reads = search_order_taken && same_order_reads(search_order_reads);
-    const bool same_lines = good_implier && good_implier->built_from_present_model();
+    const uint64_t model = model_of_search();
     // An implier of another model is built again on this one at its first
-    // use: the implier kept always stands for the model the order was
-    // taken on.
-    if (!same_lines) {
+    // use.
+    if (good_implier && good_implier_model != model) {
       search_implier.reset();
       good_implier.reset();
     }
-    good_implier_checked = same_lines;
-    if (!same_reads || !same_lines) {
+    if (search_order_model != model) {
       search_order = atg_implier_supported_order();
-      take_order_reads(search_order_reads);
-      search_order_taken = !search_order.empty();
+      search_order_model = search_order.empty() ? 0 : model;
     }
     search_order_known = true;
     drop_search_implier();
@@ -1405,7 +1405,6 @@ void justify_new_search() {
   forget_frontier_walks();
   proof_key[0] = -1;
   search_order_known = false;
-  good_implier_checked = false;
   drop_search_implier();
   search_backtracks = 0;
   search_evaluations = 0;
@@ -1482,9 +1481,6 @@ namespace {
 // of times a run): its arrays are sized once instead of allocated and
 // filled at every call, then each call loads what it reads.
 atg_trial_plane consistency_plane;
-// What its structure was loaded from (take_structure_reads), so that the
-// first load of a search on the same model keeps it.
-std::vector<int32_t> consistency_plane_reads;
 
 }  // namespace
 
@@ -1534,7 +1530,7 @@ void consistency(int goal, bool lines) {
   // cone's reach once it returns (the next one starts from X everywhere).
   p.undo_read_only = lines;
   p.record = lines;
-  load_plane(p, lines ? search_number : 0, consistency_plane_reads);
+  load_plane(p, lines ? search_number : 0);
   // Whichever way the loop ends, the records hold its trial values. A
   // recording loop logs every change but a solution the line
   // justification set (`unlogged`).
