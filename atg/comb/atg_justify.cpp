@@ -410,11 +410,12 @@ uint64_t model_of_search() {
 // gates' inputs, ops and state bits, with the cone reader lists' rooms and
 // the holders, follow from the model alone, and are loaded again only at
 // a search whose model reads are not those the structure was loaded
-// under (model_of_search; a load of the same search does not ask). A load that keeps them writes only the entries whose
-// records differ from what the plane holds (load_values) and lists again
-// the readers of the gates whose row or cone bit changed: on the sine the
-// searches share one model, and each one's first load lists again what
-// its cone changed instead of every gate's readers.
+// under (model_of_search; a load of the same search does not ask). A
+// load that keeps them writes only the entries whose records differ from
+// what the plane holds (load_values) and lists again the readers of the
+// gates whose row or cone bit changed: on the sine the searches share one
+// model, and each one's first load lists again what its cone changed
+// instead of every gate's readers.
 void load_plane(atg_trial_plane& p, uint64_t search) {
   p.table = &plane_table();
   const size_t gates = static_cast<size_t>(no_gate);

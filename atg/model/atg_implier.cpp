@@ -174,8 +174,10 @@ void atg_implier::refit(const atg_implier& good, int gate, int input_fault, int 
   for (std::size_t l = n; l < type_.size(); ++l) {
     const std::size_t g = static_cast<std::size_t>(gate_[l]);
     faulty_[g] = good.faulty_[g];
-    for (int e = in_start_[l]; e < in_start_[l + 1]; ++e)
-      if (static_cast<std::size_t>(in[e]) < n) rec_[static_cast<std::size_t>(in[e])] = good.rec_[static_cast<std::size_t>(in[e])];
+    for (int e = in_start_[l]; e < in_start_[l + 1]; ++e) {
+      const std::size_t x = static_cast<std::size_t>(in[e]);
+      if (x < n) rec_[x] = good.rec_[x];
+    }
   }
   type_.resize(n);
   gate_.resize(n);
