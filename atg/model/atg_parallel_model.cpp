@@ -54,18 +54,21 @@ word evaluate_with(int type, int n, In in) {
 // The words live[0 .. lives) of a gate's output from its n inputs' words
 // src[i][w] into out[w], as evaluate_with gives them, the type's switch
 // taken once for every word; returns the bits of open[w] in which out[w]
-// differs from goods[w], or-ed over the words.
-word evaluate_words(int type, int n, const word* const* src, const uint32_t* live, std::size_t lives, word* out,
-                    const word* goods, const word* open) {
+// differs from goods[w], or-ed over the words. `Dense`: the words are
+// 0 .. lives - 1 (no word closed yet, the common case), read without the
+// list. Inline in the flip's loop: it runs once per gate the flip reaches.
+template <bool Dense>
+[[gnu::always_inline]] inline word evaluate_words(int type, int n, const word* const* src, const uint32_t* live,
+                                                  std::size_t lives, word* out, const word* goods, const word* open) {
   // The loop over the words, with the two-input gate, the most common,
   // written out.
-  auto each = [&](auto op, word invert) {
+  auto each = [&](auto op, word invert) [[gnu::always_inline]] {
     word any = 0;
     if (n == 2) {
       const word* a = src[0];
       const word* b = src[1];
       for (std::size_t k = 0; k < lives; ++k) {
-        const std::size_t w = live[k];
+        const std::size_t w = Dense ? k : live[k];
         const word v = op(a[w], b[w]) ^ invert;
         out[w] = v;
         any |= (v ^ goods[w]) & open[w];
@@ -73,7 +76,7 @@ word evaluate_words(int type, int n, const word* const* src, const uint32_t* liv
       return any;
     }
     for (std::size_t k = 0; k < lives; ++k) {
-      const std::size_t w = live[k];
+      const std::size_t w = Dense ? k : live[k];
       word v = src[0][w];
       for (int i = 1; i < n; ++i) v = op(v, src[i][w]);
       v ^= invert;
@@ -529,7 +532,8 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
           const std::size_t x = static_cast<std::size_t>(d[i]);
           src[i] = (stamp[x] == now ? flipped : good) + x * words;
         }
-        any = evaluate_words(type[uh], n, src, live, lives, out, goods, open);
+        any = lives == words ? evaluate_words<true>(type[uh], n, src, live, lives, out, goods, open)
+                             : evaluate_words<false>(type[uh], n, src, live, lives, out, goods, open);
       }
       if (any == 0) continue;
       if (h == stop) {
