@@ -51,6 +51,14 @@ word evaluate_with(int type, int n, In in) {
   }
 }
 
+// Two words of vectors side by side, for the flip's two-input gates.
+using pair_of_words = word __attribute__((vector_size(16)));
+inline pair_of_words load_pair(const word* p) {
+  pair_of_words v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The words live[0 .. lives) of a gate's output from its n inputs' words
 // src[i][w] into out[w], as evaluate_with gives them, the type's switch
 // taken once for every word; returns the bits of open[w] in which out[w]
@@ -62,12 +70,24 @@ template <bool Dense>
                                                   std::size_t lives, word* out, const word* goods, const word* open) {
   // The loop over the words, with the two-input gate, the most common,
   // written out.
-  auto each = [&](auto op, word invert) {
+  auto each = [&](auto op, word invert) __attribute__((always_inline)) {
     word any = 0;
     if (n == 2) {
       const word* a = src[0];
       const word* b = src[1];
-      for (std::size_t k = 0; k < lives; ++k) {
+      std::size_t k = 0;
+      if constexpr (Dense) {
+        // Two words to a step in the machine's 16-byte registers: out is
+        // no input's row, so the words are independent.
+        pair_of_words both{0, 0};
+        for (; k + 2 <= lives; k += 2) {
+          const pair_of_words v = op(load_pair(a + k), load_pair(b + k)) ^ invert;
+          __builtin_memcpy(out + k, &v, sizeof v);
+          both |= (v ^ load_pair(goods + k)) & load_pair(open + k);
+        }
+        any = both[0] | both[1];
+      }
+      for (; k < lives; ++k) {
         const std::size_t w = Dense ? k : live[k];
         const word v = op(a[w], b[w]) ^ invert;
         out[w] = v;
@@ -85,10 +105,10 @@ template <bool Dense>
     }
     return any;
   };
-  const auto all = [](word a, word b) { return a & b; };
-  const auto some = [](word a, word b) { return a | b; };
-  const auto odd = [](word a, word b) { return a ^ b; };
-  const auto first = [](word a, word) { return a; };
+  const auto all = [](auto a, auto b) { return a & b; };
+  const auto some = [](auto a, auto b) { return a | b; };
+  const auto odd = [](auto a, auto b) { return a ^ b; };
+  const auto first = [](auto a, auto) { return a; };
   switch (type) {
     case AND_GATE: return each(all, 0);
     case NAND_GATE: return each(all, ~word{0});
