@@ -51,21 +51,44 @@ word evaluate_with(int type, int n, In in) {
   }
 }
 
+// Two words of vectors side by side, for the flip's two-input gates.
+using pair_of_words = word __attribute__((vector_size(16)));
+inline pair_of_words load_pair(const word* p) {
+  pair_of_words v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The words live[0 .. lives) of a gate's output from its n inputs' words
 // src[i][w] into out[w], as evaluate_with gives them, the type's switch
 // taken once for every word; returns the bits of open[w] in which out[w]
-// differs from goods[w], or-ed over the words.
-word evaluate_words(int type, int n, const word* const* src, const uint32_t* live, std::size_t lives, word* out,
-                    const word* goods, const word* open) {
+// differs from goods[w], or-ed over the words. `Dense`: the words are
+// 0 .. lives - 1 (no word closed yet, the common case), read without the
+// list. Inline in the flip's loop: it runs once per gate the flip reaches.
+template <bool Dense>
+[[gnu::always_inline]] inline word evaluate_words(int type, int n, const word* const* src, const uint32_t* live,
+                                                  std::size_t lives, word* out, const word* goods, const word* open) {
   // The loop over the words, with the two-input gate, the most common,
   // written out.
-  auto each = [&](auto op, word invert) {
+  auto each = [&](auto op, word invert) __attribute__((always_inline)) {
     word any = 0;
     if (n == 2) {
       const word* a = src[0];
       const word* b = src[1];
-      for (std::size_t k = 0; k < lives; ++k) {
-        const std::size_t w = live[k];
+      std::size_t k = 0;
+      if constexpr (Dense) {
+        // Two words to a step in the machine's 16-byte registers: out is
+        // no input's row, so the words are independent.
+        pair_of_words both{0, 0};
+        for (; k + 2 <= lives; k += 2) {
+          const pair_of_words v = op(load_pair(a + k), load_pair(b + k)) ^ invert;
+          __builtin_memcpy(out + k, &v, sizeof v);
+          both |= (v ^ load_pair(goods + k)) & load_pair(open + k);
+        }
+        any = both[0] | both[1];
+      }
+      for (; k < lives; ++k) {
+        const std::size_t w = Dense ? k : live[k];
         const word v = op(a[w], b[w]) ^ invert;
         out[w] = v;
         any |= (v ^ goods[w]) & open[w];
@@ -73,7 +96,7 @@ word evaluate_words(int type, int n, const word* const* src, const uint32_t* liv
       return any;
     }
     for (std::size_t k = 0; k < lives; ++k) {
-      const std::size_t w = live[k];
+      const std::size_t w = Dense ? k : live[k];
       word v = src[0][w];
       for (int i = 1; i < n; ++i) v = op(v, src[i][w]);
       v ^= invert;
@@ -82,10 +105,10 @@ word evaluate_words(int type, int n, const word* const* src, const uint32_t* liv
     }
     return any;
   };
-  const auto all = [](word a, word b) { return a & b; };
-  const auto some = [](word a, word b) { return a | b; };
-  const auto odd = [](word a, word b) { return a ^ b; };
-  const auto first = [](word a, word) { return a; };
+  const auto all = [](auto a, auto b) { return a & b; };
+  const auto some = [](auto a, auto b) { return a | b; };
+  const auto odd = [](auto a, auto b) { return a ^ b; };
+  const auto first = [](auto a, auto) { return a; };
   switch (type) {
     case AND_GATE: return each(all, 0);
     case NAND_GATE: return each(all, ~word{0});
@@ -508,28 +531,65 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
   const word* const good = good_.data();
   word* const flipped = flipped_.data();
   std::size_t highest = static_cast<std::size_t>(level[ug]);
+  // After gate h (its words `out`, its good ones `goods`) differs from the
+  // good machine in an open vector: whether the row is complete, else h
+  // stamped and its readers queued.
+  auto settle = [&](std::size_t uh, const word* out, const word* goods, std::size_t l) __attribute__((always_inline)) {
+    if (drives[uh]) {
+      bool closed = false;
+      for (std::size_t k = 0; k < lives; ++k) {
+        const std::size_t w = live[k];
+        observed[w] |= out[w] ^ goods[w];
+        if (stop < 0 && (open[w] &= ~observed[w]) == 0) closed = true;
+      }
+      if (closed) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < lives; ++k)
+          if (open[live[k]] != 0) live[kept++] = live[k];
+        lives = kept;
+        if (lives == 0) {
+          for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
+          return true;
+        }
+      }
+    }
+    stamp[uh] = now;
+    queue_readers_up_to(uh, top, now, out_begin, outs, level, queued, buckets, highest);
+    return false;
+  };
+  // The flipped gate first: its words are the good ones inverted, and it
+  // differs in every vector. Its readers lie at higher levels.
   queued[ug] = now;
-  buckets[highest].push_back(g);
-  for (std::size_t l = highest; l <= highest; ++l) {
+  {
+    word* out = flipped + ug * words;
+    const word* goods = good + ug * words;
+    for (std::size_t k = 0; k < lives; ++k) out[live[k]] = ~goods[live[k]];
+    if (settle(ug, out, goods, highest)) return;
+  }
+  for (std::size_t l = static_cast<std::size_t>(level[ug]) + 1; l <= highest; ++l) {
+    // A gate's readers lie at higher levels than it: no gate joins this
+    // level's bucket while it is read.
     std::vector<int>& bucket = buckets[l];
-    for (std::size_t b = 0; b < bucket.size(); ++b) {
-      const int h = bucket[b];
+    const int* const items = bucket.data();
+    const std::size_t count = bucket.size();
+    for (std::size_t b = 0; b < count; ++b) {
+      const int h = items[b];
       const std::size_t uh = static_cast<std::size_t>(h);
       word* out = flipped + uh * words;
       const word* goods = good + uh * words;
+      // Each input's words: the flipped ones where the flip changed it.
+      const int32_t* d = ins + in_begin[uh];
+      const int n = static_cast<int>(in_begin[uh + 1] - in_begin[uh]);
+      auto words_of = [&](std::size_t x) { return (stamp[x] == now ? flipped : good) + x * words; };
       word any = 0;
-      if (h == g) {
-        for (std::size_t k = 0; k < lives; ++k) out[live[k]] = ~goods[live[k]];
-        any = ~word{0};
+      if (n == 2) {
+        const word* const pair[2] = {words_of(static_cast<std::size_t>(d[0])), words_of(static_cast<std::size_t>(d[1]))};
+        any = lives == words ? evaluate_words<true>(type[uh], 2, pair, live, lives, out, goods, open)
+                             : evaluate_words<false>(type[uh], 2, pair, live, lives, out, goods, open);
       } else {
-        // Each input's words: the flipped ones where the flip changed it.
-        const int32_t* d = ins + in_begin[uh];
-        const int n = static_cast<int>(in_begin[uh + 1] - in_begin[uh]);
-        for (int i = 0; i < n; ++i) {
-          const std::size_t x = static_cast<std::size_t>(d[i]);
-          src[i] = (stamp[x] == now ? flipped : good) + x * words;
-        }
-        any = evaluate_words(type[uh], n, src, live, lives, out, goods, open);
+        for (int i = 0; i < n; ++i) src[i] = words_of(static_cast<std::size_t>(d[i]));
+        any = lives == words ? evaluate_words<true>(type[uh], n, src, live, lives, out, goods, open)
+                             : evaluate_words<false>(type[uh], n, src, live, lives, out, goods, open);
       }
       if (any == 0) continue;
       if (h == stop) {
@@ -537,26 +597,7 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
         for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
         return;
       }
-      if (drives[uh]) {
-        bool closed = false;
-        for (std::size_t k = 0; k < lives; ++k) {
-          const std::size_t w = live[k];
-          observed[w] |= out[w] ^ goods[w];
-          if (stop < 0 && (open[w] &= ~observed[w]) == 0) closed = true;
-        }
-        if (closed) {
-          std::size_t kept = 0;
-          for (std::size_t k = 0; k < lives; ++k)
-            if (open[live[k]] != 0) live[kept++] = live[k];
-          lives = kept;
-          if (lives == 0) {
-            for (std::size_t rest = l; rest <= highest; ++rest) buckets[rest].clear();
-            return;
-          }
-        }
-      }
-      stamp[uh] = now;
-      queue_readers_up_to(uh, top, now, out_begin, outs, level, queued, buckets, highest);
+      if (settle(uh, out, goods, l)) return;
     }
     bucket.clear();
   }
