@@ -19,8 +19,11 @@
 #include "sim/sim_fault.h"
 #include "sim/sim_model.h"
 
-inline constexpr int kFeIndexFrom = 128;
-inline constexpr int kFeIndexUntil = 16;
+// A table's upkeep in the links and unlinks of its list costs more than
+// its lookups save below about 256 effects; the drop at 64 keeps a list
+// that shrinks from paying for a table it barely reads.
+inline constexpr int kFeIndexFrom = 256;
+inline constexpr int kFeIndexUntil = 64;
 
 // The element's effect of `fault`, or null. With prev: its predecessor on
 // the list, or null when it is the head or when the lookup went through a
