@@ -40,8 +40,7 @@ bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck
 // caller that holds it already (empty declines, as above).
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
 // The same proof on `good`, a good-circuit implier of the present model
-// (atg_implier(), or one for which built_from_present_model() holds) with
-// no value given (as built, or reset): for a caller that keeps one from
+// (atg_implier(), built on the model as it is now) with no value given (as built, or reset): for a caller that keeps one from
 // fault to fault instead of having each proof build its own. The proof
 // leaves it reset.
 bool atg_proves_untestable(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order,

@@ -473,23 +473,6 @@ void atg_implier::reset() {
   if (site_ >= 0) assign(site_, site_value_);
 }
 
-bool atg_implier::built_from_present_model() const {
-  if (site_ >= 0 || type_.size() != static_cast<std::size_t>(no_gate)) return false;
-  const int16_t* const type = type_.data();
-  const int* const start = in_start_.data();
-  const int* const in = in_.data();
-  for (std::size_t g = 0; g < type_.size(); ++g) {
-    const atg_gate* r = gate_buf[g];
-    const int k = r->no_fanin;
-    if (r->type != type[g] || start[g + 1] - start[g] != k) return false;
-    const int32_t* const f = r->fanin;
-    const int* const mine = in + start[g];
-    for (int i = 0; i < k; ++i)
-      if (f[i] != mine[i]) return false;
-  }
-  return true;
-}
-
 std::size_t atg_implier::first_waiting(std::size_t from) const {
   const int* const trail = trail_.data();
   const uint8_t* const wait_values = wait_values_.data();

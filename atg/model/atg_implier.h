@@ -79,9 +79,9 @@ class atg_implier {
   atg_implier(int gate, int input_fault, int input_index, int stuck_value, const std::vector<int>& order);
   // The same implier (the same lines, reader lists and rules, so the same
   // implication) with the good circuit's lines taken from `good`, a
-  // good-circuit implier of the present model (built_from_present_model()):
-  // only the faulty lines are walked, for a caller that builds one implier
-  // per fault.
+  // good-circuit implier of the present model (the caller checks that the
+  // model did not change since it was built): only the faulty lines are
+  // walked, for a caller that builds one implier per fault.
   atg_implier(const atg_implier& good, int gate, int input_fault, int input_index, int stuck_value,
               const std::vector<int>& order);
   // Makes this implier the one the constructor above builds from `good`
@@ -125,13 +125,6 @@ class atg_implier {
   // count 0. For a caller that implies for the same fault again on the same
   // model.
   void reset();
-  // True for a good-circuit implier (the constructor without a fault) whose
-  // lines are the model's gates as they are now: the same count, and each
-  // gate's type and inputs the ones its line was built from (all that the
-  // construction reads of the model). A caller that keeps such an implier
-  // from fault to fault asks it before each use and builds it again when
-  // it is false.
-  bool built_from_present_model() const;
   // An AND-class line whose value needs one input at the controlling
   // value, none of them having it yet. Inline from the line's record: the
   // searches ask it of every line they scan.

@@ -254,7 +254,6 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
   reused.emplace_back(2, 0, 0, 0, order);
   reused.emplace_back(1, 1, 0, 1, order);
   const atg_implier good;
-  ASSERT_TRUE(good.built_from_present_model());
   for (const Case& c : cases) {
     atg_implier fresh(c.input_fault ? 1 : 2, c.input_fault, 0, c.stuck, order);
     atg_implier& again = reused[static_cast<size_t>(c.input_fault)];
@@ -288,27 +287,6 @@ TEST_F(DalgModel, ImplierCarriesValuesBetweenTheGoodAndTheFaultyCircuit) {
     fresh.undo(0);
     for (int l = 0; l < no_gate; ++l) EXPECT_EQ(fresh.value(l), X) << c.what << ", undone line " << l;
   }
-}
-
-// A kept good-circuit implier stands for the model only while every gate
-// has the type and inputs its line was built from, and the gate count is
-// the same: each change of one of them, on any gate, is seen.
-TEST_F(DalgModel, GoodImplierTellsAModelItWasNotBuiltFrom) {
-  build({{OR_GATE, {2, 3}, true}, {AND_GATE, {3, 4}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 2);
-  const atg_implier good;
-  EXPECT_TRUE(good.built_from_present_model());
-  const auto changed = [&](const char* what, auto&& change, auto&& undo) {
-    change();
-    EXPECT_FALSE(good.built_from_present_model()) << what;
-    undo();
-    EXPECT_TRUE(good.built_from_present_model()) << what << ", undone";
-  };
-  changed("a type", [&] { records_[2].type = OR_GATE; }, [&] { records_[2].type = AND_GATE; });
-  changed("an input", [&] { fanin_[2][1] = 2; }, [&] { fanin_[2][1] = 4; });
-  changed("an input count", [&] { records_[1].no_fanin = 1; }, [&] { records_[1].no_fanin = 2; });
-  changed("the gate count", [&] { no_gate = 4; }, [&] { no_gate = 5; });
-  const atg_implier faulty(2, 0, 0, 0, atg_implier_supported_order());
-  EXPECT_FALSE(faulty.built_from_present_model()) << "a fault's implier";
 }
 
 // At one AND-class or exclusive-or gate of two inputs (looked up in the
@@ -797,23 +775,31 @@ TEST_F(DalgModel, JustificationsOfOneSearchWalkTheirOwnCones) {
   EXPECT_EQ(gate_buf[5]->values[0], 1);
 }
 
-// Searches on one model keep the assignment loop's structure from search
-// to search; a search on another model of the same size loads it again.
-// 1 = AND(2, 3), then 1 = OR(2, 3), required 1 with every first value 0:
-// 2 is decided first, so the AND takes 2 = 3 = 1 and the OR 2 = 0, 3 = 1
-// (with the AND's table kept, 2 = 0 would clash at the OR too).
+// Searches on one model keep the assignment loop's structure and the
+// implication's stores from search to search; a search on another model
+// of the same size (another type, another input, another input count)
+// loads them again. Gate 1 of AND(2, 3), OR(2, 3), AND(2, 4) or OR(2),
+// inputs 2, 3 and 4, required 1 with every first value 0: the first input
+// is decided first, so an AND takes both its inputs 1, the two-input OR
+// 2 = 0 and 3 = 1, the one-input OR 2 = 1, and the inputs it does not
+// read stay open (with the structure of the case before kept, a case
+// would take that case's values).
 TEST_F(DalgModel, SearchOnAnotherModelLoadsItsOwnStructure) {
   struct Case {
     int type;
-    int second, third;
+    std::vector<int> inputs;
+    std::array<int, 3> values;  // of inputs 2, 3 and 4
   };
-  for (const Case c : {Case{AND_GATE, 1, 1}, Case{OR_GATE, 0, 1}, Case{OR_GATE, 0, 1}, Case{AND_GATE, 1, 1}}) {
-    SCOPED_TRACE(c.type);
-    build({{c.type, {2, 3}, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
+  const std::vector<Case> cases = {{AND_GATE, {2, 3}, {1, 1, X}}, {OR_GATE, {2, 3}, {0, 1, X}},
+                                   {OR_GATE, {2, 3}, {0, 1, X}},  {AND_GATE, {2, 3}, {1, 1, X}},
+                                   {AND_GATE, {2, 4}, {1, X, 1}}, {OR_GATE, {2}, {1, X, X}},
+                                   {OR_GATE, {2, 3}, {0, 1, X}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.type << " of " << c.inputs.size() << " inputs, the last " << c.inputs.back());
+    build({{c.type, c.inputs, true}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}, {ATG_PI_GATE, {}}}, 1);
     justify_in_new_search(1);
     ASSERT_EQ(FAIL, 0);
-    EXPECT_EQ(gate_buf[2]->values[0], c.second);
-    EXPECT_EQ(gate_buf[3]->values[0], c.third);
+    for (int in = 2; in <= 4; ++in) EXPECT_EQ(gate_buf[in]->values[0], c.values[static_cast<size_t>(in - 2)]) << in;
   }
 }
 
