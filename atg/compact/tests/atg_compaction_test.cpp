@@ -223,9 +223,15 @@ TEST_F(AtgCompaction, RunEndedByTheVectorLimitAppliesEveryVector) {
 
 // The circuit's files of `from` copied into `to`: both runs read the same
 // compiled model, so their fault lists carry the same date.
+// The copies keep their files' times: the fault list records the model's
+// time stamp, which would differ where a copy falls in the next second.
 void copy_model(const TempDir& from, const TempDir& to) {
   for (const auto& e : std::filesystem::directory_iterator(from.path()))
-    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), to / e.path().filename());
+    if (e.is_regular_file()) {
+      const std::filesystem::path copy = to / e.path().filename();
+      std::filesystem::copy_file(e.path(), copy);
+      std::filesystem::last_write_time(copy, std::filesystem::last_write_time(e.path()));
+    }
 }
 
 // Where the fault loop's own simulation dropped the faults, kyp_atg takes
