@@ -603,6 +603,19 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
   }
 }
 
+bool atg_parallel_model::read_by_dominator_alone(int c) const {
+  return gate_buf[c]->no_fanout == 1 && !drives_output_[static_cast<std::size_t>(c)];
+}
+
+atg_parallel_model::word atg_parallel_model::flip_at_dominator(int c, std::size_t w) const {
+  const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(dominator_[uc]);
+  const word v = eval_gate(dominator_[uc], [&](int i) {
+    const std::size_t x = static_cast<std::size_t>(i);
+    return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
+  });
+  return v ^ good_[ud * words_ + w];
+}
+
 void atg_parallel_model::find_observed(int g) {
   if (words_ == 1) observe_words<true>(g);
   else observe_words<false>(g);
@@ -620,9 +633,18 @@ void atg_parallel_model::observe_words(int g) {
   // dominators is followed to a gate whose flip is spread through its
   // whole cone (one whose paths meet only at the outputs) or that reaches
   // no primary output.
+  // With one word of vectors, a gate read by its dominator alone whose
+  // flip leaves the dominator as it is in every vector set has its row
+  // found there (none observed), the chain beyond it not followed.
   chain_.clear();
   int h = g;
+  const word valid = n_ >= 64 ? ~word{0} : (word{1} << n_) - 1;
   while (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_ && dominator_[static_cast<std::size_t>(h)] >= 0) {
+    if (One && read_by_dominator_alone(h) && (flip_at_dominator(h, 0) & valid) == 0) {
+      observed_[static_cast<std::size_t>(h)] = 0;
+      observed_stamp_[static_cast<std::size_t>(h)] = vectors_set_;
+      break;
+    }
     chain_.push_back(h);
     h = dominator_[static_cast<std::size_t>(h)];
   }
@@ -644,15 +666,9 @@ void atg_parallel_model::observe_words(int g) {
       // d's flip is observed in no vector: neither is c's.
       std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(uc * words),
                 observed_.begin() + static_cast<std::ptrdiff_t>((uc + 1) * words), word{0});
-    } else if (gate_buf[c]->no_fanout == 1 && !drives_output_[uc]) {
+    } else if (read_by_dominator_alone(c)) {
       // Read by d alone: d is evaluated with c flipped.
-      for (std::size_t w = 0; w < words; ++w) {
-        const word v = eval_gate(d, [&](int i) {
-          const std::size_t x = static_cast<std::size_t>(i);
-          return x == uc ? ~good_[x * words + w] : good_[x * words + w];
-        });
-        observed_[uc * words + w] = (v ^ good_[ud * words + w]) & observed_[ud * words + w];
-      }
+      for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] = flip_at_dominator(c, w) & observed_[ud * words + w];
     } else {
       flip_cone<One>(c, d, beyond);
       for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] &= observed_[ud * words + w];

@@ -129,6 +129,12 @@ class atg_parallel_model {
   }
   // observe for a gate whose row is not yet found.
   void find_observed(int g);
+  // Whether gate c (with a dominator) is read by its dominator alone and
+  // drives no observed point itself.
+  bool read_by_dominator_alone(int c) const;
+  // For c read by its dominator alone: the bits of word w of the vectors
+  // in which flipping c changes its dominator.
+  word flip_at_dominator(int c, std::size_t w) const;
   // find_observed; `One`: words_ is 1, the loops over words dropped.
   template <bool One>
   void observe_words(int g);

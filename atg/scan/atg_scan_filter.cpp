@@ -44,12 +44,6 @@ struct gate_fault {
   int32_t stuck_at;
 };
 
-// A gate's one reader and the reader's input the gate drives.
-struct gate_reader {
-  int32_t reader;
-  int32_t input;
-};
-
 struct scan_filter {
   bool decided = false;
   bool active = false;
@@ -73,16 +67,6 @@ struct scan_filter {
   // The gates the first frame changed: none, and the dormant faults (each
   // found unreached in the model's frame before) are unreached again.
   long first_changes = -1;
-  // Per model gate: its lone reader and the reader's input it drives, for
-  // the test that a flip of the gate changes the reader before the model
-  // is asked whether the flip is observed (reader 0: the model is asked).
-  std::vector<gate_reader> lone;
-  // Per model gate: 2 * n + 1 where its flip is observed in the frame that
-  // set_frame numbered n (frame_number), 2 * n where it is not: one answer
-  // per gate and frame, so the reader test is not made again where the
-  // model holds the gate's row. Both tables: 12 bytes a gate.
-  std::vector<uint32_t> answer;
-  uint32_t frame_number = 0;
 };
 scan_filter filter;
 
@@ -91,39 +75,6 @@ int kernel_bit(int net) {
   if (net < 1 || net > net_count) return 2;
   const int v = net_array[net].value;
   return v == LS_A0 ? 0 : v == LS_A1 ? 1 : 2;
-}
-
-// Fills the filter's lone readers of the model's gates: a gate's reader
-// where the gate has one, reads it on one pin, drives no primary output and
-// is not read by a flip-flop (whose pins observe its flip themselves).
-void list_lone_readers() {
-  const int gates = no_comp;
-  filter.lone.assign(static_cast<std::size_t>(gates) + 1, gate_reader{0, 0});
-  filter.answer.assign(static_cast<std::size_t>(gates) + 1, 0);
-  std::vector<char> output(static_cast<std::size_t>(gates) + 1, 0);
-  for (int k = 0; k < nbr_PO; ++k)
-    if (out_fans[k].gate >= 1 && out_fans[k].gate <= gates) output[static_cast<std::size_t>(out_fans[k].gate)] = 1;
-  for (int g = 1; g <= gates; ++g) {
-    const atg_gate* r = gate_buf[g];
-    if (output[static_cast<std::size_t>(g)] || r->no_fanout != 1) continue;
-    const int f = r->fanout[0];
-    if (f < 1 || f > gates || gate_buf[f]->type == DFF1) continue;
-    const atg_gate* reader = gate_buf[f];
-    int input = -1, pins = 0;
-    for (int i = 0; i < reader->no_fanin; ++i)
-      if (reader->fanin[i] == g) input = i, ++pins;
-    if (pins == 1) filter.lone[static_cast<std::size_t>(g)] = {f, input};
-  }
-}
-
-// The model's frame set to `v` (change_vector), with a new number for the
-// per-gate answers.
-long set_frame(const std::string& v) {
-  if (++filter.frame_number == uint32_t{1} << 31) {
-    std::fill(filter.answer.begin(), filter.answer.end(), 0);
-    filter.frame_number = 1;
-  }
-  return filter.model.change_vector(v);
 }
 
 void decide() {
@@ -152,7 +103,6 @@ void decide() {
       filter.faults.push_back({e, o.pin == 1 ? e : gate_buf[e]->fanin[o.pin - 2], o.pin - 2, o.stuck_at});
       filter.origins.push_back(&o);
     }
-  list_lone_readers();
   filter.dormant.assign(filter.faults.size(), 0);
   for (std::size_t i = 0; i < filter.faults.size(); ++i) filter.pool.push_back(i);
   filter.saved.assign(filter.faults.size(), 0);
@@ -180,21 +130,6 @@ void wake_all() {
   filter.sleeping.clear();
 }
 
-// Whether a flip of model gate g is observed in the present frame, found
-// once per gate and frame. Where a gate's lone reader's input from it is
-// not sensitized the flip changes nothing: it is observed nowhere, without
-// the model's walk of the gate's dominators (the reader's row included).
-[[gnu::always_inline]] inline bool flip_seen(int g) {
-  const std::size_t ug = static_cast<std::size_t>(g);
-  const uint32_t known = filter.answer[ug];
-  if (known >> 1 == filter.frame_number) return (known & 1) != 0;
-  const gate_reader lone = filter.lone[ug];
-  const bool seen = (lone.reader == 0 || filter.model.input_sensitized(lone.reader, lone.input)) &&
-                    filter.model.flip_observed(g);
-  filter.answer[ug] = filter.frame_number << 1 | (seen ? 1u : 0u);
-  return seen;
-}
-
 // Whether the present frame carries the effect of fault i to a primary
 // output or a flip-flop pin. A fault on a pin of gate g changes the faulty
 // machine only where it flips g's output: its effect reaches what a flip
@@ -206,7 +141,7 @@ void wake_all() {
   // input.
   if (filter.model.bit(f.source) == f.stuck_at) return false;
   if (f.input >= 0 && !filter.model.input_sensitized(f.element, f.input)) return false;
-  return flip_seen(f.element);
+  return filter.model.flip_observed(f.element);
 }
 
 // The per-fault tables as plain pointers, for the passes over every
@@ -294,7 +229,7 @@ bool frames(std::vector<std::string>& out) {
   for (char c : f)
     if (c != '0' && c != '1') return false;
   out.assign(1, f);
-  filter.first_changes = set_frame(f);
+  filter.first_changes = filter.model.change_vector(f);
   if (filter.first_changes < 0) return false;
   std::string next = f;
   bool captured = false;
@@ -468,7 +403,7 @@ void atg_scan_filter_before() {
   // faults (each found unreached in the model's frame before).
   const bool skip_first = !scan_in && filter.first_changes == 0;
   if (frame_list.size() == 1 || skip_first) {
-    if (frame_list.size() > 1) set_frame(frame_list[1]);  // binary as the first
+    if (frame_list.size() > 1) filter.model.change_vector(frame_list[1]);  // binary as the first
     if (scan_in) scan_in_one_frame();
     else vector_one_frame(frame_list.size() > 1 || !skip_first);
     filter.loading = nullptr;
@@ -488,7 +423,7 @@ void atg_scan_filter_before() {
   }
   const std::vector<std::size_t>& candidates = scan_in ? filter.pool : filter.sleeping;
   for (std::size_t k = 0; k < frame_list.size(); ++k) {
-    if (k > 0) set_frame(frame_list[k]);  // binary as the first
+    if (k > 0) filter.model.change_vector(frame_list[k]);  // binary as the first
     mark_reached(candidates);
   }
   std::size_t with_effects = 0;
