@@ -955,28 +955,45 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     if (!im.assign(g, good) || !im.assign(im.faulty_line(g), bad)) return answer(lines_outcome::impossible);
   }
   if (!im.propagate()) return answer(lines_outcome::impossible);
-  // The trial plane's values, restored when a solution is declined, and
-  // the same with every trial value X, each check's start: taken at the
-  // first check (nothing changes the plane before it).
-  std::vector<atg_trial_value> saved, cleared;
+  // The gates whose trial values are known at each check's start (the
+  // plane as the loop left it: a declined check restores it), listed at
+  // the first check. Each check sets them to X, then re-simulates.
+  std::vector<int32_t> known;
+  bool listed = false;
   // The plane's structure and required values stay as the loop loaded
-  // them: only the trial values are set again. A gate's entry follows from
-  // its trial and required values, so the saved entries restore the trial
-  // values whole.
+  // them: only the trial values are set. Every entry the check changes is
+  // logged past the end of the plane's trail (the loop's own log, which
+  // ends where it was), so that a declined check restores just those
+  // entries: the check's log holds at most the known gates and one entry
+  // per gate that goes from X to a known value, under two per gate.
   const auto accepted = [&](const atg_implier& j) {
-    if (saved.empty()) {
-      saved = p.value;
-      cleared = p.value;
-      for (atg_trial_value& v : cleared)
-        if (v.trial != X) put_value(v, X);
+    if (!listed) {
+      listed = true;
+      for (size_t g = 0; g < p.value.size(); ++g)
+        if (p.value[g].trial != X) known.push_back(static_cast<int32_t>(g));
     }
-    // The check's values are not the loop's decisions: not logged.
-    struct unlogged {
+    // The check's values are not the loop's decisions: its log is cut
+    // away again.
+    // Its walks evaluate every reader (not kKeepKnown's), setting the
+    // values the unlogged walk would, and log them.
+    struct check_log {
       atg_trial_plane& p;
-      const bool record = std::exchange(p.record, false);
-      ~unlogged() { p.record = record; }
+      const bool record = std::exchange(p.record, true);
+      const bool keeps_known = std::exchange(p.keeps_known, false);
+      const size_t mark = p.trail_size;
+      ~check_log() {
+        p.record = record;
+        p.keeps_known = keeps_known;
+        p.trail_size = mark;
+      }
     } check{p};
-    std::copy(cleared.begin(), cleared.end(), p.value.begin());
+    if (p.trail.size() < check.mark + known.size())
+      p.trail.resize(std::max(2 * p.trail.size(), check.mark + known.size()));
+    for (const int32_t g : known) {
+      atg_trial_value& v = p.value[static_cast<size_t>(g)];
+      p.trail[p.trail_size++] = {g, v};
+      put_value(v, X);
+    }
     int64_t n = 0;
     bool clash = false;
     for (double_link* l = PI_link; l != nullptr && !clash; l = l->next) {
@@ -988,7 +1005,8 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     }
     if (!clash) return true;
     evaluation_limit_hit = false;
-    std::copy(saved.begin(), saved.end(), p.value.begin());
+    atg_trial_value* const value = p.value.data();
+    for (size_t t = p.trail_size; t > check.mark; --t) value[p.trail[t - 1].first] = p.trail[t - 1].second;
     return false;
   };
   const auto res = atg_justify_lines(im, im.work() + kLinesWorkPerGate * no_gate, accepted);
@@ -997,7 +1015,7 @@ lines_outcome justify_by_lines(int64_t limit, atg_trial_plane& p) {
     case atg_lines_result::solved: return lines_outcome::solved;
     case atg_lines_result::gave_up: break;
   }
-  return saved.empty() ? answer(lines_outcome::open) : lines_outcome::open;
+  return listed ? lines_outcome::open : answer(lines_outcome::open);
 }
 
 }  // namespace
