@@ -114,7 +114,7 @@ mod_link* new_entry(int gate, int direction, int machine) {
   return e;
 }
 
-void queue_backward(int gate, int machine) {
+inline void queue_backward(int gate, int machine) {
   atg_gate* r = G(gate);
   if (r->modin_mark & backward_bit(machine)) return;
   r->modin_mark = static_cast<int8_t>(r->modin_mark | backward_bit(machine));
