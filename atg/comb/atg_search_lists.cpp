@@ -783,10 +783,13 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
 // reader of the gate, and shorter than a remembered walk. nullptr
 // otherwise (the list is then made, checked or walked by queue_readers).
 inline const seq_reader_list* ready_readers(int gate, const atg_gate* r) {
-  // Bounds by pointers: the record is 40 bytes, and a count of them costs
+  // The bound in bytes: the record is 40 bytes, and a count of them costs
   // a multiplication per call.
-  const seq_reader_list* const l = seq_readers.data() + gate;
-  if (l >= seq_readers.data() + seq_readers.size()) return nullptr;
+  const auto* const first = reinterpret_cast<const std::byte*>(seq_readers.data());
+  const auto* const last = reinterpret_cast<const std::byte*>(seq_readers.data() + seq_readers.size());
+  if (gate < 0 || static_cast<std::size_t>(gate) * sizeof(seq_reader_list) >= static_cast<std::size_t>(last - first))
+    return nullptr;
+  const seq_reader_list* const l = &seq_readers[static_cast<std::size_t>(gate)];
   if (l->epoch != seq_list_epoch || l->fanout != r->fanout || l->no_fanout != r->no_fanout ||
       l->fault_checked != faulty_gate || l->fault_reader || l->no_fanout >= REMEMBERED_WALK)
     return nullptr;
