@@ -114,7 +114,7 @@ mod_link* new_entry(int gate, int direction, int machine) {
   return e;
 }
 
-void queue_backward(int gate, int machine) {
+inline void queue_backward(int gate, int machine) {
   atg_gate* r = G(gate);
   if (r->modin_mark & backward_bit(machine)) return;
   r->modin_mark = static_cast<int8_t>(r->modin_mark | backward_bit(machine));
@@ -777,6 +777,52 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
   else queue_readers<false>(gate, source, direction, machine);
 }
 
+// The gate's sequential reader list when a walk of queue_readers<true>
+// would take it as it stands: made in this gate model from the gate's
+// present fan-out, checked for the present fault site, which is no state
+// reader of the gate, and shorter than a remembered walk. nullptr
+// otherwise (the list is then made, checked or walked by queue_readers).
+inline const seq_reader_list* ready_readers(int gate, const atg_gate* r) {
+  // The bound in bytes: the record is 40 bytes, and a count of them costs
+  // a multiplication per call.
+  const auto* const first = reinterpret_cast<const std::byte*>(seq_readers.data());
+  const auto* const last = reinterpret_cast<const std::byte*>(seq_readers.data() + seq_readers.size());
+  if (gate < 0 || static_cast<std::size_t>(gate) * sizeof(seq_reader_list) >= static_cast<std::size_t>(last - first))
+    return nullptr;
+  const seq_reader_list* const l = &seq_readers[static_cast<std::size_t>(gate)];
+  if (l->epoch != seq_list_epoch || l->fanout != r->fanout || l->no_fanout != r->no_fanout ||
+      l->fault_checked != faulty_gate || l->fault_reader || l->no_fanout >= REMEMBERED_WALK)
+    return nullptr;
+  return l;
+}
+
+// queue_readers<true>'s short walk of a ready list in machine 0 or 1: each
+// reader (but `source`, with `Source`) queued forward, and with a
+// good-machine gate outside the fault's reach each reachable reader in the
+// faulty machine as well. The sequential implication's common case,
+// without the general walk's tests and bookkeeping.
+template <bool Source>
+inline void queue_ready_readers(const seq_reader_list& l, const atg_gate* r, int source, int machine) {
+  const bool outside = machine == 0 && atg_unreachable(r);
+  atg_gate* const* const buf = gate_buf;  // read once: the mark stores could alias it
+  const int32_t* k = seq_reader_pool.data() + l.begin;
+  for (const int32_t* const end = k + l.count; k != end; ++k) {
+    const int f = *k;
+    atg_gate* reader = buf[f];
+    if (!Source || f != source) queue_forward(f, reader, machine);
+    if (outside && !atg_unreachable(reader)) queue_forward(f, reader, 1);
+  }
+}
+
+// The general walks, apart from the ready lists' callers: inlined there,
+// they would make every call save the registers they need.
+[[gnu::noinline]] void seq_queue_general(int gate, int source, int direction, int machine) {
+  queue_readers<true>(gate, source, direction, machine);
+}
+[[gnu::noinline]] void seq_queue_forward_general(int gate, int machine) {
+  queue_readers<true, true>(gate, -1, 0, machine);
+}
+
 }  // namespace
 
 void add_to_modin(int gate, int source, int direction, int machine) {
@@ -784,10 +830,25 @@ void add_to_modin(int gate, int source, int direction, int machine) {
 }
 
 void seq_add_to_modin(int gate, int source, int direction, int machine) {
-  queue_readers<true>(gate, source, direction, machine);
+  if (direction == 1 && (machine == 0 || machine == 1)) {
+    const atg_gate* r = G(gate);
+    if (const seq_reader_list* l = ready_readers(gate, r)) {
+      queue_backward(gate, machine);
+      queue_ready_readers<true>(*l, r, source, machine);
+      return;
+    }
+  }
+  seq_queue_general(gate, source, direction, machine);
 }
 
-void seq_queue_readers_forward(int gate, int machine) { queue_readers<true, true>(gate, -1, 0, machine); }
+void seq_queue_readers_forward(int gate, int machine) {
+  const atg_gate* r = G(gate);
+  if (const seq_reader_list* l = ready_readers(gate, r)) {
+    queue_ready_readers<false>(*l, r, -1, machine);
+    return;
+  }
+  seq_queue_forward_general(gate, machine);
+}
 
 void insert_modin(int gate, int direction, int machine) {
   if (direction == 1) queue_backward(gate, machine);

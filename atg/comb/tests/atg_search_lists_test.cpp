@@ -150,6 +150,42 @@ TEST_F(SearchLists, ForwardFormQueuesAsTheSequentialWalk) {
   clear_list();
 }
 
+// A backward entry with a source queues the same on a gate whose reader
+// list is already made (taken directly) as on the walk that made it: the
+// gate backward, its readers but the source forward, a gate outside the
+// fault's reach with its reachable readers in the faulty machine too, and
+// a state reader only as the fault site in the faulty machine.
+TEST_F(SearchLists, BackwardEntryQueuesTheSameOnAMadeReaderList) {
+  const int saved_fault = faulty_gate;
+  // Two gate tables of the same gates: switching tables makes the lists
+  // anew, keeping one takes them as made.
+  std::vector<atg_gate*> first(ptr_, ptr_ + 10), second(ptr_, ptr_ + 10);
+  std::vector<int32_t> wide = {0, 2, 3, 4, 5, 6, 8, 9};  // eight readers: the general walk
+  records_[7].fanout = wide.data();
+  records_[7].no_fanout = 8;
+  records_[1].drive_d = records_[1].drive_dbar = ATG_IMPOSSIBLE;
+  records_[3].drive_d = records_[3].drive_dbar = ATG_IMPOSSIBLE;
+  records_[4].type = DFF1;
+  bool flip = false;
+  for (int fault : {-1, 4})
+    for (int gate : {1, 5, 7})
+      for (int source : {-1, 3, 6})
+        for (int machine : {0, 1}) {
+          faulty_gate = fault;
+          gate_buf = (flip = !flip) ? first.data() : second.data();
+          clear_list();
+          seq_add_to_modin(gate, source, 1, machine);
+          const std::vector<Entry> made = modin_entries();
+          clear_list();
+          seq_add_to_modin(gate, source, 1, machine);
+          EXPECT_EQ(modin_entries(), made)
+              << "gate " << gate << " source " << source << " machine " << machine << " fault " << fault;
+        }
+  faulty_gate = saved_fault;
+  gate_buf = ptr_;
+  clear_list();
+}
+
 // The one-pass frame reset leaves the gates as the reset and the effect
 // marks one after the other do: a frozen element keeps the effect mark of
 // its drivability (the separate pass overwrote the imposed 2), a frozen
