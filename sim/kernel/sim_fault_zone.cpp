@@ -35,6 +35,23 @@ struct zone_store {
   std::vector<sim_el*> els_now;
   bool used = true;
 };
+
+// What the making of the zone reads from the model alone, found once per
+// model (its revision and arrays): the elements with a pin that is not
+// sensitive, which join every zone, and the nets with fanouts. A zone
+// made anew after drops then looks at no pin of an element that holds no
+// machine. At most one entry per element.
+struct model_store {
+  bool known = false;
+  uint64_t revision = 0;
+  const sim_el* els = nullptr;
+  const sim_net* nets = nullptr;
+  int element_count = -1;
+  int net_count = -1;
+  std::vector<int> insensitive;  // in element order
+  int64_t nets_with_fanouts = 0;  // the placeholder net 0 aside
+};
+model_store model;
 zone_store zone;
 
 // Sets SIM_ZONE_PROMOTE from the net's other bits: a driver in the zone
@@ -102,27 +119,49 @@ bool has_insensitive_pin(const sim_el& el) {
   return false;
 }
 
+// Brings `model` up to date with the model in place.
+void learn_model(uint64_t revision) {
+  if (model.known && model.revision == revision && model.els == el_array && model.nets == net_array &&
+      model.element_count == element_count && model.net_count == net_count)
+    return;
+  model.insensitive.clear();
+  for (int e = 1; e <= element_count; ++e)
+    if (has_insensitive_pin(el_array[e])) model.insensitive.push_back(e);
+  model.nets_with_fanouts = 0;
+  for (int n = 1; n <= net_count; ++n)
+    if (net_array[n].fanouts > 0) ++model.nets_with_fanouts;
+  model.known = true;
+  model.revision = revision;
+  model.els = el_array;
+  model.nets = net_array;
+  model.element_count = element_count;
+  model.net_count = net_count;
+}
+
+// The zone's bits are an union of what each holder and each element with a
+// pin that is not sensitive brings, so the holders join first and those
+// elements after them.
 void make() {
-  zone.outside = 0;
+  const uint64_t revision = sim_model_revision();
+  learn_model(revision);
+  for (int n = 0; n <= net_count; ++n) net_array[n].fault_zone = 0;
+  zone.outside = model.nets_with_fanouts;
   zone.holders = 0;
-  for (int n = 0; n <= net_count; ++n) {
-    net_array[n].fault_zone = 0;
-    if (n > 0 && net_array[n].fanouts > 0) ++zone.outside;
+  el_array[0].fault_zone = 0;
+  int64_t origins = 0;
+  for (int e = 1; e <= element_count; ++e) {
+    el_array[e].fault_zone = 0;
+    origins += el_array[e].fault_count;
   }
-  for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
+  zone.origins = origins;
   zone.nets_now.clear();
   zone.els_now.clear();
-  zone.origins = 0;
-  for (int e = 1; e <= element_count; ++e) {
-    sim_el& el = el_array[e];
-    zone.origins += el.fault_count;
-    if ((el.fault_count > 0 || el.effects != nullptr) && sim_el_holds_machines(e)) mark_holder(el);
-    else if (has_insensitive_pin(el)) join(el, false);
-  }
+  sim_each_machine_holder(mark_holder);
+  for (const int e : model.insensitive) join(el_array[e], false);
   zone.made = true;
   zone.made_holders = zone.holders;
   zone.holders = 0;
-  zone.revision = sim_model_revision();
+  zone.revision = revision;
   zone.els = el_array;
   zone.nets = net_array;
   zone.element_count = element_count;
