@@ -431,9 +431,15 @@ void vozo_garbage_collection() {
   // flushed before any element collected otherwise. Kept, with its lists
   // of removals (at most one list's effects each), between collections.
   static side_by_side walks;
-  for (int e = 1; e <= element_count; ++e) {
-    sim_el* el = &el_array[e];
-    if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
+  // Most elements hold no effect: the pass over them to the next that does
+  // is a loop of its own, with the arrays in registers.
+  sim_el* const all = el_array;
+  const int elements = element_count;
+  for (int e = 1;; ++e) {
+    while (e <= elements && all[e].effects == nullptr) ++e;
+    if (e > elements) break;
+    sim_el* el = &all[e];
+    if ((sim_fe_index_fault_bits(el) & bits) == 0) continue;
     // A table lookup per fault when that is cheaper than a walk.
     if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el))) {
       walks.flush();
