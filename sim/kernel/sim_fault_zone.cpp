@@ -18,6 +18,22 @@ constexpr int64_t kGrownHolders = 16;
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
 
+// What the making of the zone reads from the model alone, found once per
+// model (its revision and arrays): the elements with a pin that is not
+// sensitive, which join every zone, and the nets with fanouts. A zone
+// made anew after drops then looks at no pin of an element that holds no
+// machine. At most one entry per element.
+struct model_facts {
+  bool known = false;
+  uint64_t revision = 0;
+  const sim_el* els = nullptr;
+  const sim_net* nets = nullptr;
+  int element_count = -1;
+  int net_count = -1;
+  std::vector<int> insensitive;  // in element order
+  int64_t nets_with_fanouts = 0;  // the placeholder net 0 aside
+};
+
 // What the zone was made for, and what joined it for the current delta.
 struct zone_store {
   bool made = false;
@@ -34,24 +50,9 @@ struct zone_store {
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
+  model_facts model;
 };
 
-// What the making of the zone reads from the model alone, found once per
-// model (its revision and arrays): the elements with a pin that is not
-// sensitive, which join every zone, and the nets with fanouts. A zone
-// made anew after drops then looks at no pin of an element that holds no
-// machine. At most one entry per element.
-struct model_store {
-  bool known = false;
-  uint64_t revision = 0;
-  const sim_el* els = nullptr;
-  const sim_net* nets = nullptr;
-  int element_count = -1;
-  int net_count = -1;
-  std::vector<int> insensitive;  // in element order
-  int64_t nets_with_fanouts = 0;  // the placeholder net 0 aside
-};
-model_store model;
 zone_store zone;
 
 // Sets SIM_ZONE_PROMOTE from the net's other bits: a driver in the zone
@@ -119,33 +120,34 @@ bool has_insensitive_pin(const sim_el& el) {
   return false;
 }
 
-// Brings `model` up to date with the model in place.
+// Brings zone.model up to date with the model in place.
 void learn_model(uint64_t revision) {
-  if (model.known && model.revision == revision && model.els == el_array && model.nets == net_array &&
-      model.element_count == element_count && model.net_count == net_count)
+  model_facts& m = zone.model;
+  if (m.known && m.revision == revision && m.els == el_array && m.nets == net_array &&
+      m.element_count == element_count && m.net_count == net_count)
     return;
-  model.insensitive.clear();
+  m.insensitive.clear();
   for (int e = 1; e <= element_count; ++e)
-    if (has_insensitive_pin(el_array[e])) model.insensitive.push_back(e);
-  model.nets_with_fanouts = 0;
+    if (has_insensitive_pin(el_array[e])) m.insensitive.push_back(e);
+  m.nets_with_fanouts = 0;
   for (int n = 1; n <= net_count; ++n)
-    if (net_array[n].fanouts > 0) ++model.nets_with_fanouts;
-  model.known = true;
-  model.revision = revision;
-  model.els = el_array;
-  model.nets = net_array;
-  model.element_count = element_count;
-  model.net_count = net_count;
+    if (net_array[n].fanouts > 0) ++m.nets_with_fanouts;
+  m.known = true;
+  m.revision = revision;
+  m.els = el_array;
+  m.nets = net_array;
+  m.element_count = element_count;
+  m.net_count = net_count;
 }
 
-// The zone's bits are an union of what each holder and each element with a
+// The zone's bits are the union of what each holder and each element with a
 // pin that is not sensitive brings, so the holders join first and those
 // elements after them.
 void make() {
   const uint64_t revision = sim_model_revision();
   learn_model(revision);
   for (int n = 0; n <= net_count; ++n) net_array[n].fault_zone = 0;
-  zone.outside = model.nets_with_fanouts;
+  zone.outside = zone.model.nets_with_fanouts;
   zone.holders = 0;
   el_array[0].fault_zone = 0;
   int64_t origins = 0;
@@ -157,7 +159,7 @@ void make() {
   zone.nets_now.clear();
   zone.els_now.clear();
   sim_each_machine_holder(mark_holder);
-  for (const int e : model.insensitive) join(el_array[e], false);
+  for (const int e : zone.model.insensitive) join(el_array[e], false);
   zone.made = true;
   zone.made_holders = zone.holders;
   zone.holders = 0;
