@@ -64,42 +64,59 @@ void set_promote(sim_net& net) {
   net.fault_zone = static_cast<uint8_t>((z & ~SIM_ZONE_PROMOTE) | (driver && !fanouts ? SIM_ZONE_PROMOTE : 0));
 }
 
-void add_net_bits(int n, uint8_t bits, bool now) {
-  sim_net& net = net_array[n];
-  if (now && !(net.fault_zone & kNetNow)) zone.nets_now.push_back(n);
+// The bits of net n (of the arrays `nets`) take `bits` (with Now, for this
+// delta only).
+template <bool Now>
+[[gnu::always_inline]] inline void add_net_bits(sim_net* nets, int n, uint8_t bits) {
+  sim_net& net = nets[n];
+  if (Now && !(net.fault_zone & kNetNow)) zone.nets_now.push_back(n);
   if ((bits & ~net.fault_zone & SIM_ZONE_COUNT) && n > 0 && net.fanouts > 0) --zone.outside;
   net.fault_zone |= bits;
   set_promote(net);
 }
 
-// Element el joins the zone (for this delta only with `now`): each of its
-// nets counts, and those it drives have a driver in the zone.
-void join(sim_el& el, bool now) {
-  if (el.fault_zone & (now ? SIM_ZONE_IN | SIM_ZONE_IN_NOW : SIM_ZONE_IN)) return;
-  if (now) {
+// Element el joins the zone (for this delta only with Now): each of its
+// nets counts, and those it drives have a driver in the zone. The model's
+// arrays and the element's pins are held in locals: a byte store may
+// change any memory as far as the compiler knows, and each net's bits are
+// such stores.
+template <bool Now>
+void join(sim_el& el) {
+  if (el.fault_zone & (Now ? SIM_ZONE_IN | SIM_ZONE_IN_NOW : SIM_ZONE_IN)) return;
+  if (Now) {
     el.fault_zone |= SIM_ZONE_IN_NOW;
     zone.els_now.push_back(&el);
   } else {
     el.fault_zone |= SIM_ZONE_IN;
   }
-  if (el.pins == nullptr) return;
-  for (int i = 0; i < el.outputs + el.inputs; ++i) {
-    const sim_el_pin& p = el.pins[i];
-    if (p.pin < 1 || p.net < 0 || p.net > net_count) continue;
-    uint8_t bits = now ? SIM_ZONE_COUNT_NOW : SIM_ZONE_COUNT;
-    if (p.direction == SIM_DIR_OUTPUT) bits |= now ? SIM_ZONE_DRIVER_NOW : SIM_ZONE_DRIVER;
-    add_net_bits(p.net, bits, now);
+  const sim_el_pin* const pins = el.pins;
+  if (pins == nullptr) return;
+  sim_net* const nets = net_array;
+  const int last_net = net_count;
+  const int count = el.outputs + el.inputs;
+  for (int i = 0; i < count; ++i) {
+    const sim_el_pin& p = pins[i];
+    if (p.pin < 1 || p.net < 0 || p.net > last_net) continue;
+    uint8_t bits = Now ? SIM_ZONE_COUNT_NOW : SIM_ZONE_COUNT;
+    if (p.direction == SIM_DIR_OUTPUT) bits |= Now ? SIM_ZONE_DRIVER_NOW : SIM_ZONE_DRIVER;
+    add_net_bits<Now>(nets, p.net, bits);
   }
 }
 
 // Every fanout element of net n joins the zone.
-void join_fanouts(int n, bool now) {
-  const sim_net& net = net_array[n];
-  for (int i = 0; net.conn != nullptr && i < net.fanouts; ++i) {
-    const int e = net.conn[i].el;
-    if (e >= 1 && e <= element_count) join(el_array[e], now);
+template <bool Now>
+void join_fanouts(int n) {
+  sim_net* const nets = net_array;
+  sim_el* const els = el_array;
+  const int last_el = element_count;
+  const sim_net& net = nets[n];
+  const sim_net_conn* const conn = net.conn;
+  const int fanouts = conn != nullptr ? net.fanouts : 0;
+  for (int i = 0; i < fanouts; ++i) {
+    const int e = conn[i].el;
+    if (e >= 1 && e <= last_el) join<Now>(els[e]);
   }
-  add_net_bits(n, now ? SIM_ZONE_FANOUTS_NOW : SIM_ZONE_FANOUTS, now);
+  add_net_bits<Now>(nets, n, Now ? SIM_ZONE_FANOUTS_NOW : SIM_ZONE_FANOUTS);
 }
 
 // Element el holds a machine: it and its output nets' fanouts join the
@@ -107,10 +124,10 @@ void join_fanouts(int n, bool now) {
 void mark_holder(sim_el& el) {
   el.fault_zone |= SIM_ZONE_HOLDER;
   ++zone.holders;
-  join(el, false);
+  join<false>(el);
   for (int i = 0; el.pins != nullptr && i < el.outputs; ++i) {
     const sim_el_pin& p = el.pins[i];
-    if (p.pin >= 1 && p.net >= 0 && p.net <= net_count) join_fanouts(p.net, false);
+    if (p.pin >= 1 && p.net >= 0 && p.net <= net_count) join_fanouts<false>(p.net);
   }
 }
 
@@ -159,7 +176,7 @@ void make() {
   zone.nets_now.clear();
   zone.els_now.clear();
   sim_each_machine_holder(mark_holder);
-  for (const int e : zone.model.insensitive) join(el_array[e], false);
+  for (const int e : zone.model.insensitive) join<false>(el_array[e]);
   zone.made = true;
   zone.made_holders = zone.holders;
   zone.holders = 0;
@@ -203,7 +220,7 @@ bool sim_fault_zone_ready() {
 }
 
 uint8_t sim_fault_zone_promote(int n) {
-  join_fanouts(n, true);
+  join_fanouts<true>(n);
   return net_array[n].fault_zone;
 }
 
