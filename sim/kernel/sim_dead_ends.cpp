@@ -228,7 +228,7 @@ void remove_effect(int e, sim_el* el, fault_effect* x, fault_effect* prev, bool 
   else if (prev == nullptr) el->effects = x->next;
   else prev->next = x->next;
   sim_cancel_fault_event(x->pending);
-  free_fe_secondary_pins(x);
+  if (x->first.next != nullptr) free_fe_secondary_pins(x);
   ++FE_pool_activity_count;
   x->first.next = nullptr;
   x->pending = nullptr;
@@ -282,12 +282,17 @@ class side_by_side {
       }
     for (size_t k = 0; k < static_cast<size_t>(n_); ++k) {
       const lane& l = lanes_[k];
-      // Many removals from a tabled list: taken off the list alone, the
-      // table then made anew once (an unlink keeping a table in step costs
-      // several times a rebuild's step per effect).
+      // The effects of a list without a table are taken off it alone, and
+      // counted off the index at the end; so are many removals from a
+      // tabled list, whose table is then made anew once (an unlink keeping
+      // a table in step costs several times a rebuild's step per effect).
       const auto removed = static_cast<int>(gone_[k].size());
-      const bool bulk = !is_memory_type(l.el->type) && sim_fe_index_has_table(l.el) &&
-                        removed * kBulkRatio >= sim_fe_index_count(l.el);
+      if (removed == 0) {
+        sim_fe_index_set_fault_bits(l.el, l.kept);
+        continue;
+      }
+      const bool bulk = !is_memory_type(l.el->type) &&
+                        (!sim_fe_index_has_table(l.el) || removed * kBulkRatio >= sim_fe_index_count(l.el));
       for (const removal& r : gone_[k]) remove_effect(l.e, l.el, r.x, r.prev, bulk);
       if (bulk) sim_fe_index_unlinked(l.el, removed);
       gone_[k].clear();
@@ -423,11 +428,18 @@ void vozo_garbage_collection() {
   uint64_t bits = 0;
   for (fault_id f : dropped) bits |= sim_fe_fault_bit(f);
   // Elements are collected in their order: the walks side by side are
-  // flushed before any element collected otherwise.
-  side_by_side walks;
-  for (int e = 1; e <= element_count; ++e) {
-    sim_el* el = &el_array[e];
-    if (el->effects == nullptr || (sim_fe_index_fault_bits(el) & bits) == 0) continue;
+  // flushed before any element collected otherwise. Kept, with its lists
+  // of removals (at most one list's effects each), between collections.
+  static side_by_side walks;
+  // Most elements hold no effect: the pass over them to the next that does
+  // is a loop of its own, with the arrays in registers.
+  sim_el* const all = el_array;
+  const int elements = element_count;
+  for (int e = 1;; ++e) {
+    while (e <= elements && all[e].effects == nullptr) ++e;
+    if (e > elements) break;
+    sim_el* el = &all[e];
+    if ((sim_fe_index_fault_bits(el) & bits) == 0) continue;
     // A table lookup per fault when that is cheaper than a walk.
     if (sim_fe_index_has_table(el) && dropped.size() < static_cast<size_t>(sim_fe_index_count(el))) {
       walks.flush();

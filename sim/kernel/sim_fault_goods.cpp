@@ -268,3 +268,13 @@ bool sim_el_holds_machines(int e) {
   cover_elements();
   return holds_machines(el_array[e], static_cast<size_t>(e));
 }
+
+void sim_each_machine_holder(void (*visit)(sim_el&)) {
+  cover_elements();
+  sim_el* const els = el_array;
+  const int count = element_count;
+  for (int e = 1; e <= count; ++e) {
+    sim_el& el = els[e];
+    if ((el.fault_count > 0 || el.effects != nullptr) && holds_machines(el, static_cast<size_t>(e))) visit(el);
+  }
+}

@@ -42,6 +42,10 @@ void sim_quiet_origins_forget(int el);
 // effect, or an origin that is not quiet (remembered as in the fault
 // stage). The zone of the faulty machines is made from it.
 bool sim_el_holds_machines(int e);
+// Calls visit for each element 1..element_count, in order, that holds a
+// faulty machine (as sim_el_holds_machines tells it): one pass for the
+// making of the zone, without a call per element.
+void sim_each_machine_holder(void (*visit)(sim_el&));
 // Whether no fault origin of element e (its number, el = el_array[e]) is
 // simulated: remembered, beside the quiet origins and forgotten with them,
 // so that an element whose faults have all dropped is told by one

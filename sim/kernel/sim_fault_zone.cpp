@@ -18,6 +18,22 @@ constexpr int64_t kGrownHolders = 16;
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
 
+// What the making of the zone reads from the model alone, found once per
+// model (its revision and arrays): the elements with a pin that is not
+// sensitive, which join every zone, and the nets with fanouts. A zone
+// made anew after drops then looks at no pin of an element that holds no
+// machine. At most one entry per element.
+struct model_facts {
+  bool known = false;
+  uint64_t revision = 0;
+  const sim_el* els = nullptr;
+  const sim_net* nets = nullptr;
+  int element_count = -1;
+  int net_count = -1;
+  std::vector<int> insensitive;  // in element order
+  int64_t nets_with_fanouts = 0;  // the placeholder net 0 aside
+};
+
 // What the zone was made for, and what joined it for the current delta.
 struct zone_store {
   bool made = false;
@@ -34,7 +50,9 @@ struct zone_store {
   std::vector<int> nets_now;
   std::vector<sim_el*> els_now;
   bool used = true;
+  model_facts model;
 };
+
 zone_store zone;
 
 // Sets SIM_ZONE_PROMOTE from the net's other bits: a driver in the zone
@@ -46,42 +64,59 @@ void set_promote(sim_net& net) {
   net.fault_zone = static_cast<uint8_t>((z & ~SIM_ZONE_PROMOTE) | (driver && !fanouts ? SIM_ZONE_PROMOTE : 0));
 }
 
-void add_net_bits(int n, uint8_t bits, bool now) {
-  sim_net& net = net_array[n];
-  if (now && !(net.fault_zone & kNetNow)) zone.nets_now.push_back(n);
+// The bits of net n (of the arrays `nets`) take `bits` (with Now, for this
+// delta only).
+template <bool Now>
+[[gnu::always_inline]] inline void add_net_bits(sim_net* nets, int n, uint8_t bits) {
+  sim_net& net = nets[n];
+  if (Now && !(net.fault_zone & kNetNow)) zone.nets_now.push_back(n);
   if ((bits & ~net.fault_zone & SIM_ZONE_COUNT) && n > 0 && net.fanouts > 0) --zone.outside;
   net.fault_zone |= bits;
   set_promote(net);
 }
 
-// Element el joins the zone (for this delta only with `now`): each of its
-// nets counts, and those it drives have a driver in the zone.
-void join(sim_el& el, bool now) {
-  if (el.fault_zone & (now ? SIM_ZONE_IN | SIM_ZONE_IN_NOW : SIM_ZONE_IN)) return;
-  if (now) {
+// Element el joins the zone (for this delta only with Now): each of its
+// nets counts, and those it drives have a driver in the zone. The model's
+// arrays and the element's pins are held in locals: a byte store may
+// change any memory as far as the compiler knows, and each net's bits are
+// such stores.
+template <bool Now>
+void join(sim_el& el) {
+  if (el.fault_zone & (Now ? SIM_ZONE_IN | SIM_ZONE_IN_NOW : SIM_ZONE_IN)) return;
+  if (Now) {
     el.fault_zone |= SIM_ZONE_IN_NOW;
     zone.els_now.push_back(&el);
   } else {
     el.fault_zone |= SIM_ZONE_IN;
   }
-  if (el.pins == nullptr) return;
-  for (int i = 0; i < el.outputs + el.inputs; ++i) {
-    const sim_el_pin& p = el.pins[i];
-    if (p.pin < 1 || p.net < 0 || p.net > net_count) continue;
-    uint8_t bits = now ? SIM_ZONE_COUNT_NOW : SIM_ZONE_COUNT;
-    if (p.direction == SIM_DIR_OUTPUT) bits |= now ? SIM_ZONE_DRIVER_NOW : SIM_ZONE_DRIVER;
-    add_net_bits(p.net, bits, now);
+  const sim_el_pin* const pins = el.pins;
+  if (pins == nullptr) return;
+  sim_net* const nets = net_array;
+  const int last_net = net_count;
+  const int count = el.outputs + el.inputs;
+  for (int i = 0; i < count; ++i) {
+    const sim_el_pin& p = pins[i];
+    if (p.pin < 1 || p.net < 0 || p.net > last_net) continue;
+    uint8_t bits = Now ? SIM_ZONE_COUNT_NOW : SIM_ZONE_COUNT;
+    if (p.direction == SIM_DIR_OUTPUT) bits |= Now ? SIM_ZONE_DRIVER_NOW : SIM_ZONE_DRIVER;
+    add_net_bits<Now>(nets, p.net, bits);
   }
 }
 
 // Every fanout element of net n joins the zone.
-void join_fanouts(int n, bool now) {
-  const sim_net& net = net_array[n];
-  for (int i = 0; net.conn != nullptr && i < net.fanouts; ++i) {
-    const int e = net.conn[i].el;
-    if (e >= 1 && e <= element_count) join(el_array[e], now);
+template <bool Now>
+void join_fanouts(int n) {
+  sim_net* const nets = net_array;
+  sim_el* const els = el_array;
+  const int last_el = element_count;
+  const sim_net& net = nets[n];
+  const sim_net_conn* const conn = net.conn;
+  const int fanouts = conn != nullptr ? net.fanouts : 0;
+  for (int i = 0; i < fanouts; ++i) {
+    const int e = conn[i].el;
+    if (e >= 1 && e <= last_el) join<Now>(els[e]);
   }
-  add_net_bits(n, now ? SIM_ZONE_FANOUTS_NOW : SIM_ZONE_FANOUTS, now);
+  add_net_bits<Now>(nets, n, Now ? SIM_ZONE_FANOUTS_NOW : SIM_ZONE_FANOUTS);
 }
 
 // Element el holds a machine: it and its output nets' fanouts join the
@@ -89,10 +124,10 @@ void join_fanouts(int n, bool now) {
 void mark_holder(sim_el& el) {
   el.fault_zone |= SIM_ZONE_HOLDER;
   ++zone.holders;
-  join(el, false);
+  join<false>(el);
   for (int i = 0; el.pins != nullptr && i < el.outputs; ++i) {
     const sim_el_pin& p = el.pins[i];
-    if (p.pin >= 1 && p.net >= 0 && p.net <= net_count) join_fanouts(p.net, false);
+    if (p.pin >= 1 && p.net >= 0 && p.net <= net_count) join_fanouts<false>(p.net);
   }
 }
 
@@ -102,27 +137,50 @@ bool has_insensitive_pin(const sim_el& el) {
   return false;
 }
 
+// Brings zone.model up to date with the model in place.
+void learn_model(uint64_t revision) {
+  model_facts& m = zone.model;
+  if (m.known && m.revision == revision && m.els == el_array && m.nets == net_array &&
+      m.element_count == element_count && m.net_count == net_count)
+    return;
+  m.insensitive.clear();
+  for (int e = 1; e <= element_count; ++e)
+    if (has_insensitive_pin(el_array[e])) m.insensitive.push_back(e);
+  m.nets_with_fanouts = 0;
+  for (int n = 1; n <= net_count; ++n)
+    if (net_array[n].fanouts > 0) ++m.nets_with_fanouts;
+  m.known = true;
+  m.revision = revision;
+  m.els = el_array;
+  m.nets = net_array;
+  m.element_count = element_count;
+  m.net_count = net_count;
+}
+
+// The zone's bits are the union of what each holder and each element with a
+// pin that is not sensitive brings, so the holders join first and those
+// elements after them.
 void make() {
-  zone.outside = 0;
+  const uint64_t revision = sim_model_revision();
+  learn_model(revision);
+  for (int n = 0; n <= net_count; ++n) net_array[n].fault_zone = 0;
+  zone.outside = zone.model.nets_with_fanouts;
   zone.holders = 0;
-  for (int n = 0; n <= net_count; ++n) {
-    net_array[n].fault_zone = 0;
-    if (n > 0 && net_array[n].fanouts > 0) ++zone.outside;
+  el_array[0].fault_zone = 0;
+  int64_t origins = 0;
+  for (int e = 1; e <= element_count; ++e) {
+    el_array[e].fault_zone = 0;
+    origins += el_array[e].fault_count;
   }
-  for (int e = 0; e <= element_count; ++e) el_array[e].fault_zone = 0;
+  zone.origins = origins;
   zone.nets_now.clear();
   zone.els_now.clear();
-  zone.origins = 0;
-  for (int e = 1; e <= element_count; ++e) {
-    sim_el& el = el_array[e];
-    zone.origins += el.fault_count;
-    if ((el.fault_count > 0 || el.effects != nullptr) && sim_el_holds_machines(e)) mark_holder(el);
-    else if (has_insensitive_pin(el)) join(el, false);
-  }
+  sim_each_machine_holder(mark_holder);
+  for (const int e : zone.model.insensitive) join<false>(el_array[e]);
   zone.made = true;
   zone.made_holders = zone.holders;
   zone.holders = 0;
-  zone.revision = sim_model_revision();
+  zone.revision = revision;
   zone.els = el_array;
   zone.nets = net_array;
   zone.element_count = element_count;
@@ -162,7 +220,7 @@ bool sim_fault_zone_ready() {
 }
 
 uint8_t sim_fault_zone_promote(int n) {
-  join_fanouts(n, true);
+  join_fanouts<true>(n);
   return net_array[n].fault_zone;
 }
 

@@ -870,4 +870,35 @@ TEST(FaultZone, DroppedFaultsLeaveTheZoneAndAnActivatedOneBringsItBack) {
   sim_reset_garbage_memory();
 }
 
+// An element with a pin that is not sensitive is in every zone, holding a
+// machine or not; the zone follows a pin's sensitivity changed since it was
+// last made.
+TEST(FaultZone, AnInsensitivePinKeepsItsElementInTheZoneAsTheModelChanges) {
+  Fixture f;
+  kernel_test::reset_kernel();
+  sim_reset_garbage_memory();
+  for (fault_origin& o : f.origins) {
+    o.faulty_output = o.new_faulty_output = LS_A0;
+    o.status = DETECTED;
+  }
+  sim_quiet_origins_forget();
+  total_faults_detdrop += static_cast<int>(f.origins.size());
+  vozo_garbage_collection();
+  auto in_zone = [&] { return (f.m.el(1)->fault_zone & SIM_ZONE_IN) != 0; };
+  ASSERT_TRUE(sim_fault_zone_ready());
+  EXPECT_FALSE(in_zone());
+  for (const int pin : {3, 1}) {
+    desensitize(f.m.el(1), pin);
+    EXPECT_FALSE(sim_fault_zone_ready()) << pin;  // the gate's nets are the model's only ones
+    EXPECT_TRUE(in_zone()) << pin;
+    for (int n : {2, 3}) EXPECT_NE(f.m.net(n)->fault_zone & SIM_ZONE_COUNTS, 0) << pin << ' ' << n;
+    sensitize(f.m.el(1), pin);
+    EXPECT_TRUE(sim_fault_zone_ready()) << pin;
+    EXPECT_FALSE(in_zone()) << pin;
+  }
+  sim_quiet_origins_forget();
+  sim_reset_fault_counts();
+  sim_reset_garbage_memory();
+}
+
 }  // namespace
