@@ -611,13 +611,16 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
 }
 
 
-atg_parallel_model::word atg_parallel_model::flip_at_dominator(int c, std::size_t w) const {
+template <bool One>
+[[gnu::always_inline]] inline atg_parallel_model::word atg_parallel_model::flip_at_dominator(int c, std::size_t w) const {
+  const std::size_t words = One ? 1 : words_;
+  const word* const good = good_.data() + (One ? 0 : w);
   const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(dominator_[uc]);
   const word v = eval_gate(dominator_[uc], [&](int i) {
     const std::size_t x = static_cast<std::size_t>(i);
-    return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
+    return x == uc ? ~good[x * words] : good[x * words];
   });
-  return v ^ good_[ud * words_ + w];
+  return v ^ good[ud * words];
 }
 
 void atg_parallel_model::find_observed(int g) {
@@ -653,7 +656,7 @@ void atg_parallel_model::observe_words(int g) {
   const word valid = n_ >= 64 ? ~word{0} : (word{1} << n_) - 1;
   while (stamps[static_cast<std::size_t>(h)] != set && dominator[static_cast<std::size_t>(h)] >= 0) {
     if (One && read_by_dominator_alone(h)) {
-      const word flip = flip_at_dominator(h, 0);
+      const word flip = flip_at_dominator<true>(h, 0);
       if ((flip & valid) == 0) {
         observed[static_cast<std::size_t>(h)] = 0;
         stamps[static_cast<std::size_t>(h)] = set;
@@ -691,7 +694,7 @@ void atg_parallel_model::observe_words(int g) {
       std::fill(observed + uc * words, observed + (uc + 1) * words, word{0});
     } else if (read_by_dominator_alone(c)) {
       // Read by d alone: d is evaluated with c flipped.
-      for (std::size_t w = 0; w < words; ++w) observed[uc * words + w] = flip_at_dominator(c, w) & observed[ud * words + w];
+      for (std::size_t w = 0; w < words; ++w) observed[uc * words + w] = flip_at_dominator<false>(c, w) & observed[ud * words + w];
     } else {
       flip_cone<One>(c, d, beyond);
       for (std::size_t w = 0; w < words; ++w) observed[uc * words + w] &= observed[ud * words + w];

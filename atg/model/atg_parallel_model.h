@@ -133,7 +133,8 @@ class atg_parallel_model {
   // drives no observed point itself (lone_, found at build).
   bool read_by_dominator_alone(int c) const { return lone_[static_cast<std::size_t>(c)] != 0; }
   // For c read by its dominator alone: the bits of word w of the vectors
-  // in which flipping c changes its dominator.
+  // in which flipping c changes its dominator (`One`: words_ is 1, w 0).
+  template <bool One>
   word flip_at_dominator(int c, std::size_t w) const;
   // find_observed; `One`: words_ is 1, the loops over words dropped.
   template <bool One>
