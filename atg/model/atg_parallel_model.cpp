@@ -610,7 +610,6 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
   }
 }
 
-
 template <bool One>
 [[gnu::always_inline]] inline atg_parallel_model::word atg_parallel_model::flip_at_dominator(int c, std::size_t w) const {
   const std::size_t words = One ? 1 : words_;
