@@ -217,6 +217,8 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
       const int d = gate_buf[g]->fanin[i];
       if (d >= 1 && d <= no_comp) drives_output_[static_cast<std::size_t>(d)] = 1;
     }
+  lone_.assign(gates, 0);
+  for (std::size_t g = 0; g < gates; ++g) lone_[g] = gate_buf[g]->no_fanout == 1 && !drives_output_[g] ? 1 : 0;
   // Per gate, the gate nearest to it that every path from it to a
   // primary output passes (kOutputs when the paths meet only there,
   // kNowhere when none reaches a primary output), from the outputs back:
@@ -258,6 +260,8 @@ bool atg_parallel_model::build(bool cut_flip_flops) {
   stamp_.assign(gates, 0);
   queued_.assign(gates, 0);
   observed_stamp_.assign(gates, 0);
+  chain_.assign(gates, 0);
+  chain_flips_.assign(gates, 0);
   buckets_.assign(static_cast<std::size_t>(levels), {});
   lowest_ = buckets_.size();
   highest_ = 0;
@@ -282,6 +286,9 @@ bool atg_parallel_model::set_vectors(const std::vector<std::string>& vectors) {
   words_ = (n_ + 63) / 64;
   ++vectors_set_;
   good_.assign(static_cast<std::size_t>(no_gate) * words_, 0);
+  // observe's rows and machine, per gate and word like good_.
+  observed_.resize(good_.size());
+  flipped_.resize(good_.size());
   const std::size_t length = static_cast<std::size_t>(nbr_PI) + cut_gates_.size();
   for (std::size_t v = 0; v < n_; ++v) {
     if (vectors[v].size() < length) {
@@ -603,17 +610,16 @@ void atg_parallel_model::flip_cone_words(int g, int stop, const word* care) {
   }
 }
 
-bool atg_parallel_model::read_by_dominator_alone(int c) const {
-  return gate_buf[c]->no_fanout == 1 && !drives_output_[static_cast<std::size_t>(c)];
-}
-
-atg_parallel_model::word atg_parallel_model::flip_at_dominator(int c, std::size_t w) const {
+template <bool One>
+[[gnu::always_inline]] inline atg_parallel_model::word atg_parallel_model::flip_at_dominator(int c, std::size_t w) const {
+  const std::size_t words = One ? 1 : words_;
+  const word* const good = good_.data() + (One ? 0 : w);
   const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(dominator_[uc]);
   const word v = eval_gate(dominator_[uc], [&](int i) {
     const std::size_t x = static_cast<std::size_t>(i);
-    return x == uc ? ~good_[x * words_ + w] : good_[x * words_ + w];
+    return x == uc ? ~good[x * words] : good[x * words];
   });
-  return v ^ good_[ud * words_ + w];
+  return v ^ good[ud * words];
 }
 
 void atg_parallel_model::find_observed(int g) {
@@ -624,8 +630,6 @@ void atg_parallel_model::find_observed(int g) {
 template <bool One>
 void atg_parallel_model::observe_words(int g) {
   const std::size_t words = One ? 1 : words_;
-  observed_.resize(good_.size());
-  flipped_.resize(good_.size());
   // Every path from a gate to a primary output passes its dominator d
   // (dominator_): the flip of the gate changes a primary output exactly
   // where it changes d and d's own flip changes one, since every changed
@@ -635,45 +639,66 @@ void atg_parallel_model::observe_words(int g) {
   // no primary output.
   // With one word of vectors, a gate read by its dominator alone whose
   // flip leaves the dominator as it is in every vector set has its row
-  // found there (none observed), the chain beyond it not followed.
-  chain_.clear();
+  // found there (none observed), the chain beyond it not followed; where
+  // its flip does change the dominator, that word is kept with the gate in
+  // the chain (chain_flips_) for the way back.
+  // The chain holds distinct gates: chain_ and chain_flips_, sized to the
+  // gate count at build, need no capacity test.
+  int* const chain = chain_.data();
+  word* const chain_flips = chain_flips_.data();
+  long* const stamps = observed_stamp_.data();
+  word* const observed = observed_.data();
+  const int* const dominator = dominator_.data();
+  const long set = vectors_set_;
+  std::size_t length = 0;
   int h = g;
   const word valid = n_ >= 64 ? ~word{0} : (word{1} << n_) - 1;
-  while (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_ && dominator_[static_cast<std::size_t>(h)] >= 0) {
-    if (One && read_by_dominator_alone(h) && (flip_at_dominator(h, 0) & valid) == 0) {
-      observed_[static_cast<std::size_t>(h)] = 0;
-      observed_stamp_[static_cast<std::size_t>(h)] = vectors_set_;
-      break;
+  while (stamps[static_cast<std::size_t>(h)] != set && dominator[static_cast<std::size_t>(h)] >= 0) {
+    if (One && read_by_dominator_alone(h)) {
+      const word flip = flip_at_dominator<true>(h, 0);
+      if ((flip & valid) == 0) {
+        observed[static_cast<std::size_t>(h)] = 0;
+        stamps[static_cast<std::size_t>(h)] = set;
+        break;
+      }
+      chain_flips[length] = flip;
     }
-    chain_.push_back(h);
-    h = dominator_[static_cast<std::size_t>(h)];
+    chain[length++] = h;
+    h = dominator[static_cast<std::size_t>(h)];
   }
-  if (observed_stamp_[static_cast<std::size_t>(h)] != vectors_set_) {
-    if (dominator_[static_cast<std::size_t>(h)] == kOutputs) {
+  if (stamps[static_cast<std::size_t>(h)] != set) {
+    if (dominator[static_cast<std::size_t>(h)] == kOutputs) {
       flip_cone<One>(h, -1, nullptr);
     } else {
-      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * words),
-                observed_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(h) + 1) * words), word{0});
+      std::fill(observed + static_cast<std::size_t>(h) * words, observed + (static_cast<std::size_t>(h) + 1) * words, word{0});
     }
-    observed_stamp_[static_cast<std::size_t>(h)] = vectors_set_;
+    stamps[static_cast<std::size_t>(h)] = set;
   }
-  for (std::size_t k = chain_.size(); k-- > 0;) {
-    const int c = chain_[k];
-    const int d = dominator_[static_cast<std::size_t>(c)];
+  for (std::size_t k = length; k-- > 0;) {
+    const int c = chain[k];
+    const int d = dominator[static_cast<std::size_t>(c)];
     const std::size_t uc = static_cast<std::size_t>(c), ud = static_cast<std::size_t>(d);
-    const word* beyond = observed_.data() + ud * words;
-    if (std::all_of(beyond, beyond + words, [](word x) { return x == 0; })) {
+    const word* beyond = observed + ud * words;
+    if constexpr (One) {
+      // The row is the flip's effect at d, and-ed with d's row (which,
+      // where d's flip is observed in no vector, makes it 0 at once).
+      if (read_by_dominator_alone(c)) observed[uc] = chain_flips[k] & beyond[0];
+      else if (beyond[0] == 0) observed[uc] = 0;
+      else {
+        flip_cone<true>(c, d, beyond);
+        observed[uc] &= beyond[0];
+      }
+    } else if (std::all_of(beyond, beyond + words, [](word x) { return x == 0; })) {
       // d's flip is observed in no vector: neither is c's.
-      std::fill(observed_.begin() + static_cast<std::ptrdiff_t>(uc * words),
-                observed_.begin() + static_cast<std::ptrdiff_t>((uc + 1) * words), word{0});
+      std::fill(observed + uc * words, observed + (uc + 1) * words, word{0});
     } else if (read_by_dominator_alone(c)) {
       // Read by d alone: d is evaluated with c flipped.
-      for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] = flip_at_dominator(c, w) & observed_[ud * words + w];
+      for (std::size_t w = 0; w < words; ++w) observed[uc * words + w] = flip_at_dominator<false>(c, w) & observed[ud * words + w];
     } else {
       flip_cone<One>(c, d, beyond);
-      for (std::size_t w = 0; w < words; ++w) observed_[uc * words + w] &= observed_[ud * words + w];
+      for (std::size_t w = 0; w < words; ++w) observed[uc * words + w] &= observed[ud * words + w];
     }
-    observed_stamp_[uc] = vectors_set_;
+    stamps[uc] = set;
   }
 }
 

@@ -130,10 +130,11 @@ class atg_parallel_model {
   // observe for a gate whose row is not yet found.
   void find_observed(int g);
   // Whether gate c (with a dominator) is read by its dominator alone and
-  // drives no observed point itself.
-  bool read_by_dominator_alone(int c) const;
+  // drives no observed point itself (lone_, found at build).
+  bool read_by_dominator_alone(int c) const { return lone_[static_cast<std::size_t>(c)] != 0; }
   // For c read by its dominator alone: the bits of word w of the vectors
-  // in which flipping c changes its dominator.
+  // in which flipping c changes its dominator (`One`: words_ is 1, w 0).
+  template <bool One>
   word flip_at_dominator(int c, std::size_t w) const;
   // find_observed; `One`: words_ is 1, the loops over words dropped.
   template <bool One>
@@ -216,7 +217,12 @@ class atg_parallel_model {
   std::vector<int> touched_;                   // the gates with injections
   std::vector<word> observed_;     // per gate and word of vectors, like good_: see observe
   std::vector<long> observed_stamp_;  // per gate: the vectors_set_ its row of observed_ holds
-  std::vector<int> chain_;         // observe's chain of dominators
+  std::vector<char> lone_;         // per gate: read_by_dominator_alone
+  // observe's chain of dominators and, for a gate read by its dominator
+  // alone, the flip's effect there: each sized to the gate count at build
+  // (a chain holds distinct gates), 12 bytes a gate.
+  std::vector<int> chain_;
+  std::vector<word> chain_flips_;
   std::vector<word> open_;         // flip_cone_words: per word, the cared vectors not yet observed
   std::vector<uint32_t> live_;     // flip_cone_words: the words with open vectors
   std::vector<const word*> srcs_;  // flip_cone_words: per input of the gate evaluated, its words
