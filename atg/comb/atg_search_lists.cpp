@@ -783,13 +783,14 @@ void queue_readers(int gate, int source, int direction, int machine, bool sequen
 // reader of the gate, and shorter than a remembered walk. nullptr
 // otherwise (the list is then made, checked or walked by queue_readers).
 inline const seq_reader_list* ready_readers(int gate, const atg_gate* r) {
-  // The bound in bytes: the record is 40 bytes, and a count of them costs
-  // a multiplication per call.
-  const auto* const first = reinterpret_cast<const std::byte*>(seq_readers.data());
-  const auto* const last = reinterpret_cast<const std::byte*>(seq_readers.data() + seq_readers.size());
-  if (gate < 0 || static_cast<std::size_t>(gate) * sizeof(seq_reader_list) >= static_cast<std::size_t>(last - first))
-    return nullptr;
-  const seq_reader_list* const l = &seq_readers[static_cast<std::size_t>(gate)];
+  // The bound on addresses, as integers: the record is 40 bytes, and a
+  // count of them costs a multiplication per call. A negative gate, taken
+  // as unsigned, lies past every record; an empty table has none.
+  const auto first = reinterpret_cast<std::uintptr_t>(seq_readers.data());
+  const auto last = reinterpret_cast<std::uintptr_t>(seq_readers.data() + seq_readers.size());
+  const std::uintptr_t at = first + std::uintptr_t{static_cast<uint32_t>(gate)} * sizeof(seq_reader_list);
+  if (at >= last) return nullptr;
+  const auto* const l = reinterpret_cast<const seq_reader_list*>(at);
   if (l->epoch != seq_list_epoch || l->fanout != r->fanout || l->no_fanout != r->no_fanout ||
       l->fault_checked != faulty_gate || l->fault_reader || l->no_fanout >= REMEMBERED_WALK)
     return nullptr;
