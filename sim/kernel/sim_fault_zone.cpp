@@ -18,6 +18,21 @@ constexpr int64_t kGrownHolders = 16;
 
 constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_FANOUTS_NOW;
 
+// The model in place: its revision, arrays and counts. A zone or the
+// model's facts hold for the model they were found in.
+struct model_in_place {
+  uint64_t revision = 0;
+  const sim_el* els = nullptr;
+  const sim_net* nets = nullptr;
+  int element_count = -1;
+  int net_count = -1;
+  bool operator==(const model_in_place&) const = default;
+};
+
+model_in_place present_model() {
+  return {sim_model_revision(), el_array, net_array, element_count, net_count};
+}
+
 // What the making of the zone reads from the model alone, found once per
 // model (its revision and arrays): the elements with a pin that is not
 // sensitive, which join every zone, and the nets with fanouts. A zone
@@ -25,11 +40,7 @@ constexpr uint8_t kNetNow = SIM_ZONE_COUNT_NOW | SIM_ZONE_DRIVER_NOW | SIM_ZONE_
 // machine. At most one entry per element.
 struct model_facts {
   bool known = false;
-  uint64_t revision = 0;
-  const sim_el* els = nullptr;
-  const sim_net* nets = nullptr;
-  int element_count = -1;
-  int net_count = -1;
+  model_in_place found_in;
   std::vector<int> insensitive;  // in element order
   int64_t nets_with_fanouts = 0;  // the placeholder net 0 aside
 };
@@ -37,11 +48,7 @@ struct model_facts {
 // What the zone was made for, and what joined it for the current delta.
 struct zone_store {
   bool made = false;
-  uint64_t revision = 0;
-  const sim_el* els = nullptr;
-  const sim_net* nets = nullptr;
-  int element_count = -1;
-  int net_count = -1;
+  model_in_place made_in;
   int64_t outside = 0;  // nets with fanouts that do not count (the placeholder net 0 aside)
   int64_t origins = 0;  // the elements' fault origins when it was made
   int64_t dropped = 0;  // the faults dropped from simulation by then (sim_fault_zone_faults_dropped)
@@ -138,11 +145,9 @@ bool has_insensitive_pin(const sim_el& el) {
 }
 
 // Brings zone.model up to date with the model in place.
-void learn_model(uint64_t revision) {
+void learn_model(const model_in_place& present) {
   model_facts& m = zone.model;
-  if (m.known && m.revision == revision && m.els == el_array && m.nets == net_array &&
-      m.element_count == element_count && m.net_count == net_count)
-    return;
+  if (m.known && m.found_in == present) return;
   m.insensitive.clear();
   for (int e = 1; e <= element_count; ++e)
     if (has_insensitive_pin(el_array[e])) m.insensitive.push_back(e);
@@ -150,19 +155,15 @@ void learn_model(uint64_t revision) {
   for (int n = 1; n <= net_count; ++n)
     if (net_array[n].fanouts > 0) ++m.nets_with_fanouts;
   m.known = true;
-  m.revision = revision;
-  m.els = el_array;
-  m.nets = net_array;
-  m.element_count = element_count;
-  m.net_count = net_count;
+  m.found_in = present;
 }
 
 // The zone's bits are the union of what each holder and each element with a
 // pin that is not sensitive brings, so the holders join first and those
 // elements after them.
 void make() {
-  const uint64_t revision = sim_model_revision();
-  learn_model(revision);
+  const model_in_place present = present_model();
+  learn_model(present);
   for (int n = 0; n <= net_count; ++n) net_array[n].fault_zone = 0;
   zone.outside = zone.model.nets_with_fanouts;
   zone.holders = 0;
@@ -180,11 +181,7 @@ void make() {
   zone.made = true;
   zone.made_holders = zone.holders;
   zone.holders = 0;
-  zone.revision = revision;
-  zone.els = el_array;
-  zone.nets = net_array;
-  zone.element_count = element_count;
-  zone.net_count = net_count;
+  zone.made_in = present;
 }
 
 }  // namespace
@@ -211,8 +208,7 @@ void sim_fault_zone_faults_dropped(int64_t dropped) {
 }
 
 bool sim_fault_zone_ready() {
-  if (!zone.made || zone.revision != sim_model_revision() || zone.els != el_array || zone.nets != net_array ||
-      zone.element_count != element_count || zone.net_count != net_count) {
+  if (!zone.made || !(zone.made_in == present_model())) {
     if (el_array == nullptr || net_array == nullptr) return false;
     make();
   }
