@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,9 @@ TEST(LsimStartup, LogFileChoicesAndBanner) {
   EXPECT_EQ(r.out.rfind(kBanner, 0), 0u) << r.out;
   const std::string log = s.read("c17.log");
   EXPECT_EQ(log.rfind(kBanner, 0), 0u) << log;
-  EXPECT_NE(log.find(" 2026\n\n"), std::string::npos) << log;
+  // The banner's date in the C library's form ("Fri Jan  1 00:24:46 2027")
+  // ends the first line, its own newline leaving an empty line.
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\d\d:\d\d:\d\d \d{4}\n\n)"))) << log;
 
   // -outmodel moves the log; "stdout" and "null" in any case keep none.
   fs::create_directory(s.dir / "out");
