@@ -363,7 +363,10 @@ template <common_kind kind>
   sim_el* n2 = s.n2;
   event_link* pool = event_link_pool;
   event_link* slot = now->good;
-  const uint64_t queued_before = s.counts.zero_delay;
+  // The counts, which the loop only adds to: a local each, so that `s`
+  // takes no register in the loop.
+  uint64_t queued = 0;
+  uint64_t unqueued = 0;
   // The flip-flops' table applies to no DFF1 of the run; only commands
   // change the two, never an evaluation.
   if constexpr (kind == common_kind::dffs)
@@ -415,9 +418,9 @@ template <common_kind kind>
     // evaluations when the loop returns.
     if (queue) {
       sim_queue_now_from(out, n, c, pool, slot, t);
-      ++s.counts.zero_delay;
+      ++queued;
     } else {
-      ++s.counts.evaluations;
+      ++unqueued;
     }
     el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;
@@ -429,7 +432,8 @@ template <common_kind kind>
     }
   }
   if (stop == list_stop::uncommon && el == end) stop = list_stop::end;
-  s.counts.evaluations += s.counts.zero_delay - queued_before;
+  s.counts.evaluations += queued + unqueued;
+  s.counts.zero_delay += queued;
   s.el = el;
   s.n1 = n1;
   s.n2 = n2;
