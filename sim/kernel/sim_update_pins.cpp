@@ -412,9 +412,10 @@ enum class chain_stop { end, uncommon, interrupt };
 // read before: the two after it hold it), so that the loop keeps no tail.
 // The event the loop starts at links to the tail first (the caller read
 // its link), and the one it stops at then links to the last event
-// executed, which becomes the tail; at the chain's end the link so written
-// is the end event's, which only the read-ahead past the end meets (to
-// ask for records) before the loop clears it again as it returns.
+// executed, which becomes the tail, before it takes its own link back (e1
+// holds it); at the chain's end the link so written is the end event's,
+// which only the read-ahead past the end meets (to ask for records) before
+// the loop clears it again as it returns.
 template <bool count, bool recycle, bool zoned = false>
 [[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
   event_link* const end = &end_of_chain;
@@ -485,7 +486,9 @@ template <bool count, bool recycle, bool zoned = false>
   if (stop == chain_stop::uncommon && e == end) stop = chain_stop::end;
   if constexpr (recycle) {
     s.tail = e->next;
-    end_of_chain.next = nullptr;
+    // The event stopped at takes its own link back (null where the chain
+    // ended after it): a caller that stops too reads the chain on from it.
+    e->next = e1 != end ? e1 : nullptr;
   }
   s.e = e;
   s.e1 = e1;
