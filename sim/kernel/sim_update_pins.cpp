@@ -1,7 +1,6 @@
 // Executing one good-machine event: the net takes the value, its driver's
 // output pin and its fanout pins follow, and every sensitive fanout element
 // goes on the evaluation list. Toggle counting happens here too.
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
