@@ -9,6 +9,7 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_el_shape.h"
+#include "sim/kernel/sim_interrupt_poll.h"
 #include "sim/sim_fault_vals.h"
 #include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_latch.h"
@@ -362,6 +363,10 @@ template <common_kind kind>
   sim_el* n2 = s.n2;
   event_link* pool = event_link_pool;
   event_link* slot = now->good;
+  // The counts, which the loop only adds to: a local each, so that `s`
+  // takes no register in the loop.
+  uint64_t queued = 0;
+  uint64_t unqueued = 0;
   // The flip-flops' table applies to no DFF1 of the run; only commands
   // change the two, never an evaluation.
   if constexpr (kind == common_kind::dffs)
@@ -404,26 +409,31 @@ template <common_kind kind>
       stop = list_stop::uncommon;
       break;
     }
-    ++s.counts.evaluations;
     el->pending_output = out->pending_value;
     if constexpr (kind == common_kind::dffs) {
       el->saved_state = el->state;
       el->state = next_state;
     }
+    // One count per evaluation: the queued ones are added to the
+    // evaluations when the loop returns.
     if (queue) {
       sim_queue_now_from(out, n, c, pool, slot, t);
-      ++s.counts.zero_delay;
+      ++queued;
+    } else {
+      ++unqueued;
     }
     el->on_list = 0;  // an element off the list is reached by no next_eval
     el = n1;
     n1 = n2;
     n2 = n3;
-    if (sim_interrupt_trapped_flag) {
+    if (sim_interrupt_polled()) {
       stop = list_stop::interrupt;
       break;
     }
   }
   if (stop == list_stop::uncommon && el == end) stop = list_stop::end;
+  s.counts.evaluations += queued + unqueued;
+  s.counts.zero_delay += queued;
   s.el = el;
   s.n1 = n1;
   s.n2 = n2;

@@ -1,13 +1,13 @@
 // Executing one good-machine event: the net takes the value, its driver's
 // output pin and its fanout pins follow, and every sensitive fanout element
 // goes on the evaluation list. Toggle counting happens here too.
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
 #include "lib/xpt/sim_core_links.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_fault_zone.h"
+#include "sim/kernel/sim_interrupt_poll.h"
 #include "sim/kernel/sim_nv_option.h"
 #include "sim/kernel/sim_run_links.h"
 #include "sim/kernel/sim_run_state.h"
@@ -344,15 +344,18 @@ struct chain_run {
   bool counted;
 };
 
-// The net's new value, its old one becoming the previous value, in one
-// two-byte store (the two lie side by side), computed so that it needs no
-// byte register.
-static_assert(offsetof(sim_net, prev_value) == offsetof(sim_net, value) + 1);
-inline void set_value_and_previous(sim_net* net, uint8_t value) {
-  const uint32_t old = net->value;
-  const uint16_t pair = static_cast<uint16_t>(std::endian::native == std::endian::little ? value | (old << 8)
-                                                                                        : (value << 8) | old);
-  std::memcpy(&net->value, &pair, sizeof pair);
+// The net's new value, its old one (`old`, which the caller read)
+// becoming the previous value: two byte stores, fewer instructions than
+// one two-byte store of the pair put together in a register. On x86-64
+// the first store is written out, so that the compiler does not merge the
+// two into that one store again.
+inline void set_value_and_previous(sim_net* net, uint8_t old, uint8_t value) {
+#if defined(__x86_64__)
+  asm("movb %1, %0" : "=m"(net->prev_value) : "q"(old));
+#else
+  net->prev_value = old;
+#endif
+  net->value = value;
 }
 
 // A chain that goes back to the event pool whole (sim_apply_chain) is
@@ -392,15 +395,26 @@ enum class chain_stop { end, uncommon, interrupt };
 // the same way; it stops before the first event that does not take that
 // path (`uncommon`), at the end of the chain, or after an event when the
 // interrupt key was hit, `s` then standing at the next event. It calls
-// nothing, so that what the loop keeps stays in registers; the count and
-// the tail, which the loop does not read, it keeps in `s` as it goes. With
-// `recycle` the executed events are linked anew (see `executed`).
+// nothing, so that what the loop keeps stays in registers; the count and,
+// without `recycle`, the tail, which the loop does not read, it keeps in
+// `s` as it goes. With `recycle` the executed events are linked anew (see
+// `executed`).
 //
 // With `zoned` (a zoned chain, see sim_fault_zone.h) the fanouts count
 // pending fault events only where the net's zone bits say it counts, the
 // event then marked SIM_GOOD_COUNTED and `s.counted` set (kept in memory,
 // written only by an event that counts); an event whose net would promote
 // its fanouts into the zone takes the general path.
+//
+// With `recycle` the loop links each event one step early: once it has
+// executed an event, the next one links to it (the next one's own link was
+// read before: the two after it hold it), so that the loop keeps no tail.
+// The event the loop starts at links to the tail first (the caller read
+// its link), and the one it stops at then links to the last event
+// executed, which becomes the tail, before it takes its own link back (e1
+// holds it); at the chain's end the link so written is the end event's,
+// which only the read-ahead past the end meets (to ask for records) before
+// the loop clears it again as it returns.
 template <bool count, bool recycle, bool zoned = false>
 [[gnu::noinline]] chain_stop chain_common(chain_state& s, const sim_fanout_table table, sim_net* nets) {
   event_link* const end = &end_of_chain;
@@ -409,6 +423,7 @@ template <bool count, bool recycle, bool zoned = false>
   event_link* e1 = s.e1;
   event_link* e2 = s.e2;
   sim_el* head = s.head;
+  if constexpr (recycle) e->next = s.tail;
   const double t = wheel_timestep;
   chain_stop stop = chain_stop::end;
   // The end of the chain is an event on net 0 which is not the net's
@@ -425,17 +440,22 @@ template <bool count, bool recycle, bool zoned = false>
     const uint8_t value = e->value;
     const uint8_t flags = net->flags;
     const int fanouts = net->fanouts;
+    const uint8_t old = net->value;
     // A forced net (rare past time 0) takes the general path too, so that
     // the common one leaves the flags as they are.
-    if (net->pending != e || (flags & (SIM_NET_FROZEN | SIM_NET_FORCED)) || value == net->value ||
+    if (net->pending != e || (flags & (SIM_NET_FROZEN | SIM_NET_FORCED)) || value == old ||
         fanouts > kAhead / 2 || (zoned && (net->fault_zone & SIM_ZONE_PROMOTE))) {
       stop = chain_stop::uncommon;
       break;
     }
     event_link* const rest = e->next_pending;
     net->pending = rest;
-    net->pending_value = rest != nullptr ? rest->value : value;
-    set_value_and_previous(net, value);
+    // A later pending event is rare at one time: its value, when there is
+    // one, replaces the event's own.
+    net->pending_value = value;
+    if (rest != nullptr) [[unlikely]]
+      net->pending_value = rest->value;
+    set_value_and_previous(net, old, value);
     net->change_time = t;
     steps->pin->value = value;
     if constexpr (zoned && count) {
@@ -450,16 +470,25 @@ template <bool count, bool recycle, bool zoned = false>
       few_fanouts<count>(steps + 1, fanouts, value, head);
     }
     ++s.done;
-    executed<recycle>(s.tail, e);
+    if constexpr (recycle)
+      e1->next = e;
+    else
+      s.tail = e;
     e = e1;
     e1 = e2;
     e2 = e3;
-    if (sim_interrupt_trapped_flag) {
+    if (sim_interrupt_polled()) {
       stop = chain_stop::interrupt;
       break;
     }
   }
   if (stop == chain_stop::uncommon && e == end) stop = chain_stop::end;
+  if constexpr (recycle) {
+    s.tail = e->next;
+    // The event stopped at takes its own link back (null where the chain
+    // ended after it): a caller that stops too reads the chain on from it.
+    e->next = e1 != end ? e1 : nullptr;
+  }
   s.e = e;
   s.e1 = e1;
   s.e2 = e2;

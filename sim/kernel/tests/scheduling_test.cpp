@@ -383,6 +383,54 @@ TEST(Scheduling, AMixedChainExecutesEveryEventOnceAcrossInterrupts) {
   }
 }
 
+// A chain of common events whose run the interrupt handler turns from
+// unwatched to watched and back (the handler runs after every event, the
+// key held): each switch starts another chain loop where the last one
+// stopped, which reads the chain on from there, so that every event is
+// still executed once, in order, and every record goes back to the pool
+// once.
+TEST(Scheduling, AChainGoesOnOnceWhenTheInterruptHandlerSwitchesItsWatch) {
+  KernelModel m(12);
+  const int kNets = 6;
+  for (int n = 1; n <= kNets; ++n) m.add(BUF, {n + kNets, n});
+  m.connect();
+  for (int n = 1; n <= kNets; ++n) m.net(n)->value = m.net(n)->pending_value = LS_A0;
+  for (int n = kNets; n >= 1; --n) assign_net(m.net(n), LS_A1, 0);  // net 1 first
+  wheel_slot* now = sim_current_slot();
+  ASSERT_NE(now, nullptr);
+  event_link* chain = now->good;
+  now->good = nullptr;
+  std::vector<event_link*> records;
+  for (event_link* e = chain; e != nullptr; e = e->next) records.push_back(e);
+  ASSERT_EQ(records.size(), static_cast<size_t>(kNets));
+  event_link* const pool = event_link_pool;
+  static std::vector<uint64_t> seen;
+  seen.clear();
+  const auto saved = sim_run_links.interrupt_handler;
+  // Watched after the first and third events, unwatched after the second
+  // and fourth.
+  sim_run_links.interrupt_handler = [] {
+    seen.push_back(events_executed);
+    output_all_changes = seen.size() % 2;
+  };
+  sim_interrupt_trapped_flag = 1;
+  sim_apply_chain(chain);
+  sim_interrupt_trapped_flag = 0;
+  sim_run_links.interrupt_handler = saved;
+  output_all_changes = 0;
+  EXPECT_EQ(seen, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(events_executed, static_cast<uint64_t>(kNets));
+  for (int n = 1; n <= kNets; ++n) {
+    EXPECT_EQ(m.net(n)->value, LS_A1) << n;
+    EXPECT_EQ(m.net(n)->pending, nullptr) << n;
+  }
+  std::vector<event_link*> pooled;
+  event_link* e = event_link_pool;
+  for (; e != nullptr && e != pool && pooled.size() < 10; e = e->next) pooled.push_back(e);
+  EXPECT_EQ(e, pool);
+  EXPECT_EQ(pooled, std::vector<event_link*>(records.rbegin(), records.rend()));
+}
+
 TEST(Scheduling, AChangeListsEachFanoutOnceAndCountsOneFaultEventEachForEveryFanoutCount) {
   // Net 1 feeds `k` buffers. Up to four fanouts go in pairs (an odd count
   // repeats a step), more take the look-ahead loop, whose steps past the
