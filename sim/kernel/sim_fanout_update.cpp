@@ -283,8 +283,11 @@ void update(sim_el* E, int P, sim_net& N) {
   // E's shape, told once for the evaluations of all its effects.
   const gate_shape shape = shape_of_gate(E);
 
-  // Step 4: E's fault effects.
+  // Step 4: E's fault effects. `open` counts those it leaves open for
+  // step 8, which has nothing to do without them (the effects steps 5 and
+  // 6 add are marked handled).
   fault_effect* prev = nullptr;
+  int open = 0;
   for (fault_effect* x = E->effects; x != nullptr;) {
     if (x->next != nullptr) __builtin_prefetch(x->next);
     if (!self) x->first.step_mark = kFanoutOpen;
@@ -332,6 +335,7 @@ void update(sim_el* E, int P, sim_net& N) {
     }
     fault_effect* next = x;
     if (handled) next = evaluate_inline(shape, E, x, prev, diverged);
+    else ++open;
     if (next == x) {
       prev = x;
       x = x->next;
@@ -384,9 +388,10 @@ void update(sim_el* E, int P, sim_net& N) {
   if constexpr (!evaluate) return;  // step 7 was done in step 4's walk
   // Step 8: evaluate the unhandled effects with the new good value at P;
   // each evaluation reads its fault's status.
-  status_ahead ahead(E->effects, [](const fault_effect* x) { return x->first.step_mark == kFanoutOpen; });
+  status_ahead ahead(open != 0 ? E->effects : nullptr,
+                     [](const fault_effect* x) { return x->first.step_mark == kFanoutOpen; });
   prev = nullptr;
-  for (fault_effect* x = E->effects; x != nullptr;) {
+  for (fault_effect* x = open != 0 ? E->effects : nullptr; x != nullptr;) {
     ahead.step();
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
