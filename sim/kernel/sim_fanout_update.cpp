@@ -387,7 +387,8 @@ void update(sim_el* E, int P, sim_net& N) {
 
   if constexpr (!evaluate) return;  // step 7 was done in step 4's walk
   // Step 8: evaluate the unhandled effects with the new good value at P;
-  // each evaluation reads its fault's status.
+  // each evaluation reads its fault's status. The walk ends after the last
+  // of the `open` effects (an evaluation changes no other effect's mark).
   status_ahead ahead(open != 0 ? E->effects : nullptr,
                      [](const fault_effect* x) { return x->first.step_mark == kFanoutOpen; });
   prev = nullptr;
@@ -397,6 +398,7 @@ void update(sim_el* E, int P, sim_net& N) {
     if (x->first.step_mark == kFanoutOpen) {
       AssignPinValue(x, P, pin_value);
       next = evaluate_inline(shape, E, x, prev, false);
+      if (--open == 0) break;
     }
     if (next == x) {
       prev = x;
