@@ -347,11 +347,12 @@ struct chain_run {
 // The net's new value, its old one (`old`, which the caller read)
 // becoming the previous value: two byte stores, fewer instructions than
 // one two-byte store of the pair put together in a register. On x86-64
-// the first store is written out, so that the compiler does not merge the
-// two into that one store again.
+// the first store is written out (volatile, so that it is never dropped
+// as an asm whose output looks unused), so that the compiler does not merge
+// the two into that one store again.
 inline void set_value_and_previous(sim_net* net, uint8_t old, uint8_t value) {
 #if defined(__x86_64__)
-  asm("movb %1, %0" : "=m"(net->prev_value) : "q"(old));
+  asm volatile("movb %1, %0" : "=m"(net->prev_value) : "q"(old));
 #else
   net->prev_value = old;
 #endif
