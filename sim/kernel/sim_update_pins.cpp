@@ -398,8 +398,8 @@ enum class chain_stop { end, uncommon, interrupt };
 // interrupt key was hit, `s` then standing at the next event. It calls
 // nothing, so that what the loop keeps stays in registers; the count and,
 // without `recycle`, the tail, which the loop does not read, it keeps in
-// `s` as it goes. With `recycle` the executed events are linked anew (see
-// `executed`).
+// `s` as it goes. With `recycle` the executed events are linked anew, as
+// `executed` links them, one step early (below).
 //
 // With `zoned` (a zoned chain, see sim_fault_zone.h) the fanouts count
 // pending fault events only where the net's zone bits say it counts, the
