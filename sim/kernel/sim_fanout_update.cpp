@@ -389,10 +389,10 @@ void update(sim_el* E, int P, sim_net& N) {
   // Step 8: evaluate the unhandled effects with the new good value at P;
   // each evaluation reads its fault's status. The walk ends after the last
   // of the `open` effects (an evaluation changes no other effect's mark).
-  status_ahead ahead(open != 0 ? E->effects : nullptr,
-                     [](const fault_effect* x) { return x->first.step_mark == kFanoutOpen; });
+  fault_effect* const walked = open != 0 ? E->effects : nullptr;
+  status_ahead ahead(walked, [](const fault_effect* x) { return x->first.step_mark == kFanoutOpen; });
   prev = nullptr;
-  for (fault_effect* x = open != 0 ? E->effects : nullptr; x != nullptr;) {
+  for (fault_effect* x = walked; x != nullptr;) {
     ahead.step();
     fault_effect* next = x;
     if (x->first.step_mark == kFanoutOpen) {
