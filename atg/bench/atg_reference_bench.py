@@ -24,10 +24,19 @@ and the combinational EPFL sine (sin, from the designs folder, run without
 -sf), each run with -sf N times (--repeat, default 1): faults, detected,
 redundant, given up, PROBABLE, the efficiency over every fault and over the
 logic faults (the flip-flops' clock, set and clear pins left out: their
-verdict is a line of its own), vectors, the median whole-process wall time
-and CPU seconds, beside the reference's full-scan efficiency, vectors and
-default-run time, and the time ratio (of the CPU seconds, which a shared
-machine's load changes less than the wall time).
+verdict is a line of its own), vectors, patterns, the median whole-process
+wall time and CPU seconds, beside the reference's full-scan efficiency,
+patterns and default-run time, and the time ratio (of the CPU seconds,
+which a shared machine's load changes less than the wall time).
+
+A pattern is what the reference counts as one vector of the flip-flop-cut
+core: one scan load with the capture applied after it. kyp_atg's vector
+file writes a full-scan pattern as a SCAN_IN line and the vectors applied
+before the next scan load (on s9234 two: the inputs with the clock low,
+then high), and its count of vectors also holds the first vector and the
+last scan load, which unloads the last capture; so its patterns are the
+SCAN_IN lines followed by a functional vector. Without scan, patterns and
+vectors are the same.
 
 The reference figures are fixed numbers below; nothing of the reference
 generator is run.
@@ -63,14 +72,15 @@ REFERENCE_85 = {
 # Full-scan efficiency (%).
 REFERENCE_89 = {"s298": 100.0, "s5378": 100.0, "s9234": 99.3}
 # Full scan on the large circuits: efficiency (%) on the combinational core,
-# vectors (where known) and default-run wall time (s).
+# patterns (vectors of the combinational core, where known) and default-run
+# wall time (s).
 REFERENCE_LARGE = {
-    "s5378": (100.0, None, 0.19),
-    "s9234": (99.293, None, 0.62),
-    "s13207": (99.908, None, 1.33),
-    "s15850": (99.915, None, 1.59),
+    "s5378": (100.0, 637, 0.19),
+    "s9234": (99.293, 951, 0.62),
+    "s13207": (99.908, 1652, 1.33),
+    "s15850": (99.915, 1622, 1.59),
     "s35932": (100.0, None, 8.7),
-    "s38417": (99.987, None, 20.8),
+    "s38417": (99.987, 3344, 20.8),
     "s38584": (99.934, None, 17.3),
     "picorv32": (99.99, 7784, 15.5),
     "sin": (94.5, None, 1.5),
@@ -163,9 +173,21 @@ def iscas89(circuits, names, nonscan):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def patterns(tvc):
+    """The patterns of a vector file (see --large above): its SCAN_IN lines
+    followed by a functional vector, or, without any SCAN_IN line, its
+    vectors."""
+    lines = [line for line in open(tvc) if line.strip() and not line.startswith("--")]
+    scans = [i for i, line in enumerate(lines) if line.startswith("SCAN_IN")]
+    if not scans:
+        return len(lines)
+    return sum(1 for i in scans if i + 1 < len(lines) and not lines[i + 1].startswith("SCAN_IN"))
+
+
 def run_large(work, name, repeat, scan=True):
     """kyp_atg -sf (without it when not `scan`) `repeat` times in work: the
-    last run's fault counts and vectors, and the median wall time."""
+    last run's fault counts, vectors and patterns, and the median wall
+    time."""
     times, cpus = [], []
     for _ in range(repeat):
         start = time.monotonic()
@@ -183,13 +205,15 @@ def run_large(work, name, repeat, scan=True):
         if len(f) >= 4:
             faults.append((int(f[0]), int(f[1]), int(f[3])))
     m = re.search(r"NUMBER OF VECTORS\s*=\s*(\d+)", r.stdout)
-    return faults, int(m.group(1)) if m else 0, statistics.median(times), statistics.median(cpus)
+    return (faults, int(m.group(1)) if m else 0, patterns(os.path.join(work, name + ".tvc")),
+            statistics.median(times), statistics.median(cpus))
 
 
 def large(circuits, designs, names, repeat):
     names = names or ["s9234", "s35932", "s38417", "s38584", "picorv32", "sin"]
     head = (f"{'circuit':9} {'faults':>6} {'det':>6} {'red':>5} {'abt':>4} {'prob':>5} {'eff %':>7} {'logic %':>8} "
-            f"{'vec':>5} {'wall s':>7} {'cpu s':>7} | {'ref eff %':>9} {'ref vec':>7} {'ref s':>6} {'ratio':>6}")
+            f"{'vec':>5} {'pat':>5} {'wall s':>7} {'cpu s':>7} | {'ref eff %':>9} {'ref pat':>7} {'ref s':>6} "
+            f"{'ratio':>6}")
     print(head)
     print("-" * len(head))
     for name in names:
@@ -211,7 +235,7 @@ def large(circuits, designs, names, repeat):
                 # Two-input cells only: an element with a fault on pin 4 or 5
                 # is a flip-flop (Q, D, CK, SET, CLR).
                 clock_pin = lambda el, pin, ffs: el in ffs and pin > 2  # noqa: E731
-            faults, vec, wall, cpu = run_large(work, name, repeat, name not in COMBINATIONAL_DESIGNS)
+            faults, vec, pat, wall, cpu = run_large(work, name, repeat, name not in COMBINATIONAL_DESIGNS)
             ffs = {el for el, pin, st in faults if pin >= 4}
             counts, logic = {}, {}
             for el, pin, st in faults:
@@ -227,7 +251,7 @@ def large(circuits, designs, names, repeat):
             ratio = cpu / ref[2] if ref[2] else None
             print(f"{name:9} {len(faults):6} {counts.get(1, 0):6} {counts.get(3, 0):5} "
                   f"{counts.get(4, 0) + counts.get(9, 0):4} {counts.get(2, 0):5} {eff(counts):7.3f} {eff(logic):8.3f} "
-                  f"{vec:5} {wall:7.2f} {cpu:7.2f} | {fmt(ref[0], '9.3f')} {fmt(ref[1], '7d')} {fmt(ref[2], '6.2f')} "
+                  f"{vec:5} {pat:5} {wall:7.2f} {cpu:7.2f} | {fmt(ref[0], '9.3f')} {fmt(ref[1], '7d')} {fmt(ref[2], '6.2f')} "
                   f"{fmt(ratio, '6.1f')}", flush=True)
         finally:
             shutil.rmtree(work, ignore_errors=True)
