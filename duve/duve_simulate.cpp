@@ -109,7 +109,7 @@ void simulate_cmd(char* args) {
       sim_xpt_err(2, 60203, "Invalid vector number %s.  Command ignored.", token.c_str());
       return;
     }
-    const int at = vector_count > 0 ? n + vector_count : n + 1;
+    const int at = sim_vector_after(vector_count > 0 ? vector_count : 1, n);
     sim_add_user_breakpnt(0, 0, 0, at, SIM_BREAK_VECTOR);
   }
   if (!sim_init_env_setup) sim_set_init_env();

@@ -114,6 +114,11 @@ TEST(Simulate, BreakpointsAndContinuation) {
                              "c432.flt", "c432.vec"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read_keys(kyp::test::read_file(a.dir / "c432.unsens.out.flt"), true), read_keys(o.out, false));
+  // A count past the largest vector number simulates to the end, as run does.
+  const RunResult far = a.run({a.duve(), "c432", "-accelerate", "0", "-nosimulate"}, "simulate 3\nsimulate 2147483647\n");
+  ASSERT_EQ(far.status, 0) << far.out;
+  EXPECT_NE(far.out.find("Simulation completed. Read 8 vectors."), std::string::npos) << far.out;
+  EXPECT_EQ(far.out.find("<20302>"), std::string::npos) << far.out;
 }
 
 // The batch levelizer: status 0 and "does not require scan" exactly when

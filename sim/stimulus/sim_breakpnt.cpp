@@ -2,6 +2,7 @@
 // sim_breakpnt.h).
 #include "sim/stimulus/sim_breakpnt.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,11 +167,16 @@ sim_breakpnt* sim_locate_breakpnt(int number, int kind) {
   return nullptr;
 }
 
+int sim_vector_after(int from, int n) {
+  const int64_t v = static_cast<int64_t>(from) + n;
+  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
 void sim_advance_breakpnt(sim_breakpnt* bp) {
   if (bp->increment == 0) {
     bp->done = 1;
   } else if (bp->kind == SIM_BREAK_VECTOR) {
-    bp->vector += static_cast<int>(bp->increment);
+    bp->vector = sim_vector_after(bp->vector, static_cast<int>(bp->increment));
   } else if (bp->time + bp->increment > SIM_MAX_TIME) {
     bp->time = 1;
     bp->done = 1;
@@ -267,7 +273,7 @@ void stop_cmd(char* args) {
   if (kind == SIM_BREAK_TIME)
     sim_add_user_breakpnt(1, inc, relative ? wheel_timestep + n : static_cast<double>(n), 0, kind);
   else
-    sim_add_user_breakpnt(1, inc, 0, relative ? vector_count + n : n, kind);
+    sim_add_user_breakpnt(1, inc, 0, relative ? sim_vector_after(vector_count, n) : n, kind);
 }
 
 void info_breakpoints_cmd(char*) { print_breakpnt_list(); }

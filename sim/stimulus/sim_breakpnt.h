@@ -64,6 +64,10 @@ void sim_update_next_breakpnt();
 // Kinds 1 and 2: the first breakpoint carrying the number, any kind; other
 // kinds: the first of that kind carrying the number. Null when none.
 sim_breakpnt* sim_locate_breakpnt(int number, int kind);
+// The vector `n` vectors after `from`, held at INT_MAX (a vector no run
+// reaches) where the sum would pass it: for a stop asked for that far
+// ahead, which must not wrap round to a vector already passed.
+int sim_vector_after(int from, int n);
 // Fires a breakpoint's advance: one-shot ones become done; repeating ones
 // move by their increment, and past 9e15 become time 1 and done.
 void sim_advance_breakpnt(sim_breakpnt* bp);

@@ -203,6 +203,10 @@ TEST(Breakpoints, CommandsTable) {
         "<20306>", "<20307>", "<20308>"},
        {" # 1"}},
       {"stop 0\ninfo breakpoints\n", {" # 1    Time        0\n"}, {"WARNING"}},
+      // A relative stop past the largest vector number is held there, not
+      // wrapped round to a vector already passed.
+      {"stop on 2\nrun\nstop vector +2147483647\nstop\n", {" # 2    Vector 2147483647   +2147483647\n"},
+       {"<20302>"}},
       {"stop 10\nstop 20\ndelete all\nstop\nstop 30\nstop\n",
        {"\nNumber  Type               (Increment)\n(lsim) (lsim) ", " # 3    Time       30\n"},
        {" # 1", " # 2"}},
