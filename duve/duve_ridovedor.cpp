@@ -17,6 +17,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_cmd_table.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/model/sim_scan_clock.h"
@@ -166,6 +167,7 @@ void map_file_cmd(char* args) {
     if (strcasecmp(w.c_str(), "null") != 0 && !xpt_read_access(w.c_str()))
       sim_xpt_err(4, 60002, "Cannot access map file '%s'.", w.c_str());
     map_file_name = strsave(w.c_str());
+    sim_note_run_input(map_file_name);  // no output of the advisor may replace it
     readmap();
   }
   if (map_file_name != nullptr) std::fprintf(sim_stdout, "Map file is %s.\n", map_file_name);

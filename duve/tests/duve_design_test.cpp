@@ -331,6 +331,19 @@ TEST(DuveFiles, OutputNamedLikeAnInputIsRefused) {
   EXPECT_NE(r.out.find("<20728> WARNING: Output file 'top.1.duve' is the input file 'top.1.duve'"), std::string::npos)
       << r.out;
   EXPECT_EQ(d.file("top.1.duve"), "00000\n11111\n");
+  // The map file, named by the option or by the map_file command, is an
+  // input too.
+  const std::string map = "rule cell (q, d, ck) (Q, D, CK) Primitive=SDFF\n";
+  kyp::test::write_file(d.dir / "top.map", map);
+  for (const auto& [args, input] :
+       {std::pair<std::vector<std::string>, std::string>{{"-ridovedor", "-map_file", "top.map"}, "updatefaults top.map\n"},
+        {{}, "map_file top.map\nupdatefaults ./top.map\n"}}) {
+    std::vector<std::string> argv = {"top", "-nosimulate", "-nosummary"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    r = d.duve(argv, input);
+    EXPECT_NE(r.out.find("<20728> WARNING: Output file "), std::string::npos) << input << r.out;
+    EXPECT_EQ(d.file("top.map"), map) << input;
+  }
 }
 
 // Loops and chains of 10^5 elements: the loop search at set-up and the

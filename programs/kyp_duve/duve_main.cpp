@@ -26,6 +26,7 @@
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/stimulus/sim_interrupt.h"
 #include "sim/stimulus/sim_run.h"
@@ -195,6 +196,8 @@ void dft_check_args() {
       map_file_name = strsave(map_text);
     }
     write_cmd_file = 1;
+    // The map is read by the run: no output of the advisor may replace it.
+    if (map_file_name != nullptr) sim_note_run_input(map_file_name);
   } else {
     write_cmd_file = 0;
     map_file_name = nullptr;
