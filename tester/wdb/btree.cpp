@@ -687,7 +687,8 @@ bool same_measures(const WDBkey& a, const WDBkey& b) {
 }
 
 // Walks the tree below `root`; `sums` gets its page's sums. False on a
-// page met twice, damaged or whose sums its parent's entry does not hold.
+// page met twice, damaged, whose sums its parent's entry does not hold
+// or whose sums pass the 32-bit counts.
 bool check_tree(TreeCheck& t, int32_t root, int levels, WDBkey* sums) {
   if (levels > kMaxLevels || root < 0) return false;
   if (static_cast<size_t>(root) >= t.seen.size()) t.seen.resize(static_cast<size_t>(root) + 1, 0);
@@ -712,6 +713,12 @@ bool check_tree(TreeCheck& t, int32_t root, int levels, WDBkey* sums) {
       WDBkey below;
       if (!check_tree(t, e.page, levels + 1, &below) || !same_measures(below, e)) return false;
     }
+    // Sums past the 32-bit counts (a damaged count) make a damaged tree,
+    // not a count that wraps round.
+    int32_t unused;
+    if (__builtin_add_overflow(sums->rows, e.rows, &unused) || __builtin_add_overflow(sums->cycles, e.cycles, &unused) ||
+        __builtin_add_overflow(sums->addresses, e.addresses, &unused))
+      return false;
     add_measures(sums, e);
   }
   return true;

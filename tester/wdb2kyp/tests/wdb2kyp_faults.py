@@ -128,6 +128,12 @@ def mutate_sum(d):
     return "wdb.pk", pk
 
 
+def mutate_leaf_count(d):
+    _, child, pk = tree_pages(d)
+    put32(pk, page(pk, child) + 8, 0x7FFFFFFF)  # the first row's count: the sums overflow
+    return "wdb.pk", pk
+
+
 def mutate_row_ref(d):
     _, child, pk = tree_pages(d)
     at = page(pk, child)
@@ -174,6 +180,7 @@ def damage_fixtures(wdbbuild, conv, tmp):
         ("wdb.h pattern root names a page inside the tree", mutate_root, 255, check_text),
         ("wdb.pk an inner entry's row sum overwritten", mutate_sum, 255, check_text),
         ("wdb.pk two rows naming one row page", mutate_row_ref, 255, check_text),
+        ("wdb.pk a row count whose sum passes 32 bits", mutate_leaf_count, 255, check_text),
         ("wdb.pd state code 15", mutate_state, 255, "Error 63: Unable to read the WDB database:"),
         ("wdb.s cut before the group records", cut_groups, 1, "Database tdmg is not readable.\n          "),
         ("wdb.tp channel naming no signal", channel_id(b"77"), 255, check_text),
