@@ -2,6 +2,7 @@
 #include "tools/flatr/flz_log.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -358,6 +359,8 @@ flz_smodel* flzLoad(const std::string& name, flz_counts* counts, flz_state* opti
   const int split = top ? b : 0;
   if (top) {
     if (b > 0) {
+      // The split ports' new nets are numbered after the model's own.
+      if (h.nets > INT32_MAX - b) flzError(-711);
       update_ports(m, b);
       h.nets += b;
     } else if (h.inputs == 0) {

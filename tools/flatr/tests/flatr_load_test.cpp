@@ -101,6 +101,8 @@ TEST(FlatrLoad, FatalCodes) {
        "Front end generated unknown comptype #1028, found in component WIRE_GATE_7.\n"},
       {"hier", "top", [](const fs::path& d) { patch32(d / "top.smo", 28 + 32, 8); }, -711, "System Error doing read().\n"},
       {"hier", "top", [](const fs::path& d) { fs::resize_file(d / "top.sms", 20); }, -711, "System Error doing read().\n"},
+      // A net count that leaves no numbers for the split ports' new nets.
+      {"bidir", "bt", [](const fs::path& d) { patch32(d / "bt.smo", 16, 0x7fffffff); }, -711, "System Error doing read().\n"},
       {"hier", "top", [](const fs::path& d) { kyp::test::write_file(d / "top.plb", "1 proc_a\n"); }, -733,
        "Front end has generated behaviour component 2 out of range 1..1 in model top.\n"},
       {"bad", "noout", nullptr, -727, "There is no primary output port in model noout.\n"},
