@@ -2,6 +2,8 @@
 // <model>.nnm) as one structural Verilog module on standard output, with
 // optional definitions of the circuit's user-defined primitives.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +42,15 @@ void usage(const char* prog) {
   std::fprintf(stderr, "        -r   -- remove wired gates from the output.\n");
   std::fprintf(stderr, "        -s   -- print internally generated short names. \n");
   std::fprintf(stderr, "        -u   -- print user defined primitives (UDPs).\n");
+}
+
+// For -u, before anything is printed: a primitive library that is there
+// but could not be read (its loader said why) is a damaged circuit, not one
+// without primitives.
+void require_udp_library() {
+  if (kyp_env.udp_lib || prt.vhdl_ckt_file_flag || kyp_env.ckt_name.empty()) return;
+  const std::string prm = kyp_env.ckt_name + ".prm";
+  if (::access(prm.c_str(), F_OK) == 0) prt_ckt_fail("primitive library %s not read", prm.c_str());
 }
 
 void dump_udp() {
@@ -316,6 +327,7 @@ int main(int argc, char** argv) {
   if (model == nullptr) return PRT_EXIT_USAGE;
   prt_load_circuit(argv[0], model, 0);
   vlog_check_params();
+  if (do_udp) require_udp_library();
   prt_start_output("VLOGDUMP", "//");
   if (prt.vhdl_ckt_file_flag)
     out("`timescale 100ps / 100ps \n\n");

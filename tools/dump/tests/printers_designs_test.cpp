@@ -90,6 +90,26 @@ TEST(PrintersDesigns, RoundTripAndSimulation) {
   }
 }
 
+// A primitive library that is there but damaged is refused before anything
+// is printed, as a damaged circuit; one that is absent means no primitives.
+TEST(PrintersDesigns, DamagedPrimitiveLibraryIsRefused) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "udps.v", kDesigns[2].source);
+  ASSERT_EQ(dumptest::tool(dir.path(), "vlcc", {"udps.v"}).status, 0);
+  const std::string prm = kyp::test::read_file(dir / "udps.prm");
+  kyp::test::write_file(dir / "udps.prm", prm.substr(0, prm.size() / 2));
+  auto r = dumptest::tool(dir.path(), "vlogdump", {"-u", "udps"});
+  EXPECT_EQ(r.status, 50) << r.out << r.err;
+  EXPECT_NE(r.out.find("dumpXXX:CKT file did not expand correctly (primitive library udps.prm not read)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("//"), std::string::npos) << r.out;
+  fs::remove(dir / "udps.prm");
+  r = dumptest::tool(dir.path(), "vlogdump", {"-u", "udps"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("primitive "), std::string::npos) << r.out;
+}
+
 // Without -r the wired gates are printed as instances; with -r their
 // delays move to the net declarations.
 TEST(PrintersDesigns, WiredGatesFoldIntoNetDeclarations) {
