@@ -64,6 +64,19 @@ struct reader {
     return n;
   }
 
+  // The counted name of a port, an instance, a net or a model: a single
+  // word. An empty one (a name field that begins with its pad), or one with
+  // a blank or a control character, would print a source that declares or
+  // connects nothing by that name.
+  smo_name word(const char* what) {
+    smo_name n = counted();
+    if (n.text.empty()) corrupt(std::string("empty ") + what);
+    for (char c : n.text)
+      if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+        corrupt(std::string(what) + " '" + n.text + "' with a blank or control character");
+    return n;
+  }
+
   // Refuses a count of records of at least `each` bytes that the rest of
   // the file cannot hold.
   void fits(long long count, long long each, const char* what) const {
@@ -147,7 +160,7 @@ void load_sms(reader& r, sms_data& sms) {
   for (int32_t k = 0; k < h.ports; ++k) {
     sms_port& p = sms.ports[static_cast<size_t>(k)];
     p.number = r.get_number(4);
-    p.name = r.counted();
+    p.name = r.word("port name");
     if (p.number < 1 || p.number > h.ports)
       r.corrupt("port number " + std::to_string(p.number) + " outside 1.." + std::to_string(h.ports));
   }
@@ -158,21 +171,21 @@ void load_sms(reader& r, sms_data& sms) {
     target.position = k;
   }
   r.fits(h.components, 2, "component names");
-  for (int32_t k = 0; k < h.components; ++k) sms.components.push_back(r.counted());
+  for (int32_t k = 0; k < h.components; ++k) sms.components.push_back(r.word("instance name"));
   r.fits(h.nets, 6, "net names");
   for (int32_t k = 0; k < h.nets; ++k) {
     sms_net n;
     n.number = r.get_number(4);
-    n.name = r.counted();
+    n.name = r.word("net name");
     sms.nets.push_back(std::move(n));
   }
   r.fits(h.models, 6, "models");
   for (int32_t k = 0; k < h.models; ++k) {
     sms_model m;
-    m.name = r.counted();
+    m.name = r.word("model name");
     m.port_count = r.get_count(4, "component-declaration port count");
     r.fits(m.port_count, 2, "component-declaration ports");
-    for (int32_t p = 0; p < m.port_count; ++p) m.ports.push_back(r.counted());
+    for (int32_t p = 0; p < m.port_count; ++p) m.ports.push_back(r.word("component-declaration port name"));
     sms.models.push_back(std::move(m));
   }
   r.fits(h.generics, 2, "generic names");

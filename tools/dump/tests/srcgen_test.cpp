@@ -270,6 +270,9 @@ TEST(Srcgen, RefusesCorruptFiles) {
        "port number 10 outside 1..9"},
       {"negative name length", [](std::string&, std::string& s) { s[22] = static_cast<char>(0xff); },
        "negative name length"},
+      // A name is one word: one that begins with its pad is empty.
+      {"empty port name", [](std::string&, std::string& s) { s[24] = '\0'; }, "empty port name"},
+      {"port name with a blank", [](std::string&, std::string& s) { s[24] = ' '; }, "with a blank or control character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
