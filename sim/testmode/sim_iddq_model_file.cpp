@@ -497,6 +497,8 @@ void read_iddq_fault_model_file() {
     if (iddq_struct.short_count == 0) {
       sim_xpt_err(2, 22035, "Cannot open IDDQ fault model file %s.", name);
       iddq_struct.disabled = 1;
+      // A file named, not "null", that is not read fails a batch run.
+      if (strcasecmp(name, "null") != 0) sim_note_input_not_read();
     }
     return;
   }
@@ -527,5 +529,8 @@ void read_iddq_fault_model_file() {
   if (r.unrecognised > 1)
     sim_xpt_err(2, 22038, "%d `invalid/unused primitive' messages suppressed. \n", r.unrecognised - 1);
   std::fclose(fp);
-  if (fail || r.failed) iddq_struct.disabled = 1;
+  if (fail || r.failed) {
+    iddq_struct.disabled = 1;
+    sim_note_input_not_read();  // a batch run that went on without the models did not do its job
+  }
 }

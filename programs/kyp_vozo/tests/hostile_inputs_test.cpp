@@ -547,7 +547,8 @@ TEST(FaultListOut, RunWithoutFaultsLeavesNoOlderList) {
 
 // An IDDQ run asked for its undetected-fault report and fault model file
 // whose IDDQ set-up fails (no fault model file): neither can be written,
-// and the files of an earlier run do not stay as this run's.
+// the files of an earlier run do not stay as this run's, and the batch run
+// that went on without its models ends with status 18.
 TEST(IddqReports, RunThatCannotSetUpLeavesNoOlderReports) {
   Folder f;
   ASSERT_NO_FATAL_FAILURE(f.adder());
@@ -558,10 +559,17 @@ TEST(IddqReports, RunThatCannotSetUpLeavesNoOlderReports) {
   RunResult r = f.run({kyp::test::bin("kyp_iddq"), "top", "-vector_file", "top.vec", "-init_file", "start.init",
                        "-log_file", "null"},
                       "", {{"KYP_ROOT", f.dir.path().string()}});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
   EXPECT_NE(r.out.find("IDDQ disabled."), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(f.dir / "top.iut"));
   EXPECT_FALSE(fs::exists(f.dir / "top.out.fmd"));
+  // A model file that is there but fails to read ends the same way.
+  f.write("bad.fmd", "$M\nnand 0 1\n$D\n$E\n");
+  f.write("start.init", "fmd bad.fmd\nrun\n");
+  r = f.run({kyp::test::bin("kyp_iddq"), "top", "-vector_file", "top.vec", "-init_file", "start.init", "-log_file",
+             "null"});
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_NE(r.out.find("<22041>"), std::string::npos) << r.out;
 }
 
 // kyp_sfsim killed while it simulates its faults one by one: its new fault
