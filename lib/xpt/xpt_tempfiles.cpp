@@ -22,9 +22,14 @@ namespace {
 
 // The temporary files of this process not yet renamed or removed. Never
 // freed: the exit and signal handlers read it until the very end.
+// Made on first use by the code that lists a name, never by a signal
+// handler: a handler that allocated could run while the program is inside
+// malloc. Null until then (a constant initialization, with no guard).
+std::vector<std::string>* live_names = nullptr;
+
 std::vector<std::string>& live() {
-  static auto* names = new std::vector<std::string>();
-  return *names;
+  if (live_names == nullptr) live_names = new std::vector<std::string>();
+  return *live_names;
 }
 
 // The signals after which the temporary files are removed (and the
@@ -217,7 +222,9 @@ void xpt_temp_remove(const std::string& temp_name) {
 void xpt_temp_forget(const std::string& temp_name) { drop(temp_name); }
 
 void xpt_temp_unlink_all() {
-  for (const std::string& name : live()) ::unlink(name.c_str());
+  // Called from signal handlers: reads the list, never makes it.
+  if (const std::vector<std::string>* names = live_names)
+    for (const std::string& name : *names) ::unlink(name.c_str());
 }
 
 std::string xpt_temp_keep_old(const std::string& target) {
