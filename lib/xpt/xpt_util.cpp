@@ -118,6 +118,15 @@ int xpt_str_isdigitstr(const char* text) {
   return 1;
 }
 
+int xpt_is_name_word(const char* text, size_t length) {
+  if (!text || length == 0) return 0;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= ' ' || c == 0x7f) return 0;
+  }
+  return 1;
+}
+
 char* xpt_itostr(int32_t value, char* buffer) {
   std::snprintf(buffer, 12, "%d", static_cast<int>(value));
   return buffer;

@@ -53,6 +53,11 @@ char* xpt_str_zero_trail_white(char* text);
 // otherwise or for null.
 int xpt_str_isdigitstr(const char* text);
 
+// 1 when `text` (of `length` bytes) is one word of a names file: not
+// empty, with no blank, control character or DEL. The .smo/.sms readers
+// refuse any other name, which would make a line the readers cannot split.
+int xpt_is_name_word(const char* text, size_t length);
+
 // Writes the decimal text of `value` into `buffer` (at least 12 bytes);
 // returns `buffer`.
 char* xpt_itostr(int32_t value, char* buffer);

@@ -11,6 +11,7 @@
 #include "lib/xpt/xpt_endian.h"
 #include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_prim.h"
+#include "lib/xpt/xpt_util.h"
 #include "tools/flatr/flz_expand.h"
 #include "tools/flatr/flz_outputs.h"
 #include "tools/flatr/flz_messages.h"
@@ -92,9 +93,7 @@ struct reader {
     std::string text(p, strnlen(p, static_cast<size_t>(n)));
     // Names are single words: an empty one, or one with a blank or a
     // control character, would make a names file line the readers refuse.
-    if (text.empty()) flzError(-711);
-    for (char c : text)
-      if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) flzError(-711);
+    if (!xpt_is_name_word(text.data(), text.size())) flzError(-711);
     return text;
   }
   // A count of items of at least `item` bytes each: negative or more than

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/xpt/xpt_util.h"
 #include "tools/dump/srcgen/srcgen.h"
 
 command_line_switch sg_switches;
@@ -71,9 +72,8 @@ struct reader {
   smo_name word(const char* what) {
     smo_name n = counted();
     if (n.text.empty()) corrupt(std::string("empty ") + what);
-    for (char c : n.text)
-      if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
-        corrupt(std::string(what) + " '" + n.text + "' with a blank or control character");
+    if (!xpt_is_name_word(n.text.data(), n.text.size()))
+      corrupt(std::string(what) + " '" + n.text + "' with a blank or control character");
     return n;
   }
 
