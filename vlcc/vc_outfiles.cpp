@@ -13,6 +13,7 @@
 
 #include "lib/vcmsg/vcmsg.h"
 #include "lib/xpt/xpt_fileguard.h"
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_tempfiles.h"
 #include "vlcc/vc_globals.h"
 
@@ -53,10 +54,27 @@ bool vc_output_refused(const std::string& output) {
 
 vc_outfile* vc_open_output(const std::string& final_name) {
   if (vc_output_refused(final_name)) vcabort(5, final_name);
+  // The file at the end of the name's links is replaced, the links stay; a
+  // FIFO or a device (-sdf_file /dev/null) is written in place: renaming
+  // onto it would replace the node with a regular file.
+  std::string replaced;
+  bool direct = false;
+  if (!xpt_output_target(final_name, &replaced, &direct)) vcabort(5, final_name);
+  if (direct) {
+    std::FILE* fp = std::fopen(replaced.c_str(), "wb");
+    if (!fp) vcabort(5, final_name);
+    auto f = std::make_unique<vc_outfile>();
+    f->fp = fp;
+    f->final_name = final_name;
+    f->failed = false;
+    vc_outfile* raw = f.get();
+    pending().push_back(std::move(f));
+    return raw;
+  }
   // The temporary file is removed at exit, on a signal or by the next run
   // unless the set is committed.
   std::string templ;
-  const int fd = xpt_temp_create(final_name, &templ);
+  const int fd = xpt_temp_create(replaced, &templ);
   if (fd < 0) vcabort(5, final_name);
   std::FILE* fp = ::fdopen(fd, "w+b");
   if (!fp) {
@@ -67,6 +85,7 @@ vc_outfile* vc_open_output(const std::string& final_name) {
   auto f = std::make_unique<vc_outfile>();
   f->fp = fp;
   f->final_name = final_name;
+  f->replaced = replaced;
   f->temp_name = templ;
   f->failed = false;
   vc_outfile* raw = f.get();
@@ -99,7 +118,8 @@ bool is_circuit(const std::string& name) {
 }
 
 void rename_into_place(vc_outfile* f) {
-  if (!xpt_temp_rename(f->temp_name, f->final_name)) vcabort(6, f->final_name);
+  if (f->temp_name.empty()) return;  // written in place (a device)
+  if (!xpt_temp_rename(f->temp_name, f->replaced)) vcabort(6, f->final_name);
   f->temp_name.clear();
 }
 
@@ -115,7 +135,8 @@ void vc_commit_outputs() {
     if (f->fp) vc_close_output(f.get());
   }
   for (auto& f : pending()) {
-    if (is_circuit(f->final_name) && ::unlink(f->final_name.c_str()) != 0 && errno != ENOENT) {
+    if (is_circuit(f->final_name) && !f->temp_name.empty() && ::unlink(f->replaced.c_str()) != 0 &&
+        errno != ENOENT) {
       vcabort(6, f->final_name);
     }
   }

@@ -16,6 +16,7 @@ namespace vc {
 struct vc_outfile {
   std::FILE* fp;
   std::string final_name;
+  std::string replaced;  // the file renamed onto: final_name, or what its links name
   std::string temp_name;
   bool failed;  // a write failed
 };
@@ -23,7 +24,8 @@ struct vc_outfile {
 // Opens a new temporary file for `final_name` in the same folder; abort 5
 // ("Cannot open output file") naming final_name when that fails, and when
 // final_name is one of the compiler's inputs (vc_output_refused), before
-// anything of the set is written.
+// anything of the set is written. A final_name that is a FIFO or a device
+// is opened itself and written straight through, never replaced.
 vc_outfile* vc_open_output(const std::string& final_name);
 
 // Records a file the compiler has read (a source, a library file, an

@@ -57,18 +57,40 @@ bool follow_links(const std::string& path, std::string* final_name, struct stat*
 
 }  // namespace
 
+bool xpt_output_target(const std::string& target, std::string* final_name, bool* direct, struct stat* st) {
+  struct stat own {};
+  struct stat* s = st != nullptr ? st : &own;
+  // A link under /dev or /proc is written through whatever it leads to:
+  // such a link is never replaced, nor what it names (/dev/stdout is the
+  // standard output, a file or not).
+  struct stat ls {};
+  if ((target.rfind("/dev/", 0) == 0 || target.rfind("/proc/", 0) == 0) && ::lstat(target.c_str(), &ls) == 0 &&
+      S_ISLNK(ls.st_mode)) {
+    if (::stat(target.c_str(), s) != 0) s->st_mode = 0;
+    *final_name = target;
+    *direct = true;
+    return true;
+  }
+  bool exists = false;
+  if (!follow_links(target, final_name, s, &exists)) return false;
+  if (!exists) s->st_mode = 0;
+  // A FIFO or a device at the end of the links is written in place too:
+  // renaming onto it would replace the node with a regular file. (A
+  // directory takes the usual way, and the rename onto it fails.)
+  *direct = exists && !S_ISREG(s->st_mode) && !S_ISDIR(s->st_mode);
+  return true;
+}
+
 xpt_outfile::~xpt_outfile() { abandon(); }
 
 bool xpt_outfile::open(const std::string& target, bool own_signals) {
   abandon();
   std::string name;
   struct stat st {};
-  bool exists = false;
-  if (!follow_links(target, &name, &st, &exists)) return false;
-  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    // A FIFO or a device is written in place: renaming onto it would
-    // replace the node with a regular file. (A directory takes the usual
-    // way, and the rename onto it fails at commit.)
+  bool direct = false;
+  if (!xpt_output_target(target, &name, &direct, &st)) return false;
+  const bool exists = st.st_mode != 0;
+  if (direct) {
     fp_ = std::fopen(name.c_str(), "w");
     if (!fp_) return false;
     target_ = target;

@@ -38,6 +38,8 @@
 // and exit statuses.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -88,6 +90,16 @@ class xpt_outfile {
   std::string final_;  // the file renamed onto: the target, or what its links name
   std::string temp_;
 };
+
+// Where an output named `target` is written, as xpt_outfile::open decides
+// it: *final_name is the file at the end of the target's symbolic links
+// (only links of this user or of root are followed), *direct is true when
+// that file is a FIFO or a device, or the target a link under /dev or
+// /proc (/dev/stdout), to be written straight through and never replaced,
+// and *st (when given) holds its status, st_mode 0 when it does not exist. False (errno set) when a link cannot be followed. For every
+// writer that replaces its output by renaming a temporary file onto it.
+bool xpt_output_target(const std::string& target, std::string* final_name, bool* direct,
+                       struct stat* st = nullptr);
 
 // Commits two outputs that belong together (a pattern file and the fault
 // list whose statuses it explains): both are flushed and closed, and only

@@ -6,13 +6,25 @@
 
 #include <cerrno>
 
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_tempfiles.h"
 
 xpt_outset::~xpt_outset() { abandon(); }
 
 std::FILE* xpt_outset::open(const std::string& target) {
+  // The file at the end of the target's links is replaced, the links stay;
+  // a FIFO or a device is written in place, with nothing to rename or put
+  // back at the commit.
+  std::string name;
+  bool direct = false;
+  if (!xpt_output_target(target, &name, &direct)) return nullptr;
+  if (direct) {
+    std::FILE* fp = std::fopen(name.c_str(), "w");
+    if (fp) files_.push_back({fp, target, name, "", false, false});
+    return fp;
+  }
   std::string temp;
-  const int fd = xpt_temp_create(target, &temp);
+  const int fd = xpt_temp_create(name, &temp);
   if (fd < 0) return nullptr;
   std::FILE* fp = ::fdopen(fd, "w");
   if (!fp) {
@@ -22,7 +34,7 @@ std::FILE* xpt_outset::open(const std::string& target) {
     errno = saved;
     return nullptr;
   }
-  files_.push_back({fp, target, temp, false, false});
+  files_.push_back({fp, target, name, temp, false, false});
   return fp;
 }
 
@@ -38,7 +50,7 @@ bool finish(std::FILE* fp) {
 
 }  // namespace
 
-void xpt_outset::remove(const std::string& target) { files_.push_back({nullptr, target, "", false, true}); }
+void xpt_outset::remove(const std::string& target) { files_.push_back({nullptr, target, target, "", false, true}); }
 
 bool xpt_outset::close(std::FILE* fp) {
   for (File& f : files_) {
@@ -77,7 +89,7 @@ bool xpt_outset::commit(std::string* failed) {
   bool ok = true;
   for (File& f : files_) {
     struct stat st;
-    const bool existed = ::lstat(f.target.c_str(), &st) == 0;
+    const bool existed = ::lstat(f.final_name.c_str(), &st) == 0;
     if (f.remove) {
       if (!existed) continue;
       std::string old = xpt_temp_keep_old(f.target);
@@ -90,15 +102,16 @@ bool xpt_outset::commit(std::string* failed) {
       done.push_back({f.target, old, existed});
       continue;
     }
-    std::string old = files_.size() > 1 ? xpt_temp_keep_old(f.target) : "";
-    if (!xpt_temp_rename(f.temp, f.target)) {
+    if (f.temp.empty()) continue;  // written in place (a device)
+    std::string old = files_.size() > 1 ? xpt_temp_keep_old(f.final_name) : "";
+    if (!xpt_temp_rename(f.temp, f.final_name)) {
       if (failed) *failed = f.target;
       if (!old.empty()) xpt_temp_remove(old);
       ok = false;
       break;
     }
     f.temp.clear();
-    done.push_back({f.target, old, existed});
+    done.push_back({f.final_name, old, existed});
   }
   if (!ok) {
     // Put back what was replaced; remove what did not exist before.

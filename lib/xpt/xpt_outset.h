@@ -16,7 +16,11 @@
 //     ...write a, then out.close(a) to free its descriptor early...
 //     if (!out.commit(&failed)) { ...report failed...; }
 //
-// New files get mode 0666 minus the umask. Nothing here prints.
+// Targets are resolved as xpt_outfile resolves them (xpt_output_target): a
+// symbolic link stays and the file it names is replaced; a FIFO or a device
+// (/dev/null, /dev/stdout) is written straight through, never replaced, and
+// what was written to it before a failure has been sent. New files get mode
+// 0666 minus the umask. Nothing here prints.
 #pragma once
 
 #include <cstdio>
@@ -60,7 +64,8 @@ class xpt_outset {
  private:
   struct File {
     std::FILE* fp;  // null once closed
-    std::string target;
+    std::string target;      // as given (named in a failure)
+    std::string final_name;  // the file replaced: the target, or what its links name
     std::string temp;
     bool failed;  // a write, flush or close failed
     bool remove;  // the target is to be removed, not replaced

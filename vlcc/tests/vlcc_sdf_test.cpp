@@ -4,7 +4,13 @@
 // and IOPATH entries with their values.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vlcc/tests/vc_run.h"
@@ -191,6 +197,39 @@ TEST(VlccSdf, AnUnwritableFileIsAbortFive) {
   EXPECT_TRUE(has(r.err, "KYP/VLCC ABORT: Cannot open output file `no/such/dir/d.sdf'\n")) << r.err;
   // The files of the top level form one set: none of them appears.
   EXPECT_FALSE(v.exists("one.ckt"));
+}
+
+// A FIFO (or a device: -sdf_file /dev/null) is written through and stays
+// what it is: renaming the finished file onto it would replace the node.
+// A link to a file keeps being a link, and the file it names is written.
+TEST(VlccSdf, AFifoOrALinkNamedAsTheFileIsWrittenThrough) {
+  Vlcc v;
+  v.write("one.v",
+          "module one(y, a); output y; input a; specify (a => y) = 1; endspecify\n"
+          "  buf g(y, a); endmodule\n");
+  const std::string fifo = (v.dir / "d.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Our own descriptor keeps the FIFO open both ways: the reader's open
+  // returns at once, and its read ends once we close it after the run.
+  const int keep = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(keep, 0);
+  std::string got;
+  std::thread reader([&] { got = kyp::test::read_file(fifo); });
+  auto r = v.run({"one.v", "-kyplib", "null", "-sdf_file", "d.fifo"});
+  ::close(keep);
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(got.rfind(" (DELAYFILE\n", 0), 0u) << got;
+  EXPECT_TRUE(has(got, "(IOPATH  a y  (1:1:1) )")) << got;
+  EXPECT_TRUE(v.exists("one.ckt"));
+
+  v.write("real.sdf", "old\n");
+  std::filesystem::create_symlink("real.sdf", v.dir / "link.sdf");
+  r = v.run({"one.v", "-kyplib", "null", "-sdf_file", "link.sdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(v.dir / "link.sdf"));
+  EXPECT_EQ(sdf(v, "real.sdf"), (std::vector<std::string>{"timescale 100", "cell one *", "iopath a y 1:1:1"}));
 }
 
 }  // namespace

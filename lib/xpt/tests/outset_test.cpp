@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_outset.h"
 #include "lib/xpt/xpt_tempfiles.h"
 #include "lib/xpt/tests/xpt_test_util.h"
@@ -59,6 +61,43 @@ TEST(XptOutset, AllTargetsChangeTogetherOrNoneDoes) {
   ASSERT_TRUE(set.commit());
   for (const std::string* t : {&a, &b, &c}) EXPECT_EQ(read_file(*t), "new\n");
   EXPECT_EQ(names(dir.path()).size(), 3u);
+}
+
+// A FIFO target is written through and stays a FIFO (a device such as
+// /dev/null is written the same way: a rename would replace the node); a
+// symbolic link stays and the file it names is replaced; a link under /dev
+// is written through, whatever it leads to (/dev/stdout).
+TEST(XptOutset, SpecialTargetsAreWrittenThroughAndKept) {
+  kyp::test::TempDir dir;
+  const std::string fifo = (dir / "out.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  const std::string real = (dir / "real.flt").string(), link = (dir / "link.flt").string();
+  write_file(real, "old\n");
+  fs::create_symlink("real.flt", link);
+  {
+    xpt_outset set;
+    std::FILE* f = set.open(fifo);
+    ASSERT_NE(f, nullptr);
+    std::fputs("through the fifo\n", f);
+    std::fputs("new\n", set.open(link));
+    EXPECT_TRUE(set.commit());
+  }
+  reader.join();
+  EXPECT_EQ(received, "through the fifo\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(real), "new\n");
+  EXPECT_EQ(names(dir.path()), (std::set<std::string>{"out.fifo", "real.flt", "link.flt"}));
+
+  for (const char* name : {"/dev/null", "/dev/stdout", "/dev/fd/1"}) {
+    std::string final_name;
+    bool direct = false;
+    ASSERT_TRUE(xpt_output_target(name, &final_name, &direct)) << name;
+    EXPECT_TRUE(direct) << name;
+    EXPECT_EQ(final_name, name);
+  }
 }
 
 // A removal in the set goes with the renames: undone when a rename fails,

@@ -7,8 +7,10 @@ import os
 import random
 import shutil
 import signal
+import stat
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -571,6 +573,31 @@ def hostile(env):
             for n in ("o.flt", "o.0.flt"):
                 if os.path.exists(env.path(n)):
                     os.unlink(env.path(n))
+
+    # An output that is a FIFO (or a device: /dev/null) is written through,
+    # never replaced by a file: a reader gets the whole list and the FIFO
+    # stays a FIFO.
+    os.mkfifo(env.path("out.fifo"))
+    for args in ([b("joinfaults"), m, "-o", "out.fifo", "ten"], [b("dropfaults"), m, "-f", "ten", "-o", "out.fifo"],
+                 [b("restatus"), "-s", "und", "-t", "det", "-f", "ten.flt", "-o", "out.fifo"]):
+        got = {}
+        # A descriptor of our own keeps the FIFO open both ways, so that the
+        # reader's open returns at once and its read ends when we close it
+        # after the run, whether or not the program wrote to the FIFO.
+        keep = os.open(env.path("out.fifo"), os.O_RDWR)
+        reader = threading.Thread(target=lambda: got.update(text=open(env.path("out.fifo")).read()))
+        reader.start()
+        try:
+            st, _, err = run(args, env.work, timeout=20)
+        except subprocess.TimeoutExpired as e:
+            st, err = None, str(e)
+        os.close(keep)
+        reader.join()
+        name = os.path.basename(args[0])
+        check(st == 0 and stat.S_ISFIFO(os.lstat(env.path("out.fifo")).st_mode), "%s -o FIFO: %s %r" % (name, st, err))
+        lines = [x for x in got.get("text", "").split("\n") if x.strip() and not x.startswith("--")]
+        check(len(lines) == 11, "%s -o FIFO: the reader got %r" % (name, got.get("text")))
+        check(not temporaries(env), "%s -o FIFO left %r" % (name, temporaries(env)))
 
     # The parts of a split are one set: when a later part cannot be written,
     # every part of the earlier run stays.
