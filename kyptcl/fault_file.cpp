@@ -8,6 +8,7 @@
 
 #include "kyptcl/problem.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_sf.h"
 
@@ -68,6 +69,13 @@ void faultStatsZero(BlockCounts* counts) { *counts = BlockCounts{}; }
 FaultFileObj* readFaultFile(const std::string& path, CircuitTree* tree) {
   xpt_init_xpt_env("VAREZIVE", "Rizovaze Divud Ezerov", "KYP Release 7.0 06/29/07 - sun4 SunOS5",
                    "KYP_VAREZIVE - interactive graphical fault coverage viewer.");
+  // A device or a FIFO (/dev/zero, a pipe nobody writes) is no fault list:
+  // it could be read without end.
+  std::string why;
+  if (!xpt_require_regular(path, &why) && why.rfind("is ", 0) == 0) {
+    setProblem("Can't read %s: it %s\n", path.c_str(), why.c_str());
+    return nullptr;
+  }
   FileCloser in{std::fopen(path.c_str(), "r")};
   if (!in.fp) {
     setProblem("Can't read %s: %s\n", path.c_str(), std::strerror(errno));

@@ -157,18 +157,26 @@ id_record* read_VHDL_file(const char* path) {
   std::FILE* in = stdin;
   if (path) {
     file_name = save_string(path);
-    in = std::fopen(path, "r");
+    // Only a regular file is a source: a directory opens for reading but
+    // holds none, a device (/dev/zero) would be read without end and a FIFO
+    // could block the open itself; so a name that is none of them is not
+    // opened, as for the other compilers.
+    auto open_source = [](const char* name) -> std::FILE* {
+      struct stat st{};
+      if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+      std::FILE* f = std::fopen(name, "r");
+      if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(f);
+        return nullptr;
+      }
+      return f;
+    };
+    in = open_source(path);
     for (const char* ext : {".vhdl", ".vhd"}) {
       if (in) break;
       std::string alt = std::string(path) + ext;
-      in = std::fopen(alt.c_str(), "r");
+      in = open_source(alt.c_str());
       if (in) file_name = save_string(alt.c_str());
-    }
-    // A directory opens for reading but is no source.
-    struct stat st{};
-    if (in && (fstat(fileno(in), &st) != 0 || S_ISDIR(st.st_mode))) {
-      std::fclose(in);
-      in = nullptr;
     }
     if (!in) {
       open_file_error(bmlc_name, "input", path);

@@ -73,6 +73,12 @@ bool writes_to(int fd, const struct stat& st) {
 
 }  // namespace
 
+bool xpt_is_standard_output(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return writes_to(STDOUT_FILENO, st) || writes_to(STDERR_FILENO, st);
+}
+
 bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* which) {
   for (const std::string& in : inputs) {
     struct stat si {};

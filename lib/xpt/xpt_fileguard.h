@@ -60,6 +60,11 @@ bool xpt_stdout_is_input(const std::vector<std::string>& inputs, std::string* wh
 // that folder is not there.
 bool xpt_open_for_writing(const std::string& path);
 
+// True when `path` is the regular file that standard output or standard
+// error writes to (a redirection, /dev/stdout): an input read from it
+// would read back what the run prints, without end.
+bool xpt_is_standard_output(const std::string& path);
+
 // Checks that `path` names a regular file (following symbolic links).
 // Returns true when it does. Otherwise returns false and, when `why` is
 // given, stores a short reason: "does not exist", "is a directory", "is not

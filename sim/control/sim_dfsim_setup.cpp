@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_dfsim_args.h"
@@ -246,6 +247,10 @@ void findExecutables(char** argv) {
 }
 
 void parse_config_file() {
+  // A device or a FIFO (/dev/zero) would be read without end.
+  std::string why;
+  if (!xpt_require_regular(dfsim.CfgFile, &why) && why.rfind("is ", 0) == 0)
+    fatal("ERROR: config file " + dfsim.CfgFile + " " + why + "\n");
   std::ifstream in(dfsim.CfgFile);
   if (!in) fatal_errno(dfsim.CfgFile);
   int line_no = 0;

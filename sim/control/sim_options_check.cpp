@@ -7,6 +7,7 @@
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_arg.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_options.h"
@@ -113,7 +114,9 @@ void sim_check_common_args(int* error) {
     if (empty(sdf_file_name)) {
       sim_xpt_err(3, 20764, "No input SDF file specified.");
       *error = 1;
-    } else if (!xpt_strcaseeq(sdf_file_name, "null") && !xpt_read_access(sdf_file_name)) {
+    } else if (!xpt_strcaseeq(sdf_file_name, "null") &&
+               (!xpt_read_access(sdf_file_name) || !xpt_require_regular(sdf_file_name))) {
+      // (a device or a FIFO, /dev/zero, would be read without end)
       sim_xpt_err(3, 20765, "Cannot access input SDF file '%s'.", sdf_file_name);
       *error = 1;
     }

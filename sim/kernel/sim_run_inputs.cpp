@@ -142,7 +142,7 @@ std::FILE* sim_open_regular_input(const char* name) {
 }
 
 bool sim_input_refused(const char* input, int severity) {
-  if (is_special(input) || !xpt_open_for_writing(input)) return false;
+  if (is_special(input) || !(xpt_open_for_writing(input) || xpt_is_standard_output(input))) return false;
   sim_xpt_err(severity, 20774, "Input file '%s' is an output file of this run; it is not read.", input);
   sim_note_input_not_read();
   return true;

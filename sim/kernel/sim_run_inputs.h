@@ -29,8 +29,9 @@ std::vector<std::string> sim_run_inputs();
 std::FILE* sim_open_regular_input(const char* name);
 
 // True when `input` is a file the run holds open for writing (its log, a
-// print or pattern file, a report): reading it would read back what the run
-// writes, without end. Then message 20774 is given with `severity` and the
+// print or pattern file, a report, the file its standard output or error
+// is redirected to): reading it would read back what the run writes,
+// without end. Then message 20774 is given with `severity` and the
 // caller must not read the file. Call it where a file is opened for reading
 // after the run's first outputs (sim_open_regular_input does).
 bool sim_input_refused(const char* input, int severity);

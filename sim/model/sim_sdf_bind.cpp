@@ -15,6 +15,7 @@
 #include "lib/xpt/sim_alloc.h"
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_nam_query.h"
 #include "lib/xpt/xpt_prim.h"
 #include "sim/control/sim_options.h"
@@ -358,6 +359,12 @@ void sim_sdf_reset_for_test() {
 
 int sim_read_sdf() {
   if (sdf_file_name == nullptr) return 0;
+  // A device or a FIFO (/dev/zero) would be read without end.
+  std::string why;
+  if (!xpt_require_regular(sdf_file_name, &why) && why.rfind("is ", 0) == 0) {
+    sim_xpt_err(2, 20772, "Input file '%s' %s; it is not read.", sdf_file_name, why.c_str());
+    return 0;
+  }
   std::ifstream in(sdf_file_name, std::ios::binary);
   if (!in) return 0;
   std::ostringstream ss;

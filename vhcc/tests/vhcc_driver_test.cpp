@@ -1,6 +1,7 @@
 // The installed program vhcc: command line, log, standard logic package,
 // source names, banners and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,6 +104,7 @@ TEST_F(Vhcc, SourceNamesAndOpenFailures) {
   write("alu.vhdl", kClean);
   write("alu.vhd", "#");  // not read: .vhdl comes first
   fs::create_directory(dir / "adir");
+  ASSERT_EQ(::mkfifo((dir / "afifo").c_str(), 0600), 0);
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -114,6 +116,10 @@ TEST_F(Vhcc, SourceNamesAndOpenFailures) {
       {{"-x", "alu"}, 0, ""},
       {{"-x", "nothere"}, 2, prog + ": could not open input file \"nothere\"\n"},
       {{"-x", "adir"}, 2, prog + ": could not open input file \"adir\"\n"},
+      // A device would be read without end, a FIFO without a writer would
+      // block the open.
+      {{"-x", "/dev/zero"}, 2, prog + ": could not open input file \"/dev/zero\"\n"},
+      {{"-x", "afifo"}, 2, prog + ": could not open input file \"afifo\"\n"},
       // Options end at the first source: -x is a source name.
       {{"cpu", "-x"}, 2, prog + ": could not open input file \"-x\"\n"},
   };

@@ -798,6 +798,10 @@ def scenario_console(env):
     eq(env.console(["nosuch", "top.flt"], ""), (1, "Can't read circuit nosuch\n", ""), "missing circuit")
     # A list that cannot be read or counted is refused before the block tree is shown.
     eq(env.console(["top", "nosuch.flt"], ""), (1, "Can't read fault file nosuch.flt\n", ""), "missing fault list")
+    # A device or a FIFO is no list: it could be read without end.
+    os.mkfifo(env.path("pipe.flt"))
+    for name in ("/dev/zero", "pipe.flt"):
+        eq(env.console(["top", name], ""), (1, "Can't read fault file %s\n" % name, ""), "fault list " + name)
     eq(env.console(["top"], ""), (1, "", "Usage:  fault <circuit-name> <fault-file>\n"), "usage")
     # A list of another circuit: an element or a pin this one does not have.
     last = recs[-1].e

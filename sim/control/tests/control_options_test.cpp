@@ -62,6 +62,8 @@ TEST(ControlOptions, CommandLinesPerIdentity) {
       {"lsim", {"m", "-vector_file", ""}, 3, {"<20727> ERROR"}, ""},
       {"lsim", {"m", "-init_file", "missing"}, 3, {"<20730> ERROR"}, ""},
       {"lsim", {"m", "-sdf_file", "missing.sdf"}, 3, {"<20765> ERROR"}, ""},
+      // (a device would be read without end)
+      {"lsim", {"m", "-sdf_file", "/dev/zero"}, 3, {"<20765> ERROR"}, ""},
       {"lsim", {"m", "-sdf_file", "NULL"}, 0, {}, ""},
       {"lsim", {"m", "-st"}, 3, {"<20733> ERROR"}, ""},
       {"lsim", {"m", "-sf"}, 0, {}, "scan m.scn full 1 partial 0"},

@@ -398,6 +398,19 @@ TEST(DfsimSetup, MissingOutputFolderStopsBeforeAnyVector) {
   EXPECT_FALSE(fs::exists(t.d.dir / "nodir"));
 }
 
+// A configuration that is a device or a FIFO is refused before any worker
+// starts: /dev/zero, a line without end, would fill the memory.
+TEST(DfsimSetup, ConfigurationThatIsNoFileIsRefused) {
+  KYP_REQUIRE_CIRCUITS(circuits);
+  Dist t;
+  ASSERT_NO_FATAL_FAILURE(t.d.prepare(circuits, "c17", 5, 3));
+  std::vector<std::string> argv = t.master();
+  argv[5] = "/dev/zero";
+  const auto r = t.run(argv);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("ERROR: config file /dev/zero is not a regular file"), std::string::npos) << r.err;
+}
+
 // The words the workers receive: only options of their second pass, under
 // their full names, with their values; the master's own options in any
 // case and prefix; -i ignored with its message.

@@ -182,6 +182,26 @@ TEST(VectorFileContent, NoLineIsAVectorFailsTheRun) {
   EXPECT_FALSE(has(r.out, "<21858>")) << r.out;
 }
 
+// A start-up file that is the file the run's standard output is redirected
+// to (by its name, or as /dev/stdout) would read back what the run prints
+// without end: it is refused as an output of the run, and the batch run
+// that went on without it fails.
+TEST(StartupFile, TheRunsOwnStandardOutputIsNotRead) {
+  Lsim w;
+  w.write("t.vec", "0101010\n1010101\n");
+  for (const char* name : {"run.out", "/dev/stdout"}) {
+    SCOPED_TRACE(name);
+    const RunResult r = w.run({"bash", "-c",
+                               "timeout -k 5 60 \"$0\" m -vector_file t.vec -init_file \"$1\" -spt null > run.out 2>&1; "
+                               "s=$?; head -c 4000000 run.out; exit $s",
+                               kyp::test::bin("kyp_lsim"), name});
+    EXPECT_EQ(r.status, 18) << r.out.substr(0, 3000);
+    EXPECT_TRUE(has(r.out, std::string("<20774> WARNING: Input file '") + name +
+                               "' is an output file of this run; it is not read.")) << r.out.substr(0, 3000);
+    EXPECT_LT(r.out.size(), 100000u);
+  }
+}
+
 // A vector time before the current time stops the run there (reason 12)
 // and, as every refused input time, fails the batch run.
 TEST(VectorFileContent, TimeBeforeTheCurrentTimeFailsTheRun) {
