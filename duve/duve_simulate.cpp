@@ -14,6 +14,7 @@
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_wheel.h"
 #include "sim/stimulus/sim_breakpnt.h"
@@ -127,6 +128,9 @@ void simulate_cmd(char* args) {
   dft_progress_time = std::time(nullptr);
   run_vozo();
   std::fflush(sim_stdout);
+  // A vector file that could not be read or held no vector: a batch run of
+  // the advisor went on without its simulation and ends with status 18.
+  if (sim_vector_source_failed() || sim_stop_flag == 6) sim_note_input_not_read();
   if (sim_stop_flag != 0) {
     simulate_report();
     switch (sim_stop_flag) {

@@ -21,6 +21,7 @@
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"
+#include "sim/kernel/sim_run_inputs.h"
 #include "sim/control/sim_startup.h"
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_cmd_table.h"
@@ -155,6 +156,10 @@ void simulate_vector_file() {
   } else {
     std::printf("\n\tCould not use vector file %s for input.\n\n", name.c_str());
   }
+  // Vectors (the seed vectors, or a sim command's) that could not be read,
+  // or held no vector: a batch run went on without what it was asked to
+  // simulate and ends with status 18.
+  if (sim_vector_source_failed()) sim_note_input_not_read();
   atpg_flag = 1;
 }
 

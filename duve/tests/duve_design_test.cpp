@@ -265,6 +265,13 @@ TEST(DuveOptions, FileChecks) {
       EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
     }
   }
+  // A vector file that cannot be opened (a folder passes the access check):
+  // the advice goes on without the simulation, and the batch run that did
+  // not simulate what it was asked to ends with 18.
+  fs::create_directory(d.dir / "vecdir");
+  const RunResult v = d.duve({"top", "-vector_file", "vecdir", "-nosummary"}, "simulate\nsummary\n");
+  EXPECT_EQ(v.status, 18) << v.out << v.err;
+  EXPECT_NE(v.out.find("<38000> ERROR: Cannot open vector file (vecdir)."), std::string::npos) << v.out;
   // No vectors: not a post-simulation call.
   const RunResult r = d.duve({"top", "-nosummary"}, "simulate\nunsensoutflt\n");
   EXPECT_NE(r.out.find("<60201> WARNING: Cannot simulate vectors."), std::string::npos) << r.out;

@@ -484,7 +484,10 @@ TEST_F(AtgRun, SeedVectorsAndTheInitialisationReport) {
     std::vector<std::string> args = {c.model, "-inhibit_random"};
     if (c.seed != nullptr) args.insert(args.end(), {"-seed_vectors", c.seed});
     const RunResult r = atg(dir, args);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // Seed vectors that cannot be read: the run generates its tests without
+    // them and, having gone without what it was asked to read, ends with 18.
+    const bool seeds_missed = c.seed != nullptr && !c.seeds_simulated;
+    ASSERT_EQ(r.status, seeds_missed ? 18 : 0) << r.out << r.err;
     const size_t fault_loop = r.out.find("Fault origin:");
     const std::string before = r.out.substr(0, fault_loop);
     EXPECT_EQ(before.find("...finished with vectors from 'seed.tvc' file.") != std::string::npos,
