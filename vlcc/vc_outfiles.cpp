@@ -60,33 +60,28 @@ vc_outfile* vc_open_output(const std::string& final_name) {
   std::string replaced;
   bool direct = false;
   if (!xpt_output_target(final_name, &replaced, &direct)) vcabort(5, final_name);
-  if (direct) {
-    std::FILE* fp = std::fopen(replaced.c_str(), "wb");
-    if (!fp) vcabort(5, final_name);
-    auto f = std::make_unique<vc_outfile>();
-    f->fp = fp;
-    f->final_name = final_name;
-    f->failed = false;
-    vc_outfile* raw = f.get();
-    pending().push_back(std::move(f));
-    return raw;
-  }
-  // The temporary file is removed at exit, on a signal or by the next run
-  // unless the set is committed.
   std::string templ;
-  const int fd = xpt_temp_create(replaced, &templ);
-  if (fd < 0) vcabort(5, final_name);
-  std::FILE* fp = ::fdopen(fd, "w+b");
-  if (!fp) {
-    ::close(fd);
-    xpt_temp_remove(templ);
-    vcabort(5, final_name);
+  std::FILE* fp = nullptr;
+  if (direct) {
+    fp = std::fopen(replaced.c_str(), "wb");
+    if (!fp) vcabort(5, final_name);
+  } else {
+    // The temporary file is removed at exit, on a signal or by the next run
+    // unless the set is committed.
+    const int fd = xpt_temp_create(replaced, &templ);
+    if (fd < 0) vcabort(5, final_name);
+    fp = ::fdopen(fd, "w+b");
+    if (!fp) {
+      ::close(fd);
+      xpt_temp_remove(templ);
+      vcabort(5, final_name);
+    }
   }
   auto f = std::make_unique<vc_outfile>();
   f->fp = fp;
   f->final_name = final_name;
   f->replaced = replaced;
-  f->temp_name = templ;
+  f->temp_name = templ;  // empty: written in place
   f->failed = false;
   vc_outfile* raw = f.get();
   pending().push_back(std::move(f));
