@@ -123,8 +123,16 @@ void GenInit() {
     for (int g = 0; g < ChromosomeSize; ++g) Chromosomes[c][g] = static_cast<uint8_t>(xpt_rand() % 2);
     Fitnesses[c] = 0;
   }
-  NumCrossovers = static_cast<int>(static_cast<float>(PopulationSize) * CrossoverProbability);
-  if (NumCrossovers < 1) NumCrossovers = 1;
+  // At least 1, and at most the whole population: a KYP_CO_PROB above 1
+  // made the breeding step cross chromosomes before the first one (a
+  // crash); below one, negative or not a number gives 1.
+  const float share = static_cast<float>(PopulationSize) * CrossoverProbability;
+  if (share >= static_cast<float>(PopulationSize))
+    NumCrossovers = PopulationSize;
+  else if (share >= 1.0f)
+    NumCrossovers = static_cast<int>(share);
+  else
+    NumCrossovers = 1;
 }
 
 void GenBreedStep() {

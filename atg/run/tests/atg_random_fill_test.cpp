@@ -111,6 +111,31 @@ TEST(AtgGeneticFill, EnvironmentValuesThatDoNotParseEndTheRun) {
   ::unsetenv("KYP_MIN_FITNESS");
 }
 
+// A crossover probability outside 0..1 (or not a number) keeps the count
+// of crossovers between 1 and the population, and breeding stays within
+// the population (a probability of 12 crossed chromosomes before the first).
+TEST(AtgGeneticFill, CrossoverProbabilityOutsideZeroToOneIsHeld) {
+  struct Case {
+    const char* value;
+    int crossovers;
+  };
+  const Case cases[] = {{"12", 50}, {"1", 50}, {"inf", 50}, {"1e30", 50}, {"0.5", 25},
+                        {"-3", 1},  {"-inf", 1}, {"nan", 1}, {"0", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    setup(100, 0);  // population 50
+    ::setenv("KYP_CO_PROB", c.value, 1);
+    GenInit();
+    ASSERT_EQ(PopulationSize, 50);
+    EXPECT_EQ(NumCrossovers, c.crossovers);
+    CurGeneIndex = 3;
+    GenBreedStep();  // crosses within the population
+    for (int p = 0; p < PopulationSize; ++p)
+      for (int g = 0; g < ChromosomeSize; ++g) EXPECT_LE(Chromosomes[p][g], 1);
+  }
+  ::unsetenv("KYP_CO_PROB");
+}
+
 // One sorting pass: a better chromosome moves one place towards 0; a small
 // positive fitness moves behind a zero one.
 TEST(AtgGeneticFill, BreedingSortsOnePass) {
