@@ -72,7 +72,7 @@ FaultFileObj* readFaultFile(const std::string& path, CircuitTree* tree) {
   // A device or a FIFO (/dev/zero, a pipe nobody writes) is no fault list:
   // it could be read without end.
   std::string why;
-  if (!xpt_require_regular(path, &why) && why.rfind("is ", 0) == 0) {
+  if (xpt_not_regular(path, &why)) {
     setProblem("Can't read %s: it %s\n", path.c_str(), why.c_str());
     return nullptr;
   }

@@ -162,9 +162,9 @@ id_record* read_VHDL_file(const char* path) {
     // could block the open itself; so a name that is none of them is not
     // opened, as for the other compilers.
     auto open_source = [](const char* name) -> std::FILE* {
-      struct stat st{};
-      if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+      if (xpt_not_regular(name)) return nullptr;
       std::FILE* f = std::fopen(name, "r");
+      struct stat st{};
       if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
         std::fclose(f);
         return nullptr;

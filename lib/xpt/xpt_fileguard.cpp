@@ -114,6 +114,13 @@ bool xpt_open_for_writing(const std::string& path) {
   return false;
 }
 
+bool xpt_not_regular(const std::string& path, std::string* why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+  if (why) *why = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
+  return true;
+}
+
 bool xpt_require_regular(const std::string& path, std::string* why) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

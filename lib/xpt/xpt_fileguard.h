@@ -65,6 +65,12 @@ bool xpt_open_for_writing(const std::string& path);
 // would read back what the run prints, without end.
 bool xpt_is_standard_output(const std::string& path);
 
+// True when `path` exists (following symbolic links) but is no regular
+// file: a directory, a device, a FIFO or a socket, which a reader of whole
+// files must not open (/dev/zero would be read without end, a FIFO could
+// block). *why, when given, is "is a directory" or "is not a regular file".
+bool xpt_not_regular(const std::string& path, std::string* why = nullptr);
+
 // Checks that `path` names a regular file (following symbolic links).
 // Returns true when it does. Otherwise returns false and, when `why` is
 // given, stores a short reason: "does not exist", "is a directory", "is not

@@ -96,8 +96,9 @@ class xpt_outfile {
 // (only links of this user or of root are followed), *direct is true when
 // that file is a FIFO or a device, or the target a link under /dev or
 // /proc (/dev/stdout), to be written straight through and never replaced,
-// and *st (when given) holds its status, st_mode 0 when it does not exist. False (errno set) when a link cannot be followed. For every
-// writer that replaces its output by renaming a temporary file onto it.
+// and *st (when given) holds its status, st_mode 0 when it does not exist.
+// False (errno set) when a link cannot be followed. For every writer that
+// replaces its output by renaming a temporary file onto it.
 bool xpt_output_target(const std::string& target, std::string* final_name, bool* direct,
                        struct stat* st = nullptr);
 

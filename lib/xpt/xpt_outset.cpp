@@ -88,6 +88,7 @@ bool xpt_outset::commit(std::string* failed) {
   std::vector<Done> done;
   bool ok = true;
   for (File& f : files_) {
+    if (!f.remove && f.temp.empty()) continue;  // written in place (a device)
     struct stat st;
     const bool existed = ::lstat(f.final_name.c_str(), &st) == 0;
     if (f.remove) {
@@ -102,7 +103,6 @@ bool xpt_outset::commit(std::string* failed) {
       done.push_back({f.target, old, existed});
       continue;
     }
-    if (f.temp.empty()) continue;  // written in place (a device)
     std::string old = files_.size() > 1 ? xpt_temp_keep_old(f.final_name) : "";
     if (!xpt_temp_rename(f.temp, f.final_name)) {
       if (failed) *failed = f.target;

@@ -249,7 +249,7 @@ void findExecutables(char** argv) {
 void parse_config_file() {
   // A device or a FIFO (/dev/zero) would be read without end.
   std::string why;
-  if (!xpt_require_regular(dfsim.CfgFile, &why) && why.rfind("is ", 0) == 0)
+  if (xpt_not_regular(dfsim.CfgFile, &why))
     fatal("ERROR: config file " + dfsim.CfgFile + " " + why + "\n");
   std::ifstream in(dfsim.CfgFile);
   if (!in) fatal_errno(dfsim.CfgFile);

@@ -361,7 +361,7 @@ int sim_read_sdf() {
   if (sdf_file_name == nullptr) return 0;
   // A device or a FIFO (/dev/zero) would be read without end.
   std::string why;
-  if (!xpt_require_regular(sdf_file_name, &why) && why.rfind("is ", 0) == 0) {
+  if (xpt_not_regular(sdf_file_name, &why)) {
     sim_xpt_err(2, 20772, "Input file '%s' %s; it is not read.", sdf_file_name, why.c_str());
     return 0;
   }
