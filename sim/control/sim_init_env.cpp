@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_pools.h"
@@ -20,10 +22,12 @@
 #include "sim/kernel/sim_dead_ends.h"
 #include "sim/kernel/sim_dff.h"
 #include "sim/kernel/sim_fault_counts.h"
+#include "sim/kernel/sim_kernel_settings.h"
 #include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_run_vozo.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/model/sim_fault_load.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_udp.h"
@@ -93,9 +97,45 @@ bool close_run_stream(FILE*& f, const char* name) {
   return ok;
 }
 
+// A streamed output of the run and its name.
+struct run_stream {
+  FILE** file;
+  const char* name;
+};
+
+// The streamed outputs but the log, in the order the end of the run closes
+// them. The test generator's vector file goes with its fault list instead.
+std::vector<run_stream> run_streams() {
+  std::vector<run_stream> s = {{&spt_file, spt_file_name},
+                               {&dct_file, dct_file_name},
+                               {&iddq_struct.counts_file, iddq_struct.counts_file_name},
+                               {&iddq_struct.curve_file, iddq_struct.curve_file_name}};
+  if (!atpg_flag) s.push_back({&tvc_file, tvc_file_name});
+  s.push_back({&wgl_file, wgl_file_name});
+  s.push_back({&qvtl_file, qvtl_file_name});
+  return s;
+}
+
+// At the process's exit: the streamed outputs still open whose writes
+// failed, the log included, are closed and removed without a message. Only
+// an exit that bypasses the end of the run finds any: a message that
+// cannot be printed (a full disk) ends the process at once.
+void remove_cut_streams() {
+  std::vector<run_stream> s = run_streams();
+  s.push_back({&log_file, log_file_name});
+  for (const run_stream& r : s) {
+    FILE* f = *r.file;
+    if (f == nullptr || f == sim_stdout || f == stdout || f == stderr) continue;
+    if (std::fflush(f) == 0 && std::ferror(f) == 0) continue;
+    *r.file = r.file == &log_file ? sim_stdout : nullptr;
+    xpt_close_output_stream(f, r.name != nullptr ? r.name : "");
+  }
+}
+
 }  // namespace
 
 void sim_set_init_env() {
+  sim_remove_cut_streams_at_exit();
   sim_init_env_setup = 1;
   sim_stop_flag = 0;
   if (!atpg_flag && sim_serialize.on) sim_setup_serialize(0);
@@ -148,13 +188,22 @@ void sim_setup_serial_qa_run() {
 }
 
 bool sim_close_run_streams() {
-  bool ok = close_run_stream(spt_file, spt_file_name);
-  ok = close_run_stream(dct_file, dct_file_name) && ok;
-  ok = close_run_stream(iddq_struct.counts_file, iddq_struct.counts_file_name) && ok;
-  ok = close_run_stream(iddq_struct.curve_file, iddq_struct.curve_file_name) && ok;
-  if (!atpg_flag) ok = close_run_stream(tvc_file, tvc_file_name) && ok;
-  ok = close_run_stream(wgl_file, wgl_file_name) && ok;
-  ok = close_run_stream(qvtl_file, qvtl_file_name) && ok;
+  bool ok = true;
+  for (const run_stream& r : run_streams()) ok = close_run_stream(*r.file, r.name) && ok;
+  // The log last, once every message of the run is in it (those above
+  // included); later messages go to the command output alone.
+  if (log_file != nullptr && log_file != sim_stdout && log_file != stdout) {
+    std::FILE* log = log_file;
+    log_file = sim_stdout;
+    ok = close_run_stream(log, log_file_name) && ok;
+  }
   return ok;
+}
+
+void sim_remove_cut_streams_at_exit() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit(remove_cut_streams);
 }
 

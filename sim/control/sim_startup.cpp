@@ -92,6 +92,7 @@ void open_log() {
     sim_xpt_err(2, 20712, "Cannot open file '%s' for %s access.", log_file_name, "w");
     return;
   }
+  sim_remove_cut_streams_at_exit();
   version_info_file(log_file);
 }
 

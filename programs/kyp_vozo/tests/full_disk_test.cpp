@@ -91,6 +91,7 @@ TEST(FullDisk, RunsEndWithCompleteOutputsOrFailWithTheOldOnes) {
   } cases[] = {
       {"kyp_lsim", {"-spt", "top.spt", "-log_file", "null"}, {"top.spt"}, "old\n"},
       {"kyp_lsim", {"-spt", "top.spt", "-log_file", "null"}, {"top.spt"}, nullptr},
+      {"kyp_lsim", {"-spt", "null", "-log_file", "top.log"}, {"top.log"}, nullptr},
       {"kyp_iddq", {"-outmodel", "i", "-log_file", "null"}, {"i.idq", "i.itt"}, nullptr},
       {"kyp_vozo", {"-outmodel", "v", "-log_file", "null"}, {"v.dct", "v.out.flt"}, "old\n"},
   };
@@ -126,8 +127,11 @@ TEST(FullDisk, RunsEndWithCompleteOutputsOrFailWithTheOldOnes) {
         }
       }
       if (r.status != 0) {
-        // 21014 for a streamed output, 21405 for the output fault list.
-        bool named = false;
+        // 21014 for a streamed output, 21405 for the output fault list; a
+        // message that cannot be copied into a log on the full disk ends
+        // the run at once, with status 1.
+        bool named = r.status == 1 && r.out.find("ABORT: Unable to print error message. Perhaps disk is full?\n") !=
+                                          std::string::npos;
         for (const std::string& o : c.outputs)
           named = named || r.out.find("<21014> WARNING: Cannot write output file " + o + ";") != std::string::npos ||
                   r.out.find("<21405> ABORT: Cannot open output file " + o + ".") != std::string::npos;
@@ -137,6 +141,27 @@ TEST(FullDisk, RunsEndWithCompleteOutputsOrFailWithTheOldOnes) {
         EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left";
     }
   }
+}
+
+// A log whose writes fail (/dev/full) while every message still reaches the
+// command output fails the run at its end, 21014 and status 18, where it
+// used to end with 0.
+TEST(FullDisk, ALogThatCannotBeWrittenFailsTheRun) {
+  kyp::test::TempDir dir;
+  kyp::test::write_file(dir / "top.v", kAdder);
+  kyp::test::RunOptions opt;
+  opt.cwd = dir.path();
+  ASSERT_EQ(kyp::test::run({kyp::test::bin("vlcc"), "top.v"}, opt).status, 0);
+  std::string plain;
+  for (int i = 0; i < 20; ++i)
+    for (int b = 0; b <= 3; ++b) plain += b < 3 ? static_cast<char>('0' + ((i >> b) & 1)) : '\n';
+  kyp::test::write_file(dir / "top.vec", plain);
+  const RunResult r = kyp::test::run(
+      {kyp::test::bin("kyp_lsim"), "top", "-spt", "top.spt", "-log_file", "/dev/full"}, opt);
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_NE(r.out.find("<21014> WARNING: Cannot write output file /dev/full;"), std::string::npos) << r.out;
+  // The print file, written whole, stands.
+  EXPECT_NE(kyp::test::read_file(dir / "top.spt").find("-- Vec#"), std::string::npos);
 }
 
 }  // namespace
