@@ -314,8 +314,11 @@ int udp2kyp_main(int argc, char** argv) {
     // A library was cut at a syntax error: the run must not look clean.
     vc::vcmsg(vc::SEV_ABORT, 12);
   }
-  std::fclose(vc::log_file);
+  // The log, closed with its writes checked: one cut short (a full disk)
+  // is removed and fails the run.
+  std::FILE* log = vc::log_file;
   vc::log_file = nullptr;
+  if (!xpt_close_output_stream(log, kLogName)) vc::vcmsg(vc::SEV_ABORT, 6, kLogName);
   std::fflush(stdout);
   return 0;
 }

@@ -130,6 +130,18 @@ TEST(UdpDriver, LogThatCannotBeOpenedIsAbortFive) {
   EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot open output file `udp2kyp.log'\n"), std::string::npos);
 }
 
+// A log whose writes fail (a link to /dev/full stands for a full disk)
+// ends the run with abort 6 once the libraries are converted, not with 0.
+TEST(UdpDriver, LogCutShortIsAbortSix) {
+  TempDir dir;
+  write_file(dir / "lib.v", kLib);
+  fs::create_symlink("/dev/full", dir / "udp2kyp.log");
+  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
+  EXPECT_EQ(r.status, 6) << r.err;
+  EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot close output file `udp2kyp.log'\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "udp2kyp.log"));
+}
+
 TEST(UdpDriver, DirectoryRules) {
   TempDir dir;
   fs::create_directory(dir / "lib");

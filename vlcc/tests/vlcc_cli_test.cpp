@@ -173,6 +173,18 @@ TEST(VlccCli, UnwritableLogIsAbortFive) {
   EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot open output file `vlcc.log'\n"), std::string::npos);
 }
 
+// A log whose writes fail (a link to /dev/full stands for a full disk)
+// ends the run with abort 6 after the outputs, not with 0.
+TEST(VlccCli, LogCutShortIsAbortSix) {
+  Vlcc v;
+  std::filesystem::create_symlink("/dev/full", v.dir / "vlcc.log");
+  kyp::test::write_file(v.dir / "a.v", "module a (y, x);\n  input x;\n  output y;\n  not g (y, x);\nendmodule\n");
+  RunResult r = v.run({"a.v"});
+  EXPECT_EQ(r.status, 6) << r.err;
+  EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot close output file `vlcc.log'\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(v.dir / "vlcc.log"));
+}
+
 // The log or a file of the top level named like an input (a source, a
 // library file, an included file) is refused before anything is written
 // (abort 5): every input stays as it was.
