@@ -42,12 +42,13 @@ int atg_wont_faults = 0;
 int atg_gave_up_faults = 0;
 int ignore_faults = 0;
 
-namespace {
-
-// The coverage curve: its stream, its name ("null" once it failed) and the
-// last values written.
+// The coverage curve: its stream and its name ("null" once it failed).
 FILE* stt_file = nullptr;
 char* stt_file_name = nullptr;
+
+namespace {
+
+// The coverage curve's last values written.
 int stt_last_detected = 0;
 int stt_last_probable = 0;
 int stt_last_detectable = 0;

@@ -41,6 +41,11 @@ void print_hyperactive_faults(FILE* stream);
 // state of 23 prints no states, a net of 0 no detection net.
 void print_fault_line(FILE* stream, fault_origin* o, int vector, int net, int good, int faulty);
 
+// The coverage curve's stream (null until its first line) and its name;
+// the end of the run closes it with the other streamed outputs.
+extern FILE* stt_file;
+extern char* stt_file_name;
+
 // One coverage-curve line in <outmodel>.stt when a count changed; `final`
 // 1 on the last call of a run (always a line, then "EOF").
 void sim_print_stt_file(int final);

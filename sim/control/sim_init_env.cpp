@@ -14,6 +14,7 @@
 #include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_util.h"
 #include "sim/control/sim_cmd_exec.h"
+#include "sim/control/sim_fault_reports.h"
 #include "sim/control/sim_messages.h"
 #include "sim/control/sim_options.h"
 #include "sim/control/sim_output_file_cmds.h"
@@ -108,6 +109,7 @@ struct run_stream {
 std::vector<run_stream> run_streams() {
   std::vector<run_stream> s = {{&spt_file, spt_file_name},
                                {&dct_file, dct_file_name},
+                               {&stt_file, stt_file_name},
                                {&iddq_struct.counts_file, iddq_struct.counts_file_name},
                                {&iddq_struct.curve_file, iddq_struct.curve_file_name}};
   if (!atpg_flag) s.push_back({&tvc_file, tvc_file_name});

@@ -8,12 +8,12 @@
 void sim_set_init_env();
 
 // Closes the run's outputs written line by line (print file, detected-fault
-// list, IDDQ counts and curve, vector file, pattern files, and last the
-// log, after which messages go to the command output) with their last
-// writes checked. One whose writes failed (a full disk) is reported (21014)
-// and removed rather than left short; false then, and the run fails. The
-// test generator's vector file goes with its fault list instead. Called by
-// the end of the run, after its last report.
+// list, coverage curve, IDDQ counts and curve, vector file, pattern files,
+// and last the log, after which messages go to the command output) with
+// their last writes checked. One whose writes failed (a full disk) is
+// reported (21014) and removed rather than left short; false then, and the
+// run fails. The test generator's vector file goes with its fault list
+// instead. Called by the end of the run, after its last report.
 bool sim_close_run_streams();
 
 // Makes the process's exit remove the streamed outputs (the log included)

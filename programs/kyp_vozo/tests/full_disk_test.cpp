@@ -143,25 +143,44 @@ TEST(FullDisk, RunsEndWithCompleteOutputsOrFailWithTheOldOnes) {
   }
 }
 
-// A log whose writes fail (/dev/full) while every message still reaches the
-// command output fails the run at its end, 21014 and status 18, where it
-// used to end with 0.
-TEST(FullDisk, ALogThatCannotBeWrittenFailsTheRun) {
-  kyp::test::TempDir dir;
-  kyp::test::write_file(dir / "top.v", kAdder);
-  kyp::test::RunOptions opt;
-  opt.cwd = dir.path();
-  ASSERT_EQ(kyp::test::run({kyp::test::bin("vlcc"), "top.v"}, opt).status, 0);
-  std::string plain;
-  for (int i = 0; i < 20; ++i)
-    for (int b = 0; b <= 3; ++b) plain += b < 3 ? static_cast<char>('0' + ((i >> b) & 1)) : '\n';
-  kyp::test::write_file(dir / "top.vec", plain);
-  const RunResult r = kyp::test::run(
-      {kyp::test::bin("kyp_lsim"), "top", "-spt", "top.spt", "-log_file", "/dev/full"}, opt);
-  EXPECT_EQ(r.status, 18) << r.out << r.err;
-  EXPECT_NE(r.out.find("<21014> WARNING: Cannot write output file /dev/full;"), std::string::npos) << r.out;
-  // The print file, written whole, stands.
-  EXPECT_NE(kyp::test::read_file(dir / "top.spt").find("-- Vec#"), std::string::npos);
+// A log or a coverage curve whose writes fail (/dev/full, named or behind
+// a link) while every message still reaches the command output fails the
+// run at its end, 21014 and status 18, where it used to end with 0. The
+// print file, written whole, stands.
+TEST(FullDisk, ALogOrCurveThatCannotBeWrittenFailsTheRun) {
+  const struct {
+    const char* program;
+    std::vector<std::string> args;  // after the model name
+    const char* link;               // made a link to /dev/full first, or null
+    const char* named;              // the name 21014 gives
+  } cases[] = {
+      {"kyp_lsim", {"-log_file", "/dev/full"}, nullptr, "/dev/full"},
+      {"kyp_vozo", {"-outmodel", "w", "-log_file", "null"}, "w.stt", "w.stt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    kyp::test::TempDir dir;
+    kyp::test::write_file(dir / "top.v", kAdder);
+    kyp::test::RunOptions opt;
+    opt.cwd = dir.path();
+    ASSERT_EQ(kyp::test::run({kyp::test::bin("vlcc"), "top.v"}, opt).status, 0);
+    std::string plain;
+    for (int i = 0; i < 20; ++i)
+      for (int b = 0; b <= 3; ++b) plain += b < 3 ? static_cast<char>('0' + ((i >> b) & 1)) : '\n';
+    kyp::test::write_file(dir / "top.vec", plain);
+    if (c.link != nullptr) fs::create_symlink("/dev/full", dir / c.link);
+    std::vector<std::string> argv = {kyp::test::bin(c.program), "top", "-spt", "top.spt"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = kyp::test::run(argv, opt);
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_NE(r.out.find(std::string("<21014> WARNING: Cannot write output file ") + c.named + ";"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(kyp::test::read_file(dir / "top.spt").find("-- Vec#"), std::string::npos);
+    if (c.link != nullptr) {
+      EXPECT_TRUE(fs::is_symlink(dir / c.link));
+    }
+  }
 }
 
 }  // namespace
