@@ -122,24 +122,26 @@ TEST(UdpDriver, MissingOrIrregularLibraryIsAbortThree) {
   }
 }
 
-TEST(UdpDriver, LogThatCannotBeOpenedIsAbortFive) {
-  TempDir dir;
-  fs::create_directory(dir / "udp2kyp.log");
-  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
-  EXPECT_EQ(r.status, 5);
-  EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot open output file `udp2kyp.log'\n"), std::string::npos);
-}
-
-// A log whose writes fail (a link to /dev/full stands for a full disk)
-// ends the run with abort 6 once the libraries are converted, not with 0.
-TEST(UdpDriver, LogCutShortIsAbortSix) {
-  TempDir dir;
-  write_file(dir / "lib.v", kLib);
-  fs::create_symlink("/dev/full", dir / "udp2kyp.log");
-  auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
-  EXPECT_EQ(r.status, 6) << r.err;
-  EXPECT_NE(r.err.find("KYP/VLCC ABORT: Cannot close output file `udp2kyp.log'\n"), std::string::npos) << r.err;
-  EXPECT_TRUE(fs::is_symlink(dir / "udp2kyp.log"));
+// A log that cannot be opened (a folder in its place) is abort 5; one
+// whose writes fail (a link to /dev/full stands for a full disk) ends the
+// run with abort 6 once the libraries are converted, not with 0.
+TEST(UdpDriver, LogThatCannotBeOpenedOrWrittenIsAnAbort) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "/dev/full");
+    TempDir dir;
+    write_file(dir / "lib.v", kLib);
+    if (folder)
+      fs::create_directory(dir / "udp2kyp.log");
+    else
+      fs::create_symlink("/dev/full", dir / "udp2kyp.log");
+    auto r = udp2kyp(dir.path(), {"-v", "lib.v"});
+    EXPECT_EQ(r.status, folder ? 5 : 6) << r.err;
+    EXPECT_NE(r.err.find(folder ? "KYP/VLCC ABORT: Cannot open output file `udp2kyp.log'\n"
+                                : "KYP/VLCC ABORT: Cannot close output file `udp2kyp.log'\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(fs::is_symlink(dir / "udp2kyp.log"), !folder);
+  }
 }
 
 TEST(UdpDriver, DirectoryRules) {
