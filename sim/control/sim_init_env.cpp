@@ -39,6 +39,7 @@
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/testmode/sim_iddq.h"
+#include "sim/testmode/sim_pattern_frame.h"
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_wgl.h"
 
@@ -192,6 +193,8 @@ void sim_setup_serial_qa_run() {
 bool sim_close_run_streams() {
   bool ok = true;
   for (const run_stream& r : run_streams()) ok = close_run_stream(*r.file, r.name) && ok;
+  // The pattern files, closed as their writers finish them.
+  ok = !sim_pattern_output_failed() && ok;
   // The log last, once every message of the run is in it (those above
   // included); later messages go to the command output alone.
   if (log_file != nullptr && log_file != sim_stdout && log_file != stdout) {

@@ -438,7 +438,7 @@ void sim_print_qvtl_file() {
 void sim_print_qvtl_end() {
   if (qvtl_file != nullptr) {
     std::fputs("\nENDTEST;\n\nENDFUNC;\n\nEND;\n", qvtl_file);
-    sim_pattern_close(qvtl_file);
+    sim_pattern_close_checked(qvtl_file, qvtl_file_name);
   }
   qvtl_file = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "lib/xpt/sim_pools.h"
 #include "lib/xpt/sim_symtab.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_outfile.h"
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_cmd_args.h"
@@ -237,8 +238,9 @@ void merge_wgl_scan_definitions() {
   const std::string wgl = wgl_file_name != nullptr ? wgl_file_name : "";
   const std::string def = wgl_scan_def_file_name != nullptr ? wgl_scan_def_file_name : "";
   bool ok = false;
-  FILE* in = std::fopen(wgl.c_str(), "rb");
-  FILE* defs = std::fopen(def.c_str(), "rb");
+  const bool regular = !xpt_not_regular(wgl) && !xpt_not_regular(def);
+  FILE* in = regular ? std::fopen(wgl.c_str(), "rb") : nullptr;
+  FILE* defs = regular ? std::fopen(def.c_str(), "rb") : nullptr;
   xpt_outfile merged;
   if (in != nullptr && defs != nullptr && merged.open(wgl)) {
     FILE* out = merged.fp();
@@ -332,12 +334,15 @@ void sim_print_wgl_end() {
       wgl_scan_def_file = nullptr;
       const bool is_stdout = wgl_file == stdout;
       if (!is_stdout) {
-        std::fclose(wgl_file);
+        // Only a WGL file written whole is merged; a device or a FIFO in
+        // its place cannot be read back (/dev/zero would be read without
+        // end), and the definitions stay in their own file (22709).
+        const bool whole = sim_pattern_close_checked(wgl_file, wgl_file_name);
         wgl_file = nullptr;
-        merge_wgl_scan_definitions();
+        if (whole) merge_wgl_scan_definitions();
       }
     }
-    sim_pattern_close(wgl_file);
+    sim_pattern_close_checked(wgl_file, wgl_file_name);
   }
   wgl_file = nullptr;
   wgl_skip_pending = 1;

@@ -149,6 +149,16 @@ TEST(QvtlHeader, TimesetsConstantsMasksAndLetters) {
   EXPECT_FALSE(has(q, "  VDD")) << q;
 }
 
+// A QVTL file whose writes fail (a link to /dev/full) fails the run at its
+// end (21014, status 18); it used to end with 0.
+TEST(QvtlHeader, AFileCutShortFailsTheRun) {
+  Session s;
+  fs::create_symlink("/dev/full", s.dir / "sm.qvtl");
+  auto r = s.run("", "00000000\n");
+  EXPECT_EQ(r.status, 18) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "<21014> WARNING: Cannot write output file sm.qvtl; the file is removed.")) << r.out;
+}
+
 TEST(QvtlHeader, ZeroVectorsStillClose) {
   Session s;
   auto r = s.run("", "");
@@ -257,6 +267,33 @@ TEST(WglScan, SetupErrorsSwitchTheOutputOff) {
   EXPECT_TRUE(has(r.out, "<22702> ERROR: Actual scan chains have not been defined in the sc.scn file.")) << r.out;
   EXPECT_TRUE(has(r.out, "<22701> ERROR: Setup of WGL output failed, and is disabled.")) << r.out;
   EXPECT_FALSE(fs::exists(s.dir / "sc.scan.wgl"));
+}
+
+// A device in place of the WGL file (a link to it): /dev/zero takes the
+// writes but is not read back for the merge, which used to read it without
+// end, so the definitions stay in their own file (22709); /dev/full fails
+// the run (21014, status 18).
+TEST(WglScan, ADeviceInPlaceOfTheWglFile) {
+  const struct {
+    const char* device;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"/dev/zero", 0, "<22709> WARNING: Could not merge ZOLT WGL scanstate definition file"},
+      {"/dev/full", 18, "<21014> WARNING: Cannot write output file sc.wgl; the file is removed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    ScanSession s(kScanFile);
+    fs::create_symlink(c.device, s.dir / "sc.wgl");
+    kyp::test::write_file(s.dir / "sc.vec", "000000000\nSCAN_IN 10110 11111\n000000000\n");
+    // Bounded: a read of the device back would not end.
+    auto r = run_in(s.dir.path(), {"timeout", "30", kyp::test::bin("kyp_lsim"), "sc", "-sf", "-vector_file", "sc.vec",
+                                   "-init_file", "w.init"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, c.message)) << r.out;
+    EXPECT_TRUE(fs::is_symlink(s.dir / "sc.wgl"));
+  }
 }
 
 bool have(const char* tool) { return kyp::test::run({"sh", "-c", std::string("command -v ") + tool}).status == 0; }
