@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "programs/kyp_sfsim/sfsim.h"
 #include "sim/kernel/sim_fault_counts.h"
@@ -182,10 +183,11 @@ std::string sfsim_dct_name_field(const std::string& line) {
 void sfsim_compare_strobes(sfsim_fault& f, FILE* dct) {
   trace_side good;
   trace_side faulty;
-  good.in.open(sfsim.good_spt);
-  if (!good.in) report_error(3, 400126, "Cannot compare '%s'\n", sfsim.good_spt.c_str());
-  faulty.in.open(sfsim.falt_spt);
-  if (!faulty.in) report_error(3, 400127, "Cannot compare '%s'\n", sfsim.falt_spt.c_str());
+  // Only regular files are compared: a device or a FIFO could not end.
+  if (!xpt_not_regular(sfsim.good_spt)) good.in.open(sfsim.good_spt);
+  if (!good.in.is_open()) report_error(3, 400126, "Cannot compare '%s'\n", sfsim.good_spt.c_str());
+  if (!xpt_not_regular(sfsim.falt_spt)) faulty.in.open(sfsim.falt_spt);
+  if (!faulty.in.is_open()) report_error(3, 400127, "Cannot compare '%s'\n", sfsim.falt_spt.c_str());
   int vector = 0;
   bool any_vector = false;
   for (;;) {

@@ -6,6 +6,7 @@
 
 #include "lib/xpt/xpt_deferred_signals.h"
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
 #include "programs/kyp_sfsim/sfsim.h"
@@ -44,6 +45,9 @@ int log_message(const std::vector<std::string>& argv, const char* out_path, bool
 }
 
 bool sfsim_log::load(const std::string& path) {
+  // A device or a FIFO in the log's place is not read (/dev/zero would be
+  // read without end).
+  if (xpt_not_regular(path)) return false;
   std::ifstream in(path);
   if (!in) return false;
   lines.clear();

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_fltio.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_tempfiles.h"
@@ -28,7 +29,8 @@ bool lines_loaded = false;
 void load_vozo_statuses() {
   statuses_loaded = true;
   const char* name = sfsim.good_out_flt.c_str();
-  FILE* in = std::fopen(name, "r");
+  // Only a regular file is read: a device or a FIFO could not end.
+  FILE* in = xpt_not_regular(name) ? nullptr : std::fopen(name, "r");
   if (in == nullptr) report_error(3, 400120, "Cannot access '%s'\n", name);
   const int count = xpt_read_flt_header(in, nullptr);
   if (count == XPT_FLT_ERR_FORMAT) report_error(3, 400121, "Unknown or obsolete fault file format in %s\n", name);
@@ -47,6 +49,7 @@ void load_vozo_statuses() {
 
 void load_vozo_lines() {
   lines_loaded = true;
+  if (xpt_not_regular(sfsim.good_dct)) return;  // a device or a FIFO could not end
   std::ifstream in(sfsim.good_dct);
   for (std::string line; std::getline(in, line);) {
     const std::string name = sfsim_dct_name_field(line);

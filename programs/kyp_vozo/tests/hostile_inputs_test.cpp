@@ -545,6 +545,37 @@ TEST(FaultListOut, RunWithoutFaultsLeavesNoOlderList) {
   EXPECT_FALSE(fs::exists(f.dir / "top.sfsim.dct"));
 }
 
+// The serial simulator reads back what its runs wrote. A device in place
+// of one of those files (a link to /dev/zero) is not read, which used to
+// go on without end: the good run's log and fault list are then missing
+// (400136, 400120: the run fails), its detection lines are left out of the
+// comparison (the run ends normally).
+TEST(SerialSimulator, ADeviceInPlaceOfARunsFileIsNotRead) {
+  const struct {
+    const char* file;
+    const char* message;  // on standard error, or null: the run ends with 0
+  } cases[] = {
+      {"top.sfsim_good.log", "<400136> ERROR: Cannot access 'top.sfsim_good.log'"},
+      {"top.sfsim_good.out.flt", "<400120> ERROR: Cannot access 'top.sfsim_good.out.flt'"},
+      {"top.sfsim_good.dct", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Folder f;
+    ASSERT_NO_FATAL_FAILURE(f.adder());
+    fs::create_symlink("/dev/zero", f.dir / c.file);
+    RunResult r = f.run({"timeout", "30", kyp::test::bin("kyp_sfsim"), "top", "-vector_file", "top.vec",
+                         "-fault_file", "top.flt", "-bin_path", sfsim_bin_path()});
+    if (c.message != nullptr) {
+      EXPECT_NE(r.status, 0) << r.out << r.err;
+      EXPECT_NE(r.status, 124) << "stopped by the time limit";
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+    }
+  }
+}
+
 // An IDDQ run asked for its undetected-fault report and fault model file
 // whose IDDQ set-up fails (no fault model file): neither can be written,
 // the files of an earlier run do not stay as this run's, and the batch run
