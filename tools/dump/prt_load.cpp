@@ -8,8 +8,10 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lib/xpt/xpt_env.h"
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_prim.h"
 #include "lib/xpt/xpt_util.h"
 #include "tools/dump/prt_circuit.h"
@@ -169,6 +171,11 @@ void init(const char* prog, const char* model) {
     std::exit(PRT_EXIT_USAGE);
   }
   const std::string nnm = sysfile(prt.modelname, "nnm");
+  // The names are read to their end: a device such as /dev/zero would not end.
+  if (std::string why; xpt_not_regular(nnm, &why)) {
+    std::fprintf(stderr, "%s: %s %s\n", prog, nnm.c_str(), why.c_str());
+    std::exit(PRT_EXIT_USAGE);
+  }
   prt.nnm_file = std::fopen(nnm.c_str(), "r");
   if (!prt.nnm_file) {
     std::fprintf(stderr, "%s: %s does not exist\n", prog, nnm.c_str());

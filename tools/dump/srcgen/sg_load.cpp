@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/xpt/xpt_fileguard.h"
 #include "lib/xpt/xpt_util.h"
 #include "tools/dump/srcgen/srcgen.h"
 
@@ -85,7 +86,10 @@ struct reader {
   }
 };
 
+// Reads the whole file; false when it cannot be opened or is no regular
+// file (a device such as /dev/zero would be read without end).
 bool slurp(const std::string& path, std::string& out) {
+  if (xpt_not_regular(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;

@@ -162,6 +162,13 @@ TEST(PrintersInput, CommandLines) {
   const auto r = dumptest::tool(dir.path(), "vhdump", {"m"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(": m.nnm does not exist\n"), std::string::npos) << r.err;
+  // A device as the names file, read to its end, would be read forever.
+  fs::create_symlink("/dev/zero", dir / "m.nnm");
+  for (const char* printer : {"vhdump", "vlogdump"}) {
+    const auto z = dumptest::tool(dir.path(), printer, {"m"});
+    EXPECT_EQ(z.status, 1) << printer;
+    EXPECT_NE(z.err.find(": m.nnm is not a regular file\n"), std::string::npos) << printer << z.err;
+  }
 }
 
 // A full disk, a closed standard output or a reader that goes away end the

@@ -231,6 +231,11 @@ TEST(Srcgen, CommandLinesAndStatuses) {
   const auto r = tool(dir.path(), "srcgen", {"vec"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\n***** Can not open sms file: vec.sms\n"), std::string::npos);
+  // A device in a file's place is not read (/dev/zero would not end).
+  fs::create_symlink("/dev/zero", dir / "vec.sms");
+  const auto z = tool(dir.path(), "srcgen", {"vec"});
+  EXPECT_EQ(z.status, 1);
+  EXPECT_NE(z.err.find("\n***** Can not open sms file: vec.sms\n"), std::string::npos) << z.err;
 }
 
 void put32(std::string& s, size_t at, int32_t v) {
