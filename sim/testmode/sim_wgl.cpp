@@ -238,6 +238,8 @@ void merge_wgl_scan_definitions() {
   const std::string wgl = wgl_file_name != nullptr ? wgl_file_name : "";
   const std::string def = wgl_scan_def_file_name != nullptr ? wgl_scan_def_file_name : "";
   bool ok = false;
+  // A device or a FIFO is not read back (/dev/zero would be read without
+  // end): the definitions then stay in their own file (22709).
   const bool regular = !xpt_not_regular(wgl) && !xpt_not_regular(def);
   FILE* in = regular ? std::fopen(wgl.c_str(), "rb") : nullptr;
   FILE* defs = regular ? std::fopen(def.c_str(), "rb") : nullptr;
@@ -334,9 +336,8 @@ void sim_print_wgl_end() {
       wgl_scan_def_file = nullptr;
       const bool is_stdout = wgl_file == stdout;
       if (!is_stdout) {
-        // Only a WGL file written whole is merged; a device or a FIFO in
-        // its place cannot be read back (/dev/zero would be read without
-        // end), and the definitions stay in their own file (22709).
+        // Only a WGL file written whole is merged (one cut short is
+        // removed, 21014).
         const bool whole = sim_pattern_close_checked(wgl_file, wgl_file_name);
         wgl_file = nullptr;
         if (whole) merge_wgl_scan_definitions();
