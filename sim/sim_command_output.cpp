@@ -3,12 +3,17 @@
 
 #include <cstdarg>
 
+#include <string>
+
 #include "lib/xpt/sim_core_links.h"
+#include "lib/xpt/xpt_outfile.h"
 
 FILE* sim_stdout = stdout;
 FILE* log_file = nullptr;
 
 namespace {
+
+bool streamed_output_failed = false;
 
 // sim_print_alog and sim_print_log: the text on the command output, then
 // the same text in a separate log.
@@ -40,3 +45,16 @@ void sim_print_log(const char* format, ...) {
   print_with_log(format, args);
   va_end(args);
 }
+
+bool sim_close_streamed_output(FILE*& f, const char* name) {
+  if (f == nullptr || f == sim_stdout || f == stdout) return true;
+  const std::string file = name != nullptr ? name : "";
+  const bool ok = xpt_close_output_stream(f, file);
+  f = nullptr;
+  if (ok) return true;
+  sim_xpt_err(2, 21014, "Cannot write output file %s; the file is removed.", file.c_str());
+  streamed_output_failed = true;
+  return false;
+}
+
+bool sim_streamed_output_failed() { return streamed_output_failed; }

@@ -17,6 +17,17 @@ extern FILE* log_file;
 // Prints formatted text on `sim_stdout` and copies it into a separate log.
 void sim_print_alog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Closes `f`, an output the run writes as a stream into the file `name`
+// (a print file, a curve, a pattern file, the log), with its last writes
+// checked, and makes it null; the command output and standard output are
+// left as they are. One whose writes failed (a full disk) is removed and
+// reported (21014): false then, and sim_streamed_output_failed() is true
+// for the rest of the process, so that the run fails at its end.
+bool sim_close_streamed_output(FILE*& f, const char* name);
+
+// True once a streamed output of this process was cut short.
+bool sim_streamed_output_failed();
+
 // The same as sim_print_alog, but prints nothing in the testability advisor
 // and the testability-number program (`dfta_flag`).
 void sim_print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -314,11 +314,8 @@ int udp2kyp_main(int argc, char** argv) {
     // A library was cut at a syntax error: the run must not look clean.
     vc::vcmsg(vc::SEV_ABORT, 12);
   }
-  // The log, closed with its writes checked: one cut short (a full disk)
-  // is removed and fails the run.
-  std::FILE* log = vc::log_file;
-  vc::log_file = nullptr;
-  if (!xpt_close_output_stream(log, kLogName)) vc::vcmsg(vc::SEV_ABORT, 6, kLogName);
+  // The log, closed with its writes checked (abort 6 when cut short).
+  vc::close_log_file(kLogName);
   std::fflush(stdout);
   return 0;
 }

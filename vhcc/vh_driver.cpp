@@ -162,14 +162,7 @@ id_record* read_VHDL_file(const char* path) {
     // could block the open itself; so a name that is none of them is not
     // opened, as for the other compilers.
     auto open_source = [](const char* name) -> std::FILE* {
-      if (xpt_not_regular(name)) return nullptr;
-      std::FILE* f = std::fopen(name, "r");
-      struct stat st{};
-      if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(f);
-        return nullptr;
-      }
-      return f;
+      return xpt_not_regular(name) ? nullptr : std::fopen(name, "r");
     };
     in = open_source(path);
     for (const char* ext : {".vhdl", ".vhd"}) {

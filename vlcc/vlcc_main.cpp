@@ -15,7 +15,6 @@
 #include "lib/xpt/xlist.h"
 #include "lib/xpt/xpt_env.h"
 #include "lib/xpt/xpt_fileguard.h"
-#include "lib/xpt/xpt_outfile.h"
 #include "lib/xpt/xpt_sf.h"
 #include "lib/xpt/xpt_syscalls.h"
 #include "lib/xpt/xpt_util.h"
@@ -244,11 +243,8 @@ int vlcc_main(int argc, char** argv) {
   dict_operate(topleveltab, capture_defparams_of, nullptr);
   dict_operate(topleveltab, output_top_level, nullptr);
 
-  // 14. The log, closed with its writes checked: one cut short (a full
-  // disk) is removed and fails the run.
-  std::FILE* log = log_file;
-  log_file = nullptr;
-  if (!xpt_close_output_stream(log, kLogName)) vcabort(6, kLogName);
+  // 14. The log, closed with its writes checked (abort 6 when cut short).
+  close_log_file(kLogName);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "lib/xpt/xpt_outfile.h"
+
 namespace vc {
 
 int number_of_messages = 0;
@@ -92,6 +94,12 @@ void set_token_text_source(const char* (*source)()) { token_text_source = source
 void yyerror(const char* /*msg*/) {
   const char* token = token_text_source ? token_text_source() : "";
   vcmsg(SEV_SOURCE_ERROR, 0, token ? token : "");
+}
+
+void close_log_file(const char* name) {
+  std::FILE* log = log_file;
+  log_file = nullptr;  // the abort below goes to standard error alone
+  if (!xpt_close_output_stream(log, name)) vcabort(6, name);
 }
 
 void reset_hard_err_count() { number_of_hard_errors = 0; }

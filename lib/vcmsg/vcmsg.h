@@ -60,6 +60,11 @@ extern int hard_error_detected;     // 1 once get_hard_error_count saw a hard er
 // The log file; null until the program opens it. Every message line is also
 // written here while it is open.
 extern std::FILE* log_file;
+// Closes the log file `name` with its writes checked and makes log_file
+// null. One cut short (a full disk) is removed and ends the program with
+// abort 6 ("Cannot close output file"). Called at the end of a run.
+void close_log_file(const char* name);
+
 // The place quoted by source messages (severities 7 and 8): the file being
 // read and its current line. The programs' scanners keep them up to date.
 extern std::string current_input_file;

@@ -39,7 +39,6 @@
 #include "sim/stimulus/sim_serial_scan.h"
 #include "sim/stimulus/sim_vec_source.h"
 #include "sim/testmode/sim_iddq.h"
-#include "sim/testmode/sim_pattern_frame.h"
 #include "sim/testmode/sim_qvtl.h"
 #include "sim/testmode/sim_wgl.h"
 
@@ -87,16 +86,6 @@ void add_print_net(int net, bool& first) {
   line += sim_get_esc_net_name(net);
   first = false;
   execute_command(line.c_str());
-}
-
-// Closes one streamed output of the run (xpt_close_output_stream); a file
-// whose writes failed is reported as removed. Standard output is left open.
-bool close_run_stream(FILE*& f, const char* name) {
-  if (f == nullptr || f == sim_stdout || f == stdout) return true;
-  const bool ok = xpt_close_output_stream(f, name != nullptr ? name : "");
-  f = nullptr;
-  if (!ok) sim_xpt_err(2, 21014, "Cannot write output file %s; the file is removed.", name != nullptr ? name : "");
-  return ok;
 }
 
 // A streamed output of the run and its name.
@@ -191,18 +180,17 @@ void sim_setup_serial_qa_run() {
 }
 
 bool sim_close_run_streams() {
-  bool ok = true;
-  for (const run_stream& r : run_streams()) ok = close_run_stream(*r.file, r.name) && ok;
-  // The pattern files, closed as their writers finish them.
-  ok = !sim_pattern_output_failed() && ok;
+  for (const run_stream& r : run_streams()) sim_close_streamed_output(*r.file, r.name);
   // The log last, once every message of the run is in it (those above
   // included); later messages go to the command output alone.
   if (log_file != nullptr && log_file != sim_stdout && log_file != stdout) {
     std::FILE* log = log_file;
     log_file = sim_stdout;
-    ok = close_run_stream(log, log_file_name) && ok;
+    sim_close_streamed_output(log, log_file_name);
   }
-  return ok;
+  // Any streamed output cut short, these or the pattern files their
+  // writers closed as they finished them, fails the run.
+  return !sim_streamed_output_failed();
 }
 
 void sim_remove_cut_streams_at_exit() {

@@ -1,11 +1,8 @@
 // The pattern writers' shared frame (see sim_pattern_frame.h).
 #include "sim/testmode/sim_pattern_frame.h"
 
-#include <string>
-
 #include "lib/xpt/sim_core_links.h"
 #include "lib/xpt/sim_symtab.h"
-#include "lib/xpt/xpt_outfile.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_timepl_data.h"
@@ -38,21 +35,6 @@ void sim_for_each_pattern_pin(const std::function<void(int net, int type, const 
     pin(net, type, c);
   }
 }
-
-namespace {
-bool pattern_output_failed = false;
-}  // namespace
-
-bool sim_pattern_close_checked(FILE* f, const char* name) {
-  if (f == nullptr) return true;
-  const std::string file = name != nullptr ? name : "";
-  if (xpt_close_output_stream(f, file)) return true;
-  sim_xpt_err(2, 21014, "Cannot write output file %s; the file is removed.", file.c_str());
-  pattern_output_failed = true;
-  return false;
-}
-
-bool sim_pattern_output_failed() { return pattern_output_failed; }
 
 void sim_pattern_close(FILE* f) {
   if (f != nullptr && f != stdout) std::fclose(f);

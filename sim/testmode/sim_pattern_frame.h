@@ -29,15 +29,6 @@ void sim_for_each_pattern_pin(const std::function<void(int net, int type, const 
 // Closes a writer's file unless it is null or standard output.
 void sim_pattern_close(FILE* f);
 
-// Closes a writer's finished file `name` (standard output is flushed, not
-// closed) with its writes checked. One cut short (a full disk) is removed
-// and reported (21014), and the run then fails (sim_pattern_output_failed).
-// True when the file was written whole.
-bool sim_pattern_close_checked(FILE* f, const char* name);
-
-// True once a finished pattern file was cut short in this process.
-bool sim_pattern_output_failed();
-
 // Switches a writer off: closes *file (sim_pattern_close), makes it null
 // and its name "null". The caller reports why.
 void sim_pattern_switch_off(FILE** file, char** name);

@@ -15,6 +15,7 @@
 #include "sim/kernel/sim_atg_target.h"
 #include "sim/kernel/sim_run_state.h"
 #include "sim/kernel/sim_scan_descr.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_logic.h"
 #include "sim/sim_model.h"
@@ -438,7 +439,7 @@ void sim_print_qvtl_file() {
 void sim_print_qvtl_end() {
   if (qvtl_file != nullptr) {
     std::fputs("\nENDTEST;\n\nENDFUNC;\n\nEND;\n", qvtl_file);
-    sim_pattern_close_checked(qvtl_file, qvtl_file_name);
+    sim_close_streamed_output(qvtl_file, qvtl_file_name);
   }
   qvtl_file = nullptr;
 }

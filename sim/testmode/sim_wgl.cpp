@@ -24,6 +24,7 @@
 #include "sim/kernel/sim_scan_chain.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wild_iter.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/sim_file_names.h"
 #include "sim/sim_logic.h"
@@ -338,12 +339,10 @@ void sim_print_wgl_end() {
       if (!is_stdout) {
         // Only a WGL file written whole is merged (one cut short is
         // removed, 21014).
-        const bool whole = sim_pattern_close_checked(wgl_file, wgl_file_name);
-        wgl_file = nullptr;
-        if (whole) merge_wgl_scan_definitions();
+        if (sim_close_streamed_output(wgl_file, wgl_file_name)) merge_wgl_scan_definitions();
       }
     }
-    sim_pattern_close_checked(wgl_file, wgl_file_name);
+    sim_close_streamed_output(wgl_file, wgl_file_name);
   }
   wgl_file = nullptr;
   wgl_skip_pending = 1;
