@@ -19,6 +19,7 @@
 #include "sim/kernel/sim_cmd_args.h"
 #include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_wheel.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_model.h"
 #include "sim/sim_query.h"
 #include "sim/sim_vec.h"
@@ -93,23 +94,23 @@ struct family {
   void (*give_up)();
 };
 
+// A file given up for another is closed with its writes checked: one cut
+// short is removed (21014) and fails the run at its end, as at the end of
+// the run.
 void close_tvc() {
   if (sim_tvc_pair_pending()) sim_tvc_pair_abandon();
-  if (tvc_file != nullptr && tvc_file != stdout) std::fclose(tvc_file);
-  tvc_file = nullptr;
+  sim_close_streamed_output(tvc_file, tvc_file_name);
 }
 void close_vcd() { sim_close_vcd_file(); }
 void close_wgl() {
   if (wgl_file != nullptr && wgl_file_vector_count != 0) sim_print_wgl_end();
   wgl_file_vector_count = 0;
-  if (wgl_file != nullptr && wgl_file != stdout) std::fclose(wgl_file);
-  wgl_file = nullptr;
+  sim_close_streamed_output(wgl_file, wgl_file_name);
 }
 void close_qvtl() {
   if (qvtl_file != nullptr && qvtl_file_vector_count != 0) sim_print_qvtl_end();
   qvtl_file_vector_count = 0;
-  if (qvtl_file != nullptr && qvtl_file != stdout) std::fclose(qvtl_file);
-  qvtl_file = nullptr;
+  sim_close_streamed_output(qvtl_file, qvtl_file_name);
 }
 
 void family_cmd(char* args, const family& f, const char* suffix) {
@@ -168,7 +169,7 @@ void spt_cmd(char* args) {
       }
     }
     if (chosen) {
-      if (spt_file != nullptr && spt_file != sim_stdout && spt_file != stdout) std::fclose(spt_file);
+      sim_close_streamed_output(spt_file, spt_file_name);
       std::free(spt_file_name);
       spt_file_name = stream == sim_stdout ? nullptr : copy(name);
       spt_file = stream;
@@ -303,14 +304,12 @@ void dct_cmd(char* args) {
     const std::string word(start, static_cast<std::size_t>(end - start));
     cursor = end;
     if (same(word, "null")) {
-      if (dct_file != nullptr) std::fclose(dct_file);
-      dct_file = nullptr;
+      sim_close_streamed_output(dct_file, dct_file_name);
       replace_name(&dct_file_name, "null");
     } else if (!refused_path(word)) {
       const std::string file = file_for(word, "dct");
       if (xpt_write_access(file.c_str())) {
-        if (dct_file != nullptr) std::fclose(dct_file);
-        dct_file = nullptr;
+        sim_close_streamed_output(dct_file, dct_file_name);
         replace_name(&dct_file_name, file);
       } else {
         sim_xpt_err(2, 20564, "Cannot open file %s.", file.c_str());

@@ -333,13 +333,14 @@ void sim_print_wgl_end() {
     wgl_final = 0;
     std::fputs("\nend\n\nend\n", wgl_file);
     if (wgl_scan_def_file != nullptr) {
-      std::fclose(wgl_scan_def_file);
-      wgl_scan_def_file = nullptr;
+      // The definitions are checked like the WGL file: one cut short is
+      // removed (21014) and is not merged.
+      const bool defs_whole = sim_close_streamed_output(wgl_scan_def_file, wgl_scan_def_file_name);
       const bool is_stdout = wgl_file == stdout;
       if (!is_stdout) {
         // Only a WGL file written whole is merged (one cut short is
         // removed, 21014).
-        if (sim_close_streamed_output(wgl_file, wgl_file_name)) merge_wgl_scan_definitions();
+        if (sim_close_streamed_output(wgl_file, wgl_file_name) && defs_whole) merge_wgl_scan_definitions();
       }
     }
     sim_close_streamed_output(wgl_file, wgl_file_name);

@@ -382,6 +382,35 @@ TEST(LsimOutputFiles, ChoicesFallbacksAndReports) {
   EXPECT_NE(r.out.find("SPT print output is being written to keep.spt.\n"), std::string::npos) << r.out;
 }
 
+// A file that a command gives up for another mid-session is closed with
+// its writes checked: one cut short (a link to /dev/full) is named by 21014
+// and fails the run (18); the next file is written. They used to end with 0.
+TEST(LsimOutputFiles, AFileGivenUpCutShortFailsTheRun) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  kyp::test::write_file(s.dir / "in.vec", "00000\n11111\n10101\n01010\n");
+  struct Case {
+    const char* command;
+    const char* program;
+  };
+  for (const Case& c : {Case{"tvc", "kyp_lsim"}, Case{"wgl", "kyp_lsim"}, Case{"qvtl", "kyp_lsim"},
+                        Case{"spt", "kyp_lsim"}, Case{"dct", "kyp_vozo"}}) {
+    SCOPED_TRACE(c.command);
+    const std::string cut = std::string("a.") + c.command, next = std::string("b.") + c.command;
+    fs::remove(s.dir / cut);
+    fs::remove(s.dir / next);
+    fs::create_symlink("/dev/full", s.dir / cut);
+    const std::string input = std::string(c.command) + " " + cut + "\nrun 300\n" + c.command + " " + next +
+                              "\nrun\nquit\n";
+    auto r = s.run(kyp::test::bin(c.program), {"c17", "-i", "-vector_file", "in.vec", "-log_file", "null"}, input);
+    EXPECT_EQ(r.status, 18) << r.out << r.err;
+    EXPECT_NE(r.out.find("<21014> WARNING: Cannot write output file " + cut + "; the file is removed."),
+              std::string::npos)
+        << r.out;
+    EXPECT_GT(fs::file_size(s.dir / next), 0u);
+  }
+}
+
 // Dead logic: gates, a flip-flop, a latch and undriven nets that reach no
 // primary output, and an "UNUSED" cell output that a simulator never lists.
 const char* kDeadCircuits[][2] = {

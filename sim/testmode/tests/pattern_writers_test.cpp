@@ -272,27 +272,30 @@ TEST(WglScan, SetupErrorsSwitchTheOutputOff) {
 // A device in place of the WGL file (a link to it): /dev/zero takes the
 // writes but is not read back for the merge, which used to read it without
 // end, so the definitions stay in their own file (22709); /dev/full fails
-// the run (21014, status 18).
+// the run (21014, status 18). Definitions cut short (their file a link to
+// /dev/full) fail it too and are not merged; that run ended with 0.
 TEST(WglScan, ADeviceInPlaceOfTheWglFile) {
   const struct {
+    const char* file;
     const char* device;
     int status;
     const char* message;
   } cases[] = {
-      {"/dev/zero", 0, "<22709> WARNING: Could not merge ZOLT WGL scanstate definition file"},
-      {"/dev/full", 18, "<21014> WARNING: Cannot write output file sc.wgl; the file is removed."},
+      {"sc.wgl", "/dev/zero", 0, "<22709> WARNING: Could not merge ZOLT WGL scanstate definition file"},
+      {"sc.wgl", "/dev/full", 18, "<21014> WARNING: Cannot write output file sc.wgl; the file is removed."},
+      {"sc.scan.wgl", "/dev/full", 18, "<21014> WARNING: Cannot write output file sc.scan.wgl; the file is removed."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.device);
+    SCOPED_TRACE(std::string(c.file) + " " + c.device);
     ScanSession s(kScanFile);
-    fs::create_symlink(c.device, s.dir / "sc.wgl");
+    fs::create_symlink(c.device, s.dir / c.file);
     kyp::test::write_file(s.dir / "sc.vec", "000000000\nSCAN_IN 10110 11111\n000000000\n");
     // Bounded: a read of the device back would not end.
     auto r = run_in(s.dir.path(), {"timeout", "30", kyp::test::bin("kyp_lsim"), "sc", "-sf", "-vector_file", "sc.vec",
                                    "-init_file", "w.init"});
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_TRUE(has(r.out, c.message)) << r.out;
-    EXPECT_TRUE(fs::is_symlink(s.dir / "sc.wgl"));
+    EXPECT_TRUE(fs::is_symlink(s.dir / c.file));
   }
 }
 
