@@ -329,12 +329,18 @@ int sim_compare_mismatch_message_due() {
   return 0;
 }
 
-void timepl_add_edge(timepl_track* track, double start, double end, int state, int is_edge) {
+timepl_edge** timepl_append_edge(timepl_track* track, timepl_edge** tail, double start, double end, int state,
+                                 int is_edge) {
   auto* e = new timepl_edge{nullptr, start, end, static_cast<uint8_t>(state), static_cast<uint8_t>(is_edge)};
+  *tail = e;
+  ++track->edge_count;
+  return &e->next;
+}
+
+void timepl_add_edge(timepl_track* track, double start, double end, int state, int is_edge) {
   timepl_edge** p = &track->edges;
   while (*p != nullptr) p = &(*p)->next;
-  *p = e;
-  ++track->edge_count;
+  timepl_append_edge(track, p, start, end, state, is_edge);
 }
 
 void sim_free_timepl(timepl* t) {

@@ -62,5 +62,10 @@ void use_timeplate_cmd(char* args);
 void compare_outputs_cmd(char* args);
 // Frees a timeplate that is not installed (channels, tracks, edges, name).
 void sim_free_timepl(timepl* t);
-// Appends an edge to a track.
+// Appends an edge to a track (walks the track to its end).
 void timepl_add_edge(timepl_track* track, double start, double end, int state, int is_edge);
+// Appends an edge at *tail, the track's last link (&track->edges while it
+// is empty), and returns the new last link: for callers that add many edges
+// in a row, so that a long track is built in linear time.
+timepl_edge** timepl_append_edge(timepl_track* track, timepl_edge** tail, double start, double end, int state,
+                                 int is_edge);

@@ -197,6 +197,7 @@ int read_channel(Reader& r, timepl* t, const std::string& first) {
     }
   }
   timepl_track* tmpl = new_template(direction);
+  timepl_edge** tail = &tmpl->edges;
   int ok = 0;
   for (;;) {
     double start = 0;
@@ -239,7 +240,7 @@ int read_channel(Reader& r, timepl* t, const std::string& first) {
                     xpt_get_zolt_state_ch(state), r.name.c_str(), r.line());
       if (!r.next(tok, 22548, "Unexpected EOF in timeplate %s.", 22549, "Missing track data in timeplate %s.")) break;
     }
-    timepl_add_edge(tmpl, start, 0, state, is_edge);
+    tail = timepl_append_edge(tmpl, tail, start, 0, state, is_edge);
     if (tok == ",") continue;
     if (tok == "]") {
       if (!r.next(tok, 22550, "Unexpected EOF in timeplate %s.", 22551, "Missing track data in timeplate %s.")) break;
@@ -401,8 +402,9 @@ int timepl_add_track(timepl* t, int net, const timepl_track* tmpl) {
     return 0;
   }
   auto* copy = new timepl_track{tmpl->direction, tmpl->track_type, 0, nullptr};
+  timepl_edge** last = &copy->edges;
   for (const timepl_edge* e = tmpl->edges; e != nullptr; e = e->next)
-    timepl_add_edge(copy, e->start_time, e->end_time, e->zolt_state, e->is_edge);
+    last = timepl_append_edge(copy, last, e->start_time, e->end_time, e->zolt_state, e->is_edge);
   *slot = copy;
   return 1;
 }
