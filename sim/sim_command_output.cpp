@@ -1,6 +1,9 @@
 // The command output, the log and their printing (see sim_command_output.h).
 #include "sim/sim_command_output.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 
 #include <string>
@@ -53,6 +56,22 @@ bool sim_close_streamed_output(FILE*& f, const char* name) {
   f = nullptr;
   if (ok) return true;
   sim_xpt_err(2, 21014, "Cannot write output file %s; the file is removed.", file.c_str());
+  streamed_output_failed = true;
+  return false;
+}
+
+bool sim_close_appended_output(FILE*& f, const char* name, long long start) {
+  if (f == nullptr || f == sim_stdout || f == stdout) return true;
+  const std::string file = name != nullptr ? name : "";
+  bool ok = std::ferror(f) == 0;
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  f = nullptr;
+  if (ok) return true;
+  struct stat st {};
+  if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > start)
+    [[maybe_unused]] const int cut = ::truncate(file.c_str(), static_cast<off_t>(start));
+  sim_xpt_err(2, 21014, "Cannot write output file %s; the text appended to it is removed.", file.c_str());
   streamed_output_failed = true;
   return false;
 }

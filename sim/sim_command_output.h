@@ -25,6 +25,14 @@ void sim_print_alog(const char* format, ...) __attribute__((format(printf, 1, 2)
 // for the rest of the process, so that the run fails at its end.
 bool sim_close_streamed_output(FILE*& f, const char* name);
 
+// Closes `f`, which appended to the file `name` from offset `start` (its
+// size when it was opened), with its last writes checked, and makes it
+// null. When a write failed, a regular file is cut back to `start`, so that
+// it holds what it held before and no part of the appended text stands,
+// and the failure is reported (21014): false then, and
+// sim_streamed_output_failed() is true, as for sim_close_streamed_output.
+bool sim_close_appended_output(FILE*& f, const char* name, long long start);
+
 // True once a streamed output of this process was cut short.
 bool sim_streamed_output_failed();
 

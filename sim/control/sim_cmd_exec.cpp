@@ -3,6 +3,8 @@
 
 #include "sim/control/sim_startup.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "sim/kernel/sim_run_inputs.h"
 #include "sim/kernel/sim_scan_descr.h"
 #include "sim/kernel/sim_wild_iter.h"
+#include "sim/sim_command_output.h"
 #include "sim/sim_control_settings.h"
 #include "sim/stimulus/sim_run.h"
 #include "sim/stimulus/sim_vec_reader.h"
@@ -173,7 +176,18 @@ cmd_line* read_command_lines() {
   return head;
 }
 
-int sim_redirect_output(char* args) {
+namespace {
+
+// Where one command's output goes: the file as opened, whether the command
+// appends to it and its size before (what a failed append cuts it back to).
+struct redirection {
+  std::string path;
+  bool append = false;
+  long long start = 0;
+};
+
+// sim_redirect_output, telling `r` where the output went.
+int redirect_output(char* args, redirection& r) {
   if (args == nullptr) return 0;
   char* op = nullptr;
   bool escaped = false;
@@ -218,10 +232,35 @@ int sim_redirect_output(char* args) {
     sim_xpt_err(2, 20708, "Cannot open file '%s' (output not redirected).", path.c_str());
     return 0;
   }
+  struct stat st {};
+  r.path = path;
+  r.append = append;
+  r.start = append && ::fstat(fileno(f), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   sim_stdout_stack.push_back(f);
   sim_stdout = f;
   if (!extra.empty()) sim_xpt_err(2, 20709, "Extra input '%s' in command is ignored.", extra.c_str());
   return 1;
+}
+
+// Ends the redirection of the command just run: its file is closed with the
+// writes checked, and one cut short (a full disk) fails the run as any cut
+// output does. A file the command wrote anew is removed; one it appended to
+// is cut back to what it held before.
+void end_redirection(const redirection& r) {
+  FILE* f = sim_stdout_stack.back();
+  sim_stdout_stack.pop_back();
+  sim_stdout = sim_stdout_stack.back();
+  if (r.append)
+    sim_close_appended_output(f, r.path.c_str(), r.start);
+  else
+    sim_close_streamed_output(f, r.path.c_str());
+}
+
+}  // namespace
+
+int sim_redirect_output(char* args) {
+  redirection r;
+  return redirect_output(args, r);
 }
 
 namespace {
@@ -286,20 +325,16 @@ void execute_command(const char* line_in) {
   } else {
     sim_cmd_func handler = e->handler;
     std::string args(cursor);
+    redirection r;
     int redirected = 0;
     if (args.empty()) {
       handler(nullptr);
     } else {
-      redirected = sim_redirect_output(args.data());
+      redirected = redirect_output(args.data(), r);
       args.resize(std::strlen(args.c_str()));
       handler(args.empty() ? nullptr : args.data());
     }
-    if (redirected) {
-      FILE* f = sim_stdout_stack.back();
-      sim_stdout_stack.pop_back();
-      sim_stdout = sim_stdout_stack.back();
-      std::fclose(f);
-    }
+    if (redirected) end_redirection(r);
   }
   sim_clear_wild_symbol(&sim_wild_a);
   sim_interrupt_trapped_flag = 0;

@@ -411,6 +411,70 @@ TEST(LsimOutputFiles, AFileGivenUpCutShortFailsTheRun) {
   }
 }
 
+// A command's redirected output is closed with its writes checked. Cut
+// short (files limited to 200 bytes, as on a full disk, or a link to
+// /dev/full), the run ends with 18 and names the file (21014): a file
+// written anew is removed, one appended to keeps what it held before. They
+// used to stand cut short, with status 0.
+TEST(LsimOutputFiles, RedirectedOutputCutShortFailsTheRun) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.compile("c17.v", kC17));
+  const char* limited =
+      "import os, resource, signal, sys\n"
+      "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+      "resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n";
+  struct Case {
+    const char* redirect;  // help's redirection
+    const char* before;    // the file's text before the run; null: a link to /dev/full
+    bool limit;
+    int status;
+    const char* message;  // the end of 21014's text; empty: none
+    const char* after;    // the file's text after the run; null: absent or the link
+  };
+  const std::string help = s.lsim("help\nquit\n").out;
+  for (const Case& c : {
+           Case{">", nullptr, false, 18, "the file is removed.", nullptr},
+           Case{">>", nullptr, false, 18, "the text appended to it is removed.", nullptr},
+           Case{">", "old\n", true, 18, "the file is removed.", nullptr},
+           Case{">>", "before\n", true, 18, "the text appended to it is removed.", "before\n"},
+           Case{">>", "before\n", false, 0, "", "before\n"},
+       }) {
+    SCOPED_TRACE(std::string(c.redirect) + (c.before != nullptr ? c.before : "/dev/full") + (c.limit ? " limited" : ""));
+    const fs::path out = s.dir / "out.txt";
+    fs::remove(out);
+    if (c.before != nullptr)
+      kyp::test::write_file(out, c.before);
+    else
+      fs::create_symlink("/dev/full", out);
+    const std::string input = std::string("help ") + c.redirect + " out.txt\nquit\n";
+    const std::vector<std::string> args = {kyp::test::bin("kyp_lsim"), "c17", "-i", "-log_file", "null"};
+    std::vector<std::string> limited_args = {"-c", limited};
+    limited_args.insert(limited_args.end(), args.begin(), args.end());
+    auto r = c.limit ? s.run("python3", limited_args, input) : s.run(args[0], {args.begin() + 1, args.end()}, input);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    const std::string warning = "<21014> WARNING: Cannot write output file out.txt; ";
+    if (*c.message != '\0') {
+      EXPECT_NE(r.out.find(warning + c.message), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("<21014>"), std::string::npos) << r.out;
+    }
+    if (c.before == nullptr) {
+      EXPECT_TRUE(fs::is_symlink(out));
+    } else if (c.after == nullptr) {
+      EXPECT_FALSE(fs::exists(out));
+    } else if (c.status == 0) {
+      // Not cut: the help text follows what the file held.
+      const std::string text = kyp::test::read_file(out);
+      EXPECT_EQ(text.rfind(c.after, 0), 0u);
+      EXPECT_GT(text.size(), std::string(c.after).size() + 200);
+      EXPECT_NE(help.find(text.substr(std::string(c.after).size(), 200)), std::string::npos);
+    } else {
+      EXPECT_EQ(kyp::test::read_file(out), c.after);
+    }
+  }
+}
+
 // Dead logic: gates, a flip-flop, a latch and undriven nets that reach no
 // primary output, and an "UNUSED" cell output that a simulator never lists.
 const char* kDeadCircuits[][2] = {
