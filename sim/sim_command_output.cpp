@@ -69,8 +69,11 @@ bool sim_close_appended_output(FILE*& f, const char* name, long long start) {
   f = nullptr;
   if (ok) return true;
   struct stat st {};
-  if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > start)
+  if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > start) {
+    // Nothing more can be done for a file that cannot be cut back: the
+    // message below names it.
     [[maybe_unused]] const int cut = ::truncate(file.c_str(), static_cast<off_t>(start));
+  }
   sim_xpt_err(2, 21014, "Cannot write output file %s; the text appended to it is removed.", file.c_str());
   streamed_output_failed = true;
   return false;
