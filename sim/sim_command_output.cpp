@@ -18,6 +18,14 @@ namespace {
 
 bool streamed_output_failed = false;
 
+// Reports an output cut short (21014, ending with `what` was done to it)
+// and fails the run at its end.
+bool output_cut_short(const std::string& file, const char* what) {
+  sim_xpt_err(2, 21014, "Cannot write output file %s; %s", file.c_str(), what);
+  streamed_output_failed = true;
+  return false;
+}
+
 // sim_print_alog and sim_print_log: the text on the command output, then
 // the same text in a separate log.
 void print_with_log(const char* format, va_list args) {
@@ -54,18 +62,15 @@ bool sim_close_streamed_output(FILE*& f, const char* name) {
   const std::string file = name != nullptr ? name : "";
   const bool ok = xpt_close_output_stream(f, file);
   f = nullptr;
-  if (ok) return true;
-  sim_xpt_err(2, 21014, "Cannot write output file %s; the file is removed.", file.c_str());
-  streamed_output_failed = true;
-  return false;
+  return ok || output_cut_short(file, "the file is removed.");
 }
 
 bool sim_close_appended_output(FILE*& f, const char* name, long long start) {
   if (f == nullptr || f == sim_stdout || f == stdout) return true;
   const std::string file = name != nullptr ? name : "";
-  bool ok = std::ferror(f) == 0;
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
+  // Checked and closed without a name, so that the shared close removes
+  // nothing: the file keeps what it held before.
+  const bool ok = xpt_close_output_stream(f, "");
   f = nullptr;
   if (ok) return true;
   struct stat st {};
@@ -74,9 +79,7 @@ bool sim_close_appended_output(FILE*& f, const char* name, long long start) {
     // message below names it.
     [[maybe_unused]] const int cut = ::truncate(file.c_str(), static_cast<off_t>(start));
   }
-  sim_xpt_err(2, 21014, "Cannot write output file %s; the text appended to it is removed.", file.c_str());
-  streamed_output_failed = true;
-  return false;
+  return output_cut_short(file, "the text appended to it is removed.");
 }
 
 bool sim_streamed_output_failed() { return streamed_output_failed; }
